@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with the sanitizers and runs all tests.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$here/scripts/install-deps.sh"
+source "$here/scripts/build-env.sh"
+
+build="${VEMBRO_TEST_BUILD_DIR:-$here/build-test}"
+jobs="$(nproc)"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEMBRO_TESTS=ON -DVEMBRO_SANITIZE=ON -DVEMBRO_BENCH=OFF >/dev/null
+
+start=$(date +%s)
+cmake --build "$build" -j "$jobs"
+echo "build: $(( $(date +%s) - start )) s on $jobs cores"
+command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -iE 'hit|miss' | head -4 || true
+
+cd "$build"
+ctest -j "$jobs" --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,286 @@
+#include "LoopbackServer.h"
+
+#include <httplib.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct PKeyDeleter { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
+struct X509Deleter { void operator()(X509* c) const { X509_free(c); } };
+using PKeyPtr = std::unique_ptr<EVP_PKEY, PKeyDeleter>;
+using X509Ptr = std::unique_ptr<X509, X509Deleter>;
+
+void addExtension(X509* cert, X509* issuer, int nid, const char* value)
+{
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    if (ext) {
+        X509_add_ext(cert, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+}
+
+X509Ptr makeCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* issuer,
+                        EVP_PKEY* issuerKey, bool isCa)
+{
+    X509Ptr cert(X509_new());
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
+    X509_set_pubkey(cert.get(), key);
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Loopback Test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    X509* signer = issuer ? issuer : cert.get();
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
+    if (isCa) {
+        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+        addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
+    } else {
+        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+        addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
+        addExtension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid");
+    }
+    if (X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) <= 0)
+        return nullptr;
+    return cert;
+}
+
+QByteArray toPem(X509* cert)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, cert);
+    char* data = nullptr;
+    const long len = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, int(len));
+    BIO_free(bio);
+    return pem;
+}
+
+struct Route
+{
+    QByteArray method;
+    QRegularExpression pattern;
+    LoopbackServer::Handler handler;
+};
+
+} // namespace
+
+struct LoopbackServer::Private
+{
+    Mode mode = Http;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+    QList<Route> routes;
+    Handler fallback;
+    mutable QMutex mutex;
+    QList<LoopbackRequest> requests;
+    QByteArray caPem;
+
+    void dispatch(const httplib::Request& req, httplib::Response& res)
+    {
+        LoopbackRequest request;
+        request.method = QByteArray::fromStdString(req.method);
+        request.path = QByteArray::fromStdString(req.path);
+        request.body = QByteArray::fromStdString(req.body);
+        for (const auto& h : req.headers)
+            request.headers.insert(QByteArray::fromStdString(h.first).toLower(),
+                                   QByteArray::fromStdString(h.second));
+        for (const auto& p : req.params)
+            request.params.insert(QString::fromStdString(p.first), QString::fromStdString(p.second));
+
+        Handler handler;
+        {
+            QMutexLocker lock(&mutex);
+            requests.append(request);
+            for (const Route& r : routes) {
+                if (r.method == request.method
+                    && r.pattern.match(QString::fromUtf8(request.path)).hasMatch()) {
+                    handler = r.handler;
+                    break;
+                }
+            }
+            if (!handler)
+                handler = fallback;
+        }
+        LoopbackReply reply;
+        if (handler)
+            handler(request, reply);
+        else
+            reply.status = 404;
+        res.status = reply.status;
+        for (const auto& h : reply.headers)
+            res.set_header(h.first.toStdString(), h.second.toStdString());
+        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    }
+};
+
+LoopbackServer::LoopbackServer(Mode mode) : d(new Private)
+{
+    d->mode = mode;
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    stop();
+}
+
+void LoopbackServer::route(const QByteArray& method, const QString& pathPattern, Handler handler)
+{
+    QMutexLocker lock(&d->mutex);
+    d->routes.append(Route{method.toUpper(),
+                           QRegularExpression(QStringLiteral("^") + pathPattern + QStringLiteral("$")),
+                           std::move(handler)});
+}
+
+void LoopbackServer::setFallback(Handler handler)
+{
+    QMutexLocker lock(&d->mutex);
+    d->fallback = std::move(handler);
+}
+
+bool LoopbackServer::start()
+{
+    if (d->server)
+        return true;
+    if (d->mode == Https) {
+        PKeyPtr caKey(EVP_EC_gen("P-256"));
+        PKeyPtr serverKey(EVP_EC_gen("P-256"));
+        if (!caKey || !serverKey)
+            return false;
+        X509Ptr ca = makeCertificate(caKey.get(), "Loopback Test CA", 1, nullptr, nullptr, true);
+        if (!ca)
+            return false;
+        X509Ptr leaf = makeCertificate(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), false);
+        if (!leaf)
+            return false;
+        d->caPem = toPem(ca.get());
+        // The server keeps its own references to the certificate and key.
+        d->server.reset(new httplib::SSLServer(leaf.get(), serverKey.get()));
+    } else {
+        d->server.reset(new httplib::Server);
+    }
+    if (!d->server->is_valid()) {
+        d->server.reset();
+        return false;
+    }
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(req, res); };
+    d->server->Get(".*", handler);
+    d->server->Post(".*", handler);
+    d->server->Put(".*", handler);
+    d->server->Delete(".*", handler);
+    d->server->Patch(".*", handler);
+    d->server->Options(".*", handler);
+
+    d->port = d->server->bind_to_any_port("127.0.0.1");
+    if (d->port <= 0) {
+        d->server.reset();
+        return false;
+    }
+    httplib::Server* server = d->server.get();
+    d->thread = std::thread([server] { server->listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void LoopbackServer::stop()
+{
+    if (!d->server)
+        return;
+    d->server->stop();
+    if (d->thread.joinable())
+        d->thread.join();
+    d->server.reset();
+}
+
+bool LoopbackServer::isRunning() const
+{
+    return d->server && d->server->is_running();
+}
+
+int LoopbackServer::port() const
+{
+    return d->port;
+}
+
+LoopbackServer::Mode LoopbackServer::mode() const
+{
+    return d->mode;
+}
+
+QUrl LoopbackServer::url(const QString& path, const QString& host) const
+{
+    QUrl u;
+    u.setScheme(d->mode == Https ? QStringLiteral("https") : QStringLiteral("http"));
+    u.setHost(host);
+    u.setPort(d->port);
+    const int q = path.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        u.setPath(path.left(q));
+        u.setQuery(path.mid(q + 1));
+    } else {
+        u.setPath(path);
+    }
+    return u;
+}
+
+QList<LoopbackRequest> LoopbackServer::requests() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->requests;
+}
+
+int LoopbackServer::requestCount() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->requests.size();
+}
+
+void LoopbackServer::clearRequests()
+{
+    QMutexLocker lock(&d->mutex);
+    d->requests.clear();
+}
+
+QSslCertificate LoopbackServer::caCertificate() const
+{
+    return QSslCertificate(d->caPem, QSsl::Pem);
+}
+
+QSslConfiguration LoopbackServer::clientSslConfiguration() const
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (!d->caPem.isEmpty()) {
+        QList<QSslCertificate> cas = config.caCertificates();
+        cas.append(caCertificate());
+        config.setCaCertificates(cas);
+    }
+    return config;
+}

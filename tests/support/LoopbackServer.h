@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+// One request as the server saw it.
+struct LoopbackRequest
+{
+    QByteArray method;
+    QByteArray path;                         // without the query
+    QMap<QString, QString> params;           // query and form parameters
+    QMultiMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+};
+
+// What a route answers; a route that sets nothing answers 200 with an empty body.
+struct LoopbackReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+// A real HTTP(S) server on 127.0.0.1, on a free port and its own thread, for tests that
+// talk to "the service". In https mode it serves a certificate made at run time for
+// 127.0.0.1 and localhost, signed by a CA that clients trust through
+// clientSslConfiguration(); verification is never turned off.
+class LoopbackServer
+{
+public:
+    enum Mode { Http, Https };
+    using Handler = std::function<void(const LoopbackRequest&, LoopbackReply&)>;
+
+    explicit LoopbackServer(Mode mode = Http);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // Routes must be set before start(). The pattern is a regular expression on the path.
+    void route(const QByteArray& method, const QString& pathPattern, Handler handler);
+    // Answers every method and path that no route matched.
+    void setFallback(Handler handler);
+
+    bool start();
+    void stop();
+    bool isRunning() const;
+
+    int port() const;
+    Mode mode() const;
+    // "http(s)://<host>:<port><path>"
+    QUrl url(const QString& path = QStringLiteral("/"),
+             const QString& host = QStringLiteral("127.0.0.1")) const;
+
+    QList<LoopbackRequest> requests() const;
+    int requestCount() const;
+    void clearRequests();
+
+    // The CA that signed the server's certificate (https mode only).
+    QSslCertificate caCertificate() const;
+    // The default client configuration with that CA added to its trusted set.
+    QSslConfiguration clientSslConfiguration() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

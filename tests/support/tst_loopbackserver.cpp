@@ -1,0 +1,99 @@
+#include "LoopbackServer.h"
+#include "TempHome.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+// The fixtures other tests stand on: the server answers, records, and its https side is
+// trusted only through the CA it hands out.
+class TestLoopbackServer : public QObject
+{
+    Q_OBJECT
+
+    static QNetworkReply* fetch(QNetworkAccessManager& nam, QNetworkRequest request,
+                                const QByteArray& body = QByteArray())
+    {
+        QNetworkReply* reply = body.isNull() ? nam.get(request) : nam.post(request, body);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(20000);
+        return reply;
+    }
+
+private slots:
+    void tempHomeRedirectsUserFolders()
+    {
+        const QByteArray oldHome = qgetenv("HOME");
+        {
+            TempHome home;
+            QVERIFY(home.isValid());
+            QCOMPARE(QString::fromLocal8Bit(qgetenv("HOME")), home.path());
+            QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                        .startsWith(home.path()));
+            QVERIFY(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                        .startsWith(home.path()));
+        }
+        QCOMPARE(qgetenv("HOME"), oldHome);
+    }
+
+    void httpRouteAnswersAndRecords()
+    {
+        LoopbackServer server;
+        server.route("POST", QStringLiteral("/api/echo"), [](const LoopbackRequest& req, LoopbackReply& rep) {
+            rep.body = "{\"code\":\"0\",\"name\":\"" + req.params.value(QStringLiteral("name")).toUtf8() + "\"}";
+        });
+        QVERIFY(server.start());
+        QNetworkAccessManager nam;
+        QNetworkRequest request(server.url(QStringLiteral("/api/echo")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setRawHeader("X-Probe", "1");
+        QScopedPointer<QNetworkReply> reply(fetch(nam, request, "name=abc"));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->readAll(), QByteArray("{\"code\":\"0\",\"name\":\"abc\"}"));
+        QCOMPARE(server.requestCount(), 1);
+        const LoopbackRequest seen = server.requests().first();
+        QCOMPARE(seen.method, QByteArray("POST"));
+        QCOMPARE(seen.header("x-probe"), QByteArray("1"));
+
+        QScopedPointer<QNetworkReply> missing(fetch(nam, QNetworkRequest(server.url(QStringLiteral("/nope")))));
+        QCOMPARE(missing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    }
+
+    void https_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("trustCa");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("ip, trusted") << QStringLiteral("127.0.0.1") << true << true;
+        QTest::newRow("localhost, trusted") << QStringLiteral("localhost") << true << true;
+        QTest::newRow("ip, not trusted") << QStringLiteral("127.0.0.1") << false << false;
+    }
+
+    void https()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, trustCa);
+        QFETCH(bool, succeeds);
+        LoopbackServer server(LoopbackServer::Https);
+        server.route("GET", QStringLiteral("/ping"), [](const LoopbackRequest&, LoopbackReply& rep) {
+            rep.body = "pong";
+        });
+        QVERIFY(server.start());
+        QNetworkAccessManager nam;
+        QNetworkRequest request(server.url(QStringLiteral("/ping"), host));
+        if (trustCa)
+            request.setSslConfiguration(server.clientSslConfiguration());
+        QScopedPointer<QNetworkReply> reply(fetch(nam, request));
+        QCOMPARE(reply->error() == QNetworkReply::NoError, succeeds);
+        if (succeeds)
+            QCOMPARE(reply->readAll(), QByteArray("pong"));
+        else
+            QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoopbackServer)
+#include "tst_loopbackserver.moc"
