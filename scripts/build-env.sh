@@ -3,3 +3,8 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 fi
+if command -v ccache >/dev/null 2>&1 && [ -n "${here:-}" ]; then
+  # Lets clones in other folders share one cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+fi
