@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts VembroIM.
-# Extra arguments go to the program (for example /SysEnvironment:1).
+# Extra arguments go to the program (for example /SysEnvironment:SIT).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"

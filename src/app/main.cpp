@@ -1,8 +1,78 @@
 #include <QApplication>
 
+#include "common/CGlobalData.h"
+#include "common/CLogFile.h"
+#include "common/CLogManger.h"
+#include "common/CLogThread.h"
+#include "common/CModifyConfigFile.h"
+#include "common/CPassportLoginServer.h"
+#include "common/CServerSettings.h"
+#include "common/CommonFun.h"
+#include "common/HashTablePair.h"
+#include "constants/MetaTypeRegister.h"
+
+namespace {
+
+// Log writer and thread live until the very end; the last line is on disk before exit.
+struct LogService
+{
+    CLogFile* file = nullptr;
+    CLogThread* thread = nullptr;
+
+    void start(CGlobalData* context, int environment)
+    {
+        file = new CLogFile(CLogFile::logFilePath(environment));
+        thread = new CLogThread;
+        thread->setLogFile(file);
+        context->setLogFile(file);
+        context->setLogThread(thread);
+        thread->start();
+    }
+
+    void stop()
+    {
+        if (!thread)
+            return;
+        thread->stop();
+        thread->wait();
+        file->flush();
+        file->close();
+    }
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    MetaTypeRegister::registerAll();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VembroIM"));
-    return 0;
+
+    const int environment = CommonFun::environmentFromArguments(QCoreApplication::arguments());
+
+    // The context lives for the whole process; plugins hold the same pointer.
+    auto* context = new CGlobalData;
+    context->setEnvironment(environment);
+    CommonFun::setGlobalData(context);
+
+    LogService log;
+    log.start(context, environment);
+    CLogManger::instance()->writeLog(3, QStringLiteral("main"),
+                                     QStringLiteral("VembroIM start, environment %1").arg(environment));
+
+    context->setServerSettings(new CServerSettings);
+    context->setPassportLoginServer(new CPassportLoginServer);
+    context->setHashTables(new HashTablePair);
+    context->setModifyConfigFile(new CModifyConfigFile);
+    CommonFun::seedMachineSettings();
+    CommonFun::startUserConfigCache();
+
+    // No main window is built yet: start-up ends here.
+    const int rc = 0;
+
+    // Queued settings writes reach the disk before the log closes.
+    context->getModifyConfigFile()->stop();
+    CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("VembroIM exit"));
+    log.stop();
+    return rc;
 }

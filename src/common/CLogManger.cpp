@@ -1,0 +1,197 @@
+#include "common/CLogManger.h"
+
+#include "common/CGlobalData.h"
+#include "common/CLogFile.h"
+#include "common/CLogThread.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+// The line a thread is composing. Kept per thread, so concurrent lines never share a buffer.
+struct LineState
+{
+    int level = 2;
+    QString location;
+    QString buffer;
+};
+
+LineState& lineState()
+{
+    thread_local LineState state;
+    return state;
+}
+
+QString readUtf8File(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    return in.readAll();
+}
+
+} // namespace
+
+CLogManger* CLogManger::instance()
+{
+    // Never destroyed: lines may still be logged while statics are torn down.
+    static CLogManger* const front = new CLogManger;
+    return front;
+}
+
+CLogManger::CLogManger()
+{
+    QMutexLocker locker(&m_mutex);
+    if (CGlobalData* context = CGlobalData::instance()) {
+        m_logFile = context->getLogFile();
+        m_logThread = context->getLogThread();
+    }
+    if (m_logThread && m_logFile)
+        m_logThread->setLogFile(m_logFile);
+}
+
+CLogThread* CLogManger::logThread()
+{
+    QMutexLocker locker(&m_mutex);
+    // Lines logged before start-up published the writer and thread would otherwise be
+    // handed to nobody; look again until both are there.
+    if (!m_logThread || !m_logFile) {
+        if (CGlobalData* context = CGlobalData::instance()) {
+            if (!m_logFile)
+                m_logFile = context->getLogFile();
+            if (!m_logThread)
+                m_logThread = context->getLogThread();
+            if (m_logThread && m_logFile)
+                m_logThread->setLogFile(m_logFile);
+        }
+    }
+    return m_logThread;
+}
+
+void CLogManger::writeLog(int level, const QString& location, const QString& text)
+{
+    if (CLogThread* thread = logThread())
+        thread->appendLog(level, location, text);
+}
+
+void CLogManger::flush()
+{
+    logThread();
+    if (CLogFile* file = getLogFile())
+        file->flush();
+}
+
+void CLogManger::clear()
+{
+    logThread();
+    if (CLogFile* file = getLogFile())
+        file->clear();
+}
+
+CLogFile* CLogManger::getLogFile()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_logFile;
+}
+
+void CLogManger::setLevel(int level)
+{
+    lineState().level = level;
+}
+
+void CLogManger::setLocation(const QString& location)
+{
+    lineState().location = location;
+}
+
+CLogManger& CLogManger::beginLine(int level, const char* sourceFile, int sourceLine)
+{
+    LineState& state = lineState();
+    state.level = level;
+    state.location = CLogFile::shortFileName(QString::fromUtf8(sourceFile)) + QLatin1Char(':')
+                     + QString::number(sourceLine);
+    return *this;
+}
+
+CLogManger& CLogManger::operator<<(const char* text)
+{
+    if (!text)
+        return *this;
+    LineState& state = lineState();
+    if (std::strcmp(text, "\n") == 0) {
+        writeLog(state.level, state.location, state.buffer);
+        state.buffer.clear();
+    } else {
+        state.buffer += QString::fromUtf8(text);
+    }
+    return *this;
+}
+
+CLogManger& CLogManger::operator<<(const QString& text)
+{
+    lineState().buffer += text;
+    return *this;
+}
+
+CLogManger& CLogManger::operator<<(int number)
+{
+    lineState().buffer += QString::number(number);
+    return *this;
+}
+
+QString readCustomLogHeader()
+{
+    return readUtf8File(QStringLiteral("Resources/CustomLog/LogHeader.txt"));
+}
+
+QString readCustomLogTemplate()
+{
+    return readUtf8File(QStringLiteral("Resources/CustomLog/LogTemplate.txt"));
+}
+
+QString formatCustomLogRecord(const QString& field1, const QString& field2, const QString& field3,
+                              const QString& field4, const QString& field5, const QString& field6,
+                              const QString& field7, const QString& field8, const QString& field9)
+{
+    static const QString recordTemplate = readCustomLogTemplate();
+
+    QString escaped = field8;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    const QString* const fields[9] = {&field1, &field2, &field3, &field4, &field5,
+                                      &field6, &field7, &escaped, &field9};
+
+    // One pass, so percent signs inside a field are never substituted again.
+    QString record;
+    record.reserve(recordTemplate.size() + 256);
+    const int size = recordTemplate.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = recordTemplate.at(i);
+        if (c == QLatin1Char('%') && i + 1 < size) {
+            const QChar next = recordTemplate.at(i + 1);
+            if (next >= QLatin1Char('1') && next <= QLatin1Char('9')) {
+                record += *fields[next.unicode() - '1'];
+                ++i;
+                continue;
+            }
+        }
+        record += c;
+    }
+    return record;
+}
+
+quint64 parseCustomLogSequence(const QString& record)
+{
+    const int quote = record.indexOf(QLatin1Char('"'), 1);
+    const QString head = quote < 0 ? record : record.left(quote);
+    const int dash = head.indexOf(QLatin1Char('-'));
+    const QString digits = dash < 0 ? head : head.mid(dash + 1);
+    bool ok = false;
+    const quint64 sequence = digits.toULongLong(&ok, 10);
+    return ok ? sequence : 1;
+}

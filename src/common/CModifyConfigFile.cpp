@@ -1,0 +1,224 @@
+#include "common/CModifyConfigFile.h"
+
+#include "common/CGlobalData.h"
+#include "common/CRegistryStore.h"
+#include "common/CommonFun.h"
+
+#include <QCoreApplication>
+#include <QReadLocker>
+#include <QSettings>
+#include <QWriteLocker>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<CModifyConfigFile*> s_instance{nullptr};
+
+int normalisedKind(int nType)
+{
+    return nType == 1 ? 1 : 0;
+}
+
+} // namespace
+
+CModifyConfigFile::CModifyConfigFile()
+{
+    moveToThread(&m_thread);
+    m_thread.start(QThread::InheritPriority);
+
+    connect(this, &CModifyConfigFile::signal_changeConfigValue, this,
+            &CModifyConfigFile::slot_changeConfigValue, Qt::QueuedConnection);
+    connect(this, &CModifyConfigFile::signal_changeConfigValues, this,
+            &CModifyConfigFile::slot_changeConfigValues, Qt::QueuedConnection);
+    connect(this, &CModifyConfigFile::signal_removeConfigKey, this,
+            &CModifyConfigFile::slot_removeConfigKey, Qt::QueuedConnection);
+
+    // Exit loses nothing even where main forgets to stop the writer.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &CModifyConfigFile::stop,
+                Qt::DirectConnection);
+}
+
+CModifyConfigFile::~CModifyConfigFile()
+{
+    // Nobody may reach this object once it is gone: later requests are written at once.
+    CModifyConfigFile* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
+    if (CGlobalData* context = CGlobalData::instance()) {
+        if (context->getModifyConfigFile() == this)
+            context->setModifyConfigFile(nullptr);
+    }
+
+    // The thread cannot wait for itself, and a running QThread must not be destroyed:
+    // the writer is deleted from another thread (never with deleteLater).
+    if (QThread::currentThread() == &m_thread)
+        qFatal("CModifyConfigFile deleted on its own thread");
+    stop();
+}
+
+CModifyConfigFile* CModifyConfigFile::instance()
+{
+    CModifyConfigFile* writer = s_instance.load();
+    if (!writer) {
+        writer = CommonFun::getModifyConfigFile();
+        if (writer)
+            s_instance.store(writer);
+    }
+    return writer;
+}
+
+void CModifyConfigFile::changeConfigValue(const QString& strConfigFilePath, const QString& strKey,
+                                          const QVariant& newValue, int nType)
+{
+    QReadLocker lock(&m_stateLock);
+    if (m_stopped) {
+        writeValue(strConfigFilePath, strKey, newValue, normalisedKind(nType));
+        return;
+    }
+    emit signal_changeConfigValue(strConfigFilePath, strKey, newValue, normalisedKind(nType));
+}
+
+void CModifyConfigFile::changeConfigValues(const QString& strConfigFilePath,
+                                           const QMap<QString, QVariant>& keyValueMap, int nType)
+{
+    QReadLocker lock(&m_stateLock);
+    if (m_stopped) {
+        writeValues(strConfigFilePath, keyValueMap, normalisedKind(nType));
+        return;
+    }
+    emit signal_changeConfigValues(strConfigFilePath, keyValueMap, normalisedKind(nType));
+}
+
+void CModifyConfigFile::removeConfigKey(const QString& strConfigFilePath, const QString& strKey,
+                                        int nType)
+{
+    QReadLocker lock(&m_stateLock);
+    if (m_stopped) {
+        removeValue(strConfigFilePath, strKey, normalisedKind(nType));
+        return;
+    }
+    emit signal_removeConfigKey(strConfigFilePath, strKey, normalisedKind(nType));
+}
+
+template <typename Fn>
+bool CModifyConfigFile::runOnWriterThread(Fn fn)
+{
+    if (m_stopped || !m_thread.isRunning())
+        return false;
+    if (QThread::currentThread() == &m_thread) {
+        fn();
+        return true;
+    }
+    // Queued behind every request made so far, so the order of writes to a file holds.
+    return QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
+}
+
+void CModifyConfigFile::changeConfigValuesSync(const QString& strConfigFilePath,
+                                               const QMap<QString, QVariant>& keyValueMap,
+                                               int nType)
+{
+    const int kind = normalisedKind(nType);
+    QReadLocker lock(&m_stateLock);
+    const bool done = runOnWriterThread(
+        [&]() { slot_changeConfigValues(strConfigFilePath, keyValueMap, kind); });
+    if (!done)
+        writeValues(strConfigFilePath, keyValueMap, kind);
+}
+
+void CModifyConfigFile::drain()
+{
+    QReadLocker lock(&m_stateLock);
+    runOnWriterThread([]() {});
+}
+
+void CModifyConfigFile::stop()
+{
+    {
+        QWriteLocker lock(&m_stateLock);
+        if (m_stopped)
+            return;
+        m_stopped = true;
+    }
+    // No request can be queued any more; what is queued is carried out before the
+    // thread ends.
+    if (QThread::currentThread() == &m_thread) {
+        m_thread.quit();
+        return;
+    }
+    if (m_thread.isRunning()) {
+        QMetaObject::invokeMethod(this, []() {}, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+}
+
+bool CModifyConfigFile::isStopped() const
+{
+    QReadLocker lock(&m_stateLock);
+    return m_stopped;
+}
+
+void CModifyConfigFile::slot_changeConfigValue(const QString& strConfigFilePath,
+                                               const QString& strKey, QVariant newValue, int nType)
+{
+    writeValue(strConfigFilePath, strKey, newValue, nType);
+}
+
+void CModifyConfigFile::slot_changeConfigValues(const QString& strConfigFilePath,
+                                                const QMap<QString, QVariant>& keyValueMap,
+                                                int nType)
+{
+    writeValues(strConfigFilePath, keyValueMap, nType);
+}
+
+void CModifyConfigFile::slot_removeConfigKey(const QString& strConfigFilePath,
+                                             const QString& strKey, int nType)
+{
+    removeValue(strConfigFilePath, strKey, nType);
+}
+
+void CModifyConfigFile::writeValue(const QString& strConfigFilePath, const QString& strKey,
+                                   const QVariant& newValue, int nType)
+{
+    QMap<QString, QVariant> one;
+    one.insert(strKey, newValue);
+    writeValues(strConfigFilePath, one, nType);
+}
+
+void CModifyConfigFile::writeValues(const QString& strConfigFilePath,
+                                    const QMap<QString, QVariant>& keyValueMap, int nType)
+{
+    // An empty path would name no file (before sign-in the per-user path is empty).
+    if (strConfigFilePath.isEmpty() || keyValueMap.isEmpty())
+        return;
+    if (nType != 1) {
+        for (auto it = keyValueMap.cbegin(); it != keyValueMap.cend(); ++it) {
+            if (!it.key().isEmpty())
+                CRegistryStore::setValue(strConfigFilePath, it.key(), it.value());
+        }
+        return;
+    }
+    QSettings settings(strConfigFilePath, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    for (auto it = keyValueMap.cbegin(); it != keyValueMap.cend(); ++it) {
+        if (!it.key().isEmpty())
+            settings.setValue(it.key(), it.value());
+    }
+    settings.sync();
+}
+
+void CModifyConfigFile::removeValue(const QString& strConfigFilePath, const QString& strKey,
+                                    int nType)
+{
+    if (strConfigFilePath.isEmpty() || strKey.isEmpty())
+        return;
+    if (nType != 1) {
+        CRegistryStore::remove(strConfigFilePath, strKey);
+        return;
+    }
+    QSettings settings(strConfigFilePath, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.remove(strKey);
+    settings.sync();
+}

@@ -1,0 +1,66 @@
+#include "common/CRegistryStore.h"
+
+#include "common/CommonFun.h"
+
+#include <QSettings>
+
+namespace {
+
+bool finish(QSettings& settings)
+{
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+} // namespace
+
+QString CRegistryStore::filePath()
+{
+    const QString folder = CommonFun::getDataLocation();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/registry.ini");
+}
+
+QString CRegistryStore::settingsKey(const QString& registryKey, const QString& name)
+{
+    QString joined = registryKey + QLatin1Char('/') + name;
+    joined.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = joined.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.join(QLatin1Char('/'));
+}
+
+QVariant CRegistryStore::value(const QString& registryKey, const QString& name,
+                               const QVariant& defaultValue)
+{
+    const QString key = settingsKey(registryKey, name);
+    const QString file = filePath();
+    if (key.isEmpty() || file.isEmpty())
+        return defaultValue;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    return settings.value(key, defaultValue);
+}
+
+bool CRegistryStore::setValue(const QString& registryKey, const QString& name,
+                              const QVariant& value)
+{
+    const QString key = settingsKey(registryKey, name);
+    const QString file = filePath();
+    if (key.isEmpty() || file.isEmpty() || !CommonFun::makePath(CommonFun::getDataLocation()))
+        return false;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.setValue(key, value);
+    return finish(settings);
+}
+
+bool CRegistryStore::remove(const QString& registryKey, const QString& name)
+{
+    const QString key = settingsKey(registryKey, name);
+    const QString file = filePath();
+    if (key.isEmpty() || file.isEmpty())
+        return false;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.remove(key);
+    return finish(settings);
+}

@@ -1,0 +1,142 @@
+#include "records/MergedMsgData.h"
+
+#include "records/MessageBody.h"
+#include "records/MessageBodyJson.h"
+
+using BodyJson::fromQString;
+using BodyJson::toQString;
+
+namespace {
+
+const QString kImgMark = QStringLiteral("{@img}");
+
+QString pictureLabel(qint64 tp)
+{
+    return tp == 2 ? QStringLiteral("[动画表情]") : QStringLiteral("[图片]");
+}
+
+// Picture file ids of an item's own body; a body that cannot be read adds none.
+void collectPictureFids(const SubMsgData &item, QStringList &fids)
+{
+    if (item.subtp != 3 && item.subtp != 4)
+        return;
+    Json::Value body;
+    if (!BodyJson::parse(item.body, body))
+        return;
+    try {
+        QStringList found;
+        if (item.subtp == 3) {
+            found.append(toQString(body["fid"]));
+        } else {
+            for (const Json::Value &image : BodyJson::arrayMember(body, "img"))
+                found.append(toQString(image["fid"]));
+        }
+        for (const QString &fid : found) {
+            if (!fid.isEmpty())
+                fids.append(fid);
+        }
+    } catch (const Json::Exception &) {
+    }
+}
+
+QString styledTextSummary(const QString &body)
+{
+    Json::Value root;
+    if (!BodyJson::parse(body, root) || !root.isObject())
+        return QString();
+    try {
+        return toQString(root["t"]);
+    } catch (const Json::Exception &) {
+        return QString();
+    }
+}
+
+QString richTextSummary(const QString &body)
+{
+    RichTextMsgData rich;
+    rich.parseJson(body);
+    QString text = rich.text.trimmed();
+    int from = 0;
+    for (const ImageMsgData &image : rich.images) {
+        const int at = text.indexOf(kImgMark, from);
+        if (at < 0)
+            break;
+        const QString label = pictureLabel(image.tp);
+        text.replace(at, kImgMark.size(), label);
+        from = at + label.size();
+    }
+    return text;
+}
+
+} // namespace
+
+bool MergedMsgData::parseJson(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    return BodyJson::read(*this, text, {"tt", "subMsgs"},
+                          [](const Json::Value &root, MergedMsgData &r) {
+        if (root["tt"].isString())
+            r.title = toQString(root["tt"]);
+        QList<SubMsgData> items;
+        QStringList fids;
+        for (const Json::Value &element : BodyJson::arrayMember(root, "subMsgs")) {
+            SubMsgData item;
+            item.creatorId = toQString(element["ctr"]);
+            item.creatorName = toQString(element["ctrNn"]);
+            item.subtp = element["subtp"].asInt();
+            item.createTime = element["ct"].asInt64();
+            item.body = toQString(element["bd"]);
+            collectPictureFids(item, fids);
+            items.append(item);
+        }
+        r.items = items;
+        r.pictureFids = fids;
+    });
+}
+
+QString MergedMsgData::toJson() const
+{
+    Json::Value root;
+    root["tt"] = fromQString(title);
+    Json::Value subMsgs;   // stays null without items
+    for (const SubMsgData &item : items) {
+        Json::Value object;
+        object["ctr"] = fromQString(item.creatorId);
+        object["ctrNn"] = fromQString(item.creatorName);
+        object["subtp"] = item.subtp;
+        object["ct"] = static_cast<Json::Int64>(item.createTime);
+        object["bd"] = fromQString(item.body);
+        subMsgs.append(object);
+    }
+    root["subMsgs"] = subMsgs;
+    return BodyJson::write(root);
+}
+
+QList<SubMsgData> MergedMsgData::previewItems() const
+{
+    QList<SubMsgData> preview;
+    const int count = qMin(items.size(), 4);
+    for (int i = 0; i < count; ++i) {
+        SubMsgData item = items.at(i);
+        switch (item.subtp) {
+        case 2:
+            item.summary = styledTextSummary(item.body);
+            break;
+        case 3: {
+            ImageMsgData image;
+            image.parseJson(item.body);
+            item.summary = pictureLabel(image.tp);
+            break;
+        }
+        case 4:
+            item.summary = richTextSummary(item.body);
+            break;
+        default:
+            item.summary = item.body;
+            break;
+        }
+        preview.append(item);
+    }
+    return preview;
+}

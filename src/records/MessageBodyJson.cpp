@@ -1,0 +1,69 @@
+#include "records/MessageBodyJson.h"
+
+#include <memory>
+
+namespace BodyJson {
+
+bool parse(const QString &text, Json::Value &root)
+{
+    const QByteArray utf8 = text.toUtf8();
+    Json::CharReaderBuilder builder;   // comments allowed and collected, any root
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    try {
+        if (!reader->parse(utf8.constData(), utf8.constData() + utf8.size(), &value, &errors))
+            return false;
+    } catch (const Json::Exception &) {   // nesting beyond the reader's stack limit
+        return false;
+    }
+    root.swap(value);
+    return true;
+}
+
+bool hasAnyKey(const Json::Value &value, std::initializer_list<const char *> keys)
+{
+    if (!value.isObject())
+        return false;
+    for (const char *key : keys) {
+        if (value.isMember(key))
+            return true;
+    }
+    return false;
+}
+
+bool parseObject(const QString &text, Json::Value &root, std::initializer_list<const char *> keys)
+{
+    Json::Value value;
+    if (!parse(text, value) || !hasAnyKey(value, keys))
+        return false;
+    root.swap(value);
+    return true;
+}
+
+QString toQString(const Json::Value &value)
+{
+    return QString::fromStdString(value.asString());
+}
+
+Json::Value fromQString(const QString &text)
+{
+    return Json::Value(text.toStdString());
+}
+
+const Json::Value &arrayMember(const Json::Value &object, const char *key)
+{
+    const Json::Value &value = object[key];
+    if (!value.isNull() && !value.isArray())
+        Json::throwLogicError(std::string("not an array: ") + key);
+    return value;
+}
+
+QString write(const Json::Value &root)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";   // also drops the blank after ':' and the final line feed
+    return QString::fromStdString(Json::writeString(builder, root));
+}
+
+} // namespace BodyJson

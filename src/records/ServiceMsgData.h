@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "records/MessageBody.h"
+
+// One article of a multi-article notice.
+class ServiceItemData
+{
+public:
+    QString title;
+    QString content;
+    QString img;
+    QString hlink;
+    QString plink;
+    QString mlink;
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+// Body of service-account messages and of system and organisation notices.
+// Each notice kind fills the members it needs; a message carries a service
+// body when serviceCode is not empty.
+class ServiceMsgData
+{
+public:
+    QString serviceCode;
+    QString title;
+    QString type;           // notice kind as decimal text
+    QString content;
+    QString img;
+    QString label;
+    QString hlink;
+    QString plink;
+    QString mlink;
+    QString reqId;
+    qint64 width = 0;
+    qint64 height = 0;
+    int srvType = 0;
+    QString businessCode;
+    int status = 0;
+    bool flag1 = false;
+    bool flag2 = false;     // the "se" flag
+    int intValue3 = 0;
+    QString at;
+    QString fileName;
+    QString objectId;
+    int duration = 0;
+    QString rId;
+    QString ak;
+    QString s;
+    QString r;
+    QList<ServiceItemData> items;
+    QList<ImageMsgData> imgs;
+    QString uid;
+    QString nn;
+    QString cc;
+    QString cn;
+    QString vti;
+    QString vtn;
+    QString cuid;
+    QString cec;
+    QString cr;
+    QString ccc;
+    QString ccn;
+    int au = 0;
+    QString monthDir;       // picture-cache month folder of a picture notice
+};

@@ -1,0 +1,192 @@
+#include "records/ServiceNumData.h"
+
+#include <json/json.h>
+
+#include <memory>
+#include <sstream>
+
+#include "common/CommonFun.h"
+#include "records/ContactData.h"
+
+const char *const DEFAULT_CUSTOMER_ICON = "Resources/images/CommonCtrls/kvim_customer.png";
+
+namespace {
+
+// Missing and null members read as empty text, 0 or false; a member of the
+// wrong kind makes jsoncpp throw, which the public readers catch.
+QString jsonText(const Json::Value &object, const char *key)
+{
+    return QString::fromStdString(object[key].asString());
+}
+
+// Indented form: three-space indentation, keys in order, final line feed.
+QString styledText(const Json::Value &value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "   ";
+    builder["emitUTF8"] = true;
+    return QString::fromStdString(Json::writeString(builder, value)) + QLatin1Char('\n');
+}
+
+} // namespace
+
+QString customerIconPath(const QString &name)
+{
+    return localIconPath(name, QString::fromLatin1(DEFAULT_CUSTOMER_ICON));
+}
+
+// ---- CSChannelData ----
+
+bool CSChannelData::parseJson(const Json::Value &channel)
+{
+    try {
+        if (!channel.isObject())
+            return false;
+        CSChannelData read;
+        read.channelId = jsonText(channel, "id");
+        read.channelName = jsonText(channel, "name");
+        read.namePY = CommonFun::toFullPinyin(read.channelName);
+        read.welcome = jsonText(channel, "welcome");
+        read.photoName = jsonText(channel, "photoName");
+        read.version = channel["version"].asInt64();
+        read.allowClose = channel["agentCloseSession"].asBool();
+        read.allowOpen = channel["agentOpenSession"].asBool();
+        read.isAgentFormExist = channel["agentForm"].asBool();
+        read.isEnableRobot = channel["enableRobot"].asBool();
+        read.robotNickName = jsonText(channel, "robotNickName");
+        read.robotIcon = jsonText(channel, "robotIcon");
+        read.status = 1;
+        const Json::Value &groups = channel["workgroupList"];
+        if (!groups.isNull() && !groups.isArray())
+            return false;
+        for (Json::ArrayIndex i = 0; i < groups.size(); ++i) {
+            const Json::Value &group = groups[i];
+            if (!group.isObject())
+                continue;
+            CSWorkGroupData workgroup;
+            workgroup.workgroupId = jsonText(group, "id");
+            workgroup.workgroupName = jsonText(group, "name");
+            workgroup.welcome = jsonText(group, "welcome");
+            workgroup.channelId = read.channelId;
+            workgroup.status = -2;
+            read.workgroupList.append(workgroup);
+        }
+        *this = read;
+        return true;
+    } catch (const Json::Exception &) {
+        return false;
+    }
+}
+
+// ---- AgentData ----
+
+void AgentData::setIconName(const QString &name)
+{
+    iconName = name;
+    iconPath = customerIconPath(name);
+}
+
+// ---- ServiceMenuItem ----
+
+ServiceMenuItem ServiceMenuItem::fromJson(const Json::Value &entry)
+{
+    ServiceMenuItem item;
+    item.name = jsonText(entry, "name");
+    item.leaf = entry["leaf"].asBool();
+    if (item.leaf) {
+        item.type = entry["type"].asInt();
+        item.value = jsonText(entry, "value");
+        item.pcLink = jsonText(entry, "pcLink");
+        item.moLink = jsonText(entry, "moLink");
+        return item;
+    }
+    const Json::Value &children = entry["child"];
+    if (!children.isNull() && !children.isArray())
+        throw Json::LogicError("child is not an array");
+    for (Json::ArrayIndex i = 0; i < children.size(); ++i) {
+        // Anything but an object has no name and is dropped like an unnamed entry.
+        if (!children[i].isObject())
+            continue;
+        ServiceMenuItem child = fromJson(children[i]);
+        if (!child.name.isEmpty())
+            item.children.append(child);
+    }
+    return item;
+}
+
+// ---- CServiceNumData ----
+
+void CServiceNumData::setIcon(const QString &name)
+{
+    icon = name;
+    iconPath = localIconPath(name, QString::fromLatin1(SERVICE_PORTRAIT_IMAGE));
+}
+
+void CServiceNumData::appendMenuArray(const Json::Value &array)
+{
+    if (!array.isNull() && !array.isArray())
+        throw Json::LogicError("menu is not an array");
+    for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+        if (!array[i].isObject())
+            continue;
+        ServiceMenuItem item = ServiceMenuItem::fromJson(array[i]);
+        if (!item.name.isEmpty())
+            menuList.append(item);
+    }
+}
+
+bool CServiceNumData::setMenuJson(const QString &text)
+{
+    try {
+        Json::CharReaderBuilder builder;
+        builder["allowComments"] = true;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        const QByteArray utf8 = text.toUtf8();
+        Json::Value root;
+        std::string errors;
+        if (!reader->parse(utf8.constData(), utf8.constData() + utf8.size(), &root, &errors))
+            return false;
+        CServiceNumData read(*this);
+        read.appendMenuArray(root);
+        read.menuJson = text;
+        *this = read;
+        return true;
+    } catch (const Json::Exception &) {
+        return false;
+    }
+}
+
+bool CServiceNumData::parseJson(const Json::Value &object)
+{
+    try {
+        if (!object.isObject())
+            return false;
+        CServiceNumData read(*this);
+        read.iServiceCode = jsonText(object, "iServiceCode");
+        read.name = jsonText(object, "name");
+        read.description = jsonText(object, "description");
+        read.namePY = CommonFun::toFullPinyin(read.name);
+        read.setIcon(jsonText(object, "icon"));
+        read.subType = object["subType"].asInt();
+        read.isSub = object["isSub"].asBool();
+        read.isInteractive = object["isInteractive"].asBool();
+        read.subject = jsonText(object, "subject");
+        read.contactWay = jsonText(object, "contactWay");
+        read.fold = object["fold"].asBool();
+        const Json::Value &menu = object["menuList"];
+        read.appendMenuArray(menu);
+        read.status = object["status"].asInt();
+        read.version = jsonText(object, "version");
+        read.openWatermark = object["openWatermark"].asBool();
+        // Only a menu that came with this object is written back.
+        if (!menu.isNull() && !read.menuList.isEmpty())
+            read.menuJson = styledText(menu);
+        const Json::Value &channel = object["channel"];
+        if (!channel.isNull() && !read.channel.parseJson(channel))
+            return false;
+        *this = read;
+        return true;
+    } catch (const Json::Exception &) {
+        return false;
+    }
+}

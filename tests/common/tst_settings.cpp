@@ -1,0 +1,414 @@
+#include "common/CGlobalData.h"
+#include "common/CModifyConfigFile.h"
+#include "common/CRegistryStore.h"
+#include "common/CommonFun.h"
+
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char kQuitChildVariable[] = "TST_SETTINGS_QUIT_CHILD";
+const int kQuitChildWrites = 400;
+
+QSettings* openIni(const QString& path)
+{
+    auto* settings = new QSettings(path, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
+}
+
+QVariant iniValue(const QString& path, const QString& key)
+{
+    std::unique_ptr<QSettings> settings(openIni(path));
+    return settings->value(key);
+}
+
+QStringList iniKeys(const QString& path)
+{
+    std::unique_ptr<QSettings> settings(openIni(path));
+    QStringList keys = settings->allKeys();
+    keys.sort();
+    return keys;
+}
+
+// A process of its own that queues a burst of writes and quits at once, as the shell does
+// at exit: the writer is never deleted and nothing but the normal exit path runs.
+int runQuitChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString path = qEnvironmentVariable(kQuitChildVariable);
+    CGlobalData context;
+    context.setModifyConfigFile(new CModifyConfigFile);
+    CommonFun::setGlobalData(&context);
+    for (int i = 0; i < kQuitChildWrites; ++i)
+        CommonFun::setConfigValueAsync(path, QStringLiteral("/burst/k%1").arg(i), i, 1);
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    const int rc = app.exec();
+    CommonFun::setGlobalData(nullptr);
+    return rc;
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<CGlobalData> m_context;
+    CModifyConfigFile* m_writer = nullptr;
+
+    QString file(const QString& name) const { return m_home->filePath(name); }
+
+    void startWriter()
+    {
+        m_writer = new CModifyConfigFile;
+        m_context->setModifyConfigFile(m_writer);
+    }
+
+    // Writes an old-style machine-wide file the way the earlier client did: no codec.
+    static void writeOldIni(const QString& path, const QVariantMap& values)
+    {
+        QSettings old(path, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            old.setValue(it.key(), it.value());
+    }
+
+    static QString longJid(const QString& room)
+    {
+        return room + QStringLiteral("@conference.") + CommonFun::oldRoomServerHost();
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        QVERIFY(m_home->isValid());
+        m_context = std::make_unique<CGlobalData>();
+        CommonFun::setGlobalData(m_context.get());
+    }
+
+    void cleanup()
+    {
+        CommonFun::releaseModifyConfigFile();
+        m_writer = nullptr;
+        CommonFun::setGlobalData(nullptr);
+        m_context.reset();
+        m_home.reset();
+    }
+
+    void readsDefaultsWithoutFile()
+    {
+        const QString path = file(QStringLiteral("missing.ini"));
+        QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), 7).toInt(), 7);
+        QCOMPARE(CommonFun::getConfigValue(QString(), QStringLiteral("/g/k"), 7).toInt(), 7);
+        QVERIFY(!CommonFun::isConfigKeyExist(path, QStringLiteral("/g/k")));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void mapWithEmptyKeyWritesTheOthers()
+    {
+        startWriter();
+        const QString path = file(QStringLiteral("cfg/a.ini"));
+        QVariantMap values;
+        values.insert(QString(), QStringLiteral("dropped"));
+        values.insert(QStringLiteral("/g/one"), QStringLiteral("1"));
+        values.insert(QStringLiteral("/g/two"), QStringLiteral("二"));
+        CommonFun::setConfigValuesAsync(path, values, 1);
+        m_writer->drain();
+
+        QCOMPARE(iniKeys(path), (QStringList{QStringLiteral("g/one"), QStringLiteral("g/two")}));
+        QCOMPARE(iniValue(path, QStringLiteral("/g/two")).toString(), QStringLiteral("二"));
+    }
+
+    void emptyMapTouchesNoFile()
+    {
+        startWriter();
+        const QString path = file(QStringLiteral("empty.ini"));
+        CommonFun::setConfigValuesAsync(path, QVariantMap(), 1);
+        CommonFun::setConfigValuesSync(path, QVariantMap(), 1);
+        m_writer->drain();
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void laterWriteToOneKeyWins_data()
+    {
+        QTest::addColumn<bool>("withWriter");
+        QTest::newRow("queued") << true;
+        QTest::newRow("before the writer exists") << false;
+    }
+
+    void laterWriteToOneKeyWins()
+    {
+        QFETCH(bool, withWriter);
+        if (withWriter)
+            startWriter();
+        const QString path = file(QStringLiteral("two.ini"));
+        CommonFun::setConfigValueAsync(path, QStringLiteral("/g/k"), QStringLiteral("first"), 1);
+        CommonFun::setConfigValueAsync(path, QStringLiteral("/g/k"), QStringLiteral("second"), 1);
+        CommonFun::setConfigValueAsync(path, QStringLiteral("/g/gone"), 1, 1);
+        CommonFun::removeConfigKeyAsync(path, QStringLiteral("/g/gone"), 1);
+        if (withWriter)
+            m_writer->drain();
+        // Without a writer nothing waits: the writes are already on disk.
+        QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toString(), QStringLiteral("second"));
+        QVERIFY(!CommonFun::isConfigKeyExist(path, QStringLiteral("/g/gone")));
+    }
+
+    void syncWriteIsNotOvertakenByQueuedOnes()
+    {
+        startWriter();
+        const QString path = file(QStringLiteral("order.ini"));
+        for (int i = 0; i < 200; ++i)
+            CommonFun::setConfigValueAsync(path, QStringLiteral("/g/k"), i, 1);
+        QVariantMap last;
+        last.insert(QStringLiteral("/g/k"), QStringLiteral("sync"));
+        CommonFun::setConfigValuesSync(path, last, 1);
+        QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toString(), QStringLiteral("sync"));
+        m_writer->drain();
+        QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toString(), QStringLiteral("sync"));
+    }
+
+    void stoppingDrainsTheQueue_data()
+    {
+        QTest::addColumn<bool>("release");
+        QTest::newRow("stop") << false;
+        QTest::newRow("release") << true;
+    }
+
+    void stoppingDrainsTheQueue()
+    {
+        QFETCH(bool, release);
+        startWriter();
+        const QString path = file(QStringLiteral("drain.ini"));
+        for (int i = 0; i < 100; ++i)
+            CommonFun::setConfigValueAsync(path, QStringLiteral("/g/k%1").arg(i), i, 1);
+        if (release) {
+            CommonFun::releaseModifyConfigFile();
+            m_writer = nullptr;
+            QCOMPARE(CommonFun::getModifyConfigFile(), nullptr);
+            QCOMPARE(CModifyConfigFile::instance(), nullptr);
+        } else {
+            m_writer->stop();
+            QVERIFY(m_writer->isStopped());
+            m_writer->stop();
+        }
+        QCOMPARE(iniKeys(path).size(), 100);
+        QCOMPARE(iniValue(path, QStringLiteral("/g/k99")).toInt(), 99);
+
+        // Requests after the end are carried out at once, not dropped.
+        CommonFun::setConfigValueAsync(path, QStringLiteral("/g/after"), QStringLiteral("x"), 1);
+        QCOMPARE(iniValue(path, QStringLiteral("/g/after")).toString(), QStringLiteral("x"));
+    }
+
+    void nothingLostWhenTheProgramQuits()
+    {
+        const QString path = file(QStringLiteral("quit.ini"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kQuitChildVariable), path);
+        // The child keeps its writer to the end, as the shell does.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(iniKeys(path).size(), kQuitChildWrites);
+        QCOMPARE(iniValue(path, QStringLiteral("/burst/k%1").arg(kQuitChildWrites - 1)).toInt(),
+                 kQuitChildWrites - 1);
+    }
+
+    void writeBeforeWriterIsSynchronous()
+    {
+        // A published context without a writer, then no context at all.
+        const QString path = file(QStringLiteral("early/early.ini"));
+        CommonFun::setConfigValueAsync(path, QStringLiteral("/g/a"), QStringLiteral("1"), 1);
+        QCOMPARE(iniValue(path, QStringLiteral("/g/a")).toString(), QStringLiteral("1"));
+        CommonFun::setGlobalData(nullptr);
+        QVariantMap values;
+        values.insert(QStringLiteral("/g/b"), 2);
+        CommonFun::setConfigValuesAsync(path, values, 1);
+        QCOMPARE(iniValue(path, QStringLiteral("/g/b")).toInt(), 2);
+    }
+
+    void otherStoreKindsGoToTheRegistryStandIn()
+    {
+        startWriter();
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Korvel\\IM");
+        CommonFun::setConfigValueAsync(key, QStringLiteral("Probe"), QStringLiteral("v"), 2);
+        m_writer->drain();
+        QCOMPARE(CRegistryStore::value(key, QStringLiteral("Probe")).toString(), QStringLiteral("v"));
+        QVERIFY(!QFileInfo::exists(key));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath(key)));
+
+        CommonFun::setThisVersion(QStringLiteral("3.2.1"));
+        QCOMPARE(iniValue(CommonFun::getVersionIniPath(), QStringLiteral("ThisVersion/thisversion"))
+                     .toString(),
+                 QStringLiteral("3.2.1"));
+        QCOMPARE(CRegistryStore::value(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel\\IM"),
+                                       QStringLiteral("ThisVersion"))
+                     .toString(),
+                 QStringLiteral("3.2.1"));
+    }
+
+    void language_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("country");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zh-TW") << int(QLocale::Chinese) << int(QLocale::Taiwan) << "zh_TW";
+        QTest::newRow("zh-HK") << int(QLocale::Chinese) << int(QLocale::HongKong) << "zh_TW";
+        QTest::newRow("zh-CN") << int(QLocale::Chinese) << int(QLocale::China) << "zh_CN";
+        QTest::newRow("en-US") << int(QLocale::English) << int(QLocale::UnitedStates) << "zh_CN";
+        QTest::newRow("en-TW") << int(QLocale::English) << int(QLocale::Taiwan) << "zh_CN";
+    }
+
+    void language()
+    {
+        QFETCH(int, language);
+        QFETCH(int, country);
+        QFETCH(QString, expected);
+        QCOMPARE(CommonFun::languageFromLocale(language, country), expected);
+    }
+
+    void languageFromFile()
+    {
+        const QLocale system = QLocale::system();
+        QCOMPARE(CommonFun::getLanguage(),
+                 CommonFun::languageFromLocale(system.language(), system.country()));
+        CommonFun::setConfigValueAsync(CommonFun::getIMInfoIniPath(),
+                                       QStringLiteral("/languageSetting/language"),
+                                       QStringLiteral("en"), 1);
+        QCOMPARE(CommonFun::getLanguage(), QStringLiteral("en"));
+    }
+
+    void migration_data()
+    {
+        QTest::addColumn<QVariantMap>("old");
+        QTest::addColumn<QVariantMap>("expected");
+
+        QVariantMap room;
+        room.insert(QStringLiteral("RoomMsgSet/") + longJid(QStringLiteral("100")), 2);
+        QTest::newRow("room setting")
+            << room << QVariantMap{{QStringLiteral("RoomMsgSet/100@c.im"), 2}};
+
+        QVariantMap dialogs;
+        dialogs.insert(QStringLiteral("DialogOpen/open"),
+                       QStringList{longJid(QStringLiteral("200")), longJid(QStringLiteral("100"))});
+        QTest::newRow("open dialogs")
+            << dialogs
+            << QVariantMap{{QStringLiteral("DialogOpen/open"),
+                            QStringList{QStringLiteral("200@c.im"), QStringLiteral("100@c.im")}}};
+
+        QVariantMap plain;
+        plain.insert(QStringLiteral("msgSetting/SaveToRoot"), QStringLiteral("1"));
+        plain.insert(QStringLiteral("other/nested/key"), QStringLiteral("conference.x"));
+        plain.insert(QStringLiteral("RoomMsgSet/sub/") + longJid(QStringLiteral("7")), 5);
+        QTest::newRow("plain groups and nested keys")
+            << plain
+            << QVariantMap{{QStringLiteral("msgSetting/SaveToRoot"), QStringLiteral("1")},
+                           {QStringLiteral("other/nested/key"), QStringLiteral("conference.x")},
+                           {QStringLiteral("RoomMsgSet/sub/7@c.im"), 5}};
+
+        QTest::newRow("no groups") << QVariantMap{{QStringLiteral("lonely"), QStringLiteral("1")}}
+                                   << QVariantMap();
+    }
+
+    void migration()
+    {
+        QFETCH(QVariantMap, old);
+        QFETCH(QVariantMap, expected);
+        startWriter();
+        const QString oldPath = file(QStringLiteral("IMInfo.ini"));
+        const QString newPath = file(QStringLiteral("newIMInfo.ini"));
+        writeOldIni(oldPath, old);
+
+        CommonFun::loadRoomMsgSetting(oldPath, newPath);
+        m_writer->drain();
+
+        if (expected.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(newPath));
+            return;
+        }
+        QStringList expectedKeys = expected.keys();
+        expectedKeys.sort();
+        QCOMPARE(iniKeys(newPath), expectedKeys);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QVariant value = iniValue(newPath, it.key());
+            if (it.value().type() == QVariant::Int)
+                QCOMPARE(value.toInt(), it.value().toInt());
+            else if (it.value().type() == QVariant::StringList)
+                QCOMPARE(value.toStringList(), it.value().toStringList());
+            else
+                QCOMPARE(value.toString(), it.value().toString());
+        }
+    }
+
+    void seeding_data()
+    {
+        QTest::addColumn<bool>("oldFile");
+        QTest::addColumn<bool>("newFile");
+        QTest::addColumn<QString>("saveToRoot");
+        QTest::addColumn<bool>("seeded");
+        QTest::newRow("first start") << false << false << "0" << true;
+        QTest::newRow("migrated value wins over the seed") << true << false << "1" << true;
+        QTest::newRow("existing file left alone") << true << true << "9" << false;
+    }
+
+    void seeding()
+    {
+        QFETCH(bool, oldFile);
+        QFETCH(bool, newFile);
+        QFETCH(QString, saveToRoot);
+        QFETCH(bool, seeded);
+        startWriter();
+        const QString newPath = CommonFun::getIMInfoIniPath();
+        if (oldFile) {
+            QVERIFY(CommonFun::makePath(CommonFun::getAppDataDir()));
+            writeOldIni(CommonFun::getAppDataDir() + QStringLiteral("/IMInfo.ini"),
+                        {{QStringLiteral("msgSetting/SaveToRoot"), QStringLiteral("1")},
+                         {QStringLiteral("RoomMsgSet/") + longJid(QStringLiteral("1")), 3}});
+        }
+        if (newFile) {
+            QVariantMap existing;
+            existing.insert(QStringLiteral("/msgSetting/SaveToRoot"), QStringLiteral("9"));
+            CModifyConfigFile::writeValues(newPath, existing, 1);
+        }
+
+        CommonFun::seedMachineSettings();
+        m_writer->drain();
+
+        QCOMPARE(iniValue(newPath, QStringLiteral("/msgSetting/SaveToRoot")).toString(), saveToRoot);
+        QCOMPARE(iniValue(newPath, QStringLiteral("/msgSetting/msgfilepath")).toString(),
+                 seeded ? CommonFun::getFilesRootDir() : QString());
+        QCOMPARE(iniValue(newPath, QStringLiteral("/msgSetting/MaxTransferFileNum")).toString(),
+                 seeded ? QStringLiteral("5") : QString());
+        QCOMPARE(CommonFun::isConfigKeyExist(newPath, QStringLiteral("RoomMsgSet/1@c.im")),
+                 oldFile && !newFile);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kQuitChildVariable))
+        return runQuitChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"
