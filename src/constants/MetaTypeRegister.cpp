@@ -7,6 +7,9 @@
 #include "records/ServiceNumData.h"
 #include "records/SessionData.h"
 #include "records/UrgentMsgData.h"
+#include "records/VoteData.h"
+#include "records/ApplicationData.h"
+#include "records/FavoriteData.h"
 
 #include <QList>
 #include <QMap>
@@ -86,6 +89,20 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("MessageData", MessageData),
     VEMBRO_REGISTRATION("QList<MessageData>", QList<MessageData>),
     VEMBRO_REGISTRATION("QMap<QString, MessageData>", QMap<QString, MessageData>),
+
+    // votes
+    VEMBRO_REGISTRATION("VoteCreateData", VoteCreateData),
+    VEMBRO_REGISTRATION("VoteInfoData", VoteInfoData),
+    VEMBRO_REGISTRATION("QList<VoteInfoData>", QList<VoteInfoData>),
+
+    // favorites
+    VEMBRO_REGISTRATION("FavoriteData", FavoriteData),
+
+    // workbench applications
+    VEMBRO_REGISTRATION("QMultiMap<QString, CApplicationDataNew>", QMultiMap<QString, CApplicationDataNew>),
+    VEMBRO_REGISTRATION("QList<CApplicationDataNew>", QList<CApplicationDataNew>),
+    VEMBRO_REGISTRATION("QMap<QString, QList<CApplicationDataNew>>", QMap<QString, QList<CApplicationDataNew>>),
+    VEMBRO_REGISTRATION("CApplicationDataNew", CApplicationDataNew),
 
     // A second name of the map type Qt itself knows.
     VEMBRO_REGISTRATION("QMap<QString,qint16>", QMap<QString, qint16>),

@@ -4,10 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <json/forwards.h>
+
 // One member named by a group event.
 class GroupMemberItem
 {
 public:
+    // Reads "id", "n", "p" and "s" (an integer, or a boolean as 1 or 0) of one
+    // element of a member array. Throws jsoncpp's exceptions for values of the
+    // wrong kind; the group-notification reader catches them.
+    void parseJson(const Json::Value &item);
+
     QString id;
     QString n;
     QString p;

@@ -25,6 +25,32 @@ public:
 class ServiceMsgData
 {
 public:
+    ServiceMsgData() = default;
+    // One article of a multi-article notice: 0 is the notice itself, 1..n its
+    // items; any other number copies only serviceCode and intValue3.
+    ServiceMsgData(const ServiceMsgData &notice, int articleNo);
+
+    // Notice texts: JSON when the text starts with "{", else the "<service>"
+    // XML form or plain text. Server text in title and content is
+    // HTML-escaped; content then gets non-breaking blanks and links.
+    // False when the text could not be read as its form: an unreadable text
+    // becomes a plain-text notice, while a JSON value of the wrong kind leaves
+    // the record as it was.
+    bool parse(const QString &text);
+    bool parseJson(const QString &text);
+    bool parseXml(const QString &text);
+
+    // Service-notice codec: srvType, sc and, for a non-zero srvType,
+    // businessCode and status. An empty text only clears srvType.
+    QString toServiceJson() const;
+    bool fromServiceJson(const QString &text);
+
+    // Display fields in one line.
+    QString toJson() const;
+
+    // Text of an approval status code ("1" to "4"); empty for any other.
+    static QString approvalStatusText(const QString &code);
+
     QString serviceCode;
     QString title;
     QString type;           // notice kind as decimal text

@@ -294,7 +294,7 @@ void TestServiceNumData::parseJson()
     QVERIFY(s.parseJson(object));
     QCOMPARE(s.iServiceCode, QStringLiteral("S1"));
     QCOMPARE(s.name, QStringLiteral("Help Desk"));
-    QCOMPARE(s.namePY, QStringLiteral("help desk"));   // no converter installed: lower-cased
+    QCOMPARE(s.namePY, QStringLiteral("help desk"));   // pinyin keeps ASCII, lower-cased
     QCOMPARE(s.icon, QStringLiteral("../../etc/icon.png"));
     QCOMPARE(s.iconPath, m_headDir + QStringLiteral("icon.png"));
     QCOMPARE(s.subType, 2);

@@ -1,0 +1,297 @@
+#include "common/DpiScale.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMutex>
+#include <QRectF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "common/CommonFun.h"
+
+namespace {
+
+// Constant-initialised, so constants built before main can use them in any order.
+std::atomic<double> s_factor{1.0};
+std::atomic<bool> s_computed{false};
+QBasicMutex s_hookMutex;
+
+std::vector<DpiScale::RescaleHook>& rescaleHooks()
+{
+    static std::vector<DpiScale::RescaleHook> hooks;
+    return hooks;
+}
+
+double currentFactor()
+{
+    return s_factor.load(std::memory_order_relaxed);
+}
+
+int clampToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);   // truncates toward zero
+}
+
+bool isUnlimited(qreal component)
+{
+    return component >= QWIDGETSIZE_MAX;
+}
+
+QSizeF scaleSizeF(const QSize& size, double factor)
+{
+    const bool wideOpen = isUnlimited(size.width());
+    const bool tallOpen = isUnlimited(size.height());
+    QSizeF scaled(size);
+    if (wideOpen && !tallOpen)
+        scaled.setHeight(scaled.height() * factor);
+    else if (!wideOpen && tallOpen)
+        scaled.setWidth(scaled.width() * factor);
+    else
+        scaled *= factor;
+    return scaled;
+}
+
+int roundToInt(qreal value)
+{
+    return clampToInt(std::floor(value + 0.5));
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A token that a following "x" or "t" turns into a length: "<digit>...p".
+bool endsLengthToken(const QString& token)
+{
+    return token.size() >= 2 && isAsciiDigit(token.at(0)) && token.back() == QLatin1Char('p');
+}
+
+int tokenNumber(const QString& token)
+{
+    bool ok = false;
+    const int number = token.leftRef(token.size() - 2).toInt(&ok);
+    return ok ? number : 0;
+}
+
+QSize boundedToWidgetLimit(const QSize& size)
+{
+    return size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+bool isScalableChild(const QObject* child)
+{
+    const QString name = child->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !child->isWidgetType())
+        return false;
+    // The chat view scales its own contents.
+    return !(name == QLatin1String("CChatView") && child->parent());
+}
+
+// The screen is known only once the application object exists.
+void followPrimaryScreen()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        DpiScale::updateScaleFactor();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(followPrimaryScreen)
+
+double DpiScale::factorForDpi(int dpi)
+{
+    const double ratio = dpi / 96.0;
+    if (ratio < 1.1999999999)
+        return 1.0;
+    if (ratio < 1.4999999999)
+        return 1.2;
+    if (ratio < 1.9999999999)
+        return 1.5;
+    if (ratio < 2.4999999999)
+        return 2.0;
+    if (ratio < 2.9999999999)
+        return 2.5;
+    if (ratio < 3.4999999999)
+        return 3.0;
+    if (ratio < 3.9999999999)
+        return 3.5;
+    return 4.0;
+}
+
+double DpiScale::scaleFactor()
+{
+    if (s_computed.load(std::memory_order_acquire))
+        return currentFactor();
+    s_factor.store(factorForDpi(CommonFun::getLogicalDpi()), std::memory_order_relaxed);
+    s_computed.store(true, std::memory_order_release);
+    return currentFactor();
+}
+
+int DpiScale::updateScaleFactor()
+{
+    const int dpi = CommonFun::getLogicalDpi();
+    const double factor = factorForDpi(dpi);
+    const double previous = s_factor.exchange(factor, std::memory_order_acq_rel);
+    if (previous != factor) {
+        std::vector<RescaleHook> hooks;
+        {
+            QMutexLocker lock(&s_hookMutex);
+            hooks = rescaleHooks();
+        }
+        for (RescaleHook hook : hooks)
+            hook();
+    }
+    return dpi;
+}
+
+bool DpiScale::isScaled()
+{
+    return currentFactor() > 1.0;
+}
+
+void DpiScale::addRescaleHook(RescaleHook hook)
+{
+    if (!hook)
+        return;
+    QMutexLocker lock(&s_hookMutex);
+    rescaleHooks().push_back(hook);
+}
+
+int DpiScale::scaleValue(int value)
+{
+    const double factor = scaleFactor();
+    if (factor == 1.0)
+        return value;
+    return clampToInt(factor * value);
+}
+
+int DpiScale::unscaleValue(int value)
+{
+    const double factor = scaleFactor();
+    if (factor == 1.0)
+        return value;
+    return clampToInt(value / factor);
+}
+
+double DpiScale::scaleReal(double value)
+{
+    const double factor = scaleFactor();
+    if (factor == 1.0)
+        return value;
+    return factor * value;
+}
+
+QPoint DpiScale::scalePoint(int x, int y)
+{
+    return QPoint(scaleValue(x), scaleValue(y));
+}
+
+QMargins DpiScale::scaleMargins(int left, int top, int right, int bottom)
+{
+    return QMargins(scaleValue(left), scaleValue(top), scaleValue(right), scaleValue(bottom));
+}
+
+QSize DpiScale::scaleSize(const QSize& size)
+{
+    const double factor = scaleFactor();
+    if (factor == 1.0)
+        return size;
+    const QSizeF scaled = scaleSizeF(size, factor);
+    return QSize(roundToInt(scaled.width()), roundToInt(scaled.height()));
+}
+
+QRect DpiScale::scaleRect(const QRect& rect)
+{
+    const double factor = scaleFactor();
+    if (factor == 1.0)
+        return rect;
+    const QSizeF scaled = scaleSizeF(rect.size(), factor);
+    // As QRectF::toRect, with the corners kept within int range.
+    const int left = rect.left();
+    const int top = rect.top();
+    return QRect(QPoint(left, top),
+                 QPoint(roundToInt(left + scaled.width()) - 1, roundToInt(top + scaled.height()) - 1));
+}
+
+QString DpiScale::scaleStyleSheet(const QString& styleSheet)
+{
+    if (scaleFactor() == 1.0 || styleSheet.isEmpty()
+        || !styleSheet.contains(QLatin1String("px"), Qt::CaseInsensitive))
+        return styleSheet;
+
+    QString out;
+    out.reserve(styleSheet.size() + styleSheet.size() / 4);
+    QString token;
+    for (const QChar c : styleSheet) {
+        if (isAsciiDigit(c)) {
+            token += c;
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if ((u == u'p' || u == u'P') && !token.isEmpty() && isAsciiDigit(token.at(0))) {
+            token += c;
+            continue;
+        }
+        const bool pixels = (u == u'x' || u == u'X');
+        const bool points = (u == u't' || u == u'T');
+        if ((pixels || points) && endsLengthToken(token)) {
+            token += c;
+            qint64 length = scaleValue(tokenNumber(token));
+            if (points)
+                length = length * 4 / 3;   // 96/72
+            out += QString::number(length);
+            out += QLatin1String("px");
+            token.clear();
+            continue;
+        }
+        token += c;
+        out += token;
+        token.clear();
+    }
+    out += token;
+    return out;
+}
+
+void DpiScale::scaleWidget(QWidget* widget)
+{
+    if (!widget || scaleFactor() == 1.0)
+        return;
+
+    if (QLayout* layout = widget->layout()) {
+        const QMargins margins = layout->contentsMargins();
+        layout->setContentsMargins(
+            scaleMargins(margins.left(), margins.top(), margins.right(), margins.bottom()));
+        // A negative spacing means "the style's default" and stays so.
+        const int spacing = layout->spacing();
+        if (spacing > 0)
+            layout->setSpacing(scaleValue(spacing));
+    }
+
+    // Qt caps sizes at QWIDGETSIZE_MAX anyway; capping here spares its warning.
+    widget->setMinimumSize(boundedToWidgetLimit(scaleSize(widget->minimumSize())));
+    widget->setMaximumSize(boundedToWidgetLimit(scaleSize(widget->maximumSize())));
+
+    const QString styleSheet = widget->styleSheet();
+    const QString scaledSheet = scaleStyleSheet(styleSheet);
+    if (scaledSheet != styleSheet)
+        widget->setStyleSheet(scaledSheet);
+
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+        if (isScalableChild(child))
+            scaleWidget(static_cast<QWidget*>(child));
+    }
+}

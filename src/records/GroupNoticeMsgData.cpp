@@ -1,0 +1,207 @@
+#include "records/GroupNoticeMsgData.h"
+
+#include <json/json.h>
+
+#include "records/MessageBodyJson.h"
+
+namespace {
+
+QString text(const Json::Value &object, const char *key)
+{
+    return BodyJson::toQString(object[key]);
+}
+
+QList<GroupMemberItem> readMembers(const Json::Value &object, const char *key)
+{
+    QList<GroupMemberItem> members;
+    const Json::Value &array = BodyJson::arrayMember(object, key);
+    for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+        GroupMemberItem item;
+        item.parseJson(array[i]);
+        members.append(item);
+    }
+    return members;
+}
+
+void readAgentParties(const Json::Value &object, AgentEventMsgData &event)
+{
+    const Json::Value &user = object["uv"];
+    event.userId = text(user, "id");
+    event.userName = text(user, "n");
+    const Json::Value &agent = object["av"];
+    event.agentId = text(agent, "id");
+    event.agentName = text(agent, "n");
+}
+
+void readGroupEvent(const Json::Value &o, int kind, GroupNoticeMsgData &m)
+{
+    GroupEventMsgData &event = m.groupEvent;
+    if (kind == 112 && m.sid.contains(QLatin1String("system")))
+        return;
+    event.tp = m.tp;
+    switch (kind) {
+    case 101:
+        event.sys = o["sys"].asBool();
+        event.members = readMembers(o, "invitee");
+        event.in = o["in"].asBool();
+        break;
+    case 102:
+        event.quitId = text(o, "quitId");
+        event.quitNick = text(o, "quitNick");
+        break;
+    case 104:
+        event.subject = text(o, "subject");
+        break;
+    case 105:
+        event.trId = text(o, "trId");
+        event.trNick = text(o, "trNick");
+        break;
+    case 106:
+    case 113:
+        event.members = readMembers(o, "invitee");
+        event.setShareId(text(o, "shareId"));
+        event.setShareNick(text(o, "shareNick"));
+        break;
+    case 107:
+        event.qr = o["qr"].asBool();
+        break;
+    case 108:
+        event.vld = o["vld"].asBool();
+        break;
+    case 109:
+        event.wm = o["wm"].asBool();
+        break;
+    case 110:
+        event.chd = o["chd"].asBool();
+        break;
+    case 111:
+        // op keeps the whole value; opShort is the 16-bit field the plugins read.
+        event.op = o["op"].asInt();
+        event.opShort = static_cast<qint16>(event.op);
+        event.members = readMembers(o, "so");
+        break;
+    case 112:
+        event.op = o["op"].asInt();
+        event.cht = o["cht"].asInt();
+        event.members = readMembers(o, "chs");
+        break;
+    case 114:
+        event.es = o["es"].asBool();
+        break;
+    case 115:
+        event.atAll = o["atAll"].asBool();
+        break;
+    default:   // 103: the kind alone
+        break;
+    }
+}
+
+void readAgentEvent(const Json::Value &o, int kind, AgentEventMsgData &event)
+{
+    event.kind = kind - 201;
+    event.agtId = text(o, "agtId");
+    switch (kind) {
+    case 201:
+        readAgentParties(o, event);
+        break;
+    case 202:
+        event.wgN = text(o, "wgN");
+        readAgentParties(o, event);
+        break;
+    case 203:
+        event.clt = o["clt"].asInt();
+        break;
+    case 204:
+        event.cdown = o["cdown"].asInt();
+        event.idle = o["idle"].asInt();
+        break;
+    default:
+        break;
+    }
+}
+
+void readBody(const Json::Value &o, GroupNoticeMsgData &m)
+{
+    const int kind = m.tp.toInt();
+    switch (kind) {
+    case 1:
+        m.bar = o["bar"].asBool();
+        m.subtp = o["subtp"].asInt();
+        m.bd = text(o, "bd");
+        if (!o["sc"].isNull())
+            m.serviceMsg.serviceCode = text(o, "sc");
+        break;
+    case 2:
+        m.subtp = o["subtp"].asInt();
+        m.bd = text(o, "bd");
+        m.ats = text(o, "ats");
+        m.arc = o["arc"].asInt64();
+        if (!o["tid"].isNull()) {
+            m.tid = text(o, "tid");
+            m.tn = text(o, "tn");
+        }
+        break;
+    case 3: {
+        m.subtp = o["subtp"].asInt();
+        m.bd = text(o, "bd");
+        ServiceMsgData &service = m.serviceMsg;
+        service.serviceCode = text(o, "sc");
+        service.flag1 = o["fd"].asBool();
+        service.flag2 = o["se"].asBool();
+        service.title = text(o, "tt");
+        service.srvType = o["srv"].asInt();
+        if (service.srvType != 0) {
+            service.businessCode = text(o, "bc");
+            service.status = o["st"].asInt();
+        }
+        break;
+    }
+    case 301: case 302: case 303: case 304: case 305:
+        m.subtp = o["subtp"].asInt();
+        m.bd = text(o, "bd");
+        break;
+    default:
+        if (kind >= 101 && kind <= 115)
+            readGroupEvent(o, kind, m);
+        else if (kind >= 201 && kind <= 204)
+            readAgentEvent(o, kind, m.agentEvent);
+        break;
+    }
+}
+
+} // namespace
+
+bool GroupNoticeMsgData::parseGroupNotifyJson(const Json::Value &object)
+{
+    if (!BodyJson::hasAnyKey(object, {"tp", "sid", "ctr", "mid", "seq", "ct"}))
+        return false;
+
+    GroupNoticeMsgData m = *this;
+    try {
+        m.tp = QString::number(object["tp"].asInt());
+        m.sid = text(object, "sid");
+        m.ctr = text(object, "ctr");
+        m.ctrRsc = text(object, "ctrRsc");
+        m.ct = object["ct"].asInt64();
+        m.ctrNn = text(object, "ctrNn");
+        m.seq = object["seq"].asInt64();
+        m.mid = text(object, "mid");
+        m.fw = object["fw"].asBool();
+        m.fm = object["fm"].asInt();
+        m.sc = text(object, "sc");
+        m.rtp = object["rtp"].asInt();
+
+        if (m.fw) {
+            m.subtp = object["subtp"].asInt();
+            m.bd = text(object, "bd");
+            m.serviceMsg.serviceCode = text(object, "sc");
+            m.serviceMsg.srvType = 0;
+        } else {
+            readBody(object, m);
+        }
+    } catch (const Json::Exception &) {
+        return false;
+    }
+    *this = std::move(m);
+    return true;
+}
