@@ -1,0 +1,162 @@
+#include "app/EventManager.h"
+
+#include "app/PluginInterface.h"
+#include "app/PluginManager.h"
+#include "common/BaseEvent.h"
+#include "common/CFeatureControl.h"
+#include "common/CLogManger.h"
+#include "common/ModuleIds.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int kCloudUserFields = 5;
+
+} // namespace
+
+EventManager* EventManager::instance()
+{
+    // Lives until the process ends: plugins keep the pointer.
+    static EventManager* const manager = new EventManager;
+    return manager;
+}
+
+EventManager::EventManager()
+    : featureControl(new CFeatureControl)
+{
+    setCloudUser(QStringList());
+    connect(featureControl, &CFeatureControl::signal_GetFeatureFinished, this,
+            &EventManager::slot_GetFeatureFinished);
+}
+
+EventManager::~EventManager()
+{
+    delete featureControl;
+}
+
+void EventManager::sendEvent(BaseEvent* event)
+{
+    if (!event)
+        return;
+    if (event->async)
+        QCoreApplication::postEvent(this, event, Qt::NormalEventPriority);
+    else
+        QCoreApplication::sendEvent(this, event);
+}
+
+void EventManager::customEvent(QEvent* event)
+{
+    auto* baseEvent = dynamic_cast<BaseEvent*>(event);
+    if (!baseEvent) {
+        IMLOG_WARN << "event of type " << static_cast<int>(event ? event->type() : QEvent::None)
+                   << " is no bus event, dropped" << "\n";
+        return;
+    }
+    if (baseEvent->receiverId == QLatin1String(PLUGIN_ID_MAIN))
+        handleMainEvent(baseEvent);
+    else if (baseEvent->receiverId == QLatin1String(PLUGIN_ID_LIBCTRLS))
+        forwardToControls(baseEvent);
+    else
+        deliverToPlugins(baseEvent);
+}
+
+void EventManager::deliverToPlugins(BaseEvent* event)
+{
+    PluginManager* host = PluginManager::getInstance();
+    // A snapshot: a receiver may load plugins while it handles a synchronous event.
+    const QMap<QString, PluginInterface*> plugins = host->getPluginMap();
+    const bool broadcast = event->receiverId.isEmpty();
+    for (auto it = plugins.cbegin(); it != plugins.cend(); ++it) {
+        PluginInterface* plugin = it.value();
+        if (!plugin) {
+            IMLOG_WARN << "lists.at(i) is null" << "\n";
+            continue;
+        }
+        const QString& id = it.key();
+        if ((!broadcast && id != event->receiverId) || id == event->senderId)
+            continue;
+        // An earlier receiver may have unloaded the plugins.
+        if (host->getPlugin(id) != plugin)
+            continue;
+        QObject* receiver = plugin->eventReceiver();
+        if (!receiver) {
+            IMLOG_WARN << "plugin " << id << " has no event receiver, event " << event->code
+                       << " not delivered" << "\n";
+            continue;
+        }
+        if (event->async) {
+            QCoreApplication::postEvent(receiver, event->clone(), Qt::NormalEventPriority);
+        } else {
+            QCoreApplication::sendEvent(receiver, event);
+            // A query ends at its first answer: a later plugin would take the answer
+            // for its request, and the first answer's heap copy would be lost.
+            if (broadcast && event->isAnswered())
+                break;
+        }
+    }
+}
+
+void EventManager::handleMainEvent(BaseEvent* event)
+{
+    if (!event) {
+        IMLOG_WARN << "temp is null" << "\n";
+        return;
+    }
+    if (event->receiverId != QLatin1String(PLUGIN_ID_MAIN) && !event->receiverId.isEmpty())
+        return;
+    if (!m_mainReceiver) {
+        IMLOG_DEBUG << "no shell handler installed, event " << event->code << " dropped" << "\n";
+        return;
+    }
+    QCoreApplication::sendEvent(m_mainReceiver, event);
+}
+
+void EventManager::forwardToControls(BaseEvent* event)
+{
+    if (!event || event->receiverId != QLatin1String(PLUGIN_ID_LIBCTRLS))
+        return;
+    if (!m_libCtrlsReceiver) {
+        IMLOG_DEBUG << "no widget library handler installed, event " << event->code << " dropped"
+                    << "\n";
+        return;
+    }
+    if (event->async)
+        QCoreApplication::postEvent(m_libCtrlsReceiver, event->clone(), Qt::NormalEventPriority);
+    else
+        QCoreApplication::sendEvent(m_libCtrlsReceiver, event);
+}
+
+void EventManager::setMainReceiver(QObject* receiver)
+{
+    // Handing the shell's events back to the router would loop.
+    m_mainReceiver = receiver == this ? nullptr : receiver;
+}
+
+void EventManager::setLibCtrlsReceiver(QObject* receiver)
+{
+    m_libCtrlsReceiver = receiver == this ? nullptr : receiver;
+}
+
+bool EventManager::isFeatureEnabled(int feature) const
+{
+    return featureControl->isFeatureEnabled(feature);
+}
+
+void EventManager::requestFeatureList()
+{
+    featureControl->getFeatureList();
+}
+
+void EventManager::setCloudUser(const QStringList& fields)
+{
+    QStringList record = fields.mid(0, kCloudUserFields);
+    while (record.size() < kCloudUserFields)
+        record.append(QString());
+    cloudUser = record;
+}
+
+void EventManager::slot_GetFeatureFinished()
+{
+    emit signal_featureListReady();
+}

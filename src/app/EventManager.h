@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class BaseEvent;
+class CFeatureControl;
+class QEvent;
+
+// The router of the event bus. Every BaseEvent of the shell and of the plugins is handed
+// to the one object; it delivers by receiver identifier to the shell's handler, to the
+// widget library's handler, to one loaded plugin, or to every loaded plugin but the
+// sender. GUI thread only.
+class EventManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static EventManager* instance();
+
+    // async false: routed and answered when this returns; the caller still owns the event.
+    // async true: posted to this object; Qt owns the event from here on.
+    void sendEvent(BaseEvent* event);
+
+    // The shell's own events: handed to the receiver the app layer installs.
+    void handleMainEvent(BaseEvent* event);
+    // Events for the widget library: handed to the receiver the library installs.
+    void forwardToControls(BaseEvent* event);
+
+    // Where events for the shell and for the widget library go. Until one is set, such
+    // events are logged and dropped. The object must live on the GUI thread.
+    void setMainReceiver(QObject* receiver);
+    QObject* mainReceiver() const { return m_mainReceiver; }
+    void setLibCtrlsReceiver(QObject* receiver);
+    QObject* libCtrlsReceiver() const { return m_libCtrlsReceiver; }
+
+    bool isFeatureEnabled(int feature) const;
+    void requestFeatureList();
+    CFeatureControl* getFeatureControl() const { return featureControl; }
+
+    // Cloud-disk user state kept for the plugins.
+    bool getCloudUserFlag() const { return cloudUserFlag; }
+    void setCloudUserFlag(bool flag) { cloudUserFlag = flag; }
+    // Always five texts.
+    QStringList getCloudUser() const { return cloudUser; }
+    void setCloudUser(const QStringList& fields);
+
+signals:
+    void signal_setText(QString strData1, QString strData2);
+    // The server's feature list has arrived; the main window adds its activity icon.
+    void signal_featureListReady();
+
+public slots:
+    void slot_GetFeatureFinished();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    EventManager();
+    ~EventManager() override;
+
+    void deliverToPlugins(BaseEvent* event);
+
+    bool cloudUserFlag = false;
+    QStringList cloudUser;
+    CFeatureControl* featureControl = nullptr;
+    QPointer<QObject> m_mainReceiver;
+    QPointer<QObject> m_libCtrlsReceiver;
+};

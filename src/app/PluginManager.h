@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class PluginInterface;
+
+// Loads the plugin libraries from "<program folder>/plugins", equips each with the context
+// and the event manager, and keeps them by module identifier. GUI thread only.
+class PluginManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static PluginManager* getInstance();
+
+    // The start-up set: the listed plugins found in the plugin folder.
+    void loadPlugin();
+    // One plugin by its listed name ("Tarnel.dll"); true when it is loaded afterwards.
+    bool loadPluginDllInst(const QString& fileName);
+
+    PluginInterface* getPlugin(const QString& id) const;
+    // In identifier order.
+    QList<PluginInterface*> getAllPlugins() const;
+    QMap<QString, PluginInterface*> getPluginMap() const { return plugins; }
+    bool isNotLoaded(const QString& id) const;
+    // Deletes every plugin; the libraries stay mapped.
+    void unloadAllPlugins();
+
+    // Full paths of the start-up files present in the folder, in list order.
+    QStringList getPluginFileList(const QString& folder) const;
+    // The same for a given list of ".dll" names; a name holding "Sarvin" passes only
+    // while feature switch 7 is on.
+    static QStringList getPluginFileList(const QString& folder, const QStringList& acceptedNames);
+
+    // "<program folder>/plugins" unless another folder was set.
+    QString pluginFolder() const;
+    // Lets tests load from a folder of their own; empty restores the default.
+    void setPluginFolder(const QString& folder);
+
+private:
+    PluginManager() = default;
+
+    bool loadPluginFile(const QString& path, bool logFailures);
+
+    QMap<QString, PluginInterface*> plugins;
+    QString m_pluginFolder;
+};

@@ -1,0 +1,111 @@
+// A plugin for tests only, built once per role (TEST_PLUGIN_NAME, TEST_PLUGIN_ID,
+// TEST_PLUGIN_ANSWERS). It links none of the shell's libraries: the shell's classes come
+// from the executable that loads it. Built with hidden visibility, so the copies never
+// bind to each other's symbols (unique statics are shared process-wide otherwise); the
+// shell's declarations keep default visibility to resolve from the executable.
+#pragma GCC visibility push(default)
+#include "app/EventManager.h"
+#include "app/PluginInterface.h"
+#include "common/BaseEvent.h"
+#include "common/ModuleIds.h"
+#include "plugins/TestPluginProbe.h"
+#pragma GCC visibility pop
+
+#include <QDataStream>
+#include <QObject>
+
+class TestPlugin : public QObject, public PluginInterface, public TestPluginProbe
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PluginInterface_iid)
+    Q_INTERFACES(PluginInterface TestPluginProbe)
+
+public:
+    QString pluginName() const override { return QStringLiteral(TEST_PLUGIN_NAME); }
+    QWidget* widget(QWidget*) override { return nullptr; }
+    QObject* eventReceiver() override { return this; }
+    void setEventManager(EventManager* manager) override { m_manager = manager; }
+    QString pluginId() override { return QString::fromLatin1(TEST_PLUGIN_ID); }
+    void setGlobalData(CGlobalData* context) override { m_context = context; }
+
+    QList<ReceivedEvent> receivedEvents() const override { return m_received; }
+    void clearReceivedEvents() override { m_received.clear(); }
+    CGlobalData* handedGlobalData() const override { return m_context; }
+    EventManager* handedEventManager() const override { return m_manager; }
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        auto* busEvent = dynamic_cast<BaseEvent*>(event);
+        if (!busEvent)
+            return;
+        ReceivedEvent seen;
+        seen.code = busEvent->code;
+        seen.payload = busEvent->payload;
+        seen.senderId = busEvent->senderId;
+        seen.receiverId = busEvent->receiverId;
+        seen.async = busEvent->async;
+        seen.flag = busEvent->flag;
+        seen.values = busEvent->values;
+        seen.object = busEvent;
+        handle(busEvent, &seen);
+        m_received.append(seen);
+    }
+
+private:
+    void handle(BaseEvent* event, ReceivedEvent* seen)
+    {
+        QByteArray request = event->payload;
+        QDataStream in(&request, QIODevice::ReadOnly);
+        switch (event->code) {
+        case TestPluginCodes::HeapRecord: {
+            qint64 address = 0;
+            in >> address;
+            if (std::unique_ptr<TrackedRecord> record = event->takeHeapCopy<TrackedRecord>(address)) {
+                seen->tookHeapRecord = true;
+                seen->heapText = record->text;
+            }
+            break;
+        }
+        case TestPluginCodes::QueryName:
+            if (TEST_PLUGIN_ANSWERS) {
+                QByteArray answer;
+                QDataStream out(&answer, QIODevice::WriteOnly);
+                out << pluginName();
+                event->setAnswer(answer);
+            }
+            break;
+        case TestPluginCodes::QueryRecord:
+            if (TEST_PLUGIN_ANSWERS) {
+                const qint64 address = event->attachHeapCopy(new TrackedRecord{pluginName(), {}});
+                QByteArray answer;
+                QDataStream out(&answer, QIODevice::WriteOnly);
+                out << address;
+                event->setAnswer(answer);
+                event->values = {address};
+            }
+            break;
+        case TestPluginCodes::SendAsPlugin: {
+            int code = 0;
+            QString receiver;
+            bool async = false;
+            in >> code >> receiver >> async;
+            if (!m_manager)
+                break;
+            auto* outgoing = new BaseEvent(code, QByteArray(), receiver, pluginId(), {}, true, async);
+            m_manager->sendEvent(outgoing);
+            if (!async)
+                delete outgoing;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    EventManager* m_manager = nullptr;
+    CGlobalData* m_context = nullptr;
+    QList<ReceivedEvent> m_received;
+};
+
+#include "TestPlugin.moc"
