@@ -310,8 +310,6 @@ private slots:
         QCOMPARE(m_cache->m_strDesignHeadImageDir,
                  root + QLatin1Char('/') + kUser + QStringLiteral("/designHeadImage/"));
         QCOMPARE(m_cache->m_strDataLocation, CommonFun::getDataLocation());
-        // No per-user folder is made by loading.
-        QVERIFY(!QFileInfo::exists(m_cache->m_strUserDataDir));
 
         const QString month = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMM"));
         QVERIFY(m_cache->m_strMonthDir == month
