@@ -1,9 +1,10 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 
+#include "DpiChild.h"
+
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -11,17 +12,10 @@
 #include <climits>
 
 // The factor is fixed per process, so each factor other than the screen's runs in a
-// child process of this executable with VEMBRO_DPI set. Rows of the factor-dependent
-// tables carry their factor; a process runs the rows of its own factor only.
+// child process of this executable (DpiChild). Rows of the factor-dependent tables carry
+// their factor; a process runs the rows of its own factor only.
 
 namespace {
-
-const char* const kChildMarker = "VEMBRO_DPI_CHILD";
-
-bool isChildProcess()
-{
-    return qEnvironmentVariableIsSet(kChildMarker);
-}
 
 bool rowApplies(double factor)
 {
@@ -67,6 +61,9 @@ void TestDpiScale::initTestCase()
     const double factor = DpiScale::scaleFactor();
     QVERIFY2(factor == 1.0 || factor == 1.2 || factor == 1.5 || factor == 2.0,
              qPrintable(QStringLiteral("no rows for factor %1").arg(factor)));
+    // Every child runs at a scaled DPI; an unscaled child would pass the 1.0 rows unseen.
+    if (DpiChild::isChild())
+        QVERIFY(DpiScale::isScaled());
 }
 
 void TestDpiScale::factorSteps_data()
@@ -127,7 +124,7 @@ void TestDpiScale::invalidOverrideIgnored_data()
 
 void TestDpiScale::invalidOverrideIgnored()
 {
-    if (isChildProcess())
+    if (DpiChild::isChild())
         QSKIP("the child keeps its override");
     QFETCH(QByteArray, value);
     const int screenDpi = CommonFun::getLogicalDpi();
@@ -371,22 +368,12 @@ void TestDpiScale::otherFactors_data()
 
 void TestDpiScale::otherFactors()
 {
-    if (isChildProcess())
+    if (DpiChild::isChild())
         QSKIP("runs in the parent process");
     QFETCH(QByteArray, dpi);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(DpiScale::DPI_ENV_VAR), QString::fromLatin1(dpi));
-    env.insert(QString::fromLatin1(kChildMarker), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
-    QVERIFY2(child.waitForFinished(240000), "child did not finish");
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-    // A child that ran nothing would also exit with 0.
-    QVERIFY2(output.contains("Totals:") && !output.contains(" 0 passed"), output.constData());
+    QByteArray output;
+    QVERIFY2(DpiChild::run(dpi, &output), output.constData());
 }
 
 QTEST_MAIN(TestDpiScale)
