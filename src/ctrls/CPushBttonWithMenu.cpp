@@ -1,0 +1,59 @@
+#include "ctrls/CPushBttonWithMenu.h"
+
+#include "ctrls/CMenuEx.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMouseEvent>
+
+CPushBttonWithMenu::CPushBttonWithMenu(QWidget* parent)
+    : QPushButton(parent)
+{
+    installEventFilter(this);
+}
+
+CPushBttonWithMenu::~CPushBttonWithMenu() = default;
+
+void CPushBttonWithMenu::addMenuItem(const QString& caption)
+{
+    if (!menu) {
+        menu = new CMenuEx(this);
+        connect(menu, &QMenu::triggered, this, &CPushBttonWithMenu::slot_triggerAction);
+    }
+    QAction* action = new QAction(caption, this);
+    menu->addAction(action);
+    items.insert(caption, action);
+}
+
+void CPushBttonWithMenu::setItemEnabled(const QString& caption, bool enabled)
+{
+    const auto it = items.constFind(caption);
+    if (it != items.constEnd() && it.value())
+        it.value()->setEnabled(enabled);
+}
+
+void CPushBttonWithMenu::setMenuFlag(bool flag)
+{
+    m_menuFlag = flag;
+}
+
+bool CPushBttonWithMenu::menuFlag() const
+{
+    return m_menuFlag;
+}
+
+void CPushBttonWithMenu::slot_triggerAction(QAction* action)
+{
+    if (!action)
+        return;
+    emit signal_triggerAction(text(), action->text());
+}
+
+bool CPushBttonWithMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_menuFlag && menu && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        menu->exec(QCursor::pos());
+    }
+    return QPushButton::eventFilter(watched, event);
+}

@@ -1,0 +1,409 @@
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
+#include "ctrls/CTextEditEx.h"
+#include "ctrls/HotLabel.h"
+#include "ctrls/MyLabel.h"
+#include "ctrls/TipLabel.h"
+
+#include "TempHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Stands in for the desktop: records what would have been opened.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void openUrl(const QUrl& url) { opened << url; }
+};
+
+namespace {
+
+const QStringList kSchemes = {QStringLiteral("http"),  QStringLiteral("https"),
+                              QStringLiteral("mailto"), QStringLiteral("file"),
+                              QStringLiteral("ftp"),   QStringLiteral("javascript"),
+                              QStringLiteral("web"),   QStringLiteral("data")};
+
+// Sends a mouse context-menu request (to a scroll area's viewport, where the mouse is); while the modal menu runs, inspect gets it and may trigger
+// one of its actions. The menu is closed afterwards in any case.
+void runContextMenu(QWidget* widget, const std::function<void(QMenu*)>& inspect)
+{
+    bool seen = false;
+    QTimer::singleShot(0, widget, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        seen = true;
+        inspect(menu);
+        if (menu->isVisible())
+            menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &event);
+    QVERIFY(seen);
+}
+
+QString enabledMask(QMenu* menu)
+{
+    QString mask;
+    for (QAction* action : menu->actions())
+        mask += action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return mask;
+}
+
+}
+
+class TestLabels : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<CGlobalData> m_context;
+    UrlRecorder m_recorder;
+
+private slots:
+    void initTestCase()
+    {
+        m_home = std::make_unique<TempHome>();
+        QVERIFY(m_home->isValid());
+        m_context = std::make_unique<CGlobalData>();
+        CommonFun::setGlobalData(m_context.get());
+        for (const QString& scheme : kSchemes)
+            QDesktopServices::setUrlHandler(scheme, &m_recorder, "openUrl");
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString& scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+        CommonFun::setGlobalData(nullptr);
+        m_context.reset();
+        m_home.reset();
+    }
+
+    void init()
+    {
+        m_recorder.opened.clear();
+    }
+
+    void copySelection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("removeSpaces");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("expected");
+
+        const QString groups = QStringLiteral(" 12 34  56 ");
+        QTest::newRow("menu, simplified") << groups << 0 << groups.size() << false << false
+                                          << QStringLiteral("12 34 56");
+        QTest::newRow("menu, no blanks") << groups << 0 << groups.size() << true << false
+                                         << QStringLiteral("123456");
+        QTest::newRow("key, simplified") << groups << 0 << groups.size() << false << true
+                                         << QStringLiteral("12 34 56");
+        QTest::newRow("key, no blanks") << groups << 0 << groups.size() << true << true
+                                        << QStringLiteral("123456");
+        QTest::newRow("tab and line feed") << QStringLiteral("a\tb\n c") << 0 << 6 << false << true
+                                           << QStringLiteral("a b c");
+        QTest::newRow("part of the text") << QStringLiteral("hello world") << 6 << 5 << false << false
+                                          << QStringLiteral("world");
+        QTest::newRow("key without selection") << QStringLiteral("abc") << 0 << 0 << false << true
+                                               << QString();
+    }
+
+    void copySelection()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(bool, removeSpaces);
+        QFETCH(bool, byKey);
+        QFETCH(QString, expected);
+
+        MyLabel label;
+        label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label.setText(text);
+        label.setRemoveSpaces(removeSpaces);
+        label.setSelection(start, length);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+
+        if (byKey) {
+            QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+        } else {
+            runContextMenu(&label, [](QMenu* menu) {
+                QAction* copy = menu->actions().value(0);
+                if (copy && copy->isEnabled())
+                    copy->trigger();
+            });
+        }
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    void labelMenu_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("with selection") << 2 << QStringLiteral("11");
+        QTest::newRow("without selection") << 0 << QStringLiteral("01");
+    }
+
+    void labelMenu()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, mask);
+
+        MyLabel label;
+        label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label.setText(QStringLiteral("abcdef"));
+        label.setSelection(1, length);
+        QString shown;
+        runContextMenu(&label, [&shown](QMenu* menu) {
+            shown = enabledMask(menu);
+            menu->actions().at(1)->trigger();
+        });
+        QCOMPARE(shown, mask);
+        QCOMPARE(label.selectedText(), QStringLiteral("abcdef"));
+
+        // The menu is made once and kept.
+        runContextMenu(&label, [](QMenu*) {});
+        QCOMPARE(label.findChildren<QMenu*>().size(), 1);
+    }
+
+    void insertLineBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("seven by three") << QStringLiteral("abcdefg") << 3 << QStringLiteral("abc\ndef\ng");
+        QTest::newRow("six by three") << QStringLiteral("abcdef") << 3 << QStringLiteral("abc\ndef");
+        QTest::newRow("exactly n") << QStringLiteral("abc") << 3 << QStringLiteral("abc");
+        QTest::newRow("shorter") << QStringLiteral("ab") << 3 << QStringLiteral("ab");
+        QTest::newRow("empty") << QString() << 3 << QString();
+        QTest::newRow("one more than n") << QStringLiteral("abcd") << 3 << QStringLiteral("abc\nd");
+        QTest::newRow("ideographs") << QStringLiteral("中文汉字") << 2 << QStringLiteral("中文\n汉字");
+    }
+
+    void insertLineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        QCOMPARE(MyLabel::insertLineBreaks(text, n), expected);
+    }
+
+    void toolTipIsEscaped()
+    {
+        MyLabel label;
+        label.setToolTipText(QStringLiteral("<b>x</b>"));
+        QCOMPARE(label.toolTip(), QStringLiteral("&lt;b>x&lt;/b>"));
+        label.setUserValue(7);
+        QCOMPARE(label.userValue(), 7);
+    }
+
+    void linksOpenOnlyForWebAndMail_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("switchedOn");  // 0 off, 1 on the label, 2 through a QLabel pointer
+        QTest::addColumn<bool>("opens");
+
+        QTest::newRow("https") << QStringLiteral("https://example.org/a?b=1") << 1 << true;
+        QTest::newRow("http") << QStringLiteral("http://example.org/") << 1 << true;
+        QTest::newRow("mailto") << QStringLiteral("mailto:someone@example.org") << 1 << true;
+        QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://example.org/") << 1 << true;
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << 1 << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://example.org/x") << 1 << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << 1 << false;
+        QTest::newRow("program link") << QStringLiteral("web://urllink//example.org") << 1 << false;
+        QTest::newRow("https without host") << QStringLiteral("https:///path") << 1 << false;
+        QTest::newRow("switched off") << QStringLiteral("https://example.org/") << 0 << false;
+        QTest::newRow("via QLabel, https") << QStringLiteral("https://example.org/") << 2 << true;
+        QTest::newRow("via QLabel, file") << QStringLiteral("file:///etc/passwd") << 2 << false;
+    }
+
+    void linksOpenOnlyForWebAndMail()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, switchedOn);
+        QFETCH(bool, opens);
+
+        MyLabel label;
+        label.setTextFormat(Qt::RichText);
+        label.setText(QStringLiteral("<a href=\"%1\">open this link here</a>").arg(link.toHtmlEscaped()));
+        if (switchedOn == 1)
+            label.setOpenExternalLinks(true);
+        else if (switchedOn == 2)
+            static_cast<QLabel&>(label).setOpenExternalLinks(true);
+        label.adjustSize();
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QSignalSpy activated(&label, &QLabel::linkActivated);
+
+        QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, label.rect().center());
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(m_recorder.opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(m_recorder.opened.at(0), QUrl(link));
+    }
+
+    void hotLabel()
+    {
+        HotLabel label;
+        QCOMPARE(label.objectName(), QStringLiteral("HotLabel"));
+        QCOMPARE(label.size(), QSize(400, 300));
+        label.setText(QStringLiteral("owner"));
+        QSignalSpy clicked(&label, &HotLabel::signal_clickNameLabel);
+
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&label, &enter);
+        QCOMPARE(label.text(), QStringLiteral("<a href=\"#\">modifyhotkey</a>"));
+        QTest::mouseClick(&label, Qt::RightButton);
+        QCOMPARE(clicked.count(), 0);
+        QTest::mouseClick(&label, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), label.text());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&label, &leave);
+        QCOMPARE(label.text(), QStringLiteral("modifyhotkey"));
+        QCOMPARE(m_recorder.opened.size(), 0);
+    }
+
+    void textEditMenu_data()
+    {
+        QTest::addColumn<int>("content");  // 0 empty, 1 text, 2 one picture
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<int>("clipboard");  // 0 empty, 1 text, 2 html only
+        QTest::addColumn<QString>("mask");   // cut, copy, paste, clear, select all
+
+        QTest::newRow("empty document") << 0 << false << 1 << QStringLiteral("00100");
+        QTest::newRow("text, selected") << 1 << true << 1 << QStringLiteral("11111");
+        QTest::newRow("text, nothing selected") << 1 << false << 1 << QStringLiteral("00111");
+        QTest::newRow("pictures only selected") << 2 << true << 1 << QStringLiteral("00111");
+        QTest::newRow("empty clipboard") << 1 << true << 0 << QStringLiteral("11011");
+        QTest::newRow("html on the clipboard") << 1 << false << 2 << QStringLiteral("00111");
+    }
+
+    void textEditMenu()
+    {
+        QFETCH(int, content);
+        QFETCH(bool, selectAll);
+        QFETCH(int, clipboard);
+        QFETCH(QString, mask);
+
+        CTextEditEx edit;
+        if (content == 1)
+            edit.setPlainText(QStringLiteral("some text"));
+        else if (content == 2)
+            edit.textCursor().insertImage(QStringLiteral("picture.png"));
+        if (selectAll)
+            edit.selectAll();
+        if (clipboard == 0) {
+            QApplication::clipboard()->clear();
+        } else if (clipboard == 1) {
+            QApplication::clipboard()->setText(QStringLiteral("x"));
+        } else {
+            auto* data = new QMimeData;
+            data->setHtml(QStringLiteral("<b>x</b>"));
+            QApplication::clipboard()->setMimeData(data);
+        }
+
+        QString shown;
+        QStringList captions;
+        runContextMenu(edit.viewport(), [&](QMenu* menu) {
+            shown = enabledMask(menu);
+            for (QAction* action : menu->actions())
+                captions << action->text();
+        });
+        QCOMPARE(captions, QStringList({QStringLiteral("cut"), QStringLiteral("duplicate"),
+                                        QStringLiteral("paste"), QStringLiteral("clear"),
+                                        QStringLiteral("allSelect")}));
+        QCOMPARE(shown, mask);
+        // Built for each request and gone after it.
+        QTRY_COMPARE(edit.findChildren<QMenu*>().size(), 0);
+    }
+
+    void pasteHandedToTheOwner_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("by signal") << true;
+        QTest::newRow("pasted") << false;
+    }
+
+    void pasteHandedToTheOwner()
+    {
+        QFETCH(bool, bySignal);
+
+        CTextEditEx edit;
+        edit.setPasteBySignal(bySignal);
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QSignalSpy paste(&edit, &CTextEditEx::signal_paste);
+        runContextMenu(edit.viewport(), [](QMenu* menu) { menu->actions().at(2)->trigger(); });
+        QCOMPARE(paste.count(), bySignal ? 1 : 0);
+        QCOMPARE(edit.toPlainText(), bySignal ? QString() : QStringLiteral("pasted"));
+    }
+
+    void textEditStyleFollowsTheSkin()
+    {
+        CTextEditEx edit;
+        QCOMPARE(edit.styleSheet(),
+                 QStringLiteral("QTextEdit{border-radius:2px;background-color:#eeeff1;border:1px solid "
+                                "#e0e0e0;color:#333333;}QTextEdit::hover{border: 1px solid #34BB9C;}"));
+        QCOMPARE(edit.font().pixelSize(), 12);
+
+        const SysUIData saved = CommonFun::getSysUIData();
+        SysUIData skin = saved;
+        skin.setEditHoverBorderColor(QStringLiteral("#abcdef"));
+        CommonFun::setSysUIData(skin);
+
+        edit.setStyleLocked(true);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&edit, &enter);
+        QVERIFY(!edit.styleSheet().contains(QStringLiteral("#abcdef")));
+        edit.setStyleLocked(false);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&edit, &leave);
+        QVERIFY(edit.styleSheet().endsWith(QStringLiteral("QTextEdit::hover{border: 1px solid #abcdef;}")));
+        CommonFun::setSysUIData(saved);
+    }
+
+    void tipBubble()
+    {
+        TipLabel tip;
+        tip.setTipSize(QSize(120, 35));
+        QCOMPARE(tip.size(), QSize(120, 35));
+        tip.setTipText(QStringLiteral("clickchangeskin"));
+        const QImage image = tip.grab().toImage();
+        auto dark = [&image](int x, int y) { return qRed(image.pixel(x, y)) < 100; };
+        QVERIFY(!dark(3, 3));     // above the bubble, beside the arrow
+        QVERIFY(dark(23, 5));     // the arrow
+        QVERIFY(dark(3, 30));     // the body
+        QVERIFY(!dark(110, 4));   // right of the arrow, above the body
+        // White text somewhere in the middle of the body.
+        bool white = false;
+        for (int x = 10; x < 110 && !white; ++x)
+            for (int y = 12; y < 32 && !white; ++y)
+                white = qRed(image.pixel(x, y)) > 200;
+        QVERIFY(white);
+    }
+};
+
+QTEST_MAIN(TestLabels)
+#include "tst_labels.moc"
