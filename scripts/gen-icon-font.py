@@ -96,6 +96,8 @@ SPECIAL = {
     0xE62C: lambda: [bar(CX - 300, CY - 300, CX + 300, CY + 300, 90),
                      bar(CX - 300, CY + 300, CX + 300, CY - 300, 90)],          # close
     0xE62A: lambda: [box(CX - 320, CY - 45, CX + 320, CY + 45)],                  # minimise
+    0xE629: lambda: [circle(CX - 70, CY + 70, 260), circle(CX - 70, CY + 70, 180, hole=True),
+                     bar(CX + 110, CY - 110, CX + 330, CY - 330, 90)],            # search
     0xF6ED: lambda: [circle(CX, CY, 170)],                                        # title-bar dot
     0xF671: lambda: [lens(CX, CY, 400, 230), lens(CX, CY, 330, 160, hole=True),
                      circle(CX, CY, 120)],                                        # eye, shown
