@@ -7,6 +7,7 @@ The pictures are committed; run this only to redraw them (Debian's python3-pil):
 The output is the same on every run. Add a picture by adding a row to PICTURES.
 """
 
+import math
 import os
 
 from PIL import Image, ImageDraw
@@ -27,19 +28,171 @@ def bg_main():
     return image
 
 
-# (path below Resources/images, size the code expects, drawing function)
+def default_head():
+    """Head picture of a contact without one: a pale silhouette on a grey-blue ground.
+    Shown cut to a circle, so the figure stays inside the inscribed circle."""
+    size = 100
+    image = Image.new("RGBA", (size, size), (221, 227, 234, 255))
+    draw = ImageDraw.Draw(image)
+    figure = (186, 195, 206, 255)
+    draw.ellipse([32, 18, 68, 54], fill=figure)
+    draw.ellipse([16, 60, 84, 128], fill=figure)
+    return image
+
+
+def mini_to_taskbar():
+    """Window icon of the small dialogs: a white speech bubble on a green tile."""
+    size = 32
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([1, 1, 30, 30], radius=7, fill=(52, 187, 156, 255))
+    draw.rounded_rectangle([7, 8, 25, 21], radius=5, fill=(255, 255, 255, 255))
+    draw.polygon([(11, 20), (11, 26), (17, 20)], fill=(255, 255, 255, 255))
+    return image
+
+
+def repair_loading():
+    """Loading animation of the wait window: eight dots on a ring, a bright one running
+    round clockwise with a fading tail. Frames of an endlessly looping GIF."""
+    size, dots, radius, dot = 24, 8, 8, 2
+    # 0 transparent, then the tail from faint to the accent colour.
+    palette = [(255, 255, 255), (214, 218, 222), (160, 214, 199), (98, 201, 173), (52, 187, 156)]
+    flat = [channel for colour in palette for channel in colour]
+    frames = []
+    for step in range(dots):
+        frame = Image.new("P", (size, size), 0)
+        frame.putpalette(flat)
+        draw = ImageDraw.Draw(frame)
+        for i in range(dots):
+            angle = 2 * math.pi * i / dots - math.pi / 2
+            x = size / 2 + radius * math.cos(angle)
+            y = size / 2 + radius * math.sin(angle)
+            age = (step - i) % dots
+            colour = 4 - age if age < 3 else 1
+            draw.ellipse([round(x - dot), round(y - dot), round(x + dot), round(y + dot)], fill=colour)
+        frames.append(frame)
+    return frames
+
+
+SUPER = 4  # status pictures are drawn this many times larger, then reduced: smooth edges
+WHITE = (255, 255, 255, 255)
+
+
+def _status_canvas(size):
+    image = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    return image, ImageDraw.Draw(image)
+
+
+def _status_reduce(image, size):
+    return image.resize((size, size), Image.LANCZOS)
+
+
+def _round_sign(colour, mark):
+    """A disc in a status colour with a white mark drawn by mark(draw, unit)."""
+    size = 48
+    image, draw = _status_canvas(size)
+    u = SUPER
+    draw.ellipse([2 * u, 2 * u, (size - 2) * u, (size - 2) * u], fill=colour)
+    mark(draw, u)
+    return _status_reduce(image, size)
+
+
+def _mark_cross(draw, u):
+    draw.line([(16 * u, 16 * u), (32 * u, 32 * u)], fill=WHITE, width=4 * u)
+    draw.line([(32 * u, 16 * u), (16 * u, 32 * u)], fill=WHITE, width=4 * u)
+
+
+def _mark_info(draw, u):
+    draw.ellipse([21.5 * u, 12 * u, 26.5 * u, 17 * u], fill=WHITE)
+    draw.rectangle([22 * u, 20 * u, 26 * u, 36 * u], fill=WHITE)
+
+
+def _mark_question(draw, u):
+    draw.arc([16 * u, 10 * u, 32 * u, 26 * u], start=180, end=90, fill=WHITE, width=4 * u)
+    draw.rectangle([22 * u, 24 * u, 26 * u, 30 * u], fill=WHITE)
+    draw.ellipse([21.5 * u, 32 * u, 26.5 * u, 37 * u], fill=WHITE)
+
+
+def _mark_check(draw, u):
+    draw.line([(14 * u, 25 * u), (21 * u, 32 * u), (34 * u, 17 * u)], fill=WHITE, width=4 * u,
+              joint="curve")
+
+
+def dialog_fail():
+    """Status picture of the generic dialog, failure: white cross on red."""
+    return _round_sign((230, 81, 61, 255), _mark_cross)
+
+
+def dialog_info():
+    """Status picture, notice: white "i" on blue."""
+    return _round_sign((42, 150, 240, 255), _mark_info)
+
+
+def dialog_question():
+    """Status picture, question: white "?" on blue."""
+    return _round_sign((42, 150, 240, 255), _mark_question)
+
+
+def dialog_success():
+    """Status picture, success: white tick on the green of the default skin."""
+    return _round_sign((52, 187, 156, 255), _mark_check)
+
+
+def dialog_warning():
+    """Status picture, warning: white "!" on an amber triangle."""
+    size = 48
+    image, draw = _status_canvas(size)
+    u = SUPER
+    draw.polygon([(24 * u, 3 * u), (46 * u, 43 * u), (2 * u, 43 * u)], fill=(245, 166, 35, 255))
+    draw.rectangle([22 * u, 16 * u, 26 * u, 31 * u], fill=WHITE)
+    draw.ellipse([21.5 * u, 34 * u, 26.5 * u, 39 * u], fill=WHITE)
+    return _status_reduce(image, size)
+
+
+def logo_graphic():
+    """Picture of the tip dialogs: the program's mark, a white speech bubble with three
+    dots on a green rounded square."""
+    size = 90
+    image, draw = _status_canvas(size)
+    s = size * SUPER
+    green = (52, 187, 156, 255)
+    draw.rounded_rectangle([0, 0, s - 1, s - 1], radius=s * 0.22, fill=green)
+    draw.rounded_rectangle([s * 0.20, s * 0.24, s * 0.80, s * 0.66], radius=s * 0.12, fill=WHITE)
+    draw.polygon([(s * 0.32, s * 0.62), (s * 0.28, s * 0.80), (s * 0.48, s * 0.64)], fill=WHITE)
+    for x in (0.36, 0.50, 0.64):
+        r = s * 0.045
+        draw.ellipse([s * x - r, s * 0.45 - r, s * x + r, s * 0.45 + r], fill=green)
+    return _status_reduce(image, size)
+
+
+# (path below Resources/images, size the code expects, drawing function; a list of
+# frames is written as a looping GIF)
 PICTURES = [
     ("commonctrls/bg_main.png", (64, 64), bg_main),
+    ("commonctrls/kvim_repair_loading.gif", (24, 24), repair_loading),
+    ("frienddetail/defaultHead.png", (100, 100), default_head),
+    ("systrayicon/MiniToTaskBar.png", (32, 32), mini_to_taskbar),
+    ("commonctrls/kvim_dialog_icon_fail.png", (48, 48), dialog_fail),
+    ("commonctrls/kvim_dialog_icon_info.png", (48, 48), dialog_info),
+    ("commonctrls/kvim_dialog_icon_question.png", (48, 48), dialog_question),
+    ("commonctrls/kvim_dialog_icon_success.png", (48, 48), dialog_success),
+    ("commonctrls/kvim_dialog_icon_warning.png", (48, 48), dialog_warning),
+    ("icon/g_ic_logo_graphic.png", (90, 90), logo_graphic),
 ]
 
 
 def main():
     for relative, size, draw in PICTURES:
         image = draw()
-        assert image.size == size, relative
+        frames = image if isinstance(image, list) else [image]
+        assert all(frame.size == size for frame in frames), relative
         path = os.path.join(IMAGES, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        image.save(path, "PNG", optimize=True)
+        if len(frames) > 1:
+            frames[0].save(path, "GIF", save_all=True, append_images=frames[1:], duration=100,
+                           loop=0, transparency=0, disposal=2)
+        else:
+            image.save(path, "PNG", optimize=True)
         print(os.path.relpath(path, os.path.join(HERE, "..")))
 
 
