@@ -1,0 +1,79 @@
+#include "ctrls/NoticeWidget.h"
+
+#include "common/DpiScale.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+#include <limits>
+
+NoticeWidget::NoticeWidget(QWidget* /*parent*/)
+    : QWidget(nullptr)
+{
+    setupForm();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
+    initTimer();
+    applyStyle();
+    DpiScale::scaleWidget(this);
+}
+
+NoticeWidget::~NoticeWidget() = default;
+
+void NoticeWidget::setupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("NoticeWidget"));
+    resize(92, 24);
+    setMinimumSize(0, 24);
+    setMaximumSize(16777215, 24);
+
+    horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+
+    noticeLabel = new QLabel(this);
+    noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    noticeLabel->setAlignment(Qt::AlignCenter);
+    noticeLabel->setText(QCoreApplication::translate("NoticeWidget", "该投票已删除"));
+    horizontalLayout->addWidget(noticeLabel);
+}
+
+void NoticeWidget::initTimer()
+{
+    if (timer)
+        return;
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &NoticeWidget::slot_showTimeout);
+}
+
+void NoticeWidget::applyStyle()
+{
+    setStyleSheet(QStringLiteral("QWidget{background: transparent;}"));
+    noticeLabel->setStyleSheet(QStringLiteral(
+        "QLabel{background-color:#e0e0e0;border-radius:12px;color:#000000;font:12px 'Microsoft YaHei';}"));
+}
+
+void NoticeWidget::setNoticeText(const QString& text, int seconds)
+{
+    // The label's font comes from its style sheet, which applies only once it is polished.
+    noticeLabel->ensurePolished();
+    const int w = QFontMetrics(noticeLabel->font()).horizontalAdvance(text);
+    const int width = w + DpiScale::scaleValue(50);
+    noticeLabel->setFixedWidth(width);
+    setFixedWidth(width);
+    noticeLabel->setText(text);
+    // Never negative: a negative interval would never fire and the notice would stay.
+    timer->start(qBound(0, seconds, std::numeric_limits<int>::max() / 1000) * 1000);
+}
+
+void NoticeWidget::slot_showTimeout()
+{
+    timer->stop();
+    close();
+}
