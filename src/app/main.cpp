@@ -1,4 +1,9 @@
 #include <QApplication>
+#include <QDir>
+#include <QFont>
+
+#include "app/EventManager.h"
+#include "app/MainEventHandler.h"
 
 #include "common/CGlobalData.h"
 #include "common/CLogFile.h"
@@ -10,6 +15,7 @@
 #include "common/CommonFun.h"
 #include "common/HashTablePair.h"
 #include "constants/MetaTypeRegister.h"
+#include "ctrls/LibCtrlsMessageProcess.h"
 
 namespace {
 
@@ -47,6 +53,11 @@ int main(int argc, char* argv[])
     MetaTypeRegister::registerAll();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VembroIM"));
+    // Relative resource paths and the helper programs resolve against the program folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // Style sheets name the Windows UI font; Debian's CJK font stands in for it.
+    for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
+        QFont::insertSubstitution(family, QStringLiteral("Noto Sans CJK SC"));
 
     const int environment = CommonFun::environmentFromArguments(QCoreApplication::arguments());
 
@@ -59,6 +70,8 @@ int main(int argc, char* argv[])
     log.start(context, environment);
     CLogManger::instance()->writeLog(3, QStringLiteral("main"),
                                      QStringLiteral("VembroIM start, environment %1").arg(environment));
+    EventManager::instance()->setMainReceiver(MainEventHandler::instance());
+    EventManager::instance()->setLibCtrlsReceiver(LibCtrlsMessageProcess::getInstance());
 
     context->setServerSettings(new CServerSettings);
     context->setPassportLoginServer(new CPassportLoginServer);

@@ -10,6 +10,8 @@
 #include "records/VoteData.h"
 #include "records/ApplicationData.h"
 #include "records/FavoriteData.h"
+#include "records/RequestData.h"
+#include "records/SysUIData.h"
 
 #include <QList>
 #include <QMap>
@@ -106,6 +108,11 @@ const Registration kRegistrations[] = {
 
     // A second name of the map type Qt itself knows.
     VEMBRO_REGISTRATION("QMap<QString,qint16>", QMap<QString, qint16>),
+
+    // carried by the main signal hub
+    VEMBRO_REGISTRATION("SysUIData", SysUIData),
+    VEMBRO_REGISTRATION("RequestData", RequestData),
+    VEMBRO_REGISTRATION("QList<RequestData>", QList<RequestData>),
 };
 
 #undef VEMBRO_REGISTRATION
