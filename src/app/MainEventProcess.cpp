@@ -1,0 +1,144 @@
+#include "app/MainEventProcess.h"
+
+#include "app/EventManager.h"
+#include "common/CommonFun.h"
+
+#include <QFileInfo>
+
+MainEventProcess::MainEventProcess(QObject* parent)
+    : QObject(parent)
+{
+}
+
+MainEventProcess::~MainEventProcess() = default;
+
+MainEventProcess::Outgoing::Outgoing(int code, const QString& receiver, bool async, const QString& sender)
+    : m_event(new BaseEvent(code, QByteArray(), receiver, sender, {}, true, async))
+    , m_out(&m_event->payload, QIODevice::WriteOnly)
+    , m_async(async)
+{
+}
+
+MainEventProcess::Outgoing::~Outgoing()
+{
+    // A posted event is Qt's once it has been handed over.
+    if (!m_delivered || !m_async)
+        delete m_event;
+}
+
+MainEventProcess::Outgoing& MainEventProcess::Outgoing::withValue(qint64 address)
+{
+    m_event->values = {address};
+    return *this;
+}
+
+MainEventProcess::Outgoing& MainEventProcess::Outgoing::withFlag(bool flag)
+{
+    m_event->flag = flag;
+    return *this;
+}
+
+void MainEventProcess::Outgoing::deliver()
+{
+    if (m_delivered)
+        return;
+    // The stream must not outlive its hold on the payload of an event Qt now owns.
+    m_out.setDevice(nullptr);
+    m_delivered = true;
+    EventManager::instance()->sendEvent(m_event);
+}
+
+QByteArray MainEventProcess::Outgoing::ask()
+{
+    if (m_async) {
+        // A posted event is gone before any answer could arrive.
+        deliver();
+        return QByteArray();
+    }
+    deliver();
+    return m_event->answerPayload();
+}
+
+bool MainEventProcess::isOnline()
+{
+    return CommonFun::isConnected();
+}
+
+UserInfoData MainEventProcess::getUserInfoData()
+{
+    return CommonFun::getUserInfoData();
+}
+
+bool MainEventProcess::isFeatureEnabled(int feature)
+{
+    return EventManager::instance()->isFeatureEnabled(feature);
+}
+
+namespace {
+
+QString builtinHeadImage(int type)
+{
+    switch (type) {
+    case 1:
+        return QStringLiteral("Resources/images/CommonCtrls/kvim_muchead_max.png");
+    case 2:
+        return QStringLiteral("Resources/images/FriendDetail/ic_portrait_server_90.png");
+    case 3:
+        return QStringLiteral("Resources/images/FriendDetail/ic_portrait_public.png");
+    case 4:
+    case 5:
+        return QStringLiteral("Resources/images/CommonCtrls/kvim_customer.png");
+    default:
+        return QStringLiteral("Resources/images/FriendDetail/defaultHead.png");
+    }
+}
+
+} // namespace
+
+QString MainEventProcess::getHeadImagePath(const QString& jid, const QString& path, int type, const QString& extra)
+{
+    if (path.contains(QLatin1String("Resources/SystemAvatar")) || path.contains(QLatin1String("Resources/images")))
+        return path;
+
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        // A user's head is refreshed at most once a run.
+        if (type == 0 && !CommonFun::getHeadRequestedJids().contains(jid)) {
+            Outgoing event(EVT_REFRESH_HEAD_IMAGE, QLatin1String(PLUGIN_ID_HARREL), true);
+            event << jid << path;
+            event.deliver();
+            CommonFun::addHeadRequestedJid(jid);
+        }
+        return path;
+    }
+
+    if (!path.isEmpty()) {
+        Outgoing event(EVT_DOWNLOAD_HEAD_IMAGE, QLatin1String(PLUGIN_ID_HARREL), true);
+        event << jid << QFileInfo(path).fileName() << path << type << extra;
+        event.deliver();
+    }
+    return builtinHeadImage(type);
+}
+
+MucData MainEventProcess::queryGroup(const QString& roomId)
+{
+    const QMap<QString, MucData> rooms = CommonFun::getMucRoomMap();
+    const auto known = rooms.constFind(roomId);
+    if (known != rooms.cend())
+        return known.value();
+
+    Outgoing event(EVT_QUERY_GROUP, QLatin1String(PLUGIN_ID_BRELIN), false);
+    event << roomId;
+    return event.askRecord<MucData>(true);
+}
+
+CServiceNumData MainEventProcess::queryServiceNum(const QString& serviceId)
+{
+    const QMap<QString, CServiceNumData> services = CommonFun::getServiceNumberMap();
+    const auto known = services.constFind(serviceId);
+    if (known != services.cend())
+        return known.value();
+
+    Outgoing event(EVT_QUERY_SERVICE_NUM, QLatin1String(PLUGIN_ID_OSKARY), false);
+    event << serviceId;
+    return event.askRecord<CServiceNumData>(true);
+}
