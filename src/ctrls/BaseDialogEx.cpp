@@ -7,6 +7,7 @@
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/CtrlFonts.h"
+#include "ctrls/FormSizing.h"
 #include "ctrls/PushButtonEx.h"
 #include "platform/system/SystemProbe.h"
 
@@ -72,19 +73,10 @@ QFont pointFont(int points)
     return font;
 }
 
-void setFixed(QWidget* widget, int width, int height)
-{
-    widget->setMinimumSize(width, height);
-    widget->setMaximumSize(width, height);
-}
-
-void setFixedHeightOnly(QWidget* widget, int height)
-{
-    widget->setMinimumHeight(height);
-    widget->setMaximumHeight(height);
-}
-
 } // namespace
+
+using FormSizing::setFixed;
+using FormSizing::setFixedHeightOnly;
 
 BaseDialogEx::BaseDialogEx(QWidget* parent, const QString& titleText, const QString& contentText,
                            int type, int flags, int style)
@@ -730,24 +722,17 @@ void BaseDialogEx::closeEvent(QCloseEvent* event)
 void BaseDialogEx::mousePressEvent(QMouseEvent* event)
 {
     QDialog::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton
-        && QRect(0, 0, width(), backWidget->height()).contains(event->pos()))
-        dragOffset = event->globalPos() - frameGeometry().topLeft();
+    drag.press(this, event, QRect(0, 0, width(), backWidget->height()));
 }
 
 void BaseDialogEx::mouseMoveEvent(QMouseEvent* event)
 {
     QDialog::mouseMoveEvent(event);
-    if (dragOffset.isNull())
-        return;
-    const QPoint target = event->globalPos() - dragOffset;
-    if (!target.isNull())
-        move(target);
+    drag.move(this, event);
 }
 
 void BaseDialogEx::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        dragOffset = QPoint();
+    drag.release(event);
     QDialog::mouseReleaseEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ctrls/FramelessDrag.h"
+
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 
 class CBaseFormEx;
@@ -145,7 +146,7 @@ private:
     PushButtonEx* m_btnOk = nullptr;
     PushButtonEx* m_btnCancle = nullptr;
 
-    QPoint dragOffset;
+    FramelessDrag drag;
     QString title;
     QString content;
     int styleType = 0;

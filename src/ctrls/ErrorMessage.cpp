@@ -8,6 +8,7 @@
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/CTextEditEx.h"
 #include "ctrls/CtrlFonts.h"
+#include "ctrls/FormSizing.h"
 #include "ctrls/HotLabel.h"
 #include "ctrls/PushButtonEx.h"
 #include "platform/system/SystemProbe.h"
@@ -55,18 +56,6 @@ QFont textFont()
     return CtrlFonts::textFont(QStringLiteral("微软雅黑"), 12);
 }
 
-void setFixed(QWidget* widget, int width, int height)
-{
-    widget->setMinimumSize(width, height);
-    widget->setMaximumSize(width, height);
-}
-
-void setFixedHeightOnly(QWidget* widget, int height)
-{
-    widget->setMinimumHeight(height);
-    widget->setMaximumHeight(height);
-}
-
 int displayUnits(QChar ch)
 {
     return ch.unicode() >= 0x4E00 && ch.unicode() <= 0x9FA5 ? 2 : 1;
@@ -78,6 +67,9 @@ QPushButton* innerButton(PushButtonEx* button)
 }
 
 } // namespace
+
+using FormSizing::setFixed;
+using FormSizing::setFixedHeightOnly;
 
 ErrorMessage::ErrorMessage(const QString& acceptText, const QString& closeText, QWidget* parent)
     : QDialog(parent)
@@ -597,23 +589,17 @@ void ErrorMessage::changeEvent(QEvent* event)
 void ErrorMessage::mousePressEvent(QMouseEvent* event)
 {
     QDialog::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        dragOffset = event->globalPos() - frameGeometry().topLeft();
+    drag.press(this, event);
 }
 
 void ErrorMessage::mouseMoveEvent(QMouseEvent* event)
 {
     QDialog::mouseMoveEvent(event);
-    if (dragOffset.isNull())
-        return;
-    const QPoint target = event->globalPos() - dragOffset;
-    if (!target.isNull())
-        move(target);
+    drag.move(this, event);
 }
 
 void ErrorMessage::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        dragOffset = QPoint();
+    drag.release(event);
     QDialog::mouseReleaseEvent(event);
 }

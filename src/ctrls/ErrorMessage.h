@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ctrls/FramelessDrag.h"
+
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 
 #include "records/SysUIData.h"
@@ -112,7 +113,7 @@ private:
     PushButtonEx* acceptBtn = nullptr;
     PushButtonEx* closeBtn = nullptr;
 
-    QPoint dragOffset;
+    FramelessDrag drag;
     bool tagPageActive = false;
     // -1 until showHotKeyConflict.
     int hotKeyType = -1;

@@ -1,3 +1,4 @@
+#include "SenderCapture.h"
 #include "TestPluginFolder.h"
 #include "plugins/TestPluginProbe.h"
 
@@ -22,6 +23,7 @@
 #include <memory>
 
 using MEP = MainEventProcess;
+using namespace SenderCapture;
 
 namespace {
 
@@ -84,99 +86,6 @@ private:
     QString m_name;
     Recording* m_recording;
 };
-
-// ---- expected payloads, read back exactly as a plugin reads them ----
-
-enum class Kind { String, Bool, Int, Int64, StringList, HeapCopy, CallerAddress };
-
-struct Field
-{
-    Kind kind;
-    QVariant value;
-};
-
-Field str(const QString& value) { return {Kind::String, value}; }
-Field boolean(bool value) { return {Kind::Bool, value}; }
-Field integer(int value) { return {Kind::Int, value}; }
-Field int64(qint64 value) { return {Kind::Int64, value}; }
-Field list(const QStringList& value) { return {Kind::StringList, value}; }
-Field heapCopy() { return {Kind::HeapCopy, {}}; }
-Field callerAddress(qint64 value) { return {Kind::CallerAddress, value}; }
-
-// Takes the heap copy at an address as the receiver does; empty when it holds the record sent.
-using CopyCheck = std::function<QString(BaseEvent*, qint64)>;
-
-template <class T, class Same>
-CopyCheck takes(Same same)
-{
-    return [same](BaseEvent* event, qint64 address) -> QString {
-        std::unique_ptr<T> record = event->takeHeapCopy<T>(address);
-        if (!record)
-            return QStringLiteral("no heap copy of the record at %1").arg(address);
-        return same(*record) ? QString() : QStringLiteral("heap copy differs from the record sent");
-    };
-}
-
-template <class T>
-bool readsAs(QDataStream& in, const QVariant& expected, QString* problem, const char* what)
-{
-    T value{};
-    in >> value;
-    if (QVariant::fromValue(value) == expected)
-        return true;
-    *problem = QStringLiteral("%1 field: got %2, expected %3")
-                   .arg(QLatin1String(what), QVariant::fromValue(value).toString(), expected.toString());
-    return false;
-}
-
-// Reads the payload field by field; the address it carries goes to `carriedAddress`.
-QString readFields(BaseEvent* event, const QList<Field>& fields, const CopyCheck& checkCopy, qint64* carriedAddress)
-{
-    QByteArray bytes = event->payload;
-    QDataStream in(&bytes, QIODevice::ReadOnly);
-    QString problem;
-    for (const Field& field : fields) {
-        bool ok = true;
-        switch (field.kind) {
-        case Kind::String:
-            ok = readsAs<QString>(in, field.value, &problem, "QString");
-            break;
-        case Kind::Bool:
-            ok = readsAs<bool>(in, field.value, &problem, "bool");
-            break;
-        case Kind::Int:
-            ok = readsAs<int>(in, field.value, &problem, "int");
-            break;
-        case Kind::Int64:
-            ok = readsAs<qint64>(in, field.value, &problem, "qint64");
-            break;
-        case Kind::CallerAddress:
-            *carriedAddress = field.value.toLongLong();
-            ok = readsAs<qint64>(in, field.value, &problem, "qint64");
-            break;
-        case Kind::StringList:
-            ok = readsAs<QStringList>(in, field.value, &problem, "QStringList");
-            break;
-        case Kind::HeapCopy: {
-            qint64 address = 0;
-            in >> address;
-            *carriedAddress = address;
-            if (!checkCopy)
-                return QStringLiteral("row has a heap copy but no check");
-            problem = checkCopy(event, address);
-            ok = problem.isEmpty();
-            break;
-        }
-        }
-        if (!ok)
-            return problem;
-    }
-    if (in.status() != QDataStream::Ok)
-        return QStringLiteral("payload shorter than its fields");
-    if (!in.atEnd())
-        return QStringLiteral("payload has %1 bytes beyond its fields").arg(bytes.size() - in.device()->pos());
-    return QString();
-}
 
 // ---- sample records ----
 
@@ -262,8 +171,6 @@ QMap<QString, QString> samplePinyin()
 {
     return {{QStringLiteral("a@host"), QStringLiteral("zhang")}, {QStringLiteral("b@host"), QStringLiteral("li")}};
 }
-
-constexpr qint64 kCallerAddress = Q_INT64_C(0x7fff12345678);
 
 // ---- the sender table ----
 
