@@ -1,4 +1,5 @@
 #include "records/ServiceNumData.h"
+#include "records/StyledJson.h"
 
 #include <json/json.h>
 
@@ -17,15 +18,6 @@ namespace {
 QString jsonText(const Json::Value &object, const char *key)
 {
     return QString::fromStdString(object[key].asString());
-}
-
-// Indented form: three-space indentation, keys in order, final line feed.
-QString styledText(const Json::Value &value)
-{
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "   ";
-    builder["emitUTF8"] = true;
-    return QString::fromStdString(Json::writeString(builder, value)) + QLatin1Char('\n');
 }
 
 } // namespace
@@ -180,7 +172,7 @@ bool CServiceNumData::parseJson(const Json::Value &object)
         read.openWatermark = object["openWatermark"].asBool();
         // Only a menu that came with this object is written back.
         if (!menu.isNull() && !read.menuList.isEmpty())
-            read.menuJson = styledText(menu);
+            read.menuJson = StyledJson::write(menu);
         const Json::Value &channel = object["channel"];
         if (!channel.isNull() && !read.channel.parseJson(channel))
             return false;
