@@ -1,5 +1,6 @@
 #include "DbghelpModule.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,27 +51,58 @@ struct Overrides
     bool active = false;
 };
 
+// The ptrace accessors call back into the address space's accessors with their own argument,
+// so every accessor accepts either pointer of a live walk.
+std::mutex g_walksLock;
+std::vector<Overrides *> g_walks;
+
+Overrides *WalkOf(void *arg)
+{
+    std::lock_guard<std::mutex> guard(g_walksLock);
+    for (Overrides *walk : g_walks) {
+        if (walk == arg || walk->upt == arg)
+            return walk;
+    }
+    return nullptr;
+}
+
+void AddWalk(Overrides *walk, bool add)
+{
+    std::lock_guard<std::mutex> guard(g_walksLock);
+    if (add)
+        g_walks.push_back(walk);
+    else
+        g_walks.erase(std::remove(g_walks.begin(), g_walks.end(), walk), g_walks.end());
+}
+
 int FindProcInfo(unw_addr_space_t as, unw_word_t ip, unw_proc_info_t *info, int needInfo, void *arg)
 {
-    Overrides *o = static_cast<Overrides *>(arg);
+    Overrides *o = WalkOf(arg);
+    if (!o)
+        return -UNW_EINVAL;
     return o->ptrace->find_proc_info(as, ip, info, needInfo, o->upt);
 }
 
 void PutUnwindInfo(unw_addr_space_t as, unw_proc_info_t *info, void *arg)
 {
-    Overrides *o = static_cast<Overrides *>(arg);
-    o->ptrace->put_unwind_info(as, info, o->upt);
+    Overrides *o = WalkOf(arg);
+    if (o)
+        o->ptrace->put_unwind_info(as, info, o->upt);
 }
 
 int GetDynInfoListAddr(unw_addr_space_t as, unw_word_t *address, void *arg)
 {
-    Overrides *o = static_cast<Overrides *>(arg);
+    Overrides *o = WalkOf(arg);
+    if (!o)
+        return -UNW_EINVAL;
     return o->ptrace->get_dyn_info_list_addr(as, address, o->upt);
 }
 
 int AccessMemory(unw_addr_space_t as, unw_word_t address, unw_word_t *value, int write, void *arg)
 {
-    Overrides *o = static_cast<Overrides *>(arg);
+    Overrides *o = WalkOf(arg);
+    if (!o)
+        return -UNW_EINVAL;
     if (write)
         return -UNW_EREADONLYREG;
     return o->ptrace->access_mem(as, address, value, 0, o->upt);
@@ -78,7 +110,9 @@ int AccessMemory(unw_addr_space_t as, unw_word_t address, unw_word_t *value, int
 
 int AccessRegister(unw_addr_space_t as, unw_regnum_t reg, unw_word_t *value, int write, void *arg)
 {
-    Overrides *o = static_cast<Overrides *>(arg);
+    Overrides *o = WalkOf(arg);
+    if (!o)
+        return -UNW_EINVAL;
     if (write)
         return -UNW_EREADONLYREG;
     if (o->active) {
@@ -101,7 +135,9 @@ int AccessRegister(unw_addr_space_t as, unw_regnum_t reg, unw_word_t *value, int
 int AccessFloatRegister(unw_addr_space_t as, unw_regnum_t reg, unw_fpreg_t *value, int write,
                         void *arg)
 {
-    Overrides *o = static_cast<Overrides *>(arg);
+    Overrides *o = WalkOf(arg);
+    if (!o)
+        return -UNW_EINVAL;
     if (write)
         return -UNW_EREADONLYREG;
     return o->ptrace->access_fpreg(as, reg, value, 0, o->upt);
@@ -115,7 +151,9 @@ int Resume(unw_addr_space_t, unw_cursor_t *, void *)
 int GetProcName(unw_addr_space_t as, unw_word_t address, char *name, size_t length,
                 unw_word_t *offset, void *arg)
 {
-    Overrides *o = static_cast<Overrides *>(arg);
+    Overrides *o = WalkOf(arg);
+    if (!o)
+        return -UNW_EINVAL;
     return o->ptrace->get_proc_name(as, address, name, length, offset, o->upt);
 }
 
@@ -280,6 +318,7 @@ void DbghelpModule::EndWalk(ZqStackFrame *frame)
     WalkState *state = static_cast<WalkState *>(frame->WalkState);
     if (!state)
         return;
+    AddWalk(&state->overrides, false);
     if (state->overrides.upt)
         m_functions->uptDestroy(state->overrides.upt);
     if (state->addressSpace)
@@ -312,6 +351,7 @@ int DbghelpModule::StackWalk(uint32_t machineType, pid_t /*process*/, pid_t thre
         state->overrides.ip = frame->AddrPC;
         state->overrides.sp = frame->AddrStack;
         state->overrides.fp = frame->AddrFrame;
+        AddWalk(&state->overrides, true);
         state->addressSpace = m_functions->createAddressSpace(&g_accessors, 0);
         if (!state->overrides.upt || !state->addressSpace
             || m_functions->initRemote(&state->cursor, state->addressSpace, &state->overrides) < 0) {
