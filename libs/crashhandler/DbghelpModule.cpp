@@ -306,11 +306,14 @@ int DbghelpModule::SymCleanup(pid_t process)
     return 1;
 }
 
-void *DbghelpModule::SessionOf(pid_t process)
+void *DbghelpModule::ModuleAt(pid_t process, uint64_t address)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_sessions.find(process);
-    return found == m_sessions.end() ? nullptr : static_cast<Session *>(found->second)->dwfl;
+    if (found == m_sessions.end())
+        return nullptr;
+    return reinterpret_cast<decltype(&::dwfl_addrmodule)>(m_symGetModuleBase)(
+        static_cast<Session *>(found->second)->dwfl, static_cast<Dwarf_Addr>(address));
 }
 
 void DbghelpModule::EndWalk(ZqStackFrame *frame)
@@ -399,12 +402,8 @@ int DbghelpModule::SymGetModuleInfo64(pid_t process, uint64_t address, ZqModuleI
         CrashPrint("DbghelpModule::SymGetModuleInfo64, No SymGetModuleInfo64\n");
         return 0;
     }
-    Dwfl *dwfl = static_cast<Dwfl *>(SessionOf(process));
-    if (!dwfl || !module)
-        return 0;
-    Dwfl_Module *found = reinterpret_cast<decltype(&::dwfl_addrmodule)>(m_symGetModuleBase)(
-        dwfl, static_cast<Dwarf_Addr>(address));
-    if (!found)
+    Dwfl_Module *found = static_cast<Dwfl_Module *>(ModuleAt(process, address));
+    if (!found || !module)
         return 0;
     Dwarf_Addr start = 0, end = 0;
     const char *mainFile = nullptr;
@@ -423,12 +422,8 @@ int DbghelpModule::SymFromAddr(pid_t process, uint64_t address, uint64_t *displa
         CrashPrint("DbghelpModule::SymFromAddr, No SymFromAddr\n");
         return 0;
     }
-    Dwfl *dwfl = static_cast<Dwfl *>(SessionOf(process));
-    if (!dwfl || !symbol)
-        return 0;
-    Dwfl_Module *found = reinterpret_cast<decltype(&::dwfl_addrmodule)>(m_symGetModuleBase)(
-        dwfl, static_cast<Dwarf_Addr>(address));
-    if (!found)
+    Dwfl_Module *found = static_cast<Dwfl_Module *>(ModuleAt(process, address));
+    if (!found || !symbol)
         return 0;
     GElf_Off offset = 0;
     GElf_Sym elfSymbol;

@@ -103,7 +103,8 @@ private:
     struct Functions;
     struct WalkState;
 
-    void *SessionOf(pid_t process);
+    // The module of an address in a process with a symbol session; null when none.
+    void *ModuleAt(pid_t process, uint64_t address);
     void EndWalk(ZqStackFrame *frame);
 
     void *m_module = nullptr; // libdw; the loaded flag

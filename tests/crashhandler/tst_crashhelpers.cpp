@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "CapturedOutput.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -14,23 +16,6 @@ QByteArray Bytes(size_t length)
     for (size_t i = 0; i < length; ++i)
         bytes.append(char(0x80 + i * 37 % 0x7F));
     return bytes;
-}
-
-// Runs a write to a standard stream and returns what it wrote.
-template <typename F>
-QByteArray Captured(int fd, F write)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return QByteArray("<no file>");
-    std::fflush(nullptr);
-    const int saved = dup(fd);
-    dup2(file.handle(), fd);
-    write();
-    dup2(saved, fd);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "CapturedOutput.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -24,22 +26,6 @@ extern "C" __attribute__((noinline)) void DbghelpWalkOuter()
 }
 
 namespace {
-
-template <typename F>
-QByteArray CapturedStdout(F write)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return QByteArray("<no file>");
-    std::fflush(nullptr);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(file.handle(), STDOUT_FILENO);
-    write();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
-}
 
 QString SymbolAt(DbghelpModule &module, pid_t process, uint64_t address)
 {
@@ -94,7 +80,7 @@ void tst_DbghelpModule::missingLibraries()
     DbghelpModule module(libraries.toUtf8().constData());
     const pid_t self = getpid();
     int result = -1;
-    const QByteArray printed = CapturedStdout([&] {
+    const QByteArray printed = Captured(STDOUT_FILENO, [&] {
         ZqModuleInfo info {};
         ZqSymbolInfo symbol {};
         ZqStackFrame frame {};
