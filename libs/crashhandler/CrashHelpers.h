@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Diagnostics. Both cut a line at 2,047 characters; neither may run inside a signal handler.
+void CrashPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void CrashTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Signal handlers trace through these: fixed texts and numbers, written with write(2).
+void CrashTraceSafe(const char *text, const char *more = nullptr);
+void CrashTraceSafeNumber(const char *text, long long number);
+
+std::string Base64EncodeText(const void *data, size_t length);
+std::string Base64DecodeText(const char *text, size_t length);
+
+// Length of Base64EncodeText's output for an input of this length.
+size_t Base64EncodedLength(size_t length);
+// Base64EncodeText into a caller's buffer, without allocating; safe in signal handlers.
+// Writes nothing and returns 0 when the result and its NUL do not fit.
+size_t Base64EncodeInto(const void *data, size_t length, char *out, size_t capacity);
+
+// Appends to a fixed buffer without allocating; safe in signal handlers. Text that does not
+// fit is dropped and marks the buffer as overflowed.
+class CrashTextBuffer
+{
+public:
+    CrashTextBuffer(char *data, size_t capacity);
+
+    void Append(const char *text);
+    void Append(const char *text, size_t length);
+    void AppendUnsigned(uint64_t value);
+    void AppendSigned(int64_t value);
+    void AppendHex(uint64_t value, int digits);
+
+    const char *Data() const { return m_data; }
+    size_t Length() const { return m_length; }
+    bool Overflowed() const { return m_overflowed; }
+
+private:
+    char *m_data;
+    size_t m_capacity;
+    size_t m_length = 0;
+    bool m_overflowed = false;
+};

@@ -1,0 +1,120 @@
+// Installs the crash hooks, sets the parameters given as key=value, then dies the way its
+// first argument names. Arguments: <mode> <report program> <wait limit ms> [key=value]...
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <csignal>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "CCrashHandler.h"
+
+namespace {
+
+volatile uintptr_t g_nullOffset = 16;
+volatile int g_zero = 0;
+volatile int g_one = 1;
+volatile int g_depthLimit = 1 << 30;
+pthread_barrier_t g_barrier;
+
+void NullWrite()
+{
+    *reinterpret_cast<volatile int *>(g_nullOffset) = 1;
+}
+
+int Recurse(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= g_depthLimit)
+        return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
+__attribute__((noinline)) void Throw()
+{
+    throw std::runtime_error("leaves a noexcept function");
+}
+
+__attribute__((noinline)) void ThrowThroughNoexcept() noexcept
+{
+    Throw();
+}
+
+struct Base
+{
+    Base() { Call(); }
+    virtual ~Base() = default;
+    __attribute__((noinline)) void Call() { Run(); }
+    virtual void Run() = 0;
+};
+
+struct Derived : Base
+{
+    void Run() override {}
+};
+
+void *CrashTogether(void *)
+{
+    std::printf("thread %ld\n", static_cast<long>(syscall(SYS_gettid)));
+    std::fflush(stdout);
+    pthread_barrier_wait(&g_barrier);
+    NullWrite();
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+
+    const std::string mode = argv[1];
+    const char *stubDir = std::getenv("ZQCR_STUB_DIR");
+    ZqCrInitInputData input = {"VembroIM", "1.1.1", "VembroIM", argv[2],
+                               stubDir ? stubDir : "/tmp", "VembroIM_WAIT", "VembroIM"};
+    CCrashHandler *handler = CCrashHandler::GetInstance();
+    handler->SetWaitLimit(std::atoi(argv[3]));
+    if (!handler->Init(&input))
+        return 3;
+    for (int i = 4; i < argc; ++i) {
+        const std::string pair = argv[i];
+        const size_t equals = pair.find('=');
+        handler->SetCrashParam(pair.substr(0, equals).c_str(), pair.substr(equals + 1).c_str());
+    }
+
+    if (mode == "nullwrite") {
+        NullWrite();
+    } else if (mode == "divzero") {
+        volatile int result = g_one / g_zero;
+        (void)result;
+    } else if (mode == "abort") {
+        std::abort();
+    } else if (mode == "stackoverflow") {
+        return Recurse(0);
+    } else if (mode == "noexcept") {
+        ThrowThroughNoexcept();
+    } else if (mode == "purevirtual") {
+        Derived derived;
+    } else if (mode == "twothreads") {
+        pthread_barrier_init(&g_barrier, nullptr, 2);
+        pthread_t threads[2];
+        for (pthread_t &thread : threads)
+            pthread_create(&thread, nullptr, CrashTogether, nullptr);
+        for (pthread_t &thread : threads)
+            pthread_join(thread, nullptr);
+    } else if (mode == "sigterm") {
+        raise(SIGTERM);
+    }
+    return 0;
+}
