@@ -81,8 +81,8 @@ public:
     {
         cv::Mat image(rows, cols, CV_8UC3, cv::Scalar::all(dark));
         for (const TargetFace &t : targets) {
-            for (int y = static_cast<int>(t.y1); y <= static_cast<int>(t.y2); ++y)
-                for (int x = static_cast<int>(t.x1); x <= static_cast<int>(t.x2); ++x)
+            for (int y = std::max(0, int(t.y1)); y <= std::min(rows - 1, int(t.y2)); ++y)
+                for (int x = std::max(0, int(t.x1)); x <= std::min(cols - 1, int(t.x2)); ++x)
                     image.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>((x + y) % 2 ? high : low));
         }
         return image;
