@@ -113,6 +113,17 @@ int checkDetectInput(MtcnnDetector *detector, const cv::Mat &image, int minSize)
     return 0;
 }
 
+// The checks and the cascade shared by both entry points.
+int checkedCascade(MtcnnDetector *detector, const cv::Mat &image, int minSize,
+                   std::vector<FaceBox> &faces, std::vector<FaceCandidate> &found)
+{
+    faces.clear();
+    if (const int status = checkDetectInput(detector, image, minSize))
+        return status;
+    found = runCascade(*detector, image, minSize);
+    return found.empty() ? -6 : 0;
+}
+
 FaceBox clampedBox(const FaceCandidate &c, int cols, int rows)
 {
     FaceBox box;
@@ -286,12 +297,9 @@ std::vector<FaceCandidate> runCascade(MtcnnDetector &detector, const cv::Mat &im
 int detectLargestFace(MtcnnDetector *detector, const cv::Mat &image, int minSize,
                       std::vector<FaceBox> &faces)
 {
-    faces.clear();
-    if (const int status = checkDetectInput(detector, image, minSize))
+    std::vector<FaceCandidate> found;
+    if (const int status = checkedCascade(detector, image, minSize, faces, found))
         return status;
-    const std::vector<FaceCandidate> found = runCascade(*detector, image, minSize);
-    if (found.empty())
-        return -6;
     size_t best = 0;
     long long bestArea = -1;
     for (size_t i = 0; i < found.size(); ++i) {
@@ -309,12 +317,9 @@ int detectLargestFace(MtcnnDetector *detector, const cv::Mat &image, int minSize
 int detectAllFaces(MtcnnDetector *detector, const cv::Mat &image, int minSize,
                    std::vector<FaceBox> &faces)
 {
-    faces.clear();
-    if (const int status = checkDetectInput(detector, image, minSize))
+    std::vector<FaceCandidate> found;
+    if (const int status = checkedCascade(detector, image, minSize, faces, found))
         return status;
-    const std::vector<FaceCandidate> found = runCascade(*detector, image, minSize);
-    if (found.empty())
-        return -6;
     for (const FaceCandidate &c : found)
         faces.push_back(clampedBox(c, image.cols, image.rows));
     return 0;

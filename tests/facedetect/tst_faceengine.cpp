@@ -33,6 +33,39 @@ private:
     MillisecondSource m_previous;
 };
 
+// Scripted models with an engine whose detector and liveness state are loaded.
+struct LivenessRig
+{
+    ScriptedModels models;
+    FakeClock clock;
+    KorvelFaceDetectDLL engine;
+    cv::Mat best;
+    bool ready()
+    {
+        return engine.FaceDetectInit(models.modelDir().c_str()) == 0
+               && engine.FaceActionLiveInit(models.modelDir().c_str()) == 0;
+    }
+    int detect(int action) { return engine.FaceActionLiveDetect(models.frame(), action, best, 100); }
+};
+
+// Scripted models with one face and an engine whose detector and store (5, 3, 1) are loaded.
+struct StoreRig
+{
+    ScriptedModels models;
+    KorvelFaceDetectDLL engine;
+    FaceParam param{1, 1, 1, 1, 40.0f, 1.0f, 5, 5, 3, 1, 0};
+    StoreRig()
+    {
+        models.minSize = 40;
+        models.targets = {{110, 60, 210, 160, 0.9f}};
+    }
+    bool ready()
+    {
+        return engine.FaceDetectInit(models.modelDir().c_str()) == 0
+               && engine.MultiFrameFaceInit(param, models.modelDir().c_str()) == 0;
+    }
+};
+
 bool isBlue(const cv::Mat &frame, int x, int y)
 {
     return frame.at<cv::Vec3b>(y, x) == cv::Vec3b(255, 0, 0);
@@ -271,42 +304,32 @@ void TestFaceEngine::initOverASetHandleAndCopies()
 
 void TestFaceEngine::livenessTimesOut()
 {
-    ScriptedModels models;
-    FakeClock clock;
-    KorvelFaceDetectDLL engine;
-    QCOMPARE(engine.FaceDetectInit(models.modelDir().c_str()), 0);
-    QCOMPARE(engine.FaceActionLiveInit(models.modelDir().c_str()), 0);
-    const cv::Mat blank = models.frame();
-    cv::Mat best;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 3, best, 100), -6); // the clock starts
-    clock.now = 100000;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 3, best, 100), -6);
-    clock.now = 100000.5;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 3, best, 100), 2);
-    clock.now = 100001;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 3, best, 100), -6); // a new clock
-    clock.now = 200001;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 3, best, 100), -6);
-    clock.now = 200002;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 3, best, 100), 2);
+    LivenessRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.detect(3), -6); // no face; the clock starts
+    rig.clock.now = 100000;
+    QCOMPARE(rig.detect(3), -6);
+    rig.clock.now = 100000.5;
+    QCOMPARE(rig.detect(3), 2);
+    rig.clock.now = 100001;
+    QCOMPARE(rig.detect(3), -6); // a new clock
+    rig.clock.now = 200001;
+    QCOMPARE(rig.detect(3), -6);
+    rig.clock.now = 200002;
+    QCOMPARE(rig.detect(3), 2);
 }
 
 void TestFaceEngine::changingTheActionRestartsTheClock()
 {
-    ScriptedModels models;
-    FakeClock clock;
-    KorvelFaceDetectDLL engine;
-    QCOMPARE(engine.FaceDetectInit(models.modelDir().c_str()), 0);
-    QCOMPARE(engine.FaceActionLiveInit(models.modelDir().c_str()), 0);
-    const cv::Mat blank = models.frame();
-    cv::Mat best;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 3, best, 100), -6);
-    clock.now = 90000;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 4, best, 100), -6);
-    clock.now = 190000;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 4, best, 100), -6);
-    clock.now = 190001;
-    QCOMPARE(engine.FaceActionLiveDetect(blank, 4, best, 100), 2);
+    LivenessRig rig;
+    QVERIFY(rig.ready());
+    QCOMPARE(rig.detect(3), -6);
+    rig.clock.now = 90000;
+    QCOMPARE(rig.detect(4), -6);
+    rig.clock.now = 190000;
+    QCOMPARE(rig.detect(4), -6);
+    rig.clock.now = 190001;
+    QCOMPARE(rig.detect(4), 2);
 }
 
 void TestFaceEngine::livenessStatuses()
@@ -369,13 +392,10 @@ void TestFaceEngine::blinkPassesAndHandsOutTheBestFace()
 
 void TestFaceEngine::fifthFrameCompletesTheStore()
 {
-    ScriptedModels models;
-    models.minSize = 40;
-    models.targets = {{110, 60, 210, 160, 0.9f}};
-    FaceParam p{1, 1, 1, 1, 40.0f, 1.0f, 5, 5, 3, 1, 0};
-    KorvelFaceDetectDLL engine;
-    QCOMPARE(engine.FaceDetectInit(models.modelDir().c_str()), 0);
-    QCOMPARE(engine.MultiFrameFaceInit(p, models.modelDir().c_str()), 0);
+    StoreRig rig;
+    QVERIFY(rig.ready());
+    ScriptedModels &models = rig.models;
+    KorvelFaceDetectDLL &engine = rig.engine;
     cv::Mat best;
     for (int i = 0; i < 4; ++i) {
         cv::Mat frame = models.frame();
@@ -392,13 +412,10 @@ void TestFaceEngine::fifthFrameCompletesTheStore()
 
 void TestFaceEngine::resetNeedsFiveNewFrames()
 {
-    ScriptedModels models;
-    models.minSize = 40;
-    models.targets = {{110, 60, 210, 160, 0.9f}};
-    FaceParam p{1, 1, 1, 1, 40.0f, 1.0f, 5, 5, 3, 1, 0};
-    KorvelFaceDetectDLL engine;
-    QCOMPARE(engine.FaceDetectInit(models.modelDir().c_str()), 0);
-    QCOMPARE(engine.MultiFrameFaceInit(p, models.modelDir().c_str()), 0);
+    StoreRig rig;
+    QVERIFY(rig.ready());
+    ScriptedModels &models = rig.models;
+    KorvelFaceDetectDLL &engine = rig.engine;
     for (int i = 0; i < 5; ++i) {
         cv::Mat frame = models.frame(30);
         QCOMPARE(engine.MultiFrameFaceAdd(frame), 0);
@@ -418,13 +435,10 @@ void TestFaceEngine::resetNeedsFiveNewFrames()
 
 void TestFaceEngine::addDrawsOnlyOnSuccess()
 {
-    ScriptedModels models;
-    models.minSize = 40;
-    models.targets = {{110, 60, 210, 160, 0.9f}};
-    FaceParam p{1, 1, 1, 1, 40.0f, 1.0f, 5, 5, 3, 1, 0};
-    KorvelFaceDetectDLL engine;
-    QCOMPARE(engine.FaceDetectInit(models.modelDir().c_str()), 0);
-    QCOMPARE(engine.MultiFrameFaceInit(p, models.modelDir().c_str()), 0);
+    StoreRig rig;
+    QVERIFY(rig.ready());
+    ScriptedModels &models = rig.models;
+    KorvelFaceDetectDLL &engine = rig.engine;
 
     cv::Mat frame = models.frame();
     QCOMPARE(engine.MultiFrameFaceAdd(frame), 0);
