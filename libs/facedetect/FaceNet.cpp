@@ -1,0 +1,103 @@
+#include "FaceNet.h"
+
+#include <opencv2/dnn.hpp>
+
+#include <climits>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace {
+
+class OpenCvFaceNet : public FaceNet
+{
+public:
+    explicit OpenCvFaceNet(cv::dnn::Net net) : m_net(std::move(net)) {}
+
+    bool empty() const override { return m_net.empty(); }
+
+    bool forward(const cv::Mat &blob, const std::vector<std::string> &outNames,
+                 std::vector<cv::Mat> &outs) override
+    {
+        try {
+            m_net.setInput(blob, "data");
+            std::vector<cv::Mat> results;
+            m_net.forward(results, outNames);
+            if (results.size() != outNames.size())
+                return false;
+            outs = std::move(results);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+private:
+    cv::dnn::Net m_net;
+};
+
+std::unique_ptr<FaceNet> readWithOpenCv(const std::string &prototxt, const std::string &weights)
+{
+    try {
+        cv::dnn::Net net = cv::dnn::readNetFromCaffe(prototxt, weights);
+        if (net.empty())
+            return nullptr;
+        return std::make_unique<OpenCvFaceNet>(std::move(net));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+NetReader &installedReader()
+{
+    static NetReader reader = readWithOpenCv;
+    return reader;
+}
+
+} // namespace
+
+std::unique_ptr<FaceNet> readFaceNet(const std::string &prototxt, const std::string &weights)
+{
+    try {
+        return installedReader()(prototxt, weights);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+NetReader setNetReader(NetReader reader)
+{
+    NetReader previous = installedReader();
+    installedReader() = reader ? std::move(reader) : NetReader(readWithOpenCv);
+    return previous;
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool loadCaffeNet(CaffeNet &net, const std::string &prototxt, const std::string &weights)
+{
+    if (!fileExists(prototxt) || !fileExists(weights))
+        return false;
+    net.net = readFaceNet(prototxt, weights);
+    return net.net && !net.net->empty();
+}
+
+cv::Mat makeInputBlob(const std::vector<cv::Mat> &pictures)
+{
+    return cv::dnn::blobFromImages(pictures, 0.0078125, cv::Size(), cv::Scalar(127.5, 127.5, 127.5),
+                                   false, false, CV_32F);
+}
+
+int truncInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One loaded network: it takes the blob "data" and yields its outputs by blob name.
+class FaceNet
+{
+public:
+    virtual ~FaceNet() = default;
+    virtual bool empty() const = 0;
+    // False when the pass fails or an output is missing; never throws.
+    virtual bool forward(const cv::Mat &blob, const std::vector<std::string> &outNames,
+                         std::vector<cv::Mat> &outs) = 0;
+};
+
+using NetReader = std::function<std::unique_ptr<FaceNet>(const std::string &prototxt,
+                                                         const std::string &weights)>;
+
+// Reads a network through the installed reader (OpenCV's Caffe reader unless replaced);
+// nullptr when it cannot be read.
+std::unique_ptr<FaceNet> readFaceNet(const std::string &prototxt, const std::string &weights);
+// Replaces the reader; an empty one restores OpenCV's. Returns the one it replaced.
+NetReader setNetReader(NetReader reader);
+
+// A network and the picture size it takes.
+struct CaffeNet
+{
+    std::unique_ptr<FaceNet> net;
+    int width = 0;
+    int height = 0;
+};
+
+bool fileExists(const std::string &path);
+bool loadCaffeNet(CaffeNet &net, const std::string &prototxt, const std::string &weights);
+
+// 8-bit blue-green-red pictures of one size to an N x 3 x H x W blob of (pixel - 127.5) / 128.
+cv::Mat makeInputBlob(const std::vector<cv::Mat> &pictures);
+
+// Float to int by truncation, saturating, with non-finite values giving 0, so that network
+// outputs never reach an undefined conversion.
+int truncInt(double value);
