@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFont>
 
-#include "app/EventManager.h"
+#include "appcore/EventManager.h"
 #include "app/MainEventHandler.h"
 
 #include "common/CGlobalData.h"

@@ -4,8 +4,8 @@
 // bind to each other's symbols (unique statics are shared process-wide otherwise); the
 // shell's declarations keep default visibility to resolve from the executable.
 #pragma GCC visibility push(default)
-#include "app/EventManager.h"
-#include "app/PluginInterface.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginInterface.h"
 #include "common/BaseEvent.h"
 #include "common/ModuleIds.h"
 #include "plugins/TestPluginProbe.h"

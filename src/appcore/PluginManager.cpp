@@ -1,7 +1,7 @@
-#include "app/PluginManager.h"
+#include "appcore/PluginManager.h"
 
-#include "app/EventManager.h"
-#include "app/PluginInterface.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginInterface.h"
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"

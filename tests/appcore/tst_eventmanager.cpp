@@ -1,9 +1,9 @@
 #include "TestPluginFolder.h"
 #include "plugins/TestPluginProbe.h"
 
-#include "app/EventManager.h"
-#include "app/PluginInterface.h"
-#include "app/PluginManager.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CFeatureControl.h"
 #include "common/CGlobalData.h"

@@ -1,6 +1,6 @@
-#include "app/MainEventProcess.h"
+#include "appcore/MainEventProcess.h"
 
-#include "app/EventManager.h"
+#include "appcore/EventManager.h"
 #include "common/CommonFun.h"
 
 #include <QFileInfo>

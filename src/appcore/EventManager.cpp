@@ -1,7 +1,7 @@
-#include "app/EventManager.h"
+#include "appcore/EventManager.h"
 
-#include "app/PluginInterface.h"
-#include "app/PluginManager.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CFeatureControl.h"
 #include "common/CLogManger.h"
