@@ -1,8 +1,9 @@
 // A plugin for tests only, built once per role (TEST_PLUGIN_NAME, TEST_PLUGIN_ID,
-// TEST_PLUGIN_ANSWERS, TEST_PLUGIN_FAULT: TestPluginFaults). It links none of the shell's libraries: the shell's classes come
-// from the executable that loads it. Built with hidden visibility, so the copies never
-// bind to each other's symbols (unique statics are shared process-wide otherwise); the
-// shell's declarations keep default visibility to resolve from the executable.
+// TEST_PLUGIN_ANSWERS, and TEST_PLUGIN_FAULT, one of TestPluginFaults). It links none of the
+// shell's libraries: the shell's classes come from the executable that loads it. Built with
+// hidden visibility, so the copies never bind to each other's symbols (unique statics are
+// shared process-wide otherwise); the shell's declarations keep default visibility to
+// resolve from the executable.
 #pragma GCC visibility push(default)
 #include "appcore/EventManager.h"
 #include "appcore/PluginInterface.h"
@@ -16,7 +17,7 @@
 
 #include <stdexcept>
 
-#if TEST_PLUGIN_FAULT == 4
+#if TEST_PLUGIN_FAULT == 4 // TestPluginFaults::MissingSymbol
 // Exported by nobody: the plugin must be refused when it is loaded.
 extern "C" __attribute__((visibility("default"))) void vembroSymbolNobodyExports();
 #endif
