@@ -1,6 +1,6 @@
 #include "app/MainEventHandler.h"
 
-#include "app/MainSignalSender.h"
+#include "appcore/MainSignalSender.h"
 #include "common/BaseEvent.h"
 #include "common/CLogManger.h"
 

@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 
-#include "app/EventManager.h"
 #include "app/MainEventHandler.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginManager.h"
 
 #include "common/CGlobalData.h"
 #include "common/CLogFile.h"
@@ -46,6 +48,22 @@ struct LogService
     }
 };
 
+// Test hook, not a feature: VEMBRO_TEST_LOAD_PLUGIN names one plugin file the way the shell
+// lists plugins ("<folder>/Name.dll"). It is loaded on demand from that folder and the
+// outcome logged, so a test can run a plugin inside the real program. Loading the plugin
+// folder belongs to the start-up sequence, which does not exist yet.
+void loadTestPlugin()
+{
+    const QString listed = qEnvironmentVariable("VEMBRO_TEST_LOAD_PLUGIN");
+    if (listed.isEmpty())
+        return;
+    const QFileInfo file(listed);
+    PluginManager::getInstance()->setPluginFolder(file.absolutePath());
+    const bool loaded = PluginManager::getInstance()->loadPluginDllInst(file.fileName());
+    CLogManger::instance()->writeLog(3, QStringLiteral("main"),
+                                     QStringLiteral("test plugin %1 %2").arg(listed, QLatin1String(loaded ? "loaded" : "refused")));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -80,9 +98,12 @@ int main(int argc, char* argv[])
     CommonFun::seedMachineSettings();
     CommonFun::startUserConfigCache();
 
+    loadTestPlugin();
+
     // No main window is built yet: start-up ends here.
     const int rc = 0;
 
+    PluginManager::getInstance()->unloadAllPlugins();
     // Queued settings writes reach the disk before the log closes.
     context->getModifyConfigFile()->stop();
     CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("VembroIM exit"));

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 
+#include <algorithm>
 #include <vector>
 
 struct BaseEvent::HeapCopies
@@ -11,9 +12,10 @@ struct BaseEvent::HeapCopies
         void* record = nullptr;
         const std::type_info* type = nullptr;
         Deleter deleter = nullptr; // null: lent, never deleted here
-        bool taken = false;
     };
 
+    // Only records still held: a taken record is forgotten, so the allocator may hand its
+    // address to a new record that registers again.
     std::vector<Entry> entries;
 
     HeapCopies() = default;
@@ -23,18 +25,27 @@ struct BaseEvent::HeapCopies
     ~HeapCopies()
     {
         for (const Entry& entry : entries) {
-            if (!entry.taken && entry.deleter)
+            if (entry.deleter)
                 entry.deleter(entry.record);
         }
     }
 
-    Entry* find(qint64 address)
+    std::vector<Entry>::iterator find(qint64 address)
     {
-        for (Entry& entry : entries) {
-            if (heapAddress(entry.record) == address)
-                return &entry;
-        }
-        return nullptr;
+        return std::find_if(entries.begin(), entries.end(),
+                            [address](const Entry& entry) { return heapAddress(entry.record) == address; });
+    }
+
+    // The record held at the address with exactly that type, or null.
+    static const Entry* held(const std::shared_ptr<HeapCopies>& copies, qint64 address,
+                             const std::type_info& type)
+    {
+        if (address == 0 || !copies)
+            return nullptr;
+        const auto entry = copies->find(address);
+        if (entry == copies->entries.end() || *entry->type != type)
+            return nullptr;
+        return &*entry;
     }
 };
 
@@ -74,34 +85,35 @@ qint64 BaseEvent::registerRecord(void* record, const std::type_info& type, Delet
     if (!m_heapCopies)
         m_heapCopies = std::make_shared<HeapCopies>();
     const qint64 address = heapAddress(record);
-    if (m_heapCopies->find(address)) {
+    if (m_heapCopies->find(address) != m_heapCopies->entries.end()) {
         // Attaching twice would free twice.
         IMLOG_WARN << "event " << code << ": record attached twice" << "\n";
         return address;
     }
-    m_heapCopies->entries.push_back({record, &type, deleter, false});
+    m_heapCopies->entries.push_back({record, &type, deleter});
     return address;
 }
 
 void* BaseEvent::claimRecord(qint64 address, const std::type_info& type)
 {
-    if (address == 0 || !m_heapCopies)
-        return nullptr;
-    HeapCopies::Entry* entry = m_heapCopies->find(address);
-    if (!entry || entry->taken || !entry->deleter || *entry->type != type) {
+    const HeapCopies::Entry* entry = HeapCopies::held(m_heapCopies, address, type);
+    if (!entry || !entry->deleter) {
         IMLOG_WARN << "event " << code << ": no heap copy to take at the given address" << "\n";
         return nullptr;
     }
-    entry->taken = true;
-    return entry->record;
+    void* record = entry->record;
+    m_heapCopies->entries.erase(m_heapCopies->find(address));
+    return record;
 }
 
 const void* BaseEvent::findRecord(qint64 address, const std::type_info& type) const
 {
-    if (address == 0 || !m_heapCopies)
-        return nullptr;
-    const HeapCopies::Entry* entry = m_heapCopies->find(address);
-    if (!entry || entry->taken || *entry->type != type)
-        return nullptr;
-    return entry->record;
+    const HeapCopies::Entry* entry = HeapCopies::held(m_heapCopies, address, type);
+    return entry ? entry->record : nullptr;
+}
+
+bool BaseEvent::holdsHeapCopy(qint64 address, const std::type_info& type) const
+{
+    const HeapCopies::Entry* entry = HeapCopies::held(m_heapCopies, address, type);
+    return entry && entry->deleter;
 }

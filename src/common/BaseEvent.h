@@ -81,6 +81,14 @@ public:
         return std::unique_ptr<T>(static_cast<T*>(claimRecord(address, typeid(T))));
     }
 
+    // Whether the address is a heap copy of type T that can still be taken (not a lent
+    // record, not taken yet).
+    template <class T>
+    bool holdsHeapCopy(qint64 address) const
+    {
+        return holdsHeapCopy(address, typeid(T));
+    }
+
     // Reads an attached or lent record without taking it; null as for takeHeapCopy.
     template <class T>
     const T* peekRecord(qint64 address) const
@@ -95,6 +103,7 @@ private:
     qint64 registerRecord(void* record, const std::type_info& type, Deleter deleter);
     void* claimRecord(qint64 address, const std::type_info& type);
     const void* findRecord(qint64 address, const std::type_info& type) const;
+    bool holdsHeapCopy(qint64 address, const std::type_info& type) const;
 
     bool m_answered = false;
     std::shared_ptr<HeapCopies> m_heapCopies;

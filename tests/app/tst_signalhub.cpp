@@ -1,6 +1,6 @@
-#include "app/EventManager.h"
+#include "appcore/EventManager.h"
 #include "app/MainEventHandler.h"
-#include "app/MainSignalSender.h"
+#include "appcore/MainSignalSender.h"
 #include "common/BaseEvent.h"
 #include "common/CGlobalData.h"
 #include "common/CLogFile.h"

@@ -58,6 +58,41 @@ private slots:
         QVERIFY2(lines.last().contains(QStringLiteral("VembroIM exit")), qPrintable(lines.last()));
         QVERIFY(lines.first().contains(QStringLiteral("[INFO]")));
     }
+
+    // A plugin that uses the plugin data registry and the senders loads and runs inside the
+    // program itself: those calls resolve only from the program's export table.
+    void pluginRunsInsideTheProgram()
+    {
+        TempHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir().mkpath(home.filePath("plugins")));
+        QVERIFY(QFile::copy(QStringLiteral(VEMBRO_TEST_PLUGIN_DIR "/libShellProbe.so"),
+                            home.filePath("plugins/libShellProbe.so")));
+        const QString probePath = home.filePath("probe.txt");
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VEMBRO_TEST_LOAD_PLUGIN", home.filePath("plugins/ShellProbe.dll"));
+        environment.insert("VEMBRO_TEST_PROBE_FILE", probePath);
+        program.setProcessEnvironment(environment);
+        program.setProgram(QStringLiteral(VEMBRO_BIN_DIR "/VembroIM"));
+        program.start();
+        QVERIFY2(program.waitForFinished(60000), qPrintable(program.errorString()));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 program.readAllStandardError().constData());
+
+        QFile log(findLog(home.path(), "Debug.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logText = QString::fromUtf8(log.readAll());
+        QVERIFY2(logText.contains("load plugin finished name=" + home.filePath("plugins/libShellProbe.so")),
+                 qPrintable(logText));
+        QVERIFY(logText.contains("test plugin " + home.filePath("plugins/ShellProbe.dll") + " loaded"));
+
+        QFile probe(probePath);
+        QVERIFY(probe.open(QIODevice::ReadOnly));
+        const QStringList expected{"manager=1", "add before register=0", "values=a,b", "task list=", "done"};
+        QCOMPARE(QString::fromUtf8(probe.readAll()).split('\n'), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStartup)

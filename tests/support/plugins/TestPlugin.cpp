@@ -1,11 +1,12 @@
 // A plugin for tests only, built once per role (TEST_PLUGIN_NAME, TEST_PLUGIN_ID,
-// TEST_PLUGIN_ANSWERS). It links none of the shell's libraries: the shell's classes come
-// from the executable that loads it. Built with hidden visibility, so the copies never
-// bind to each other's symbols (unique statics are shared process-wide otherwise); the
-// shell's declarations keep default visibility to resolve from the executable.
+// TEST_PLUGIN_ANSWERS, and TEST_PLUGIN_FAULT, one of TestPluginFaults). It links none of the
+// shell's libraries: the shell's classes come from the executable that loads it. Built with
+// hidden visibility, so the copies never bind to each other's symbols (unique statics are
+// shared process-wide otherwise); the shell's declarations keep default visibility to
+// resolve from the executable.
 #pragma GCC visibility push(default)
-#include "app/EventManager.h"
-#include "app/PluginInterface.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginInterface.h"
 #include "common/BaseEvent.h"
 #include "common/ModuleIds.h"
 #include "plugins/TestPluginProbe.h"
@@ -14,6 +15,24 @@
 #include <QDataStream>
 #include <QObject>
 
+#include <stdexcept>
+
+#if TEST_PLUGIN_FAULT == 4 // TestPluginFaults::MissingSymbol
+// Exported by nobody: the plugin must be refused when it is loaded.
+extern "C" __attribute__((visibility("default"))) void vembroSymbolNobodyExports();
+#endif
+
+namespace {
+
+// Throws when the plugin was built with that fault.
+void failAt(int fault, const char* where)
+{
+    if (TEST_PLUGIN_FAULT == fault)
+        throw std::runtime_error(std::string(TEST_PLUGIN_NAME " fails in ") + where);
+}
+
+} // namespace
+
 class TestPlugin : public QObject, public PluginInterface, public TestPluginProbe
 {
     Q_OBJECT
@@ -21,12 +40,28 @@ class TestPlugin : public QObject, public PluginInterface, public TestPluginProb
     Q_INTERFACES(PluginInterface TestPluginProbe)
 
 public:
+    TestPlugin() { failAt(TestPluginFaults::Constructor, "its constructor"); }
+
     QString pluginName() const override { return QStringLiteral(TEST_PLUGIN_NAME); }
-    QWidget* widget(QWidget*) override { return nullptr; }
+    QWidget* widget(QWidget*) override
+    {
+#if TEST_PLUGIN_FAULT == 4
+        vembroSymbolNobodyExports();
+#endif
+        return nullptr;
+    }
     QObject* eventReceiver() override { return this; }
     void setEventManager(EventManager* manager) override { m_manager = manager; }
-    QString pluginId() override { return QString::fromLatin1(TEST_PLUGIN_ID); }
-    void setGlobalData(CGlobalData* context) override { m_context = context; }
+    QString pluginId() override
+    {
+        failAt(TestPluginFaults::PluginId, "pluginId");
+        return QString::fromLatin1(TEST_PLUGIN_ID);
+    }
+    void setGlobalData(CGlobalData* context) override
+    {
+        failAt(TestPluginFaults::SetGlobalData, "setGlobalData");
+        m_context = context;
+    }
 
     QList<ReceivedEvent> receivedEvents() const override { return m_received; }
     void clearReceivedEvents() override { m_received.clear(); }
@@ -85,6 +120,13 @@ private:
                 event->values = {address};
             }
             break;
+        case TestPluginCodes::ThrowIn: {
+            QString name;
+            in >> name;
+            if (name == pluginName())
+                throw std::runtime_error(TEST_PLUGIN_NAME " fails in its event handler");
+            break;
+        }
         case TestPluginCodes::SendAsPlugin: {
             int code = 0;
             QString receiver;

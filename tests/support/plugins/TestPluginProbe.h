@@ -23,7 +23,19 @@ constexpr int QueryRecord = 9102;
 // Payload: int code, QString receiver, bool async. The plugin sends an event with that
 // code and an empty payload through the event manager it was handed, as itself.
 constexpr int SendAsPlugin = 9201;
+// Payload: QString plugin name. That plugin's handler throws.
+constexpr int ThrowIn = 9301;
 } // namespace TestPluginCodes
+
+// Where a plugin built with TEST_PLUGIN_FAULT fails.
+namespace TestPluginFaults {
+constexpr int None = 0;
+constexpr int Constructor = 1;
+constexpr int PluginId = 2;
+constexpr int SetGlobalData = 3;
+// Needs a symbol nobody exports.
+constexpr int MissingSymbol = 4;
+} // namespace TestPluginFaults
 
 // A record that reports its destruction, to count frees across the plugin boundary.
 struct TrackedRecord

@@ -1,7 +1,8 @@
-#include "app/EventManager.h"
+#include "appcore/EventManager.h"
 
-#include "app/PluginInterface.h"
-#include "app/PluginManager.h"
+#include "appcore/PluginCall.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CFeatureControl.h"
 #include "common/CLogManger.h"
@@ -9,11 +10,61 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+
 namespace {
 
 constexpr int kCloudUserFields = 5;
 
 } // namespace
+
+// A posted event on its way to one plugin: the relay hands it over inside a guard. Qt
+// deletes the delivery, and with it the event copy, once the relay has run.
+class EventManager::PluginDelivery : public QEvent
+{
+public:
+    PluginDelivery(QObject* receiver, const QString& pluginId, BaseEvent* event)
+        : QEvent(eventType())
+        , receiver(receiver)
+        , pluginId(pluginId)
+        , event(event)
+    {
+    }
+
+    static QEvent::Type eventType()
+    {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+
+    QPointer<QObject> receiver;
+    QString pluginId;
+    std::unique_ptr<BaseEvent> event;
+};
+
+class EventManager::PluginRelay : public QObject
+{
+public:
+    explicit PluginRelay(EventManager* manager)
+        : QObject(manager)
+        , m_manager(manager)
+    {
+    }
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() != PluginDelivery::eventType())
+            return;
+        auto* delivery = static_cast<PluginDelivery*>(event);
+        // A plugin unloaded in the meantime gets nothing.
+        if (delivery->receiver)
+            m_manager->deliverGuarded(delivery->receiver, delivery->pluginId, delivery->event.get());
+    }
+
+private:
+    EventManager* m_manager;
+};
 
 EventManager* EventManager::instance()
 {
@@ -24,6 +75,7 @@ EventManager* EventManager::instance()
 
 EventManager::EventManager()
     : featureControl(new CFeatureControl)
+    , m_pluginRelay(new PluginRelay(this))
 {
     setCloudUser(QStringList());
     connect(featureControl, &CFeatureControl::signal_GetFeatureFinished, this,
@@ -79,22 +131,42 @@ void EventManager::deliverToPlugins(BaseEvent* event)
         // An earlier receiver may have unloaded the plugins.
         if (host->getPlugin(id) != plugin)
             continue;
-        QObject* receiver = plugin->eventReceiver();
+        QObject* receiver = nullptr;
+        QString reason;
+        if (!callIntoPlugin([&] { receiver = plugin->eventReceiver(); }, &reason)) {
+            logSkipped(id, event->code, QStringLiteral("eventReceiver threw: ") + reason);
+            continue;
+        }
         if (!receiver) {
             IMLOG_WARN << "plugin " << id << " has no event receiver, event " << event->code
                        << " not delivered" << "\n";
             continue;
         }
         if (event->async) {
-            QCoreApplication::postEvent(receiver, event->clone(), Qt::NormalEventPriority);
+            // Through the relay, so the plugin's handler runs inside a guard.
+            QCoreApplication::postEvent(m_pluginRelay, new PluginDelivery(receiver, id, event->clone()),
+                                        Qt::NormalEventPriority);
         } else {
-            QCoreApplication::sendEvent(receiver, event);
+            deliverGuarded(receiver, id, event);
             // A query ends at its first answer: a later plugin would take the answer
             // for its request, and the first answer's heap copy would be lost.
             if (broadcast && event->isAnswered())
                 break;
         }
     }
+}
+
+void EventManager::deliverGuarded(QObject* receiver, const QString& pluginId, BaseEvent* event)
+{
+    QString reason;
+    if (!callIntoPlugin([&] { QCoreApplication::sendEvent(receiver, event); }, &reason))
+        logSkipped(pluginId, event->code, QStringLiteral("event handler threw: ") + reason);
+}
+
+void EventManager::logSkipped(const QString& pluginId, int code, const QString& reason)
+{
+    IMLOG_ERROR << "plugin event " << code << " skipped name=" << PluginManager::getInstance()->pluginFile(pluginId)
+                << ": " << reason << "\n";
 }
 
 void EventManager::handleMainEvent(BaseEvent* event)

@@ -1,5 +1,5 @@
-#include "app/EventManager.h"
-#include "app/MainEventProcess.h"
+#include "appcore/EventManager.h"
+#include "appcore/MainEventProcess.h"
 #include "common/BaseEvent.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"

@@ -1,4 +1,4 @@
-#include "app/MainSignalSender.h"
+#include "appcore/MainSignalSender.h"
 
 MainSignalSender* MainSignalSender::getInstance()
 {

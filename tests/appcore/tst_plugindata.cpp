@@ -1,4 +1,4 @@
-#include "app/PLuginData.h"
+#include "appcore/PLuginData.h"
 
 #include <QtTest>
 

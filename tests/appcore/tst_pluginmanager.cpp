@@ -1,9 +1,10 @@
+#include "TestLog.h"
 #include "TestPluginFolder.h"
 #include "plugins/TestPluginProbe.h"
 
-#include "app/EventManager.h"
-#include "app/PluginInterface.h"
-#include "app/PluginManager.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
@@ -44,8 +45,12 @@ class TestPluginManager : public QObject
     Q_OBJECT
 
     std::unique_ptr<CGlobalData> m_context;
+    TestLog m_log;
 
 private slots:
+    void initTestCase() { QVERIFY(m_log.start()); }
+    void cleanupTestCase() { m_log.stop(); }
+
     void init()
     {
         m_context = std::make_unique<CGlobalData>();
@@ -234,6 +239,73 @@ private slots:
         QCOMPARE(host()->getPlugin(PLUGIN_ID_BRELIN), qobject_cast<PluginInterface*>(firstRoot));
         QVERIFY(secondRoot.isNull());
         QVERIFY(host()->isNotLoaded(PLUGIN_ID_HARREL));
+    }
+
+    // One folder per faulty plugin, beside two good ones: the faulty one is refused with
+    // one line naming its file and the reason, the good ones load and get events.
+    void faultyPluginIsRefused_data()
+    {
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<bool>("onDemand");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("throws in its constructor") << "FaultConstructor" << false << "[ERROR]"
+                                                   << "constructor threw: FaultConstructor fails in its constructor";
+        QTest::newRow("throws in pluginId") << "FaultPluginId" << false << "[ERROR]"
+                                            << "pluginId threw: FaultPluginId fails in pluginId";
+        QTest::newRow("throws in setGlobalData") << "FaultSetGlobalData" << false << "[ERROR]"
+                                                 << "setGlobalData threw: FaultSetGlobalData fails in setGlobalData";
+        QTest::newRow("needs a symbol nobody exports") << "FaultMissingSymbol" << false << "[INFO]"
+                                                       << "vembroSymbolNobodyExports";
+        QTest::newRow("a library that is no plugin") << "NotAPlugin" << false << "[INFO]" << "Failed to extract plugin meta data";
+        QTest::newRow("a plugin of another interface") << "OtherInterface" << false << "[INFO]"
+                                                       << "does not implement " PluginInterface_iid;
+        QTest::newRow("on demand, throws in its constructor") << "FaultConstructor" << true << "[ERROR]"
+                                                              << "constructor threw: FaultConstructor fails";
+        QTest::newRow("on demand, needs a symbol nobody exports") << "FaultMissingSymbol" << true << "[INFO]"
+                                                                  << "vembroSymbolNobodyExports";
+    }
+
+    void faultyPluginIsRefused()
+    {
+        QFETCH(QString, plugin);
+        QFETCH(bool, onDemand);
+        QFETCH(QString, level);
+        QFETCH(QString, reason);
+        TestPluginFolder folder;
+        QVERIFY(folder.add("Brelin"));
+        QVERIFY(folder.add("Oskary"));
+        // Dovane sorts after both good plugins and Tarnel between them.
+        const QString faultyFile = folder.filePath(onDemand ? "libTarnel.so" : "libDovane.so");
+        QVERIFY(QFile::copy(TestPluginFolder::builtPlugin(plugin), faultyFile));
+        host()->setPluginFolder(folder.path());
+        m_log.newLines();
+
+        host()->loadPlugin();
+        if (onDemand)
+            QVERIFY(!host()->loadPluginDllInst("Tarnel.dll"));
+
+        QCOMPARE(host()->getAllPlugins().size(), 2);
+        QVERIFY(host()->isNotLoaded(onDemand ? PLUGIN_ID_TARNEL : PLUGIN_ID_DOVANE));
+        const QStringList refused = m_log.newLinesWith({"load plugin failed name=" + faultyFile});
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().contains(level) && refused.first().contains(reason), qPrintable(refused.first()));
+
+        for (bool async : {false, true}) {
+            auto* event = new BaseEvent(4242, QByteArray(), QString(), PLUGIN_ID_MAIN, {}, true, async);
+            EventManager::instance()->sendEvent(event);
+            if (async) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents();
+            } else {
+                delete event;
+            }
+        }
+        for (const char* id : {PLUGIN_ID_BRELIN, PLUGIN_ID_OSKARY}) {
+            const QList<ReceivedEvent> seen = probeOf(id)->receivedEvents();
+            QCOMPARE(seen.size(), 2);
+            QVERIFY(!seen.at(0).async && seen.at(1).async);
+        }
     }
 
     void unloadEmptiesRouting()

@@ -1,4 +1,4 @@
-#include "app/PLuginData.h"
+#include "appcore/PLuginData.h"
 
 PLuginData::PLuginData(QObject* parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "app/MainEventProcess.h"
+#include "appcore/MainEventProcess.h"
 
 #include "records/CircleData.h"
 #include "records/DBMessageSave.h"

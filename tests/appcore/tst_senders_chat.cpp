@@ -1,11 +1,12 @@
 #include "SenderCapture.h"
+#include "TestLog.h"
 #include "TestPluginFolder.h"
 #include "plugins/TestPluginProbe.h"
 
-#include "app/EventManager.h"
-#include "app/MainEventProcess.h"
-#include "app/PluginInterface.h"
-#include "app/PluginManager.h"
+#include "appcore/EventManager.h"
+#include "appcore/MainEventProcess.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
@@ -530,6 +531,7 @@ class TestSendersChat : public QObject
     QObject m_mainReceiver;
     QObject m_ctrlsReceiver;
     std::vector<std::unique_ptr<Tap>> m_taps;
+    TestLog m_log;
 
     void addTap(const QString& name, QObject* receiver)
     {
@@ -556,6 +558,9 @@ class TestSendersChat : public QObject
     }
 
 private slots:
+    void initTestCase() { QVERIFY(m_log.start()); }
+    void cleanupTestCase() { m_log.stop(); }
+
     void init()
     {
         m_context = std::make_unique<CGlobalData>();
@@ -728,10 +733,32 @@ private slots:
                 query.answer(event);
             return QString();
         };
+        m_log.newLines();
         QCOMPARE(query.call(), query.expected);
         QCOMPARE(m_recording.seen.size(), 1);
         QCOMPARE(m_recording.seen.first().receiver, query.answeringPlugin);
         QVERIFY(!m_recording.seen.first().async);
+        // Lent records and answers that cannot be read through are no cause for a warning.
+        QCOMPARE(m_log.newLinesWith({"[WARN]"}), QStringList());
+    }
+
+    // A plugin that writes its answer straight into the payload is not heard, and its author
+    // is told why: once per code, naming the code and the receiver.
+    void answerWithoutSetAnswerWarnsOncePerCode()
+    {
+        m_recording.inspect = [](const QString&, BaseEvent* event) {
+            QDataStream out(&event->payload, QIODevice::WriteOnly);
+            out << QStringLiteral("answer");
+            return QString();
+        };
+        m_log.newLines();
+        QCOMPARE(MEP::openLinkInChat("https://l.test"), QString());
+        QCOMPARE(MEP::openLinkInChat("https://l.test"), QString());
+        QCOMPARE(MEP::sendFileOffer("a", "b", "c"), QString());
+        const QStringList warnings = m_log.newLinesWith({"[WARN]", "without setAnswer"});
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings.at(0).contains(QString("to ") + PLUGIN_ID_BRELINVIEW), qPrintable(warnings.at(0)));
+        QVERIFY2(warnings.at(1).contains(QString("to ") + PLUGIN_ID_BRELIN), qPrintable(warnings.at(1)));
     }
 
     // Records the context already holds are answered from it; answers from the plugins are

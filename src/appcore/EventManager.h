@@ -62,11 +62,19 @@ private:
     EventManager();
     ~EventManager() override;
 
+    class PluginDelivery;
+    class PluginRelay;
+
+    // Calls into a plugin are guarded: a plugin that throws misses the event, with one log
+    // line naming its file and the reason; the other plugins still get it.
     void deliverToPlugins(BaseEvent* event);
+    void deliverGuarded(QObject* receiver, const QString& pluginId, BaseEvent* event);
+    static void logSkipped(const QString& pluginId, int code, const QString& reason);
 
     bool cloudUserFlag = false;
     QStringList cloudUser;
     CFeatureControl* featureControl = nullptr;
     QPointer<QObject> m_mainReceiver;
     QPointer<QObject> m_libCtrlsReceiver;
+    QObject* m_pluginRelay = nullptr;
 };

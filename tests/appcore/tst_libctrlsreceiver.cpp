@@ -1,4 +1,4 @@
-#include "app/EventManager.h"
+#include "appcore/EventManager.h"
 #include "common/BaseEvent.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"

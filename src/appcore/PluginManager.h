@@ -27,6 +27,8 @@ public:
     QList<PluginInterface*> getAllPlugins() const;
     QMap<QString, PluginInterface*> getPluginMap() const { return plugins; }
     bool isNotLoaded(const QString& id) const;
+    // The file a loaded plugin came from, for log lines about it.
+    QString pluginFile(const QString& id) const;
     // Deletes every plugin; the libraries stay mapped.
     void unloadAllPlugins();
 
@@ -44,8 +46,11 @@ public:
 private:
     PluginManager() = default;
 
-    bool loadPluginFile(const QString& path, bool logFailures);
+    // Every call into the plugin is guarded: a plugin that throws is refused with one log
+    // line naming the file and the reason, and loading goes on with the next file.
+    bool loadPluginFile(const QString& path, bool atStartup);
 
     QMap<QString, PluginInterface*> plugins;
+    QMap<QString, QString> m_files;
     QString m_pluginFolder;
 };

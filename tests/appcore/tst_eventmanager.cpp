@@ -1,9 +1,10 @@
+#include "TestLog.h"
 #include "TestPluginFolder.h"
 #include "plugins/TestPluginProbe.h"
 
-#include "app/EventManager.h"
-#include "app/PluginInterface.h"
-#include "app/PluginManager.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CFeatureControl.h"
 #include "common/CGlobalData.h"
@@ -111,6 +112,7 @@ class TestEventManager : public QObject
     std::unique_ptr<TestPluginFolder> m_folder;
     std::unique_ptr<BusRecorder> m_main;
     std::unique_ptr<BusRecorder> m_ctrls;
+    TestLog m_log;
 
     QMap<QString, QList<ReceivedEvent>> received() const
     {
@@ -159,6 +161,9 @@ class TestEventManager : public QObject
     }
 
 private slots:
+    void initTestCase() { QVERIFY(m_log.start()); }
+    void cleanupTestCase() { m_log.stop(); }
+
     void init()
     {
         m_context = std::make_unique<CGlobalData>();
@@ -511,6 +516,39 @@ private slots:
         QCOMPARE(bus()->getCloudUser(), (QStringList{"root", "folder", "", "", ""}));
         bus()->setCloudUser({"1", "2", "3", "4", "5", "6"});
         QCOMPARE(bus()->getCloudUser(), (QStringList{"1", "2", "3", "4", "5"}));
+    }
+
+    // A plugin whose handler throws misses the event, with one line naming its file; the
+    // plugins after it (Brelin is first in identifier order) still get it.
+    void throwingHandlerIsSkipped_data()
+    {
+        QTest::addColumn<bool>("async");
+        QTest::addColumn<QString>("receiver");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("broadcast") << false << "" << QStringList{"Oskary", "Tarnel"};
+        QTest::newRow("posted broadcast") << true << "" << QStringList{"Oskary", "Tarnel"};
+        QTest::newRow("to the plugin") << false << PLUGIN_ID_BRELIN << QStringList();
+        QTest::newRow("posted to the plugin") << true << PLUGIN_ID_BRELIN << QStringList();
+    }
+
+    void throwingHandlerIsSkipped()
+    {
+        QFETCH(bool, async);
+        QFETCH(QString, receiver);
+        QFETCH(QStringList, expected);
+        m_log.newLines();
+        QByteArray payload;
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out << QStringLiteral("Brelin");
+        auto* event = new BaseEvent(TestPluginCodes::ThrowIn, payload, receiver, PLUGIN_ID_MAIN, {}, true, async);
+        bus()->sendEvent(event);
+        if (!async)
+            delete event;
+        flushPosted();
+        QCOMPARE(receiversOf(TestPluginCodes::ThrowIn), expected);
+        const QStringList skipped = m_log.newLinesWith({"[ERROR]", "skipped name=" + m_folder->filePath("libBrelin.so")});
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY2(skipped.first().contains("Brelin fails in its event handler"), qPrintable(skipped.first()));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/MainEventProcess.h"
+#include "appcore/MainEventProcess.h"
 
 #include "records/DBMessageSave.h"
 #include "records/FavoriteData.h"

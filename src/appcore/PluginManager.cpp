@@ -1,7 +1,8 @@
-#include "app/PluginManager.h"
+#include "appcore/PluginManager.h"
 
-#include "app/EventManager.h"
-#include "app/PluginInterface.h"
+#include "appcore/EventManager.h"
+#include "appcore/PluginCall.h"
+#include "appcore/PluginInterface.h"
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
@@ -90,21 +91,41 @@ bool PluginManager::loadPluginDllInst(const QString& fileName)
     return loaded;
 }
 
-bool PluginManager::loadPluginFile(const QString& path, bool logFailures)
+namespace {
+
+// One line per refused file, naming it and saying why.
+void logRefused(int level, const QString& path, const QString& reason)
 {
-    if (logFailures)
+    IMLOG(level) << "load plugin failed name=" << path << ": " << reason << "\n";
+}
+
+} // namespace
+
+bool PluginManager::loadPluginFile(const QString& path, bool atStartup)
+{
+    if (atStartup)
         IMLOG_INFO << "load plugin name=" << path << "\n";
     QPluginLoader loader(path);
-    QObject* root = loader.instance();
-    if (!root) {
-        if (logFailures)
-            IMLOG_INFO << "load plugin failed name=" << path << "\n";
+    // A symbol the shell does not export refuses the plugin now, not at its first call.
+    loader.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QObject* root = nullptr;
+    QString reason;
+    if (!callIntoPlugin([&] { root = loader.instance(); }, &reason)) {
+        logRefused(5, path, QStringLiteral("constructor threw: ") + reason);
         return false;
     }
-    auto* plugin = qobject_cast<PluginInterface*>(root);
+    if (!root) {
+        logRefused(3, path, loader.errorString());
+        return false;
+    }
+    PluginInterface* plugin = nullptr;
+    if (!callIntoPlugin([&] { plugin = qobject_cast<PluginInterface*>(root); }, &reason)) {
+        logRefused(5, path, QStringLiteral("qt_metacast threw: ") + reason);
+        delete root;
+        return false;
+    }
     if (!plugin) {
-        if (logFailures)
-            IMLOG_INFO << "load plugin failed name=" << path << "\n";
+        logRefused(3, path, QStringLiteral("the root object does not implement " PluginInterface_iid));
         // Not ours: do not keep its root object alive.
         delete root;
         return false;
@@ -117,23 +138,42 @@ bool PluginManager::loadPluginFile(const QString& path, bool logFailures)
         }
     }
     // Asked before the hand-over, so a refused plugin is never equipped.
-    const QString id = plugin->pluginId();
+    QString id;
+    if (!callIntoPlugin([&] { id = plugin->pluginId(); }, &reason)) {
+        logRefused(5, path, QStringLiteral("pluginId threw: ") + reason);
+        delete root;
+        return false;
+    }
     if (id.isEmpty()) {
-        IMLOG_WARN << "load plugin refused, no identifier name=" << path << "\n";
+        logRefused(4, path, QStringLiteral("no identifier"));
         delete root;
         return false;
     }
     if (plugins.value(id)) {
-        IMLOG_WARN << "load plugin refused, identifier " << id << " already loaded name=" << path << "\n";
+        logRefused(4, path, QStringLiteral("identifier %1 already loaded").arg(id));
         delete root;
         return false;
     }
-    plugin->setGlobalData(CGlobalData::instance());
-    plugin->setEventManager(EventManager::instance());
+    if (!callIntoPlugin([&] { plugin->setGlobalData(CGlobalData::instance()); }, &reason)) {
+        logRefused(5, path, QStringLiteral("setGlobalData threw: ") + reason);
+        delete root;
+        return false;
+    }
+    if (!callIntoPlugin([&] { plugin->setEventManager(EventManager::instance()); }, &reason)) {
+        logRefused(5, path, QStringLiteral("setEventManager threw: ") + reason);
+        delete root;
+        return false;
+    }
     plugins.insert(id, plugin);
+    m_files.insert(id, path);
     IMLOG_INFO << "load plugin finished name=" << path << "\n";
     // The loader goes; the library stays loaded.
     return true;
+}
+
+QString PluginManager::pluginFile(const QString& id) const
+{
+    return m_files.value(id);
 }
 
 PluginInterface* PluginManager::getPlugin(const QString& id) const
@@ -156,6 +196,7 @@ void PluginManager::unloadAllPlugins()
     // Emptied first: a plugin's destructor may still send events.
     const QList<PluginInterface*> loaded = plugins.values();
     plugins.clear();
+    m_files.clear();
     for (PluginInterface* plugin : loaded)
         delete plugin;
 }

@@ -409,7 +409,8 @@ private:
             in >> address;
             if (address == 0)
                 return T();
-            if (owned) {
+            // A plugin may lend the record even where the shell would own a copy.
+            if (owned && m_event->holdsHeapCopy<T>(address)) {
                 if (std::unique_ptr<T> record = m_event->takeHeapCopy<T>(address))
                     return *record;
             }
@@ -420,6 +421,10 @@ private:
         }
 
     private:
+        // A receiver that writes its answer straight into the payload is not heard; say
+        // so, so the plugin's author learns why.
+        static void warnUnmarkedAnswer(int code, const QString& receiver);
+
         BaseEvent* m_event;
         QDataStream m_out;
         bool m_async;

@@ -1,9 +1,11 @@
-#include "app/MainEventProcess.h"
+#include "appcore/MainEventProcess.h"
 
-#include "app/EventManager.h"
+#include "appcore/EventManager.h"
+#include "common/CLogManger.h"
 #include "common/CommonFun.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 MainEventProcess::MainEventProcess(QObject* parent)
     : QObject(parent)
@@ -55,8 +57,22 @@ QByteArray MainEventProcess::Outgoing::ask()
         deliver();
         return QByteArray();
     }
+    const QByteArray request = m_event->payload;
     deliver();
+    if (!m_event->isAnswered() && m_event->payload != request)
+        warnUnmarkedAnswer(m_event->code, m_event->receiverId);
     return m_event->answerPayload();
+}
+
+void MainEventProcess::Outgoing::warnUnmarkedAnswer(int code, const QString& receiver)
+{
+    // Once per code: the plugin that does it would fill the log at every query.
+    static QSet<int> warned;
+    if (warned.contains(code))
+        return;
+    warned.insert(code);
+    IMLOG_WARN << "query " << code << " to " << (receiver.isEmpty() ? QStringLiteral("all plugins") : receiver)
+               << ": the payload was replaced without setAnswer, read as no answer" << "\n";
 }
 
 bool MainEventProcess::isOnline()
