@@ -28,6 +28,36 @@ struct TableDef
     std::vector<Addition> additions;
 };
 
+// Column lists that several tables share.
+#define URGENT_MESSAGE_COLUMNS \
+    "sessionId VARCHAR(100) primary key, createrJid VARCHAR(100), " \
+    "createrNickName VARCHAR(100), type INT, msgContent TEXT, fileList TEXT, " \
+    "picList TEXT, audioName VARCHAR(150), readSeq INT, maxSeq INT, time VARCHAR(100), " \
+    "ackUserIdList TEXT, unAckUserIdList TEXT, isRecv VARCHAR(10), " \
+    "newReplyTime VARCHAR(100), isMyAckFlag VARCHAR(10), pcLink VARCHAR(512), " \
+    "operatorIds TEXT, isAtMyFlag VARCHAR(10), category VARCHAR(10), " \
+    "replied VARCHAR(10), updateTime VARCHAR(100)"
+#define SERVICE_NUMBER_COLUMNS \
+    "servicecode VARCHAR(100) primary key, name VARCHAR(100), description VARCHAR(100), " \
+    "serviceicon VARCHAR(100), subtype INT, issub INT, isInteractive CHAR(1), menu TEXT, " \
+    "subject VARCHAR(100), contactWay VARCHAR(100), isFold INT, channelId VARCHAR(20), " \
+    "version VARCHAR(100), namePY VARCHAR(100), isOpenWaterMark INT"
+#define APP_NUMBER_COLUMNS \
+    "appcode VARCHAR(100) primary key, name VARCHAR(100), description VARCHAR(100), " \
+    "appmenuname VARCHAR(100), appsubject VARCHAR(100), appcontactway VARCHAR(100), " \
+    "pcappurl VARCHAR(100), appicon VARCHAR(100), isimutable INT, isshowname INT, " \
+    "isbindservice INT, parentid VARCHAR(100), grouptype INT, level INT, " \
+    "sortid VARCHAR(100), remindversion INT, istip INT, isdelete INT"
+#define QUICK_REPLY_COLUMNS \
+    "quikrplyId VARCHAR(40) primary key, quikrplyIsGrp INT, quikrplyName VARCHAR(20), " \
+    "quikrplyCont VARCHAR(20), quikrplyPId VARCHAR(20)"
+#define USER_VERSION_COLUMNS \
+    "myjid VARCHAR(20) PRIMARY KEY, version VARCHAR(20)"
+#define FILE_PATH_COLUMNS \
+    "fileId VARCHAR(100) primary key, filePath VARCHAR(512)"
+#define GROUP_COLUMNS \
+    "groupId VARCHAR(100) PRIMARY KEY, groupName VARCHAR(100)"
+
 // Every table with all its current columns, and the columns older files lack, in the order
 // they were added.
 const std::vector<TableDef>& tableDefs()
@@ -92,16 +122,16 @@ const std::vector<TableDef>& tableDefs()
      "mucsignaturePY VARCHAR(100)",
      {{"mucsignaturePY", "mucsignaturePY VARCHAR(100)"}}},
     {"grouptable",
-     "groupId VARCHAR(100) PRIMARY KEY, groupName VARCHAR(100)",
+     GROUP_COLUMNS,
      {}},
     {"groupfriendversionNew",
-     "myjid VARCHAR(20) PRIMARY KEY, version VARCHAR(20)",
+     USER_VERSION_COLUMNS,
      {}},
     {"friendGrouptable",
-     "groupId VARCHAR(100) PRIMARY KEY, groupName VARCHAR(100)",
+     GROUP_COLUMNS,
      {}},
     {"outsidegroupfriendversionNew",
-     "myjid VARCHAR(20) PRIMARY KEY, version VARCHAR(20)",
+     USER_VERSION_COLUMNS,
      {}},
     {"filereceviestatus",
      "fileid VARCHAR(20) PRIMARY KEY, status VARCHAR(100)",
@@ -124,39 +154,25 @@ const std::vector<TableDef>& tableDefs()
      "msgid VARCHAR(20) PRIMARY KEY, displaystatus VARCHAR(256)",
      {}},
     {"servicenumber",
-     "servicecode VARCHAR(100) primary key, name VARCHAR(100), description VARCHAR(100), "
-     "serviceicon VARCHAR(100), subtype INT, issub INT, isInteractive CHAR(1), menu TEXT, "
-     "subject VARCHAR(100), contactWay VARCHAR(100), isFold INT, channelId VARCHAR(20), "
-     "version VARCHAR(100), namePY VARCHAR(100), isOpenWaterMark INT",
+     SERVICE_NUMBER_COLUMNS,
      {{"namePY", "namePY VARCHAR(100)"}, {"isOpenWaterMark", "isOpenWaterMark INT"}}},
     {"localservicenumber",
-     "servicecode VARCHAR(100) primary key, name VARCHAR(100), description VARCHAR(100), "
-     "serviceicon VARCHAR(100), subtype INT, issub INT, isInteractive CHAR(1), menu TEXT, "
-     "subject VARCHAR(100), contactWay VARCHAR(100), isFold INT, channelId VARCHAR(20), "
-     "version VARCHAR(100), namePY VARCHAR(100), isOpenWaterMark INT",
+     SERVICE_NUMBER_COLUMNS,
      {{"namePY", "namePY VARCHAR(100)"}, {"isOpenWaterMark", "isOpenWaterMark INT"}}},
     {"servicenumberversion",
-     "myjid VARCHAR(20) PRIMARY KEY, version VARCHAR(20)",
+     USER_VERSION_COLUMNS,
      {}},
     {"mucroomidversion",
      "versiontype VARCHAR(20) PRIMARY KEY, version VARCHAR(20)",
      {}},
     {"appnumbercommon",
-     "appcode VARCHAR(100) primary key, name VARCHAR(100), description VARCHAR(100), "
-     "appmenuname VARCHAR(100), appsubject VARCHAR(100), appcontactway VARCHAR(100), "
-     "pcappurl VARCHAR(100), appicon VARCHAR(100), isimutable INT, isshowname INT, "
-     "isbindservice INT, parentid VARCHAR(100), grouptype INT, level INT, "
-     "sortid VARCHAR(100), remindversion INT, istip INT, isdelete INT",
+     APP_NUMBER_COLUMNS,
      {}},
     {"appnumberrecomend",
-     "appcode VARCHAR(100) primary key, name VARCHAR(100), description VARCHAR(100), "
-     "appmenuname VARCHAR(100), appsubject VARCHAR(100), appcontactway VARCHAR(100), "
-     "pcappurl VARCHAR(100), appicon VARCHAR(100), isimutable INT, isshowname INT, "
-     "isbindservice INT, parentid VARCHAR(100), grouptype INT, level INT, "
-     "sortid VARCHAR(100), remindversion INT, istip INT, isdelete INT",
+     APP_NUMBER_COLUMNS,
      {}},
     {"appnumberinfoversion",
-     "myjid VARCHAR(20) PRIMARY KEY, version VARCHAR(20)",
+     USER_VERSION_COLUMNS,
      {}},
     {"favoriteFileLocalInfo",
      "fileId VARCHAR(100) primary key, filePath VARCHAR(256)",
@@ -188,8 +204,7 @@ const std::vector<TableDef>& tableDefs()
      "channelId VARCHAR(20), welcome VARCHAR(1000)",
      {{"welcome", "welcome VARCHAR(1000)"}}},
     {"cs_quikrply",
-     "quikrplyId VARCHAR(40) primary key, quikrplyIsGrp INT, quikrplyName VARCHAR(20), "
-     "quikrplyCont VARCHAR(20), quikrplyPId VARCHAR(20)",
+     QUICK_REPLY_COLUMNS,
      {}},
     {"cs_agent_session",
      "sessionId VARCHAR(40) primary key, agentSessionId VARCHAR(50)",
@@ -202,8 +217,7 @@ const std::vector<TableDef>& tableDefs()
      "chatsumCont VARCHAR(20), chatsumPId VARCHAR(20)",
      {}},
     {"cs_channelquikrply",
-     "quikrplyId VARCHAR(40) primary key, quikrplyIsGrp INT, quikrplyName VARCHAR(20), "
-     "quikrplyCont VARCHAR(20), quikrplyPId VARCHAR(20)",
+     QUICK_REPLY_COLUMNS,
      {}},
     {"cs_topchannelIdlist",
      "UserID VARCHAR(100) primary key, TopChannelList VARCHAR(200)",
@@ -216,32 +230,21 @@ const std::vector<TableDef>& tableDefs()
      "QuickRplyVersion VARCHAR(20), ChnelQuickRplyVersion VARCHAR(20)",
      {}},
     {"dingmsginfo",
-     "sessionId VARCHAR(100) primary key, createrJid VARCHAR(100), "
-     "createrNickName VARCHAR(100), type INT, msgContent TEXT, fileList TEXT, "
-     "picList TEXT, audioName VARCHAR(150), readSeq INT, maxSeq INT, time VARCHAR(100), "
-     "ackUserIdList TEXT, unAckUserIdList TEXT, isRecv VARCHAR(10), "
-     "newReplyTime VARCHAR(100), isMyAckFlag VARCHAR(10), pcLink VARCHAR(512), "
-     "operatorIds TEXT, isAtMyFlag VARCHAR(10), category VARCHAR(10), "
-     "replied VARCHAR(10), updateTime VARCHAR(100)",
+     URGENT_MESSAGE_COLUMNS,
      {}},
     {"dingsmsgfileoinfo",
-     "fileId VARCHAR(100) primary key, filePath VARCHAR(512)",
+     FILE_PATH_COLUMNS,
      {}},
     {"dingmsglasttime",
      "sessionId VARCHAR(40) primary key, lastTime VARCHAR(20)",
      {}},
     {"duumsginfo",
-     "sessionId VARCHAR(100) primary key, createrJid VARCHAR(100), "
-     "createrNickName VARCHAR(100), type INT, msgContent TEXT, fileList TEXT, "
-     "picList TEXT, audioName VARCHAR(150), readSeq INT, maxSeq INT, time VARCHAR(100), "
-     "ackUserIdList TEXT, unAckUserIdList TEXT, isRecv VARCHAR(10), "
-     "newReplyTime VARCHAR(100), isMyAckFlag VARCHAR(10), pcLink VARCHAR(512), "
-     "operatorIds TEXT, isAtMyFlag VARCHAR(10), category VARCHAR(10), "
-     "replied VARCHAR(10), updateTime VARCHAR(100), methods TEXT, buttons TEXT, "
-     "requestId VARCHAR(10), memberlist TEXT, buttonAcked VARCHAR(10), level INT",
+     URGENT_MESSAGE_COLUMNS
+     ", methods TEXT, buttons TEXT, requestId VARCHAR(10), memberlist TEXT, "
+     "buttonAcked VARCHAR(10), level INT",
      {}},
     {"duumsgfileoinfo",
-     "fileId VARCHAR(100) primary key, filePath VARCHAR(512)",
+     FILE_PATH_COLUMNS,
      {}},
     {"localfileinfonew",
      "filepath VARCHAR(100), fromJid VARCHAR(100), filetime VARCHAR(100), "
@@ -292,7 +295,8 @@ const std::vector<TableDef>& tableDefs()
      "popularversion VARCHAR(100)",
      {}},
     {"mydeskcenter",
-     "appcode VARCHAR(100), orderindex INT, parentappcode VARCHAR(100), PRIMARY KEY(appcode)",
+     "appcode VARCHAR(100), orderindex INT, parentappcode VARCHAR(100), "
+     "PRIMARY KEY(appcode)",
      {}},
     {"mydeskcenterversion",
      "centerversion VARCHAR(100)",
@@ -305,13 +309,14 @@ const std::vector<TableDef>& tableDefs()
      "functionid VARCHAR(100) PRIMARY KEY, version VARCHAR(100)",
      {}},
     {"cloudimgversion",
-     "myjid VARCHAR(20) PRIMARY KEY, version VARCHAR(20)",
+     USER_VERSION_COLUMNS,
      {}},
     {"promotionimgversion",
-     "myjid VARCHAR(20) PRIMARY KEY, version VARCHAR(20)",
+     USER_VERSION_COLUMNS,
      {}},
     {"mydeskbrowerhistory",
-     "browerUrl VARCHAR(100) PRIMARY KEY, browerTitle VARCHAR(100), browerDate VARCHAR(100)",
+     "browerUrl VARCHAR(100) PRIMARY KEY, browerTitle VARCHAR(100), "
+     "browerDate VARCHAR(100)",
      {}},
     {"friendsblacklist",
      "uid VARCHAR(100) PRIMARY KEY, nickname VARCHAR(100), accountno VARCHAR(100), "
