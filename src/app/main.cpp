@@ -18,6 +18,7 @@
 #include "common/HashTablePair.h"
 #include "constants/MetaTypeRegister.h"
 #include "ctrls/LibCtrlsMessageProcess.h"
+#include "db/DBInstall.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main(int argc, char* argv[])
     auto* context = new CGlobalData;
     context->setEnvironment(environment);
     CommonFun::setGlobalData(context);
+    DBInstall();
 
     LogService log;
     log.start(context, environment);

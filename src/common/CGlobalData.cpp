@@ -584,6 +584,9 @@ void CGlobalData::addAgentTable(const QString& table)
         m_agentTables.append(table);
 }
 
+void CGlobalData::clearMessageTables() { m_messageTables.clear(); }
+void CGlobalData::clearAgentTables() { m_agentTables.clear(); }
+
 QString CGlobalData::getUpgradeDownloadUrl() const { return m_upgradeDownloadUrl; }
 void CGlobalData::setUpgradeDownloadUrl(const QString& url) { m_upgradeDownloadUrl = url; }
 QString CGlobalData::getUpgradeImName() const { return m_upgradeImName; }

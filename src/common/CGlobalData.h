@@ -219,6 +219,9 @@ public:
     void addMessageTable(const QString& table);
     bool isAgentTableExist(const QString& table) const;
     void addAgentTable(const QString& table);
+    // The name caches belong to one open file: the closers empty them.
+    void clearMessageTables();
+    void clearAgentTables();
 
     QString getUpgradeDownloadUrl() const;
     void setUpgradeDownloadUrl(const QString& url);

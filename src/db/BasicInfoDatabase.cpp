@@ -1,0 +1,97 @@
+#include "db/BasicInfoDatabase.h"
+
+#include "common/CGlobalData.h"
+#include "db/AgentDatabase.h"
+#include "db/DBInstall.h"
+#include "db/BasicInfoSchema.h"
+#include "db/DBConnectionSlot.h"
+#include "db/DBSql.h"
+#include "db/MessageDatabase.h"
+#include "db/UserInfoDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+DBConnectionSlot& basicInfoSlot()
+{
+    static DBConnectionSlot slot(QStringLiteral("BasicInfo"), &CGlobalData::getBasicInfoDatabase,
+                                 &CGlobalData::setBasicInfoDatabase);
+    return slot;
+}
+
+} // namespace
+
+bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRoot, bool fullOpen)
+{
+    const QString folder = DBFiles::userFolder(filesRoot, userFolderName);
+    if (folder.isEmpty())
+        return false;
+    const QString file = DBFiles::filePathIn(folder, QStringLiteral("basicInfo.db"));
+
+    if (fullOpen) {
+        QDir().mkpath(folder);
+        if (!DBFiles::ensureFile(file))
+            return false;
+    } else if (!QFileInfo(folder).isDir() || !QFileInfo::exists(file)) {
+        return false;
+    }
+
+    DBConnectionSlot& slot = basicInfoSlot();
+    if (!slot.isOpenOn(file)) {
+        closeBasicInfoDatabase();
+        if (!slot.open(file))
+            return false;
+        if (CGlobalData* context = CGlobalData::instance())
+            context->setBasicInfoDBOperateThread(DBWriters::newBasicInfoWriter());
+    }
+
+    if (fullOpen) {
+        openMessageDatabase(folder);
+        createBasicInfoTables();
+    } else {
+        createLoginInfoTable();
+    }
+    return true;
+}
+
+void closeBasicInfoDatabase()
+{
+    basicInfoSlot().close();
+}
+
+void closeAllDatabases()
+{
+    closeAgentDatabase();
+    closeUserInfoDatabase();
+    closeBasicInfoDatabase();
+    closeMessageDatabase();
+}
+
+QSqlDatabase currentDatabase()
+{
+    return basicInfoSlot().current();
+}
+
+QString sqlQuote(const QString& value)
+{
+    QString doubled = value;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+bool isTableExist(const QString& table)
+{
+    return DBSql::tableExists(currentDatabase(), table);
+}
+
+bool isColumnExist(const QString& table, const QString& column)
+{
+    return DBSql::columnExists(currentDatabase(), table, column);
+}
+
+bool isIndexExist(const QString& table, const QString& suffix)
+{
+    return DBSql::indexExists(currentDatabase(), table, table + suffix);
+}

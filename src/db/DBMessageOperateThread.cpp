@@ -1,0 +1,8 @@
+#include "db/DBMessageOperateThread.h"
+
+DBMessageOperateThread::DBMessageOperateThread()
+    : QObject(nullptr)
+{
+}
+
+DBMessageOperateThread::~DBMessageOperateThread() = default;

@@ -1,0 +1,155 @@
+#include "db/DBSql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace DBSql {
+
+bool isSafeIdentifier(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 256)
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+            || u == '_' || u == '@' || u == '.' || u == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    QString bare = name;
+    if (bare.size() >= 2 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"')))
+        bare = bare.mid(1, bare.size() - 2);
+    if (!isSafeIdentifier(bare))
+        return QString();
+    return QLatin1Char('"') + bare + QLatin1Char('"');
+}
+
+bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
+{
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("database not open");
+        return false;
+    }
+    QSqlQuery query(db);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
+
+bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec() && query.next();
+}
+
+QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (!db.isOpen())
+        return QVariant();
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        return QVariant();
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColumn,
+            const QStringList& valueColumns, const QVariant& key, const QVariantList& values,
+            QString* error)
+{
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("database not open");
+        return false;
+    }
+    QStringList assignments;
+    for (const QString& column : valueColumns)
+        assignments.append(column + QStringLiteral(" = ?"));
+    QSqlQuery update(db);
+    bool ok = update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                 .arg(table, assignments.join(QStringLiteral(", ")), keyColumn));
+    if (ok) {
+        for (const QVariant& value : values)
+            update.addBindValue(value);
+        update.addBindValue(key);
+        ok = update.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = update.lastError().text();
+        return false;
+    }
+    if (update.numRowsAffected() > 0)
+        return true;
+
+    QSqlQuery insert(db);
+    const QString placeholders = QStringLiteral("?") + QStringLiteral(", ?").repeated(valueColumns.size());
+    ok = insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
+                            .arg(table, keyColumn, valueColumns.join(QStringLiteral(", ")), placeholders));
+    if (ok) {
+        insert.addBindValue(key);
+        for (const QVariant& value : values)
+            insert.addBindValue(value);
+        ok = insert.exec();
+    }
+    if (!ok && error)
+        *error = insert.lastError().text();
+    return ok;
+}
+
+bool tableExists(const QSqlDatabase& db, const QString& table)
+{
+    return hasRow(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                  {table});
+}
+
+QStringList columnNames(const QSqlDatabase& db, const QString& table)
+{
+    QStringList names;
+    const QString quoted = quoteIdentifier(table);
+    if (quoted.isEmpty() || !db.isOpen())
+        return names;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted)))
+        return names;
+    while (query.next())
+        names.append(query.value(1).toString());
+    return names;
+}
+
+bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    return columnNames(db, table).contains(column, Qt::CaseInsensitive);
+}
+
+bool indexExists(const QSqlDatabase& db, const QString& table, const QString& indexName)
+{
+    return hasRow(db,
+                  QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                 "AND name = ?"),
+                  {table, indexName});
+}
+
+} // namespace DBSql

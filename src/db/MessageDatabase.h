@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The per-user message database "localDataNew.db" with its common table "msgrecord".
+
+// Creates folder and file when missing, opens the file (a no-op when it is already the
+// open one), creates "msgrecord" and stores a new message writer in the context.
+void openMessageDatabase(const QString& userFolder);
+void closeMessageDatabase();
+QSqlDatabase currentMessageDatabase();
+void createMessageRecordTable();
+
+// Health check of the folder's file on a private connection. True when the file is healthy,
+// missing or cannot be opened. full: "PRAGMA integrity_check"; otherwise a write probe.
+bool checkMessageDatabase(const QString& userFolder, bool full);
+
+// The probes of the basic-data database, run on the message connection.
+bool isMessageColumnExist(const QString& table, const QString& column);
+bool isMessageIndexExist(const QString& table, const QString& suffix);
+// True when a select on the table runs; false also for a name that is not a safe identifier.
+bool isTableQueryable(const QString& table);
+// Replaces oldText by newText inside every value of the column; the texts are bound.
+bool replaceColumnText(const QSqlDatabase& db, const QString& table, const QString& column,
+                       const QString& oldText, const QString& newText);
