@@ -119,13 +119,14 @@ void CHttpSession::post(const QNetworkRequest& request, const QString& strBody)
     m_strBody = strBody;
     m_bPost = true;
     m_nRedirects = 0;
+    if (m_bQueueEnabled && m_bInCacheList)
+        return; // still waiting: it goes out with the new request when its turn comes
+    leaveCacheList();
     if (!m_bQueueEnabled || m_bInRunList) {
         // A re-sent running call keeps its slot.
         sendRequest(m_request, true, m_strBody, nullptr);
         return;
     }
-    if (m_bInCacheList)
-        return; // still waiting: it goes out with the new request when its turn comes
     startCall(m_request, m_strBody);
 }
 
@@ -288,21 +289,20 @@ void CHttpSession::releaseSlot()
 
 void CHttpSession::resumeParked()
 {
+    const auto startWhile = [](QList<CHttpSession*>& parked, auto hasRoom) {
+        while (!parked.isEmpty() && hasRoom()) {
+            CHttpSession* next = parked.takeFirst();
+            next->m_bInCacheList = false;
+            next->addToRunList();
+            next->sendRequest(next->m_request, true, next->m_strBody, nullptr);
+        }
+    };
     // Oldest first; a waiting video transfer goes as soon as both of its caps allow it,
     // whichever kind of call freed the slot.
-    while (!s_listCache.isEmpty() && s_listRunning.size() < s_nMaxRunning) {
-        CHttpSession* next = s_listCache.takeFirst();
-        next->m_bInCacheList = false;
-        next->addToRunList();
-        next->sendRequest(next->m_request, true, next->m_strBody, nullptr);
-    }
-    while (!s_listCacheVideo.isEmpty() && s_listRunningVideo.size() < MAX_RUNNING_VIDEO
-           && s_listRunning.size() < s_nMaxRunning) {
-        CHttpSession* next = s_listCacheVideo.takeFirst();
-        next->m_bInCacheList = false;
-        next->addToRunList();
-        next->sendRequest(next->m_request, true, next->m_strBody, nullptr);
-    }
+    startWhile(s_listCache, [] { return s_listRunning.size() < s_nMaxRunning; });
+    startWhile(s_listCacheVideo, [] {
+        return s_listRunningVideo.size() < MAX_RUNNING_VIDEO && s_listRunning.size() < s_nMaxRunning;
+    });
 }
 
 void CHttpSession::putLoginCookies()

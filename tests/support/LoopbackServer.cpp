@@ -226,6 +226,8 @@ bool LoopbackServer::start()
     // Clients keep connections alive and held answers block their worker: enough workers
     // for several pools of clients at once.
     d->server->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // Small answers go out at once, not after the client's delayed acknowledgement.
+    d->server->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(req, res); };
     d->server->Get(".*", handler);
     d->server->Post(".*", handler);
