@@ -11,7 +11,14 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -97,6 +104,32 @@ struct LoopbackServer::Private
     QList<LoopbackRequest> requests;
     QByteArray caPem;
 
+    // Held answers wait here for a release or the server's stop.
+    std::mutex holdMutex;
+    std::condition_variable holdReleased;
+    quint64 releaseGeneration = 0;
+    int held = 0;
+    bool stopping = false;
+
+    void waitForRelease()
+    {
+        std::unique_lock<std::mutex> lock(holdMutex);
+        const quint64 generation = releaseGeneration;
+        ++held;
+        holdReleased.wait(lock, [&] { return stopping || releaseGeneration != generation; });
+        --held;
+    }
+
+    void releaseAll(bool stop)
+    {
+        {
+            std::lock_guard<std::mutex> lock(holdMutex);
+            ++releaseGeneration;
+            stopping = stop;
+        }
+        holdReleased.notify_all();
+    }
+
     void dispatch(const httplib::Request& req, httplib::Response& res)
     {
         LoopbackRequest request;
@@ -128,6 +161,8 @@ struct LoopbackServer::Private
             handler(request, reply);
         else
             reply.status = 404;
+        if (reply.hold)
+            waitForRelease();
         res.status = reply.status;
         for (const auto& h : reply.headers)
             res.set_header(h.first.toStdString(), h.second.toStdString());
@@ -184,6 +219,15 @@ bool LoopbackServer::start()
         d->server.reset();
         return false;
     }
+    {
+        std::lock_guard<std::mutex> lock(d->holdMutex);
+        d->stopping = false;
+    }
+    // Clients keep connections alive and held answers block their worker: enough workers
+    // for several pools of clients at once.
+    d->server->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // Small answers go out at once, not after the client's delayed acknowledgement.
+    d->server->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(req, res); };
     d->server->Get(".*", handler);
     d->server->Post(".*", handler);
@@ -214,6 +258,7 @@ void LoopbackServer::stop()
 {
     if (!d->server)
         return;
+    d->releaseAll(true);
     d->server->stop();
     if (d->thread.joinable())
         d->thread.join();
@@ -269,6 +314,44 @@ void LoopbackServer::clearRequests()
     d->requests.clear();
 }
 
+int LoopbackServer::heldCount() const
+{
+    std::lock_guard<std::mutex> lock(d->holdMutex);
+    return d->held;
+}
+
+void LoopbackServer::releaseHeld()
+{
+    d->releaseAll(false);
+}
+
+LoopbackServer::Handler LoopbackServer::answer(int status, const QByteArray& body,
+                                               const Headers& headers, const QByteArray& contentType)
+{
+    return [=](const LoopbackRequest&, LoopbackReply& reply) {
+        reply.status = status;
+        reply.body = body;
+        reply.headers = headers;
+        reply.contentType = contentType;
+    };
+}
+
+LoopbackServer::Handler LoopbackServer::redirect(int status, const QByteArray& location)
+{
+    Headers headers;
+    if (!location.isEmpty())
+        headers.append(qMakePair(QByteArray("Location"), location));
+    return answer(status, QByteArray(), headers, "text/plain");
+}
+
+LoopbackServer::Handler LoopbackServer::held()
+{
+    return [](const LoopbackRequest&, LoopbackReply& reply) {
+        reply.body = "{}";
+        reply.hold = true;
+    };
+}
+
 QSslCertificate LoopbackServer::caCertificate() const
 {
     return QSslCertificate(d->caPem, QSsl::Pem);
@@ -283,4 +366,36 @@ QSslConfiguration LoopbackServer::clientSslConfiguration() const
         config.setCaCertificates(cas);
     }
     return config;
+}
+
+LoopbackRefusedPort::LoopbackRefusedPort()
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_fd < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+}
+
+LoopbackRefusedPort::~LoopbackRefusedPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QUrl LoopbackRefusedPort::url(const QString& path, const QString& scheme) const
+{
+    QUrl u;
+    u.setScheme(scheme);
+    u.setHost(QStringLiteral("127.0.0.1"));
+    u.setPort(m_port);
+    u.setPath(path);
+    return u;
 }

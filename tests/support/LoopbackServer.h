@@ -33,6 +33,8 @@ struct LoopbackReply
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Keep the client waiting: the answer goes out only on releaseHeld() or stop().
+    bool hold = false;
 };
 
 // A real HTTP(S) server on 127.0.0.1, on a free port and its own thread, for tests that
@@ -44,13 +46,25 @@ class LoopbackServer
 public:
     enum Mode { Http, Https };
     using Handler = std::function<void(const LoopbackRequest&, LoopbackReply&)>;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // Canned answers for routes and the fallback.
+    // Any status with any body (JSON or not) and extra reply headers.
+    static Handler answer(int status, const QByteArray& body = QByteArray(),
+                          const Headers& headers = Headers(),
+                          const QByteArray& contentType = "application/json");
+    // A redirect; an empty location sends the status without a Location header.
+    static Handler redirect(int status, const QByteArray& location);
+    // No answer until releaseHeld() or stop(): for time-outs.
+    static Handler held();
 
     explicit LoopbackServer(Mode mode = Http);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // Routes must be set before start(). The pattern is a regular expression on the path.
+    // The pattern is a regular expression on the path; routes and the fallback may be
+    // changed while the server runs.
     void route(const QByteArray& method, const QString& pathPattern, Handler handler);
     // Answers every method and path that no route matched.
     void setFallback(Handler handler);
@@ -69,6 +83,11 @@ public:
     int requestCount() const;
     void clearRequests();
 
+    // Requests whose answer is being held back right now.
+    int heldCount() const;
+    // Lets every held answer go out.
+    void releaseHeld();
+
     // The CA that signed the server's certificate (https mode only).
     QSslCertificate caCertificate() const;
     // The default client configuration with that CA added to its trusted set.
@@ -77,4 +96,24 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// A port on 127.0.0.1 that refuses every connection: it is bound, so nobody else takes it,
+// but never listens.
+class LoopbackRefusedPort
+{
+public:
+    LoopbackRefusedPort();
+    ~LoopbackRefusedPort();
+    LoopbackRefusedPort(const LoopbackRefusedPort&) = delete;
+    LoopbackRefusedPort& operator=(const LoopbackRefusedPort&) = delete;
+
+    bool isValid() const { return m_port > 0; }
+    int port() const { return m_port; }
+    QUrl url(const QString& path = QStringLiteral("/"),
+             const QString& scheme = QStringLiteral("http")) const;
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
 };

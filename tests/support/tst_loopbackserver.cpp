@@ -93,6 +93,82 @@ private slots:
         else
             QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
     }
+
+    // The service double answers whatever a case needs, JSON or not, redirects included.
+    void cannedAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("headerName");
+        QTest::addColumn<QByteArray>("headerValue");
+        QTest::newRow("302 with Location") << 302 << QByteArray() << QByteArray("Location")
+                                           << QByteArray("https://127.0.0.1:1/next");
+        QTest::newRow("302 without Location") << 302 << QByteArray() << QByteArray("Location") << QByteArray();
+        QTest::newRow("413") << 413 << QByteArray("too large") << QByteArray() << QByteArray();
+        QTest::newRow("480 with login flag") << 480 << QByteArray("{}")
+                                             << QByteArray("impassport.login.flag") << QByteArray("true");
+        QTest::newRow("490") << 490 << QByteArray("{\"code\":1}") << QByteArray() << QByteArray();
+        QTest::newRow("999, not JSON") << 999 << QByteArray("<html>busy</html>") << QByteArray() << QByteArray();
+    }
+
+    void cannedAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, headerName);
+        QFETCH(QByteArray, headerValue);
+        LoopbackServer server;
+        if (status == 302)
+            server.setFallback(LoopbackServer::redirect(status, headerValue));
+        else if (headerName.isEmpty())
+            server.setFallback(LoopbackServer::answer(status, body, {}, "text/plain"));
+        else
+            server.setFallback(LoopbackServer::answer(status, body, {qMakePair(headerName, headerValue)}));
+        QVERIFY(server.start());
+        QNetworkAccessManager nam;
+        QNetworkRequest request(server.url(QStringLiteral("/any")));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QScopedPointer<QNetworkReply> reply(fetch(nam, request, "a=1"));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(reply->readAll(), body);
+        if (!headerName.isEmpty())
+            QCOMPARE(reply->rawHeader(headerName), headerValue);
+        QCOMPARE(reply->hasRawHeader(headerName), !headerValue.isEmpty());
+        QCOMPARE(server.requests().first().body, QByteArray("a=1"));
+    }
+
+    // A held answer keeps the client waiting until it is released, and stop() frees it too.
+    void heldAnswer()
+    {
+        LoopbackServer server;
+        server.route("GET", QStringLiteral("/slow"), LoopbackServer::held());
+        QVERIFY(server.start());
+        QNetworkAccessManager nam;
+        QNetworkReply* reply = nam.get(QNetworkRequest(server.url(QStringLiteral("/slow"))));
+        QScopedPointer<QNetworkReply> owner(reply);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QTRY_COMPARE(server.heldCount(), 1);
+        QVERIFY(!reply->isFinished());
+        server.releaseHeld();
+        QVERIFY(done.wait(20000));
+        QCOMPARE(reply->readAll(), QByteArray("{}"));
+        QCOMPARE(server.heldCount(), 0);
+
+        QNetworkReply* second = nam.get(QNetworkRequest(server.url(QStringLiteral("/slow"))));
+        QScopedPointer<QNetworkReply> secondOwner(second);
+        QTRY_COMPARE(server.heldCount(), 1);
+        server.stop();
+        QCOMPARE(server.heldCount(), 0);
+    }
+
+    void refusedPort()
+    {
+        LoopbackRefusedPort refused;
+        QVERIFY(refused.isValid());
+        QNetworkAccessManager nam;
+        QScopedPointer<QNetworkReply> reply(fetch(nam, QNetworkRequest(refused.url(QStringLiteral("/x")))));
+        QCOMPARE(reply->error(), QNetworkReply::ConnectionRefusedError);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoopbackServer)

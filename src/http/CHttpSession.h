@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+
+class QNetworkAccessManager;
+class QNetworkCookieJar;
+class QNetworkProxy;
+class QNetworkReply;
+
+// The transport of the shell's server calls. Every instance sends over one pool of five
+// network managers that share a cookie jar; the login cookies ride along to the service's
+// own https hosts only. A call ends exactly once: with `finished` (any reply, errors and
+// time-outs included) or with `signal_UserOverdue` when the service says the login expired.
+//
+// With queueing enabled at most 20 calls (and at most 6 video-message transfers) run at
+// once; the rest wait, oldest first, and start as soon as a slot frees: when a call ends,
+// expires or its session is destroyed. GUI thread only.
+class CHttpSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    using RawHeaders = QMap<QByteArray, QByteArray>;
+
+    // Resource type of a video-message transfer.
+    static constexpr short VIDEO_RESOURCE_TYPE = 15;
+    static constexpr int MAX_RUNNING_VIDEO = 6;
+    // Hops followed for one call before the redirect itself is handed out.
+    static constexpr int MAX_REDIRECTS = 5;
+
+    explicit CHttpSession(QObject* parent = nullptr);
+    // Aborts a call still in flight and frees its slot.
+    ~CHttpSession() override;
+
+    // Asked before a redirect to a service host is followed.
+    virtual bool allowRedirect(const QString& strUrl);
+
+    void get(const QNetworkRequest& request);
+    void post(const QNetworkRequest& request, const QString& strBody);
+    // Sends at once, without the caps; the raw headers are kept for a re-send after a
+    // redirect back to the request's own address.
+    void postWithRedirectRaw(const QNetworkRequest& request, const QString& strBody,
+                             const RawHeaders* pRawHeaders);
+    void abort();
+    // Milliseconds; values of 0 or less are ignored.
+    void setTimeout(int nMilliseconds);
+    void setQueueEnabled(bool bEnabled);
+
+    // True when the last call ended because its time ran out.
+    bool isTimedOut() const;
+    bool isInRunList() const;
+    bool isInCacheList() const;
+
+    static void setProxyForAll(const QNetworkProxy& proxy);
+    // Sizes of the shared lists: running and parked, video transfers included.
+    static int runningCount();
+    static int parkedCount();
+
+public slots:
+    void setResourceType(short nResourceType);
+    short getResourceType() const;
+
+signals:
+    void finished(QNetworkReply* pReply);
+    // The service marked the reply as an expired login; no `finished` follows.
+    void signal_UserOverdue();
+
+private slots:
+    void replyFinished();
+    void slot_timeout();
+    void slot_sslErrors(const QList<QSslError>& listError);
+
+private:
+    static QNetworkAccessManager* nextNetworkAccessManager();
+    static void releasePool();
+    static void resumeParked();
+
+    void sendRequest(const QNetworkRequest& request, bool bPost, const QString& strBody,
+                     const RawHeaders* pRawHeaders);
+    void startCall(const QNetworkRequest& request, const QString& strBody);
+    void putLoginCookies();
+    void copyLoginCookiesBack(const QUrl& url);
+    bool followRedirect(QNetworkReply* pReply, int nStatus);
+    void dropReply();
+    void addToCacheList();
+    void addToRunList();
+    void leaveCacheList();
+    // Leaves the running list and starts what was waiting for the slot.
+    void releaseSlot();
+    void finishRequest();
+    bool isVideo() const;
+
+    QNetworkReply* m_pReply = nullptr;
+    QNetworkRequest m_request;
+    RawHeaders m_rawHeaders;
+    QString m_strBody;
+    bool m_bPost = true;
+    QTimer m_timer;
+    int m_nTimeout = 10000;
+    bool m_bFinished = false;
+    bool m_bQueueEnabled = false;
+    bool m_bInRunList = false;
+    bool m_bInCacheList = false;
+    short m_nResourceType = 0;
+    int m_nRedirects = 0;
+    bool m_bTimedOut = false;
+
+    static QList<QNetworkAccessManager*> s_listManagers;
+    static QNetworkCookieJar* s_pCookieJar;
+    static int s_nManagerIndex;
+    static QList<CHttpSession*> s_listRunningVideo;
+    static QList<CHttpSession*> s_listRunning;
+    static QList<CHttpSession*> s_listCacheVideo;
+    static QList<CHttpSession*> s_listCache;
+    static int s_nMaxRunning;
+};
