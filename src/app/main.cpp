@@ -15,6 +15,7 @@
 #include "common/CommonFun.h"
 #include "common/HashTablePair.h"
 #include "constants/MetaTypeRegister.h"
+#include "ctrls/AppTranslations.h"
 #include "ctrls/LibCtrlsMessageProcess.h"
 
 namespace {
@@ -65,6 +66,8 @@ int main(int argc, char* argv[])
     auto* context = new CGlobalData;
     context->setEnvironment(environment);
     CommonFun::setGlobalData(context);
+    context->setStartupList(
+        AppTranslations::install(QCoreApplication::applicationDirPath(), CommonFun::getLanguage()));
 
     LogService log;
     log.start(context, environment);
@@ -85,6 +88,7 @@ int main(int argc, char* argv[])
 
     // Queued settings writes reach the disk before the log closes.
     context->getModifyConfigFile()->stop();
+    AppTranslations::remove(context->getStartupList());
     CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("VembroIM exit"));
     log.stop();
     return rc;
