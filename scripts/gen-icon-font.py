@@ -61,7 +61,7 @@ GLYPHS = {
     0xE637: "input",                  # input row
     0xE639: "arrow_forward",
     0xE63A: "arrow_back",             # back, return
-    0xE63B: "arrow_drop_down",        # combo box arrow
+    0xE63B: "expand_more",            # combo box arrow
     0xE677: "extension",
     0xE683: "edit",
     0xE685: "folder_open",            # local emoticons
@@ -80,7 +80,7 @@ GLYPHS = {
     0xE703: "videocam",               # meeting
     0xE718: "expand_less",            # unfolded
     0xE719: "chevron_left",           # previous page
-    0xE71A: "expand_more",            # folded
+    0xE71A: "keyboard_arrow_right",   # folded
     0xE729: "filter_9_plus",          # 100 and more unread
     0xE733: "headset_mic",            # online service
     0xE73E: "chat_bubble_outline",

@@ -1,5 +1,6 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/DpiScale.h"
 #include "ctrls/AppTranslations.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CIconButtonEx.h"
@@ -49,7 +50,7 @@ class TestShots : public QObject
             QVERIFY(QTest::qWaitForWindowExposed(window));
             area |= window->frameGeometry();
         }
-        QTest::qWait(300);  // the X server shows what was painted
+        QTest::qWait(300);  // a picture for the eye: the X server shows what was painted
         area.adjust(-12, -12, 12, 12);
         QScreen* screen = QGuiApplication::primaryScreen();
         QVERIFY(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(target(name)));
@@ -165,6 +166,8 @@ private slots:
             button->setIconText(QString(glyph), 12, glyph == QChar(0xE62C) ? 3 : 2);
             layout->addWidget(button);
         }
+        // As a form would: the whole tree scaled once.
+        DpiScale::scaleWidget(&window);
         window.move(200, 150);
         window.show();
         QEvent enter(QEvent::Enter);
