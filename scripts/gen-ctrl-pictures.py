@@ -165,6 +165,48 @@ def logo_graphic():
     return _status_reduce(image, size)
 
 
+ACCENT = (52, 187, 156, 255)
+ACCENT_DARK = (41, 160, 132, 255)
+BORDER = (200, 200, 200, 255)
+BORDER_HOVER = (52, 187, 156, 255)
+DISABLED_FILL = (238, 238, 238, 255)
+DISABLED_MARK = (190, 190, 190, 255)
+
+
+def list_selected():
+    """Check mark of the checked menu items: a green tick, no ground."""
+    size = 15
+    image, draw = _status_canvas(size)
+    u = SUPER
+    draw.line([(2.5 * u, 7.5 * u), (6 * u, 11 * u), (12.5 * u, 3.5 * u)], fill=ACCENT, width=2 * u,
+              joint="curve")
+    return _status_reduce(image, size)
+
+
+def _check_box(border, fill, tick):
+    """Check box of the skin's style sheet: rounded square, ticked when tick is a colour."""
+    size = 16
+    image, draw = _status_canvas(size)
+    u = SUPER
+    draw.rounded_rectangle([0.5 * u, 0.5 * u, 15.5 * u, 15.5 * u], radius=2 * u, fill=fill or WHITE,
+                           outline=border, width=u)
+    if tick:
+        draw.line([(4 * u, 8 * u), (7 * u, 11 * u), (12 * u, 5 * u)], fill=tick, width=int(1.8 * u),
+                  joint="curve")
+    return _status_reduce(image, size)
+
+
+def _radio(border, dot, fill=None):
+    """Radio button of the skin's style sheet: a ring, with a dot when chosen."""
+    size = 16
+    image, draw = _status_canvas(size)
+    u = SUPER
+    draw.ellipse([0.5 * u, 0.5 * u, 15.5 * u, 15.5 * u], fill=fill or WHITE, outline=border, width=u)
+    if dot:
+        draw.ellipse([4.5 * u, 4.5 * u, 11.5 * u, 11.5 * u], fill=dot)
+    return _status_reduce(image, size)
+
+
 # (path below Resources/images, size the code expects, drawing function; a list of
 # frames is written as a looping GIF)
 PICTURES = [
@@ -178,6 +220,18 @@ PICTURES = [
     ("commonctrls/kvim_dialog_icon_success.png", (48, 48), dialog_success),
     ("commonctrls/kvim_dialog_icon_warning.png", (48, 48), dialog_warning),
     ("icon/g_ic_logo_graphic.png", (90, 90), logo_graphic),
+    ("commonctrls/kvim_list_ic_selected.png", (15, 15), list_selected),
+    ("icon/btn_checkbox_normal.png", (16, 16), lambda: _check_box(BORDER, None, None)),
+    ("icon/btn_checkbox_normal_hover.png", (16, 16), lambda: _check_box(BORDER_HOVER, None, None)),
+    ("icon/btn_checkbox_pressed.png", (16, 16), lambda: _check_box(ACCENT, ACCENT, WHITE)),
+    ("icon/btn_checkbox_pressed_hover.png", (16, 16), lambda: _check_box(ACCENT_DARK, ACCENT_DARK, WHITE)),
+    ("icon/btn_checkbox_disable.png", (16, 16), lambda: _check_box(BORDER, DISABLED_FILL, None)),
+    ("icon/checkbox_disableChecked.png", (16, 16), lambda: _check_box(BORDER, DISABLED_FILL, DISABLED_MARK)),
+    ("icon/btn_radio_normal.png", (16, 16), lambda: _radio(BORDER, None)),
+    ("icon/btn_radio_hover.png", (16, 16), lambda: _radio(BORDER_HOVER, None)),
+    ("icon/btn_radio_pressed.png", (16, 16), lambda: _radio(ACCENT, ACCENT)),
+    ("icon/btn_radio_pressed_hover.png", (16, 16), lambda: _radio(ACCENT_DARK, ACCENT_DARK)),
+    ("icon/btn_radio_disable.png", (16, 16), lambda: _radio(BORDER, None, DISABLED_FILL)),
 ]
 
 

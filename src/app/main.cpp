@@ -17,6 +17,7 @@
 #include "common/CommonFun.h"
 #include "common/HashTablePair.h"
 #include "constants/MetaTypeRegister.h"
+#include "ctrls/AppTranslations.h"
 #include "ctrls/LibCtrlsMessageProcess.h"
 #include "db/DBInstall.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char* argv[])
     context->setEnvironment(environment);
     CommonFun::setGlobalData(context);
     DBInstall();
+    context->setStartupList(
+        AppTranslations::install(QCoreApplication::applicationDirPath(), CommonFun::getLanguage()));
 
     LogService log;
     log.start(context, environment);
@@ -108,6 +111,7 @@ int main(int argc, char* argv[])
     PluginManager::getInstance()->unloadAllPlugins();
     // Queued settings writes reach the disk before the log closes.
     context->getModifyConfigFile()->stop();
+    AppTranslations::remove(context->getStartupList());
     CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("VembroIM exit"));
     log.stop();
     return rc;

@@ -265,20 +265,42 @@ QString DpiScale::scaleStyleSheet(const QString& styleSheet)
     return out;
 }
 
+namespace {
+
+const char* const kOwnContentsProperty = "dpiScalesOwnContents";
+
+void scaleLayoutOf(QWidget* widget)
+{
+    if (QLayout* layout = widget->layout()) {
+        const QMargins margins = layout->contentsMargins();
+        layout->setContentsMargins(
+            DpiScale::scaleMargins(margins.left(), margins.top(), margins.right(), margins.bottom()));
+        // A negative spacing means "the style's default" and stays so.
+        const int spacing = layout->spacing();
+        if (spacing > 0)
+            layout->setSpacing(DpiScale::scaleValue(spacing));
+    }
+}
+
+void scaleChildrenOf(QWidget* widget)
+{
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+        if (isScalableChild(child))
+            DpiScale::scaleWidget(static_cast<QWidget*>(child));
+    }
+}
+
+} // namespace
+
 void DpiScale::scaleWidget(QWidget* widget)
 {
     if (!widget || scaleFactor() == 1.0)
         return;
 
-    if (QLayout* layout = widget->layout()) {
-        const QMargins margins = layout->contentsMargins();
-        layout->setContentsMargins(
-            scaleMargins(margins.left(), margins.top(), margins.right(), margins.bottom()));
-        // A negative spacing means "the style's default" and stays so.
-        const int spacing = layout->spacing();
-        if (spacing > 0)
-            layout->setSpacing(scaleValue(spacing));
-    }
+    const bool ownContents = widget->property(kOwnContentsProperty).toBool();
+    if (!ownContents)
+        scaleLayoutOf(widget);
 
     // Qt caps sizes at QWIDGETSIZE_MAX anyway; capping here spares its warning.
     widget->setMinimumSize(boundedToWidgetLimit(scaleSize(widget->minimumSize())));
@@ -289,9 +311,17 @@ void DpiScale::scaleWidget(QWidget* widget)
     if (scaledSheet != styleSheet)
         widget->setStyleSheet(scaledSheet);
 
-    const QObjectList children = widget->children();
-    for (QObject* child : children) {
-        if (isScalableChild(child))
-            scaleWidget(static_cast<QWidget*>(child));
-    }
+    if (!ownContents)
+        scaleChildrenOf(widget);
+}
+
+void DpiScale::scaleOwnContents(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->setProperty(kOwnContentsProperty, true);
+    if (scaleFactor() == 1.0)
+        return;
+    scaleLayoutOf(widget);
+    scaleChildrenOf(widget);
 }

@@ -56,6 +56,10 @@ public:
     // of the widget, then of each named child widget (not "qt_*", not "CChatView").
     // Scale a tree once only: a second call multiplies again.
     static void scaleWidget(QWidget* widget);
+    // For a composite widget that sizes its own insides: scales its layout and named
+    // children now and marks it, so that a later scaleWidget pass over a form scales the
+    // widget's own limits and style sheet but leaves its insides alone.
+    static void scaleOwnContents(QWidget* widget);
 
     // Program-wide values scaled while the program loads register a hook that scales
     // them again from their base values; it runs when updateScaleFactor changes the factor.

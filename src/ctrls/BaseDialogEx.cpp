@@ -7,6 +7,7 @@
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/CtrlFonts.h"
+#include "ctrls/DialogKeys.h"
 #include "ctrls/FormSizing.h"
 #include "ctrls/PushButtonEx.h"
 #include "platform/system/SystemProbe.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -417,7 +419,8 @@ void BaseDialogEx::initDialog()
         titleHeight = 250;
         break;
     case DIALOG_MULTI_EDIT:
-        fixedSize = QSize(243, 328);
+        // As wide as the frame's own minimum, so the buttons stay inside the window.
+        fixedSize = QSize(288, 328);
         titleHeight = 185;
         break;
     default:
@@ -560,7 +563,10 @@ bool BaseDialogEx::isCheckBoxChecked() const
 
 void BaseDialogEx::setDefaultButton(int button)
 {
-    m_btnOk->setFocus();
+    // The focus follows the default, so Enter presses what the user sees marked.
+    DialogKeys::focusButton(button == BUTTON_CANCEL ? m_btnCancle
+                            : button == BUTTON_IGNORE ? m_btnIgnore
+                                                      : m_btnOk);
     switch (button) {
     case BUTTON_MIN:
         btnMin->setDefault(true);
@@ -706,9 +712,53 @@ void BaseDialogEx::slot_linkActivated(QString strLink)
 
 void BaseDialogEx::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        slot_Ok();
+    if (DialogKeys::isEnter(event)) {
+        // Enter is the focused button's, or OK's; QDialog's own handling would press the
+        // default button a second time.
+        if (QAbstractButton* focused = DialogKeys::focusedButton(this))
+            focused->click();
+        else
+            slot_Ok();
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void BaseDialogEx::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    focusFirst();
+}
+
+void BaseDialogEx::focusFirst()
+{
+    if (dialogType == DIALOG_EDIT) {
+        m_lineEdit->setFocus();
+        return;
+    }
+    if (dialogType == DIALOG_MULTI_EDIT) {
+        setContentEdit->setFocus();
+        return;
+    }
+    if (DialogKeys::focusedButton(this))
+        return;
+    // Otherwise the window would hand its first focus to the first focusable child.
+    PushButtonEx* first = nullptr;
+    for (PushButtonEx* candidate : {m_btnOk, m_btnCancle, m_btnIgnore}) {
+        if (!candidate->isVisibleTo(this))
+            continue;
+        if (!first)
+            first = candidate;
+        if (auto* real = candidate->findChild<QPushButton*>(); real && real->isDefault()) {
+            first = candidate;
+            break;
+        }
+    }
+    if (first)
+        DialogKeys::focusButton(first);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void BaseDialogEx::closeEvent(QCloseEvent* event)

@@ -89,6 +89,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -98,6 +99,7 @@ private:
     void setupForm();
     void retranslateForm();
     void makeConnections();
+    void focusFirst();
     void initDialog();
     void applyStyleType();
     void fillContent();

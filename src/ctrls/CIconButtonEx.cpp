@@ -62,6 +62,8 @@ void CIconButtonEx::setupForm()
     pushButton->setCursor(Qt::PointingHandCursor);
     pushButton->setMouseTracking(true);
     pushButton->setFlat(true);
+    // Glyph buttons are pointer targets: Tab and a dialog's first focus pass them by.
+    pushButton->setFocusPolicy(Qt::NoFocus);
     verticalLayout->addWidget(pushButton);
 }
 

@@ -78,6 +78,8 @@ CLineEditEx::CLineEditEx(QWidget* parent)
     connect(lineEdit, &QLineEdit::textChanged, this, &CLineEditEx::textChanged);
     connect(lineEdit, &QLineEdit::cursorPositionChanged, this, &CLineEditEx::cursorPositionChanged);
     connect(lineEdit, &QLineEdit::cursorPositionChanged, this, &CLineEditEx::slot_cursorchanged);
+    // The buttons added later are sized for the factor when they are made.
+    DpiScale::scaleOwnContents(this);
 }
 
 CLineEditEx::~CLineEditEx()

@@ -37,6 +37,7 @@ QPushButton* CMacMinMaxButton::makeButton(const QString& name)
     button->setMaximumSize(20, 20);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
     horizontalLayout->addWidget(button);
     return button;
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPointer>
 
 CPushBttonWithMenu::CPushBttonWithMenu(QWidget* parent)
     : QPushButton(parent)
@@ -18,7 +19,9 @@ void CPushBttonWithMenu::addMenuItem(const QString& caption)
 {
     if (!menu) {
         menu = new CMenuEx(this);
-        connect(menu, &QMenu::triggered, this, &CPushBttonWithMenu::slot_triggerAction);
+        // Queued: a handler may delete this button, and with it the menu, which must not
+        // happen while the menu is still inside its own signal.
+        connect(menu, &QMenu::triggered, this, &CPushBttonWithMenu::slot_triggerAction, Qt::QueuedConnection);
     }
     QAction* action = new QAction(caption, this);
     menu->addAction(action);
@@ -53,7 +56,10 @@ bool CPushBttonWithMenu::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_menuFlag && menu && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        const QPointer<CPushBttonWithMenu> alive(this);
         menu->exec(QCursor::pos());
+        if (!alive)
+            return true;
     }
     return QPushButton::eventFilter(watched, event);
 }

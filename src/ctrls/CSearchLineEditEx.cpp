@@ -35,7 +35,7 @@ CSearchLineEditEx::CSearchLineEditEx(QWidget* parent)
     QFont editFont = lineEdit->font();
     editFont.setPixelSize(DpiScale::scaleValue(12));
     lineEdit->setFont(editFont);
-    DpiScale::scaleWidget(this);
+    DpiScale::scaleOwnContents(this);
 
     connect(lineEdit, &QLineEdit::textChanged, this, &CSearchLineEditEx::slot_TextChanged);
     connect(lineEdit, &QLineEdit::cursorPositionChanged, this, &CSearchLineEditEx::cursorPositionChanged);

@@ -4,11 +4,13 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "ctrls/FormSizing.h"
 #include "ctrls/PushButtonEx.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -64,6 +66,8 @@ CWaitLoading::CWaitLoading(QWidget* parent)
 
     mainWidget->setTitleHeight(80);
     DpiScale::scaleWidget(this);
+    // The pass scales limits, not the current size.
+    resize(DpiScale::scaleSize(QSize(285, 130)));
 }
 
 CWaitLoading::~CWaitLoading()
@@ -191,6 +195,33 @@ void CWaitLoading::retranslateForm()
 void CWaitLoading::setText(const QString& text)
 {
     lblText->setText(text);
+    fitText();
+}
+
+void CWaitLoading::fitText()
+{
+    // A text wider than the screen wraps; the window grows in height by the extra lines.
+    lblText->ensurePolished();
+    const int lineHeight = DpiScale::scaleValue(20);
+    const int windowHeight = DpiScale::scaleValue(130);
+    const int side = DpiScale::scaleValue(40);
+    const int cap = qMax(DpiScale::scaleValue(285), FormSizing::availableScreenSize(this).width());
+    const int textCap = cap - 2 * side;
+    const bool wraps = QFontMetrics(lblText->font()).horizontalAdvance(lblText->text()) > textCap;
+    lblText->setWordWrap(wraps);
+    if (!wraps) {
+        lblText->setMinimumWidth(0);
+        lblText->setMaximumWidth(QWIDGETSIZE_MAX);
+        FormSizing::setFixedHeightOnly(lblText, lineHeight);
+        FormSizing::setFixedHeightOnly(this, windowHeight);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    const int textHeight = qMax(lineHeight, lblText->heightForWidth(textCap));
+    FormSizing::setFixed(lblText, textCap, textHeight);
+    FormSizing::setFixedHeightOnly(this, windowHeight + textHeight - lineHeight);
+    setMaximumWidth(cap);
+    resize(cap, windowHeight + textHeight - lineHeight);
 }
 
 void CWaitLoading::setTitle(const QString& title)

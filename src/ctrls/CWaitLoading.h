@@ -48,6 +48,7 @@ protected:
 private:
     void setupForm();
     void retranslateForm();
+    void fitText();
 
     // form
     QVBoxLayout* verticalLayout_3 = nullptr;

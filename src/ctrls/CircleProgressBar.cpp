@@ -66,8 +66,13 @@ void CircleProgressBar::setPercent(double current, double total)
         arc = 0;
         return;
     }
+    // inf / inf is NaN, and NaN or infinity cast to int is undefined.
     const double ratio = qMin(current, total) / total;
-    arc = static_cast<int>(std::trunc(ratio * kFullArc));
+    if (!std::isfinite(ratio)) {
+        arc = 0;
+        return;
+    }
+    arc = static_cast<int>(std::trunc(qBound(0.0, ratio, 1.0) * kFullArc));
 }
 
 void CircleProgressBar::setPixmap(const QPixmap& pixmap)

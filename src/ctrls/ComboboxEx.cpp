@@ -16,6 +16,8 @@ ComboboxEx::ComboboxEx(QWidget* parent)
     : QWidget(parent)
 {
     setupForm();
+    // The arrow below is sized for the factor when it is made.
+    DpiScale::scaleOwnContents(this);
     editable = true;
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::NoFocus);

@@ -8,6 +8,7 @@
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/CTextEditEx.h"
 #include "ctrls/CtrlFonts.h"
+#include "ctrls/DialogKeys.h"
 #include "ctrls/FormSizing.h"
 #include "ctrls/HotLabel.h"
 #include "ctrls/PushButtonEx.h"
@@ -17,11 +18,13 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -108,6 +111,8 @@ ErrorMessage::ErrorMessage(const QString& acceptText, const QString& closeText, 
     closeBtn->setText(closeText);
 
     DpiScale::scaleWidget(this);
+    // The scaling pass stops at the scroll area's viewport.
+    DpiScale::scaleWidget(msgContents);
     acceptBtn->setEnabled(false);
     btnClose->setIconText(QString(kGlyphClose), 12, 3);
     btnClose->setToolTip(tr("close"));
@@ -194,7 +199,19 @@ void ErrorMessage::setupForm()
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
     horizontalLayout_3->setSpacing(0);
     horizontalLayout_3->setContentsMargins(20, 5, 20, 0);
-    msgLabel = new QLabel(MsgShow);
+    // A message longer than the screen scrolls instead of running under the buttons.
+    msgScroll = new QScrollArea(MsgShow);
+    msgScroll->setObjectName(QStringLiteral("msgScroll"));
+    msgScroll->setFrameShape(QFrame::NoFrame);
+    msgScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    msgScroll->setWidgetResizable(true);
+    msgScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    msgScroll->viewport()->setAutoFillBackground(false);
+    msgContents = new QWidget();
+    msgContents->setObjectName(QStringLiteral("msgContents"));
+    auto* msgLayout = new QVBoxLayout(msgContents);
+    msgLayout->setContentsMargins(0, 0, 0, 0);
+    msgLabel = new QLabel(msgContents);
     msgLabel->setObjectName(QStringLiteral("msgLabel"));
     msgLabel->setFont(titlelabel->font());
     msgLabel->setStyleSheet(QString::fromUtf8(kTitleSheet));
@@ -205,7 +222,10 @@ void ErrorMessage::setupForm()
     msgLabel->setOpenExternalLinks(false);
     connect(msgLabel, &QLabel::linkActivated, this,
             [](const QString& link) { SystemProbe::openLink(QUrl(link.trimmed())); });
-    horizontalLayout_3->addWidget(msgLabel);
+    msgLayout->addWidget(msgLabel);
+    msgScroll->setWidget(msgContents);
+    msgContents->setAutoFillBackground(false);
+    horizontalLayout_3->addWidget(msgScroll);
     stackedWidget->addWidget(MsgShow);
 
     TextEdit = new QWidget();
@@ -360,6 +380,7 @@ void ErrorMessage::setErrorMsg(const QString& title, const QString& message)
     titlelabel->setText(title);
     msgLabel->setText(message);
     msgLabel->show();
+    fitMessage();
     setDefaultButton(false);
     exec();
 }
@@ -374,8 +395,26 @@ void ErrorMessage::setConfirmMsg(const QString& title, const QString& message)
     msgLabel->show();
     if (message.contains(tr("lookupHistoryMsg"), Qt::CaseSensitive))
         acceptBtn->setText(tr("readrecord"));
+    fitMessage();
     setDefaultButton(true);
     exec();
+}
+
+void ErrorMessage::fitMessage()
+{
+    msgLabel->ensurePolished();
+    const int width = backWidget->minimumWidth();
+    const QMargins outer = backWidgetLayout->contentsMargins();
+    const QMargins page = horizontalLayout_3->contentsMargins();
+    const int labelWidth = width - outer.left() - outer.right() - page.left() - page.right();
+    const int frame = outer.top() + outer.bottom() + page.top() + page.bottom() + titleWidget->minimumHeight()
+                      + bottomWidget->minimumHeight();
+    const int baseHeight = DpiScale::scaleValue(158);
+    const int needed = frame + msgLabel->heightForWidth(labelWidth) + DpiScale::scaleValue(4);
+    int height = qMax(baseHeight, needed);
+    height = qMin(height, qMax(baseHeight, FormSizing::availableScreenSize(this).height()));
+    setFixed(backWidget, width, height);
+    resize(width, height);
 }
 
 void ErrorMessage::setBtnText(const QString& acceptText, const QString& closeText)
@@ -447,6 +486,7 @@ int ErrorMessage::showInputKeywordTip()
     closeBtn->setText(tr("sure"));
     titlelabel->setText(tr("tip"));
     msgLabel->setText(tr("inputkeyword"));
+    fitMessage();
     setDefaultButton(false);
     return exec();
 }
@@ -574,6 +614,39 @@ bool ErrorMessage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ErrorMessage::keyPressEvent(QKeyEvent* event)
+{
+    // A focused button takes Enter; elsewhere QDialog presses the default button.
+    if (DialogKeys::isEnter(event)) {
+        if (QAbstractButton* focused = DialogKeys::focusedButton(this)) {
+            focused->click();
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ErrorMessage::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    switch (stackedWidget->currentIndex()) {
+    case PAGE_LINE_EDIT:
+        lineEdit->setFocus();
+        return;
+    case PAGE_ADD_TAG:
+        AddLineEdit->setFocus();
+        return;
+    case PAGE_TEXT_EDIT:
+        AutoReplytextEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    default:
+        break;
+    }
+    const bool acceptFirst = acceptBtn->isVisibleTo(this) && innerButton(acceptBtn)->isDefault();
+    DialogKeys::focusButton(acceptFirst ? acceptBtn : closeBtn);
 }
 
 void ErrorMessage::changeEvent(QEvent* event)

@@ -13,6 +13,7 @@ class CLineEditEx;
 class CMacMinMaxButton;
 class CTextEditEx;
 class HotLabel;
+class QScrollArea;
 class PushButtonEx;
 class QHBoxLayout;
 class QLabel;
@@ -60,6 +61,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -71,6 +74,8 @@ private:
     // False for a type outside 0..2 (nothing changed).
     bool applyHotKeyTexts(int type);
     void pasteTag();
+    // Grows the box so the message shows whole, up to the screen's height.
+    void fitMessage();
 
     // form
     QVBoxLayout* verticalLayout = nullptr;
@@ -88,6 +93,8 @@ private:
     QStackedWidget* stackedWidget = nullptr;
     QWidget* MsgShow = nullptr;
     QHBoxLayout* horizontalLayout_3 = nullptr;
+    QScrollArea* msgScroll = nullptr;
+    QWidget* msgContents = nullptr;
     QLabel* msgLabel = nullptr;
     QWidget* TextEdit = nullptr;
     QVBoxLayout* verticalLayout_2 = nullptr;

@@ -6,16 +6,29 @@
 
 namespace {
 
-int charWeight(QChar ch, bool charMode)
+// Length in UTF-16 units of the character starting at i: a surrogate pair is one character
+// and is never split.
+int charLength(const QString& text, int i)
 {
-    return charMode ? 1 : CommonFun::getDisplayLength(QString(ch));
+    return i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+// Length of the character that ends at end (exclusive).
+int charLengthBefore(const QString& text, int end)
+{
+    return end >= 2 && text.at(end - 1).isLowSurrogate() && text.at(end - 2).isHighSurrogate() ? 2 : 1;
+}
+
+int charWeight(const QString& text, int i, int length, bool charMode)
+{
+    return charMode ? 1 : CommonFun::getDisplayLength(text.mid(i, length));
 }
 
 }
 
 int LineEditLimiter::weight(const QString& text, bool charMode)
 {
-    return charMode ? text.size() : CommonFun::getDisplayLength(text);
+    return charMode ? int(text.toUcs4().size()) : CommonFun::getDisplayLength(text);
 }
 
 void LineEditLimiter::cutToMaximum(QLineEdit* edit, int maximum, bool charMode)
@@ -25,14 +38,14 @@ void LineEditLimiter::cutToMaximum(QLineEdit* edit, int maximum, bool charMode)
     QString text = edit->text();
     if (weight(text, charMode) <= maximum)
         return;
-    int pos = edit->cursorPosition() - 1;
-    if (pos < 0)
+    int pos = edit->cursorPosition();
+    if (pos <= 0)
         return;
-    text.remove(pos, 1);
-    while (pos > 0 && weight(text, charMode) > maximum) {
-        --pos;
-        text.remove(pos, 1);
-    }
+    do {
+        const int length = charLengthBefore(text, pos);
+        pos -= length;
+        text.remove(pos, length);
+    } while (pos > 0 && weight(text, charMode) > maximum);
     edit->setText(text);
     edit->setCursorPosition(pos);
 }
@@ -47,16 +60,18 @@ void LineEditLimiter::enforce(QLineEdit* edit, int oldPos, int newPos, int maxim
         return;
 
     // Before the change, after it, then the inserted part: what does not fit is counted
-    // from the end of the insertion.
+    // from the end of the insertion, in whole characters.
     int sum = 0;
     int fit = 0;
     int walked = 0;
     auto walk = [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
-            sum += charWeight(text.at(i), charMode);
-            ++walked;
+        for (int i = from; i < to;) {
+            const int size = qMin(charLength(text, i), to - i);
+            sum += charWeight(text, i, size, charMode);
+            walked += size;
             if (sum <= maximum)
-                ++fit;
+                fit += size;
+            i += size;
         }
     };
     walk(0, oldPos);
@@ -66,15 +81,21 @@ void LineEditLimiter::enforce(QLineEdit* edit, int oldPos, int newPos, int maxim
         return;
 
     // Never reach before the start of the text.
-    const int over = qMin(walked - fit, newPos);
+    int over = qMin(walked - fit, newPos);
     if (over <= 0)
         return;
-    if (over == 1) {
+    if (over == charLength(text, oldPos)) {
+        // One character over: the first one inserted goes.
         if (oldPos >= length)
             return;
-        text.remove(oldPos, 1);
+        text.remove(oldPos, over);
     } else {
-        text.remove(newPos - over, over);
+        int start = newPos - over;
+        if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate()) {
+            --start;
+            ++over;
+        }
+        text.remove(start, over);
     }
     edit->setText(text);
     edit->setCursorPosition(newPos - over);

@@ -1,6 +1,7 @@
 #include "ctrls/NoticeWidget.h"
 
 #include "common/DpiScale.h"
+#include "ctrls/FormSizing.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -64,10 +65,18 @@ void NoticeWidget::setNoticeText(const QString& text, int seconds)
     // The label's font comes from its style sheet, which applies only once it is polished.
     noticeLabel->ensurePolished();
     const int w = QFontMetrics(noticeLabel->font()).horizontalAdvance(text);
-    const int width = w + DpiScale::scaleValue(50);
-    noticeLabel->setFixedWidth(width);
-    setFixedWidth(width);
+    const int pad = DpiScale::scaleValue(25);
+    // A text wider than the screen wraps inside a notice as wide as the screen.
+    const int cap = qMax(4 * pad, FormSizing::availableScreenSize(this).width());
+    const int width = qMin(w + 2 * pad, cap);
+    const bool wraps = w + 2 * pad > cap;
+    noticeLabel->setWordWrap(wraps);
+    noticeLabel->setContentsMargins(wraps ? QMargins(pad, pad / 4, pad, pad / 4) : QMargins());
     noticeLabel->setText(text);
+    const int height = wraps ? qMax(DpiScale::scaleValue(24), noticeLabel->heightForWidth(width))
+                             : DpiScale::scaleValue(24);
+    FormSizing::setFixed(noticeLabel, width, height);
+    FormSizing::setFixed(this, width, height);
     // Never negative: a negative interval would never fire and the notice would stay.
     timer->start(qBound(0, seconds, std::numeric_limits<int>::max() / 1000) * 1000);
 }

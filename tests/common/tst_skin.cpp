@@ -272,7 +272,22 @@ private slots:
         const QPixmap pixmap = CommonFun::getIconFontPixmap(QString(QChar(code)), colour, QSize(48, 48), 32);
         QCOMPARE(pixmap.size(), QSize(48, 48));
         const QImage image = pixmap.toImage();
-        QCOMPARE(image.pixelColor(24, 24), colour);
+        // The symbol is drawn in the colour and centred; a symbol may be hollow in the middle.
+        QRect inked;
+        bool inColour = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 0)
+                    continue;
+                inked |= QRect(x, y, 1, 1);
+                inColour = inColour || pixel == colour;
+            }
+        }
+        QVERIFY(inColour);
+        QVERIFY2(qAbs(inked.center().x() - 24) <= 4 && qAbs(inked.center().y() - 24) <= 4,
+                 qPrintable(QStringLiteral("inked %1,%2 %3x%4").arg(inked.x()).arg(inked.y())
+                                .arg(inked.width()).arg(inked.height())));
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     }
 

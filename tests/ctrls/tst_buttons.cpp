@@ -728,6 +728,33 @@ private slots:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // Each symbol has a shape of its own: no two meanings share a glyph, and none is blank.
+    void iconGlyphsAreDistinct()
+    {
+        const QList<QPair<int, const char*>> symbols = {
+            {0xE62C, "close"},    {0xE62A, "minimise"}, {0xE62B, "maximise"},   {0xE635, "restore"},
+            {0xE63B, "arrow"},    {0xE609, "add"},      {0xE683, "edit"},       {0xE622, "discard"},
+            {0xE629, "search"},   {0xF6A0, "check"},    {0xF6ED, "dot"},        {0xF66F, "eye hidden"},
+            {0xF671, "eye shown"}, {0xE63A, "back"},    {0xE639, "forward"},    {0xF657, "notice"},
+        };
+        QFontMetrics metrics(CommonFun::getIconFont());
+        QList<QImage> images;
+        for (const auto& symbol : symbols) {
+            QVERIFY2(metrics.inFont(QChar(symbol.first)), symbol.second);
+            const QImage image =
+                CommonFun::getIconFontPixmap(QString(QChar(symbol.first)), Qt::black, QSize(32, 32), 24).toImage();
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    inked += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+            QVERIFY2(inked > 20, symbol.second);
+            for (int i = 0; i < images.size(); ++i)
+                QVERIFY2(images.at(i) != image,
+                         qPrintable(QStringLiteral("%1 looks like %2").arg(symbol.second, symbols.at(i).second)));
+            images.append(image);
+        }
+    }
+
     void otherFactors()
     {
         if (DpiChild::isChild())

@@ -8,6 +8,7 @@
 #include "ctrls/HotLabel.h"
 #include "ctrls/PushButtonEx.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -17,6 +18,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -301,6 +305,174 @@ private slots:
         filled.setButtonType(0);
         const QString filledSheet = filled.findChild<QPushButton*>(QStringLiteral("btnEx"))->styleSheet();
         QCOMPARE(button(&dialog, "m_btnOk")->styleSheet() == filledSheet, okFilled);
+    }
+
+    // Enter presses the button under the focus; the first focus is the default button or
+    // the input field, never a title-bar glyph.
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("defaultButton");  // 0: as built
+        QTest::addColumn<QString>("firstFocus");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+
+        QTest::newRow("enter on first focus is OK") << 180 << 0 << "m_btnOk" << 0 << int(Qt::Key_Return) << 1;
+        QTest::newRow("tab to cancel, enter cancels") << 180 << 0 << "m_btnOk" << 1 << int(Qt::Key_Return) << 0;
+        QTest::newRow("tab to cancel, keypad enter cancels")
+            << 180 << 0 << "m_btnOk" << 1 << int(Qt::Key_Enter) << 0;
+        QTest::newRow("tab wraps back to OK") << 180 << 0 << "m_btnOk" << 2 << int(Qt::Key_Return) << 1;
+        QTest::newRow("cancel as default takes the focus")
+            << 180 << 8 << "m_btnCancle" << 0 << int(Qt::Key_Return) << 0;
+        QTest::newRow("escape") << 180 << 0 << "m_btnOk" << 0 << int(Qt::Key_Escape) << 0;
+        QTest::newRow("edit type starts in its field") << 200 << 0 << "m_lineEdit" << 0 << int(Qt::Key_Return) << 1;
+        QTest::newRow("multi-line type starts in its field")
+            << 275 << 0 << "setContentEdit" << 0 << int(Qt::Key_Escape) << 0;
+        QTest::newRow("tip type") << 190 << 0 << "m_btnOk" << 1 << int(Qt::Key_Return) << 0;
+    }
+
+    void keyboard()
+    {
+        QFETCH(int, type);
+        QFETCH(int, defaultButton);
+        QFETCH(QString, firstFocus);
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, result);
+
+        BaseDialogEx dialog(nullptr, QStringLiteral("标题"), QStringLiteral("内容"), type, 14, 0);
+        if (defaultButton)
+            dialog.setDefaultButton(defaultButton);
+        QString focused;
+        ModalDriver driver(&dialog, [&]() {
+            QApplication::setActiveWindow(&dialog);
+            QWidget* focus = dialog.focusWidget();
+            const QStringList parts = {"m_btnOk", "m_btnCancle", "m_btnIgnore", "m_lineEdit", "setContentEdit",
+                                       "btnClose", "btnMin", "macMinMaxWidget"};
+            for (QWidget* w = focus; w && w != &dialog && focused.isEmpty(); w = w->parentWidget()) {
+                if (parts.contains(w->objectName()))
+                    focused = w->objectName();
+            }
+            for (int i = 0; i < tabs; ++i)
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key(key));
+        });
+        QCOMPARE(dialog.execDialog(), result);
+        QVERIFY(!driver.hung());
+        QCOMPARE(focused, firstFocus);
+    }
+
+    void messageKeyboard_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("enter accepts") << 0 << int(Qt::Key_Return) << true;
+        QTest::newRow("tab to cancel, enter cancels") << 1 << int(Qt::Key_Return) << false;
+        QTest::newRow("escape") << 0 << int(Qt::Key_Escape) << false;
+    }
+
+    void messageKeyboard()
+    {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(bool, accepted);
+
+        ErrorMessage box(QStringLiteral("删除"), QStringLiteral("取消"));
+        QWidget* first = nullptr;
+        ModalDriver driver(&box, [&]() {
+            QApplication::setActiveWindow(&box);
+            first = box.focusWidget();
+            for (int i = 0; i < tabs; ++i)
+                QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(box.focusWidget(), Qt::Key(key));
+        });
+        box.setConfirmMsg(QStringLiteral("删除会话"), QStringLiteral("确定要删除吗？"));
+        QVERIFY(!driver.hung());
+        QCOMPARE(first, button(&box, "acceptBtn"));
+        QCOMPARE(box.accepted, accepted);
+    }
+
+    void tagDialogFocusesItsField()
+    {
+        ErrorMessage box(QStringLiteral("添加"), QStringLiteral("取消"));
+        QWidget* first = nullptr;
+        ModalDriver driver(&box, [&]() {
+            QApplication::setActiveWindow(&box);
+            first = box.focusWidget();
+            box.hide();
+        });
+        box.showAddTag(QStringLiteral("添加标签"));
+        QVERIFY(!driver.hung());
+        QCOMPARE(first, lineEditOf(&box, "AddLineEdit"));
+    }
+
+    // Every shown part of a dialog lies inside its window.
+    void partsInsideTheWindow_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type : {180, 190, 200, 260, 275})
+            QTest::newRow(qPrintable(QString::number(type))) << type;
+    }
+
+    void partsInsideTheWindow()
+    {
+        QFETCH(int, type);
+        BaseDialogEx dialog(nullptr, QStringLiteral("标题"), QStringLiteral("内容"), type, 1 | 2 | 4 | 8 | 32, 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* name : {"btnClose", "btnMin", "m_btnOk", "m_btnCancle", "m_checkBox", "titleLabel"}) {
+            // The hidden title-bar group has buttons of the same names.
+            QWidget* part = QByteArray(name).startsWith("btn")
+                                ? dialog.findChild<CIconButtonEx*>(QLatin1String(name))
+                                : dialog.findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(part && part->isVisible(), name);
+            const QRect inDialog(part->mapTo(&dialog, QPoint(0, 0)), part->size());
+            QVERIFY2(dialog.rect().contains(inDialog), name);
+        }
+    }
+
+    // The message shows whole, up to the screen; beyond that it scrolls.
+    void longMessageShowsWhole_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short") << QStringLiteral("网络已断开") << false;
+        QTest::newRow("360 ideographs") << QString(360, QChar(0x7F51)) << false;
+        QTest::newRow("longer than the screen") << QString(20000, QChar(0x7F51)) << true;
+    }
+
+    void longMessageShowsWhole()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+
+        ErrorMessage box(QString(), QStringLiteral("确定"));
+        bool fits = false;
+        bool scrolled = false;
+        QString where;
+        ModalDriver driver(&box, [&]() {
+            auto* label = box.findChild<QLabel*>(QStringLiteral("msgLabel"));
+            auto* area = box.findChild<QScrollArea*>(QStringLiteral("msgScroll"));
+            auto* bottom = box.findChild<QWidget*>(QStringLiteral("bottomWidget"));
+            const QRect shown(area->viewport()->mapTo(&box, QPoint(0, 0)), area->viewport()->size());
+            const int bottomTop = bottom->mapTo(&box, QPoint(0, 0)).y();
+            where = QStringLiteral("viewport %1..%2, buttons at %3, label %4 needs %5")
+                        .arg(shown.top()).arg(shown.bottom()).arg(bottomTop)
+                        .arg(label->height()).arg(label->heightForWidth(label->width()));
+            fits = shown.bottom() < bottomTop && box.rect().contains(shown)
+                   && label->height() >= label->heightForWidth(label->width());
+            scrolled = area->verticalScrollBar()->maximum() > 0;
+            fits = fits && (scrolled || label->height() <= shown.height());
+            box.hide();
+        });
+        box.setErrorMsg(QStringLiteral("提示"), message);
+        QVERIFY(!driver.hung());
+        QVERIFY2(fits, qPrintable(where));
+        QCOMPARE(scrolled, scrolls);
+        QVERIFY(box.height() <= box.screen()->availableGeometry().height());
     }
 
     void defaultButtons()

@@ -1,12 +1,15 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/DpiScale.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/CMenuEx.h"
+#include "ctrls/ComboboxEx.h"
 #include "ctrls/CSearchLineEditEx.h"
 #include "ctrls/MyLabel.h"
 #include "ctrls/TipLabel.h"
 
+#include "DpiChild.h"
 #include "TempHome.h"
 
 #include <QApplication>
@@ -37,11 +40,16 @@ void setLimit(CLineEditEx& edit, int kind, int maximum)
 // as an input method would hand over a committed character.
 void typeText(QWidget* widget, const QString& text)
 {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
+    // One key event per character: an emoji arrives as its surrogate pair, as input methods send it.
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() < 0x80) {
             QTest::keyClicks(widget, QString(ch));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            continue;
+        }
+        const int length = ch.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
     }
 }
 
@@ -103,6 +111,17 @@ private slots:
         QTest::newRow("ideograph on the edge of the weight")
             << int(Weighted) << 4 << QStringLiteral("ab") << QStringLiteral("中c")
             << QStringLiteral("ab中") << 3;
+        // An emoji is two UTF-16 units: it goes whole or stays whole, never half.
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("emoji over the weight by one")
+            << int(Weighted) << 10 << QStringLiteral("abcdefghi") << smile << QStringLiteral("abcdefghi") << 9;
+        QTest::newRow("emoji fits the weight")
+            << int(Weighted) << 11 << QStringLiteral("abcdefghi") << smile << QStringLiteral("abcdefghi") + smile
+            << 11;
+        QTest::newRow("emoji is one character")
+            << int(Characters) << 3 << QStringLiteral("ab") << smile + smile << QStringLiteral("ab") + smile << 4;
+        QTest::newRow("emoji after a full field")
+            << int(Characters) << 2 << QStringLiteral("ab") << smile << QStringLiteral("ab") << 2;
     }
 
     void typingKeepsTheLimit()
@@ -228,6 +247,11 @@ private slots:
             << int(Weighted) << 3 << QStringLiteral("abcdef") << 2 << QStringLiteral("cdef") << 0;
         QTest::newRow("cursor at the start") << int(Weighted) << 3 << QStringLiteral("abcdef") << 0
                                              << QStringLiteral("abcdef") << 0;
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("emoji before the cursor goes whole")
+            << int(Weighted) << 3 << QStringLiteral("ab") + smile << 4 << QStringLiteral("ab") << 2;
+        QTest::newRow("emoji counts one character")
+            << int(Characters) << 3 << smile + smile + smile << 6 << smile + smile + smile << 6;
     }
 
     void settingTheLimitCutsBeforeTheCursor()
@@ -488,6 +512,61 @@ private slots:
         QVERIFY(shot.save(target));
         menu.hide();
         QDir::setCurrent(previous);
+    }
+
+    // A form's scaling pass scales the composite controls, not again what they scaled inside.
+    void insidesScaledOnce_data()
+    {
+        QTest::addColumn<bool>("buttonFirst");
+        QTest::newRow("button added before the form is scaled") << true;
+        QTest::newRow("button added after") << false;
+    }
+
+    void insidesScaledOnce()
+    {
+        QFETCH(bool, buttonFirst);
+
+        QWidget form;
+        form.setObjectName(QStringLiteral("form"));
+        auto* layout = new QVBoxLayout(&form);
+        layout->setContentsMargins(10, 10, 10, 10);
+        auto* password = new CLineEditEx(&form);
+        password->setObjectName(QStringLiteral("password"));
+        password->setMinimumSize(200, 30);
+        password->setMaximumSize(200, 30);
+        layout->addWidget(password);
+        auto* combo = new ComboboxEx(&form);
+        combo->setObjectName(QStringLiteral("combo"));
+        combo->setMinimumSize(200, 28);
+        combo->setMaximumSize(200, 28);
+        layout->addWidget(combo);
+        if (buttonFirst)
+            password->addDisplayBtn();
+        DpiScale::scaleWidget(&form);
+        if (!buttonFirst)
+            password->addDisplayBtn();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        const auto inside = [](QWidget* part, QWidget* owner) {
+            return owner->rect().contains(QRect(part->mapTo(owner, QPoint(0, 0)), part->size()));
+        };
+        auto* eye = password->findChild<CIconButtonEx*>();
+        QVERIFY(eye);
+        QCOMPARE(eye->size(), DpiScale::scaleSize(QSize(30, 30)));
+        QVERIFY(inside(eye, password));
+        auto* arrow = combo->findChild<CIconButtonEx*>(QStringLiteral("arrowBtn"));
+        QCOMPARE(arrow->size(), DpiScale::scaleSize(QSize(20, 20)));
+        QVERIFY(inside(arrow, combo));
+        QCOMPARE(password->height(), DpiScale::scaleValue(30));
+    }
+
+    void otherFactors()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("insidesScaledOnce")}), output.constData());
     }
 };
 

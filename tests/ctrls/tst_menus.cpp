@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
@@ -175,10 +176,32 @@ private slots:
         QTest::mouseRelease(&button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
 
         QCOMPARE(shown, QStringLiteral("alpha;beta;"));
-        QCOMPARE(chosen.count(), 1);
+        QTRY_COMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("button"));
         QCOMPARE(chosen.at(0).at(1).toString(), QStringLiteral("beta"));
         QCOMPARE(button.text(), QStringLiteral("button"));
+    }
+
+    void handlerMayDeleteTheButton()
+    {
+        QPointer<CPushBttonWithMenu> button = new CPushBttonWithMenu;
+        button->addMenuItem(QStringLiteral("delete me"));
+        button->setMenuFlag(true);
+        QString chosen;
+        connect(button.data(), &CPushBttonWithMenu::signal_triggerAction, this,
+                [&](const QString&, const QString& item) {
+                    chosen = item;
+                    delete button.data();
+                });
+        QTimer::singleShot(0, this, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menu->actions().at(0)->trigger();
+                menu->close();
+            }
+        });
+        QTest::mousePress(button.data(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        QTRY_VERIFY(button.isNull());
+        QCOMPARE(chosen, QStringLiteral("delete me"));
     }
 
     void buttonMenuStaysClosed_data()

@@ -155,6 +155,9 @@ private slots:
         QTest::newRow("negative total") << 3.0 << -7.0 << 0;
         QTest::newRow("negative current") << -2.0 << 7.0 << 0;
         QTest::newRow("not a number") << qQNaN() << 7.0 << 0;
+        QTest::newRow("infinite of infinite") << qInf() << qInf() << 0;
+        QTest::newRow("infinite of seven") << qInf() << 7.0 << 330;
+        QTest::newRow("three of infinite") << 3.0 << qInf() << 0;
     }
 
     void ringAngles()

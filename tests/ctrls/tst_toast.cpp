@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -93,6 +94,30 @@ private slots:
         QCOMPARE(label(notice, "noticeLabel")->text(), text);
         notice->show();
         QCOMPARE(notice->height(), DpiScale::scaleValue(24));
+        delete notice;
+    }
+
+    // Wider than the screen: the pill keeps to the screen and wraps its text.
+    void longPillWrapsOnScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("720 ideographs") << QString(720, QChar(0x6D88));
+        QTest::newRow("one long word") << QString(3000, QLatin1Char('x'));
+    }
+
+    void longPillWrapsOnScreen()
+    {
+        QFETCH(QString, text);
+
+        QPointer<NoticeWidget> notice = new NoticeWidget;
+        notice->setNoticeText(text, 2);
+        notice->show();
+        const QRect screen = notice->screen()->availableGeometry();
+        QLabel* pill = label(notice, "noticeLabel");
+        QVERIFY2(notice->width() <= screen.width(), qPrintable(QString::number(notice->width())));
+        QVERIFY(pill->wordWrap());
+        QVERIFY(notice->height() > DpiScale::scaleValue(24));
+        QVERIFY(pill->heightForWidth(pill->width()) <= pill->height());
         delete notice;
     }
 

@@ -1,6 +1,9 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/DpiScale.h"
 #include "ctrls/CWaitLoading.h"
+
+#include "DpiChild.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
@@ -68,6 +72,48 @@ private slots:
     {
         CommonFun::setGlobalData(nullptr);
         m_context.reset();
+    }
+
+    // The window keeps to the screen: a long text wraps and the window grows in height.
+    void sizeFollowsTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("short") << QStringLiteral("正在修复，请耐心等待...") << false;
+        QTest::newRow("800 ideographs") << QString(800, QChar(0x4FEE)) << true;
+    }
+
+    void sizeFollowsTheText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wraps);
+
+        CWaitLoading wait;
+        wait.setText(text);
+        wait.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wait));
+        const QRect screen = wait.screen()->availableGeometry();
+        auto* label = wait.findChild<QLabel*>(QStringLiteral("lblText"));
+        QVERIFY2(wait.width() <= screen.width(), qPrintable(QString::number(wait.width())));
+        QCOMPARE(label->wordWrap(), wraps);
+        QVERIFY(label->heightForWidth(label->width()) <= label->height() || !wraps);
+        QCOMPARE(wait.height() > DpiScale::scaleValue(130), wraps);
+        if (!wraps)
+            QCOMPARE(wait.size(), DpiScale::scaleSize(QSize(285, 130)));
+        // Everything stays inside the window.
+        for (QWidget* child : wait.findChildren<QWidget*>()) {
+            if (child->isVisible() && child->parentWidget() == label->parentWidget())
+                QVERIFY2(wait.rect().contains(QRect(child->mapTo(&wait, QPoint(0, 0)), child->size())),
+                         qPrintable(child->objectName()));
+        }
+    }
+
+    void otherFactors()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("sizeFollowsTheText")}), output.constData());
     }
 
     void dismissals_data()

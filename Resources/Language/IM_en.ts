@@ -1,0 +1,410 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="en">
+<context>
+    <name>BaseDialogEx</name>
+    <message>
+        <source>提示信息</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>备注名：</source>
+        <translation>Remark name:</translation>
+    </message>
+    <message>
+        <source>回复内容(100字以内)：</source>
+        <translation>Reply (up to 100 characters):</translation>
+    </message>
+    <message>
+        <source>不再提醒</source>
+        <translation>Don't remind me again</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>copymailAddressSuccess</source>
+        <translation>Mail address copied</translation>
+    </message>
+    <message>
+        <source>copyMailAddressFail</source>
+        <translation>Could not copy the mail address, please try again</translation>
+    </message>
+</context>
+<context>
+    <name>CLineEditEx</name>
+    <message>
+        <source>inputtamzopass</source>
+        <translation>Enter your password</translation>
+    </message>
+</context>
+<context>
+    <name>CSearchLineEditEx</name>
+    <message>
+        <source>inputtamzopass</source>
+        <translation>Enter your password</translation>
+    </message>
+</context>
+<context>
+    <name>CSessionGroupData</name>
+    <message>
+        <source>会话分组</source>
+        <translation>Chat groups</translation>
+    </message>
+</context>
+<context>
+    <name>CTextEditEx</name>
+    <message>
+        <source>cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>duplicate</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>allSelect</source>
+        <translation>Select all</translation>
+    </message>
+</context>
+<context>
+    <name>CWaitLoading</name>
+    <message>
+        <source>waitWindow</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在修复，请耐心等待...</source>
+        <translation>Repairing, please wait...</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CircleClass</name>
+    <message>
+        <source>Circle</source>
+        <translation>Colleague circle</translation>
+    </message>
+</context>
+<context>
+    <name>ComboboxEx</name>
+    <message>
+        <source>notaddnewreply</source>
+        <translation>You can add at most 10 quick replies</translation>
+    </message>
+    <message>
+        <source>addnewreply</source>
+        <translation>Add a new reply</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorMessage</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>回复内容(100字以内)：</source>
+        <translation>Reply (up to 100 characters):</translation>
+    </message>
+    <message>
+        <source>组名：</source>
+        <translation>Group name:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>yourPickMsgHotKeyUsedAndRevise</source>
+        <translation>Your hot key for picking up messages is already in use; change it </translation>
+    </message>
+    <message>
+        <source>makeSureFunction</source>
+        <translation>so that the function works. </translation>
+    </message>
+    <message>
+        <source>yourScreenCutHotKeyUsedAndRevise</source>
+        <translation>Your screenshot hot key is already in use; change it </translation>
+    </message>
+    <message>
+        <source>yourHotKeyUsedAndRevise</source>
+        <translation>Your hot key is already in use; change it </translation>
+    </message>
+    <message>
+        <source>makeSureCanBeUsed</source>
+        <translation>so that it can be used. </translation>
+    </message>
+    <message>
+        <source>modifyhotkey</source>
+        <translation>Change hot key</translation>
+    </message>
+    <message>
+        <source>period</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>lookupHistoryMsg</source>
+        <translation>view message history</translation>
+    </message>
+    <message>
+        <source>readrecord</source>
+        <translation>View records</translation>
+    </message>
+    <message>
+        <source>tagsevenwords</source>
+        <translation>A tag has at most 7 Chinese characters</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>inputkeyword</source>
+        <translation>Please enter a keyword</translation>
+    </message>
+    <message>
+        <source>tagcannotspace</source>
+        <translation>The tag cannot be empty</translation>
+    </message>
+</context>
+<context>
+    <name>HotLabel</name>
+    <message>
+        <source>modifyhotkey</source>
+        <translation>Change hot key</translation>
+    </message>
+</context>
+<context>
+    <name>InputBox</name>
+    <message>
+        <source>getVerifyCode</source>
+        <translation>Get code</translation>
+    </message>
+    <message>
+        <source>InputBox</source>
+        <translation>Input box</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>s</translation>
+    </message>
+</context>
+<context>
+    <name>ListV</name>
+    <message>
+        <source>addnewreply</source>
+        <translation>Add a new reply</translation>
+    </message>
+    <message>
+        <source>notaddnewreply</source>
+        <translation>You can add at most 10 quick replies</translation>
+    </message>
+    <message>
+        <source>cannotadd</source>
+        <translation>Limit reached, cannot add more</translation>
+    </message>
+    <message>
+        <source>edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>discard</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>ListvDelegate</name>
+    <message>
+        <source>addnewreply</source>
+        <translation>Add a new reply</translation>
+    </message>
+    <message>
+        <source>notaddnewreply</source>
+        <translation>You can add at most 10 quick replies</translation>
+    </message>
+</context>
+<context>
+    <name>MyLabel</name>
+    <message>
+        <source>duplicate</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>selectAll</source>
+        <translation>Select all</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeWidget</name>
+    <message>
+        <source>该投票已删除</source>
+        <translation>This vote has been deleted</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeWidgetWithIcon</name>
+    <message>
+        <source>NoticeWidgetWithIcon</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>ThemeGreen</source>
+        <translation>Fresh green</translation>
+    </message>
+    <message>
+        <source>pellow</source>
+        <translation>Pellow</translation>
+    </message>
+    <message>
+        <source>yesterday</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>thedaybeforeyesterday</source>
+        <translation>The day before yesterday</translation>
+    </message>
+    <message>
+        <source>lgToday</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>pellowShowName</source>
+        <translation>Pellow</translation>
+    </message>
+    <message>
+        <source>groupNameNewFriend</source>
+        <translation>New friends</translation>
+    </message>
+    <message>
+        <source>groupNameFrequenceContacters</source>
+        <translation>Frequent contacts</translation>
+    </message>
+    <message>
+        <source>service</source>
+        <translation>Service accounts</translation>
+    </message>
+    <message>
+        <source>liveConfNotice</source>
+        <translation>Live meeting notices</translation>
+    </message>
+    <message>
+        <source>groupNameRoomNotice</source>
+        <translation>Group notices</translation>
+    </message>
+    <message>
+        <source>groupNameconfNotice</source>
+        <translation>Meeting notices</translation>
+    </message>
+    <message>
+        <source>systemNotice</source>
+        <translation>System notices</translation>
+    </message>
+    <message>
+        <source>classicemotion</source>
+        <translation>Classic</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>dragonballemotion</source>
+        <translation>Dragon ball</translation>
+    </message>
+    <message>
+        <source>tarnarriveemotion</source>
+        <translation>Tarn arrives</translation>
+    </message>
+    <message>
+        <source>mowtremotion</source>
+        <translation>Mowtr</translation>
+    </message>
+    <message>
+        <source>smalltarnemotion</source>
+        <translation>Little Tarn</translation>
+    </message>
+    <message>
+        <source>tvemojiemotion</source>
+        <translation>TV emoji</translation>
+    </message>
+    <message>
+        <source>selfDefine</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>unsupportedMessage</source>
+        <translation>[Message type not supported here; view it on your phone]</translation>
+    </message>
+    <message>
+        <source>agreed</source>
+        <translation>Agreed</translation>
+    </message>
+    <message>
+        <source>disagreed</source>
+        <translation>Declined</translation>
+    </message>
+    <message>
+        <source>rejected</source>
+        <translation>Rejected</translation>
+    </message>
+    <message>
+        <source>approved</source>
+        <translation>Approved</translation>
+    </message>
+</context>
+</TS>
