@@ -7,6 +7,7 @@
 
 class BaseEvent;
 class CFeatureControl;
+class PluginInterface;
 class QEvent;
 
 // The router of the event bus. Every BaseEvent of the shell and of the plugins is handed
@@ -63,6 +64,8 @@ private:
     ~EventManager() override;
 
     void deliverToPlugins(BaseEvent* event);
+    // False when the plugin has no receiver.
+    bool deliverToPlugin(PluginInterface* plugin, const QString& id, BaseEvent* event);
 
     bool cloudUserFlag = false;
     QStringList cloudUser;
