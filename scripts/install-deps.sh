@@ -9,6 +9,7 @@ PACKAGES=(
   libjsoncpp-dev libquazip1-qt5-dev libssl-dev libopencv-dev libxlsxwriter-dev
   libcpp-httplib-dev qtwebengine5-dev libqt5webchannel5-dev
   libunwind-dev libdw-dev libx11-dev libxss-dev
+  libbenchmark-dev
   sqlite3 mplayer fonts-noto-cjk xvfb xauth
 )
 

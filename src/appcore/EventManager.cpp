@@ -16,6 +16,18 @@ namespace {
 
 constexpr int kCloudUserFields = 5;
 
+const QString& shellId()
+{
+    static const QString id = QLatin1String(PLUGIN_ID_MAIN);
+    return id;
+}
+
+const QString& controlsId()
+{
+    static const QString id = QLatin1String(PLUGIN_ID_LIBCTRLS);
+    return id;
+}
+
 } // namespace
 
 // A posted event on its way to one plugin: the relay hands it over inside a guard. Qt
@@ -105,9 +117,9 @@ void EventManager::customEvent(QEvent* event)
                    << " is no bus event, dropped" << "\n";
         return;
     }
-    if (baseEvent->receiverId == QLatin1String(PLUGIN_ID_MAIN))
+    if (baseEvent->receiverId == shellId())
         handleMainEvent(baseEvent);
-    else if (baseEvent->receiverId == QLatin1String(PLUGIN_ID_LIBCTRLS))
+    else if (baseEvent->receiverId == controlsId())
         forwardToControls(baseEvent);
     else
         deliverToPlugins(baseEvent);
@@ -116,9 +128,17 @@ void EventManager::customEvent(QEvent* event)
 void EventManager::deliverToPlugins(BaseEvent* event)
 {
     PluginManager* host = PluginManager::getInstance();
+    if (!event->receiverId.isEmpty()) {
+        // Identifiers are the host's keys: an addressed event has one candidate at most.
+        if (event->receiverId == event->senderId)
+            return;
+        if (PluginInterface* plugin = host->getPlugin(event->receiverId))
+            deliverToPlugin(plugin, event->receiverId, event);
+        return;
+    }
     // A snapshot: a receiver may load plugins while it handles a synchronous event.
     const QMap<QString, PluginInterface*> plugins = host->getPluginMap();
-    const bool broadcast = event->receiverId.isEmpty();
+    bool handedOver = false;
     for (auto it = plugins.cbegin(); it != plugins.cend(); ++it) {
         PluginInterface* plugin = it.value();
         if (!plugin) {
@@ -126,34 +146,42 @@ void EventManager::deliverToPlugins(BaseEvent* event)
             continue;
         }
         const QString& id = it.key();
-        if ((!broadcast && id != event->receiverId) || id == event->senderId)
+        if (id == event->senderId)
             continue;
         // An earlier receiver may have unloaded the plugins.
-        if (host->getPlugin(id) != plugin)
+        if (handedOver && host->getPlugin(id) != plugin)
             continue;
-        QObject* receiver = nullptr;
-        QString reason;
-        if (!callIntoPlugin([&] { receiver = plugin->eventReceiver(); }, &reason)) {
-            logSkipped(id, event->code, QStringLiteral("eventReceiver threw: ") + reason);
+        if (!deliverToPlugin(plugin, id, event) || event->async)
             continue;
-        }
-        if (!receiver) {
-            IMLOG_WARN << "plugin " << id << " has no event receiver, event " << event->code
-                       << " not delivered" << "\n";
-            continue;
-        }
-        if (event->async) {
-            // Through the relay, so the plugin's handler runs inside a guard.
-            QCoreApplication::postEvent(m_pluginRelay, new PluginDelivery(receiver, id, event->clone()),
-                                        Qt::NormalEventPriority);
-        } else {
-            deliverGuarded(receiver, id, event);
-            // A query ends at its first answer: a later plugin would take the answer
-            // for its request, and the first answer's heap copy would be lost.
-            if (broadcast && event->isAnswered())
-                break;
-        }
+        handedOver = true;
+        // A query ends at its first answer: a later plugin would take the answer for its
+        // request, and the first answer's heap copy would be lost.
+        if (event->isAnswered())
+            break;
     }
+}
+
+bool EventManager::deliverToPlugin(PluginInterface* plugin, const QString& id, BaseEvent* event)
+{
+    QObject* receiver = nullptr;
+    QString reason;
+    if (!callIntoPlugin([&] { receiver = plugin->eventReceiver(); }, &reason)) {
+        logSkipped(id, event->code, QStringLiteral("eventReceiver threw: ") + reason);
+        return false;
+    }
+    if (!receiver) {
+        IMLOG_WARN << "plugin " << id << " has no event receiver, event " << event->code
+                   << " not delivered" << "\n";
+        return false;
+    }
+    if (event->async) {
+        // Through the relay, so the plugin's handler runs inside a guard.
+        QCoreApplication::postEvent(m_pluginRelay, new PluginDelivery(receiver, id, event->clone()),
+                                    Qt::NormalEventPriority);
+    } else {
+        deliverGuarded(receiver, id, event);
+    }
+    return true;
 }
 
 void EventManager::deliverGuarded(QObject* receiver, const QString& pluginId, BaseEvent* event)

@@ -7,6 +7,7 @@
 
 class BaseEvent;
 class CFeatureControl;
+class PluginInterface;
 class QEvent;
 
 // The router of the event bus. Every BaseEvent of the shell and of the plugins is handed
@@ -68,6 +69,8 @@ private:
     // Calls into a plugin are guarded: a plugin that throws misses the event, with one log
     // line naming its file and the reason; the other plugins still get it.
     void deliverToPlugins(BaseEvent* event);
+    // False when the plugin has no receiver (or asking for it threw).
+    bool deliverToPlugin(PluginInterface* plugin, const QString& id, BaseEvent* event);
     void deliverGuarded(QObject* receiver, const QString& pluginId, BaseEvent* event);
     static void logSkipped(const QString& pluginId, int code, const QString& reason);
 

@@ -16,9 +16,21 @@ MainEventProcess::~MainEventProcess() = default;
 
 MainEventProcess::Outgoing::Outgoing(int code, const QString& receiver, bool async, const QString& sender)
     : m_event(new BaseEvent(code, QByteArray(), receiver, sender, {}, true, async))
-    , m_out(&m_event->payload, QIODevice::WriteOnly)
     , m_async(async)
 {
+}
+
+const QString& MainEventProcess::Outgoing::shellId()
+{
+    static const QString id = QLatin1String(PLUGIN_ID_MAIN);
+    return id;
+}
+
+QDataStream& MainEventProcess::Outgoing::out()
+{
+    if (!m_out)
+        m_out.emplace(&m_event->payload, QIODevice::WriteOnly);
+    return *m_out;
 }
 
 MainEventProcess::Outgoing::~Outgoing()
@@ -45,7 +57,7 @@ void MainEventProcess::Outgoing::deliver()
     if (m_delivered)
         return;
     // The stream must not outlive its hold on the payload of an event Qt now owns.
-    m_out.setDevice(nullptr);
+    m_out.reset();
     m_delivered = true;
     EventManager::instance()->sendEvent(m_event);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include "common/BaseEvent.h"
 #include "common/ModuleIds.h"
@@ -368,8 +369,7 @@ private:
     class Outgoing
     {
     public:
-        Outgoing(int code, const QString& receiver, bool async,
-                 const QString& sender = QLatin1String(PLUGIN_ID_MAIN));
+        Outgoing(int code, const QString& receiver, bool async, const QString& sender = shellId());
         ~Outgoing();
         Outgoing(const Outgoing&) = delete;
         Outgoing& operator=(const Outgoing&) = delete;
@@ -377,7 +377,7 @@ private:
         template <class T>
         Outgoing& operator<<(const T& field)
         {
-            m_out << field;
+            out() << field;
             return *this;
         }
 
@@ -386,7 +386,7 @@ private:
         qint64 writeCopy(const T& record)
         {
             const qint64 address = m_event->attachHeapCopy(new T(record));
-            m_out << address;
+            out() << address;
             return address;
         }
 
@@ -424,9 +424,12 @@ private:
         // A receiver that writes its answer straight into the payload is not heard; say
         // so, so the plugin's author learns why.
         static void warnUnmarkedAnswer(int code, const QString& receiver);
+        static const QString& shellId();
+        // Made on the first field: most events carry none, and a stream costs a buffer object.
+        QDataStream& out();
 
         BaseEvent* m_event;
-        QDataStream m_out;
+        std::optional<QDataStream> m_out;
         bool m_async;
         bool m_delivered = false;
     };

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 
 #include <cstdio>
 #include <limits>
@@ -30,6 +29,29 @@ QString formatLogLine(const QString& time, const QString& levelName, const QStri
                       const QString& text)
 {
     return lineTemplate().arg(time, levelName, location, text);
+}
+
+QString CLogFile::currentTimeText()
+{
+    // The text up to the seconds is kept per thread and made anew when the second changes;
+    // local time moves in whole seconds.
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local QString cachedPrefix;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedSecond = second;
+        cachedPrefix = QDateTime::fromMSecsSinceEpoch(second * 1000)
+                           .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss."));
+    }
+    const int millis = int(now - second * 1000);
+    QString text;
+    text.reserve(cachedPrefix.size() + 3);
+    text += cachedPrefix;
+    text += QLatin1Char(char('0' + millis / 100));
+    text += QLatin1Char(char('0' + millis / 10 % 10));
+    text += QLatin1Char(char('0' + millis % 10));
+    return text;
 }
 
 CLogFile::CLogFile(const QString& path)
@@ -70,9 +92,7 @@ bool CLogFile::openLocked()
         m_file = nullptr;
         return false;
     }
-    m_stream = new QTextStream(m_file);
-    m_stream->setCodec("UTF-8");
-    m_stream->setGenerateByteOrderMark(false);
+    m_size = m_file->size();
     return true;
 }
 
@@ -87,10 +107,7 @@ void CLogFile::closeLocked()
     if (!m_open)
         return;
     m_open = false;
-    m_stream->flush();
     m_file->close();
-    delete m_stream;
-    m_stream = nullptr;
     delete m_file;
     m_file = nullptr;
 }
@@ -105,7 +122,7 @@ void CLogFile::flush()
 {
     QMutexLocker locker(&m_mutex);
     if (m_open)
-        m_stream->flush();
+        m_file->flush();
 }
 
 void CLogFile::clear()
@@ -120,19 +137,20 @@ void CLogFile::write(int level, const QString& location, const QString& text)
 {
     if (!isLevelEnabled(level))
         return;
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    const QString line = formatLogLine(time, levelName(level), location, text);
+    const QString line = formatLogLine(currentTimeText(), levelName(level), location, text);
+    // UTF-8 without a byte-order mark; the file's own buffer collects the lines and the log
+    // thread flushes it whenever its queue runs empty.
+    const QByteArray bytes = line.toUtf8();
 
     bool full = false;
     {
         QMutexLocker locker(&m_mutex);
-        if (!m_open || !m_file || !m_stream)
+        if (!m_open || !m_file)
             return;
-        *m_stream << line;
-        // Flushed per line: the size check below sees every byte, and a crash loses nothing
-        // that was already handed to the writer.
-        m_stream->flush();
-        full = m_file->size() >= m_maxSize;
+        const qint64 written = m_file->write(bytes);
+        if (written > 0)
+            m_size += written;
+        full = m_size >= m_maxSize;
     }
     if (full)
         rotate();

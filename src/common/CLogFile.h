@@ -4,7 +4,6 @@
 #include <QString>
 
 class QFile;
-class QTextStream;
 
 // Writes formatted log lines into one UTF-8 file and rolls it over into numbered
 // backups ("<path>.1" newest) when it reaches its size limit. Only the log thread
@@ -33,6 +32,8 @@ public:
     bool isOpen() const;
 
     static QString levelName(int level);
+    // Now in local time as "yyyy-MM-dd hh:mm:ss.zzz".
+    static QString currentTimeText();
     static QString shortFileName(const QString& path);
 
     // "<app local data>/IMLog", created when missing; empty when it cannot be made.
@@ -50,7 +51,9 @@ private:
     qint64 m_maxSize = 10 * 1024 * 1024;
     unsigned int m_backupCount = 10;
     QFile* m_file = nullptr;
-    QTextStream* m_stream = nullptr;
+    // Bytes in the file, counted as lines go into the file's buffer: reading the size from
+    // the file would flush it on every line.
+    qint64 m_size = 0;
     bool m_open = false;
     mutable QMutex m_mutex;
     bool m_openFailureReported = false;

@@ -57,6 +57,8 @@ CLogManger::CLogManger()
 
 CLogThread* CLogManger::logThread()
 {
+    if (CLogThread* ready = m_ready.load(std::memory_order_acquire))
+        return ready;
     QMutexLocker locker(&m_mutex);
     // Lines logged before start-up published the writer and thread would otherwise be
     // handed to nobody; look again until both are there.
@@ -70,6 +72,8 @@ CLogThread* CLogManger::logThread()
                 m_logThread->setLogFile(m_logFile);
         }
     }
+    if (m_logThread && m_logFile)
+        m_ready.store(m_logThread, std::memory_order_release);
     return m_logThread;
 }
 
@@ -113,8 +117,13 @@ CLogManger& CLogManger::beginLine(int level, const char* sourceFile, int sourceL
 {
     LineState& state = lineState();
     state.level = level;
-    state.location = CLogFile::shortFileName(QString::fromUtf8(sourceFile)) + QLatin1Char(':')
-                     + QString::number(sourceLine);
+    // Only the file name part is converted.
+    const char* name = sourceFile;
+    for (const char* c = sourceFile; *c; ++c) {
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    }
+    state.location = QString::fromUtf8(name) + QLatin1Char(':') + QString::number(sourceLine);
     return *this;
 }
 

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 class CLogFile;
 class CLogThread;
 
@@ -43,6 +45,8 @@ private:
     CLogFile* m_logFile = nullptr;
     CLogThread* m_logThread = nullptr;
     QMutex m_mutex;
+    // Set once the writer and the thread are both known; lines then take no lock here.
+    std::atomic<CLogThread*> m_ready{nullptr};
 };
 
 #define IMLOG(level) CLogManger::instance()->beginLine((level), __FILE__, __LINE__)

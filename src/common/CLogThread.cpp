@@ -12,8 +12,20 @@ void CLogThread::appendLog(int level, const QString& location, const QString& te
 void CLogThread::appendLog(const LogEntry& entry)
 {
     QMutexLocker locker(&m_mutex);
-    m_queue.append(entry);
-    m_condition.wakeAll();
+    // Once the loop has ended nobody makes room; such a line would be dropped by the closed
+    // writer anyway.
+    while (int(m_queue.size()) >= m_maxQueued && !m_loopEnded) {
+        ++m_waitingCallers;
+        m_breather.wakeAll();   // a caller waiting for room ends the writer's breather
+        m_notFull.wait(&m_mutex);
+        --m_waitingCallers;
+    }
+    if (m_loopEnded && int(m_queue.size()) >= m_maxQueued)
+        return;
+    const bool wasEmpty = m_queue.empty();
+    m_queue.push_back(entry);
+    if (wasEmpty)
+        m_condition.wakeAll();
 }
 
 void CLogThread::setLogFile(CLogFile* logFile)
@@ -33,36 +45,68 @@ void CLogThread::stop()
     QMutexLocker locker(&m_mutex);
     m_stop = true;
     m_condition.wakeAll();
+    m_breather.wakeAll();
+}
+
+void CLogThread::setMaxQueued(int count)
+{
+    QMutexLocker locker(&m_mutex);
+    m_maxQueued = qMax(1, count);
+    m_notFull.wakeAll();
+}
+
+int CLogThread::maxQueued() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_maxQueued;
+}
+
+int CLogThread::queuedCount() const
+{
+    QMutexLocker locker(&m_mutex);
+    return int(m_queue.size());
+}
+
+void CLogThread::pause()
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_stop && m_waitingCallers == 0)
+        m_breather.wait(&m_mutex, 10);
 }
 
 void CLogThread::run()
 {
     int written = 0;
+    // Two buffers trade places, so neither side allocates once both have grown.
+    std::vector<LogEntry> batch;
     for (;;) {
-        QList<LogEntry> batch;
         CLogFile* writer = nullptr;
-        bool stopping = false;
         {
             QMutexLocker locker(&m_mutex);
-            while (m_queue.isEmpty() && !m_stop)
+            while (m_queue.empty() && !m_stop)
                 m_condition.wait(&m_mutex);
             // A stop ends the loop only once the queue is drained.
-            if (m_queue.isEmpty())
+            if (m_queue.empty()) {
+                m_loopEnded = true;
+                m_notFull.wakeAll();
                 return;
+            }
             batch.swap(m_queue);
             writer = m_logFile;
-            stopping = m_stop;
+            m_notFull.wakeAll();
         }
-        for (const LogEntry& entry : qAsConst(batch)) {
+        for (const LogEntry& entry : batch) {
             if (writer)
                 writer->write(entry.level, entry.location, entry.text);
-            // A short breather after every 100 lines keeps a burst from hogging the disk;
-            // skipped while draining at exit.
+            // A short breather after every 100 lines keeps a burst from hogging the disk.
             if (++written >= 100) {
                 written = 0;
-                if (!stopping)
-                    msleep(10);
+                pause();
             }
         }
+        batch.clear();
+        // The burst is written: what the writer buffered goes to disk now.
+        if (writer)
+            writer->flush();
     }
 }

@@ -4,11 +4,23 @@
 
 namespace BodyJson {
 
+namespace {
+
+// Building a reader costs more than parsing a short body, so each thread keeps one; a parse
+// leaves nothing behind in it.
+Json::CharReader &threadReader()
+{
+    thread_local const std::unique_ptr<Json::CharReader> reader(
+        Json::CharReaderBuilder().newCharReader());   // comments allowed and collected, any root
+    return *reader;
+}
+
+} // namespace
+
 bool parse(const QString &text, Json::Value &root)
 {
     const QByteArray utf8 = text.toUtf8();
-    Json::CharReaderBuilder builder;   // comments allowed and collected, any root
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::CharReader *reader = &threadReader();
     Json::Value value;
     std::string errors;
     try {
@@ -43,6 +55,11 @@ bool parseObject(const QString &text, Json::Value &root, std::initializer_list<c
 
 QString toQString(const Json::Value &value)
 {
+    // A string converts straight from its bytes; other kinds go through asString.
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    if (value.type() == Json::stringValue && value.getString(&begin, &end))
+        return QString::fromUtf8(begin, int(end - begin));
     return QString::fromStdString(value.asString());
 }
 

@@ -16,8 +16,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +108,7 @@ private slots:
     void reopenAppendsAndCloseDrops();
     void stopDrainsQueue_data();
     void stopDrainsQueue();
+    void fullQueueHoldsCallersUntilWritten();
     void unopenableFileReportedOnce();
 
     void customLogRecord();
@@ -435,6 +439,56 @@ void TestLogging::stopDrainsQueue()
     QCOMPARE(lines.size(), count);
     for (int i = 0; i < count; ++i)
         QVERIFY(lines.at(i).endsWith(QStringLiteral("]: %1").arg(i)));
+}
+
+void TestLogging::fullQueueHoldsCallersUntilWritten()
+{
+    constexpr int kBound = 10;
+    constexpr int kCallers = 4;
+    constexpr int kLinesEach = 50;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Debug.log"));
+    CLogFile log(path);
+    CLogThread thread;
+    thread.setLogFile(&log);
+    thread.setMaxQueued(kBound);
+
+    // The writer is not running yet: the callers must stop at the bound, not grow the queue.
+    std::atomic<int> handedOver{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&thread, &handedOver, c] {
+            for (int i = 0; i < kLinesEach; ++i) {
+                thread.appendLog(LogEntry{3, QStringLiteral("x"), QStringLiteral("%1-%2").arg(c).arg(i)});
+                ++handedOver;
+            }
+        });
+    }
+    QTRY_COMPARE(handedOver.load(), kBound);
+    QCOMPARE(thread.queuedCount(), kBound);
+
+    thread.start();
+    for (std::thread& caller : callers)
+        caller.join();
+    QCOMPARE(handedOver.load(), kCallers * kLinesEach);
+    thread.stop();
+    QVERIFY(thread.wait(60000));
+    log.close();
+
+    // Every line once, each caller's lines in its own order.
+    const QStringList lines = readLines(path);
+    QCOMPARE(lines.size(), kCallers * kLinesEach);
+    QVector<int> next(kCallers, 0);
+    for (const QString& line : lines) {
+        const QStringList parts = line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1).split(QLatin1Char('-'));
+        QCOMPARE(parts.size(), 2);
+        const int caller = parts.at(0).toInt();
+        QVERIFY(caller >= 0 && caller < kCallers);
+        QCOMPARE(parts.at(1).toInt(), next[caller]++);
+    }
+    for (int c = 0; c < kCallers; ++c)
+        QCOMPARE(next.at(c), kLinesEach);
 }
 
 void TestLogging::unopenableFileReportedOnce()
