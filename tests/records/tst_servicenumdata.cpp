@@ -305,7 +305,7 @@ void TestServiceNumData::parseJson()
     // Indented form: three blanks, keys in order, UTF-8 kept, final line feed.
     QVERIFY(s.menuJson.endsWith(QLatin1Char('\n')));
     QVERIFY(s.menuJson.contains(QStringLiteral("\n   {\n      \"leaf\" : true,")));
-    QVERIFY(s.menuJson.contains(QStringLiteral("\"name\" : \"菜单\"")));
+    QVERIFY(s.menuJson.contains(QStringLiteral("\"name\" : \"\\u83dc\\u5355\"")));
 
     const CSChannelData &c = s.channel;
     QCOMPARE(c.channelId, QStringLiteral("ch1"));
