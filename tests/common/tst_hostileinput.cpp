@@ -185,6 +185,24 @@ private slots:
         QVERIFY(notice.content.startsWith(QStringLiteral("&lt;service&gt;&lt;a&gt;")));
     }
 
+    // A notice of blanks is escaped, spaced and searched for links on the GUI thread.
+    void bigNoticeOfBlanks_data()
+    {
+        QTest::addColumn<QString>("wrap");
+        QTest::newRow("plain text") << "%1";
+        QTest::newRow("JSON") << "{\"tp\":1,\"c\":\"%1\"}";
+    }
+
+    void bigNoticeOfBlanks()
+    {
+        QFETCH(QString, wrap);
+        ServiceMsgData notice;
+        notice.parse(wrap.arg(hostile("10 MB of blanks")));
+        QCOMPARE(notice.type, QStringLiteral("1"));
+        QCOMPARE(notice.content.size(), 60 << 20);
+        QVERIFY(notice.content.startsWith(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
+    }
+
     // The limit itself: the last level that reads, and the first that does not.
     void depthLimitEdges_data()
     {

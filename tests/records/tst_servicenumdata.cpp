@@ -235,6 +235,11 @@ void TestServiceNumData::setMenuJson_data()
         << QByteArray(R"([{"name":"A","leaf":true,"type":"one"}])") << false << QStringLiteral("Old");
     QTest::newRow("child is an object")
         << QByteArray(R"([{"name":"A","leaf":false,"child":{"name":"B"}}])") << false << QStringLiteral("Old");
+    // Each submenu level is an object and an array: 200 levels nest 400 deep.
+    QTest::newRow("submenus beyond the nesting limit")
+        << QByteArray(R"({"name":"A","leaf":false,"child":[)").repeated(200).prepend("[")
+               + QByteArray("]}").repeated(200) + "]"
+        << false << QStringLiteral("Old");
 }
 
 void TestServiceNumData::setMenuJson()
