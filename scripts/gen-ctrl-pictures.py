@@ -207,6 +207,49 @@ def _radio(border, dot, fill=None):
     return _status_reduce(image, size)
 
 
+def topic_mask():
+    """Mask of the topic pictures of the moments views: black is kept, white cut away.
+    A rounded square whose lower right corner bends into a small tail."""
+    size = 100
+    image = Image.new("RGB", (size, size), (255, 255, 255))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([0, 0, 91, 91], radius=14, fill=(0, 0, 0))
+    draw.polygon([(70, 88), (99, 99), (88, 70)], fill=(0, 0, 0))
+    return image
+
+
+def file_page(size, fold):
+    """A sheet of paper with a folded corner, the ground of the file-type icons."""
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    left, top, right, bottom = 6, 2, size - 7, size - 3
+    sheet = [(left, top), (right - fold, top), (right, top + fold), (right, bottom),
+             (left, bottom)]
+    draw.polygon(sheet, fill=(255, 255, 255, 255), outline=(176, 184, 194, 255))
+    draw.polygon([(right - fold, top), (right - fold, top + fold), (right, top + fold)],
+                 fill=(221, 227, 234, 255), outline=(176, 184, 194, 255))
+    return image, draw
+
+
+def file_unknown():
+    """Icon of a file of unknown type: a blank sheet with a grey question mark."""
+    image, draw = file_page(32, 7)
+    grey = (150, 158, 168, 255)
+    draw.arc([11, 9, 20, 18], start=180, end=90, fill=grey, width=2)
+    draw.line([(16, 18), (16, 21)], fill=grey, width=2)
+    draw.rectangle([15, 24, 16, 25], fill=grey)
+    return image
+
+
+def file_program():
+    """Icon of a program file: a sheet with a blue window frame on it."""
+    image, draw = file_page(32, 7)
+    blue = (64, 132, 214, 255)
+    draw.rectangle([10, 12, 21, 23], outline=blue, width=1)
+    draw.rectangle([10, 12, 21, 14], fill=blue)
+    return image
+
+
 # (path below Resources/images, size the code expects, drawing function; a list of
 # frames is written as a looping GIF)
 PICTURES = [
@@ -232,6 +275,9 @@ PICTURES = [
     ("icon/btn_radio_pressed.png", (16, 16), lambda: _radio(ACCENT, ACCENT)),
     ("icon/btn_radio_pressed_hover.png", (16, 16), lambda: _radio(ACCENT_DARK, ACCENT_DARK)),
     ("icon/btn_radio_disable.png", (16, 16), lambda: _radio(BORDER, None, DISABLED_FILL)),
+    ("dynamic/topic_mask.png", (100, 100), topic_mask),
+    ("../html/messagetemplate/images/unknown.png", (32, 32), file_unknown),
+    ("../html/messagetemplate/images/exe.png", (32, 32), file_program),
 ]
 
 

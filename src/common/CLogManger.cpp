@@ -77,10 +77,29 @@ CLogThread* CLogManger::logThread()
     return m_logThread;
 }
 
+// Line breaks inside a record stay inside it, written as "\n" and "\r": a text from
+// outside cannot start a record of its own.
+static QString escapedLineBreaks(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (ch == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else
+            out += ch;
+    }
+    return out;
+}
+
 void CLogManger::writeLog(int level, const QString& location, const QString& text)
 {
     if (CLogThread* thread = logThread())
-        thread->appendLog(level, location, text);
+        thread->appendLog(level, location, escapedLineBreaks(text));
 }
 
 void CLogManger::flush()
@@ -132,11 +151,13 @@ CLogManger& CLogManger::operator<<(const char* text)
     if (!text)
         return *this;
     LineState& state = lineState();
-    if (std::strcmp(text, "\n") == 0) {
+    // A piece that ends in a line feed ends the statement, and so the record.
+    const size_t length = std::strlen(text);
+    const bool endsLine = length > 0 && text[length - 1] == '\n';
+    state.buffer += QString::fromUtf8(text, int(endsLine ? length - 1 : length));
+    if (endsLine) {
         writeLog(state.level, state.location, state.buffer);
         state.buffer.clear();
-    } else {
-        state.buffer += QString::fromUtf8(text);
     }
     return *this;
 }

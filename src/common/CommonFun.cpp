@@ -1,1 +1,6 @@
 #include "common/CommonFun.h"
+
+CommonFun::CommonFun(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "common/FlaggedText.h"
 #include "records/BubblePackData.h"
 #include "records/ContactData.h"
@@ -28,6 +30,7 @@ class QDate;
 class QDateTime;
 class QFontMetrics;
 class QWidget;
+class QIODevice;
 class QPoint;
 class QRect;
 class CUserConfigCache;
@@ -39,7 +42,12 @@ class MessageData;
 // published context and answer a fixed default while none is published.
 class CommonFun : public QObject
 {
+    Q_OBJECT
+
 public:
+    // Nothing needs an instance; plugins may still make one to parent it.
+    explicit CommonFun(QObject* parent = nullptr);
+
     // ---- context ----
     // Publishes the context that CGlobalData::instance() and every forwarder use.
     static void setGlobalData(CGlobalData* context);
@@ -201,6 +209,18 @@ public:
     static QString getVersionIniPath();
     // The program's writable data folder (absolute): logs, emoji packets, icon caches.
     static QString getDataLocation();
+
+    // The path to write or delete name at in folder: the folder resolved to its canonical
+    // path, name reduced to a plain file name; empty when the folder does not exist, no
+    // name is left, or the target is a symbolic link (which would carry the write or
+    // delete elsewhere).
+    static QString writableChildPath(const QString& folder, const QString& name);
+    // Writes a file through writableChildPath and a save file (complete before it replaces
+    // an older one; never through a link); returns the path written, or empty.
+    static QString saveFileInFolder(const QString& folder, const QString& name,
+                                    const std::function<bool(QIODevice*)>& write);
+    // Deletes a file through writableChildPath; false when refused or failed.
+    static bool removeFileInFolder(const QString& folder, const QString& name);
 
     // Last path component of an outside name; empty for "", "." and "..".
     static QString plainFileName(const QString& name);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTextCodec>
@@ -197,6 +198,42 @@ QString CommonFun::safeChildPath(const QString& folder, const QString& name)
     const QString path = folder.endsWith(QLatin1Char('/')) ? folder + plain
                                                            : folder + QLatin1Char('/') + plain;
     return isPathInside(path, folder) ? path : QString();
+}
+
+QString CommonFun::writableChildPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || !QFileInfo(canonicalFolder).isDir())
+        return QString();
+    const QString path = safeChildPath(canonicalFolder, name);
+    if (path.isEmpty() || QFileInfo(path).isSymLink())
+        return QString();
+    return path;
+}
+
+QString CommonFun::saveFileInFolder(const QString& folder, const QString& name,
+                                    const std::function<bool(QIODevice*)>& write)
+{
+    const QString path = writableChildPath(folder, name);
+    if (path.isEmpty())
+        return QString();
+    // The save file writes a new file beside the target and renames it over the target.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    if (!write(&file)) {
+        file.cancelWriting();
+        return QString();
+    }
+    return file.commit() ? path : QString();
+}
+
+bool CommonFun::removeFileInFolder(const QString& folder, const QString& name)
+{
+    const QString path = writableChildPath(folder, name);
+    return !path.isEmpty() && QFile::remove(path);
 }
 
 bool CommonFun::makePath(const QString& path)

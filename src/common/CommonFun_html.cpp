@@ -3,12 +3,14 @@
 #include "common/CGlobalData.h"
 #include "common/CUserConfigCache.h"
 #include "common/IMessageLookup.h"
+#include "common/MarkupLimits.h"
 #include "constants/StyleConstants.h"
 
 #include <QColor>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -196,6 +198,75 @@ bool isMentionTag(const QString& html, int begin, int tagEnd)
     return inner.lastIndexOf(QLatin1String("style='")) > firstQuote;
 }
 
+// Every "&nbsp;&nbsp;" read back as two blanks, from the left, in one pass.
+QString nbspPairsToBlanks(const QString& text)
+{
+    static const QLatin1String pair("&nbsp;&nbsp;");
+    QString out;
+    out.reserve(text.size());
+    int pos = 0;
+    for (int at = text.indexOf(pair); at >= 0; at = text.indexOf(pair, pos)) {
+        out += text.midRef(pos, at - pos);
+        out += QLatin1String("  ");
+        pos = at + pair.size();
+    }
+    out += text.midRef(pos);
+    return out;
+}
+
+// Blanks inside spans survive the page's white-space rules as &nbsp;. The texts of the
+// spans of the paragraphs under html/body are collected from the parsed text; then every
+// stretch of character data in result that equals one of them gets its blanks, in one
+// pass (a replace per span would make many spans quadratic).
+QString spacedSpanTexts(const QString& text, const QString& result)
+{
+    // The DOM is built and freed recursively: too deep a text is left as if malformed.
+    QDomDocument document;
+    if (!MarkupLimits::xmlWithinDepth(text) || !document.setContent(text))
+        return result;
+    QHash<QString, QString> spaced;
+    QDomElement element = document.firstChildElement(QStringLiteral("html"))
+                              .firstChildElement(QStringLiteral("body"))
+                              .firstChildElement(QStringLiteral("p"));
+    for (; !element.isNull(); element = element.nextSiblingElement()) {
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (child.nodeName() != QLatin1String("span"))
+                continue;
+            const QDomNode first = child.firstChild();
+            const QString spanText = first.isElement() ? first.toElement().text() : first.nodeValue();
+            if (spanText.isEmpty() || spaced.contains(spanText))
+                continue;
+            QString copy = spanText;
+            CommonFun::blanksToNbsp(copy);
+            if (copy != spanText)
+                spaced.insert(spanText, copy);
+        }
+    }
+    if (spaced.isEmpty())
+        return result;
+
+    QString out;
+    out.reserve(result.size() + result.size() / 4);
+    const int size = result.size();
+    int pos = 0;
+    while (pos < size) {
+        const int tag = result.indexOf(QLatin1Char('<'), pos);
+        const int dataEnd = tag < 0 ? size : tag;
+        if (dataEnd > pos) {
+            const QString data = result.mid(pos, dataEnd - pos);
+            const auto it = spaced.constFind(data);
+            out += it == spaced.constEnd() ? data : it.value();
+        }
+        if (tag < 0)
+            break;
+        const int tagClose = result.indexOf(QLatin1Char('>'), tag);
+        const int next = tagClose < 0 ? size : tagClose + 1;
+        out += result.midRef(tag, next - tag);
+        pos = next;
+    }
+    return out;
+}
+
 } // namespace
 
 void CommonFun::setMessageLookup(IMessageLookup* lookup)
@@ -217,8 +288,7 @@ void CommonFun::convertUrlToLink(QString& text, const QString& style)
         QRegularExpression::CaseInsensitiveOption
             | QRegularExpression::UseUnicodePropertiesOption);
 
-    QString working = text;
-    working.replace(QLatin1String("&nbsp;&nbsp;"), QLatin1String("  "));
+    const QString working = nbspPairsToBlanks(text);
     QString result;
     int last = 0;
     bool linked = false;
@@ -236,12 +306,15 @@ void CommonFun::convertUrlToLink(QString& text, const QString& style)
     if (!linked)
         return;
     result += working.midRef(last);
-    result.replace(QLatin1String("  "), QLatin1String("&nbsp;&nbsp;"));
+    CommonFun::blanksToNbsp(result);
     text = result;
 }
 
 QString CommonFun::formatMessageHtml(const QString& text, bool plain)
 {
+    // Nesting beyond any real message is shown as the text it is.
+    if (!plain && !MarkupLimits::htmlWithinDepth(text))
+        plain = true;
     QString result = text;
     if (plain) {
         result = text.toHtmlEscaped();
@@ -251,33 +324,7 @@ QString CommonFun::formatMessageHtml(const QString& text, bool plain)
         const int close = text.lastIndexOf(QLatin1String("</p>"));
         if (open >= 0 && close >= 0 && close + 4 > open)
             result = text.mid(open, close + 4 - open);
-
-        // Blanks inside spans survive the page's white-space rules as &nbsp;.
-        QDomDocument document;
-        if (document.setContent(text)) {
-            QSet<QString> done;
-            QDomElement element = document.firstChildElement(QStringLiteral("html"))
-                                      .firstChildElement(QStringLiteral("body"))
-                                      .firstChildElement(QStringLiteral("p"));
-            for (; !element.isNull(); element = element.nextSiblingElement()) {
-                const QDomNodeList children = element.childNodes();
-                for (int i = 0; i < children.count(); ++i) {
-                    const QDomNode child = children.at(i);
-                    if (child.nodeName() != QLatin1String("span"))
-                        continue;
-                    const QDomNode first = child.firstChild();
-                    const QString spanText = first.isElement() ? first.toElement().text()
-                                                               : first.nodeValue();
-                    if (spanText.isEmpty() || done.contains(spanText))
-                        continue;
-                    done.insert(spanText);
-                    QString spaced = spanText;
-                    blanksToNbsp(spaced);
-                    if (spaced != spanText)
-                        result.replace(spanText, spaced);
-                }
-            }
-        }
+        result = spacedSpanTexts(text, result);
     }
     convertUrlToLink(result, themedStyleAttributes());
     return result;

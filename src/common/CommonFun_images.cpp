@@ -24,6 +24,10 @@ namespace {
 const char* const kDefaultHead = "Resources/images/FriendDetail/defaultHead.png";
 const char* const kTopicMask = "Resources/images/Dynamic/topic_mask.png";
 
+// Shapes are drawn at twice their side; beyond this side the doubled picture alone
+// would need gigabytes (and twice the side no longer fits an int).
+constexpr int kMaxShapedSide = 4096;
+
 QString programFileIcon(const QString& name)
 {
     return QFileInfo(QCoreApplication::applicationDirPath()
@@ -34,8 +38,16 @@ QString programFileIcon(const QString& name)
 // Suffixes become file names in our caches: only plain letters and digits pass.
 QString validSuffix(const QString& suffix)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,16}$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9]{1,16}\\z"));
     return pattern.match(suffix).hasMatch() ? suffix : QString();
+}
+
+// Icon caches are written without following a link planted in them.
+bool cachePng(const QPixmap& pixmap, const QString& folder, const QString& name)
+{
+    return !CommonFun::saveFileInFolder(folder, name, [&](QIODevice* device) {
+        return pixmap.save(device, "PNG");
+    }).isEmpty();
 }
 
 QString suffixOfType(int type)
@@ -114,7 +126,7 @@ QString placeWithSuffix(const QString& source, const QString& suffix)
 
 QPixmap circleMasked(const QPixmap& source, int diameter)
 {
-    if (source.isNull() || diameter < 1)
+    if (source.isNull() || diameter < 1 || diameter > kMaxShapedSide)
         return QPixmap();
     const int twice = diameter * 2;
     QBitmap mask(twice, twice);
@@ -133,7 +145,8 @@ QPixmap circleMasked(const QPixmap& source, int diameter)
 
 QPixmap roundedMasked(const QPixmap& source, const QSize& size, int radius)
 {
-    if (source.isNull() || size.isEmpty())
+    if (source.isNull() || size.isEmpty() || size.width() > kMaxShapedSide
+        || size.height() > kMaxShapedSide)
         return QPixmap();
     const QSize twice = size * 2;
     QBitmap mask(twice);
@@ -330,7 +343,7 @@ QPixmap CommonFun::getRoundImagePixmap(const QString& path, int diameter)
     QImage image;
     if (!image.load(path))
         return QPixmap(path);
-    if (diameter < 1)
+    if (diameter < 1 || diameter > kMaxShapedSide)
         return QPixmap();
     const QImage big =
         image.scaled(diameter * 2, diameter * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -349,7 +362,7 @@ QPixmap CommonFun::roundedRectPixmap(const QPixmap& pixmap, const QSize& size, i
 
 QPixmap CommonFun::getTopicMaskPixmap(const QString& path, int size)
 {
-    if (size < 1)
+    if (size < 1 || size > kMaxShapedSide)
         return QPixmap();
     const QPixmap picture(path);
     if (picture.isNull())
@@ -425,7 +438,7 @@ QString CommonFun::getFileIconPath(const QString& fileName, int size)
     const QPixmap pixmap = desktopIconOf(lookup, exists, size);
     if (pixmap.isNull())
         return programFileIcon(QStringLiteral("unknown.png"));
-    if (!pixmap.save(path))
+    if (!cachePng(pixmap, folder, word + QStringLiteral(".png")))
         IMLOG_WARN << "cannot cache a file icon" << "\n";
     return path;
 }
@@ -456,7 +469,7 @@ QPixmap CommonFun::getFileIconPixmap(const QString& fileName)
         return QFileInfo(unknown).isFile() ? QPixmap(unknown) : QPixmap();
     }
     if (!path.isEmpty())
-        pixmap.save(path);
+        cachePng(pixmap, folder, suffix + QStringLiteral(".png"));
     return pixmap;
 }
 
@@ -472,7 +485,7 @@ QPixmap CommonFun::getCloudFileIcon(const QString& name, bool large, bool folder
             return QPixmap(path);
         const QPixmap pixmap = getSystemFileIcon(cache, large);
         if (!pixmap.isNull())
-            pixmap.save(path, "PNG");
+            cachePng(pixmap, cache, QFileInfo(path).fileName());
         return pixmap;
     }
 
@@ -496,7 +509,7 @@ QPixmap CommonFun::getCloudFileIcon(const QString& name, bool large, bool folder
     probe.close();
     const QPixmap pixmap = getSystemFileIcon(probe.fileName(), large);
     if (!pixmap.isNull())
-        pixmap.save(path, "PNG");
+        cachePng(pixmap, cache, cacheName);
     return pixmap;
 }
 

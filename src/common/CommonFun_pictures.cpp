@@ -237,7 +237,7 @@ QString CommonFun::getHeadImagePathByKind(QString name, int kind, QString text)
 QString CommonFun::saveHeadImage(const QString& jid, const QPixmap& pixmap, const QSize& size,
                                  const QString& suffix)
 {
-    static const QRegularExpression suffixPattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    static const QRegularExpression suffixPattern(QStringLiteral("\\A[A-Za-z0-9]{1,8}\\z"));
     if (!suffixPattern.match(suffix).hasMatch())
         return QString();
 
@@ -255,32 +255,28 @@ QString CommonFun::saveHeadImage(const QString& jid, const QPixmap& pixmap, cons
     if (folder.isEmpty() || !makePath(folder))
         return QString();
 
-    const QString target = safeChildPath(folder, name + QLatin1Char('.') + suffix);
-    if (target.isEmpty())
-        return QString();
-
     const QImage image =
         pixmap.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (image.isNull())
         return QString();
 
     // The new picture is complete on disk before any older one goes; a failed
-    // save leaves the folder as it was.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    QImageWriter writer(&file, suffix.toLower().toLatin1());
-    writer.setQuality(100);
-    if (!writer.write(image) || !file.commit()) {
-        file.cancelWriting();
-        IMLOG_WARN << "cannot save head image " << QFileInfo(target).fileName() << "\n";
+    // save leaves the folder as it was. A planted link is never written through.
+    const QString fileName = name + QLatin1Char('.') + suffix;
+    const QString target = saveFileInFolder(folder, fileName, [&](QIODevice* device) {
+        QImageWriter writer(device, suffix.toLower().toLatin1());
+        writer.setQuality(100);
+        return writer.write(image);
+    });
+    if (target.isEmpty()) {
+        IMLOG_WARN << "cannot save head image " << fileName << "\n";
         return QString();
     }
 
     const QStringList olderSuffixes = {QStringLiteral(".jpg"), QStringLiteral(".png"),
                                        QStringLiteral(".jpeg")};
     for (const QString& older : olderSuffixes) {
-        const QString path = safeChildPath(folder, name + older);
+        const QString path = writableChildPath(folder, name + older);
         if (!path.isEmpty() && path != target && QFileInfo(path).isFile())
             QFile::remove(path);
     }

@@ -20,7 +20,6 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSize>
 #include <QTransform>
@@ -218,16 +217,13 @@ void storeDigest(const QString& settingsPath, const QString& key, const QString&
 }
 
 // Replaces the file in one step, so a reader never sees half a picture.
+// Never through a link planted at the path.
 bool savePng(const QPixmap& pixmap, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!pixmap.save(&file, "png")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QFileInfo info(path);
+    return !CommonFun::saveFileInFolder(info.absolutePath(), info.fileName(), [&](QIODevice* device) {
+        return pixmap.save(device, "png");
+    }).isEmpty();
 }
 
 } // namespace
@@ -498,7 +494,7 @@ QString CommonFun::getWatermarkBackground(const QString& name, const QString& no
     QScreen* screen = screenUnderCursor();
 
     if (agent) {
-        const QString path = safeChildPath(folder, user + QStringLiteral("_Agent.png"));
+        const QString path = writableChildPath(folder, user + QStringLiteral("_Agent.png"));
         if (path.isEmpty() || QFileInfo(path).isFile())
             return path;
         if (!screen)
@@ -509,7 +505,10 @@ QString CommonFun::getWatermarkBackground(const QString& name, const QString& no
         painter.setBrush(QColor(QStringLiteral("#f9f9f9")));
         painter.drawRect(pixmap.rect());
         painter.end();
-        savePng(pixmap, path);
+        if (!savePng(pixmap, path)) {
+            IMLOG_WARN << "cannot save the watermark background" << "\n";
+            return QString();
+        }
         return path;
     }
 
@@ -522,7 +521,7 @@ QString CommonFun::getWatermarkBackground(const QString& name, const QString& no
     const bool withText = !name.isEmpty() && !note.isEmpty();
     const QString fileName = user + QLatin1Char('_') + word
         + (withText ? QStringLiteral("waterMark.png") : QStringLiteral(".png"));
-    const QString path = safeChildPath(folder, fileName);
+    const QString path = writableChildPath(folder, fileName);
     if (path.isEmpty())
         return QString();
 
@@ -557,8 +556,11 @@ QString CommonFun::getWatermarkBackground(const QString& name, const QString& no
     }
     painter.end();
 
-    if (!savePng(pixmap, path))
+    // A picture that is not on disk is no background.
+    if (!savePng(pixmap, path)) {
         IMLOG_WARN << "cannot save the watermark background" << "\n";
+        return QString();
+    }
     storeDigest(settings, key, path);
     return path;
 }

@@ -266,16 +266,16 @@ QPoint CommonFun::clampToDesktop(int x, int y, const QRect& window)
     QScreen* screen = hasGuiApplication() ? QGuiApplication::primaryScreen() : nullptr;
     if (!screen)
         return QPoint(x, y);
-    // Measured from the area's own corner, so a panel on the left or top is respected.
+    // Only the area's size counts: the bounds start at 0, not at the area's corner.
     const QRect area = screen->availableGeometry();
-    if (x + window.width() < area.x() + 10)
-        x = area.x() + 10 - window.width();
-    if (y + window.height() < area.y() + 10)
-        y = area.y() + 10 - window.height();
-    if (x > area.x() + area.width() - 10)
-        x = area.x() + area.width() - 10;
-    if (y > area.y() + area.height() - 10)
-        y = area.y() + area.height() - 10;
+    if (x + window.width() < 10)
+        x = 10 - window.width();
+    if (y + window.height() < 10)
+        y = 10 - window.height();
+    if (x > area.width() - 10)
+        x = area.width() - 10;
+    if (y > area.height() - 10)
+        y = area.height() - 10;
     return QPoint(x, y);
 }
 

@@ -1,5 +1,7 @@
 #include "common/CommonFun.h"
 
+#include "common/MarkupLimits.h"
+
 #include "constants/Constants.h"
 #include "constants/PinyinInitials.h"
 
@@ -166,28 +168,74 @@ QString wrapByWidth(int width, const QString& text, const QFontMetrics& metrics,
 
 } // namespace
 
+// The helpers below take outside text of any size: each builds its result in one pass
+// (a multi-character replace moves the tail once per match).
+
 QString CommonFun::escapeHtmlLt(const QString& text)
 {
-    QString out = text;
-    if (out.contains(QLatin1Char('<')))
-        out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    if (!text.contains(QLatin1Char('<')))
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else
+            out += ch;
+    }
     return out;
 }
 
 QString CommonFun::escapeHtmlAngles(const QString& text)
 {
-    QString out = text.toHtmlEscaped();
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    // Same result as Qt's escaping followed by turning "&amp;" and then "&quot;" back:
+    // only the angles are escaped, and a literal "&quot;" ends as a double quote.
+    static const QLatin1String quotEntityTail("quot;");
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('<')) {
+            out += QLatin1String("&lt;");
+        } else if (ch == QLatin1Char('>')) {
+            out += QLatin1String("&gt;");
+        } else if (ch == QLatin1Char('&') && text.midRef(i + 1, quotEntityTail.size()) == quotEntityTail) {
+            out += QLatin1Char('"');
+            i += quotEntityTail.size();
+        } else {
+            out += ch;
+        }
+    }
     return out;
 }
 
 QString CommonFun::unescapeHtml(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    // A replaced entity leaves one of < > " behind, which starts no other entity, so one
+    // pass gives what the three replaces in a row give.
+    static const QLatin1String entities[] = {QLatin1String("&lt;"), QLatin1String("&gt;"),
+                                             QLatin1String("&quot;")};
+    static const QChar characters[] = {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('"')};
+    QString out;
+    out.reserve(text.size());
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar ch = text.at(i);
+        bool replaced = false;
+        if (ch == QLatin1Char('&')) {
+            for (int k = 0; k < 3; ++k) {
+                if (text.midRef(i, entities[k].size()) == entities[k]) {
+                    out += characters[k];
+                    i += entities[k].size() - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += ch;
+    }
     return out;
 }
 
@@ -203,29 +251,82 @@ QString CommonFun::toJsonString(const QString& text)
 
 void CommonFun::newlineToBr(QString& text)
 {
-    text.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    if (!text.contains(QLatin1Char('\n')))
+        return;
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    for (const QChar ch : qAsConst(text)) {
+        if (ch == QLatin1Char('\n'))
+            out += QLatin1String("<br/>");
+        else
+            out += ch;
+    }
+    text = out;
 }
 
 void CommonFun::blanksToNbsp(QString& text)
 {
-    text.replace(QLatin1String("  "), QLatin1String("&nbsp;&nbsp;"));
+    if (!text.contains(QLatin1String("  ")))
+        return;
+    QString out;
+    out.reserve(text.size() + text.size() / 2);
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        if (text.at(i) == QLatin1Char(' ') && i + 1 < size && text.at(i + 1) == QLatin1Char(' ')) {
+            out += QLatin1String("&nbsp;&nbsp;");
+            ++i;
+        } else {
+            out += text.at(i);
+        }
+    }
+    text = out;
 }
 
 void CommonFun::htmlToPlainText(QString& text)
 {
     blanksToNbsp(text);
-    QTextDocument document;
-    document.setHtml(text);
-    // toPlainText would turn the non-breaking spaces into blanks.
-    text = document.toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+    // Markup nested deeper than any message needs stays as it is: the rich-text parser
+    // would take quadratic time on it.
+    if (MarkupLimits::htmlWithinDepth(text)) {
+        QTextDocument document;
+        document.setHtml(text);
+        // toPlainText would turn the non-breaking spaces into blanks.
+        text = document.toRawText();
+    }
+    // Line feeds for the paragraph, line and frame markers, and every pair of line feeds
+    // made one, from the left.
+    QString out;
+    out.reserve(text.size());
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        QChar ch = text.at(i);
+        switch (ch.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0:   // QTextBeginningOfFrame
+        case 0xFDD1:   // QTextEndOfFrame
+            ch = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+        out += ch;
+        if (ch == QLatin1Char('\n') && i + 1 < size) {
+            const ushort next = text.at(i + 1).unicode();
+            if (next == '\n' || next == QChar::ParagraphSeparator || next == QChar::LineSeparator
+                || next == 0xFDD0 || next == 0xFDD1)
+                ++i;
+        }
+    }
+    text = out;
 }
 
 QString CommonFun::toPlainOrEscaped(const QString& text)
 {
-    const QString plain = QTextDocumentFragment::fromHtml(text).toPlainText();
+    // Markup too deep to render certainly renders differently from its source.
+    const QString plain = MarkupLimits::htmlWithinDepth(text)
+        ? QTextDocumentFragment::fromHtml(text).toPlainText()
+        : QString();
     if (plain == text)
         return text;
     QString escaped = text.toHtmlEscaped();

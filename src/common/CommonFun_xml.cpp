@@ -1,5 +1,7 @@
 #include "common/CommonFun.h"
 
+#include "common/MarkupLimits.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
@@ -11,7 +13,9 @@ bool loadDocument(const QString& path, QDomDocument* document)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    return document->setContent(&file);
+    const QByteArray data = file.readAll();
+    // The DOM is built and freed recursively: a deeper file is a failed read.
+    return MarkupLimits::xmlWithinDepth(data) && document->setContent(data);
 }
 
 QString textContent(const QDomNode& node)

@@ -56,13 +56,16 @@ const QMap<QString, EnvTexts>& builtinEndpoints()
 
 QSet<QString> builtinServiceHostSet()
 {
-    const QStringList hosts = UrlConstants::HostTable().serviceHosts();
-    return QSet<QString>(hosts.begin(), hosts.end());
+    QSet<QString> set;
+    for (const QString& host : UrlConstants::HostTable().serviceHosts())
+        set.insert(CServiceHosts::originKey(host));
+    return set;
 }
 
+// The cookie rule compares whole origins: scheme, host and port.
 QString hostOf(const QString& url)
 {
-    return QUrl(url).host().toLower();
+    return CServiceHosts::originKey(QUrl(url));
 }
 
 bool isHttpUrl(const QString& text)
@@ -156,7 +159,7 @@ std::shared_ptr<const Tables> buildTables(const QString& folder)
                 continue;
             }
             if (inputs.hosts.isServiceKind(kind))
-                tables->overrideHosts.insert(hostOf(QStringLiteral("https://") + host));
+                tables->overrideHosts.insert(CServiceHosts::originKey(host));
         }
         overrides->endGroup();
     }
@@ -216,7 +219,7 @@ void registerHosts(State& s, const Tables& tables)
         CServiceHosts::addHost(host);
     const QSet<QString> builtin = builtinServiceHostSet();
     for (const QString& host : qAsConst(s.registeredOverrideHosts)) {
-        if (!tables.overrideHosts.contains(host) && !builtin.contains(host))
+        if (!tables.overrideHosts.contains(host) && !builtin.contains(CServiceHosts::originKey(host)))
             CServiceHosts::removeHost(host);
     }
     for (const QString& host : tables.overrideHosts)

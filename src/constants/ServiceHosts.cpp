@@ -29,32 +29,66 @@ QString normalisedHost(const QString& host)
     return h;
 }
 
+int defaultPort(const QString& scheme)
+{
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("http"))
+        return 80;
+    return -1;
+}
+
 } // namespace
+
+QString CServiceHosts::originKey(const QUrl& url)
+{
+    if (!url.isValid())
+        return QString();
+    const QString scheme = url.scheme().toLower();
+    const QString host = normalisedHost(url.host());
+    if (scheme.isEmpty() || host.isEmpty())
+        return QString();
+    const int port = url.port(defaultPort(scheme));
+    if (port < 0)
+        return QString();
+    return scheme + QLatin1String("://") + host + QLatin1Char(':') + QString::number(port);
+}
+
+QString CServiceHosts::originKey(const QString& hostOrUrl)
+{
+    const QString text = hostOrUrl.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (text.contains(QLatin1String("://")))
+        return originKey(QUrl(text));
+    return originKey(QUrl(QLatin1String("https://") + text));
+}
 
 bool CServiceHosts::isServiceHost(const QUrl& url)
 {
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         return false;
-    const QString host = normalisedHost(url.host());
-    if (host.isEmpty())
+    const QString key = originKey(url);
+    if (key.isEmpty())
         return false;
     QMutexLocker locker(&hostsMutex());
-    return hostSet().contains(host);
+    return hostSet().contains(key);
 }
 
 void CServiceHosts::addHost(const QString& host)
 {
-    const QString h = normalisedHost(host);
-    if (h.isEmpty())
+    const QString key = originKey(host);
+    if (key.isEmpty())
         return;
     QMutexLocker locker(&hostsMutex());
-    hostSet().insert(h);
+    hostSet().insert(key);
 }
 
 void CServiceHosts::removeHost(const QString& host)
 {
+    const QString key = originKey(host);
     QMutexLocker locker(&hostsMutex());
-    hostSet().remove(normalisedHost(host));
+    hostSet().remove(key);
 }
 
 QStringList CServiceHosts::hosts()

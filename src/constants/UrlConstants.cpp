@@ -893,7 +893,8 @@ QStringList HostTable::serviceHosts() const
             const QString h = host(it.key(), e);
             if (h.isEmpty())
                 continue;
-            const QString name = QUrl(QStringLiteral("https://") + h).host();
+            // Host and port: the cookie rule matches whole origins.
+            const QString name = QUrl(QStringLiteral("https://") + h).authority().toLower();
             if (!name.isEmpty() && !out.contains(name))
                 out << name;
         }

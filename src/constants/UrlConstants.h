@@ -39,7 +39,7 @@ public:
     QString host(const QString& kind, int environment) const;
     // Kinds whose hosts may receive the login cookie (the service's own servers).
     bool isServiceKind(const QString& kind) const;
-    // The host names (no port) of the service's own kinds in all environments.
+    // "host" or "host:port" of the service's own kinds in all environments.
     QStringList serviceHosts() const;
 
     static bool isValidHost(const QString& host);

@@ -1,5 +1,7 @@
 #include "records/ApplicationData.h"
 
+#include "common/MarkupLimits.h"
+
 #include <json/json.h>
 
 #include <limits>
@@ -52,7 +54,8 @@ qint16 clampedCount(Json::LargestInt value)
 template <typename Read>
 bool readInto(CApplicationDataNew &node, const Json::Value &object, Read read)
 {
-    if (!object.isObject())
+    // The readers recurse once per level of the reply.
+    if (!object.isObject() || !BodyJson::withinDepth(object, MarkupLimits::kMaxDepth))
         return false;
     try {
         CApplicationDataNew filled = node;
@@ -351,10 +354,13 @@ void CApplicationDataNew::readAppGroup(GroupReader reader, int depth, const QStr
         count = object.isMember("count") ? clampedCount(object["count"].asLargestInt())
                                          : clampedCount(Json::LargestInt(list.size()));
     }
+    int childDepth = depth;
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         CApplicationDataNew child;
         child.knownApps = knownApps;
-        child.readAppGroup(reader, depth + 1, sortKey, list[i], mode);
+        // Raised before each child: the first gets depth + 1, the second depth + 2, ...
+        ++childDepth;
+        child.readAppGroup(reader, childDepth, sortKey, list[i], mode);
         child.parentId = groupId;
         if (mode != RemindMode) {
             hasRemind = false;

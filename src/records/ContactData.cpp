@@ -57,6 +57,30 @@ void VcardInfo::setWordList(const QString &text)
 
 // ---- ContactBaseData ----
 
+ContactBaseData::ContactBaseData(const ContactBaseData &other)
+    : signature(other.card.signature)
+    , card(other.card)
+    , jid(other.jid)
+    , userId(other.card.userId)
+    , mySetName(other.mySetName)
+    , extension2(other.extension2)
+{
+}
+
+ContactBaseData &ContactBaseData::operator=(const ContactBaseData &other)
+{
+    if (this != &other) {
+        signature = other.card.signature;
+        card = other.card;
+        jid = other.jid;
+        spareText.clear();
+        userId = other.card.userId;
+        mySetName = other.mySetName;
+        extension2 = other.extension2;
+    }
+    return *this;
+}
+
 QString ContactBaseData::showName() const
 {
     if (!mySetName.isEmpty())
@@ -83,6 +107,21 @@ FriendData::FriendData(const ContactBaseData &base)
     spareFlag2 = false;
     isOutsideFriend = false;
     spareFlag3 = true;
+}
+
+// ---- UserInfoData ----
+
+UserInfoData::UserInfoData(const UserInfoData &other)
+    : ContactBaseData(other)
+{
+}
+
+UserInfoData &UserInfoData::operator=(const UserInfoData &other)
+{
+    ContactBaseData::operator=(other);
+    userExtra1.clear();
+    userExtra2.clear();
+    return *this;
 }
 
 // ---- PresenceData ----

@@ -62,6 +62,10 @@ class ContactBaseData
 {
 public:
     ContactBaseData() = default;
+    // A copy takes signature and userId from the source's card and leaves spareText
+    // behind.
+    ContactBaseData(const ContactBaseData &other);
+    ContactBaseData &operator=(const ContactBaseData &other);
 
     VEMBRO_FIELD(QString, signature, Signature);
     VEMBRO_FIELD(VcardInfo, card, Vcard);
@@ -102,6 +106,9 @@ class UserInfoData : public ContactBaseData
 {
 public:
     UserInfoData() = default;
+    // A copy takes the shared part only; the two extra texts start empty.
+    UserInfoData(const UserInfoData &other);
+    UserInfoData &operator=(const UserInfoData &other);
 
     VEMBRO_FIELD(QString, userExtra1, UserExtra1);
     VEMBRO_FIELD(QString, userExtra2, UserExtra2);

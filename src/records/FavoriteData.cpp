@@ -518,7 +518,7 @@ QString favoriteToJson(const FavoriteData &favorite)
     return StyledJson::write(root);
 }
 
-ServiceMsgData serviceMsgFromFavorite(const FavoriteData &favorite)
+ServiceMsgData ServiceMsgData::fromFavorite(const FavoriteData &favorite)
 {
     ServiceMsgData message;
     const FavoriteServiceData *part = favorite.serviceMessage();

@@ -147,7 +147,3 @@ private:
 
 // The add-favorite text ("favoriteJson" form field), indented.
 QString favoriteToJson(const FavoriteData &favorite);
-
-// A service message to show for a favorite: the default record unless the
-// favorite holds a service part.
-ServiceMsgData serviceMsgFromFavorite(const FavoriteData &favorite);

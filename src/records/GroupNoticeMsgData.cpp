@@ -17,7 +17,8 @@ QList<GroupMemberItem> readMembers(const Json::Value &object, const char *key)
     const Json::Value &array = BodyJson::arrayMember(object, key);
     for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
         GroupMemberItem item;
-        item.parseJson(array[i]);
+        if (!item.parseJson(array[i]))
+            Json::throwLogicError(std::string("unreadable member in ") + key);
         members.append(item);
     }
     return members;

@@ -1,6 +1,7 @@
 #include "records/MessageBodyJson.h"
 
 #include <memory>
+#include <vector>
 
 namespace BodyJson {
 
@@ -30,6 +31,24 @@ bool parse(const QString &text, Json::Value &root)
         return false;
     }
     root.swap(value);
+    return true;
+}
+
+bool withinDepth(const Json::Value &root, int limit)
+{
+    // Walked with a list of its own: the value may be as deep as the parser allows.
+    struct Level { const Json::Value *value; int depth; };
+    std::vector<Level> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const Level level = pending.back();
+        pending.pop_back();
+        if (!level.value->isArray() && !level.value->isObject())
+            continue;
+        if (level.depth > limit)
+            return false;
+        for (const Json::Value &child : *level.value)
+            pending.push_back({&child, level.depth + 1});
+    }
     return true;
 }
 

@@ -16,6 +16,8 @@ namespace BodyJson {
 bool parse(const QString &text, Json::Value &root);
 // parse, then requires an object holding at least one of keys.
 bool parseObject(const QString &text, Json::Value &root, std::initializer_list<const char *> keys);
+// True when no array or object lies more than limit levels deep (the root is level 1).
+bool withinDepth(const Json::Value &root, int limit);
 // True when value is an object holding at least one of keys.
 bool hasAnyKey(const Json::Value &value, std::initializer_list<const char *> keys);
 

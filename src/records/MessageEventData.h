@@ -11,9 +11,9 @@ class GroupMemberItem
 {
 public:
     // Reads "id", "n", "p" and "s" (an integer, or a boolean as 1 or 0) of one
-    // element of a member array. Throws jsoncpp's exceptions for values of the
-    // wrong kind; the group-notification reader catches them.
-    void parseJson(const Json::Value &item);
+    // element of a member array. False, with the entry unchanged, when the element
+    // is not an object or holds a value of the wrong kind.
+    bool parseJson(const Json::Value &item);
 
     QString id;
     QString n;

@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include "common/CommonFun.h"
+#include "common/MarkupLimits.h"
 #include "records/ContactData.h"
 #include "records/MessageBodyJson.h"
 #include "records/StyledJson.h"
@@ -403,8 +404,9 @@ bool ServiceMsgData::parse(const QString &text)
 
 bool ServiceMsgData::parseJson(const QString &text)
 {
+    // An object without "tp" is still a notice: it takes the row of unknown kinds.
     Json::Value root;
-    if (!BodyJson::parseObject(text, root, {"tp"})) {
+    if (!BodyJson::parse(text, root) || !root.isObject()) {
         readPlainText(*this, text);
         if (!isMailNotice(plink))
             toDisplayContent(content);
@@ -434,7 +436,8 @@ bool ServiceMsgData::parseXml(const QString &text)
 {
     QDomDocument document;
     const bool isService = text.startsWith(QLatin1String("<service>"));
-    if (!isService || !document.setContent(text)) {
+    // The DOM is built and freed recursively: a deeper notice is a failed read.
+    if (!isService || !MarkupLimits::xmlWithinDepth(text) || !document.setContent(text)) {
         readPlainText(*this, text);
         toDisplayContent(content);
         // A text that is not a service document is a plain notice of its own.

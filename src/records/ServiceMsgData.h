@@ -5,6 +5,8 @@
 
 #include "records/MessageBody.h"
 
+class FavoriteData;
+
 // One article of a multi-article notice.
 class ServiceItemData
 {
@@ -47,6 +49,10 @@ public:
 
     // Display fields in one line.
     QString toJson() const;
+
+    // A service message to show for a favorite: the default record unless the
+    // favorite holds a service part.
+    static ServiceMsgData fromFavorite(const FavoriteData &favorite);
 
     // Text of an approval status code ("1" to "4"); empty for any other.
     static QString approvalStatusText(const QString &code);

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "common/CommonFun.h"
+#include "common/MarkupLimits.h"
 #include "records/ContactData.h"
+#include "records/MessageBodyJson.h"
 
 const char *const DEFAULT_CUSTOMER_ICON = "Resources/images/CommonCtrls/kvim_customer.png";
 
@@ -118,6 +120,9 @@ void CServiceNumData::appendMenuArray(const Json::Value &array)
 {
     if (!array.isNull() && !array.isArray())
         throw Json::LogicError("menu is not an array");
+    // Submenus are read recursively.
+    if (!BodyJson::withinDepth(array, MarkupLimits::kMaxDepth))
+        throw Json::LogicError("menu nested too deep");
     for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
         if (!array[i].isObject())
             continue;

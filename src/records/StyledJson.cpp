@@ -18,7 +18,8 @@ public:
     {
         m_scalars = Json::StreamWriterBuilder();
         m_scalars["indentation"] = "";
-        m_scalars["emitUTF8"] = true;
+        // Text outside ASCII as \uXXXX (surrogate pairs above the BMP), as the peers expect.
+        m_scalars["emitUTF8"] = false;
         m_document.clear();
         m_indent.clear();
         writeValue(root);

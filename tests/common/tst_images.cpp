@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QtTest>
 
+#include <limits>
+
 #include <memory>
 
 class TestImages : public QObject
@@ -284,6 +286,33 @@ private slots:
         source.fill(Qt::red);
         QVERIFY(CommonFun::roundPixmap(source, 0).isNull());
         QVERIFY(CommonFun::roundedRectPixmap(source, QSize(0, 5), 2).isNull());
+        // Shapes are drawn at twice their side: a side whose double leaves int gives nothing.
+        QVERIFY(writeFile(file("red.png"), pngBytes(Qt::red)));
+        const int huge = std::numeric_limits<int>::max() / 2 + 1;
+        QVERIFY(CommonFun::roundPixmap(source, huge).isNull());
+        QVERIFY(CommonFun::getRoundPixmap(file("red.png"), huge).isNull());
+        QVERIFY(CommonFun::getRoundImagePixmap(file("red.png"), huge).isNull());
+        QVERIFY(CommonFun::roundedRectPixmap(source, QSize(huge, 5), 2).isNull());
+        QVERIFY(CommonFun::getTopicMaskPixmap(file("red.png"), huge).isNull());
+    }
+
+    // The shipped mask: a rounded square with a tail at its lower right corner.
+    void topicMask()
+    {
+        QVERIFY(writeFile(file("red.png"), pngBytes(Qt::red, QSize(50, 50))));
+        const QString oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR)));
+        QVERIFY(!QPixmap(QStringLiteral("Resources/images/Dynamic/topic_mask.png")).isNull());
+        const QPixmap shaped = CommonFun::getTopicMaskPixmap(file("red.png"), 40);
+        QVERIFY(QDir::setCurrent(oldCurrent));
+
+        QCOMPARE(shaped.size(), QSize(40, 40));
+        const QImage image = argb(shaped);
+        QCOMPARE(image.pixelColor(20, 20), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);     // rounded corner
+        QCOMPARE(image.pixelColor(39, 2).alpha(), 0);    // beside the square
+        QCOMPARE(image.pixelColor(2, 39).alpha(), 0);    // below the square
+        QCOMPARE(image.pixelColor(37, 37).alpha(), 255); // the tail
     }
 
     void scaledPixmap_data()
@@ -343,6 +372,7 @@ private slots:
         QTest::newRow("32 pixels") << "report.pdf" << 32 << "pdf.png";
         QTest::newRow("other size") << "notes.txt" << 48 << "txt_x48.png";
         QTest::newRow("odd suffix stays out of the name") << "x.a b" << 32 << ".png";
+        QTest::newRow("suffix with a line feed stays out") << "x.pdf\n" << 32 << ".png";
     }
 
     void fileIconPath()

@@ -211,7 +211,7 @@ void TestLogging::composingPieces()
     log->setLevel(3);
     log->setLocation(QStringLiteral("A.cpp:1"));
     *log << "two" << "words" << "\n";
-    // A newline inside a QString does not end the line; only the "\n" piece does.
+    // A line break inside a piece stays inside the record, escaped.
     *log << QStringLiteral("first\n") << "second" << "\n";
     // C strings are read as UTF-8.
     *log << "中文 " << QStringLiteral("文本") << "\n";
@@ -219,19 +219,26 @@ void TestLogging::composingPieces()
     const int macroLine = __LINE__ + 1;
     IMLOG_WARN << "from macro" << "\n";
     // writeLog takes a finished line.
-    log->writeLog(5, QStringLiteral("Http::post"), QStringLiteral("ready made"));
+    log->writeLog(5, QStringLiteral("Http::post"), QStringLiteral("ready made\r\nforged"));
+    // A piece ending in a line feed ends its statement's record; the next starts anew.
+    log->setLevel(3);
+    log->setLocation(QStringLiteral("A.cpp:1"));
+    *log << "bad address " << QStringLiteral("a\nb") << " left out\n";
+    *log << "next" << "\n";
 
     QStringList lines;
-    waitForLines(before, 6, &lines);
+    waitForLines(before, 7, &lines);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(lines.at(0).endsWith(QStringLiteral("[INFO][A.cpp:1]: twowords")));
-    QVERIFY(lines.at(1).endsWith(QStringLiteral("[INFO][A.cpp:1]: first")));
-    QCOMPARE(lines.at(2), QStringLiteral("second"));
-    QVERIFY(lines.at(3).endsWith(QStringLiteral("[INFO][A.cpp:1]: 中文 文本")));
-    QVERIFY2(lines.at(4).endsWith(QStringLiteral("[WARN][tst_logging.cpp:%1]: from macro").arg(macroLine)),
-             qPrintable(lines.at(4)));
-    QVERIFY(lines.at(5).endsWith(QStringLiteral("[ERROR][Http::post]: ready made")));
+    QVERIFY(lines.at(1).endsWith(QStringLiteral("[INFO][A.cpp:1]: first\\nsecond")));
+    QVERIFY(lines.at(2).endsWith(QStringLiteral("[INFO][A.cpp:1]: 中文 文本")));
+    QVERIFY2(lines.at(3).endsWith(QStringLiteral("[WARN][tst_logging.cpp:%1]: from macro").arg(macroLine)),
+             qPrintable(lines.at(3)));
+    QVERIFY(lines.at(4).endsWith(QStringLiteral("[ERROR][Http::post]: ready made\\r\\nforged")));
+    QVERIFY2(lines.at(5).endsWith(QStringLiteral("[INFO][A.cpp:1]: bad address a\\nb left out")),
+             qPrintable(lines.at(5)));
+    QVERIFY(lines.at(6).endsWith(QStringLiteral("[INFO][A.cpp:1]: next")));
 }
 
 void TestLogging::concurrentLinesStayWholeAndOrdered()

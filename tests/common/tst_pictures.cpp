@@ -314,6 +314,80 @@ private slots:
         QVERIFY(QFileInfo::exists(headDir() + "bob.jpg"));
     }
 
+    // A link planted in the folder must not carry the write, or the removal of an older
+    // picture, anywhere else.
+    void saveHeadImageRefusesLinks_data()
+    {
+        QTest::addColumn<QString>("linkName");
+        QTest::addColumn<bool>("victimExists");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("target links to a file elsewhere") << "bob.png" << true << false;
+        QTest::newRow("target links to nothing yet") << "bob.png" << false << false;
+        QTest::newRow("older picture links elsewhere") << "bob.jpg" << true << true;
+    }
+
+    void saveHeadImageRefusesLinks()
+    {
+        QFETCH(QString, linkName);
+        QFETCH(bool, victimExists);
+        QFETCH(bool, saved);
+        signIn();
+        QVERIFY(QDir().mkpath(headDir()));
+        const QString victim = m_home->path() + QStringLiteral("/victim.png");
+        if (victimExists)
+            QVERIFY(writeFile(victim, "victim"));
+        QVERIFY(QFile::link(victim, headDir() + linkName));
+
+        const QString path = CommonFun::saveHeadImage(QStringLiteral("bob@im.example"),
+                                                       picture(Qt::red), QSize(6, 6),
+                                                       QStringLiteral("png"));
+        QCOMPARE(path.isEmpty(), !saved);
+        QCOMPARE(QFileInfo::exists(victim), victimExists);
+        if (victimExists) {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("victim"));
+        }
+        QVERIFY(QFileInfo(headDir() + linkName).isSymLink());
+    }
+
+    void writableChildPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("new file") << "new.png" << true;
+        QTest::newRow("plain file") << "plain.png" << true;
+        QTest::newRow("link to a file outside") << "out.png" << false;
+        QTest::newRow("link to a file inside") << "in.png" << false;
+        QTest::newRow("dangling link") << "dangling.png" << false;
+        QTest::newRow("path climbing out") << "../plain.png" << true;   // reduced to its name
+        QTest::newRow("nothing left") << ".." << false;
+    }
+
+    void writableChildPath()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, allowed);
+        const QString real = m_home->path() + QStringLiteral("/real");
+        const QString folder = m_home->path() + QStringLiteral("/linked");
+        QVERIFY(QDir().mkpath(real));
+        // The folder itself may be a link: it is resolved once, to where it points.
+        QVERIFY(QFile::link(real, folder));
+        QVERIFY(writeFile(real + "/plain.png", "x"));
+        QVERIFY(writeFile(m_home->path() + "/outside.png", "x"));
+        QVERIFY(QFile::link(m_home->path() + "/outside.png", real + "/out.png"));
+        QVERIFY(QFile::link(real + "/plain.png", real + "/in.png"));
+        QVERIFY(QFile::link(m_home->path() + "/none.png", real + "/dangling.png"));
+
+        const QString path = CommonFun::writableChildPath(folder, name);
+        QCOMPARE(!path.isEmpty(), allowed);
+        if (allowed)
+            QCOMPARE(QFileInfo(path).path(), QFileInfo(real).canonicalFilePath());
+        QCOMPARE(CommonFun::removeFileInFolder(folder, QStringLiteral("out.png")), false);
+        QVERIFY(QFileInfo::exists(m_home->path() + "/outside.png"));
+        QVERIFY(CommonFun::writableChildPath(m_home->path() + "/no-such-folder", "a.png").isEmpty());
+    }
+
     void saveHeadImageWithoutUser()
     {
         QCOMPARE(CommonFun::saveHeadImage(QStringLiteral("bob"), picture(Qt::red), QSize(10, 10),

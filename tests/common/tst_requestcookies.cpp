@@ -41,11 +41,14 @@ class TestRequestCookies : public QObject
     CPassportLoginServer m_passport;
     LoopbackServer m_https{LoopbackServer::Https};
     LoopbackServer m_http{LoopbackServer::Http};
+    LoopbackServer m_otherHttps{LoopbackServer::Https};
 
     // Sends the request through the context to the right server and returns what it saw.
     bool sendDecorated(QNetworkRequest request, LoopbackRequest* seen, QString* error)
     {
-        LoopbackServer& server = request.url().scheme() == QLatin1String("https") ? m_https : m_http;
+        const int port = request.url().port();
+        LoopbackServer& server = port == m_https.port() ? m_https
+                                 : port == m_otherHttps.port() ? m_otherHttps : m_http;
         server.clearRequests();
         const QNetworkRequest decorated = m_context.applyRequestCookies(request);
         QNetworkAccessManager nam;
@@ -64,74 +67,111 @@ private slots:
         m_passport.setAuthId(QString::fromLatin1(AUTH_ID));
         m_context.setPassportLoginServer(&m_passport);
         CommonFun::setGlobalData(&m_context);
-        CServiceHosts::addHost(QStringLiteral("127.0.0.1"));
         const auto answer = [](const LoopbackRequest&, LoopbackReply& reply) { reply.body = "{}"; };
         m_https.setFallback(answer);
         m_http.setFallback(answer);
+        m_otherHttps.setFallback(answer);
         QVERIFY(m_https.start());
         QVERIFY(m_http.start());
+        QVERIFY(m_otherHttps.start());
+        // Only the one https origin is the service's; the other ports of the host are not.
+        CServiceHosts::addHost(QStringLiteral("127.0.0.1:%1").arg(m_https.port()));
     }
 
     void cleanupTestCase()
     {
-        CServiceHosts::removeHost(QStringLiteral("127.0.0.1"));
+        CServiceHosts::removeHost(QStringLiteral("127.0.0.1:%1").arg(m_https.port()));
         CommonFun::setGlobalData(nullptr);
         m_https.stop();
         m_http.stop();
+        m_otherHttps.stop();
     }
 
+    // %1 is the port of the registered https origin.
     void serviceHosts_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("https service host") << "https://127.0.0.1:8443/a" << true;
-        QTest::newRow("https upper-case scheme") << "HTTPS://127.0.0.1/a" << true;
-        QTest::newRow("http service host") << "http://127.0.0.1/a" << false;
-        QTest::newRow("https other host") << "https://localhost/a" << false;
-        QTest::newRow("host as a prefix") << "https://127.0.0.1.example.net/a" << false;
-        QTest::newRow("host in the user info") << "https://127.0.0.1@example.net/a" << false;
-        QTest::newRow("ftp") << "ftp://127.0.0.1/a" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<int>("portShift");
+        QTest::newRow("https service origin") << "https://127.0.0.1:%1/a" << true << 0;
+        QTest::newRow("https upper-case scheme") << "HTTPS://127.0.0.1:%1/a" << true << 0;
+        QTest::newRow("same host, default port") << "https://127.0.0.1/a" << false << 0;
+        QTest::newRow("same host, port 8443") << "https://127.0.0.1:8443/a" << false << 0;
+        QTest::newRow("same host, next port") << "https://127.0.0.1:%1/a" << false << 1;
+        QTest::newRow("http on the service port") << "http://127.0.0.1:%1/a" << false << 0;
+        QTest::newRow("https other host") << "https://localhost:%1/a" << false << 0;
+        QTest::newRow("host as a prefix") << "https://127.0.0.1.example.net:%1/a" << false << 0;
+        QTest::newRow("host in the user info") << "https://127.0.0.1:%1@example.net/a" << false << 0;
+        QTest::newRow("ftp") << "ftp://127.0.0.1:%1/a" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
     }
 
     void serviceHosts()
     {
         QFETCH(QString, url);
         QFETCH(bool, expected);
-        QCOMPARE(CServiceHosts::isServiceHost(QUrl(url)), expected);
+        QFETCH(int, portShift);
+        const QString address = url.contains(QLatin1String("%1")) ? url.arg(m_https.port() + portShift)
+                                                                  : url;
+        QCOMPARE(CServiceHosts::isServiceHost(QUrl(address)), expected);
+    }
+
+    void addedHostsCompareWithoutCase_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("name") << "IM.Example.Test" << "https://im.example.test/x" << true;
+        QTest::newRow("name, explicit default port")
+            << "IM.Example.Test" << "https://im.example.test:443/x" << true;
+        QTest::newRow("name, trailing dot") << "im.example.test." << "https://im.example.test/x" << true;
+        QTest::newRow("name, other port") << "IM.Example.Test" << "https://im.example.test:444/x" << false;
+        QTest::newRow("name with port") << "im.example.test:4443" << "https://im.example.test:4443/x" << true;
+        QTest::newRow("name with port, default asked")
+            << "im.example.test:4443" << "https://im.example.test/x" << false;
+        QTest::newRow("origin URL") << "https://im.example.test:4443/path" << "https://im.example.test:4443/x"
+                                    << true;
+        QTest::newRow("http origin gives nothing to https")
+            << "http://im.example.test" << "https://im.example.test:80/x" << false;
     }
 
     void addedHostsCompareWithoutCase()
     {
-        QVERIFY(!CServiceHosts::isServiceHost(QUrl(QStringLiteral("https://im.example.test/x"))));
-        CServiceHosts::addHost(QStringLiteral("IM.Example.Test"));
-        QVERIFY(CServiceHosts::isServiceHost(QUrl(QStringLiteral("https://im.example.test/x"))));
-        QVERIFY(CServiceHosts::hosts().contains(QStringLiteral("im.example.test")));
-        CServiceHosts::removeHost(QStringLiteral("im.example.test"));
-        QVERIFY(!CServiceHosts::isServiceHost(QUrl(QStringLiteral("https://im.example.test/x"))));
+        QFETCH(QString, added);
+        QFETCH(QString, url);
+        QFETCH(bool, expected);
+        QVERIFY(!CServiceHosts::isServiceHost(QUrl(url)));
+        CServiceHosts::addHost(added);
+        QCOMPARE(CServiceHosts::isServiceHost(QUrl(url)), expected);
+        QVERIFY(CServiceHosts::hosts().contains(CServiceHosts::originKey(added)));
+        CServiceHosts::removeHost(added);
+        QVERIFY(!CServiceHosts::isServiceHost(QUrl(url)));
     }
 
     void cookieOnlyToServiceHttpsHosts_data()
     {
-        QTest::addColumn<bool>("https");
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("expectCookie");
-        QTest::newRow("https service host") << true << "127.0.0.1" << true;
-        QTest::newRow("http service host") << false << "127.0.0.1" << false;
-        QTest::newRow("https other host") << true << "localhost" << false;
-        QTest::newRow("http other host") << false << "localhost" << false;
+        QTest::newRow("https service origin") << "https" << "127.0.0.1" << true;
+        QTest::newRow("https, same host, other port") << "other https" << "127.0.0.1" << false;
+        QTest::newRow("http service host") << "http" << "127.0.0.1" << false;
+        QTest::newRow("https other host") << "https" << "localhost" << false;
+        QTest::newRow("http other host") << "http" << "localhost" << false;
     }
 
     void cookieOnlyToServiceHttpsHosts()
     {
-        QFETCH(bool, https);
+        QFETCH(QString, target);
         QFETCH(QString, host);
         QFETCH(bool, expectCookie);
 
-        LoopbackServer& server = https ? m_https : m_http;
+        const bool https = target != QLatin1String("http");
+        LoopbackServer& server = target == QLatin1String("https") ? m_https
+                                 : https ? m_otherHttps : m_http;
         QNetworkRequest request(server.url(QStringLiteral("/api/probe"), host));
         if (https)
-            request.setSslConfiguration(m_https.clientSslConfiguration());
+            request.setSslConfiguration(server.clientSslConfiguration());
         request.setRawHeader("Authorization", "Basic dXNlcjpwdw==");
         request.setRawHeader("Cookie", "other=1");
         request.setRawHeader("X-Custom", "kept");
@@ -189,7 +229,7 @@ private slots:
         CPassportLoginServer empty;
         CGlobalData context;
         context.setPassportLoginServer(&empty);
-        QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1/x")));
+        QNetworkRequest request(m_https.url(QStringLiteral("/x")));
         const QList<QNetworkCookie> cookies =
             context.applyRequestCookies(request).header(QNetworkRequest::CookieHeader)
                 .value<QList<QNetworkCookie>>();

@@ -467,6 +467,38 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("kept"));
     }
 
+    // A background that is not on disk is no background: no path, no digest.
+    void watermarkNotSavedGivesNoPath_data()
+    {
+        QTest::addColumn<bool>("agent");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("folder in the way") << false << false;
+        QTest::newRow("link planted") << false << true;
+        QTest::newRow("agent, folder in the way") << true << false;
+        QTest::newRow("agent, link planted") << true << true;
+    }
+
+    void watermarkNotSavedGivesNoPath()
+    {
+        QFETCH(bool, agent);
+        QFETCH(bool, link);
+        SysUIData skin;
+        skin.setPackId(QStringLiteral("Taohua"));
+        skin.setChatWidgetBGColor(QStringLiteral("#fcdce2"));
+        m_context->setSysUIData(skin);
+        const QString fileName = agent ? QStringLiteral("u1_Agent.png") : QStringLiteral("u1_Taohua.png");
+        const QString target = CommonFun::getWatermarkDir() + fileName;
+        const QString victim = QFileInfo(CommonFun::getWatermarkDir()).absolutePath() + QStringLiteral("/../victim.png");
+        if (link)
+            QVERIFY(QFile::link(victim, target));
+        else
+            QVERIFY(QDir().mkpath(target));
+
+        QCOMPARE(CommonFun::getWatermarkBackground(QString(), QString(), agent), QString());
+        QVERIFY(!QFileInfo::exists(victim));
+        QCOMPARE(storedValue(QStringLiteral("/watermark/MD5_Taohua")), QString());
+    }
+
     void watermarkUserIdStaysInFolder()
     {
         m_login->userId = QStringLiteral("../../escape");

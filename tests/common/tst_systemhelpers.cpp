@@ -73,6 +73,17 @@ private:
     static QRect area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
 private slots:
+    // Plugins may make and parent an instance; its meta-object names the class.
+    void helperClassIsAQObject()
+    {
+        QObject parent;
+        auto* helper = new CommonFun(&parent);
+        QCOMPARE(helper->parent(), &parent);
+        QCOMPARE(QByteArray(helper->metaObject()->className()), QByteArray("CommonFun"));
+        QVERIFY(qobject_cast<CommonFun*>(static_cast<QObject*>(helper)));
+        QCOMPARE(CommonFun().parent(), static_cast<QObject*>(nullptr));
+    }
+
     // Runs first: the process's first CPU reading has no interval behind it.
     void processCpuUsageOfTheInterval()
     {

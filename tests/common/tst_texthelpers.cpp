@@ -103,6 +103,15 @@ void TestTextHelpers::textTransforms_data()
         << "&lt;a href=\"x\"&gt;&amp; \"&lt;/a&gt;";
     QTest::newRow("unescape leaves &amp;")
         << "unescapeHtml" << "&lt;b&gt; &quot;x&quot; &amp;" << "<b> \"x\" &amp;";
+    // One pass gives what the replaces in a row give: nothing a replace leaves behind
+    // forms a new entity.
+    QTest::newRow("unescape neighbours")
+        << "unescapeHtml" << "&&lt;&lt;gt;&amp;lt;&quot" << "&<<gt;&amp;lt;&quot";
+    QTest::newRow("angles, ampersand before quot entity")
+        << "escapeHtmlAngles" << "&&quot;&amp;quot;&quot" << "&\"&amp;quot;&quot";
+    QTest::newRow("lt without any") << "escapeHtmlLt" << "a>b&" << "a>b&";
+    QTest::newRow("four blanks") << "blanksToNbsp" << "a    b " << "a&nbsp;&nbsp;&nbsp;&nbsp;b ";
+    QTest::newRow("one blank") << "blanksToNbsp" << " a b " << " a b ";
     QTest::newRow("js backslash before quote") << "escapeJsString" << "a\\\"b" << "a\\\\\\\"b";
     QTest::newRow("js apostrophe and line ends")
         << "escapeJsString" << "it's\nnew\r" << "it\\'s\\nnew\\r";
@@ -122,6 +131,11 @@ void TestTextHelpers::textTransforms_data()
     QTest::newRow("html to plain")
         << "htmlToPlainText" << "<p>a  b</p><p>c</p>"
         << QString("a") + kNbsp + kNbsp + "b\nc";
+    // The frame markers of a table become line feeds, never characters of the text.
+    QTest::newRow("table to plain")
+        << "htmlToPlainText" << "<table><tr><td>a</td><td>b</td></tr></table><p>c</p>"
+        << "\na\nb\nc";
+    QTest::newRow("three line feeds to two") << "htmlToPlainText" << "<pre>a\n\n\nb</pre>" << "a\n\nb";
     QTest::newRow("file name chars")
         << "replaceListedWords" << "a\\b/c:d*e?f\"g<h>i|j,k" << "a_b_c_d_e_f_g_h_i_j,k";
     QTest::newRow("elide 8 units") << "elideText" << "abcdefgh" << "abcdefgh";

@@ -308,7 +308,7 @@ private slots:
         QVERIFY(depth.parseAppGroupDepthJson(1, QStringLiteral("9"), json(reply), 0));
         QCOMPARE(groupShape(depth),
                  QStringLiteral("g1[910001 k1 L1 p n3](g2[91000120002 k1 L2 pg1 n1](a[9100012000220001 k2 L-1 pg2 n0]),"
-                                "[91000120003 k2 L-1 pg1 n0],g4[91000120004 k1 L2 pg1 n0])"));
+                                "[91000120003 k2 L-1 pg1 n0],g4[91000120004 k1 L4 pg1 n0])"));
         CApplicationDataNew level;
         QVERIFY(level.parseAppGroupLevelJson(QStringLiteral("9"), json(reply), 0));
         QCOMPARE(groupShape(level),
@@ -324,6 +324,14 @@ private slots:
         QTest::newRow("flag is text") << QByteArray(R"({"type":"3","remind":"yes"})");
         QTest::newRow("child not an array") << QByteArray(R"({"type":"1","id":"c","child":{}})");
         QTest::newRow("bad grandchild") << QByteArray(R"({"type":"1","id":"c","child":[{"type":"3","version":[]}]})");
+        // Each level is an object and an array: 200 levels nest 400 deep.
+        QByteArray deep;
+        for (int i = 0; i < 200; ++i)
+            deep += R"({"type":"1","groupType":1,"child":[)";
+        deep += "{}";
+        for (int i = 0; i < 200; ++i)
+            deep += "]}";
+        QTest::newRow("nested beyond the limit") << deep;
     }
 
     void failedReadKeepsTheNode()

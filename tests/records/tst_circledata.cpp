@@ -83,7 +83,7 @@ private slots:
 
         QTest::newRow("topic, Chinese kept as UTF-8, quotes escaped")
             << topicContentToJson(topicSample())
-            << QStringLiteral("{\n   \"desc\" : \"d \\\"q\\\"\",\n   \"name\" : \"周报\",\n   \"partakeNum\" : \"7\",\n"
+            << QStringLiteral("{\n   \"desc\" : \"d \\\"q\\\"\",\n   \"name\" : \"\\u5468\\u62a5\",\n   \"partakeNum\" : \"7\",\n"
                               "   \"photoId\" : \"p1\",\n   \"topicId\" : \"42\"\n}\n");
         QTest::newRow("topic without participants writes \"0\"")
             << topicContentToJson(DynamicTopicContent())
@@ -95,7 +95,7 @@ private slots:
                               "   \"pn\" : \"a.jpg\",\n   \"psz\" : 12,\n   \"ro\" : 90,\n   \"sz\" : 2048\n}\n");
         QTest::newRow("vote flag as boolean")
             << voteContentToJson(voteSample())
-            << QStringLiteral("{\n   \"n\" : \"张三\",\n   \"sm\" : false,\n   \"t\" : \"午饭\",\n   \"uid\" : \"u1\",\n"
+            << QStringLiteral("{\n   \"n\" : \"\\u5f20\\u4e09\",\n   \"sm\" : false,\n   \"t\" : \"\\u5348\\u996d\",\n   \"uid\" : \"u1\",\n"
                               "   \"vid\" : \"v9\"\n}\n");
         DynamicLinkContent link;
         link.t = QStringLiteral("T");

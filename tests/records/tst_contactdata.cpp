@@ -43,9 +43,29 @@ QStringList dumpCard(const VcardInfo &c)
             asText(c.authType), c.shopName, c.lableObjectID, c.firstNameLatterPY};
 }
 
+// What a copy of a contact holds: signature and userId from the source's card, no
+// spareText; a user record also loses its two extra texts.
+template <typename T, typename Dump>
+void checkContactCopy(const T &filled, Dump dump, int extraTexts)
+{
+    QStringList expected = dump(filled);
+    expected[0] = filled.card.signature;
+    expected[2] = QString();
+    expected[3] = filled.card.userId;
+    for (int i = 0; i < extraTexts; ++i)
+        expected[expected.size() - 1 - i] = QString();
+    QVERIFY(expected != dump(filled));
+
+    const T copied(filled);
+    QCOMPARE(dump(copied), expected);
+    T assigned;
+    assigned = filled;
+    QCOMPARE(dump(assigned), expected);
+}
+
 void fillBase(ContactBaseData &b, FieldValues &v)
 {
-    // Mirrors deliberately differ from the card: a copy must not rewrite them.
+    // Mirrors deliberately differ from the card, so that a copy shows where it takes them.
     b.signature = v.text(); b.card = filledCard(v); b.jid = v.text(); b.spareText = v.text();
     b.userId = v.text(); b.mySetName = v.text(); b.extension2 = v.text();
 }
@@ -212,12 +232,12 @@ void TestContactData::copyKeepsEveryField()
         f.spareText1 = v.text(); f.spareText2 = v.text(); f.spareFlag1 = true; f.isMyFriend = true;
         f.spareFlag2 = true; f.isOutsideFriend = true; f.outsideGroupName = v.text();
         f.extension1 = v.text(); f.spareFlag3 = false;
-        checkCopyKeepsEveryField(f, dumpFriend);
+        checkContactCopy(f, dumpFriend, 0);
     } else if (record == QLatin1String("UserInfoData")) {
         UserInfoData u;
         fillBase(u, v);
         u.userExtra1 = v.text(); u.userExtra2 = v.text();
-        checkCopyKeepsEveryField(u, dumpUser);
+        checkContactCopy(u, dumpUser, 2);
     } else if (record == QLatin1String("PresenceData")) {
         PresenceData p;
         p.userId = v.text(); p.showType = PresenceData::PC_SHOW_DND; p.platformType = v.number();
@@ -414,9 +434,14 @@ void TestContactData::friendFromContact()
     base.jid = QStringLiteral("j@x");
     base.spareText = QStringLiteral("carried");
     base.mySetName = QStringLiteral("R");
+    base.signature = QStringLiteral("own");
+    base.card.signature = QStringLiteral("card");
+    base.card.userId = QStringLiteral("u7");
     const FriendData f(base);
     QCOMPARE(f.jid, base.jid);
-    QCOMPARE(f.spareText, base.spareText);
+    QCOMPARE(f.spareText, QString());
+    QCOMPARE(f.signature, QStringLiteral("card"));
+    QCOMPARE(f.userId, QStringLiteral("u7"));
     QCOMPARE(f.mySetName, base.mySetName);
     QVERIFY(f.isMyFriend);
     QVERIFY(!f.spareFlag1);

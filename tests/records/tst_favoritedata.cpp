@@ -303,7 +303,7 @@ R"(      "creater" : "u2",
       "creater" : "",
       "hlk" : "https://a/b?x=1&y=2",
       "img" : "pic.png",
-      "t" : "标题"
+      "t" : "\u6807\u9898"
    },
    "favoriteType" : "webMessage"
 }
@@ -315,9 +315,9 @@ R"(      "creater" : "u2",
         << utf8(R"({
    "content" : {
 )"
-"      \"address\" : \"{\\n   \\\"city\\\" : \\\"上海市\\\",\\n   \\\"district\\\" : \\\"浦东新区\\\",\\n   \\\"province\\\" : \\\"上海\\\"\\n}\\n\",\n"
+"      \"address\" : \"{\\n   \\\"city\\\" : \\\"\\\\u4e0a\\\\u6d77\\\\u5e02\\\",\\n   \\\"district\\\" : \\\"\\\\u6d66\\\\u4e1c\\\\u65b0\\\\u533a\\\",\\n   \\\"province\\\" : \\\"\\\\u4e0a\\\\u6d77\\\"\\n}\\n\",\n"
 "      \"body\" : \"{\\n   \\\"du\\\" : 9,\\n   \\\"id\\\" : \\\"vid\\\",\\n   \\\"n\\\" : \\\"a.mp4\\\",\\n   \\\"pid\\\" : \\\"pv\\\",\\n   \\\"pn\\\" : \\\"a.jpg\\\",\\n   \\\"psz\\\" : 12,\\n   \\\"ro\\\" : 90,\\n   \\\"sz\\\" : 2048\\n}\\n\",\n"
-R"(      "content" : "看看",
+R"(      "content" : "\u770b\u770b",
       "creater" : "u1",
       "lat" : 31.5,
       "lng" : 121.25,
@@ -632,12 +632,12 @@ private slots:
     {
         const FavoriteData service = FavoriteData::fromServiceMessage(serviceMessage());
         QCOMPARE(service.favoriteType, QStringLiteral("serviceMessage"));
-        const ServiceMsgData shown = serviceMsgFromFavorite(service);
+        const ServiceMsgData shown = ServiceMsgData::fromFavorite(service);
         QCOMPARE(QStringList({shown.serviceCode, shown.title, shown.content, shown.img, shown.hlink,
                               shown.plink, shown.mlink, shown.type, shown.label}),
                  QStringList({"S1", "t", "c", "i", "h", "p", "m", "2", ""}));
         QVERIFY(!shown.flag2);
-        QCOMPARE(serviceMsgFromFavorite(FavoriteData()).type, QString());
+        QCOMPARE(ServiceMsgData::fromFavorite(FavoriteData()).type, QString());
 
         const FavoriteData web = FavoriteData::fromWebLink({"T", "P", "L"});
         const FavoriteWebTexts texts = web.webMessageTexts();

@@ -212,6 +212,48 @@ private slots:
         QVERIFY(!record.parseGroupNotifyJson(parsed(json)));
         QCOMPARE(fieldsOf(record), before);
     }
+
+    // One member entry on its own: a value of the wrong kind is a failed read that leaves
+    // the entry as it was, never an exception.
+    void memberEntry_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("fields");   // id|n|p|s|spareNumber after the call
+        QTest::newRow("full") << R"({"id":"a","n":"N","p":"P","s":2})" << true << "a|N|P|2|0";
+        QTest::newRow("state as boolean") << R"({"id":"a","s":true})" << true << "a|||1|0";
+        QTest::newRow("state of another kind keeps it") << R"({"id":"a","s":"x"})" << true
+                                                        << "a|||5|0";
+        QTest::newRow("null reads as empty") << "null" << true << "|||5|0";
+        QTest::newRow("id is an object") << R"({"id":{"x":1},"n":"N"})" << false << "old|on|op|5|9";
+        QTest::newRow("name is an array") << R"({"id":"a","n":[1]})" << false << "old|on|op|5|9";
+        QTest::newRow("text element") << R"("a")" << false << "old|on|op|5|9";
+        QTest::newRow("array element") << R"([{"id":"a"}])" << false << "old|on|op|5|9";
+    }
+
+    void memberEntry()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, read);
+        QFETCH(QString, fields);
+        GroupMemberItem item;
+        item.id = QStringLiteral("old");
+        item.n = QStringLiteral("on");
+        item.p = QStringLiteral("op");
+        item.s = 5;
+        item.spareNumber = 9;
+        bool result = false;
+        try {
+            result = item.parseJson(parsed(json));
+        } catch (const std::exception &) {
+            QFAIL("an exception left the reader");
+        }
+        QCOMPARE(result, read);
+        const QString shown = QStringList{item.id, item.n, item.p, QString::number(item.s),
+                                          QString::number(item.spareNumber)}
+                                  .join(QLatin1Char('|'));
+        QCOMPARE(shown, fields);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGroupNotice)

@@ -235,6 +235,11 @@ void TestServiceNumData::setMenuJson_data()
         << QByteArray(R"([{"name":"A","leaf":true,"type":"one"}])") << false << QStringLiteral("Old");
     QTest::newRow("child is an object")
         << QByteArray(R"([{"name":"A","leaf":false,"child":{"name":"B"}}])") << false << QStringLiteral("Old");
+    // Each submenu level is an object and an array: 200 levels nest 400 deep.
+    QTest::newRow("submenus beyond the nesting limit")
+        << QByteArray(R"({"name":"A","leaf":false,"child":[)").repeated(200).prepend("[")
+               + QByteArray("]}").repeated(200) + "]"
+        << false << QStringLiteral("Old");
 }
 
 void TestServiceNumData::setMenuJson()
@@ -305,7 +310,7 @@ void TestServiceNumData::parseJson()
     // Indented form: three blanks, keys in order, UTF-8 kept, final line feed.
     QVERIFY(s.menuJson.endsWith(QLatin1Char('\n')));
     QVERIFY(s.menuJson.contains(QStringLiteral("\n   {\n      \"leaf\" : true,")));
-    QVERIFY(s.menuJson.contains(QStringLiteral("\"name\" : \"菜单\"")));
+    QVERIFY(s.menuJson.contains(QStringLiteral("\"name\" : \"\\u83dc\\u5355\"")));
 
     const CSChannelData &c = s.channel;
     QCOMPARE(c.channelId, QStringLiteral("ch1"));

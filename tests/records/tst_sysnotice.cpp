@@ -8,6 +8,7 @@
 #include "common/CommonFun.h"
 #include "common/LoginUserInfo.h"
 #include "records/ServiceMsgData.h"
+#include "records/StyledJson.h"
 
 namespace {
 
@@ -170,6 +171,9 @@ private slots:
                                       << "您已被移出研发团" << "";
         QTest::newRow("padded kind text") << R"({"tp":"026","vtn":"研发团"})" << ""
                                           << "unsupportedMessage" << "";
+        QTest::newRow("no kind at all") << R"({"vti":"T1","t":"x","c":"<b>y</b>"})" << ""
+                                        << "unsupportedMessage" << "";
+        QTest::newRow("empty object") << R"({})" << "" << "unsupportedMessage" << "";
     }
 
     void teamNotices()
@@ -272,8 +276,8 @@ private slots:
             << "见 " + webLink("www.example.com") + " 详情";
         QTest::newRow("unreadable json is plain text")
             << R"({"tp":1,"c":"a  b")" << false << "1" << "" << R"({&quot;tp&quot;:1,&quot;c&quot;:&quot;a&nbsp;&nbsp;b&quot;)";
-        QTest::newRow("json without tp is not a notice")
-            << R"({"c":"x"})" << false << "1" << "" << R"({&quot;c&quot;:&quot;x&quot;})";
+        QTest::newRow("json without tp takes the unknown-kind row")
+            << R"({"c":"x"})" << true << "" << "" << "unsupportedMessage";
         QTest::newRow("json array") << "[1,2]" << true << "1" << "" << "[1,2]";
         const QString deep = R"({"tp":)" + QString(5000, '[');
         QTest::newRow("deeply nested json") << deep << false << "1" << "" << deep.toHtmlEscaped();
@@ -492,16 +496,39 @@ private slots:
     {
         ServiceMsgData m;
         m.serviceCode = QStringLiteral("服务");
-        QCOMPARE(m.toServiceJson(), QStringLiteral("{\n   \"sc\" : \"服务\",\n   \"srvType\" : 0\n}\n"));
+        QCOMPARE(m.toServiceJson(), QStringLiteral("{\n   \"sc\" : \"\\u670d\\u52a1\",\n   \"srvType\" : 0\n}\n"));
         m.srvType = 2;
         m.businessCode = QStringLiteral("b");
         m.status = 1;
         const QString written = m.toServiceJson();
-        QCOMPARE(written, QStringLiteral("{\n   \"businessCode\" : \"b\",\n   \"sc\" : \"服务\",\n"
+        QCOMPARE(written, QStringLiteral("{\n   \"businessCode\" : \"b\",\n   \"sc\" : \"\\u670d\\u52a1\",\n"
                                          "   \"srvType\" : 2,\n   \"status\" : 1\n}\n"));
         ServiceMsgData back;
         QVERIFY(back.fromServiceJson(written));
         QCOMPARE(dump(back), dump(m));
+    }
+
+    // The indented writer escapes text as the peers' writer does: everything outside ASCII
+    // and every control character as \uXXXX (lower-case hex), above the BMP as a pair.
+    void styledEscapes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("ascii") << "a/b" << R"("a/b")";
+        QTest::newRow("ideographs") << "服务" << R"("\u670d\u52a1")";
+        QTest::newRow("latin-1") << "é" << R"("\u00e9")";
+        QTest::newRow("above the BMP") << QString::fromUtf8("\xF0\x9F\x98\x80") << R"("\ud83d\ude00")";
+        QTest::newRow("controls") << QString("\x01\t\n\"\\") << "\"\\u0001\\t\\n\\\"\\\\\"";
+        QTest::newRow("line separator") << QString(QChar(0x2028)) << R"("\u2028")";
+    }
+
+    void styledEscapes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        Json::Value root(Json::objectValue);
+        root[text.toStdString()] = text.toStdString();
+        QCOMPARE(StyledJson::write(root), "{\n   " + written + " : " + written + "\n}\n");
     }
 
     void displayJson()

@@ -36,7 +36,7 @@ private slots:
         QTest::newRow("none") << QList<VoteOptionData>() << "null\n";
         QTest::newRow("first without picture")
             << QList<VoteOptionData>{option("午饭", ""), option("B \"2\"", "obj2")}
-            << "[\n   {\n      \"objectId\" : \"\",\n      \"title\" : \"午饭\"\n   },\n"
+            << "[\n   {\n      \"objectId\" : \"\",\n      \"title\" : \"\\u5348\\u996d\"\n   },\n"
                "   {\n      \"objectId\" : \"obj2\",\n      \"title\" : \"B \\\"2\\\"\"\n   }\n]\n";
     }
 
