@@ -81,6 +81,8 @@ class TestHttpSession : public QObject
     QUrl serviceUrl(const QString& path) const { return m_service.url(path); }
     QUrl plainUrl(const QString& path) const { return m_plain.url(path); }
     QUrl foreignUrl(const QString& path) const { return m_foreign.url(path, QStringLiteral("localhost")); }
+    // The service's own host name and scheme, another port.
+    QUrl otherPortUrl(const QString& path) const { return m_foreign.url(path); }
 
     QUrl urlFor(const QString& where, const QString& path) const
     {
@@ -88,6 +90,8 @@ class TestHttpSession : public QObject
             return plainUrl(path);
         if (where == QLatin1String("foreign"))
             return foreignUrl(path);
+        if (where == QLatin1String("otherport"))
+            return otherPortUrl(path);
         return serviceUrl(path);
     }
 
@@ -145,6 +149,8 @@ private slots:
                         LoopbackServer::redirect(302, foreignUrl(QStringLiteral("/x")).toEncoded()));
         m_service.route("POST", QStringLiteral("/redir/plain"),
                         LoopbackServer::redirect(302, plainUrl(QStringLiteral("/x")).toEncoded()));
+        m_service.route("POST", QStringLiteral("/redir/otherport"),
+                        LoopbackServer::redirect(302, otherPortUrl(QStringLiteral("/x")).toEncoded()));
         m_service.route("POST", QStringLiteral("/redir/none"), LoopbackServer::redirect(302, QByteArray()));
         m_service.route("POST", QStringLiteral("/redir/302"), LoopbackServer::redirect(302, "/next"));
         m_service.route("POST", QStringLiteral("/redir/303"),
@@ -208,6 +214,7 @@ private slots:
         QTest::newRow("service https host") << "service" << true;
         QTest::newRow("same host, plain http") << "plain" << false;
         QTest::newRow("https host of another name") << "foreign" << false;
+        QTest::newRow("same host, another https port") << "otherport" << false;
     }
 
     void loginCookiesOnServiceHostsOnly()
@@ -215,7 +222,8 @@ private slots:
         QFETCH(QString, where);
         QFETCH(bool, carriesCookies);
         LoopbackServer& server = where == QLatin1String("plain") ? m_plain
-                                 : where == QLatin1String("foreign") ? m_foreign : m_service;
+                                 : where == QLatin1String("foreign") || where == QLatin1String("otherport")
+                                 ? m_foreign : m_service;
         Call call;
         call.session->post(form(urlFor(where, QStringLiteral("/ids/login"))), QStringLiteral("a=1"));
         QVERIFY(call.finished->wait(20000));
@@ -305,6 +313,8 @@ private slots:
                                                   << QStringList{"POST /redir/foreign a=1"} << 0;
         QTest::newRow("to plain http: refused") << "/redir/plain" << 302
                                                 << QStringList{"POST /redir/plain a=1"} << 0;
+        QTest::newRow("to another port of the same host: refused")
+            << "/redir/otherport" << 302 << QStringList{"POST /redir/otherport a=1"} << 0;
         QTest::newRow("302 without Location") << "/redir/none" << 302 << QStringList{"POST /redir/none a=1"} << 0;
         QTest::newRow("302 after POST goes on as GET")
             << "/redir/302" << 200 << QStringList{"POST /redir/302 a=1", "GET /next"} << 0;
