@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -236,4 +237,21 @@ void CrashTextBuffer::AppendHex(uint64_t value, int digits)
         value >>= 4;
     }
     Append(text, static_cast<size_t>(digits));
+}
+
+int MakeFolderWithParents(const std::string &path, mode_t mode)
+{
+    if (path.empty())
+        return ENOENT;
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!part.empty() && mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+            return errno;
+        if (at == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
