@@ -58,20 +58,6 @@ std::string Format(const char *format, ...)
     return text;
 }
 
-bool WriteText(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // A new file only: an existing one is removed first, a link is never followed.
 int CreatePrivateFile(const std::string &path)
 {
@@ -341,7 +327,8 @@ void CCrashReporterHelper::LogLine(const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    WriteText(m_logFile, Format(format, args));
+    const std::string text = Format(format, args);
+    CrashWriteAll(m_logFile, text.data(), text.size());
     va_end(args);
 }
 
@@ -384,7 +371,7 @@ std::string CCrashReporterHelper::LogHeader()
     long long peak = 0, current = 0;
     if (DoGetProcessMemoryInfo(crash.processId, peak, current))
         header += Format("\r\nMemroy: Peak = %lld KB, Current = %lld KB\r\n", peak, current);
-    WriteText(m_logFile, header);
+    CrashWriteAll(m_logFile, header.data(), header.size());
     return header;
 }
 

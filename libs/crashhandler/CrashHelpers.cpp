@@ -22,20 +22,6 @@ std::mutex &TraceLock()
     return lock;
 }
 
-void WriteAll(int fd, const char *data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 // Formats into a line buffer with room for the line end; an over-long text is cut.
 size_t FormatLine(char *line, const char *format, va_list args)
 {
@@ -73,7 +59,7 @@ void CrashPrint(const char *format, ...)
     va_start(args, format);
     const size_t length = FormatLine(line, format, args);
     va_end(args);
-    WriteAll(STDOUT_FILENO, line, length);
+    CrashWriteAll(STDOUT_FILENO, line, length);
 }
 
 void CrashTrace(const char *format, ...)
@@ -85,8 +71,8 @@ void CrashTrace(const char *format, ...)
     va_start(args, format);
     const size_t length = FormatLine(line + sizeof(kTracePrefix) - 1, format, args);
     va_end(args);
-    WriteAll(STDERR_FILENO, line, sizeof(kTracePrefix) - 1 + length);
-    WriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1, length);
+    CrashWriteAll(STDERR_FILENO, line, sizeof(kTracePrefix) - 1 + length);
+    CrashWriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1, length);
 }
 
 void CrashTraceSafe(const char *text, const char *more)
@@ -98,8 +84,8 @@ void CrashTraceSafe(const char *text, const char *more)
     if (more)
         buffer.Append(more);
     line[buffer.Length()] = '\n';
-    WriteAll(STDERR_FILENO, line, buffer.Length() + 1);
-    WriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1,
+    CrashWriteAll(STDERR_FILENO, line, buffer.Length() + 1);
+    CrashWriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1,
              buffer.Length() + 1 - (sizeof(kTracePrefix) - 1));
 }
 
@@ -254,4 +240,19 @@ int MakeFolderWithParents(const std::string &path, mode_t mode)
     if (stat(path.c_str(), &info) != 0)
         return errno;
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+bool CrashWriteAll(int fd, const void *data, size_t length)
+{
+    const char *at = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, at, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
 }

@@ -23,6 +23,9 @@ size_t Base64EncodedLength(size_t length);
 // Writes nothing and returns 0 when the result and its NUL do not fit.
 size_t Base64EncodeInto(const void *data, size_t length, char *out, size_t capacity);
 
+// Writes everything, retrying after interruptions; safe in signal handlers.
+bool CrashWriteAll(int fd, const void *data, size_t length);
+
 // Makes a folder and its missing parents, new ones with this mode; an existing folder counts.
 // 0 on success, the failing errno otherwise.
 int MakeFolderWithParents(const std::string &path, mode_t mode);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "CCrashHandler.h"
+#include "CrashHelpers.h"
 #include "CrashProcess.h"
 
 namespace {
@@ -222,21 +223,6 @@ uint32_t SystemInfo(Buffer &buffer)
     buffer.U32(features);
     buffer.U32(0);
     return at;
-}
-
-bool WriteAll(int file, const void *data, size_t length)
-{
-    const char *at = static_cast<const char *>(data);
-    while (length > 0) {
-        const ssize_t written = write(file, at, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        at += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 bool Referenced(const Module &module, const std::vector<Thread> &threads)
@@ -532,7 +518,7 @@ int ZqWriteMinidump(pid_t process, pid_t processId, int file, uint32_t dumpType,
     const uint64_t flags = dumpType;
     std::memcpy(&buffer.bytes[24], &flags, 8);
 
-    if (!WriteAll(file, buffer.bytes.data(), buffer.bytes.size()))
+    if (!CrashWriteAll(file, buffer.bytes.data(), buffer.bytes.size()))
         return 0;
     std::vector<char> chunk(kChunk);
     for (const auto &range : full) {
@@ -540,7 +526,7 @@ int ZqWriteMinidump(pid_t process, pid_t processId, int file, uint32_t dumpType,
             const size_t length = static_cast<size_t>(std::min<uint64_t>(kChunk, range.second - done));
             if (!ReadProcessMemory(processId, range.first + done, chunk.data(), length))
                 std::memset(chunk.data(), 0, length);
-            if (!WriteAll(file, chunk.data(), length))
+            if (!CrashWriteAll(file, chunk.data(), length))
                 return 0;
             done += length;
         }
