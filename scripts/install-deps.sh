@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev libqt5sql5-sqlite libqt5svg5-dev qtmultimedia5-dev qttools5-dev-tools
   libjsoncpp-dev libquazip1-qt5-dev libssl-dev libopencv-dev libxlsxwriter-dev
   libcpp-httplib-dev qtwebengine5-dev libqt5webchannel5-dev
-  libunwind-dev libdw-dev libx11-dev libxss-dev
+  libunwind-dev libdw-dev libx11-dev libxss-dev llvm-14
   libbenchmark-dev
   sqlite3 mplayer fonts-noto-cjk xvfb xauth
 )

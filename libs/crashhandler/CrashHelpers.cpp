@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,20 +20,6 @@ std::mutex &TraceLock()
 {
     static std::mutex lock;
     return lock;
-}
-
-void WriteAll(int fd, const char *data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
 }
 
 // Formats into a line buffer with room for the line end; an over-long text is cut.
@@ -72,7 +59,7 @@ void CrashPrint(const char *format, ...)
     va_start(args, format);
     const size_t length = FormatLine(line, format, args);
     va_end(args);
-    WriteAll(STDOUT_FILENO, line, length);
+    CrashWriteAll(STDOUT_FILENO, line, length);
 }
 
 void CrashTrace(const char *format, ...)
@@ -84,8 +71,8 @@ void CrashTrace(const char *format, ...)
     va_start(args, format);
     const size_t length = FormatLine(line + sizeof(kTracePrefix) - 1, format, args);
     va_end(args);
-    WriteAll(STDERR_FILENO, line, sizeof(kTracePrefix) - 1 + length);
-    WriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1, length);
+    CrashWriteAll(STDERR_FILENO, line, sizeof(kTracePrefix) - 1 + length);
+    CrashWriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1, length);
 }
 
 void CrashTraceSafe(const char *text, const char *more)
@@ -97,8 +84,8 @@ void CrashTraceSafe(const char *text, const char *more)
     if (more)
         buffer.Append(more);
     line[buffer.Length()] = '\n';
-    WriteAll(STDERR_FILENO, line, buffer.Length() + 1);
-    WriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1,
+    CrashWriteAll(STDERR_FILENO, line, buffer.Length() + 1);
+    CrashWriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1,
              buffer.Length() + 1 - (sizeof(kTracePrefix) - 1));
 }
 
@@ -236,4 +223,36 @@ void CrashTextBuffer::AppendHex(uint64_t value, int digits)
         value >>= 4;
     }
     Append(text, static_cast<size_t>(digits));
+}
+
+int MakeFolderWithParents(const std::string &path, mode_t mode)
+{
+    if (path.empty())
+        return ENOENT;
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!part.empty() && mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+            return errno;
+        if (at == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+bool CrashWriteAll(int fd, const void *data, size_t length)
+{
+    const char *at = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, at, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
 }

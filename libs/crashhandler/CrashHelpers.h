@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 // Diagnostics. Both cut a line at 2,047 characters; neither may run inside a signal handler.
 void CrashPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void CrashTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -20,6 +22,13 @@ size_t Base64EncodedLength(size_t length);
 // Base64EncodeText into a caller's buffer, without allocating; safe in signal handlers.
 // Writes nothing and returns 0 when the result and its NUL do not fit.
 size_t Base64EncodeInto(const void *data, size_t length, char *out, size_t capacity);
+
+// Writes everything, retrying after interruptions; safe in signal handlers.
+bool CrashWriteAll(int fd, const void *data, size_t length);
+
+// Makes a folder and its missing parents, new ones with this mode; an existing folder counts.
+// 0 on success, the failing errno otherwise.
+int MakeFolderWithParents(const std::string &path, mode_t mode);
 
 // Appends to a fixed buffer without allocating; safe in signal handlers. Text that does not
 // fit is dropped and marks the buffer as overflowed.

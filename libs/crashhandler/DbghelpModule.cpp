@@ -12,6 +12,7 @@
 #include <libunwind-ptrace.h>
 
 #include "CrashHelpers.h"
+#include "MinidumpWriter.h"
 
 const char DbghelpModule::kDefaultLibraries[] =
     "libdw.so.1:libunwind-x86_64.so.8:libunwind-ptrace.so.0";
@@ -231,6 +232,7 @@ DbghelpModule::DbghelpModule(const char *libraries)
     Resolve(unwindPtrace, "_UPT_accessors", m_symFunctionTableAccess);
     Resolve(m_module, "dwfl_addrmodule", m_symGetModuleBase);
     Resolve(m_module, "dwfl_module_info", m_symGetModuleInfo);
+    m_miniDumpWriteDump = &ZqWriteMinidump;
     Resolve(m_module, "dwfl_module_addrinfo", m_symFromAddr);
 
     Resolve(m_module, "dwfl_linux_proc_find_elf", m_functions->findElf);
@@ -316,6 +318,12 @@ void *DbghelpModule::ModuleAt(pid_t process, uint64_t address)
         static_cast<Session *>(found->second)->dwfl, static_cast<Dwarf_Addr>(address));
 }
 
+void DbghelpModule::StackWalkEnd(ZqStackFrame *frame)
+{
+    if (frame)
+        EndWalk(frame);
+}
+
 void DbghelpModule::EndWalk(ZqStackFrame *frame)
 {
     WalkState *state = static_cast<WalkState *>(frame->WalkState);
@@ -333,8 +341,8 @@ void DbghelpModule::EndWalk(ZqStackFrame *frame)
 int DbghelpModule::StackWalk(uint32_t machineType, pid_t /*process*/, pid_t thread,
                              ZqStackFrame *frame, void * /*context*/)
 {
-    if (!m_stackWalk || !m_symFunctionTableAccess || !m_symGetModuleBase
-        || !m_functions->createAddressSpace || !m_functions->initRemote
+    // The remote walk needs only the unwinder; symbols may be missing.
+    if (!m_stackWalk || !m_symFunctionTableAccess || !m_functions->createAddressSpace || !m_functions->initRemote
         || !m_functions->getRegister || !m_functions->uptCreate) {
         CrashPrint("DbghelpModule::StackWalk, Some Function Pointer is NULL.                            "
                    "StackWalk:%p, SymFunctionTableAccess:%p, SymGetModuleBase:%p\n",
@@ -362,8 +370,8 @@ int DbghelpModule::StackWalk(uint32_t machineType, pid_t /*process*/, pid_t thre
             return 0;
         }
     } else {
-        // Only the first frame's registers are the caller's; the rest come from the unwinder.
-        state->overrides.active = false;
+        // The unwinder reads registers lazily, so the caller's three stay in force for the
+        // whole walk: they are the thread's state where it crashed.
         if (reinterpret_cast<decltype(&::_Ux86_64_step)>(m_stackWalk)(&state->cursor) <= 0) {
             EndWalk(frame);
             return 0;

@@ -89,6 +89,8 @@ public:
     // One frame per call; the thread must be stopped under ptrace by the caller.
     int StackWalk(uint32_t machineType, pid_t process, pid_t thread, ZqStackFrame *frame,
                   void *context);
+    // Frees what a walk stopped before its end still holds.
+    void StackWalkEnd(ZqStackFrame *frame);
     int MiniDumpWriteDump(pid_t process, pid_t processId, int file, uint32_t dumpType,
                           const ZqMinidumpExceptionInformation *exception,
                           const ZqMinidumpUserStreamInformation *userStreams,
@@ -113,7 +115,7 @@ private:
     void *m_stackWalk = nullptr;
     void *m_symFunctionTableAccess = nullptr;
     void *m_symGetModuleBase = nullptr;
-    ZqMiniDumpWriteDumpFunction m_miniDumpWriteDump = nullptr; // our own writer, when linked
+    ZqMiniDumpWriteDumpFunction m_miniDumpWriteDump = nullptr; // our own writer
     void *m_symGetModuleInfo = nullptr;
     void *m_symFromAddr = nullptr;
 

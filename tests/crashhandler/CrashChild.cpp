@@ -1,5 +1,7 @@
 // Installs the crash hooks, sets the parameters given as key=value, then dies the way its
 // first argument names. Arguments: <mode> <report program> <wait limit ms> [key=value]...
+// Keeps kHeapMarker's text in a heap buffer only; $ZQCR_CHILD_APPNAME replaces the
+// application name.
 
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +25,12 @@ volatile int g_zero = 0;
 volatile int g_one = 1;
 volatile int g_depthLimit = 1 << 30;
 pthread_barrier_t g_barrier;
+char *volatile g_heapMarker = nullptr;
 
-void NullWrite()
+// The marker's text shifted by one, so that only the heap holds it in the clear.
+const char kShiftedMarker[] = "[RDS.IFBQ.NBSLFS.8e4g2b";
+
+__attribute__((noinline)) void NullWrite()
 {
     *reinterpret_cast<volatile int *>(g_nullOffset) = 1;
 }
@@ -80,8 +86,15 @@ int main(int argc, char **argv)
     setrlimit(RLIMIT_CORE, &noCore);
 
     const std::string mode = argv[1];
+    const size_t markerLength = sizeof(kShiftedMarker) - 1;
+    g_heapMarker = static_cast<char *>(std::malloc(4096));
+    for (size_t i = 0; i < markerLength; ++i)
+        g_heapMarker[i] = static_cast<char>(kShiftedMarker[i] - 1);
+    g_heapMarker[markerLength] = '\0';
+
     const char *stubDir = std::getenv("ZQCR_STUB_DIR");
-    ZqCrInitInputData input = {"VembroIM", "1.1.1", "VembroIM", argv[2],
+    const char *appName = std::getenv("ZQCR_CHILD_APPNAME");
+    ZqCrInitInputData input = {appName ? appName : "VembroIM", "1.1.1", "VembroIM", argv[2],
                                stubDir ? stubDir : "/tmp", "VembroIM_WAIT", "VembroIM"};
     CCrashHandler *handler = CCrashHandler::GetInstance();
     handler->SetWaitLimit(std::atoi(argv[3]));

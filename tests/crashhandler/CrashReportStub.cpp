@@ -1,15 +1,18 @@
 // Stands in for the report program: records its arguments in $ZQCR_STUB_DIR/start-<pid>
-// (each followed by a NUL), then answers as $ZQCR_STUB_MODE asks: "write" writes the wait
-// byte once a line arrives on standard input, "hang" never answers, "exit" ends at once.
+// (each followed by a NUL), then answers as $ZQCR_STUB_MODE asks: "collect" runs the
+// library's collector on its own command line, waits for the worker, releases it and exits
+// with the worker's result; "write" does the same once a line arrives on standard input;
+// "hang" never answers; "exit" ends at once. $ZQCR_STUB_DUMPTYPE is the dump type (default 1).
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <pthread.h>
 #include <unistd.h>
 
-#include "CrashPayload.h"
+#include "ZqCrashHandler.h"
 
 int main(int argc, char **argv)
 {
@@ -17,6 +20,7 @@ int main(int argc, char **argv)
     alarm(120);
     const char *dir = std::getenv("ZQCR_STUB_DIR");
     const char *mode = std::getenv("ZQCR_STUB_MODE");
+    const char *dumpType = std::getenv("ZQCR_STUB_DUMPTYPE");
     if (!dir || !mode)
         return 2;
 
@@ -36,13 +40,16 @@ int main(int argc, char **argv)
         for (;;)
             pause();
     }
-    char line[16];
-    if (!std::fgets(line, sizeof(line), stdin))
-        return 4;
-    CrashData data;
-    if (argc < 2 || !CrashPayloadReadCommandLine(argv[1], std::strlen(argv[1]), data)
-        || data.waitDescriptor < 0)
+    if (std::strcmp(mode, "write") == 0) {
+        char line[16];
+        if (!std::fgets(line, sizeof(line), stdin))
+            return 4;
+    }
+    ZqCrInitOutputData data = {nullptr, nullptr, pthread_t(), dumpType ? std::atoi(dumpType) : 1};
+    if (!CrashHandler_CreateCollectCrashHandler(&data))
         return 5;
-    const char done = 1;
-    return write(data.waitDescriptor, &done, 1) == 1 ? 0 : 6;
+    void *result = nullptr;
+    pthread_join(data.workerThread, &result);
+    CrashHandler_ReleaseCollectCrashHandler();
+    return result ? 0 : 6;
 }

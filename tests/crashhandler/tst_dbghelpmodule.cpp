@@ -62,8 +62,8 @@ void tst_DbghelpModule::missingLibraries_data()
                                    << QByteArray("DbghelpModule::SymInitialize, No SymInitialize\n");
     QTest::newRow("SymCleanup") << none << "cleanup"
                                 << QByteArray("DbghelpModule::SymCleanup, No SymCleanup\n");
-    QTest::newRow("MiniDumpWriteDump") << none << "dump"
-                                       << QByteArray("DbghelpModule::MiniDumpWriteDump, No MiniDumpWriteDump\n");
+    // The dump writer is our own: present without the libraries, it refuses a bad file quietly.
+    QTest::newRow("MiniDumpWriteDump") << none << "dump" << QByteArray();
     QTest::newRow("SymGetModuleInfo64") << none << "module"
                                         << QByteArray("DbghelpModule::SymGetModuleInfo64, No SymGetModuleInfo64\n");
     QTest::newRow("SymFromAddr") << none << "symbol"
@@ -99,7 +99,10 @@ void tst_DbghelpModule::missingLibraries()
             result = module.StackWalk(EM_X86_64, self, self, &frame, nullptr);
     });
     QCOMPARE(result, 0);
-    QVERIFY2(printed.startsWith(message), printed);
+    if (message.isEmpty())
+        QCOMPARE(printed, QByteArray());
+    else
+        QVERIFY2(printed.startsWith(message), printed);
 }
 
 void tst_DbghelpModule::symbolsOfOwnProcess()

@@ -1,0 +1,434 @@
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CCrashHandler.h"
+#include "CapturedOutput.h"
+#include "CrashHelpers.h"
+#include "CrashPayload.h"
+#include "CrashProcess.h"
+#include "ZqCrashHandler.h"
+
+namespace {
+
+const char kSanitizersOff[] =
+    "handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+const QByteArray kHeapMarker = "ZQCR-HEAP-MARKER-7d3f1a";
+
+struct Pipe
+{
+    int fds[2] = {-1, -1};
+    Pipe() { pipe2(fds, O_CLOEXEC | O_NONBLOCK); }
+    ~Pipe()
+    {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    bool HasByte() const
+    {
+        char byte = 0;
+        return read(fds[0], &byte, 1) == 1;
+    }
+};
+
+// A hand-over command line as a crashing process would build it.
+QByteArray CommandLine(uint64_t exceptionPointers, int processId, const QByteArray &crashName,
+                       const QString &savePath, int waitDescriptor)
+{
+    const QByteArray save = savePath.toUtf8();
+    const CrashPayloadTexts texts = {"VembroIM", "1.1.1", "VembroIM", save.constData(),
+                                     "VembroIM_WAIT", crashName.constData()};
+    const std::string fixed = CrashPayloadFixedPart(exceptionPointers, texts);
+    const char handler[] = "SigsegvHandler";
+    const CrashPayloadFacts facts = {handler, processId, processId, 11, 1, 0x1000, 16, 0,
+                                     0x1000, 0x2000, 0x3000, waitDescriptor};
+    std::vector<char> payload(fixed.size() + CrashPayloadVariableCapacity(sizeof(handler) - 1));
+    const size_t length = CrashPayloadFormat(payload.data(), payload.size(), fixed.data(),
+                                             fixed.size(), facts);
+    return QByteArray(kCrashDataMarker)
+        + QByteArray::fromStdString(Base64EncodeText(payload.data(), length));
+}
+
+struct Collected
+{
+    bool created = false;
+    bool secondInit = true;
+    qintptr result = -1;
+    QByteArray output;
+};
+
+// Runs the collect export in this process, as the report program would.
+Collected Collect(const QByteArray &commandLine, int dumpType, int failDescriptor)
+{
+    Collected collected;
+    const QByteArray fail = QByteArray::number(failDescriptor);
+    collected.output = Captured(STDOUT_FILENO, [&] {
+        ZqCrInitOutputData data = {commandLine.constData(), fail.constData(), pthread_t(),
+                                   dumpType};
+        collected.created = CrashHandler_CreateCollectCrashHandler(&data);
+        if (collected.created) {
+            void *result = nullptr;
+            pthread_join(data.workerThread, &result);
+            collected.result = reinterpret_cast<qintptr>(result);
+            collected.secondInit = CrashHandler_CreateCollectCrashHandler(&data);
+        }
+        CrashHandler_ReleaseCollectCrashHandler();
+    });
+    return collected;
+}
+
+bool Touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("old") == 3;
+}
+
+QByteArray LogHeader(const QByteArray &log)
+{
+    return log.left(log.indexOf("Module "));
+}
+
+QList<QByteArray> StackLines(const QByteArray &log)
+{
+    QList<QByteArray> lines;
+    const QByteArray block = log.mid(log.indexOf("ExceptionInfo:"));
+    for (const QByteArray &line : block.split('\n')) {
+        if (line.startsWith("0x"))
+            lines << line;
+    }
+    return lines;
+}
+
+// The values of the lines holding a key, within one stream of obj2yaml's output.
+QByteArrayList StreamValues(const QByteArray &yaml, const QByteArray &stream, const QByteArray &key)
+{
+    QByteArrayList values;
+    bool inside = false;
+    for (const QByteArray &line : yaml.split('\n')) {
+        QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("- ") && !line.startsWith("  - Type:"))
+            trimmed = trimmed.mid(2);
+        if (line.startsWith("  - Type:"))
+            inside = trimmed.mid(trimmed.indexOf(':') + 1).trimmed() == stream;
+        else if (inside && trimmed.startsWith(key + ":"))
+            values << trimmed.mid(key.size() + 1).trimmed();
+    }
+    return values;
+}
+
+} // namespace
+
+class tst_CrashCollector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createChecks_data();
+    void createChecks();
+    void secondCreateKeepsFirstRecord();
+    void collectorRefusesOrReleases_data();
+    void collectorRefusesOrReleases();
+    void dumpKindNamesTheFile_data();
+    void dumpKindNamesTheFile();
+    void endToEnd_data();
+    void endToEnd();
+};
+
+void tst_CrashCollector::createChecks_data()
+{
+    QTest::addColumn<QByteArray>("crashName");
+    QTest::addColumn<QByteArray>("reportPath");
+    QTest::addColumn<QByteArray>("waitName");
+    QTest::addColumn<QString>("savePath"); // relative to a temporary folder unless absolute
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("crash name first") << QByteArray() << QByteArray() << QByteArray() << QString()
+                                      << false << QByteArray("Error Crash Name Empty\n");
+    QTest::newRow("report path empty") << QByteArray("VembroIM") << QByteArray() << QByteArray("W")
+                                       << "." << false << QByteArray("Error Crash Report Path Empty\n");
+    QTest::newRow("report path missing") << QByteArray("VembroIM") << QByteArray("/nonexistent/Ferrick.exe")
+                                         << QByteArray("W") << "." << false
+                                         << QByteArray("Error Crash Report Path Not found\n");
+    QTest::newRow("wait name empty") << QByteArray("VembroIM") << QByteArray("/bin/true") << QByteArray()
+                                     << "." << false << QByteArray("Error Wait Name Empty\n");
+    QTest::newRow("save path empty") << QByteArray("VembroIM") << QByteArray("/bin/true") << QByteArray("W")
+                                     << QString() << false << QByteArray("Error Crash Save Path Empty\n");
+    QTest::newRow("save path uncreatable") << QByteArray("VembroIM") << QByteArray("/bin/true")
+                                           << QByteArray("W") << "/proc/zq-nosuch/IMLog" << false
+                                           << QByteArray("Error Crash Save Path Error\n");
+    QTest::newRow("save path exists") << QByteArray("VembroIM") << QByteArray("/bin/true") << QByteArray("W")
+                                      << "." << true << QByteArray("Crash Save Path  = ");
+    QTest::newRow("save path made with parents") << QByteArray("VembroIM") << QByteArray("/bin/true")
+                                                 << QByteArray("W") << "a/b/IMLog" << true
+                                                 << QByteArray("Crash Save Path  = ");
+}
+
+void tst_CrashCollector::createChecks()
+{
+    QFETCH(QByteArray, crashName);
+    QFETCH(QByteArray, reportPath);
+    QFETCH(QByteArray, waitName);
+    QFETCH(QString, savePath);
+    QFETCH(bool, result);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    const QByteArray save = savePath.isEmpty() ? QByteArray()
+        : (savePath.startsWith('/') ? savePath : dir.filePath(savePath)).toUtf8();
+    const ZqCrInitInputData input = {"VembroIM", "1.1.1", "VembroIM", reportPath.constData(),
+                                     save.constData(), waitName.constData(), crashName.constData()};
+    bool created = !result;
+    const QByteArray printed = Captured(STDOUT_FILENO, [&] {
+        created = CrashHandler_CreateProcessCrashHandler(&input);
+        CrashHandler_DestroyProcessCrashHandler();
+    });
+    QCOMPARE(created, result);
+    QVERIFY2(printed.contains(message), printed);
+    // The first failing check is the only error printed.
+    const QByteArrayList lines = printed.split('\n');
+    QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                           [](const QByteArray &line) { return line.startsWith("Error"); }),
+             result ? 0 : 1);
+    if (result)
+        QVERIFY(QFileInfo(QString::fromUtf8(save)).isDir());
+    QVERIFY(!CCrashHandler::GetInstance()->IsInstalled());
+    QCOMPARE(CrashHandler_CreateProcessCrashHandler(nullptr), false);
+}
+
+void tst_CrashCollector::secondCreateKeepsFirstRecord()
+{
+    // Destroy without a create leaves nothing installed and prints nothing.
+    QCOMPARE(Captured(STDOUT_FILENO, [] { CrashHandler_DestroyProcessCrashHandler(); }), QByteArray());
+    QVERIFY(!CCrashHandler::GetInstance()->IsInstalled());
+
+    QTemporaryDir dir;
+    const QByteArray save = dir.path().toUtf8();
+    ZqCrInitInputData input = {"VembroIM", "1.1.1", "VembroIM", "/bin/true", save.constData(),
+                               "VembroIM_WAIT", "First"};
+    bool first = false, second = false;
+    Captured(STDOUT_FILENO, [&] {
+        first = CrashHandler_CreateProcessCrashHandler(&input);
+        input.crashName = "Second";
+        second = CrashHandler_CreateProcessCrashHandler(&input);
+    });
+    QVERIFY(first);
+    QVERIFY(second);
+    QCOMPARE(CCrashHandler::GetInstance()->GetCrashInfo()->crashName, std::string("First"));
+    CrashHandler_SetCrashParams("UserID", "userId:7");
+    CrashHandler_SetCrashParams(nullptr, "ignored");
+    QCOMPARE(CCrashHandler::GetInstance()->GetCrashInfo()->crashParams.at("UserID"),
+             std::string("userId:7"));
+    CrashHandler_DestroyProcessCrashHandler();
+    QVERIFY(!CCrashHandler::GetInstance()->IsInstalled());
+}
+
+void tst_CrashCollector::collectorRefusesOrReleases_data()
+{
+    QTest::addColumn<QByteArray>("crashName");
+    QTest::addColumn<bool>("parent");    // the payload names the parent process
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<bool>("waitByte");
+    QTest::addColumn<bool>("failByte");
+    QTest::addColumn<bool>("oldDumpKept");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no marker") << QByteArray("VembroIM") << true << false << false << false << true
+                               << true << QByteArray("Parse Command Fail");
+    QTest::newRow("no context block") << QByteArray("VembroIM") << true << true << true << true
+                                      << false << false << QByteArray("异常指针为空");
+    QTest::newRow("not the parent") << QByteArray("VembroIM") << false << true << true << false
+                                    << false << true << QByteArray("not the parent");
+    QTest::newRow("crash name leaves the folder") << QByteArray("../x") << true << true << true
+                                                  << false << false << true
+                                                  << QByteArray("not a file name");
+}
+
+void tst_CrashCollector::collectorRefusesOrReleases()
+{
+    QFETCH(QByteArray, crashName);
+    QFETCH(bool, parent);
+    QFETCH(bool, marker);
+    QFETCH(bool, created);
+    QFETCH(bool, waitByte);
+    QFETCH(bool, failByte);
+    QFETCH(bool, oldDumpKept);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    const QString save = dir.filePath("IMLog");
+    QVERIFY(QDir().mkpath(save));
+    const QString oldDump = save + "/" + QString::fromUtf8(crashName) + "_mini.dmp";
+    QVERIFY(Touch(oldDump) || crashName.contains('/'));
+    Pipe wait, fail;
+    QByteArray commandLine = CommandLine(0, parent ? getppid() : getpid(), crashName, save,
+                                         wait.fds[1]);
+    if (!marker)
+        commandLine = commandLine.mid(int(strlen(kCrashDataMarker)));
+
+    const Collected collected = Collect(commandLine, 1, fail.fds[1]);
+    QCOMPARE(collected.created, created);
+    QVERIFY2(collected.output.contains(message), collected.output);
+    QCOMPARE(wait.HasByte(), waitByte);
+    QCOMPARE(fail.HasByte(), failByte);
+    if (!crashName.contains('/'))
+        QCOMPARE(QFile::exists(oldDump), oldDumpKept);
+    // Never a log; a collector is initialised once.
+    QCOMPARE(QDir(save).entryList({"*.txt"}, QDir::Files), QStringList());
+    if (created) {
+        QCOMPARE(collected.result, qintptr(0));
+        QVERIFY(!collected.secondInit);
+    }
+}
+
+void tst_CrashCollector::dumpKindNamesTheFile_data()
+{
+    QTest::addColumn<int>("dumpType");
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("0") << 0 << "VembroIM_mini.dmp";
+    QTest::newRow("1") << 1 << "VembroIM_mini.dmp";
+    QTest::newRow("2") << 2 << "VembroIM_full.dmp";
+    QTest::newRow("3") << 3 << "VembroIM_mini.dmp";
+}
+
+void tst_CrashCollector::dumpKindNamesTheFile()
+{
+    QFETCH(int, dumpType);
+    QFETCH(QString, replaced);
+    QTemporaryDir dir;
+    const QString save = dir.filePath("new/IMLog");
+    QVERIFY(QDir().mkpath(save));
+    QVERIFY(Touch(save + "/VembroIM_mini.dmp"));
+    QVERIFY(Touch(save + "/VembroIM_full.dmp"));
+    Pipe wait;
+    // Without a context block only the earlier dump of this kind goes.
+    const Collected collected = Collect(CommandLine(0, getppid(), "VembroIM", save, wait.fds[1]),
+                                        dumpType, -1);
+    QVERIFY(collected.created);
+    QCOMPARE(QDir(save).entryList(QDir::Files),
+             QStringList{replaced == "VembroIM_mini.dmp" ? "VembroIM_full.dmp" : "VembroIM_mini.dmp"});
+}
+
+void tst_CrashCollector::endToEnd_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("dumpType");
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<bool>("symbols");
+    QTest::newRow("null write") << "nullwrite" << SIGSEGV << 1 << "VembroIM" << true;
+    QTest::newRow("abort, no application name") << "abort" << SIGABRT << 0 << "" << true;
+    QTest::newRow("stack overflow") << "stackoverflow" << SIGSEGV << 3 << "VembroIM" << true;
+    QTest::newRow("full dump") << "nullwrite" << SIGSEGV << 2 << "VembroIM" << true;
+    QTest::newRow("debug libraries missing") << "nullwrite" << SIGSEGV << 1 << "VembroIM" << false;
+}
+
+void tst_CrashCollector::endToEnd()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, signal);
+    QFETCH(int, dumpType);
+    QFETCH(QString, appName);
+    QFETCH(bool, symbols);
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZQCR_STUB_DIR", dir.path());
+    environment.insert("ZQCR_STUB_MODE", "collect");
+    environment.insert("ZQCR_STUB_DUMPTYPE", QString::number(dumpType));
+    environment.insert("ZQCR_CHILD_APPNAME", appName);
+    environment.insert("ASAN_OPTIONS", kSanitizersOff);
+    if (!symbols)
+        environment.insert("ZQCR_DEBUG_LIBRARIES",
+                           "nosuch-dw.so:libunwind-x86_64.so.8:libunwind-ptrace.so.0");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(CRASH_CHILD, {mode, CRASH_REPORT_STUB, "60000"});
+    QVERIFY(child.waitForFinished(90000));
+    const QByteArray output = child.readAll();
+    QCOMPARE(child.exitCode(), signal);
+
+    const QFileInfoList starts = QDir(dir.path()).entryInfoList({"start-*"}, QDir::Files);
+    QCOMPARE(starts.size(), 1);
+    QFile start(starts.first().filePath());
+    QVERIFY(start.open(QIODevice::ReadOnly));
+    const QByteArray marker = start.readAll().split('\0').value(0);
+    CrashData crash;
+    QVERIFY(CrashPayloadReadCommandLine(marker.constData(), size_t(marker.size()), crash));
+
+    const QString dumpPath = dir.filePath(dumpType == 2 ? "VembroIM_full.dmp" : "VembroIM_mini.dmp");
+    const QString logPath = dir.filePath("VembroIM.txt");
+    for (const QString &path : {dumpPath, logPath}) {
+        struct stat info {};
+        QVERIFY2(stat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(output));
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    }
+    QFile dumpFile(dumpPath), logFile(logPath);
+    QVERIFY(dumpFile.open(QIODevice::ReadOnly) && logFile.open(QIODevice::ReadOnly));
+    const QByteArray dump = dumpFile.readAll();
+    const QByteArray log = logFile.readAll();
+    QCOMPARE(dump.contains(kHeapMarker), dumpType == 2);
+
+    // The log.
+    const QByteArray header = LogHeader(log);
+    QVERIFY(header.startsWith("logGuid: {"));
+    QCOMPARE(header.contains("AppName:"), !appName.isEmpty());
+    QVERIFY(header.contains("ProductName:VembroIM\r\nHandler Name:"));
+    QVERIFY(header.contains("\r\nMemroy: Peak = "));
+    const QByteArray buildId = QByteArray::fromStdString(HexText(ReadBuildId(CRASH_CHILD), false));
+    QVERIFY(!buildId.isEmpty());
+    QVERIFY2(QRegularExpression("Module 0x[0-9A-F]{16} +" + buildId + " +\\d+ +\\d+   0\\.0\\.0\\.0 +"
+                                + QRegularExpression::escape(CRASH_CHILD) + "\r\n")
+                 .match(QString::fromUtf8(log)).hasMatch(), log);
+    QVERIFY(log.contains(QByteArray("ExceptionInfo: Code = 0x0000000") + QByteArray::number(signal, 16)));
+    QVERIFY(log.endsWith("\r\n\r\nCrash End.\r\n\r\n\r\n"));
+    const QList<QByteArray> stack = StackLines(log);
+    QVERIFY2(!stack.isEmpty(), log);
+    if (!symbols) {
+        QVERIFY2(output.contains("DbghelpModule::SymInitialize, No SymInitialize"), output);
+        for (const QByteArray &line : stack)
+            QVERIFY2(line.contains("  3  UnKnown           [NULL]"), line);
+    } else if (mode == "nullwrite") {
+        QVERIFY2(stack.first().contains("crashhandler_child  (anonymous namespace)::NullWrite()"), log);
+        QVERIFY2(std::any_of(stack.begin(), stack.end(),
+                             [](const QByteArray &line) { return line.endsWith("  main\r"); }), log);
+    } else if (mode == "stackoverflow") {
+        QCOMPARE(stack.size(), 256);
+    }
+    if (dumpType == 2)
+        return; // obj2yaml would print every byte of the full memory
+
+    // The dump, as a standard reader sees it.
+    QVERIFY2(QFileInfo::exists(OBJ2YAML), "obj2yaml-14 is missing (package llvm-14)");
+    QProcess reader;
+    reader.start(OBJ2YAML, {dumpPath});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+             reader.readAllStandardError());
+    const QByteArray yaml = reader.readAllStandardOutput();
+    const QByteArray tid = "0x" + QByteArray::number(crash.threadId, 16).toUpper();
+    QCOMPARE(StreamValues(yaml, "SystemInfo", "Processor Arch"), QByteArrayList{"AMD64"});
+    QCOMPARE(StreamValues(yaml, "SystemInfo", "Platform ID"), QByteArrayList{"Linux"});
+    QCOMPARE(StreamValues(yaml, "Exception", "Thread ID"), QByteArrayList{tid});
+    QCOMPARE(StreamValues(yaml, "Exception", "Exception Code"),
+             QByteArrayList{"0x" + QByteArray::number(signal, 16).toUpper()});
+    QVERIFY(StreamValues(yaml, "ThreadList", "Thread Id").contains(tid));
+    QVERIFY(StreamValues(yaml, "ModuleList", "Module Name").contains("'" + QByteArray(CRASH_CHILD) + "'"));
+    QVERIFY(StreamValues(yaml, "ModuleList", "CodeView Record").contains("4C457042" + buildId.toUpper()));
+    const QByteArrayList starts64 = StreamValues(yaml, "MemoryList", "Start of Memory Range");
+    const QByteArrayList contents = StreamValues(yaml, "MemoryList", "Content");
+    QCOMPARE(starts64.size(), contents.size());
+    bool aroundStack = false;
+    for (int i = 0; i < starts64.size(); ++i) {
+        const quint64 first = starts64.at(i).toULongLong(nullptr, 16);
+        const quint64 sp = quint64(crash.stackPointer);
+        // An overflowed stack's pointer lies just below the stack.
+        aroundStack |= (sp >= first && sp < first + quint64(contents.at(i).size() / 2))
+            || (mode == "stackoverflow" && first > sp && first - sp <= 65536);
+    }
+    QVERIFY(aroundStack);
+    QCOMPARE(StreamValues(yaml, "CommentA", "Content"), QByteArrayList{header.toHex().toUpper()});
+}
+
+QTEST_GUILESS_MAIN(tst_CrashCollector)
+#include "tst_crashcollector.moc"
