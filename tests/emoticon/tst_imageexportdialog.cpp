@@ -1,0 +1,101 @@
+#include "ctrls/CIconButtonEx.h"
+#include "emoticon/ImageExportDialog.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QProgressBar* bar(ImageExportDialog* dialog)
+{
+    return dialog->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+}
+
+QTimer* progressTimer(ImageExportDialog* dialog)
+{
+    return dialog->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+class TestImageExportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void form();
+    void ticksHoldAt99();
+    void endingDeletesIt_data();
+    void endingDeletesIt();
+};
+
+void TestImageExportDialog::form()
+{
+    QPointer<ImageExportDialog> dialog = new ImageExportDialog(nullptr);
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(int(dialog->windowFlags()), 0x46803);
+    QCOMPARE(dialog->minimumWidth(), 340);
+    QCOMPARE(dialog->maximumWidth(), 340);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("exportExpressPacket"));
+    QCOMPARE(bar(dialog)->value(), 0);
+    QVERIFY(!bar(dialog)->isTextVisible());
+    QVERIFY(progressTimer(dialog)->isActive());
+    QCOMPARE(progressTimer(dialog)->interval(), 1000);
+
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QByteArray shots = qgetenv("VEMBRO_SHOT_DIR");
+    if (!shots.isEmpty())
+        dialog->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/ImageExportDialog.png"));
+    delete dialog;
+}
+
+void TestImageExportDialog::ticksHoldAt99()
+{
+    ImageExportDialog* dialog = new ImageExportDialog(nullptr);
+    QList<int> shown;
+    for (int tick = 0; tick < 12; ++tick) {
+        dialog->slot_timeOut();
+        shown << bar(dialog)->value();
+    }
+    QCOMPARE(shown, (QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99, 99}));
+    QVERIFY(!progressTimer(dialog)->isActive());
+    delete dialog;
+}
+
+void TestImageExportDialog::endingDeletesIt_data()
+{
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("byCloseButton");
+    QTest::addColumn<int>("shownAtEnd");
+    QTest::newRow("export ends after three ticks") << 3 << false << 20;
+    QTest::newRow("export ends at 99") << 11 << false << 99;
+    QTest::newRow("closed by the user") << 1 << true << 0;
+}
+
+void TestImageExportDialog::endingDeletesIt()
+{
+    QFETCH(int, ticks);
+    QFETCH(bool, byCloseButton);
+    QFETCH(int, shownAtEnd);
+
+    QPointer<ImageExportDialog> dialog = new ImageExportDialog(nullptr);
+    dialog->show();
+    for (int tick = 0; tick < ticks; ++tick)
+        dialog->slot_timeOut();
+    QCOMPARE(bar(dialog)->value(), shownAtEnd);
+    if (byCloseButton) {
+        QPushButton* close = dialog->findChild<CIconButtonEx*>(QStringLiteral("btnClose"))->findChild<QPushButton*>();
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+    } else {
+        dialog->slot_imageExportFinished();
+    }
+    QTRY_VERIFY(dialog.isNull());
+}
+
+QTEST_MAIN(TestImageExportDialog)
+#include "tst_imageexportdialog.moc"
