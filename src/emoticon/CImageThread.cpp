@@ -233,6 +233,14 @@ void CImageThread::startJob(int job)
     start(QThread::InheritPriority);
 }
 
+void CImageThread::startRecordsJob(int job, const QList<GIFEMOTICON>& records, const QString& version)
+{
+    QMutexLocker locker(&m_mutex);
+    m_records = records;
+    m_strVersion = version;
+    startJob(job);
+}
+
 void CImageThread::addEmoticons(QStringList pictures)
 {
     QMutexLocker locker(&m_mutex);
@@ -294,34 +302,22 @@ void CImageThread::deleteCloudEmoticons(QStringList requestIds, QString version)
 
 void CImageThread::moveCloudEmoticons(QList<GIFEMOTICON> records, QString version)
 {
-    QMutexLocker locker(&m_mutex);
-    m_records = records;
-    m_strVersion = version;
-    startJob(JobMoveCloud);
+    startRecordsJob(JobMoveCloud, records, version);
 }
 
 void CImageThread::appendCloudEmoticons(QList<GIFEMOTICON> records, QString version)
 {
-    QMutexLocker locker(&m_mutex);
-    m_records = records;
-    m_strVersion = version;
-    startJob(JobAppendCloud);
+    startRecordsJob(JobAppendCloud, records, version);
 }
 
 void CImageThread::resetCloudEmoticons(QList<GIFEMOTICON> records, QString version)
 {
-    QMutexLocker locker(&m_mutex);
-    m_records = records;
-    m_strVersion = version;
-    startJob(JobResetCloud);
+    startRecordsJob(JobResetCloud, records, version);
 }
 
 void CImageThread::resetPromptionEmoticons(QList<GIFEMOTICON> records, QString version)
 {
-    QMutexLocker locker(&m_mutex);
-    m_records = records;
-    m_strVersion = version;
-    startJob(JobResetPromotion);
+    startRecordsJob(JobResetPromotion, records, version);
 }
 
 void CImageThread::run()

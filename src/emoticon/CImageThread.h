@@ -96,6 +96,7 @@ protected:
 
 private:
     void startJob(int job);
+    void startRecordsJob(int job, const QList<GIFEMOTICON>& records, const QString& version);
     void runAdd();
     void runImport();
     void runExport();

@@ -159,8 +159,8 @@ QString PackZip::formatSize(int bytes)
 
 bool PackZip::gzipFile(const QString& path)
 {
-    const QByteArray sourceName = QFile::encodeName(path);
-    const QByteArray targetName = QFile::encodeName(path + QStringLiteral(".gz"));
+    const QByteArray sourceName = path.toUtf8();
+    const QByteArray targetName = (path + QStringLiteral(".gz")).toUtf8();
     FILE* source = std::fopen(sourceName.constData(), "rb");
     if (!source)
         return false;

@@ -307,7 +307,7 @@ void TestEmoticonZip::gzipRoundTrip()
     writeText(path, data);
     QVERIFY(PackZip::gzipFile(path));
 
-    gzFile in = gzopen(QFile::encodeName(path + QStringLiteral(".gz")).constData(), "rb");
+    gzFile in = gzopen((path + QStringLiteral(".gz")).toUtf8().constData(), "rb");
     QVERIFY(in);
     QByteArray back(data.size() + 16, '\0');
     const int got = gzread(in, back.data(), static_cast<unsigned>(back.size()));

@@ -1,6 +1,9 @@
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
 #include "ctrls/CIconButtonEx.h"
 #include "emoticon/ImageExportDialog.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,12 +29,31 @@ class TestImageExportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void form();
     void ticksHoldAt99();
     void endingDeletesIt_data();
     void endingDeletesIt();
+
+private:
+    CGlobalData m_context;
 };
 
+void TestImageExportDialog::initTestCase()
+{
+    // The skin's colours and the icon font come from the context and the program's folder.
+    CommonFun::setGlobalData(&m_context);
+    QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+}
+
+void TestImageExportDialog::cleanupTestCase()
+{
+    CommonFun::setGlobalData(nullptr);
+}
+
+// Under Xvfb, for a person's eye:
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> tst_imageexportdialog form
 void TestImageExportDialog::form()
 {
     QPointer<ImageExportDialog> dialog = new ImageExportDialog(nullptr);
@@ -48,8 +70,17 @@ void TestImageExportDialog::form()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const QByteArray shots = qgetenv("VEMBRO_SHOT_DIR");
-    if (!shots.isEmpty())
-        dialog->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/ImageExportDialog.png"));
+    if (!shots.isEmpty()) {
+        for (int tick = 0; tick < 5; ++tick)
+            dialog->slot_timeOut();
+        const QPixmap shot = dialog->grab();
+        QImage desk(shot.size() + QSize(40, 40), QImage::Format_ARGB32);
+        desk.fill(QColor(QStringLiteral("#9aa0a6")));
+        QPainter painter(&desk);
+        painter.drawPixmap(20, 20, shot);
+        painter.end();
+        QVERIFY(desk.save(QString::fromLocal8Bit(shots) + QStringLiteral("/ImageExportDialog.png")));
+    }
     delete dialog;
 }
 
