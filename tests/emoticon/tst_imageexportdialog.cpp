@@ -3,6 +3,7 @@
 #include "ctrls/CIconButtonEx.h"
 #include "emoticon/ImageExportDialog.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -33,6 +34,8 @@ private slots:
     void cleanupTestCase();
     void form();
     void ticksHoldAt99();
+    void drag_data();
+    void drag();
     void endingDeletesIt_data();
     void endingDeletesIt();
 
@@ -94,6 +97,37 @@ void TestImageExportDialog::ticksHoldAt99()
     }
     QCOMPARE(shown, (QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99, 99}));
     QVERIFY(!progressTimer(dialog)->isActive());
+    delete dialog;
+}
+
+void TestImageExportDialog::drag_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("left button drags") << int(Qt::LeftButton) << true;
+    QTest::newRow("right button does not") << int(Qt::RightButton) << false;
+}
+
+void TestImageExportDialog::drag()
+{
+    QFETCH(int, button);
+    QFETCH(bool, moves);
+
+    QPointer<ImageExportDialog> dialog = new ImageExportDialog(nullptr);
+    dialog->move(100, 100);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPoint start = dialog->frameGeometry().topLeft();
+    const QPoint local(170, 100); // on the progress area
+    const auto send = [&dialog](QEvent::Type type, QPoint at, Qt::MouseButton which, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, dialog->mapToGlobal(at), which, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &event);
+    };
+    const auto pressed = Qt::MouseButton(button);
+    send(QEvent::MouseButtonPress, local, pressed, pressed);
+    send(QEvent::MouseMove, local + QPoint(30, 20), Qt::NoButton, pressed);
+    send(QEvent::MouseButtonRelease, local + QPoint(30, 20), pressed, Qt::NoButton);
+    QCOMPARE(dialog->frameGeometry().topLeft(), moves ? start + QPoint(30, 20) : start);
     delete dialog;
 }
 
