@@ -368,6 +368,31 @@ void CGlobalData::setEmoticonGroupMap(const QMap<QString, QList<GIFEMOTICON>>& m
     m_emoticonGroupMap = map;
 }
 
+void CGlobalData::insertEmoticonGroup(const QString& group, const QList<GIFEMOTICON>& records)
+{
+    QMutexLocker locker(&m_emoticonMutex);
+    m_emoticonGroupMap.insert(group, records);
+}
+
+void CGlobalData::setCloudEmoticons(const QMap<QString, GIFEMOTICON>& map, const QStringList& fileList)
+{
+    QMutexLocker locker(&m_emoticonMutex);
+    m_cloudEmoticonMap = map;
+    m_cloudEmoticonOrder = fileList;
+}
+
+QStringList CGlobalData::getCloudEmoticonFileList() const
+{
+    QMutexLocker locker(&m_emoticonMutex);
+    return m_cloudEmoticonOrder;
+}
+
+void CGlobalData::insertUserEmoticonGroup(const QString& group, const QStringList& fileNames)
+{
+    QMutexLocker locker(&m_emoticonMutex);
+    m_userEmoticonGroupMap.insert(group, fileNames);
+}
+
 QMap<QString, GIFEMOTICON> CGlobalData::getCloudEmoticonMap() const
 {
     QMutexLocker locker(&m_emoticonMutex);

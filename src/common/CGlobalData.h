@@ -167,12 +167,18 @@ public:
     // The emoticon maps are written by the emoticon loader's thread.
     QMap<QString, QList<GIFEMOTICON>> getEmoticonGroupMap() const;
     void setEmoticonGroupMap(const QMap<QString, QList<GIFEMOTICON>>& map);
+    // One group in or replaced under the lock, so concurrent loaders keep each other's groups.
+    void insertEmoticonGroup(const QString& group, const QList<GIFEMOTICON>& records);
     QMap<QString, GIFEMOTICON> getCloudEmoticonMap() const;
     void setCloudEmoticonMap(const QMap<QString, GIFEMOTICON>& map);
+    // The cloud map and its picture order replaced together.
+    void setCloudEmoticons(const QMap<QString, GIFEMOTICON>& map, const QStringList& fileList);
+    QStringList getCloudEmoticonFileList() const;
     QMap<QString, GIFEMOTICON> getPromotionEmoticonMap() const;
     void setPromotionEmoticonMap(const QMap<QString, GIFEMOTICON>& map);
     QMap<QString, QStringList> getUserEmoticonGroupMap() const;
     void setUserEmoticonGroupMap(const QMap<QString, QStringList>& map);
+    void insertUserEmoticonGroup(const QString& group, const QStringList& fileNames);
     QMap<QString, QString> getSysEmoticonImageMap() const;
     void setSysEmoticonImageMap(const QMap<QString, QString>& map);
     QMap<QString, QString> getSysEmoticonTextMap() const;

@@ -1,0 +1,703 @@
+#include "emoticon/CImageThread.h"
+
+#include "common/CLogManger.h"
+#include "common/CommonFun.h"
+#include "emoticon/ImageExportDialog.h"
+#include "emoticon/PackZip.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+namespace {
+
+using Node = QMap<QString, QString>;
+
+const QStringList& importSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("gif"), QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                      QStringLiteral("png"), QStringLiteral("ico")};
+    return suffixes;
+}
+
+bool readDocument(const QString& path, QDomDocument& doc)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    return doc.setContent(&file);
+}
+
+bool writeDocument(const QString& path, QDomDocument& doc)
+{
+    // A parsed declaration comes back in another quoting; ours is always written.
+    if (doc.firstChild().isProcessingInstruction())
+        doc.removeChild(doc.firstChild());
+    doc.insertBefore(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                     QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")),
+                     doc.firstChild());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec(QTextCodec::codecForName("UTF-8"));
+    doc.save(stream, 4);
+    stream.flush();
+    return file.error() == QFileDevice::NoError;
+}
+
+QDomElement makeEntry(QDomDocument& doc, const QString& tag, const Node& node)
+{
+    QDomElement entry = doc.createElement(tag);
+    for (auto it = node.constBegin(); it != node.constEnd(); ++it) {
+        QDomElement field = doc.createElement(it.key());
+        field.appendChild(doc.createTextNode(it.value()));
+        entry.appendChild(field);
+    }
+    return entry;
+}
+
+bool hasField(const QDomElement& entry, const QString& tag, const QStringList& values)
+{
+    for (QDomElement field = entry.firstChildElement(tag); !field.isNull();
+         field = field.nextSiblingElement(tag)) {
+        if (values.contains(field.text(), Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+// Removes the entries with a matching field (only the first when firstOnly) and rewrites.
+void removeEntries(const QString& path, const QString& tag, const QStringList& values, bool firstOnly)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    QDomDocument doc;
+    if (!readDocument(path, doc))
+        return;
+    QDomElement root = doc.documentElement();
+    QDomElement entry = root.firstChildElement();
+    while (!entry.isNull()) {
+        const QDomElement next = entry.nextSiblingElement();
+        if (hasField(entry, tag, values)) {
+            root.removeChild(entry);
+            if (firstOnly)
+                break;
+        }
+        entry = next;
+    }
+    writeDocument(path, doc);
+}
+
+Node userEntry(const QString& image, const QString& showImage)
+{
+    return Node{{QStringLiteral("explain"), QString()},
+                {QStringLiteral("image"), image},
+                {QStringLiteral("shortcut"), QString()},
+                {QStringLiteral("showimage"), showImage}};
+}
+
+Node cloudEntry(const GIFEMOTICON& record)
+{
+    return Node{{QStringLiteral("imagename"), QFileInfo(record.strImagePath).fileName()},
+                {QStringLiteral("imagetime"), record.strTime},
+                {QStringLiteral("requestId"), record.strRequestId}};
+}
+
+QString md5Hex(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+// Counters and results of the add and import jobs; records go out in batches.
+class AddTally
+{
+public:
+    AddTally(CImageThread* job, QString group, QStringList knownNames)
+        : m_job(job), m_group(std::move(group)), m_knownNames(std::move(knownNames)) {}
+
+    int added = 0;
+    int fail = 0;
+    int exist = 0;
+    int tooLarge = 0;
+
+    bool known(const QString& name) const { return m_knownNames.contains(name); }
+
+    void enter(const QString& picturePath)
+    {
+        const QString name = QFileInfo(picturePath).fileName();
+        m_entries.append(userEntry(name, QString()));
+        m_knownNames.append(name);
+        GIFEMOTICON record;
+        record.strImagePath = picturePath;
+        m_batch.append(record);
+        ++added;
+        if (added % CImageThread::kBatchSize == 0)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_batch.isEmpty())
+            return;
+        emit m_job->signal_addEmoticon(m_group, m_batch);
+        m_batch.clear();
+    }
+
+    // The remaining batch, then the entries into the group's list file.
+    void finish(const QString& xmlPath)
+    {
+        flush();
+        if (!QFileInfo::exists(xmlPath))
+            CImageThread::createXmlFile(xmlPath, QStringLiteral("emoticons"));
+        CImageThread::appendNodeList(xmlPath, QStringLiteral("emoticon"), m_entries);
+    }
+
+private:
+    CImageThread* m_job;
+    QString m_group;
+    QStringList m_knownNames;
+    QList<GIFEMOTICON> m_batch;
+    QList<Node> m_entries;
+};
+
+bool isRegularEntry(const QuaZipFileInfo64& info)
+{
+    if (info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\')))
+        return false;
+    // Entries made on Unix keep their file type in the upper half of the attributes.
+    const quint32 unixType = (info.externalAttr >> 16) & 0170000;
+    return unixType == 0 || unixType == 0100000;
+}
+
+// The entry's bytes up to one past the cap; the caller tells an oversized entry by the size.
+QByteArray readCapped(QuaZipFile& entry, qint64 cap)
+{
+    QByteArray data;
+    while (data.size() <= cap) {
+        const QByteArray block = entry.read(qMin<qint64>(65536, cap + 1 - data.size()));
+        if (block.isEmpty())
+            break;
+        data.append(block);
+    }
+    return data;
+}
+
+} // namespace
+
+void registerEmoticonMetaTypes()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<GIFEMOTICON>("GIFEMOTICON");
+        qRegisterMetaType<QList<GIFEMOTICON>>("QList<GIFEMOTICON>");
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+CImageThread::CImageThread(QObject* parent)
+    : QThread(parent)
+{
+    registerEmoticonMetaTypes();
+}
+
+CImageThread::~CImageThread()
+{
+    wait();
+}
+
+void CImageThread::setEmoGroupInfo(QString group, QString xmlPath, QString groupFolder,
+                                   int groupCount, QStringList groupFileNames)
+{
+    QMutexLocker locker(&m_mutex);
+    m_strGroup = group;
+    m_strXmlPath = xmlPath;
+    m_strGroupFolder = groupFolder;
+    m_nGroupCount = groupCount;
+    m_groupFileNames = groupFileNames;
+}
+
+void CImageThread::startJob(int job)
+{
+    m_nJob = job;
+    start(QThread::InheritPriority);
+}
+
+void CImageThread::startRecordsJob(int job, const QList<GIFEMOTICON>& records, const QString& version)
+{
+    QMutexLocker locker(&m_mutex);
+    m_records = records;
+    m_strVersion = version;
+    startJob(job);
+}
+
+void CImageThread::addEmoticons(QStringList pictures)
+{
+    QMutexLocker locker(&m_mutex);
+    m_addPictures = pictures;
+    startJob(JobAdd);
+}
+
+void CImageThread::importEmoticons(QString archive, QString destinationPrefix)
+{
+    QMutexLocker locker(&m_mutex);
+    m_strImportArchive = archive;
+    m_strDestinationPrefix = destinationPrefix;
+    startJob(JobImport);
+}
+
+void CImageThread::exportEmoticons(QString archive)
+{
+    auto* dialog = new ImageExportDialog(nullptr);
+    dialog->show();
+    connect(this, &CImageThread::signal_imageExportFinished, dialog,
+            &ImageExportDialog::slot_imageExportFinished);
+    QMutexLocker locker(&m_mutex);
+    m_strExportArchive = archive;
+    startJob(JobExport);
+}
+
+void CImageThread::deleteEmoticon(QString picturePath)
+{
+    QMutexLocker locker(&m_mutex);
+    m_strPicturePath = picturePath;
+    startJob(JobDelete);
+}
+
+void CImageThread::moveEmoticonToFirst(QString picturePath)
+{
+    QMutexLocker locker(&m_mutex);
+    m_strPicturePath = picturePath;
+    startJob(JobMoveToFirst);
+}
+
+void CImageThread::moveEmoticonToGroup(QString targetGroup, QString targetFolder,
+                                       QString picturePath, QString targetXmlPath)
+{
+    QMutexLocker locker(&m_mutex);
+    m_strTargetGroup = targetGroup;
+    m_strTargetFolder = targetFolder;
+    m_strPicturePath = picturePath;
+    m_strTargetXmlPath = targetXmlPath;
+    startJob(JobMoveToGroup);
+}
+
+void CImageThread::deleteCloudEmoticons(QStringList requestIds, QString version)
+{
+    QMutexLocker locker(&m_mutex);
+    m_requestIds = requestIds;
+    m_strVersion = version;
+    startJob(JobDeleteCloud);
+}
+
+void CImageThread::moveCloudEmoticons(QList<GIFEMOTICON> records, QString version)
+{
+    startRecordsJob(JobMoveCloud, records, version);
+}
+
+void CImageThread::appendCloudEmoticons(QList<GIFEMOTICON> records, QString version)
+{
+    startRecordsJob(JobAppendCloud, records, version);
+}
+
+void CImageThread::resetCloudEmoticons(QList<GIFEMOTICON> records, QString version)
+{
+    startRecordsJob(JobResetCloud, records, version);
+}
+
+void CImageThread::resetPromptionEmoticons(QList<GIFEMOTICON> records, QString version)
+{
+    startRecordsJob(JobResetPromotion, records, version);
+}
+
+void CImageThread::run()
+{
+    m_mutex.lock();
+    const int job = m_nJob;
+    m_mutex.unlock();
+    switch (job) {
+    case JobAdd: runAdd(); break;
+    case JobImport: runImport(); break;
+    case JobExport: runExport(); break;
+    case JobDelete: runDelete(); break;
+    case JobMoveToFirst: runMoveToFirst(); break;
+    case JobMoveToGroup: runMoveToGroup(); break;
+    case JobDeleteCloud: runDeleteCloud(); break;
+    case JobMoveCloud: runMoveCloud(); break;
+    case JobAppendCloud: runWriteCloud(false, false); break;
+    case JobResetCloud: runWriteCloud(true, false); break;
+    case JobResetPromotion: runWriteCloud(true, true); break;
+    default: break;
+    }
+}
+
+void CImageThread::runAdd()
+{
+    m_mutex.lock();
+    const QString group = m_strGroup.isEmpty() ? QObject::tr("default") : m_strGroup;
+    const QString xmlPath = m_strXmlPath;
+    const QString folder = QDir(m_strGroupFolder).absolutePath();
+    const int groupCount = m_nGroupCount;
+    const QStringList pictures = m_addPictures;
+    AddTally tally(this, group, m_groupFileNames);
+    m_mutex.unlock();
+
+    for (QString path : pictures) {
+        if (tally.added + groupCount >= kMaxGroupCount)
+            break;
+        if (QFileInfo(path).size() > kMaxPictureBytes) {
+            ++tally.tooLarge;
+            continue;
+        }
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString md5 = CommonFun::getFileMd5(path);
+        if (md5.isEmpty() || !QDir().mkpath(folder)) {
+            ++tally.fail;
+            continue;
+        }
+        QString target = folder + QLatin1Char('/') + md5 + QLatin1Char('.') + QFileInfo(path).suffix();
+        if (QFileInfo::exists(target)) {
+            if (tally.known(QFileInfo(target).fileName())) {
+                ++tally.exist;
+                continue;
+            }
+        } else if (!QFile::copy(path, target)) {
+            ++tally.fail;
+            continue;
+        }
+        target = CommonFun::getImageRealSuffix(target, QString(), true);
+        if (target.isEmpty()) {
+            ++tally.fail;
+            continue;
+        }
+        tally.enter(folder + QLatin1Char('/') + QFileInfo(target).fileName());
+    }
+    tally.finish(xmlPath);
+    emit signal_addEmoFinished(getAddResultTips(tally.fail, tally.exist, tally.added, pictures.size(),
+                                                tally.tooLarge, groupCount),
+                               group);
+}
+
+void CImageThread::runImport()
+{
+    m_mutex.lock();
+    const QString group = m_strGroup;
+    const QString xmlPath = m_strXmlPath;
+    const int groupCount = m_nGroupCount;
+    const QString archive = m_strImportArchive;
+    const QString prefix = m_strDestinationPrefix;
+    AddTally tally(this, group, m_groupFileNames);
+    m_mutex.unlock();
+
+    int looked = 0;
+    QuaZip zip(archive);
+    if (zip.open(QuaZip::mdUnzip)) {
+        for (bool more = zip.goToFirstFile(); more && tally.added + groupCount < kMaxGroupCount;
+             more = zip.goToNextFile()) {
+            ++looked;
+            QuaZipFileInfo64 info;
+            if (!zip.getCurrentFileInfo(&info) || !isRegularEntry(info))
+                continue;
+            // The entry's name gives only its suffix; the picture is named by its content.
+            const QString suffix = QFileInfo(CommonFun::plainFileName(info.name)).suffix();
+            if (!importSuffixes().contains(suffix.toLower()))
+                continue;
+            if (info.uncompressedSize > static_cast<quint64>(kMaxPictureBytes)) {
+                ++tally.tooLarge;
+                continue;
+            }
+            QuaZipFile entry(&zip);
+            if (!entry.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray data = readCapped(entry, kMaxPictureBytes);
+            if (data.size() > kMaxPictureBytes) {
+                entry.close();
+                ++tally.tooLarge;
+                continue;
+            }
+            entry.close();
+            if (entry.getZipError() != UNZ_OK) {
+                ++tally.fail;
+                continue;
+            }
+            QString target = prefix + md5Hex(data) + QLatin1Char('.') + suffix;
+            if (QFileInfo::exists(target) && tally.known(QFileInfo(target).fileName())) {
+                ++tally.exist;
+                continue;
+            }
+            if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+                tally.fail = looked;
+                break;
+            }
+            QFile out(target);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                out.write(data);
+                out.close();
+            }
+            target = CommonFun::getImageRealSuffix(target, QString(), true);
+            const qint64 size = target.isEmpty() ? 0 : QFileInfo(target).size();
+            if (size > kMaxPictureBytes) {
+                QFile::remove(target);
+                ++tally.tooLarge;
+            } else if (size > 0) {
+                tally.enter(target);
+            } else {
+                if (!target.isEmpty())
+                    QFile::remove(target);
+                ++tally.fail;
+            }
+        }
+        zip.close();
+    }
+    tally.finish(xmlPath);
+    emit signal_addEmoFinished(getAddResultTips(tally.fail, tally.exist, tally.added, looked,
+                                                tally.tooLarge, groupCount),
+                               group);
+}
+
+void CImageThread::runExport()
+{
+    m_mutex.lock();
+    const QString xmlPath = m_strXmlPath;
+    const QString folder = QDir(m_strGroupFolder).absolutePath();
+    const QString archive = m_strExportArchive;
+    m_mutex.unlock();
+
+    bool failed = true;
+    QDomDocument doc;
+    if (readDocument(xmlPath, doc)) {
+        QStringList paths;
+        const QDomElement root = doc.documentElement();
+        for (QDomElement entry = root.firstChildElement(); !entry.isNull();
+             entry = entry.nextSiblingElement()) {
+            QString image;
+            for (QDomElement field = entry.firstChildElement(QStringLiteral("image")); !field.isNull();
+                 field = field.nextSiblingElement(QStringLiteral("image")))
+                image = field.text();
+            const QString path = CommonFun::safeChildPath(folder, image);
+            if (!path.isEmpty())
+                paths.append(path);
+        }
+        paths.append(QFileInfo(xmlPath).absoluteFilePath());
+
+        PackZip packer;
+        for (const QString& path : qAsConst(paths)) {
+            if (QFileInfo(path).isFile())
+                packer.m_fileList.append(path);
+        }
+        packer.m_strTargetPath = archive;
+        bool packFailed = false;
+        connect(&packer, &PackZip::ZipError, &packer, [&packFailed] { packFailed = true; },
+                Qt::DirectConnection);
+        packer.zipFiles();
+        failed = packFailed;
+    }
+    if (failed) {
+        IMLOG_INFO << "CImageThread::runExport: export failed, archive=" << archive << "\n";
+        QFile::remove(archive);
+        emit signal_imageExportFailed(archive);
+    }
+    emit signal_imageExportFinished();
+}
+
+void CImageThread::runDelete()
+{
+    const QString fileName = QFileInfo(m_strPicturePath).fileName();
+    removeNode(m_strXmlPath, QStringLiteral("image"), fileName);
+    const QString absolute = QFileInfo(m_strPicturePath).absoluteFilePath();
+    // Only pictures of the group's own folder are ever deleted.
+    if (!m_strGroupFolder.isEmpty() && CommonFun::isPathInside(absolute, m_strGroupFolder))
+        QFile::remove(absolute);
+    emit signal_deleteEmoFinished(m_strGroup, m_strPicturePath);
+}
+
+void CImageThread::runMoveToFirst()
+{
+    moveNodeToFirst(m_strXmlPath, QStringLiteral("image"), QFileInfo(m_strPicturePath).fileName());
+    emit signal_moveEmoToFirstFinished(m_strGroup, m_strPicturePath);
+}
+
+void CImageThread::runMoveToGroup()
+{
+    QString source = QFileInfo(m_strPicturePath).absoluteFilePath();
+    if (!QFileInfo::exists(source)) {
+        emit signal_moveToGroupFinished(false);
+        return;
+    }
+    source.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = CommonFun::getFileMd5(source) + QLatin1Char('.') + QFileInfo(source).suffix();
+    const QString target = QDir(m_strTargetFolder).absolutePath() + QLatin1Char('/') + name;
+    const auto refuse = [this](const char* key) {
+        emit signal_moveToGroupFinished(false);
+        emit signal_addEmoFinished(QObject::tr(key), m_strGroup);
+    };
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        refuse("failToAddExpression");
+        return;
+    }
+    if (QFileInfo::exists(target) && m_groupFileNames.contains(name)) {
+        refuse("expressionExist");
+        return;
+    }
+    // The caller deletes the source after a success, so a failed copy must not report one.
+    if (!QFileInfo::exists(target) && !QFile::copy(source, target)) {
+        refuse("failToAddExpression");
+        return;
+    }
+    if (!QFileInfo::exists(m_strTargetXmlPath))
+        createXmlFile(m_strTargetXmlPath, QStringLiteral("emoticons"));
+    appendNode(m_strTargetXmlPath, QStringLiteral("emoticon"), userEntry(name, name));
+
+    emit signal_moveToGroupFinished(true, m_strGroup, source);
+    GIFEMOTICON record;
+    record.strImagePath = target;
+    emit signal_addEmoticon(m_strTargetGroup, QList<GIFEMOTICON>{record});
+    emit signal_addEmoFinished(QString(), m_strGroup);
+}
+
+void CImageThread::runDeleteCloud()
+{
+    if (!m_requestIds.isEmpty())
+        removeNodeList(m_strXmlPath, QStringLiteral("requestId"), m_requestIds);
+    emit signal_updateVersion(m_strVersion);
+}
+
+void CImageThread::runMoveCloud()
+{
+    for (const GIFEMOTICON& record : qAsConst(m_records)) {
+        removeNode(m_strXmlPath, QStringLiteral("requestId"), record.strRequestId);
+        appendNode(m_strXmlPath, QStringLiteral("emoticon"), cloudEntry(record));
+    }
+    emit signal_updateVersion(m_strVersion);
+}
+
+void CImageThread::runWriteCloud(bool reset, bool promotion)
+{
+    if (m_records.isEmpty())
+        return;
+    if (reset && QFileInfo::exists(m_strXmlPath))
+        QFile::remove(m_strXmlPath);
+    QList<Node> nodes;
+    for (const GIFEMOTICON& record : qAsConst(m_records))
+        nodes.append(cloudEntry(record));
+    writeNodeList(m_strXmlPath, QStringLiteral("emoticon"), nodes);
+    if (promotion)
+        emit signal_updatePromVersion(m_strVersion);
+    else
+        emit signal_updateVersion(m_strVersion);
+}
+
+bool CImageThread::createXmlFile(const QString& path, const QString& root)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QDomDocument doc;
+    doc.appendChild(doc.createElement(root));
+    return writeDocument(path, doc);
+}
+
+void CImageThread::appendNodeList(const QString& path, const QString& tag, const QList<Node>& nodes)
+{
+    QDomDocument doc;
+    if (!readDocument(path, doc))
+        return;
+    QDomElement root = doc.documentElement();
+    for (const Node& node : nodes)
+        root.appendChild(makeEntry(doc, tag, node));
+    writeDocument(path, doc);
+}
+
+void CImageThread::appendNode(const QString& path, const QString& tag, const Node& node)
+{
+    appendNodeList(path, tag, QList<Node>{node});
+}
+
+void CImageThread::writeNodeList(const QString& path, const QString& tag, const QList<Node>& nodes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path)) {
+        appendNodeList(path, tag, nodes);
+        return;
+    }
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("emotions"));
+    doc.appendChild(root);
+    for (const Node& node : nodes)
+        root.appendChild(makeEntry(doc, tag, node));
+    writeDocument(path, doc);
+}
+
+void CImageThread::insertFirstNode(const QString& path, const QString& tag, const Node& node)
+{
+    QDomDocument doc;
+    if (!readDocument(path, doc))
+        return;
+    QDomElement root = doc.documentElement();
+    root.insertBefore(makeEntry(doc, tag, node), root.firstChild());
+    writeDocument(path, doc);
+}
+
+void CImageThread::removeNode(const QString& path, const QString& tag, const QString& value)
+{
+    removeEntries(path, tag, QStringList{value}, true);
+}
+
+void CImageThread::removeNodeList(const QString& path, const QString& tag, const QStringList& values)
+{
+    removeEntries(path, tag, values, false);
+}
+
+void CImageThread::moveNodeToFirst(const QString& path, const QString& tag, const QString& name)
+{
+    removeNode(path, tag, name);
+    insertFirstNode(path, QStringLiteral("emoticon"), userEntry(name, name));
+}
+
+QString CImageThread::getAddResultTips(int fail, int exist, int added, int total, int tooLarge,
+                                       int groupCount)
+{
+    Q_UNUSED(total);
+    if (added > 0) {
+        QString text;
+        if (tooLarge > 0) {
+            if (exist == 0 && fail == 0)
+                text = QObject::tr("addExpressSucc6M").arg(added).arg(tooLarge);
+            else if (exist == 0)
+                text = QObject::tr("addExpressSuccExist6MHasFailure").arg(added).arg(fail).arg(tooLarge);
+            else if (fail == 0)
+                text = QObject::tr("addExpressSuccExist6M").arg(added).arg(exist).arg(tooLarge);
+            else
+                text = QObject::tr("addExpressSuccExistFail6M").arg(added).arg(exist).arg(fail).arg(tooLarge);
+        } else if (exist == 0 && fail == 0) {
+            text = QObject::tr("emoAlreadyAdd").arg(added);
+        } else if (exist == 0) {
+            text = QObject::tr("successAndFailToAddExpression").arg(added).arg(fail);
+        } else if (fail == 0) {
+            text = QObject::tr("successaddAndExistofExpression").arg(added).arg(exist);
+        } else {
+            text = QObject::tr("expressAddSomeSuccessExsit").arg(added).arg(exist).arg(fail);
+        }
+        if (added + groupCount >= kMaxGroupCount)
+            text += QObject::tr("emoSizeMaxTip");
+        return text;
+    }
+    if (groupCount >= kMaxGroupCount)
+        return QObject::tr("emoGrpMaxSize");
+    if (tooLarge > 0 && exist > 0)
+        return QObject::tr("addExpressFailExist6M").arg(exist).arg(tooLarge);
+    if (tooLarge > 0)
+        return QObject::tr("addExpressFail6M").arg(tooLarge);
+    if (exist > 0)
+        return QObject::tr("expressFailSomeExist").arg(exist);
+    return QObject::tr("failToAddExpression");
+}

@@ -1,0 +1,347 @@
+#include "EmoticonFixtures.h"
+#include "common/CommonFun.h"
+#include "emoticon/CImageThread.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace EmoticonFixtures;
+using Node = QMap<QString, QString>;
+
+namespace {
+
+// One group in a temporary folder: its folder, list file and the jobs run on it.
+struct Group
+{
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("group"));
+    QString xml = folder + QStringLiteral("/UserDefine.xml");
+
+    QStringList fileNames() const
+    {
+        return QFileInfo::exists(xml) ? fieldValues(xml, QStringLiteral("image")) : QStringList();
+    }
+};
+
+
+struct AddResult
+{
+    QList<int> batchSizes;
+    QString tips;
+};
+
+AddResult add(Group& group, const QStringList& pictures, int groupCount)
+{
+    CImageThread job;
+    job.setEmoGroupInfo(QStringLiteral("mine"), group.xml, group.folder, groupCount, group.fileNames());
+    QSignalSpy batches(&job, &CImageThread::signal_addEmoticon);
+    QSignalSpy finished(&job, &CImageThread::signal_addEmoFinished);
+    job.addEmoticons(pictures);
+    runToEnd(job);
+    AddResult result;
+    for (const QList<QVariant>& batch : qAsConst(batches))
+        result.batchSizes << batch.at(1).value<QList<GIFEMOTICON>>().size();
+    if (finished.size() == 1)
+        result.tips = finished.at(0).at(0).toString();
+    return result;
+}
+
+GIFEMOTICON cloudRecord(const QString& id)
+{
+    GIFEMOTICON record;
+    record.strImagePath = QStringLiteral("/x/cloud/") + id + QStringLiteral(".png");
+    record.strTime = QStringLiteral("1600000000") + id;
+    record.strRequestId = id;
+    return record;
+}
+
+} // namespace
+
+class TestImageThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addLimits_data();
+    void addLimits();
+    void addSamePictureTwice();
+    void addArrivesInBatches();
+    void resultTips_data();
+    void resultTips();
+    void listFileOperations();
+    void cloudJobs_data();
+    void cloudJobs();
+    void deleteStaysInsideGroup();
+    void moveToGroup();
+
+private:
+    KeyTranslator m_translator;
+};
+
+void TestImageThread::initTestCase()
+{
+    QCoreApplication::installTranslator(&m_translator);
+}
+
+void TestImageThread::addLimits_data()
+{
+    QTest::addColumn<int>("groupCount");
+    QTest::addColumn<qint64>("padTo");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("entered");
+    QTest::addColumn<QString>("tips");
+
+    QTest::newRow("498 + 3 fills the group") << 498 << qint64(0) << 3 << 2
+                                            << QStringLiteral("emoAlreadyAdd[2,%2,%3,%4]emoSizeMaxTip");
+    QTest::newRow("full group") << 500 << qint64(0) << 1 << 0 << QStringLiteral("emoGrpMaxSize");
+    QTest::newRow("exactly 6 MiB") << 0 << qint64(6291456) << 1 << 1
+                                   << QStringLiteral("emoAlreadyAdd[1,%2,%3,%4]");
+    QTest::newRow("one byte more") << 0 << qint64(6291457) << 1 << 0
+                                   << QStringLiteral("addExpressFail6M[1,%2,%3,%4]");
+}
+
+void TestImageThread::addLimits()
+{
+    QFETCH(int, groupCount);
+    QFETCH(qint64, padTo);
+    QFETCH(int, pictures);
+    QFETCH(int, entered);
+    QFETCH(QString, tips);
+
+    Group group;
+    const QStringList paths = writePictures(group.dir.filePath(QStringLiteral("src")), pictures);
+    if (padTo > 0) {
+        QFile file(paths.first());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray(int(padTo - file.size()), '\0'));
+    }
+    const AddResult result = add(group, paths, groupCount);
+    QCOMPARE(result.tips, tips);
+    QCOMPARE(group.fileNames().size(), entered);
+    QCOMPARE(QDir(group.folder).entryList({QStringLiteral("*.png")}).size(), entered);
+}
+
+void TestImageThread::addSamePictureTwice()
+{
+    Group group;
+    const QString picture = writePicture(group.dir.filePath(QStringLiteral("src")), 7);
+    QCOMPARE(add(group, {picture}, 0).tips, QStringLiteral("emoAlreadyAdd[1,%2,%3,%4]"));
+    QCOMPARE(add(group, {picture}, 1).tips, QStringLiteral("expressFailSomeExist[1,%2,%3,%4]"));
+
+    const QStringList names = group.fileNames();
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(names.first(), CommonFun::getFileMd5(picture) + QStringLiteral(".png"));
+    QCOMPARE(fieldValues(group.xml, QStringLiteral("showimage")), QStringList{QString()});
+    QVERIFY(readText(group.xml).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    QVERIFY(readText(group.xml).contains("<emoticons>"));
+}
+
+void TestImageThread::addArrivesInBatches()
+{
+    Group group;
+    QStringList pictures = writePictures(group.dir.filePath(QStringLiteral("src")), 50);
+    pictures.replace(3, QDir::toNativeSeparators(pictures.at(3)).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    pictures.insert(10, group.dir.filePath(QStringLiteral("missing.png")));
+    const AddResult result = add(group, pictures, 0);
+    QCOMPARE(result.batchSizes, (QList<int>{24, 24, 2}));
+    QCOMPARE(group.fileNames().size(), 50);
+    // A picture that cannot be copied is a failure and never entered.
+    QCOMPARE(result.tips, QStringLiteral("successAndFailToAddExpression[50,1,%3,%4]"));
+}
+
+void TestImageThread::resultTips_data()
+{
+    QTest::addColumn<QList<int>>("counts"); // fail, exist, added, tooLarge, groupCount
+    QTest::addColumn<QString>("tips");
+    QTest::newRow("added, large") << QList<int>{0, 0, 2, 1, 0} << "addExpressSucc6M[2,1,%3,%4]";
+    QTest::newRow("added, large, fail") << QList<int>{3, 0, 2, 1, 0}
+                                        << "addExpressSuccExist6MHasFailure[2,3,1,%4]";
+    QTest::newRow("added, large, exist") << QList<int>{0, 4, 2, 1, 0} << "addExpressSuccExist6M[2,4,1,%4]";
+    QTest::newRow("all four") << QList<int>{3, 4, 2, 1, 0} << "addExpressSuccExistFail6M[2,4,3,1]";
+    QTest::newRow("added, exist, fail") << QList<int>{3, 4, 2, 0, 0} << "expressAddSomeSuccessExsit[2,4,3,%4]";
+    QTest::newRow("added, exist") << QList<int>{0, 4, 2, 0, 0} << "successaddAndExistofExpression[2,4,%3,%4]";
+    QTest::newRow("added to full") << QList<int>{0, 0, 2, 0, 498} << "emoAlreadyAdd[2,%2,%3,%4]emoSizeMaxTip";
+    QTest::newRow("none, large, exist") << QList<int>{0, 4, 0, 1, 0} << "addExpressFailExist6M[4,1,%3,%4]";
+    QTest::newRow("none, full wins") << QList<int>{0, 4, 0, 1, 500} << "emoGrpMaxSize";
+    QTest::newRow("nothing at all") << QList<int>{0, 0, 0, 0, 0} << "failToAddExpression";
+}
+
+void TestImageThread::resultTips()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(QString, tips);
+    QCOMPARE(CImageThread::getAddResultTips(counts[0], counts[1], counts[2], 99, counts[3], counts[4]), tips);
+}
+
+void TestImageThread::listFileOperations()
+{
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("deep/er/UserDefine.xml"));
+    const auto entry = [](const QString& image) {
+        return Node{{QStringLiteral("explain"), QStringLiteral("e")}, {QStringLiteral("image"), image},
+                    {QStringLiteral("shortcut"), QStringLiteral("s")}, {QStringLiteral("showimage"), QString()}};
+    };
+    QVERIFY(CImageThread::createXmlFile(xml, QStringLiteral("emoticons")));
+    CImageThread::appendNodeList(xml, QStringLiteral("emoticon"),
+                                 {entry("a"), entry("b"), entry("a"), entry("c"), entry("d")});
+
+    CImageThread::removeNode(xml, QStringLiteral("image"), QStringLiteral("a"));
+    QCOMPARE(fieldValues(xml, QStringLiteral("image")), (QStringList{"b", "a", "c", "d"}));
+    CImageThread::removeNodeList(xml, QStringLiteral("image"), {QStringLiteral("a"), QStringLiteral("d")});
+    QCOMPARE(fieldValues(xml, QStringLiteral("image")), (QStringList{"b", "c"}));
+    CImageThread::removeNode(xml, QStringLiteral("image"), QStringLiteral("C"));
+    QCOMPARE(fieldValues(xml, QStringLiteral("image")), (QStringList{"b", "c"}));
+
+    CImageThread::moveNodeToFirst(xml, QStringLiteral("image"), QStringLiteral("c"));
+    QCOMPARE(fieldValues(xml, QStringLiteral("image")), (QStringList{"c", "b"}));
+    QCOMPARE(fieldValues(xml, QStringLiteral("showimage")), (QStringList{"c", ""}));
+    QCOMPARE(fieldValues(xml, QStringLiteral("explain")), (QStringList{"", "e"}));
+    // Fields in name order, four spaces a level.
+    QVERIFY(readText(xml).contains("    <emoticon>\n        <explain></explain>\n        <image>c</image>"));
+
+    // A list file that does not parse is left as it is.
+    const QString broken = dir.filePath(QStringLiteral("broken.xml"));
+    writeText(broken, "<emoticons><emoticon>");
+    CImageThread::appendNode(broken, QStringLiteral("emoticon"), entry("x"));
+    CImageThread::removeNode(broken, QStringLiteral("image"), QStringLiteral("x"));
+    QCOMPARE(readText(broken), QByteArray("<emoticons><emoticon>"));
+
+    // writeNodeList creates the file with its own root, also for no entries, then appends.
+    const QString cloud = dir.filePath(QStringLiteral("cloud/UserDefine.xml"));
+    CImageThread::writeNodeList(cloud, QStringLiteral("emoticon"), {});
+    QVERIFY(readText(cloud).contains("<emotions"));
+    CImageThread::writeNodeList(cloud, QStringLiteral("emoticon"), {entry("n")});
+    QCOMPARE(fieldValues(cloud, QStringLiteral("image")), QStringList{"n"});
+}
+
+void TestImageThread::cloudJobs_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("versionSignals");
+    QTest::addColumn<int>("promotionSignals");
+    const QStringList none;
+    // The file starts with the entries 1, 2, 3.
+    QTest::newRow("8 delete two") << 8 << QStringList{"1", "3"} << QStringList{"2"} << 1 << 0;
+    QTest::newRow("8 delete none") << 8 << none << QStringList{"1", "2", "3"} << 1 << 0;
+    QTest::newRow("9 move to end") << 9 << QStringList{"1", "2"} << QStringList{"3", "1", "2"} << 1 << 0;
+    QTest::newRow("9 empty") << 9 << none << QStringList{"1", "2", "3"} << 1 << 0;
+    QTest::newRow("10 append") << 10 << QStringList{"4"} << QStringList{"1", "2", "3", "4"} << 1 << 0;
+    QTest::newRow("10 empty") << 10 << none << QStringList{"1", "2", "3"} << 0 << 0;
+    QTest::newRow("11 reset") << 11 << QStringList{"5", "6"} << QStringList{"5", "6"} << 1 << 0;
+    QTest::newRow("11 empty") << 11 << none << QStringList{"1", "2", "3"} << 0 << 0;
+    QTest::newRow("12 reset") << 12 << QStringList{"7"} << QStringList{"7"} << 0 << 1;
+    QTest::newRow("12 empty") << 12 << none << QStringList{"1", "2", "3"} << 0 << 0;
+}
+
+void TestImageThread::cloudJobs()
+{
+    QFETCH(int, job);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, after);
+    QFETCH(int, versionSignals);
+    QFETCH(int, promotionSignals);
+
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("cloud/UserDefine.xml"));
+    QList<Node> start;
+    for (const QString& id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+        start << Node{{QStringLiteral("imagename"), id + QStringLiteral(".png")},
+                      {QStringLiteral("imagetime"), QStringLiteral("t")}, {QStringLiteral("requestId"), id}};
+    CImageThread::writeNodeList(xml, QStringLiteral("emoticon"), start);
+
+    QList<GIFEMOTICON> records;
+    for (const QString& id : qAsConst(ids))
+        records << cloudRecord(id);
+    CImageThread thread;
+    thread.setEmoGroupInfo(QStringLiteral("cloudImg"), xml, dir.filePath(QStringLiteral("cloud")), 3, {});
+    QSignalSpy version(&thread, &CImageThread::signal_updateVersion);
+    QSignalSpy promotion(&thread, &CImageThread::signal_updatePromVersion);
+    const QString v = QStringLiteral("v9");
+    switch (job) {
+    case 8: thread.deleteCloudEmoticons(ids, v); break;
+    case 9: thread.moveCloudEmoticons(records, v); break;
+    case 10: thread.appendCloudEmoticons(records, v); break;
+    case 11: thread.resetCloudEmoticons(records, v); break;
+    case 12: thread.resetPromptionEmoticons(records, v); break;
+    }
+    runToEnd(thread);
+
+    QCOMPARE(fieldValues(xml, QStringLiteral("requestId")), after);
+    QCOMPARE(version.size(), versionSignals);
+    QCOMPARE(promotion.size(), promotionSignals);
+    if (!version.isEmpty())
+        QCOMPARE(version.at(0).at(0).toString(), v);
+    if (!ids.isEmpty() && job >= 9) {
+        QCOMPARE(fieldValues(xml, QStringLiteral("imagename")).last(), ids.last() + QStringLiteral(".png"));
+        QCOMPARE(fieldValues(xml, QStringLiteral("imagetime")).last(), cloudRecord(ids.last()).strTime);
+        QVERIFY(readText(xml).contains("<emotions>"));
+    }
+}
+
+void TestImageThread::deleteStaysInsideGroup()
+{
+    Group group;
+    const AddResult added = add(group, writePictures(group.dir.filePath(QStringLiteral("src")), 2), 0);
+    QCOMPARE(added.tips, QStringLiteral("emoAlreadyAdd[2,%2,%3,%4]"));
+    const QStringList names = group.fileNames();
+
+    const auto runDelete = [&group](const QString& path) {
+        CImageThread job;
+        job.setEmoGroupInfo(QStringLiteral("mine"), group.xml, group.folder, 2, group.fileNames());
+        QSignalSpy done(&job, &CImageThread::signal_deleteEmoFinished);
+        job.deleteEmoticon(path);
+        runToEnd(job);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.at(0).at(1).toString(), path);
+    };
+    runDelete(group.folder + QLatin1Char('/') + names.first());
+    QCOMPARE(group.fileNames(), QStringList{names.last()});
+    QVERIFY(!QFileInfo::exists(group.folder + QLatin1Char('/') + names.first()));
+
+    // A path outside the group's folder loses its entry but never its file.
+    const QString outside = writePicture(group.dir.filePath(QStringLiteral("elsewhere")), 1, names.last());
+    runDelete(outside);
+    QVERIFY(group.fileNames().isEmpty());
+    QVERIFY(QFileInfo::exists(outside));
+    QVERIFY(QFileInfo::exists(group.folder + QLatin1Char('/') + names.last()));
+}
+
+void TestImageThread::moveToGroup()
+{
+    Group from;
+    add(from, writePictures(from.dir.filePath(QStringLiteral("src")), 1), 0);
+    const QString source = from.folder + QLatin1Char('/') + from.fileNames().first();
+    const QString toFolder = from.dir.filePath(QStringLiteral("other"));
+    const QString toXml = toFolder + QStringLiteral("/UserDefine.xml");
+
+    const auto move = [&](const QString& picture, QStringList targetNames) {
+        auto* job = new CImageThread;
+        job->setEmoGroupInfo(QStringLiteral("mine"), from.xml, from.folder, 1, targetNames);
+        auto* moved = new QSignalSpy(job, &CImageThread::signal_moveToGroupFinished);
+        auto* added = new QSignalSpy(job, &CImageThread::signal_addEmoticon);
+        auto* tips = new QSignalSpy(job, &CImageThread::signal_addEmoFinished);
+        job->moveEmoticonToGroup(QStringLiteral("other"), toFolder, picture, toXml);
+        runToEnd(*job);
+        const QList<QVariant> result{moved->value(0).value(0), added->size(), tips->value(0).value(0)};
+        delete moved;
+        delete added;
+        delete tips;
+        delete job;
+        return result;
+    };
+    QCOMPARE(move(source, {}), (QList<QVariant>{true, 1, QString()}));
+    QCOMPARE(fieldValues(toXml, QStringLiteral("image")), QStringList{QFileInfo(source).fileName()});
+    QCOMPARE(fieldValues(toXml, QStringLiteral("showimage")), QStringList{QFileInfo(source).fileName()});
+    QVERIFY(QFileInfo::exists(source));
+
+    QCOMPARE(move(source, {QFileInfo(source).fileName()}),
+             (QList<QVariant>{false, 0, QStringLiteral("expressionExist")}));
+    QCOMPARE(move(from.dir.filePath(QStringLiteral("gone.png")), {}).at(0), QVariant(false));
+}
+
+QTEST_MAIN(TestImageThread)
+#include "tst_imagethread.moc"

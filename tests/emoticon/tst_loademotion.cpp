@@ -1,0 +1,254 @@
+#include "EmoticonFixtures.h"
+#include "TempHome.h"
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
+#include "emoticon/EmoticonSets.h"
+#include "emoticon/LoadEmotionThread.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTextCodec>
+#include <QtTest>
+
+using namespace EmoticonFixtures;
+
+namespace {
+
+const QString kUser = QStringLiteral("u1001");
+
+QString emoticonDir()
+{
+    return CommonFun::getDataLocation() + QStringLiteral("/designEmotion/") + kUser;
+}
+
+QByteArray userList(const QStringList& images)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<emoticons>\n";
+    for (const QString& image : images)
+        xml += "<emoticon><explain>e</explain><image>" + image.toUtf8()
+            + "</image><shortcut/><showimage/></emoticon>\n";
+    return xml + "</emoticons>\n";
+}
+
+// Runs one load to its completion signal and waits until its thread is gone.
+template <typename Signal>
+void runLoad(void (LoadEmotionThread::*trigger)(), Signal done)
+{
+    auto* loader = new LoadEmotionThread(kUser);
+    QPointer<QThread> thread = loader->thread();
+    QSignalSpy finished(loader, done);
+    (loader->*trigger)();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
+}
+
+// Ends a loader that does not delete itself (the built-in sets' loader).
+void dispose(LoadEmotionThread* loader)
+{
+    QPointer<QThread> thread = loader->thread();
+    loader->deleteLater();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
+}
+
+} // namespace
+
+class TestLoadEmotion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void onlyDefaultWithoutGroupFile();
+    void groupsFromGroupFile();
+    void cloudAndPromotion();
+    void emojiShortcodes_data();
+    void emojiShortcodes();
+    void sysSetsFillShortcutMaps();
+    void twoLoadersKeepBothGroups();
+    void builtInSetsAreComplete();
+
+private:
+    TempHome* m_home = nullptr;
+    CGlobalData* m_context = nullptr;
+};
+
+void TestLoadEmotion::initTestCase()
+{
+    m_home = new TempHome;
+    QVERIFY(m_home->isValid());
+    // The built-in sets' pictures lie beside the program, under the build's Resources.
+    QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+}
+
+void TestLoadEmotion::init()
+{
+    delete m_context;
+    m_context = new CGlobalData;
+    CommonFun::setGlobalData(m_context);
+    QDir(emoticonDir()).removeRecursively();
+}
+
+void TestLoadEmotion::cleanupTestCase()
+{
+    CommonFun::setGlobalData(nullptr);
+    delete m_context;
+    delete m_home;
+}
+
+void TestLoadEmotion::onlyDefaultWithoutGroupFile()
+{
+    writeText(emoticonDir() + QStringLiteral("/UserDefine.xml"), userList({"a.png", "gone.png"}));
+    writePicture(emoticonDir(), 1, QStringLiteral("a.png"));
+    runLoad(&LoadEmotionThread::loadDefineEmo, &LoadEmotionThread::signal_defineEmoLoadedFinish);
+
+    const auto groups = m_context->getEmoticonGroupMap();
+    QCOMPARE(groups.keys(), QStringList{QStringLiteral("default")});
+    QCOMPARE(groups.value(QStringLiteral("default")).size(), 1);
+    QCOMPARE(groups.value(QStringLiteral("default")).first().strImagePath, emoticonDir() + QStringLiteral("/a.png"));
+    QCOMPARE(groups.value(QStringLiteral("default")).first().strExplain, QStringLiteral("e"));
+    // A missing picture stays in the file names.
+    QCOMPARE(m_context->getUserEmoticonGroupMap().value(QStringLiteral("default")),
+             (QStringList{"a.png", "gone.png"}));
+}
+
+void TestLoadEmotion::groupsFromGroupFile()
+{
+    writeText(emoticonDir() + QStringLiteral("/UserDefine.xml"), userList({"d.png"}));
+    writePicture(emoticonDir(), 1, QStringLiteral("d.png"));
+    writeText(emoticonDir() + QStringLiteral("/f1/UserDefine.xml"), userList({"one.png"}));
+    writePicture(emoticonDir() + QStringLiteral("/f1"), 2, QStringLiteral("one.png"));
+    {
+        QSettings ini(emoticonDir() + QStringLiteral("/UserAddGroup.ini"), QSettings::IniFormat);
+        ini.setIniCodec(QTextCodec::codecForName("UTF-8"));
+        ini.setValue(QStringLiteral("/GroupList/groupList"),
+                     QStringList{QString(), QStringLiteral("我的"), QStringLiteral("无目录")});
+        ini.setValue(QStringLiteral("GroupFolder/我的"), QStringLiteral("f1"));
+    }
+    runLoad(&LoadEmotionThread::loadDefineEmo, &LoadEmotionThread::signal_defineEmoLoadedFinish);
+
+    const auto groups = m_context->getEmoticonGroupMap();
+    QCOMPARE(groups.keys(), (QStringList{"default", "我的", "无目录"}));
+    QCOMPARE(groups.value(QStringLiteral("我的")).value(0).strImagePath,
+             emoticonDir() + QStringLiteral("/f1/one.png"));
+    // A group without a folder of its own is empty, never the default group's pictures.
+    QVERIFY(groups.value(QStringLiteral("无目录")).isEmpty());
+    QVERIFY(m_context->getUserEmoticonGroupMap().value(QStringLiteral("无目录")).isEmpty());
+}
+
+void TestLoadEmotion::cloudAndPromotion()
+{
+    writeText(emoticonDir() + QStringLiteral("/cloud/UserDefine.xml"),
+              "<emotions>"
+              "<emoticon><imagename>1.png</imagename><imagetime>100</imagetime><requestId>r1</requestId></emoticon>"
+              "<emoticon><imagetime>150</imagetime><requestId>r9</requestId></emoticon>"
+              "<emoticon><imagename>2.png</imagename><imagetime>200</imagetime><requestId>r1</requestId></emoticon>"
+              "</emotions>");
+    runLoad(&LoadEmotionThread::loadCloudEmo, &LoadEmotionThread::signal_cloudEmoLoadedFinish);
+
+    const auto cloud = m_context->getCloudEmoticonMap();
+    QCOMPARE(cloud.keys(), QStringList{QStringLiteral("r1")});
+    QCOMPARE(cloud.value(QStringLiteral("r1")).strTime, QStringLiteral("200"));
+    const QString dir = emoticonDir() + QStringLiteral("/cloud/");
+    QCOMPARE(m_context->getCloudEmoticonFileList(),
+             (QStringList{dir + QStringLiteral("1.png"), dir + QStringLiteral("2.png")}));
+
+    // No promotion file: the end is still reported and the old map stays.
+    QMap<QString, GIFEMOTICON> kept;
+    kept.insert(QStringLiteral("old"), GIFEMOTICON());
+    m_context->setPromotionEmoticonMap(kept);
+    runLoad(&LoadEmotionThread::loadPromptionEmo, &LoadEmotionThread::signal_PromEmoLoadedFinish);
+    QCOMPARE(m_context->getPromotionEmoticonMap().keys(), QStringList{QStringLiteral("old")});
+}
+
+void TestLoadEmotion::emojiShortcodes_data()
+{
+    QTest::addColumn<QString>("shortcode");
+    QTest::addColumn<int>("code");
+    QTest::newRow("five digits") << "1F620" << 0x1F620;
+    QTest::newRow("four digits") << "263a" << 0x263A;
+    QTest::newRow("not hexadecimal") << "1G620" << 0;
+    QTest::newRow("missing") << "" << 0;
+}
+
+void TestLoadEmotion::emojiShortcodes()
+{
+    QFETCH(QString, shortcode);
+    QFETCH(int, code);
+    const QString text = QStringLiteral("{\"emoticons\":[{\"image\":\"A.png\",\"shortcode\":\"%1\",\"shortcut\":\"/:x\"}]}")
+                             .arg(shortcode);
+    const EmoticonSets::ParsedSet parsed = EmoticonSets::parse(text, QStringLiteral("/f"), true);
+    QCOMPARE(parsed.codes, QList<int>{code});
+    QCOMPARE(parsed.records.value(0).strImagePath, QStringLiteral("/f/A.png"));
+    QCOMPARE(parsed.records.value(0).strExplain, QStringLiteral("emotion"));
+    QVERIFY(EmoticonSets::parse(QStringLiteral("{not json"), QString(), true).records.isEmpty());
+}
+
+void TestLoadEmotion::sysSetsFillShortcutMaps()
+{
+    auto* loader = new LoadEmotionThread(kUser);
+    loader->loadSysEmo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_context->getEmojiList().size(), 84, 20000);
+    dispose(loader);
+
+    QCOMPARE(m_context->getEmoticonGroupMap().keys(),
+             (QStringList{"emoji", "mowtremotion", "pearlemotion", "pellowemotion", "smalltarnemotion",
+                          "tvemojiemotion"}));
+    const auto images = m_context->getSysEmoticonImageMap();
+    QCOMPARE(images.size(), 83 + 43 + 27 + 28 + 65 + 84);
+    QCOMPARE(m_context->getSysEmoticonTextMap().value(QStringLiteral("/:wx")), QStringLiteral("微笑"));
+    QVERIFY(QFileInfo::exists(images.value(QStringLiteral("/:wx"))));
+    QVERIFY(images.value(QStringLiteral("/:wx")).endsWith(QStringLiteral("Resources/Emotion/kvim_small_a001_smile.webp")));
+    QVERIFY(images.contains(QStringLiteral("/:lzwasai")));
+    QVERIFY(!images.contains(QStringLiteral("/:qwx")));
+    QVERIFY(!images.contains(QStringLiteral("/:qvhongbao")));
+    const auto codes = m_context->getEmojiCodeMap();
+    QCOMPARE(codes.value(0x1F620), QStringLiteral("/:ej1f620:"));
+    QCOMPARE(codes.value(0x1F627), QStringLiteral("/:ej1F627:"));
+    QCOMPARE(codes.value(0x263A), QStringLiteral("/:ej263a:"));
+    QCOMPARE(m_context->getEmojiList().value(QStringLiteral("/:ej1f64f")), 0x1F64F);
+}
+
+void TestLoadEmotion::twoLoadersKeepBothGroups()
+{
+    writeText(emoticonDir() + QStringLiteral("/UserDefine.xml"), userList({"d.png"}));
+    for (int round = 0; round < 5; ++round) {
+        m_context->setEmoticonGroupMap({});
+        auto* sets = new LoadEmotionThread(kUser);
+        auto* groups = new LoadEmotionThread(kUser);
+        QSignalSpy groupsDone(groups, &LoadEmotionThread::signal_defineEmoLoadedFinish);
+        sets->loadSysEmo();
+        groups->loadDefineEmo();
+        QTRY_COMPARE_WITH_TIMEOUT(m_context->getEmojiList().size(), 84, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(groupsDone.size(), 1, 20000);
+        dispose(sets);
+        QCOMPARE(m_context->getEmoticonGroupMap().size(), 7);
+        m_context->setEmojiList({});
+    }
+}
+
+void TestLoadEmotion::builtInSetsAreComplete()
+{
+    const QMap<QString, int> rows{{"pellowemotion", 83}, {"classicemotion", 140}, {"smalltarnemotion", 43},
+                                  {"pearlemotion", 27}, {"mowtremotion", 28}, {"emoji", 84},
+                                  {"tarnarriveemotion", 16}, {"tvemojiemotion", 65}};
+    QCOMPARE(EmoticonSets::all().size(), rows.size());
+    QSet<QString> shortcuts;
+    for (const EmoticonSet& set : EmoticonSets::all()) {
+        const QString folder = EmoticonSets::absoluteFolder(set.key);
+        const bool emoji = set.key == QLatin1String("emoji");
+        const EmoticonSets::ParsedSet parsed = EmoticonSets::parse(EmoticonSets::jsonText(set.key), folder, emoji);
+        QCOMPARE(parsed.records.size(), rows.value(set.key));
+        for (const GIFEMOTICON& record : parsed.records) {
+            QVERIFY2(QFileInfo(record.strImagePath).isFile(), qPrintable(record.strImagePath));
+            QVERIFY2(QFileInfo(record.strShowImagePath).isFile(), qPrintable(record.strShowImagePath));
+            QVERIFY2(!shortcuts.contains(record.strShortCut), qPrintable(record.strShortCut));
+            shortcuts.insert(record.strShortCut);
+        }
+    }
+}
+
+QTEST_MAIN(TestLoadEmotion)
+#include "tst_loademotion.moc"
