@@ -363,8 +363,8 @@
         <translation>Default</translation>
     </message>
     <message>
-        <source>dragonballemotion</source>
-        <translation>Dragon ball</translation>
+        <source>pearlemotion</source>
+        <translation>Pearl</translation>
     </message>
     <message>
         <source>tarnarriveemotion</source>
@@ -405,6 +405,101 @@
     <message>
         <source>approved</source>
         <translation>Approved</translation>
+    </message>
+    <message>
+        <source>pellowemotion</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>addExpressSucc6M</source>
+        <translation>Added %1 emoticons; %2 over 6 MB not added</translation>
+    </message>
+    <message>
+        <source>addExpressSuccExist6MHasFailure</source>
+        <translation>Added %1; %2 failed; %3 over 6 MB not added</translation>
+    </message>
+    <message>
+        <source>addExpressSuccExist6M</source>
+        <translation>Added %1; %2 already there; %3 over 6 MB not added</translation>
+    </message>
+    <message>
+        <source>addExpressSuccExistFail6M</source>
+        <translation>Added %1; %2 already there; %3 failed; %4 over 6 MB not added</translation>
+    </message>
+    <message>
+        <source>emoAlreadyAdd</source>
+        <translation>Added %1 emoticons</translation>
+    </message>
+    <message>
+        <source>successAndFailToAddExpression</source>
+        <translation>Added %1 emoticons; %2 failed</translation>
+    </message>
+    <message>
+        <source>successaddAndExistofExpression</source>
+        <translation>Added %1 emoticons; %2 already there</translation>
+    </message>
+    <message>
+        <source>expressAddSomeSuccessExsit</source>
+        <translation>Added %1; %2 already there; %3 failed</translation>
+    </message>
+    <message>
+        <source>emoSizeMaxTip</source>
+        <translation>; the group is now full</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>This group is full (500 emoticons)</translation>
+    </message>
+    <message>
+        <source>addExpressFailExist6M</source>
+        <translation>Nothing added: %1 already there, %2 over 6 MB</translation>
+    </message>
+    <message>
+        <source>addExpressFail6M</source>
+        <translation>Nothing added: %1 over 6 MB</translation>
+    </message>
+    <message>
+        <source>expressFailSomeExist</source>
+        <translation>Nothing added: %1 already there</translation>
+    </message>
+    <message>
+        <source>failToAddExpression</source>
+        <translation>Failed to add emoticons</translation>
+    </message>
+    <message>
+        <source>emotion</source>
+        <translation>Emoticon</translation>
+    </message>
+    <message>
+        <source>exportExpressFail</source>
+        <translation>Failed to export the emoticon pack</translation>
+    </message>
+</context>
+<context>
+    <name>ImageExportDialog</name>
+    <message>
+        <source>ImageExportDialog</source>
+        <translation>Export emoticon pack</translation>
+    </message>
+    <message>
+        <source>导出表情包</source>
+        <translation>Export emoticon pack</translation>
+    </message>
+    <message>
+        <source>正在导出表情包</source>
+        <translation>Exporting emoticon pack</translation>
+    </message>
+    <message>
+        <source>exportExpressPacket</source>
+        <translation>Export emoticon pack</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>deriveMsgRecordTip</source>
+        <translation>Exporting, please wait...</translation>
     </message>
 </context>
 </TS>

@@ -363,8 +363,8 @@
         <translation>默认</translation>
     </message>
     <message>
-        <source>dragonballemotion</source>
-        <translation>龙珠表情</translation>
+        <source>pearlemotion</source>
+        <translation>明珠表情</translation>
     </message>
     <message>
         <source>tarnarriveemotion</source>
@@ -405,6 +405,101 @@
     <message>
         <source>approved</source>
         <translation>已通过</translation>
+    </message>
+    <message>
+        <source>pellowemotion</source>
+        <translation>默认表情</translation>
+    </message>
+    <message>
+        <source>addExpressSucc6M</source>
+        <translation>成功添加%1个表情，%2个超过6M未添加</translation>
+    </message>
+    <message>
+        <source>addExpressSuccExist6MHasFailure</source>
+        <translation>成功添加%1个表情，%2个添加失败，%3个超过6M未添加</translation>
+    </message>
+    <message>
+        <source>addExpressSuccExist6M</source>
+        <translation>成功添加%1个表情，%2个已存在，%3个超过6M未添加</translation>
+    </message>
+    <message>
+        <source>addExpressSuccExistFail6M</source>
+        <translation>成功添加%1个表情，%2个已存在，%3个添加失败，%4个超过6M未添加</translation>
+    </message>
+    <message>
+        <source>emoAlreadyAdd</source>
+        <translation>成功添加%1个表情</translation>
+    </message>
+    <message>
+        <source>successAndFailToAddExpression</source>
+        <translation>成功添加%1个表情，%2个添加失败</translation>
+    </message>
+    <message>
+        <source>successaddAndExistofExpression</source>
+        <translation>成功添加%1个表情，%2个已存在</translation>
+    </message>
+    <message>
+        <source>expressAddSomeSuccessExsit</source>
+        <translation>成功添加%1个表情，%2个已存在，%3个添加失败</translation>
+    </message>
+    <message>
+        <source>emoSizeMaxTip</source>
+        <translation>，表情数量已达上限</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>该分组表情已达上限(500个)</translation>
+    </message>
+    <message>
+        <source>addExpressFailExist6M</source>
+        <translation>添加失败，%1个已存在，%2个超过6M</translation>
+    </message>
+    <message>
+        <source>addExpressFail6M</source>
+        <translation>添加失败，%1个表情超过6M</translation>
+    </message>
+    <message>
+        <source>expressFailSomeExist</source>
+        <translation>添加失败，%1个表情已存在</translation>
+    </message>
+    <message>
+        <source>failToAddExpression</source>
+        <translation>添加表情失败</translation>
+    </message>
+    <message>
+        <source>emotion</source>
+        <translation>表情</translation>
+    </message>
+    <message>
+        <source>exportExpressFail</source>
+        <translation>导出表情包失败</translation>
+    </message>
+</context>
+<context>
+    <name>ImageExportDialog</name>
+    <message>
+        <source>ImageExportDialog</source>
+        <translation>导出表情包</translation>
+    </message>
+    <message>
+        <source>导出表情包</source>
+        <translation>导出表情包</translation>
+    </message>
+    <message>
+        <source>正在导出表情包</source>
+        <translation>正在导出表情包</translation>
+    </message>
+    <message>
+        <source>exportExpressPacket</source>
+        <translation>导出表情包</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>deriveMsgRecordTip</source>
+        <translation>正在导出，请稍候...</translation>
     </message>
 </context>
 </TS>

@@ -38,7 +38,7 @@ inline const QString GROUP_NAME_SYSTEM_NOTICE = QObject::tr("systemNotice");
 
 inline const QString EMOTION_SET_CLASSIC = QObject::tr("classicemotion");
 inline const QString EMOTION_SET_DEFAULT = QObject::tr("default");
-inline const QString EMOTION_SET_DRAGONBALL = QObject::tr("dragonballemotion");
+inline const QString EMOTION_SET_PEARL = QObject::tr("pearlemotion");
 inline const QString EMOTION_SET_TARNARRIVE = QObject::tr("tarnarriveemotion");
 inline const QString EMOTION_SET_MOWTR = QObject::tr("mowtremotion");
 inline const QString EMOTION_SET_SMALLTARN = QObject::tr("smalltarnemotion");
