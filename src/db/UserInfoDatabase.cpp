@@ -16,19 +16,9 @@ DBConnectionSlot& userInfoSlot()
     return slot;
 }
 
-} // namespace
-
-bool openUserInfoDatabase()
+// Creates the table, or adds the columns an older table lacks.
+bool prepareUserUIDInfoTable()
 {
-    closeUserInfoDatabase();
-    const QString folder = CommonFun::getAppDataDir();
-    const QString file = DBFiles::filePathIn(folder, QStringLiteral("UserInfo.db"));
-    if (file.isEmpty())
-        return false;
-    QDir().mkpath(folder);
-    if (!DBFiles::ensureFile(file) || !userInfoSlot().open(file))
-        return false;
-
     const QSqlDatabase db = currentUserInfoDatabase();
     const QString table = QStringLiteral("UserUIDInfo");
     if (!DBSql::tableExists(db, table))
@@ -42,6 +32,27 @@ bool openUserInfoDatabase()
     for (const auto& addition : additions) {
         if (!DBSql::columnExists(db, table, QLatin1String(addition[0])))
             DBSql::exec(db, QStringLiteral("ALTER TABLE UserUIDInfo ADD ") + QLatin1String(addition[1]));
+    }
+    return true;
+}
+
+} // namespace
+
+bool openUserInfoDatabase()
+{
+    closeUserInfoDatabase();
+    const QString folder = CommonFun::getAppDataDir();
+    const QString file = DBFiles::filePathIn(folder, QStringLiteral("UserInfo.db"));
+    if (file.isEmpty())
+        return false;
+    QDir().mkpath(folder);
+    if (!DBFiles::ensureFile(file) || !userInfoSlot().open(file))
+        return false;
+
+    // A file that is no database opens but fails here; no handle is kept then.
+    if (!prepareUserUIDInfoTable()) {
+        closeUserInfoDatabase();
+        return false;
     }
     return true;
 }
