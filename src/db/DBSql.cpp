@@ -63,6 +63,22 @@ QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantLi
     return query.value(0);
 }
 
+QMap<QString, QString> textMap(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QMap<QString, QString> map;
+    if (!db.isOpen())
+        return map;
+    QSqlQuery query(db);
+    if (!run(query, sql, values))
+        return map;
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        if (!map.contains(key))
+            map.insert(key, query.value(1).toString());
+    }
+    return map;
+}
+
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
     if (!query.prepare(sql))

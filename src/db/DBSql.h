@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -28,6 +29,10 @@ bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
 
 // First value of the first row; an invalid QVariant when the statement fails or yields none.
 QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// The first two columns of each row as key and text; the first row of a key wins. Empty
+// when the statement fails.
+QMap<QString, QString> textMap(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // Updates the row whose keyColumn holds key, or inserts it when there is none. Names are
 // the caller's constants. error receives the driver's text of a failure.

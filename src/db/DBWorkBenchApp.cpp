@@ -464,19 +464,7 @@ void DBWorkBenchApp::delApplicationTaskList(const QStringList& appTaskList)
 
 QMap<QString, QString> DBWorkBenchApp::getApplicationTaskList()
 {
-    QMap<QString, QString> tasks;
-    const QSqlDatabase db = currentDatabase();
-    if (!db.isOpen())
-        return tasks;
-    QSqlQuery query(db);
-    if (!DBSql::run(query, QStringLiteral("SELECT appCode, menuName FROM applicationtasklistnew")))
-        return tasks;
-    while (query.next()) {
-        const QString code = query.value(0).toString();
-        if (!tasks.contains(code))
-            tasks.insert(code, query.value(1).toString());
-    }
-    return tasks;
+    return DBSql::textMap(currentDatabase(), QStringLiteral("SELECT appCode, menuName FROM applicationtasklistnew"));
 }
 
 bool DBWorkBenchApp::isApplicationTaskExist(const QString& appCode)

@@ -63,16 +63,7 @@ bool DBWorkBenchMenu::saveWorkBenchMenuTreeAndVersion(const QList<DBMenuTreeData
 
 QMap<QString, QString> DBWorkBenchMenu::getWorkBenchFunctionVersions()
 {
-    QMap<QString, QString> versions;
-    const QSqlDatabase db = currentDatabase();
-    if (!db.isOpen())
-        return versions;
-    QSqlQuery query(db);
-    if (!DBSql::run(query, QStringLiteral("SELECT functionid, version FROM workbenchfunctionversion")))
-        return versions;
-    while (query.next())
-        versions.insert(query.value(0).toString(), query.value(1).toString());
-    return versions;
+    return DBSql::textMap(currentDatabase(), QStringLiteral("SELECT functionid, version FROM workbenchfunctionversion"));
 }
 
 QMap<QString, DBMenuTreeData> DBWorkBenchMenu::getWorkBenchMenuChildren(const QString& parentId,
