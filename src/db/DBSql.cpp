@@ -1,5 +1,6 @@
 #include "db/DBSql.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -38,12 +39,7 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
         return false;
     }
     QSqlQuery query(db);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
+    const bool ok = run(query, sql, values);
     if (!ok && error)
         *error = query.lastError().text();
     return ok;
@@ -54,11 +50,7 @@ bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
     if (!db.isOpen())
         return false;
     QSqlQuery query(db);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec() && query.next();
+    return run(query, sql, values) && query.next();
 }
 
 QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -66,17 +58,50 @@ QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantLi
     if (!db.isOpen())
         return QVariant();
     QSqlQuery query(db);
-    if (!query.prepare(sql))
-        return QVariant();
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
+    if (!run(query, sql, values) || !query.next())
         return QVariant();
     return query.value(0);
 }
 
+QMap<QString, QString> textMap(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QMap<QString, QString> map;
+    if (!db.isOpen())
+        return map;
+    QSqlQuery query(db);
+    if (!run(query, sql, values))
+        return map;
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        if (!map.contains(key))
+            map.insert(key, query.value(1).toString());
+    }
+    return map;
+}
+
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values) {
+        // A null QString would bind as NULL: never equal to a key, and never a duplicate one.
+        if (value.userType() == QMetaType::QString && value.isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(value);
+    }
+    return query.exec();
+}
+
 bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColumn,
             const QStringList& valueColumns, const QVariant& key, const QVariantList& values,
+            QString* error)
+{
+    return upsert(db, table, QStringList{keyColumn}, valueColumns, QVariantList{key}, values, error);
+}
+
+bool upsert(const QSqlDatabase& db, const QString& table, const QStringList& keyColumns,
+            const QStringList& valueColumns, const QVariantList& keys, const QVariantList& values,
             QString* error)
 {
     if (!db.isOpen()) {
@@ -87,16 +112,14 @@ bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColu
     QStringList assignments;
     for (const QString& column : valueColumns)
         assignments.append(column + QStringLiteral(" = ?"));
+    QStringList conditions;
+    for (const QString& column : keyColumns)
+        conditions.append(column + QStringLiteral(" = ?"));
+    QString updateSql = QStringLiteral("UPDATE %1 SET %2").arg(table, assignments.join(QStringLiteral(", ")));
+    if (!conditions.isEmpty())
+        updateSql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     QSqlQuery update(db);
-    bool ok = update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                 .arg(table, assignments.join(QStringLiteral(", ")), keyColumn));
-    if (ok) {
-        for (const QVariant& value : values)
-            update.addBindValue(value);
-        update.addBindValue(key);
-        ok = update.exec();
-    }
-    if (!ok) {
+    if (!run(update, updateSql, values + keys)) {
         if (error)
             *error = update.lastError().text();
         return false;
@@ -104,19 +127,50 @@ bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColu
     if (update.numRowsAffected() > 0)
         return true;
 
+    const QStringList columns = keyColumns + valueColumns;
+    QStringList placeholders;
+    for (int i = 0; i < columns.size(); ++i)
+        placeholders.append(QStringLiteral("?"));
     QSqlQuery insert(db);
-    const QString placeholders = QStringLiteral("?") + QStringLiteral(", ?").repeated(valueColumns.size());
-    ok = insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
-                            .arg(table, keyColumn, valueColumns.join(QStringLiteral(", ")), placeholders));
-    if (ok) {
-        insert.addBindValue(key);
-        for (const QVariant& value : values)
-            insert.addBindValue(value);
-        ok = insert.exec();
-    }
+    const bool ok = run(insert,
+                        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+                        keys + values);
     if (!ok && error)
         *error = insert.lastError().text();
     return ok;
+}
+
+QString containsPattern(const QString& keyword)
+{
+    QString escaped;
+    escaped.reserve(keyword.size() + 2);
+    for (const QChar c : keyword) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped.append(QLatin1Char('\\'));
+        escaped.append(c);
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
+{
+    if (m_db.isOpen() && m_db.driver()->hasFeature(QSqlDriver::Transactions))
+        m_open = m_db.transaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_db.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    return m_db.commit();
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& table)
