@@ -6,8 +6,6 @@
 #include "db/DBPathTable.h"
 #include "db/DBSql.h"
 
-#include <QSqlError>
-
 namespace UrgentMsgStore {
 
 namespace {
