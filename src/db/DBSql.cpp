@@ -1,5 +1,6 @@
 #include "db/DBSql.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -30,14 +31,13 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + bare + QLatin1Char('"');
 }
 
-bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
 {
-    if (!db.isOpen()) {
+    if (!query.driver() || !query.driver()->isOpen()) {
         if (error)
             *error = QStringLiteral("database not open");
         return false;
     }
-    QSqlQuery query(db);
     bool ok = query.prepare(sql);
     if (ok) {
         for (const QVariant& value : values)
@@ -47,6 +47,36 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
     if (!ok && error)
         *error = query.lastError().text();
     return ok;
+}
+
+QString placeholders(int count)
+{
+    if (count <= 0)
+        return QString();
+    return QStringLiteral("?") + QStringLiteral(", ?").repeated(count - 1);
+}
+
+QList<QVariantList> chunks(const QStringList& values, int maxCount)
+{
+    QList<QVariantList> result;
+    for (int i = 0; i < values.size(); i += maxCount) {
+        QVariantList run;
+        for (const QString& value : values.mid(i, maxCount))
+            run.append(value);
+        result.append(run);
+    }
+    return result;
+}
+
+bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
+{
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("database not open");
+        return false;
+    }
+    QSqlQuery query(db);
+    return run(query, sql, values, error);
 }
 
 bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,6 +22,15 @@ QString quoteIdentifier(const QString& name);
 // in error.
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {},
           QString* error = nullptr);
+// Prepares, binds in order and executes on the caller's query, which then holds the rows.
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values = {},
+         QString* error = nullptr);
+// "?, ?, ?" for count values, the list of an IN (...) condition.
+QString placeholders(int count);
+// The values in runs of at most maxCount, so that an IN list stays within the driver's limit
+// of bound values; no run for an empty list.
+QList<QVariantList> chunks(const QStringList& values, int maxCount = 500);
+
 // True when the statement runs and yields a first row.
 bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
