@@ -19,14 +19,11 @@ bool DBDeletedFriend::deleteFromTable(const QString& myjid, const QString& frdji
 QMap<QString, FriendData> DBDeletedFriend::getAllDeletedFriend()
 {
     QMap<QString, FriendData> result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, QStringLiteral("SELECT a.jid, b.nickname, b.accountuid, b.accountno, b.photoname, "
-                                          "b.isemployee, b.companycode, b.mysetname, b.extension2, b.namePY, "
-                                          "b.firstNameLatterPY FROM deletedfriendnew a "
-                                          "LEFT JOIN localfriendNew b ON a.jid = b.jid")))
-        return result;
-    while (query.next()) {
+    const QString sql = QStringLiteral(
+        "SELECT a.jid, b.nickname, b.accountuid, b.accountno, b.photoname, b.isemployee, b.companycode, "
+        "b.mysetname, b.extension2, b.namePY, b.firstNameLatterPY FROM deletedfriendnew a "
+        "LEFT JOIN localfriendNew b ON a.jid = b.jid");
+    DBSql::forEachRow(currentDatabase(), sql, {}, [&](const QSqlQuery& query) {
         FriendData friendData;
         VcardInfo card;
         friendData.jid = query.value(0).toString();
@@ -44,7 +41,7 @@ QMap<QString, FriendData> DBDeletedFriend::getAllDeletedFriend()
         card.firstNameLatterPY = query.value(10).toString();
         friendData.setVcard(card);
         result.insert(friendData.jid, friendData);
-    }
+    });
     return result;
 }
 

@@ -163,16 +163,12 @@ FriendData readJoinedRow(const QSqlQuery& query)
 QList<FriendData> readFriends(const QString& condition, const QVariantList& values, bool serviceRule)
 {
     QList<FriendData> result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, kJoinedSelect + condition, values))
-        return result;
-    while (query.next()) {
+    DBSql::forEachRow(currentDatabase(), kJoinedSelect + condition, values, [&](const QSqlQuery& query) {
         FriendData friendData = readJoinedRow(query);
         if (serviceRule && friendData.jid == kServiceAccountJid)
             friendData.groupName = QObject::tr("service");
         result.append(friendData);
-    }
+    });
     return result;
 }
 

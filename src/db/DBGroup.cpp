@@ -50,16 +50,12 @@ QString readVersion(const QString& table, const QString& myJid)
 QList<GroupData> readGroups(const QString& sql)
 {
     QList<GroupData> result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, sql))
-        return result;
-    while (query.next()) {
+    DBSql::forEachRow(currentDatabase(), sql, {}, [&](const QSqlQuery& query) {
         GroupData group;
         group.groupId = query.value(0).toString();
         group.groupName = query.value(1).toString();
         result.append(group);
-    }
+    });
     return result;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariantList>
 
 namespace {
@@ -74,22 +73,20 @@ MucData readRoom(const QSqlQuery& query)
     return muc;
 }
 
-// Rooms in row order; withJidOnly leaves out rows without a room jid.
-QList<MucData> readRooms(const QString& sql, const QVariantList& values, bool withJidOnly)
+enum class RoomRows { All, WithJid, WithNickname };
+
+// Rooms in row order. WithJid leaves out rows without a room jid; WithNickname reads the
+// member's nickname that follows the room columns.
+QList<MucData> readRooms(const QString& sql, const QVariantList& values, RoomRows rows)
 {
     QList<MucData> result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, sql, values))
-        return result;
-    const bool withNickname = query.record().count() > kRoomColumns.size();
-    while (query.next()) {
+    DBSql::forEachRow(currentDatabase(), sql, values, [&](const QSqlQuery& query) {
         MucData muc = readRoom(query);
-        if (withNickname)
+        if (rows == RoomRows::WithNickname)
             muc.nickname = query.value(kRoomColumns.size()).toString();
-        if (!withJidOnly || !muc.roomJid.isEmpty())
+        if (rows != RoomRows::WithJid || !muc.roomJid.isEmpty())
             result.append(muc);
-    }
+    });
     return result;
 }
 
@@ -165,17 +162,13 @@ QStringList distinctJids(const QString& sql, const QVariantList& values)
 {
     QStringList result;
     QSet<QString> seen;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, sql, values))
-        return result;
-    while (query.next()) {
+    DBSql::forEachRow(currentDatabase(), sql, values, [&](const QSqlQuery& query) {
         const QString jid = query.value(0).toString();
         if (!jid.isEmpty() && !seen.contains(jid)) {
             seen.insert(jid);
             result.append(jid);
         }
-    }
+    });
     return result;
 }
 
@@ -212,15 +205,11 @@ MucMemberData readMember(const QSqlQuery& query)
 QMap<QString, MucMemberData> readMembers(const QString& sql, const QVariantList& values, bool withJidOnly)
 {
     QMap<QString, MucMemberData> result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, sql, values))
-        return result;
-    while (query.next()) {
+    DBSql::forEachRow(currentDatabase(), sql, values, [&](const QSqlQuery& query) {
         const MucMemberData member = readMember(query);
         if (!withJidOnly || !member.memberJid.isEmpty())
             result.insert(member.memberJid, member);
-    }
+    });
     return result;
 }
 
@@ -255,16 +244,13 @@ void writeSignature(const QSqlDatabase& db, const QString& roomJid, const QStrin
 QStringList memberJids(const QString& roomJid)
 {
     QStringList result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, QStringLiteral("SELECT memberJid FROM mucmembers WHERE roomJid = ? ORDER BY rowid"),
-                    {roomJid}))
-        return result;
-    while (query.next()) {
-        const QString jid = query.value(0).toString();
-        if (!jid.isEmpty())
-            result.append(jid);
-    }
+    DBSql::forEachRow(currentDatabase(),
+                      QStringLiteral("SELECT memberJid FROM mucmembers WHERE roomJid = ? ORDER BY rowid"), {roomJid},
+                      [&](const QSqlQuery& query) {
+                          const QString jid = query.value(0).toString();
+                          if (!jid.isEmpty())
+                              result.append(jid);
+                      });
     return result;
 }
 
@@ -378,7 +364,7 @@ void DBMuc::saveRoomIdVersion(const QString& strMyJid, const QString& strVersion
 QList<MucData> DBMuc::getAllMyLocalMucData()
 {
     return readRooms(roomSelect() + QStringLiteral(" FROM mucrecord WHERE ") + kJoined + QStringLiteral(" ORDER BY rowid"),
-                     {}, true);
+                     {}, RoomRows::WithJid);
 }
 
 QMap<QString, MucData> DBMuc::getRoomsMucData(const QStringList& roomJids)
@@ -388,7 +374,7 @@ QMap<QString, MucData> DBMuc::getRoomsMucData(const QStringList& roomJids)
         const QList<MucData> rooms =
             readRooms(roomSelect() + QStringLiteral(" FROM mucrecord WHERE roomJid IN (%1) ORDER BY rowid")
                                          .arg(DBSql::placeholders(run.size())),
-                      run, true);
+                      run, RoomRows::WithJid);
         for (const MucData& muc : rooms)
             result.insert(muc.roomJid, muc);
     }
@@ -399,7 +385,7 @@ QList<MucData> DBMuc::searchLocalMucData(const QString& text)
 {
     return readRooms(roomSelect() + QStringLiteral(" FROM mucrecord WHERE ") + kJoined
                          + QStringLiteral(" AND (roomName LIKE ? OR namePY LIKE ?) ORDER BY rowid"),
-                     repeated(QLatin1Char('%') + text + QLatin1Char('%'), 2), false);
+                     repeated(QLatin1Char('%') + text + QLatin1Char('%'), 2), RoomRows::All);
 }
 
 QList<MucData> DBMuc::searchLocalMucDataByMember(const QString& strText)
@@ -413,28 +399,23 @@ QList<MucData> DBMuc::searchLocalMucDataByMember(const QString& strText)
                                           "AND (c.mysetname LIKE ? OR c.extension2 LIKE ? OR c.nickname LIKE ? "
                                           "OR c.namePY LIKE ? OR c.firstNameLatterPY LIKE ?) "
                                           "GROUP BY a.roomJid"),
-                     repeated(QLatin1Char('%') + strText + QLatin1Char('%'), 5), false);
+                     repeated(QLatin1Char('%') + strText + QLatin1Char('%'), 5), RoomRows::WithNickname);
 }
 
 MucData DBMuc::getRoomMucData(const QString& roomJid)
 {
     const QList<MucData> rooms = readRooms(
         roomSelect() + QStringLiteral(" FROM mucrecord WHERE roomJid = ? AND isExist != 'F' ORDER BY rowid"),
-        {roomJid}, false);
+        {roomJid}, RoomRows::All);
     return rooms.isEmpty() ? MucData() : rooms.last();
 }
 
 QMap<QString, MucData> DBMuc::getAllExitMucData(const QString& userJid)
 {
     QMap<QString, MucData> result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query,
-                    QStringLiteral("SELECT roomJid, roomName, headImage, namePY FROM mucrecord "
-                                   "WHERE jid = ? AND isExist = 'F' ORDER BY rowid"),
-                    {userJid}))
-        return result;
-    while (query.next()) {
+    const QString sql = QStringLiteral("SELECT roomJid, roomName, headImage, namePY FROM mucrecord "
+                                       "WHERE jid = ? AND isExist = 'F' ORDER BY rowid");
+    DBSql::forEachRow(currentDatabase(), sql, {userJid}, [&](const QSqlQuery& query) {
         MucData muc;
         muc.roomJid = query.value(0).toString();
         muc.roomName = query.value(1).toString();
@@ -443,7 +424,7 @@ QMap<QString, MucData> DBMuc::getAllExitMucData(const QString& userJid)
             muc.setHeadImage(head);
         muc.namePY = query.value(3).toString();
         result.insert(muc.roomJid, muc);
-    }
+    });
     return result;
 }
 
@@ -461,14 +442,10 @@ bool DBMuc::isExitRoom(const QString& roomJid)
 
 QString DBMuc::getMucVersion(const QString& roomJid)
 {
+    // Of the room's last row, when several carry its jid.
     QString version = QStringLiteral("-1");
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (DBSql::run(query, QStringLiteral("SELECT version FROM mucrecord WHERE roomJid = ? ORDER BY rowid"),
-                   {roomJid})) {
-        while (query.next())
-            version = query.value(0).toString();
-    }
+    DBSql::forEachRow(currentDatabase(), QStringLiteral("SELECT version FROM mucrecord WHERE roomJid = ? ORDER BY rowid"),
+                      {roomJid}, [&](const QSqlQuery& query) { version = query.value(0).toString(); });
     return version;
 }
 
@@ -627,13 +604,9 @@ bool DBMuc::isExistRoom(const QString& roomJid)
 QStringList DBMuc::getSubOwners(const QString& roomJid)
 {
     QString text;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (DBSql::run(query, QStringLiteral("SELECT subOwners FROM mucrecord WHERE roomJid = ? ORDER BY rowid"),
-                   {roomJid})) {
-        while (query.next())
-            text = query.value(0).toString();
-    }
+    DBSql::forEachRow(currentDatabase(),
+                      QStringLiteral("SELECT subOwners FROM mucrecord WHERE roomJid = ? ORDER BY rowid"), {roomJid},
+                      [&](const QSqlQuery& query) { text = query.value(0).toString(); });
     MucData muc;
     muc.setSubOwnersText(text);
     return muc.subOwners;

@@ -28,12 +28,8 @@ NoticeData readNotice(const QSqlQuery& query)
 QList<NoticeData> readNotices(const QString& condition, const QVariantList& values)
 {
     QList<NoticeData> result;
-    QSqlQuery query(currentDatabase());
-    query.setForwardOnly(true);
-    if (!DBSql::run(query, kNoticeSelect + condition, values))
-        return result;
-    while (query.next())
-        result.append(readNotice(query));
+    DBSql::forEachRow(currentDatabase(), kNoticeSelect + condition, values,
+                      [&](const QSqlQuery& query) { result.append(readNotice(query)); });
     return result;
 }
 

@@ -31,6 +31,19 @@ QString placeholders(int count);
 // of bound values; no run for an empty list.
 QList<QVariantList> chunks(const QStringList& values, int maxCount = 500);
 
+// Runs the statement and hands each row, in order, to onRow; false when it fails.
+template <typename OnRow>
+bool forEachRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values, OnRow&& onRow)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!run(query, sql, values))
+        return false;
+    while (query.next())
+        onRow(query);
+    return true;
+}
+
 // True when the statement runs and yields a first row.
 bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
