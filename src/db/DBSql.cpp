@@ -31,6 +31,25 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + bare + QLatin1Char('"');
 }
 
+QString placeholders(int count)
+{
+    if (count <= 0)
+        return QString();
+    return QStringLiteral("?") + QStringLiteral(", ?").repeated(count - 1);
+}
+
+QList<QVariantList> chunks(const QStringList& values, int maxCount)
+{
+    QList<QVariantList> result;
+    for (int i = 0; i < values.size(); i += maxCount) {
+        QVariantList run;
+        for (const QString& value : values.mid(i, maxCount))
+            run.append(value);
+        result.append(run);
+    }
+    return result;
+}
+
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
 {
     if (!db.isOpen()) {
@@ -39,10 +58,7 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
         return false;
     }
     QSqlQuery query(db);
-    const bool ok = run(query, sql, values);
-    if (!ok && error)
-        *error = query.lastError().text();
-    return ok;
+    return run(query, sql, values, error);
 }
 
 bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -79,18 +95,24 @@ QMap<QString, QString> textMap(const QSqlDatabase& db, const QString& sql, const
     return map;
 }
 
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
 {
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values) {
-        // A null QString would bind as NULL: never equal to a key, and never a duplicate one.
-        if (value.userType() == QMetaType::QString && value.isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(value);
+    // A closed connection fails quietly here instead of warning from the driver.
+    bool ok = query.driver() && query.driver()->isOpen() && query.prepare(sql);
+    if (ok) {
+        for (const QVariant& value : values) {
+            // A null QString would bind as NULL: never equal to a key, and never a duplicate one.
+            if (value.userType() == QMetaType::QString && value.isNull())
+                query.addBindValue(QStringLiteral(""));
+            else
+                query.addBindValue(value);
+        }
+        ok = query.exec();
     }
-    return query.exec();
+    if (!ok && error)
+        *error = query.driver() && query.driver()->isOpen() ? query.lastError().text()
+                                                             : QStringLiteral("database not open");
+    return ok;
 }
 
 bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColumn,
@@ -168,9 +190,12 @@ Transaction::~Transaction()
 bool Transaction::commit()
 {
     if (!m_open)
-        return false;
+        return m_db.isOpen();
     m_open = false;
-    return m_db.commit();
+    if (m_db.commit())
+        return true;
+    m_db.rollback();
+    return false;
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& table)

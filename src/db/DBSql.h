@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -22,8 +23,28 @@ QString quoteIdentifier(const QString& name);
 // in error. A null QString is bound as the empty text.
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {},
           QString* error = nullptr);
-// The same on a query the caller made on its connection, so it can walk the rows.
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
+// Prepares, binds in order and executes on the caller's query, which then holds the rows.
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values = {},
+         QString* error = nullptr);
+// "?, ?, ?" for count values, the list of an IN (...) condition.
+QString placeholders(int count);
+// The values in runs of at most maxCount, so that an IN list stays within the driver's limit
+// of bound values; no run for an empty list.
+QList<QVariantList> chunks(const QStringList& values, int maxCount = 500);
+
+// Runs the statement and hands each row, in order, to onRow; false when it fails.
+template <typename OnRow>
+bool forEachRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values, OnRow&& onRow)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!run(query, sql, values))
+        return false;
+    while (query.next())
+        onRow(query);
+    return true;
+}
+
 // True when the statement runs and yields a first row.
 bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
@@ -52,7 +73,9 @@ QString containsPattern(const QString& keyword);
 inline constexpr QLatin1String kLikeEscape{" ESCAPE '\\'"};
 
 // A transaction on the connection when its driver has them. Rolled back when it goes out
-// of scope uncommitted, so a failed batch never leaves the shared connection in one.
+// of scope uncommitted or when its commit fails, so a failed batch never leaves the shared
+// connection in one. Statements inside may fail one by one without ending it. commit() is
+// true when the batch is stored (also when no transaction could be begun on an open file).
 class Transaction
 {
 public:

@@ -72,6 +72,8 @@ public:
     VEMBRO_FIELD(QString, roomnumber, Roomnumber);
     VEMBRO_FIELD(bool, isOwnerAtAll, IsOwnerAtAll) = false;
     VEMBRO_FIELD(int, largeRoomType, LargeRoomType) = 0;
+    // Name of a member that matched a search of groups by member name.
+    VEMBRO_FIELD(QString, nickname, Nickname);
 
 private:
     QString effectiveManager() const;

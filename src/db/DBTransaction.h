@@ -1,0 +1,5 @@
+#pragma once
+
+#include "db/DBSql.h"
+
+using DBTransaction = DBSql::Transaction;
