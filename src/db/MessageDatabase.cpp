@@ -1,8 +1,10 @@
 #include "db/MessageDatabase.h"
 
 #include "common/CGlobalData.h"
+#include "common/CommonFun.h"
 #include "db/DBConnectionSlot.h"
 #include "db/DBInstall.h"
+#include "db/DBMessageLookup.h"
 #include "db/DBSql.h"
 
 #include <QDir>
@@ -53,6 +55,7 @@ void openMessageDatabase(const QString& userFolder)
     if (!slot.open(file))
         return;
     createMessageRecordTable();
+    CommonFun::setMessageLookup(DBMessageLookup::instance());
     if (CGlobalData* context = CGlobalData::instance())
         context->setDBMessageOperateThread(DBWriters::newMessageWriter());
 }
@@ -61,6 +64,7 @@ void closeMessageDatabase()
 {
     if (!messageSlot().isOpen())
         return;
+    CommonFun::setMessageLookup(nullptr);
     messageSlot().close();
     clearTableCache();
 }
