@@ -159,16 +159,7 @@ bool DBMessage::createMessageTableByChatUid(const QString& tableName, const QSql
         return true;
     }
     QSqlQuery query(db);
-    const QString create = QStringLiteral("CREATE TABLE ") + name
-        + QStringLiteral(
-              "(id VARCHAR(20) PRIMARY KEY, jid VARCHAR(100), unique_jid VARCHAR(100), "
-              "sender VARCHAR(100), time VARCHAR(100), content TEXT, true_content TEXT, "
-              "message_flag VARCHAR(20), title_color VARCHAR(20), message_type INT, "
-              "receivetime VARCHAR(100), readed INT, senderJid VARCHAR(100), ztime VARCHAR(100), "
-              "msgStatus VARCHAR(20), burnFlag VARCHAR(10), messageid VARCHAR(100), "
-              "videoRotate VARCHAR(5), extension1 VARCHAR(100), extension2 VARCHAR(100), "
-              "extension3 VARCHAR(20), atlist TEXT, sequenceId INT64, picSubDir VARCHAR(10), "
-              "bIsSecurity INT)");
+    const QString create = QStringLiteral("CREATE TABLE ") + name + messageTableColumns();
     if (!query.exec(create)) {
         IMLOG_INFO << QStringLiteral("DBMessage::createMessageTableByChatUid error") << name
                    << QStringLiteral(" ,errorText:") << query.lastError().text() << "\n";

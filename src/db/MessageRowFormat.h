@@ -18,6 +18,8 @@ extern const QString messageSelectHead;
 // Column list for msgrecord: strips "@im" from the JIDs and the owner's JID from unique_jid.
 extern const QString legacyMessageSelectHead;
 
+// "(id VARCHAR(20) PRIMARY KEY, ..., bIsSecurity INT)": the columns of every message table.
+QString messageTableColumns();
 // Column names of an insert, in the order of messageRowValues.
 QString messageInsertColumns();
 // "?, ?, ..." for the 25 columns.
