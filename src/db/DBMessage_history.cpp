@@ -480,34 +480,34 @@ bool DBMessage::isMessageExist(const QString& chatId, const QString& messageId,
         .isValid();
 }
 
-QString DBMessage::getAtList(const QString& myId, const QString& chatId, const QString& sequenceId)
+namespace {
+
+// One column of the message with that sequence id: the chat table first, then msgrecord.
+QVariant valueBySequence(const QString& myId, const QString& chatId, const QString& column,
+                         const QString& condition, const QString& sequenceId)
 {
     const QString table = existingTable(chatId);
+    const QString select = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ");
+    const QString where = QStringLiteral(" WHERE ") + condition + QStringLiteral("sequenceId = ?");
     return firstValue({
-                          {table.isEmpty() ? QString()
-                                           : QStringLiteral("SELECT atlist FROM ") + table
-                                   + QStringLiteral(" WHERE atlist != '' AND sequenceId = ?"),
-                           {sequenceId}},
-                          {QStringLiteral("SELECT atlist FROM msgrecord WHERE atlist != '' AND "
-                                          "sequenceId = ? AND unique_jid = ?"),
-                           {sequenceId, chatKey(myId, chatId)}},
-                      })
+        {table.isEmpty() ? QString() : select + table + where, {sequenceId}},
+        {select + kLegacyTable + where + QStringLiteral(" AND unique_jid = ?"),
+         {sequenceId, DBMessage::chatKey(myId, chatId)}},
+    });
+}
+
+} // namespace
+
+QString DBMessage::getAtList(const QString& myId, const QString& chatId, const QString& sequenceId)
+{
+    return valueBySequence(myId, chatId, QStringLiteral("atlist"), QStringLiteral("atlist != '' AND "),
+                           sequenceId)
         .toString();
 }
 
 bool DBMessage::isBurnMessage(const QString& myId, const QString& chatId, const QString& sequenceId)
 {
-    const QString table = existingTable(chatId);
-    return firstValue({
-                          {table.isEmpty() ? QString()
-                                           : QStringLiteral("SELECT burnFlag FROM ") + table
-                                   + QStringLiteral(" WHERE sequenceId = ?"),
-                           {sequenceId}},
-                          {QStringLiteral("SELECT burnFlag FROM msgrecord WHERE sequenceId = ? AND "
-                                          "unique_jid = ?"),
-                           {sequenceId, chatKey(myId, chatId)}},
-                      })
-               .toString()
+    return valueBySequence(myId, chatId, QStringLiteral("burnFlag"), QString(), sequenceId).toString()
         == QLatin1String("T");
 }
 
