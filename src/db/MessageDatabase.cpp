@@ -1,9 +1,12 @@
 #include "db/MessageDatabase.h"
 
 #include "common/CGlobalData.h"
+#include "common/CommonFun.h"
 #include "db/DBConnectionSlot.h"
 #include "db/DBInstall.h"
+#include "db/DBMessageLookup.h"
 #include "db/DBSql.h"
+#include "db/MessageRowFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +56,7 @@ void openMessageDatabase(const QString& userFolder)
     if (!slot.open(file))
         return;
     createMessageRecordTable();
+    CommonFun::setMessageLookup(DBMessageLookup::instance());
     if (CGlobalData* context = CGlobalData::instance())
         context->setDBMessageOperateThread(DBWriters::newMessageWriter());
 }
@@ -61,6 +65,7 @@ void closeMessageDatabase()
 {
     if (!messageSlot().isOpen())
         return;
+    CommonFun::setMessageLookup(nullptr);
     messageSlot().close();
     clearTableCache();
 }
@@ -75,15 +80,7 @@ void createMessageRecordTable()
     const QSqlDatabase db = currentMessageDatabase();
     if (isTableQueryable(kMessageTable))
         return;
-    const QString create = QStringLiteral(
-        "CREATE TABLE msgrecord(id VARCHAR(20) PRIMARY KEY, jid VARCHAR(100), "
-        "unique_jid VARCHAR(100), sender VARCHAR(100), time VARCHAR(100), content TEXT, "
-        "true_content TEXT, message_flag VARCHAR(20), title_color VARCHAR(20), message_type INT, "
-        "receivetime VARCHAR(100), readed INT, senderJid VARCHAR(100), ztime VARCHAR(100), "
-        "msgStatus VARCHAR(20), burnFlag VARCHAR(10), messageid VARCHAR(100), "
-        "videoRotate VARCHAR(5), extension1 VARCHAR(100), extension2 VARCHAR(100), "
-        "extension3 VARCHAR(20), atlist TEXT, sequenceId INT64, picSubDir VARCHAR(10), "
-        "bIsSecurity INT)");
+    const QString create = QStringLiteral("CREATE TABLE msgrecord") + messageTableColumns();
     if (!DBSql::exec(db, create))
         return;
     static const char* const indexes[][2] = {
