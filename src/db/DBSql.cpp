@@ -1,10 +1,27 @@
 #include "db/DBSql.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace DBSql {
+
+namespace {
+
+// A null QString would bind as SQL NULL, which no "= ''" test and no concatenation matches;
+// callers never mean NULL by it, so it goes in as the empty text.
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& value : values) {
+        if (value.userType() == QMetaType::QString && value.isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(value);
+    }
+}
+
+} // namespace
 
 bool isSafeIdentifier(const QString& name)
 {
@@ -40,8 +57,7 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
     QSqlQuery query(db);
     bool ok = query.prepare(sql);
     if (ok) {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
+        bindAll(query, values);
         ok = query.exec();
     }
     if (!ok && error)
@@ -56,8 +72,7 @@ bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
     QSqlQuery query(db);
     if (!query.prepare(sql))
         return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    bindAll(query, values);
     return query.exec() && query.next();
 }
 
@@ -68,8 +83,7 @@ QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantLi
     QSqlQuery query(db);
     if (!query.prepare(sql))
         return QVariant();
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    bindAll(query, values);
     if (!query.exec() || !query.next())
         return QVariant();
     return query.value(0);
@@ -91,9 +105,8 @@ bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColu
     bool ok = update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                  .arg(table, assignments.join(QStringLiteral(", ")), keyColumn));
     if (ok) {
-        for (const QVariant& value : values)
-            update.addBindValue(value);
-        update.addBindValue(key);
+        bindAll(update, values);
+        bindAll(update, {key});
         ok = update.exec();
     }
     if (!ok) {
@@ -109,14 +122,58 @@ bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColu
     ok = insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
                             .arg(table, keyColumn, valueColumns.join(QStringLiteral(", ")), placeholders));
     if (ok) {
-        insert.addBindValue(key);
-        for (const QVariant& value : values)
-            insert.addBindValue(value);
+        bindAll(insert, QVariantList{key} + values);
         ok = insert.exec();
     }
     if (!ok && error)
         *error = insert.lastError().text();
     return ok;
+}
+
+bool forEachRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                const std::function<void(const QSqlQuery&)>& read)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        return false;
+    bindAll(query, values);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        read(query);
+    return true;
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariantList toValues(const QStringList& texts)
+{
+    QVariantList values;
+    values.reserve(texts.size());
+    for (const QString& text : texts)
+        values.append(text);
+    return values;
+}
+
+bool inTransaction(QSqlDatabase db, const std::function<void()>& work)
+{
+    const bool transaction = db.isOpen() && db.driver()->hasFeature(QSqlDriver::Transactions)
+        && db.transaction();
+    work();
+    if (!transaction)
+        return true;
+    if (db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& table)

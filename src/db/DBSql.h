@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+
+#include <functional>
 
 // SQL helpers shared by every database module. Values always travel as bound parameters;
 // only table and column names are put into statement text, and only after quoteIdentifier.
@@ -31,6 +34,19 @@ QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantLi
 bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColumn,
             const QStringList& valueColumns, const QVariant& key, const QVariantList& values,
             QString* error = nullptr);
+
+// Runs a select and hands every row to read, in the order the database yields them. False
+// when the statement fails.
+bool forEachRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                const std::function<void(const QSqlQuery&)>& read);
+
+// "?, ?, ?" for an IN list of count bound values; empty for none.
+QString placeholders(int count);
+QVariantList toValues(const QStringList& texts);
+
+// Runs work inside one transaction when the driver offers them; a commit that fails is
+// rolled back. False only when a commit failed.
+bool inTransaction(QSqlDatabase db, const std::function<void()>& work);
 
 bool tableExists(const QSqlDatabase& db, const QString& table);
 // Whole column names, compared as SQLite compares identifiers (ASCII case-insensitive).
