@@ -6,6 +6,8 @@
 
 namespace {
 
+const QString kRecentSelect =
+    QStringLiteral("SELECT jid, time, lastcontent, issystemnotice, appkey, isTop FROM latestfriendnew");
 const QString kOpenSessionSelect = QStringLiteral(
     "SELECT Jid, Time, Lastcontent, Issystemnotice, Appkey, IsTop, isFold, DisplayTime, AttachGroupID, "
     "IsGroup FROM unclosesession");
@@ -25,7 +27,8 @@ int flagValue(bool value)
     return value ? 1 : 0;
 }
 
-DBFriendData openSessionFromRow(const QSqlQuery& query)
+// A row of kRecentSelect.
+DBFriendData recentFromRow(const QSqlQuery& query)
 {
     DBFriendData data;
     data.setJid(query.value(0).toString());
@@ -34,6 +37,13 @@ DBFriendData openSessionFromRow(const QSqlQuery& query)
     data.setIsSystemNotice(flag(query.value(3)));
     data.setAppKey(query.value(4).toString());
     data.setIsTop(flag(query.value(5)));
+    return data;
+}
+
+// A row of kOpenSessionSelect, whose first six columns match kRecentSelect.
+DBFriendData openSessionFromRow(const QSqlQuery& query)
+{
+    DBFriendData data = recentFromRow(query);
     data.setIsFold(flag(query.value(6)));
     data.setDisplayTime(query.value(7).toString());
     data.setAttachGroupId(query.value(8).toString());
@@ -68,8 +78,9 @@ void markChannel(DBFriendData& data)
         data.setAttachGroupId(QString());
 }
 
-QList<DBFriendData> readUnGroupedOrGrouped(const QString& condition, const QStringList& listNoMetion,
-                                           const QString& limit)
+// The open sessions of the condition without the excluded jids, top first, channels marked.
+QList<DBFriendData> readListedSessions(const QString& condition, const QStringList& listNoMetion,
+                                       const QString& limit)
 {
     QVariantList values;
     const QString tail = condition + exclusion(listNoMetion, values) + kOpenSessionOrder + limit;
@@ -306,7 +317,7 @@ bool DBLatestFriend::SaveUnCloseSessionListOrder(const QString& strUserID, const
 
 QList<DBFriendData> DBLatestFriend::getUnCloseSessions(const QStringList& listNoMetion)
 {
-    return readUnGroupedOrGrouped(
+    return readListedSessions(
         QStringLiteral(" WHERE ((Jid Not like 'KFCNL%' AND IsFold = 0 AND AttachGroupID =='') OR (Jid like 'KFCNL%'))"),
         listNoMetion, QStringLiteral(" limit 1000 offset 0"));
 }
@@ -402,20 +413,11 @@ MessageData DBLatestFriend::getLatestMessage(const QString& strJid)
 QVector<DBFriendData> DBLatestFriend::getLatestFriendPage(int nLimit, int nOffset)
 {
     QVector<DBFriendData> page;
-    DBSql::forEachRow(currentDatabase(),
-                      QStringLiteral("SELECT jid, time, lastcontent, issystemnotice, appkey, isTop FROM latestfriendnew "
-                                     "order by time DESC limit ? offset ?"),
+    DBSql::forEachRow(currentDatabase(), kRecentSelect + QStringLiteral(" order by time DESC limit ? offset ?"),
                       {nLimit, nOffset}, [&](const QSqlQuery& query) {
-                          DBFriendData data;
-                          data.setJid(query.value(0).toString());
-                          QString time = query.value(1).toString();
-                          if (time.size() != 19)
-                              time = QDateTime::fromString(time, kTimeFormatMs).toString(kTimeFormat);
-                          data.setTime(time);
-                          data.setLastContent(query.value(2).toString());
-                          data.setIsSystemNotice(flag(query.value(3)));
-                          data.setAppKey(query.value(4).toString());
-                          data.setIsTop(flag(query.value(5)));
+                          DBFriendData data = recentFromRow(query);
+                          if (data.getTime().size() != 19)
+                              data.setTime(QDateTime::fromString(data.getTime(), kTimeFormatMs).toString(kTimeFormat));
                           page.append(data);
                       });
     return page;
@@ -424,17 +426,10 @@ QVector<DBFriendData> DBLatestFriend::getLatestFriendPage(int nLimit, int nOffse
 DBFriendData DBLatestFriend::getLatestFriend(const QString& strJid)
 {
     DBFriendData data;
-    DBSql::forEachRow(currentDatabase(),
-                      QStringLiteral("SELECT jid, time, lastcontent, issystemnotice, appkey, isTop FROM latestfriendnew "
-                                     "WHERE jid = ?"),
-                      {strJid}, [&](const QSqlQuery& query) {
-                          data.setJid(query.value(0).toString());
-                          data.setTime(query.value(1).toString());
-                          data.setDisplayTime(query.value(1).toString());
-                          data.setLastContent(query.value(2).toString());
-                          data.setIsSystemNotice(flag(query.value(3)));
-                          data.setAppKey(query.value(4).toString());
-                          data.setIsTop(flag(query.value(5)));
+    DBSql::forEachRow(currentDatabase(), kRecentSelect + QStringLiteral(" WHERE jid = ?"), {strJid},
+                      [&](const QSqlQuery& query) {
+                          data = recentFromRow(query);
+                          data.setDisplayTime(data.getTime());
                       });
     return data;
 }
@@ -454,7 +449,7 @@ QVector<QString> DBLatestFriend::getHintSessionJids(int nLimit, int nOffset)
 
 QList<DBFriendData> DBLatestFriend::getGroupedUnCloseSessions(const QStringList& listNoMetion)
 {
-    return readUnGroupedOrGrouped(QStringLiteral(" WHERE (Jid Not like 'KFCNL%' AND IsFold = 0 AND AttachGroupID !='')"),
+    return readListedSessions(QStringLiteral(" WHERE (Jid Not like 'KFCNL%' AND IsFold = 0 AND AttachGroupID !='')"),
                                   listNoMetion, QString());
 }
 

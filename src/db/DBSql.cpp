@@ -21,6 +21,15 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
     }
 }
 
+// Prepares, binds and runs the statement; false when any step fails.
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return false;
+    bindAll(query, values);
+    return query.exec();
+}
+
 } // namespace
 
 bool isSafeIdentifier(const QString& name)
@@ -55,11 +64,7 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
         return false;
     }
     QSqlQuery query(db);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        bindAll(query, values);
-        ok = query.exec();
-    }
+    const bool ok = run(query, sql, values);
     if (!ok && error)
         *error = query.lastError().text();
     return ok;
@@ -70,10 +75,7 @@ bool hasRow(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
     if (!db.isOpen())
         return false;
     QSqlQuery query(db);
-    if (!query.prepare(sql))
-        return false;
-    bindAll(query, values);
-    return query.exec() && query.next();
+    return run(query, sql, values) && query.next();
 }
 
 QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -81,10 +83,7 @@ QVariant firstValue(const QSqlDatabase& db, const QString& sql, const QVariantLi
     if (!db.isOpen())
         return QVariant();
     QSqlQuery query(db);
-    if (!query.prepare(sql))
-        return QVariant();
-    bindAll(query, values);
-    if (!query.exec() || !query.next())
+    if (!run(query, sql, values) || !query.next())
         return QVariant();
     return query.value(0);
 }
@@ -102,14 +101,10 @@ bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColu
     for (const QString& column : valueColumns)
         assignments.append(column + QStringLiteral(" = ?"));
     QSqlQuery update(db);
-    bool ok = update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                 .arg(table, assignments.join(QStringLiteral(", ")), keyColumn));
-    if (ok) {
-        bindAll(update, values);
-        bindAll(update, {key});
-        ok = update.exec();
-    }
-    if (!ok) {
+    if (!run(update,
+             QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                 .arg(table, assignments.join(QStringLiteral(", ")), keyColumn),
+             values + QVariantList{key})) {
         if (error)
             *error = update.lastError().text();
         return false;
@@ -119,12 +114,10 @@ bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColu
 
     QSqlQuery insert(db);
     const QString placeholders = QStringLiteral("?") + QStringLiteral(", ?").repeated(valueColumns.size());
-    ok = insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
-                            .arg(table, keyColumn, valueColumns.join(QStringLiteral(", ")), placeholders));
-    if (ok) {
-        bindAll(insert, QVariantList{key} + values);
-        ok = insert.exec();
-    }
+    const bool ok = run(insert,
+                        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
+                            .arg(table, keyColumn, valueColumns.join(QStringLiteral(", ")), placeholders),
+                        QVariantList{key} + values);
     if (!ok && error)
         *error = insert.lastError().text();
     return ok;
@@ -136,10 +129,7 @@ bool forEachRow(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     if (!db.isOpen())
         return false;
     QSqlQuery query(db);
-    if (!query.prepare(sql))
-        return false;
-    bindAll(query, values);
-    if (!query.exec())
+    if (!run(query, sql, values))
         return false;
     while (query.next())
         read(query);
