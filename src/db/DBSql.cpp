@@ -7,6 +7,31 @@
 
 namespace DBSql {
 
+namespace {
+
+// A null QString would bind as SQL NULL, which no "= ''" test and no concatenation matches;
+// callers never mean NULL by it, so it goes in as the empty text.
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& value : values) {
+        if (value.userType() == QMetaType::QString && value.isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(value);
+    }
+}
+
+// Prepares, binds and runs the statement; false when any step fails.
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return false;
+    bindAll(query, values);
+    return query.exec();
+}
+
+} // namespace
+
 bool isSafeIdentifier(const QString& name)
 {
     if (name.isEmpty() || name.size() > 256)
@@ -195,6 +220,24 @@ bool Transaction::commit()
     if (m_db.commit())
         return true;
     m_db.rollback();
+    return false;
+}
+
+QVariantList toValues(const QStringList& texts)
+{
+    QVariantList values;
+    values.reserve(texts.size());
+    for (const QString& text : texts)
+        values.append(text);
+    return values;
+}
+
+bool inTransaction(QSqlDatabase db, const std::function<void()>& work)
+{
+    Transaction transaction(db);
+    work();
+    if (transaction.commit())
+        return true;
     return false;
 }
 

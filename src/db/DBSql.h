@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 // SQL helpers shared by every database module. Values always travel as bound parameters;
 // only table and column names are put into statement text, and only after quoteIdentifier.
 namespace DBSql {
@@ -89,6 +91,12 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
 };
+
+QVariantList toValues(const QStringList& texts);
+
+// Runs work inside one transaction when the driver offers them; a commit that fails is
+// rolled back. False only when a commit failed.
+bool inTransaction(QSqlDatabase db, const std::function<void()>& work);
 
 bool tableExists(const QSqlDatabase& db, const QString& table);
 // Whole column names, compared as SQLite compares identifiers (ASCII case-insensitive).

@@ -1,0 +1,173 @@
+#include "db/DBSession.h"
+
+#include "common/CLogManger.h"
+#include "db/BasicInfoDatabase.h"
+#include "db/DBSql.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kSelectColumns = QStringLiteral(
+    "SELECT localDelete, serverDelete, localRead, serverRead, localReadStatus, serverReadStatus, "
+    "archSeq, startSeq, endSeq, maxSeq, recall, noticeid, noticestatus, atList, sessionId "
+    "FROM message_session");
+
+const QString kUpdate = QStringLiteral(
+    "UPDATE message_session SET localDelete = ?, serverDelete=?, localRead=?, serverRead=?, "
+    "localReadStatus=?, serverReadStatus=?, archSeq=?, startSeq=?, endSeq=?, maxSeq=?, recall=?, "
+    "noticeid=?, noticestatus=?, atList=? WHERE sessionId = ?");
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO message_session (sessionId, localDelete, serverDelete, localRead, serverRead, "
+    "localReadStatus,serverReadStatus,archSeq,startSeq,endSeq,maxSeq,recall,noticeid,noticestatus,"
+    "atList) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The 14 stored values after the id, in the column order of the update statement.
+QVariantList storedValues(const SessionData& data)
+{
+    return {seqRangeListToString(data.localDelete),
+            seqRangeListToString(data.serverDelete),
+            seqRangeListToString(data.localRead),
+            seqRangeListToString(data.serverRead),
+            seqRangeListToString(data.localReadStatus),
+            seqRangeListToString(data.serverReadStatus),
+            QString::number(data.archSeq, 10),
+            QString::number(data.startSeq, 10),
+            QString::number(data.endSeq, 10),
+            QString::number(data.maxSeq, 10),
+            seqRangeListToString(data.recall),
+            data.noticeid,
+            data.noticestatus ? QStringLiteral("1") : QStringLiteral("0"),
+            data.atList};
+}
+
+qint64 readSeq(const QVariant& value)
+{
+    return value.toString().toLongLong(nullptr, 10);
+}
+
+// A row of kSelectColumns.
+SessionData fromRow(const QSqlQuery& query)
+{
+    SessionData data;
+    data.localDelete = parseSeqRangeList(query.value(0).toString());
+    data.serverDelete = parseSeqRangeList(query.value(1).toString());
+    data.localRead = parseSeqRangeList(query.value(2).toString());
+    data.serverRead = parseSeqRangeList(query.value(3).toString());
+    data.localReadStatus = parseSeqRangeList(query.value(4).toString());
+    data.serverReadStatus = parseSeqRangeList(query.value(5).toString());
+    data.archSeq = readSeq(query.value(6));
+    data.startSeq = readSeq(query.value(7));
+    data.endSeq = readSeq(query.value(8));
+    data.maxSeq = readSeq(query.value(9));
+    data.recall = parseSeqRangeList(query.value(10).toString());
+    data.noticeid = query.value(11).toString();
+    data.noticestatus = query.value(12).toInt() == 1;
+    data.atList = query.value(13).toString();
+    data.sessionId = query.value(14).toString();
+    return data;
+}
+
+QList<SessionData> readSessions(const QString& sql, const QVariantList& values = {})
+{
+    QList<SessionData> sessions;
+    DBSql::forEachRow(currentDatabase(), sql, values,
+                      [&](const QSqlQuery& query) { sessions.append(fromRow(query)); });
+    return sessions;
+}
+
+bool hasSession(const QSqlDatabase& db, const QString& sessionId)
+{
+    return DBSql::hasRow(db, QStringLiteral("SELECT sessionId FROM message_session WHERE sessionId = ?"),
+                         {sessionId});
+}
+
+} // namespace
+
+void DBSession::batchSaveSession(const QList<SessionData>& listSessionData, bool /*bSaveRightNow*/)
+{
+    const QSqlDatabase db = currentDatabase();
+    DBSql::inTransaction(db, [&] {
+        for (const SessionData& data : listSessionData) {
+            QVariantList values = storedValues(data);
+            if (hasSession(db, data.sessionId)) {
+                values.append(data.sessionId);
+                DBSql::exec(db, kUpdate, values);
+            } else {
+                values.prepend(data.sessionId);
+                DBSql::exec(db, kInsert, values);
+            }
+        }
+    });
+}
+
+void DBSession::saveSession(const SessionData& data)
+{
+    QVariantList values = storedValues(data);
+    values.prepend(data.sessionId);
+    QString error;
+    if (!DBSql::exec(currentDatabase(), kInsert, values, &error)) {
+        IMLOG_ERROR << QStringLiteral("DBSession::saveSession(),ERROR:保存消息区间失败.sessionId=")
+                    << data.sessionId << QStringLiteral("，数据库错误:") << error << "\n";
+    }
+}
+
+void DBSession::updateSession(const SessionData& data)
+{
+    QVariantList values = storedValues(data);
+    values.append(data.sessionId);
+    QString error;
+    if (!DBSql::exec(currentDatabase(), kUpdate, values, &error)) {
+        IMLOG_ERROR << QStringLiteral("DBSession::updateSession(),ERROR:更新消息区间失败.sessionId=")
+                    << data.sessionId << QStringLiteral("，数据库错误:") << error << "\n";
+    }
+}
+
+void DBSession::deleteSession(const QString& strSessionId)
+{
+    QString error;
+    if (!DBSql::exec(currentDatabase(), QStringLiteral("delete from message_session where sessionId = ?"),
+                     {strSessionId}, &error)) {
+        IMLOG_ERROR << QStringLiteral("DBSession::deleteSession(),ERROR:删除区间信息失败.sessionId=")
+                    << strSessionId << QStringLiteral("，数据库错误:") << error << "\n";
+    }
+}
+
+QList<SessionData> DBSession::getAllSession()
+{
+    return readSessions(kSelectColumns);
+}
+
+SessionData DBSession::getSessionById(const QString& strSessionId)
+{
+    const QList<SessionData> found =
+        readSessions(kSelectColumns + QStringLiteral(" WHERE sessionId = ?"), {strSessionId});
+    return found.isEmpty() ? SessionData() : found.first();
+}
+
+QList<SessionData> DBSession::getSessionListByIds(const QStringList& listSessionId)
+{
+    if (listSessionId.isEmpty())
+        return {};
+    return readSessions(kSelectColumns + QStringLiteral(" WHERE sessionId in( %1 )")
+                                             .arg(DBSql::placeholders(listSessionId.size())),
+                        DBSql::toValues(listSessionId));
+}
+
+bool DBSession::isExistSession(const QString& strSessionId)
+{
+    return !strSessionId.isEmpty() && hasSession(currentDatabase(), strSessionId);
+}
+
+bool DBSession::isLocalReadEndSeq(const QString& strSessionId, qint64 seq)
+{
+    if (strSessionId.isEmpty())
+        return false;
+    const QString text = DBSql::firstValue(currentDatabase(),
+                                           QStringLiteral("SELECT localRead FROM message_session WHERE sessionId = ?"),
+                                           {strSessionId})
+                             .toString();
+    const QList<SeqRange> ranges = parseSeqRangeList(text);
+    return !ranges.isEmpty() && ranges.last().end() == seq;
+}
