@@ -236,6 +236,7 @@ QString CMonitorLogger::failLogFilePath() const
 
 QStringList CMonitorLogger::queuedSigns() const { return m_uploadQueue.keys(); }
 QStringList CMonitorLogger::failedSigns() const { return m_failedUploads.keys(); }
+int CMonitorLogger::uploadsInFlight() const { return m_inFlight.size(); }
 
 // ---- adding ----
 

@@ -143,6 +143,8 @@ public:
     // Waiting and running uploads, and the kept failures, by key.
     QStringList queuedSigns() const;
     QStringList failedSigns() const;
+    // Asynchronous uploads sent and not yet answered, re-sends included.
+    int uploadsInFlight() const;
 
     // Windows' name for its version number and kernel version.
     static QString windowsVersionName(int windowsVersion, const QString& kernelVersion);

@@ -1,4 +1,5 @@
 #include "http/BusinessErrorRecord.h"
+#include "http/CMonitorLogProxy.h"
 #include "http/CMonitorLogger.h"
 #include "http/CustomMonitorRecord.h"
 #include "http/HttpMonitorRecord.h"
@@ -169,6 +170,26 @@ private slots:
         QFETCH(QString, kernel);
         QFETCH(QString, name);
         QCOMPARE(CMonitorLogger::windowsVersionName(version, kernel), name);
+    }
+
+    // Before start-up stores the logger there is none to forward to: records are dropped.
+    void proxyWithoutLogger()
+    {
+        CMonitorLogProxy* proxy = CMonitorLogProxy::instance();
+        QCOMPARE(proxy, CMonitorLogProxy::instance());
+        QCOMPARE(proxy->logger(), nullptr);
+        HttpMonitorRecord record;
+        record.statusCode = QStringLiteral("500");
+        proxy->addHttpRecord(record);
+        proxy->flush();
+        CustomMonitorRecord custom;
+        custom.start(QStringLiteral("biz"), QStringLiteral("FaceDetect"));
+        QCOMPARE(custom.fields.size(), 2);
+        QCOMPARE(custom.fields.first(), QStringLiteral("SN::S"));
+        QVERIFY(custom.fields.last().startsWith(QStringLiteral("BeginTime:") + custom.beginTime.left(8)));
+        QVERIFY(custom.beginMsecs() > 0);
+        custom.finish();
+        QVERIFY(custom.fields.isEmpty());
     }
 
     void localIp_data()
