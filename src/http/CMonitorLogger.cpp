@@ -8,7 +8,6 @@
 #include "http/HttpMonitorLog.h"
 #include "records/StyledJson.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -30,9 +29,10 @@ QString pe(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+// Lower-case hexadecimal, as the beacon compares it.
 QString md5(const QString& text)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+    return CommonFun::getMd5(text).toLower();
 }
 
 template <typename Record>
