@@ -20,6 +20,7 @@
 #include "ctrls/AppTranslations.h"
 #include "ctrls/LibCtrlsMessageProcess.h"
 #include "db/DBInstall.h"
+#include "http/CMonitorLogger.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ int main(int argc, char* argv[])
     EventManager::instance()->setMainReceiver(MainEventHandler::instance());
     EventManager::instance()->setLibCtrlsReceiver(LibCtrlsMessageProcess::getInstance());
 
+    // The one monitor; CMonitorLogProxy forwards to it.
+    context->setMonitorLogger(new CMonitorLogger);
+    context->getMonitorLogger()->setLaunchTime(HttpMonitorRecord::currentTimeText());
     context->setServerSettings(new CServerSettings);
     context->setPassportLoginServer(new CPassportLoginServer);
     context->setHashTables(new HashTablePair);
@@ -109,6 +113,9 @@ int main(int argc, char* argv[])
     const int rc = 0;
 
     PluginManager::getInstance()->unloadAllPlugins();
+    // Records still waiting are dropped; failed uploads stay in their store file.
+    delete context->getMonitorLogger();
+    context->setMonitorLogger(nullptr);
     // Queued settings writes reach the disk before the log closes.
     context->getModifyConfigFile()->stop();
     AppTranslations::remove(context->getStartupList());

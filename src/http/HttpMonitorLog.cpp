@@ -1,0 +1,71 @@
+#include "http/HttpMonitorLog.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+HttpMonitorLog::HttpMonitorLog(QObject* parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &HttpMonitorLog::slot_uploadTimeout);
+}
+
+void HttpMonitorLog::upload(const QString& url, const QString& body, const QString& sign, bool async)
+{
+    m_sign = sign;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    if (m_manager->networkAccessible() == QNetworkAccessManager::NotAccessible)
+        m_manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
+QT_WARNING_POP
+    // Bodies are percent-encoded; UTF-8 keeps any other text intact.
+    m_reply = m_manager->post(request, body.toUtf8());
+    connect(m_reply, &QNetworkReply::finished, this, &HttpMonitorLog::slot_uploadFinished);
+    m_timer->start(TIMEOUT_MS);
+    if (async)
+        return;
+    QEventLoop loop;
+    connect(this, &HttpMonitorLog::signal_uploadFinished, &loop, &QEventLoop::quit);
+    // The result may already be in when the loop would start.
+    if (!m_reported)
+        loop.exec();
+}
+
+void HttpMonitorLog::slot_uploadFinished()
+{
+    if (!m_reply)
+        return;
+    m_timer->stop();
+    m_reply->readAll();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    report(m_reply->error() == QNetworkReply::NoError && status == 200);
+}
+
+void HttpMonitorLog::slot_uploadTimeout()
+{
+    m_timer->stop();
+    // No late answer after the failure is reported.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+    }
+    report(false);
+}
+
+void HttpMonitorLog::report(bool bSuccess)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    if (m_reply) {
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    emit signal_uploadFinished(bSuccess, m_sign);
+    deleteLater();
+}

@@ -1,0 +1,167 @@
+#include "http/HttpMonitorRecord.h"
+
+#include "constants/ConstDefine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+// Parts of parameter names that mark a password, a one-time code, a login token or
+// ticket, a signing key or a face picture. Compared after lower-casing and dropping
+// "_" and "-".
+const char* const kSecretParts[] = {
+    "password", "passwd", "pwd", "verifycode", "smscode", "checkcode", "authcode",
+    "validatecode", "captcha", "token", "ticket", "secret", "cookie", "authid", "tgc",
+    "signature", "accesskey", "regfiledata", "facedata", "faceimage", "imagedata", "imagebase64",
+};
+// Whole names of picture payloads.
+const char* const kSecretNames[] = {"image", "img", "photo", "picture", "face"};
+
+// Nesting beyond this is kept out of the record altogether.
+const int kMaxJsonDepth = 32;
+
+QString parameterName(const QString& pair)
+{
+    QString name = pair.left(pair.indexOf(QLatin1Char('=')));
+    name.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(name.toLatin1());
+}
+
+QString queryWithoutSecrets(const QString& query)
+{
+    QStringList kept;
+    for (const QString& pair : query.split(QLatin1Char('&'))) {
+        if (!HttpMonitorRecord::isSecretName(parameterName(pair)))
+            kept << pair;
+    }
+    return kept.join(QLatin1Char('&'));
+}
+
+bool stripJson(QJsonValue& value, int depth, bool& changed);
+
+bool stripJsonObject(QJsonObject& object, int depth, bool& changed)
+{
+    for (auto it = object.begin(); it != object.end();) {
+        if (HttpMonitorRecord::isSecretName(it.key())) {
+            it = object.erase(it);
+            changed = true;
+            continue;
+        }
+        QJsonValue member = it.value();
+        if (!stripJson(member, depth + 1, changed))
+            return false;
+        it.value() = member;
+        ++it;
+    }
+    return true;
+}
+
+bool stripJson(QJsonValue& value, int depth, bool& changed)
+{
+    if (!value.isObject() && !value.isArray())
+        return true;
+    if (depth > kMaxJsonDepth)
+        return false;
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        if (!stripJsonObject(object, depth, changed))
+            return false;
+        value = object;
+        return true;
+    }
+    QJsonArray array = value.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        QJsonValue item = array.at(i);
+        if (!stripJson(item, depth + 1, changed))
+            return false;
+        array[i] = item;
+    }
+    value = array;
+    return true;
+}
+
+QString jsonWithoutSecrets(const QString& body, bool* isJson)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    *isJson = error.error == QJsonParseError::NoError && document.isObject();
+    if (!*isJson)
+        return body;
+    QJsonValue root = document.object();
+    bool changed = false;
+    if (!stripJson(root, 0, changed))
+        return QString();
+    return changed ? QString::fromUtf8(QJsonDocument(root.toObject()).toJson(QJsonDocument::Compact))
+                   : body;
+}
+
+} // namespace
+
+HttpMonitorRecord::HttpMonitorRecord() : beginTime(currentTimeText()) {}
+
+void HttpMonitorRecord::clearResult()
+{
+    errorInfo.clear();
+    errorCode.clear();
+}
+
+QString HttpMonitorRecord::toText() const
+{
+    return QStringList{beginTime, url, reserved, statusCode, cost, length, responseSize, errorInfo, errorCode}
+        .join(SEPARATOR_FIELD);
+}
+
+bool HttpMonitorRecord::isError() const
+{
+    bool isNumber = false;
+    const int status = statusCode.toInt(&isNumber);
+    return (isNumber && status >= 400) || !errorCode.isEmpty() || !resCode.isEmpty();
+}
+
+QString HttpMonitorRecord::timeText(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+QString HttpMonitorRecord::currentTimeText()
+{
+    return timeText(QDateTime::currentDateTime());
+}
+
+bool HttpMonitorRecord::isSecretName(const QString& name)
+{
+    QString plain = name.trimmed().toLower();
+    plain.remove(QLatin1Char('_'));
+    plain.remove(QLatin1Char('-'));
+    for (const char* part : kSecretParts) {
+        if (plain.contains(QLatin1String(part)))
+            return true;
+    }
+    for (const char* whole : kSecretNames) {
+        if (plain == QLatin1String(whole))
+            return true;
+    }
+    return false;
+}
+
+QString HttpMonitorRecord::withoutSecrets(const QString& requestBody)
+{
+    const QString trimmed = requestBody.trimmed();
+    if (trimmed.startsWith(QLatin1Char('{'))) {
+        bool isJson = false;
+        const QString result = jsonWithoutSecrets(trimmed, &isJson);
+        if (isJson)
+            return result;
+    }
+    const int query = requestBody.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        return requestBody.left(query + 1) + queryWithoutSecrets(requestBody.mid(query + 1));
+    // An address without a query has nothing to lose.
+    if (requestBody.contains(QLatin1String("://")))
+        return requestBody;
+    return queryWithoutSecrets(requestBody);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// One server call as the monitor reports it. Request objects fill it, hand it to
+// CMonitorLogProxy::addHttpRecord and may keep using it: the logger takes a copy.
+class HttpMonitorRecord
+{
+public:
+    HttpMonitorRecord();
+
+    // Empties errorInfo and errorCode, nothing else.
+    void clearResult();
+    // Fields beginTime to errorCode joined with "|".
+    QString toText() const;
+    // statusCode of 400 or more, or an errorCode, or a resCode.
+    bool isError() const;
+
+    // "yyyyMMddhhmmsszzz" in local time, the time text of every monitor record.
+    static QString timeText(const QDateTime& moment);
+    static QString currentTimeText();
+
+    // A form body, a query string or an address with its query, less the parameters
+    // that carry passwords, codes, tokens, tickets or face pictures. A JSON object body
+    // loses members of those names at any depth. Other text is returned unchanged.
+    static QString withoutSecrets(const QString& requestBody);
+    // Whether a parameter or member of this name carries such a value.
+    static bool isSecretName(const QString& name);
+
+    QString beginTime;
+    QString url;
+    QString reserved;
+    QString statusCode;
+    QString cost;
+    QString length;
+    QString responseSize;
+    QString errorInfo;
+    QString errorCode;
+    QString requestBody;
+    QString resCode;
+};
