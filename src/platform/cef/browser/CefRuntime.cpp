@@ -160,17 +160,14 @@ CefRuntimeDialogAnswer CefRuntime::runDialog(const CefRuntimeDialog& dialog)
     return state().dialogFunction ? state().dialogFunction(dialog) : defaultDialog(dialog);
 }
 
-void CefRuntime::trustCertificateAuthorityForTesting(const QSslCertificate& ca)
+void CefRuntime::trustCertificateForTesting(const QSslCertificate& certificate)
 {
-    state().trustedForTesting.append(ca);
+    state().trustedForTesting.append(certificate);
 }
 
 bool CefRuntime::isTrustedForTesting(const QList<QSslCertificate>& chain)
 {
-    for (const QSslCertificate& cert : chain)
-        if (state().trustedForTesting.contains(cert))
-            return true;
-    return false;
+    return !chain.isEmpty() && state().trustedForTesting.contains(chain.first());
 }
 
 QStringList CefRuntime::engineSwitches() { return state().switches; }

@@ -47,8 +47,9 @@ public:
     static void setDialogFunction(DialogFunction function);
     static CefRuntimeDialogAnswer runDialog(const CefRuntimeDialog& dialog);
 
-    // Test hook, not a feature: certificates signed by this CA are accepted by the engine.
-    static void trustCertificateAuthorityForTesting(const QSslCertificate& ca);
+    // Test hook, not a feature: a server presenting exactly this certificate is accepted
+    // by the engine although no known authority signed it.
+    static void trustCertificateForTesting(const QSslCertificate& certificate);
     static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
 
     // The switches the engine was started with, and the schemes registered as custom schemes.
