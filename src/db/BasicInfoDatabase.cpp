@@ -59,6 +59,9 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
 void closeBasicInfoDatabase()
 {
     basicInfoSlot().close();
+    if (CGlobalData* context = CGlobalData::instance())
+        context->setBasicInfoDBOperateThread(nullptr);
+    DBWriters::releaseBasicInfoWriters();
 }
 
 void closeAllDatabases()

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -26,7 +27,25 @@ Writer* createOnMainThread()
     }
     QMutexLocker locker(&mutex);
     kept->append(writer);
+    // A released writer leaves the list again when it is gone.
+    QObject::connect(writer, &QObject::destroyed, [](QObject* gone) {
+        QMutexLocker goneLocker(&mutex);
+        kept->removeOne(gone);
+    });
     return writer;
+}
+
+QMutex& basicInfoWritersMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The basic-data writers made since the last close, the current file's among them.
+QList<QPointer<BasicInfoDBOperateThread>>& basicInfoWriters()
+{
+    static QList<QPointer<BasicInfoDBOperateThread>> writers;
+    return writers;
 }
 
 } // namespace
@@ -41,7 +60,24 @@ namespace DBWriters {
 
 BasicInfoDBOperateThread* newBasicInfoWriter()
 {
-    return createOnMainThread<BasicInfoDBOperateThread>();
+    auto* writer = createOnMainThread<BasicInfoDBOperateThread>();
+    QMutexLocker locker(&basicInfoWritersMutex());
+    basicInfoWriters().append(writer);
+    return writer;
+}
+
+void releaseBasicInfoWriters()
+{
+    QList<QPointer<BasicInfoDBOperateThread>> released;
+    {
+        QMutexLocker locker(&basicInfoWritersMutex());
+        released.swap(basicInfoWriters());
+    }
+    for (const QPointer<BasicInfoDBOperateThread>& writer : released) {
+        // Later, on its own thread: the close may run inside one of the writer's emissions.
+        if (writer)
+            writer->deleteLater();
+    }
 }
 
 DBMessageOperateThread* newMessageWriter()

@@ -212,13 +212,13 @@ void TestSyncMarks::writerRequests()
                                       Q_ARG(QString, QStringLiteral("18"))));
     QCOMPARE(DBCloudImg::getPromotionImgVersion(), QStringLiteral("18"));
 
-    // instance() keeps the first writer; a request through it reaches the newest file.
-    BasicInfoDBOperateThread* first = BasicInfoDBOperateThread::instance();
-    QVERIFY(first);
+    // instance() answers the writer of the file now open.
+    QCOMPARE(BasicInfoDBOperateThread::instance(), writer);
     QVERIFY(openBasicInfoDatabase(QStringLiteral("u2002"), m_fx->root(), true));
-    QVERIFY(m_fx->context->getBasicInfoDBOperateThread() != writer);
-    QCOMPARE(BasicInfoDBOperateThread::instance(), first);
-    first->updateLastTime(QStringLiteral("21"));
+    BasicInfoDBOperateThread* second = BasicInfoDBOperateThread::instance();
+    QVERIFY(second && second != writer);
+    QCOMPARE(m_fx->context->getBasicInfoDBOperateThread(), second);
+    second->updateLastTime(QStringLiteral("21"));
     QCOMPARE(DBLastTime::getLastTime(), QStringLiteral("21"));
 }
 
