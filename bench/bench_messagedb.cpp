@@ -1,22 +1,15 @@
 // The message store against bare prepared statements on the same file: saving 100,000
 // messages into one chat, and reading 20-message history pages from a 1,000,000-row chat.
 #include "BenchRatio.h"
+#include "MessageBenchData.h"
 
-#include "common/CGlobalData.h"
-#include "common/CommonFun.h"
-#include "common/LoginUserInfo.h"
 #include "db/DBMessage.h"
 #include "db/MessageDatabase.h"
 #include "db/MessageRowFormat.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDateTime>
-#include <QDir>
 #include <QSqlQuery>
-#include <QStandardPaths>
-
-#include <memory>
 
 namespace {
 
@@ -25,63 +18,20 @@ constexpr int kHistoryRows = 1000000;
 constexpr int kPageSize = 20;
 constexpr int kPagesPerRun = 1000;
 
-QString ztimeOf(qint64 n)
-{
-    static const QDateTime base(QDate(2023, 1, 1), QTime(0, 0));
-    return base.addMSecs(n * 1000).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-}
-
-QList<DBMessageSave> messages(const QString& chatId, qint64 first, int count)
-{
-    QList<DBMessageSave> list;
-    list.reserve(count);
-    for (qint64 n = first; n < first + count; ++n) {
-        DBMessageSave m;
-        m.id = chatId + QLatin1Char('-') + QString::number(n);
-        m.unique_jid = chatId;
-        m.jid = chatId;
-        m.sender = QStringLiteral("u2002");
-        m.senderJid = QStringLiteral("u2002@im.example");
-        m.messageid = QStringLiteral("msg-") + m.id;
-        m.ztime = ztimeOf(n);
-        m.time = m.ztime.left(19);
-        m.content = QStringLiteral("{\"t\":\"message body number %1\"}").arg(n);
-        m.true_content = QStringLiteral("message body number %1").arg(n);
-        m.sequenceId = QString::number(n + 1);
-        list.append(m);
-    }
-    return list;
-}
+using benchdata::messages;
+using benchdata::ztimeOf;
 
 // A signed-in user with an open message database, for the whole run.
-struct Store
+struct Store : benchdata::SignedIn
 {
-    Store()
-    {
-        login.userId = QStringLiteral("u1001");
-        context.setLoginUserInfo(&login);
-        CommonFun::setGlobalData(&context);
-        const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-        openMessageDatabase(home + QStringLiteral("/bench/u1001"));
-    }
-
-    ~Store()
-    {
-        closeMessageDatabase();
-        CommonFun::setGlobalData(nullptr);
-    }
-
     void ensureHistory()
     {
         if (historyReady)
             return;
-        for (qint64 first = 0; first < kHistoryRows; first += kSaved)
-            DBMessage::saveMessage(messages(QStringLiteral("history"), first, kSaved), true);
+        fill(QStringLiteral("history"), kHistoryRows);
         historyReady = true;
     }
 
-    CGlobalData context;
-    LoginUserInfo login;
     bool historyReady = false;
     int tables = 0;
 };
@@ -166,13 +116,7 @@ void pageBaseline(benchmark::State& state)
             query.bindValue(0, start);
             query.bindValue(1, kPageSize);
             query.exec();
-            while (query.next()) {
-                QVariantList row;
-                for (int c = 0; c < 25; ++c)
-                    row.append(query.value(c));
-                benchmark::DoNotOptimize(row);
-                ++rows;
-            }
+            rows += benchdata::readRows(query);
         }
     }
     benchmark::DoNotOptimize(rows);

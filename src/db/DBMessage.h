@@ -3,12 +3,15 @@
 #include "records/DBMessageRecord.h"
 #include "records/DBMessageSave.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMultiMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 // Chat tables. A chat's messages live in "msgrecord_<chat id>"; the name is always kept
 // quoted as an identifier, and chat ids outside a strict character set get no table.
@@ -83,6 +86,122 @@ public:
     static DBMessageSave getMessageByDbId(const QString& id);
     // A message found by its message id in any table (msgrecord first).
     static DBMessageSave findMessageById(const QString& messageId);
+
+    // Lookups by sequence id and neighbour reads: the chat table first, msgrecord after.
+    static QString getMessageIdBySequence(const QString& myjid, const QString& friendjid,
+                                          const QString& strSequence);
+    // 0: no such row (or no chat table), 1: unread, 2: read, 3: deleted.
+    static int getMessageReadedBySequence(const QString& myjid, const QString& friendjid,
+                                          const QString& strSequence);
+    // {sender, senderJid}; msgrecord only for a chat without a chat table.
+    static QStringList getMessageSenderBySequence(const QString& myjid, const QString& friendjid,
+                                                  qint64 nSequence);
+    static QString getServiceDataJsonString(const QString& myjid, const QString& friendjid,
+                                            qint64 nSequence);
+    // The smallest shown ztime after strTime.
+    static QString getNextMessageTime(const QString& myjid, const QString& friendjid,
+                                      const QString& strTime);
+    static DBMessageRecord getPreMessageBySequence(const QString& myjid, const QString& friendjid,
+                                                   const QString& strSequence);
+    static DBMessageRecord getPreMessageByTime(const QString& myjid, const QString& friendjid,
+                                               const QString& strTime);
+
+    // Keyword searches over shown messages, ordered by send time. The keyword matches the
+    // sender exactly and true_content or extension1 as literal text. nSelection 1..3 limits
+    // them to the last week, month or three months.
+    static QVector<DBMessageSave> getMessageByFlagAndKeyWord(const QString& myjid,
+                                                             const QString& strRange,
+                                                             const QString& strKeyWord,
+                                                             int nSelection);
+    static QVector<DBMessageSave> getMessageByKeyWord(const QString& myjid,
+                                                      const QString& strKeyWord, int nSelection);
+    static QVector<DBMessageSave> getMessageByKeyWordAndJid(const QString& myjid,
+                                                            const QString& friendjid,
+                                                            const QString& strKeyWord,
+                                                            int nSelection);
+    static QVector<DBMessageSave> getMessagesByKeyWordAndJids(const QString& myjid,
+                                                              const QStringList& friendjids,
+                                                              const QString& strKeyWord,
+                                                              int nSelection);
+
+    // State updates of stored messages, in the chat table. False when the statement fails
+    // or cannot be built from the arguments; true also when no row matched.
+    static bool updateMessageReadedBySequence(const QString& strMyId, const QString& strChatId,
+                                              const QString& strSequence);
+    // Rows holding the deleted mark keep it.
+    static bool updateMessagesReaded(const QString& strMyId, const QString& strChatId,
+                                     qint64 nStartSequence, qint64 nEndSequence);
+    static bool updateMessageStatus(const QString& myjid, const QString& friendjid,
+                                    const QString& strMessageSequence,
+                                    const QString& strMessageStatus);
+    static bool updateMessagesStatus(const QString& myjid, const QString& friendjid,
+                                     qint64 nStartSequence, qint64 nEndSequence,
+                                     const QString& strMessageStatus);
+    // time gets the timestamp without milliseconds, ztime the timestamp itself.
+    static bool updateMessageSendSuccess(const QString& myjid, const QString& friendjid,
+                                         const QString& strMesageId, const QString& strSequence,
+                                         const QString& strTimeStamp);
+    static bool updateMessageSequenceByMessageId(const QString& strMyId, const QString& strChatId,
+                                                 const QString& strMessageId,
+                                                 const QString& strSequence);
+    static bool updateMessageContent(const QString& myjid, const QString& friendjid,
+                                     const QString& strMessageId, const QString& strMsgContent);
+    // Voice (3) and video (4) messages only.
+    static bool updataVideoMessage(const DBMessageSave& messgedata);
+    // Receive state "4" (received) or "6" and the local path; a forwarded file takes only
+    // its path, and without one nothing is written.
+    static bool updateFileMsgRecevieStatus(QString strChatId, QString strMsgID, bool bIsRecevie,
+                                           QString strLocalFilePath, bool bIsTransmit);
+    // Writes msgrecord and the chat table; the result is the chat table's.
+    static bool updateCloudFileMessageStatus(const QString& notice, const QString& myjid,
+                                             const QString& friendjid, qint64 nMessageSequence);
+    static bool updateMucMessageAtReadCount(const QString& myjid, const QString& friendjid,
+                                            qint64 nMessageSequence, int nReadCount);
+    static bool updateServiceDataJsonString(const QString& myjid, const QString& friendjid,
+                                            qint64 nMessageSequence, const QString& strJson);
+    static bool updateValidateMessageStatus(const QString& myjid, const QString& friendjid,
+                                            qint64 nMessageSequence, const QString& strStatus,
+                                            const QString& strAuditName);
+    static bool updateAddFriendMessageStatus(const QString& myjid, const QString& friendjid,
+                                             const QString& strRequestId, const QString& strStatus);
+    static bool updateAuthApplyMsgStatus(const QString& strChatId, const QString& strRequestId,
+                                         const QString& strStatus);
+    static bool updateISrvApplyStatus(const QString& friendjid, const QString& strRequestId,
+                                      const QString& strStatus);
+
+    // Deleting by mark (readed 3) in msgrecord and the chat table.
+    static bool delMessageByFrdAndId(const QString& strMyJid, const QString& strFrdJid,
+                                     const QStringList& listId);
+    // m_selection 0: the whole chat; 1..3: from the window start on; 4: from starttime to
+    // endtime. Any other selection marks nothing and gives false.
+    static bool delMessageByFriend(const QString& myjid, const QString& friendjid,
+                                   int m_selection, const QString& starttime = QString(),
+                                   const QString& endtime = QString());
+    static bool delMessageByGroup(const QString& myjid, const QStringList& friendList);
+    // Removing rows from both tables.
+    static bool deleteLocalMessageByDbIds(const QString& myjid, const QString& friendjid,
+                                          const QStringList& listDbId);
+    static bool deleteLocalMessages(const QString& myjid, const QString& friendjid,
+                                    qint64 nStartSequence, qint64 nEndSequence);
+    // Burning (readed 3, msgStatus "burn") and recalling, in both tables.
+    static bool burnMessage(const QString& myjid, const QString& friendjid,
+                            const QString& strMessageId);
+    static bool burnMessageBySequence(const QString& myjid, const QString& friendjid,
+                                      const QString& strMessageSequence);
+    static bool burnMessagesBySequence(const QString& myjid, const QString& friendjid,
+                                       qint64 nStartSequence, qint64 nEndSequence);
+    static bool recallMessageBySequence(const QString& myjid, const QString& friendjid,
+                                        qint64 nMessageSequence, const QString& strRecallContent,
+                                        const QString& strContent);
+    static bool recallMessageBySequenceTrue(const QString& myjid, const QString& friendjid,
+                                            qint64 nMessageSequence);
+
+    // Start of a time window, "yyyy-MM-dd hh:mm:ss.zzz" at midnight: 1 a week back, 2 a
+    // month, 3 three months; empty for any other selection.
+    static QString getStartTimeBySelection(int selection);
+    // The clock of the time windows; a null function restores the system clock.
+    static void setClock(std::function<QDateTime()> clock);
+    static QDateTime now();
 
     // msgrecord tells chats apart by the owner's full JID followed by the chat's full JID.
     static QString chatKey(const QString& myId, const QString& chatId);

@@ -570,3 +570,121 @@ DBMessageSave DBMessage::findMessageById(const QString& messageId)
         return DBMessageSave();
     return findInAllTables(QStringLiteral("messageid"), messageId);
 }
+
+QString DBMessage::getMessageIdBySequence(const QString& myjid, const QString& friendjid,
+                                          const QString& strSequence)
+{
+    return valueBySequence(myjid, friendjid, QStringLiteral("messageid"), QString(), strSequence)
+        .toString();
+}
+
+int DBMessage::getMessageReadedBySequence(const QString& myjid, const QString& friendjid,
+                                          const QString& strSequence)
+{
+    Q_UNUSED(myjid)
+    const QString table = existingTable(friendjid);
+    if (strSequence.isEmpty() || table.isEmpty())
+        return 0;
+    const QVariant readed = firstValue(
+        {{QStringLiteral("SELECT readed FROM ") + table + QStringLiteral(" WHERE sequenceId = ?"),
+          {strSequence}}});
+    if (!readed.isValid())
+        return 0;
+    switch (readed.toInt()) {
+    case 1:
+        return 2;
+    case 3:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+QStringList DBMessage::getMessageSenderBySequence(const QString& myjid, const QString& friendjid,
+                                                  qint64 nSequence)
+{
+    const QString table = existingTable(friendjid);
+    QSqlQuery query;
+    const bool ok = table.isEmpty()
+        ? run(query,
+              QStringLiteral("SELECT sender, replace(senderJid,'@im','') as senderJid FROM msgrecord "
+                             "WHERE unique_jid = ? AND sequenceId = ?"),
+              {chatKey(myjid, friendjid), nSequence})
+        : run(query,
+              QStringLiteral("SELECT sender, senderJid FROM ") + table
+                  + QStringLiteral(" WHERE sequenceId = ?"),
+              {nSequence});
+    if (!ok || !query.next())
+        return {};
+    return {query.value(0).toString(), query.value(1).toString()};
+}
+
+QString DBMessage::getServiceDataJsonString(const QString& myjid, const QString& friendjid,
+                                            qint64 nSequence)
+{
+    return valueBySequence(myjid, friendjid, QStringLiteral("extension3"), QString(),
+                           QString::number(nSequence))
+        .toString();
+}
+
+namespace {
+
+// The neighbour of a point in a chat among shown rows: the chat table first, msgrecord when
+// the chat table has none.
+DBMessageRecord neighbour(const QString& myId, const QString& chatId, const QString& condition,
+                          const QVariant& point, const QString& order)
+{
+    const QString table = existingTable(chatId);
+    const QString tail = QStringLiteral(" readed != 3 and ") + condition + order
+        + QStringLiteral(" limit 1");
+    DBMessageSave message;
+    const bool found = firstMessage(
+        {
+            {table.isEmpty() ? QString()
+                             : messageSelectHead + table + QStringLiteral(" WHERE") + tail,
+             {point}},
+            {legacyMessageSelectHead + kLegacyTable + QStringLiteral(" WHERE unique_jid = ? and")
+                 + tail,
+             {DBMessage::chatKey(myId, chatId), point}},
+        },
+        message);
+    return found ? toMessageRecord(message) : DBMessageRecord();
+}
+
+} // namespace
+
+QString DBMessage::getNextMessageTime(const QString& myjid, const QString& friendjid,
+                                      const QString& strTime)
+{
+    const QString table = existingTable(friendjid);
+    const QString tail = QStringLiteral(" readed != 3 and ztime > ? order by ztime asc limit 1");
+    return firstValue({
+                          {table.isEmpty() ? QString()
+                                           : QStringLiteral("SELECT ztime from ") + table
+                                   + QStringLiteral(" WHERE") + tail,
+                           {strTime}},
+                          {QStringLiteral("SELECT ztime from msgrecord WHERE unique_jid = ? and")
+                               + tail,
+                           {chatKey(myjid, friendjid), strTime}},
+                      })
+        .toString();
+}
+
+DBMessageRecord DBMessage::getPreMessageBySequence(const QString& myjid, const QString& friendjid,
+                                                   const QString& strSequence)
+{
+    bool ok = false;
+    const qint64 sequence = strSequence.trimmed().toLongLong(&ok);
+    if (!ok)
+        return DBMessageRecord();
+    return neighbour(myjid, friendjid,
+                     QStringLiteral("ztime is not null and ztime != '' and sequenceId < ?"),
+                     sequence, QStringLiteral(" order by ztime desc"));
+}
+
+DBMessageRecord DBMessage::getPreMessageByTime(const QString& myjid, const QString& friendjid,
+                                               const QString& strTime)
+{
+    return neighbour(myjid, friendjid, QStringLiteral("ztime < ?"), strTime,
+                     QStringLiteral(" order by ztime desc"));
+}

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "common/CommonFun.h"
 #include "db/DBMessage.h"
+#include "db/DBSql.h"
+#include "db/MessageDatabase.h"
+#include "db/MessageRowFormat.h"
 #include "records/DBMessageSave.h"
 
+#include <QList>
 #include <QString>
 
 namespace MessageTest {
@@ -28,6 +33,22 @@ inline QString minute(int n)
     return QStringLiteral("2024-05-01 %1:%2:00.000")
         .arg(n / 60 % 24, 2, 10, QLatin1Char('0'))
         .arg(n % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Stores messages the way older versions did: in msgrecord, under the chat key of myId.
+inline bool saveLegacy(const QList<DBMessageSave>& messages,
+                       const QString& myId = QStringLiteral("u1001"))
+{
+    for (DBMessageSave m : messages) {
+        m.unique_jid = DBMessage::chatKey(myId, m.unique_jid);
+        m.jid = CommonFun::getFullJid(myId);
+        if (!DBSql::exec(currentMessageDatabase(),
+                         "INSERT INTO msgrecord (" + messageInsertColumns() + ") VALUES ("
+                             + messageInsertPlaceholders() + ")",
+                         messageRowValues(m)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace MessageTest

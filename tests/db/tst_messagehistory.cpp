@@ -9,24 +9,10 @@
 #include <QtTest>
 
 using MessageTest::minute;
+using MessageTest::saveLegacy;
 using MessageTest::text;
 
 namespace {
-
-// Stores messages the way older versions did: in msgrecord, under the chat key.
-bool saveLegacy(const QList<DBMessageSave>& messages)
-{
-    for (DBMessageSave m : messages) {
-        m.unique_jid = DBMessage::chatKey("u1001", m.unique_jid);
-        m.jid = CommonFun::getFullJid("u1001");
-        if (!DBSql::exec(currentMessageDatabase(),
-                         "INSERT INTO msgrecord (" + messageInsertColumns() + ") VALUES ("
-                             + messageInsertPlaceholders() + ")",
-                         messageRowValues(m)))
-            return false;
-    }
-    return true;
-}
 
 QStringList contents(const QMultiMap<QString, DBMessageSave>& page)
 {
