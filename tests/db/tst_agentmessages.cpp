@@ -52,6 +52,7 @@ private slots:
     void tableNames_data();
     void tableNames();
     void reopenKeepsRowsAndFollowsTheFile();
+    void failedOpenLeavesNoHandle();
     void batchLandsInEachChatsTable();
     void chatTableUpgrades();
     void rowColumnsByType_data();
@@ -105,6 +106,21 @@ void TestAgentMessages::reopenKeepsRowsAndFollowsTheFile()
     QCOMPARE(CommonFun::getImageInfoMapFromHtml(kHtml, "KFCNL01_u2").value("pic1.png").sequence,
              QStringLiteral("42"));
     QCOMPARE(DBTest::integrityCheck(currentAgentDatabase().databaseName()), QStringLiteral("ok"));
+}
+
+void TestAgentMessages::failedOpenLeavesNoHandle()
+{
+    DBTestFixture fx;
+    openAgentDatabase(QStringLiteral("agent1"), fx.root());
+    QVERIFY(DBAgentMessage::saveMessage(QString(), message("KFCNL01_u2", "m7", 42)));
+    // A folder where the file should be: SQLite cannot open it.
+    QVERIFY(QDir().mkpath(fx.userFolder("agent2") + "/agentDataNew.db"));
+    openAgentDatabase(QStringLiteral("agent2"), fx.root());
+    QVERIFY(!currentAgentDatabase().isValid());
+    QCOMPARE(DBTest::ownConnections(), QStringList());
+    QCOMPARE(CommonFun::getImageInfoMapFromHtml(kHtml, "KFCNL01_u2").value("pic1.png").sequence,
+             QString());
+    QVERIFY(!DBAgentMessage::saveMessage(QString(), message("KFCNL01_u2", "m8", 43)));
 }
 
 void TestAgentMessages::batchLandsInEachChatsTable()
