@@ -1,7 +1,10 @@
 #include "db/AgentDatabase.h"
 
 #include "common/CGlobalData.h"
+#include "common/CommonFun.h"
+#include "db/DBAgentMessageLookup.h"
 #include "db/DBConnectionSlot.h"
+#include "db/DBMessage.h"
 #include "db/DBSql.h"
 
 #include <QDir>
@@ -41,14 +44,17 @@ void openAgentDatabase(const QString& folderName, const QString& root)
     if (!DBFiles::ensureFile(file))
         return;
     closeAgentDatabase();
-    if (slot.open(file))
-        createAgentTables();
+    if (!slot.open(file))
+        return;
+    createAgentTables();
+    CommonFun::setAgentMessageLookup(DBAgentMessageLookup::instance());
 }
 
 void closeAgentDatabase()
 {
     if (!agentSlot().isOpen())
         return;
+    CommonFun::setAgentMessageLookup(nullptr);
     agentSlot().close();
     if (CGlobalData* context = CGlobalData::instance())
         context->clearAgentTables();
@@ -166,21 +172,24 @@ bool probeAgentIndex(const QString& table, const QString& suffix)
 
 bool isAgentMessageTableExist(const QString& table)
 {
+    const QString name = normalizedChatTableName(kAgentChatTablePrefix, table);
+    if (name.isEmpty())
+        return false;
     CGlobalData* context = CGlobalData::instance();
-    if (context && context->isAgentTableExist(table))
+    if (context && context->isAgentTableExist(name))
         return true;
-    QString bare = table;
-    bare.remove(QLatin1Char('"'));
     if (!DBSql::hasRow(currentAgentDatabase(),
                        QStringLiteral("SELECT name FROM sqlite_master where type = 'table' and name = ?"),
-                       {bare}))
+                       {unquotedTableName(name)}))
         return false;
-    markAgentMessageTableExist(table);
+    markAgentMessageTableExist(name);
     return true;
 }
 
 void markAgentMessageTableExist(const QString& table)
 {
-    if (CGlobalData* context = CGlobalData::instance())
-        context->addAgentTable(table);
+    const QString name = normalizedChatTableName(kAgentChatTablePrefix, table);
+    CGlobalData* context = CGlobalData::instance();
+    if (context && !name.isEmpty())
+        context->addAgentTable(name);
 }

@@ -25,6 +25,10 @@ bool probeAgentTable(const QString& table);
 bool probeAgentColumn(const QString& table, const QString& column);
 bool probeAgentIndex(const QString& table, const QString& suffix);
 
-// Through the context's cache of known tables; a name may arrive in double quotes.
+// Chat tables are named kAgentChatTablePrefix + chat id, under the message tables' rule.
+inline const QString kAgentChatTablePrefix = QStringLiteral("agentMessage_");
+
+// Through the context's cache of known tables, which holds names in their quoted form; a
+// name may arrive bare or quoted. False for a name that is no agent chat table.
 bool isAgentMessageTableExist(const QString& table);
 void markAgentMessageTableExist(const QString& table);

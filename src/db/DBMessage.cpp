@@ -23,20 +23,11 @@ QString quoted(const QString& bareName)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QString unquoted(const QString& name)
-{
-    if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
-        return name;
-    QString inner = name.mid(1, name.size() - 2);
-    inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-    return inner;
-}
-
 bool tableExistsOn(const QSqlDatabase& db, const QString& tableName)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT name FROM sqlite_master where type = 'table' and name = ?"));
-    query.addBindValue(unquoted(tableName));
+    query.addBindValue(unquotedTableName(tableName));
     return query.exec() && query.next();
 }
 
@@ -91,22 +82,61 @@ bool isValidChatId(const QString& chatId)
     return true;
 }
 
-QString chatMessageTableName(const QString& chatId)
+QString unquotedTableName(const QString& name)
+{
+    if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
+        return name;
+    QString inner = name.mid(1, name.size() - 2);
+    inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return inner;
+}
+
+QString chatTableName(const QString& prefix, const QString& chatId)
 {
     if (!isValidChatId(chatId)) {
-        IMLOG_ERROR << QStringLiteral("DBMessage::chatMessageTableName refused chat id ") << chatId
-                    << "\n";
+        IMLOG_ERROR << QStringLiteral("chatTableName refused chat id ") << chatId << "\n";
         return QString();
     }
-    return quoted(kTablePrefix + chatId);
+    return quoted(prefix + chatId);
+}
+
+QString normalizedChatTableName(const QString& prefix, const QString& tableName)
+{
+    const QString bare = unquotedTableName(tableName);
+    if (!bare.startsWith(prefix) || !isValidChatId(bare.mid(prefix.size())))
+        return QString();
+    return quoted(bare);
+}
+
+QString chatMessageTableName(const QString& chatId)
+{
+    return chatTableName(kTablePrefix, chatId);
 }
 
 QString normalizedChatTableName(const QString& tableName)
 {
-    const QString bare = unquoted(tableName);
-    if (!bare.startsWith(kTablePrefix) || !isValidChatId(bare.mid(kTablePrefix.size())))
-        return QString();
-    return quoted(bare);
+    return normalizedChatTableName(kTablePrefix, tableName);
+}
+
+bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName, QString* error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("CREATE TABLE ") + quotedName + messageTableColumns())) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    const QString bare = unquotedTableName(quotedName);
+    static const char* const indexes[][2] = {
+        {"_index1", "(messageid)"},
+        {"_index_time", "(ztime)"},
+        {"_index_sequenceId", "(sequenceId)"},
+    };
+    for (const auto& index : indexes) {
+        query.exec(QStringLiteral("CREATE INDEX ") + quoted(bare + QLatin1String(index[0]))
+                   + QStringLiteral(" on ") + quotedName + QLatin1String(index[1]));
+    }
+    return true;
 }
 
 bool isMessageTableExist(const QString& tableName)
@@ -158,22 +188,11 @@ bool DBMessage::createMessageTableByChatUid(const QString& tableName, const QSql
         markMessageTableExist(name);
         return true;
     }
-    QSqlQuery query(db);
-    const QString create = QStringLiteral("CREATE TABLE ") + name + messageTableColumns();
-    if (!query.exec(create)) {
+    QString error;
+    if (!createChatTableWithIndexes(db, name, &error)) {
         IMLOG_INFO << QStringLiteral("DBMessage::createMessageTableByChatUid error") << name
-                   << QStringLiteral(" ,errorText:") << query.lastError().text() << "\n";
+                   << QStringLiteral(" ,errorText:") << error << "\n";
         return false;
-    }
-    const QString bare = unquoted(name);
-    static const char* const indexes[][2] = {
-        {"_index1", "(messageid)"},
-        {"_index_time", "(ztime)"},
-        {"_index_sequenceId", "(sequenceId)"},
-    };
-    for (const auto& index : indexes) {
-        query.exec(QStringLiteral("CREATE INDEX ") + quoted(bare + QLatin1String(index[0]))
-                   + QStringLiteral(" on ") + name + QLatin1String(index[1]));
     }
     markMessageTableExist(name);
     return true;

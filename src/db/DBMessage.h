@@ -23,6 +23,16 @@ QString chatMessageTableName(const QString& chatId);
 // A chat table name as a caller passes it, bare or quoted, in its quoted form; empty when
 // it is not the table of a valid chat id.
 QString normalizedChatTableName(const QString& tableName);
+
+// The same rule for the chat tables of another store, named prefix + chat id.
+QString chatTableName(const QString& prefix, const QString& chatId);
+QString normalizedChatTableName(const QString& prefix, const QString& tableName);
+// The name inside one pair of double quotes, with doubled quotes undone.
+QString unquotedTableName(const QString& name);
+// CREATE TABLE with the message columns, then the chat-table indexes on messageid, ztime
+// and sequenceId. The name must be quoted already. error receives the driver's text.
+bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName,
+                                QString* error = nullptr);
 // Cache first, then sqlite_master; a found name is cached.
 bool isMessageTableExist(const QString& tableName);
 void markMessageTableExist(const QString& tableName);

@@ -176,6 +176,25 @@ QVariantList messageRowValues(const DBMessageSave& m)
     return values;
 }
 
+QVariantList agentMessageRowValues(const DBMessageSave& m)
+{
+    enum { kExt1 = 10, kExt2 = 11, kExt3 = 12, kAtList = 21 };
+    QVariantList values = messageRowValues(m);
+    const int t = m.message_type;
+    Extensions ext = imageExtensions(m);
+    if (t == 63)
+        ext = Extensions{};
+    values[kExt1] = ext.ext1.toString();
+    values[kExt2] = ext.ext2.toString();
+    values[kExt3] = ext.ext3.toString();
+    values[kAtList] = t == 4 ? m.videoAtList : m.atlist;
+    for (int column : {int(kExt1), int(kExt2), int(kExt3), int(kAtList)}) {
+        if (values.at(column).toString().isNull())
+            values[column] = QStringLiteral("");
+    }
+    return values;
+}
+
 DBMessageSave& readMessageRecord(DBMessageSave& message, const QSqlQuery& query)
 {
     message = DBMessageSave();

@@ -27,6 +27,9 @@ QString messageInsertPlaceholders();
 // The values an insert binds, in the order of messageInsertColumns. The extension
 // columns follow the record's message type; an empty sequence id is stored as NULL.
 QVariantList messageRowValues(const DBMessageSave& message);
+// The agent store's variant: it keeps the extensions of fewer message types and the
+// @-list of every type but 4.
+QVariantList agentMessageRowValues(const DBMessageSave& message);
 
 // Fills message (reset first) from the row the query stands on; its columns must be in
 // table order, as either select head gives them. Returns message.
