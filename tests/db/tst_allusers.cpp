@@ -171,8 +171,10 @@ void TestAllUsers::namesWithApostrophesRoundTrip()
     QVERIFY(CAllUserInfoDB::setRegister(uid, true));
     QVERIFY(CAllUserInfoDB::setLastLogin(uid, phone));
     QVERIFY(CAllUserInfoDB::deleteUser(uid));
-    QCOMPARE(rowsOf(CAllUserInfoDB::getAllUser()),
-             (QStringList{"u2|Plain|plain|" + phone + "|0|0|0|0", "u'1|L'Oréal|jeanne d'arc|" + phone + "|0|1|1|1"}));
+    // The two saves of u'1 can fall in one millisecond, so the order is not what is checked here.
+    QStringList rows = rowsOf(CAllUserInfoDB::getAllUser());
+    rows.sort();
+    QCOMPARE(rows, (QStringList{"u'1|L'Oréal|jeanne d'arc|" + phone + "|0|1|1|1", "u2|Plain|plain|" + phone + "|0|0|0|0"}));
 
     QVERIFY(CAllUserInfoDB::deleteSamePhoneUser(uid, phone));
     QCOMPARE(CAllUserInfoDB::getAllUser().size(), 1);
