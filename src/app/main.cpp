@@ -73,6 +73,8 @@ void loadTestPlugin()
 int main(int argc, char* argv[])
 {
     MetaTypeRegister::registerAll();
+    // The embedded browser's engine shares GL contexts with the widgets; only settable here.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VembroIM"));
     // Relative resource paths and the helper programs resolve against the program folder.
