@@ -21,6 +21,7 @@
 #include "ctrls/LibCtrlsMessageProcess.h"
 #include "db/DBInstall.h"
 #include "http/CMonitorLogger.h"
+#include "http/HttpFeatureControl.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ int main(int argc, char* argv[])
     context->getMonitorLogger()->setLaunchTime(HttpMonitorRecord::currentTimeText());
     context->setServerSettings(new CServerSettings);
     context->setPassportLoginServer(new CPassportLoginServer);
+    HttpFeatureControl::installRequestStarter();
     context->setHashTables(new HashTablePair);
     context->setModifyConfigFile(new CModifyConfigFile);
     CommonFun::seedMachineSettings();

@@ -9,7 +9,10 @@
 #include "records/UrgentMsgData.h"
 #include "records/VoteData.h"
 #include "records/ApplicationData.h"
+#include "records/AppointData.h"
 #include "records/FavoriteData.h"
+#include "records/HttpResponseData.h"
+#include "records/ProfileResultData.h"
 #include "records/RequestData.h"
 #include "records/SysUIData.h"
 
@@ -113,6 +116,12 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("SysUIData", SysUIData),
     VEMBRO_REGISTRATION("RequestData", RequestData),
     VEMBRO_REGISTRATION("QList<RequestData>", QList<RequestData>),
+
+    // results of server requests
+    VEMBRO_REGISTRATION("HttpResponseData", HttpResponseData),
+    VEMBRO_REGISTRATION("AppointData", AppointData),
+    VEMBRO_REGISTRATION("QList<AppointData>", QList<AppointData>),
+    VEMBRO_REGISTRATION("UserResourceData", UserResourceData),
 };
 
 #undef VEMBRO_REGISTRATION

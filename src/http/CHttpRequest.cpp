@@ -1,0 +1,272 @@
+#include "http/CHttpRequest.h"
+
+#include "common/CGlobalData.h"
+#include "common/CLogManger.h"
+#include "common/CPassportLoginServer.h"
+#include "http/CMonitorLogProxy.h"
+#include "records/ServiceJson.h"
+
+#include <QDateTime>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+const int STATUS_OK = 200;
+const int STATUS_AUTH_FAILED = 302;
+const int STATUS_LOGIN_EXPIRED = 480;
+const int STATUS_DEGRADED = 999;
+
+CPassportLoginServer* passport()
+{
+    CGlobalData* context = CGlobalData::instance();
+    return context ? context->getPassportLoginServer() : nullptr;
+}
+
+QString encodedPairs(const QUrlQuery& query, bool mask)
+{
+    QStringList pairs;
+    const auto items = query.queryItems(QUrl::FullyDecoded);
+    for (const auto& item : items) {
+        const QString value = mask && HttpMonitorRecord::isSecretName(item.first)
+                                  ? QStringLiteral("******")
+                                  : QString::fromLatin1(QUrl::toPercentEncoding(item.second));
+        pairs << QString::fromLatin1(QUrl::toPercentEncoding(item.first)) + QLatin1Char('=') + value;
+    }
+    return pairs.join(QLatin1Char('&'));
+}
+
+} // namespace
+
+CHttpRequest::CHttpRequest(const QString& module, const QString& activityName, QObject* parent)
+    : QObject(parent)
+{
+    m_errorRecord.module = module;
+    m_errorRecord.activityName = activityName;
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CHttpRequest::slot_timeout);
+    connect(&m_httpSession, &CHttpSession::finished, this, &CHttpRequest::slot_replyFinished);
+    connect(&m_httpSession, &CHttpSession::signal_UserOverdue, this, &CHttpRequest::slot_sessionOverdue);
+}
+
+CHttpRequest::~CHttpRequest() = default;
+
+void CHttpRequest::setTimeout(int nMilliseconds)
+{
+    m_nTimeout = qMax(0, nMilliseconds);
+}
+
+int CHttpRequest::timeout() const
+{
+    return m_nTimeout;
+}
+
+QString CHttpRequest::formBody(const QUrlQuery& query)
+{
+    return encodedPairs(query, false);
+}
+
+QString CHttpRequest::maskedBody(const QUrlQuery& query)
+{
+    return encodedPairs(query, true);
+}
+
+QUrl CHttpRequest::withQuery(const QString& url, const QUrlQuery& query)
+{
+    QUrl result(url);
+    result.setQuery(formBody(query), QUrl::StrictMode);
+    return result;
+}
+
+void CHttpRequest::postForm(const QUrl& url, const QUrlQuery& body, const QString& contentType)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
+        QStringLiteral("RequestUrl: %1 RequestBody: %2")
+            .arg(url.toString(QUrl::RemoveQuery), maskedBody(body)));
+    start(url, request, true, formBody(body));
+}
+
+void CHttpRequest::getUrl(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
+        QStringLiteral("RequestUrl: %1").arg(url.toString(QUrl::RemoveQuery)));
+    start(url, request, false, QString());
+}
+
+void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, const QString& body)
+{
+    // One call per object: a second start would report twice.
+    if (m_bRunning || m_bReported)
+        return;
+    m_bRunning = true;
+    m_startMs = QDateTime::currentMSecsSinceEpoch();
+    const QString bareUrl = url.toString(QUrl::RemoveQuery);
+    m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
+    m_httpRecord.url = bareUrl;
+    m_httpRecord.requestBody = body;
+    m_errorRecord.logTime = HttpMonitorRecord::currentTimeText();
+    m_errorRecord.errorInterface = bareUrl;
+
+    if (CGlobalData* context = CGlobalData::instance())
+        request = context->applyRequestCookies(request);
+    if (post)
+        m_httpSession.post(request, body);
+    else
+        m_httpSession.get(request);
+    if (m_nTimeout > 0)
+        m_timer.start(m_nTimeout);
+}
+
+void CHttpRequest::setResultCode(const QString& code)
+{
+    m_httpRecord.resCode = code;
+}
+
+const QString& CHttpRequest::replyText() const
+{
+    return m_replyText;
+}
+
+void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
+{
+    if (!pReply)
+        return;
+    pReply->deleteLater();
+    // The answer to a call already reported (an aborted one after the time-out).
+    if (!m_bRunning)
+        return;
+    m_timer.stop();
+
+    const int status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = pReply->isOpen() ? pReply->readAll() : QByteArray();
+    m_replyText = QString::fromUtf8(body);
+    const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_startMs);
+    m_httpRecord.cost = elapsed;
+    m_httpRecord.length = elapsed;
+    m_httpRecord.responseSize = QString::number(body.size());
+    m_httpRecord.statusCode = QString::number(status);
+    if (m_httpSession.isTimedOut()) {
+        m_httpRecord.errorCode = QStringLiteral("103");
+        m_httpRecord.errorInfo = QStringLiteral("Http请求超时!");
+    } else if (pReply->error() != QNetworkReply::NoError) {
+        m_httpRecord.errorCode = QString::number(pReply->error());
+        m_httpRecord.errorInfo = pReply->errorString();
+    }
+
+    handleStatus(status);
+
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+    m_httpRecord.clearResult();
+    finish();
+}
+
+void CHttpRequest::handleStatus(int status)
+{
+    switch (status) {
+    case STATUS_OK:
+        break;
+    case STATUS_AUTH_FAILED:
+        if (CPassportLoginServer* server = passport())
+            server->ManualRefreshAuthID();
+        fail(status, true);
+        return;
+    case STATUS_LOGIN_EXPIRED:
+        expire();
+        return;
+    case STATUS_DEGRADED:
+        fail(status, false);
+        return;
+    default:
+        fail(status, true);
+        return;
+    }
+
+    Json::Value root;
+    if (!ServiceJson::parseObject(m_replyText, &root)) {
+        m_httpRecord.errorInfo = m_replyText;
+        fail(status, true);
+        return;
+    }
+    switch (readAnswer(root)) {
+    case Answer::Success:
+        m_bReported = true;
+        break;
+    case Answer::Failure:
+        m_httpRecord.errorInfo = m_replyText;
+        fail(status, true);
+        break;
+    case Answer::QuietFailure:
+        fail(status, false);
+        break;
+    }
+}
+
+void CHttpRequest::fail(int status, bool record)
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    if (record)
+        recordBusinessError(m_replyText.isEmpty() ? QString::number(status) : m_replyText);
+    reportFailure(status);
+}
+
+void CHttpRequest::recordBusinessError(const QString& detail)
+{
+    m_errorRecord.errorCode = QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+    m_errorRecord.errorDetail = detail;
+    CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
+    m_errorRecord.clear();
+}
+
+void CHttpRequest::expire()
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    if (CPassportLoginServer* server = passport())
+        server->UserOverdue();
+    emit signal_UserOverdue();
+}
+
+void CHttpRequest::slot_timeout()
+{
+    if (!m_bRunning)
+        return;
+    m_timer.stop();
+    m_httpRecord.cost = m_httpRecord.length = QString::number(m_nTimeout);
+    m_httpRecord.statusCode = QStringLiteral("0");
+    m_httpRecord.errorCode = QStringLiteral("103");
+    m_httpRecord.errorInfo = QStringLiteral("Http请求超时!");
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+    m_httpRecord.clearResult();
+    CLogManger::instance()->writeLog(4, QString::fromLatin1(metaObject()->className()),
+                                     QStringLiteral("time-out of %1").arg(m_httpRecord.url));
+    // Ended before the abort, so the aborted answer finds the call reported.
+    m_bRunning = false;
+    m_httpSession.abort();
+    if (!m_bReported) {
+        m_bReported = true;
+        reportFailure(0);
+    }
+    finish();
+}
+
+void CHttpRequest::slot_sessionOverdue()
+{
+    if (!m_bRunning)
+        return;
+    m_timer.stop();
+    expire();
+    finish();
+}
+
+void CHttpRequest::finish()
+{
+    m_bRunning = false;
+    deleteLater();
+}

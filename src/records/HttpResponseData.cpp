@@ -1,0 +1,44 @@
+#include "records/HttpResponseData.h"
+
+#include "records/ServiceJson.h"
+
+HttpResponseData HttpResponseData::fromJson(const QString &json, bool *ok)
+{
+    using namespace ServiceJson;
+
+    Json::Value root;
+    const bool parsed = parseObject(json, &root);
+    if (ok)
+        *ok = parsed;
+
+    const Json::Value &data = member(root, "data");
+    if (!parsed || !data.isNull()) {
+        needUpload = text(data, "needUpload");
+        uploadUrl = text(data, "uploadUrl");
+        userId = text(data, "userId");
+        fileId = text(data, "fileId");
+        folderId = text(data, "folderId");
+        fileUrl = text(data, "fileUrl");
+        dataUrl = text(data, "url");
+        range = text(data, "range");
+        dataNeedUpload = text(data, "needUpload");
+        uploadIp = text(data, "uploadIp");
+        dataRequestId = text(data, "requestId");
+        dataSalAccessKeyId = text(data, "salAccessKeyId");
+        callbackUri = text(data, "callbackUri");
+        bucketName = text(data, "bucketName");
+    }
+
+    code = toInt(root, "code");
+    requestId = text(root, "requestId");
+    url = text(root, "url");
+    isQmoss = toBool(root, "isQmoss");
+    if (isQmoss) {
+        authorization = text(root, "authorization");
+        date = text(root, "date");
+    } else {
+        salAccessKeyId = text(root, "salAccessKeyId");
+        callbackuri = text(root, "callbackuri");
+    }
+    return *this;
+}

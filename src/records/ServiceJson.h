@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <json/json.h>
+
+// The one way request classes and their records read the service's JSON. Nothing here
+// throws: a value of the wrong kind, a missing key or a root that is not an object reads
+// as the empty text, 0 or false, as a missing key would.
+namespace ServiceJson {
+
+// Parses a body (UTF-8, comments allowed). False unless it is a JSON object; nesting is
+// bounded by the reader's stack limit.
+bool parseObject(const QByteArray& utf8, Json::Value* root);
+bool parseObject(const QString& text, Json::Value* root);
+
+// The member key of object; null when object is no object or lacks the key.
+const Json::Value& member(const Json::Value& object, const char* key);
+// Present and not null.
+bool has(const Json::Value& object, const char* key);
+// The member when it is an object, else null.
+const Json::Value& object(const Json::Value& object, const char* key);
+// The member when it is an array, else null.
+const Json::Value& array(const Json::Value& object, const char* key);
+
+// Strings from their UTF-8; numbers and flags as their text ("12", "true"); else "".
+QString valueText(const Json::Value& value);
+QString text(const Json::Value& object, const char* key);
+// Integers and integral numbers in range, flags as 0/1; anything else gives fallback.
+qint32 toInt(const Json::Value& object, const char* key, qint32 fallback = 0);
+qint64 toInt64(const Json::Value& object, const char* key, qint64 fallback = 0);
+// Flags, and numbers as "not 0"; anything else gives fallback.
+bool toBool(const Json::Value& object, const char* key, bool fallback = false);
+
+// The service code "code" when it is an integer; false for a text, a missing code or
+// any other kind.
+bool serviceCode(const Json::Value& root, qint64* code);
+
+} // namespace ServiceJson
