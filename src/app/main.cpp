@@ -3,7 +3,12 @@
 #include <QFileInfo>
 #include <QFont>
 
+#include "app/GuidePage.h"
+#include "app/LoginDispatch.h"
 #include "app/MainEventHandler.h"
+#include "app/MyFilter.h"
+#include "app/OruWrapper.h"
+#include "app/QuitSignals.h"
 #include "appcore/EventManager.h"
 #include "appcore/PluginManager.h"
 
@@ -53,8 +58,7 @@ struct LogService
 
 // Test hook, not a feature: VEMBRO_TEST_LOAD_PLUGIN names one plugin file the way the shell
 // lists plugins ("<folder>/Name.dll"). It is loaded on demand from that folder and the
-// outcome logged, so a test can run a plugin inside the real program. Loading the plugin
-// folder belongs to the start-up sequence, which does not exist yet.
+// outcome logged, so a test can run a plugin inside the real program.
 void loadTestPlugin()
 {
     const QString listed = qEnvironmentVariable("VEMBRO_TEST_LOAD_PLUGIN");
@@ -73,6 +77,11 @@ int main(int argc, char* argv[])
 {
     MetaTypeRegister::registerAll();
     QApplication app(argc, argv);
+    // Lives until the process ends.
+    auto* nativeFilter = new MyFilter;
+    app.installNativeEventFilter(nativeFilter);
+    QuitSignals quitSignals;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     QCoreApplication::setApplicationName(QStringLiteral("VembroIM"));
     // Relative resource paths and the helper programs resolve against the program folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
@@ -80,7 +89,10 @@ int main(int argc, char* argv[])
     for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
         QFont::insertSubstitution(family, QStringLiteral("Noto Sans CJK SC"));
 
-    const int environment = CommonFun::environmentFromArguments(QCoreApplication::arguments());
+    for (const char* folder : {"/imageformats", "/sqldrivers"})
+        QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QLatin1String(folder));
+    const int environment = LoginDispatch::takeEnvironment(arguments);
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // The context lives for the whole process; plugins hold the same pointer.
     auto* context = new CGlobalData;
@@ -93,7 +105,7 @@ int main(int argc, char* argv[])
     LogService log;
     log.start(context, environment);
     CLogManger::instance()->writeLog(3, QStringLiteral("main"),
-                                     QStringLiteral("VembroIM start, environment %1").arg(environment));
+                                     QStringLiteral("IM启动") + QString(49, QLatin1Char('-')));
     EventManager::instance()->setMainReceiver(MainEventHandler::instance());
     EventManager::instance()->setLibCtrlsReceiver(LibCtrlsMessageProcess::getInstance());
 
@@ -107,10 +119,18 @@ int main(int argc, char* argv[])
     CommonFun::seedMachineSettings();
     CommonFun::startUserConfigCache();
 
+    PluginManager::getInstance()->loadPlugin();
     loadTestPlugin();
+    OruWrapper::getInstance()->InitOruLib(environment);
+    OruWrapper::getInstance()->StartReport(QStringLiteral("0"), QString());
+    LoginDispatch::dispatch(arguments, LoginDispatch::restartFolder());
+    if (needShowGuide()) {
+        GuidePage::instance()->show();
+        CommonFun::setConfigValueAsync(CommonFun::getVersionIniPath(), QStringLiteral("/ShowGuide/showGuide"),
+                                       QStringLiteral("1"), 1);
+    }
 
-    // No main window is built yet: start-up ends here.
-    const int rc = 0;
+    const int rc = app.exec();
 
     PluginManager::getInstance()->unloadAllPlugins();
     // Records still waiting are dropped; failed uploads stay in their store file.
@@ -119,7 +139,7 @@ int main(int argc, char* argv[])
     // Queued settings writes reach the disk before the log closes.
     context->getModifyConfigFile()->stop();
     AppTranslations::remove(context->getStartupList());
-    CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("VembroIM exit"));
+    CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("IM退出") + QString(49, QLatin1Char('-')));
     log.stop();
     return rc;
 }
