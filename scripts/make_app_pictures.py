@@ -84,22 +84,22 @@ def bubble(path, w, h, fill, border, tail_left):
 
 
 def main():
-    buttons = os.path.join(ROOT, "images", "CommonCtrls")
+    buttons = os.path.join(ROOT, "images", "commonctrls")
     green = rgb("#34BB9C")
     for glyph, size in (("left", 52), ("right", 52), ("close", 26)):
         circle_button(os.path.join(buttons, "guide_%s.png" % glyph), size, green, 150, glyph)
         circle_button(os.path.join(buttons, "guide_%s_hover.png" % glyph), size, green, 230, glyph)
     for i, colour in enumerate(("#34BB9C", "#2b83fd", "#f4a01a"), start=1):
-        guide_page(os.path.join(ROOT, "images", "GuideWidget", "guide_%d.png" % i), i, colour)
+        guide_page(os.path.join(ROOT, "images", "guidewidget", "guide_%d.png" % i), i, colour)
 
-    bubbles = os.path.join(ROOT, "images", "Bubbles")
+    bubbles = os.path.join(ROOT, "images", "bubbles")
     packs = [("Mint", "#e3f7f1", "#34BB9C", {"zh_CN": "薄荷", "zh_TW": "薄荷", "": "Mint", "en": "Mint"}),
              ("Sky", "#e2efff", "#2b83fd", {"zh_CN": "晴空", "zh_TW": "晴空", "": "Sky", "en": "Sky"})]
     for pack, fill, border, _ in packs:
         key = pack.lower()
         bubble(os.path.join(bubbles, "bg_chat_%s_left_22_6_6_14.png" % key), 60, 40, rgb(fill), rgb(border), True)
         bubble(os.path.join(bubbles, "bg_chat_%s_right_22_14_6_6.png" % key), 60, 40, rgb(fill), rgb(border), False)
-        preview = os.path.join(ROOT, "NewBubbles", pack, "preview.png")
+        preview = os.path.join(ROOT, "newbubbles", pack, "preview.png")
         write_png(preview, 120, 80, lambda x, y, f=rgb(fill), b=rgb(border):
                   (b if (x < 2 or y < 2 or x > 117 or y > 77) else f) + (255,))
     for language in ("", "zh_CN", "zh_TW", "en"):
@@ -113,7 +113,7 @@ def main():
             lines.append('    <PreviewBG mainfile="preview.png"/>')
             lines.append("  </BubblePack>")
         lines.append("</BubblePacks>")
-        with open(os.path.join(ROOT, "NewBubbles", name), "w", encoding="utf-8") as out:
+        with open(os.path.join(ROOT, "newbubbles", name), "w", encoding="utf-8") as out:
             out.write("\n".join(lines) + "\n")
 
 
