@@ -76,6 +76,8 @@ void loadTestPlugin()
 int main(int argc, char* argv[])
 {
     MetaTypeRegister::registerAll();
+    // The embedded browser's engine shares GL contexts with the widgets; only settable here.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Lives until the process ends.
     auto* nativeFilter = new MyFilter;

@@ -7,31 +7,6 @@
 
 namespace DBSql {
 
-namespace {
-
-// A null QString would bind as SQL NULL, which no "= ''" test and no concatenation matches;
-// callers never mean NULL by it, so it goes in as the empty text.
-void bindAll(QSqlQuery& query, const QVariantList& values)
-{
-    for (const QVariant& value : values) {
-        if (value.userType() == QMetaType::QString && value.isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(value);
-    }
-}
-
-// Prepares, binds and runs the statement; false when any step fails.
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
-{
-    if (!query.prepare(sql))
-        return false;
-    bindAll(query, values);
-    return query.exec();
-}
-
-} // namespace
-
 bool isSafeIdentifier(const QString& name)
 {
     if (name.isEmpty() || name.size() > 256)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+class CefApp;
+class CefBrowserImpl;
+class CefPage;
+class CefCookieManager;
+template <class T> class CefRefPtr;
+
+// The two backends of a browser's page.
+CefPage* createWebEnginePage(CefBrowserImpl* browser);
+CefPage* createScriptedPage(CefBrowserImpl* browser);
+
+// Cookie store and scheme set-up, done by the runtime at start and stop (GUI thread).
+namespace CefCookieStore {
+void attachEngine();
+void detachEngine();
+void reset();
+}
+namespace CefSchemes {
+// Asks the application for its custom schemes and registers them with the engine.
+void registerCustomSchemes(CefApp* app, bool withEngine);
+QStringList customSchemes();
+void reset();
+}

@@ -1,0 +1,314 @@
+#include "browser/CefRuntime.h"
+
+#include "browser/CefBrowserImpl.h"
+#include "browser/CefPageFactory.h"
+#include "shared/CefThreads.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMutex>
+#include <QThread>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <unistd.h>
+
+namespace {
+
+struct RuntimeState
+{
+    CefRuntime::Backend backend = CefRuntime::Backend::WebEngine;
+    bool initialized = false;
+    CefSettings settings;
+    CefRefPtr<CefApp> app;
+    QThread* threads[2] = {nullptr, nullptr};
+    QObject* anchors[2] = {nullptr, nullptr};
+    QWebEngineProfile* profile = nullptr;
+    QList<CefRefPtr<CefBrowserImpl>> browsers;
+    CefRuntime::DialogFunction dialogFunction;
+    QList<QSslCertificate> trustedForTesting;
+    QStringList switches;
+    QMetaObject::Connection quitConnection;
+};
+
+RuntimeState& state()
+{
+    static RuntimeState s;
+    return s;
+}
+
+QMutex& browsersMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
+
+CefRuntimeDialogAnswer defaultDialog(const CefRuntimeDialog& dialog)
+{
+    CefRuntimeDialogAnswer answer;
+    const QString filter = dialog.filters.join(QLatin1Char(' '));
+    switch (dialog.kind) {
+    case CefRuntimeDialog::OpenFile: {
+        const QString path = QFileDialog::getOpenFileName(nullptr, dialog.title, dialog.defaultValue, filter);
+        answer.accepted = !path.isEmpty();
+        if (answer.accepted)
+            answer.paths << path;
+        break;
+    }
+    case CefRuntimeDialog::OpenFiles:
+        answer.paths = QFileDialog::getOpenFileNames(nullptr, dialog.title, dialog.defaultValue, filter);
+        answer.accepted = !answer.paths.isEmpty();
+        break;
+    case CefRuntimeDialog::OpenFolder: {
+        const QString path = QFileDialog::getExistingDirectory(nullptr, dialog.title, dialog.defaultValue);
+        answer.accepted = !path.isEmpty();
+        if (answer.accepted)
+            answer.paths << path;
+        break;
+    }
+    case CefRuntimeDialog::SaveFile: {
+        const QString path = QFileDialog::getSaveFileName(nullptr, dialog.title, dialog.defaultValue, filter);
+        answer.accepted = !path.isEmpty();
+        if (answer.accepted)
+            answer.paths << path;
+        break;
+    }
+    case CefRuntimeDialog::Alert:
+        QMessageBox::information(nullptr, dialog.title, dialog.text);
+        answer.accepted = true;
+        break;
+    case CefRuntimeDialog::Confirm:
+        answer.accepted = QMessageBox::question(nullptr, dialog.title, dialog.text) == QMessageBox::Yes;
+        break;
+    case CefRuntimeDialog::Prompt:
+        answer.text = QInputDialog::getText(nullptr, dialog.title, dialog.text, QLineEdit::Normal,
+                                            dialog.defaultValue, &answer.accepted);
+        break;
+    }
+    return answer;
+}
+
+void startThread(int slot, CefThreadId id, const char* name)
+{
+    RuntimeState& s = state();
+    s.threads[slot] = new QThread;
+    s.threads[slot]->setObjectName(QString::fromLatin1(name));
+    s.anchors[slot] = new QObject;
+    s.anchors[slot]->moveToThread(s.threads[slot]);
+    s.threads[slot]->start();
+    CefThreads::registerThread(id, s.anchors[slot]);
+}
+
+void stopThread(int slot, CefThreadId id)
+{
+    RuntimeState& s = state();
+    if (!s.threads[slot])
+        return;
+    // Quitting from a task of its own lets every earlier task run first.
+    CefThreads::post(id, []() { QThread::currentThread()->quit(); });
+    s.threads[slot]->wait();
+    CefThreads::unregisterThread(id);
+    delete s.anchors[slot];
+    delete s.threads[slot];
+    s.anchors[slot] = nullptr;
+    s.threads[slot] = nullptr;
+}
+
+// Switches reach the engine through its environment, read when its first object is made.
+void applySwitches(CefRefPtr<CefApp> app, const CefSettings& settings, bool withEngine)
+{
+    CefRefPtr<CefCommandLine> commandLine = CefCommandLine::CreateCommandLine();
+    if (!settings.locale.empty())
+        commandLine->AppendSwitchWithValue("lang", settings.locale);
+    if (settings.remote_debugging_port > 0)
+        commandLine->AppendSwitchWithValue("remote-debugging-port", std::to_string(settings.remote_debugging_port));
+    if (app)
+        app->OnBeforeCommandLineProcessing(CefString(), commandLine);
+    std::vector<CefString> argv;
+    commandLine->GetArgv(argv);
+    QStringList switches;
+    for (const CefString& arg : argv)
+        switches << toQt(arg);
+    state().switches = switches;
+    if (!withEngine)
+        return;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+    for (const QString& sw : switches)
+        flags += (flags.isEmpty() ? "" : " ") + sw.toUtf8();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // The engine's sandbox cannot run as root.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace
+
+// Public API
+
+void CefRuntime::selectBackend(Backend backend) { state().backend = backend; }
+CefRuntime::Backend CefRuntime::backend() { return state().backend; }
+bool CefRuntime::isInitialized() { return state().initialized; }
+
+void CefRuntime::setDialogFunction(DialogFunction function) { state().dialogFunction = std::move(function); }
+
+CefRuntimeDialogAnswer CefRuntime::runDialog(const CefRuntimeDialog& dialog)
+{
+    return state().dialogFunction ? state().dialogFunction(dialog) : defaultDialog(dialog);
+}
+
+void CefRuntime::trustCertificateForTesting(const QSslCertificate& certificate)
+{
+    state().trustedForTesting.append(certificate);
+}
+
+bool CefRuntime::isTrustedForTesting(const QList<QSslCertificate>& chain)
+{
+    return !chain.isEmpty() && state().trustedForTesting.contains(chain.first());
+}
+
+QStringList CefRuntime::engineSwitches() { return state().switches; }
+QStringList CefRuntime::customSchemes() { return CefSchemes::customSchemes(); }
+
+QList<CefBrowserImpl*> CefRuntime::browsers()
+{
+    QMutexLocker lock(&browsersMutex());
+    QList<CefBrowserImpl*> list;
+    for (const auto& b : state().browsers)
+        list << b.get();
+    return list;
+}
+
+CefBrowserImpl* CefRuntime::browserById(int id)
+{
+    for (CefBrowserImpl* b : browsers())
+        if (b->GetIdentifier() == id)
+            return b;
+    return nullptr;
+}
+
+CefBrowserImpl* CefRuntime::browserByWindow(CefWindowHandle window)
+{
+    for (CefBrowserImpl* b : browsers())
+        if (b->GetWindowHandle() == window)
+            return b;
+    return nullptr;
+}
+
+QWebEngineProfile* CefRuntime::profile() { return state().profile; }
+const CefSettings& CefRuntime::settings() { return state().settings; }
+
+void CefRuntime::addBrowser(CefBrowserImpl* browser)
+{
+    QMutexLocker lock(&browsersMutex());
+    state().browsers.append(browser);
+}
+
+void CefRuntime::removeBrowser(CefBrowserImpl* browser)
+{
+    CefRefPtr<CefBrowserImpl> keep(browser); // released outside the lock
+    QMutexLocker lock(&browsersMutex());
+    for (int i = 0; i < state().browsers.size(); ++i)
+        if (state().browsers[i].get() == browser) {
+            state().browsers.removeAt(i);
+            break;
+        }
+}
+
+// Runtime functions
+
+bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> application, void*)
+{
+    RuntimeState& s = state();
+    if (s.initialized)
+        return true;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const bool withEngine = s.backend == CefRuntime::Backend::WebEngine;
+    s.settings = settings;
+    s.app = application;
+    applySwitches(application, settings, withEngine);
+    CefSchemes::registerCustomSchemes(application.get(), withEngine);
+    startThread(0, TID_UI, "CefUI");
+    startThread(1, TID_IO, "CefIO");
+    if (withEngine) {
+        s.profile = new QWebEngineProfile; // off the record: nothing persists between runs
+        if (!settings.user_agent.empty())
+            s.profile->setHttpUserAgent(toQt(settings.user_agent));
+        // Whether a page may open a window is the client's answer in OnBeforePopup.
+        s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        if (!settings.accept_language_list.empty())
+            s.profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
+        CefCookieStore::attachEngine();
+    }
+    s.initialized = true;
+    s.quitConnection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, []() { CefShutdown(); });
+    if (application) {
+        if (CefRefPtr<CefBrowserProcessHandler> handler = application->GetBrowserProcessHandler())
+            CefThreads::post(TID_UI, [handler]() { handler->OnContextInitialized(); });
+    }
+    return true;
+}
+
+void CefShutdown()
+{
+    RuntimeState& s = state();
+    if (!s.initialized)
+        return;
+    QObject::disconnect(s.quitConnection);
+    for (CefBrowserImpl* browser : CefRuntime::browsers())
+        browser->closeNow();
+    // Pages go before their profile: one that outlives it crashes at exit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CefCookieStore::detachEngine();
+    CefSchemes::reset();
+    delete s.profile;
+    s.profile = nullptr;
+    stopThread(0, TID_UI);
+    stopThread(1, TID_IO);
+    CefCookieStore::reset();
+    s.app = nullptr;
+    s.initialized = false;
+}
+
+void CefEnableHighDPISupport()
+{
+    // Qt scales for the screen already.
+}
+
+CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext()
+{
+    class GlobalContext : public CefRequestContext
+    {
+    public:
+        bool IsGlobal() override { return true; }
+        IMPLEMENT_REFCOUNTING(GlobalContext);
+    };
+    static CefRefPtr<CefRequestContext> global(new GlobalContext);
+    return global;
+}
+
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+                                   const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue>,
+                                   CefRefPtr<CefRequestContext>)
+{
+    if (!state().initialized || !client)
+        return false;
+    CefRefPtr<CefBrowserImpl> browser(new CefBrowserImpl(client, windowInfo, settings));
+    const QUrl target(toQt(url));
+    QMetaObject::invokeMethod(qApp, [browser, target]() {
+        if (!state().initialized)
+            return;
+        CefRuntime::addBrowser(browser.get());
+        CefPage* page = state().backend == CefRuntime::Backend::Scripted ? createScriptedPage(browser.get())
+                                                                         : createWebEnginePage(browser.get());
+        browser->start(page, target);
+    }, Qt::AutoConnection);
+    return true;
+}
+
+CefRefPtr<CefRequest> CefRequest::Create() { return new CefRequest; }
+CefRefPtr<CefResponse> CefResponse::Create() { return new CefResponse; }

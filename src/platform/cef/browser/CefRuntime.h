@@ -1,0 +1,68 @@
+#pragma once
+
+#include "include/cef_app.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CefBrowserImpl;
+class QWebEngineProfile;
+
+// A dialog that the runtime itself shows (file choosers, save places, page dialogs).
+struct CefRuntimeDialog
+{
+    enum Kind { OpenFile, OpenFiles, OpenFolder, SaveFile, Alert, Confirm, Prompt };
+    Kind kind = OpenFile;
+    QString title;
+    QString text;         // message of a page dialog
+    QString defaultValue; // proposed path, or the prompt's default text
+    QStringList filters;
+};
+
+struct CefRuntimeDialogAnswer
+{
+    bool accepted = false;
+    QStringList paths;
+    QString text;
+};
+
+// Process-wide state of the runtime's browser side. Everything here runs on the GUI thread.
+class CefRuntime
+{
+public:
+    enum class Backend { WebEngine, Scripted };
+    using DialogFunction = std::function<CefRuntimeDialogAnswer(const CefRuntimeDialog&)>;
+
+    // Chosen before CefInitialize; the scripted backend runs pages in-process, without the
+    // engine, so tests can drive every callback offscreen.
+    static void selectBackend(Backend backend);
+    static Backend backend();
+    static bool isInitialized();
+
+    // Every dialog of the runtime goes through this function; null restores the default.
+    static void setDialogFunction(DialogFunction function);
+    static CefRuntimeDialogAnswer runDialog(const CefRuntimeDialog& dialog);
+
+    // Test hook, not a feature: a server presenting exactly this certificate is accepted
+    // by the engine although no known authority signed it.
+    static void trustCertificateForTesting(const QSslCertificate& certificate);
+    static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
+
+    // The switches the engine was started with, and the schemes registered as custom schemes.
+    static QStringList engineSwitches();
+    static QStringList customSchemes();
+
+    static QList<CefBrowserImpl*> browsers();
+    static CefBrowserImpl* browserById(int id);
+    static CefBrowserImpl* browserByWindow(CefWindowHandle window);
+
+    // Internal
+    static QWebEngineProfile* profile();
+    static const CefSettings& settings();
+    static void addBrowser(CefBrowserImpl* browser);
+    static void removeBrowser(CefBrowserImpl* browser);
+};

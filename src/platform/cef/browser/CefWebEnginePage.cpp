@@ -1,0 +1,529 @@
+#include "browser/CefBrowserImpl.h"
+#include "browser/CefPageFactory.h"
+#include "browser/CefRuntime.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineCertificateError>
+#include <QWebEngineContextMenuData>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Windows virtual-key codes, which the key handlers of the browser layer expect.
+int windowsKeyCode(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return key; // the same code points
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 0x70 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_CapsLock: return 0x14;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    default: return 0;
+    }
+}
+
+CefKeyEvent toCefKeyEvent(const QKeyEvent* e)
+{
+    CefKeyEvent event;
+    event.type = KEYEVENT_RAWKEYDOWN;
+    event.windows_key_code = windowsKeyCode(e->key());
+    event.native_key_code = static_cast<int>(e->nativeScanCode());
+    const Qt::KeyboardModifiers m = e->modifiers();
+    event.modifiers = (m & Qt::ShiftModifier ? EVENTFLAG_SHIFT_DOWN : 0) | (m & Qt::ControlModifier ? EVENTFLAG_CONTROL_DOWN : 0)
+                      | (m & Qt::AltModifier ? EVENTFLAG_ALT_DOWN : 0) | (m & Qt::MetaModifier ? EVENTFLAG_COMMAND_DOWN : 0)
+                      | (m & Qt::KeypadModifier ? EVENTFLAG_IS_KEY_PAD : 0);
+    event.is_system_key = (m & Qt::AltModifier) ? 1 : 0;
+    const QString text = e->text();
+    event.character = text.isEmpty() ? 0 : text.at(0).unicode();
+    event.unmodified_character = event.character;
+    return event;
+}
+
+// Waits, with the GUI thread still serving events, until `answered` is set.
+void waitFor(const std::shared_ptr<bool>& answered)
+{
+    if (*answered)
+        return;
+    QEventLoop loop;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&]() {
+        if (*answered)
+            loop.quit();
+    });
+    timer.start(10);
+    loop.exec();
+}
+
+// A page made for a popup: it reports its first address and is dropped.
+class PopupCatcher : public QWebEnginePage
+{
+public:
+    PopupCatcher(QWebEngineProfile* profile, QObject* parent, std::function<void(const QUrl&)> report)
+        : QWebEnginePage(profile, parent), report_(std::move(report))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        if (report_) {
+            auto report = std::move(report_);
+            report_ = nullptr;
+            report(url);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void(const QUrl&)> report_;
+};
+
+class EnginePage;
+
+class EngineView : public QWebEngineView
+{
+public:
+    explicit EngineView(CefBrowserImpl* browser) : browser_(browser) {}
+
+    void watchKeys(QObject* object)
+    {
+        object->installEventFilter(this);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded)
+            if (QObject* child = static_cast<QChildEvent*>(e)->child(); child && child->isWidgetType())
+                watchKeys(child);
+        return QWebEngineView::event(e);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && browser_->keyDown(toCefKeyEvent(static_cast<QKeyEvent*>(e))))
+            return true;
+        return QWebEngineView::eventFilter(watched, e);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        static const QList<QPair<QWebEnginePage::WebAction, int>> known = {
+            {QWebEnginePage::Back, MENU_ID_BACK},       {QWebEnginePage::Forward, MENU_ID_FORWARD},
+            {QWebEnginePage::Reload, MENU_ID_RELOAD},   {QWebEnginePage::Stop, MENU_ID_STOPLOAD},
+            {QWebEnginePage::Undo, MENU_ID_UNDO},       {QWebEnginePage::Redo, MENU_ID_REDO},
+            {QWebEnginePage::Cut, MENU_ID_CUT},         {QWebEnginePage::Copy, MENU_ID_COPY},
+            {QWebEnginePage::Paste, MENU_ID_PASTE},     {QWebEnginePage::SelectAll, MENU_ID_SELECT_ALL},
+            {QWebEnginePage::ViewSource, MENU_ID_VIEW_SOURCE},
+        };
+        QList<QPair<int, QString>> items;
+        QMap<int, QWebEnginePage::WebAction> actions;
+        for (const auto& k : known) {
+            QAction* a = page()->action(k.first);
+            if (a && a->isEnabled()) {
+                items.append({k.second, a->text()});
+                actions.insert(k.second, k.first);
+            }
+        }
+        const QWebEngineContextMenuData& data = page()->contextMenuData();
+        const QList<int> left = browser_->contextMenu(e->pos(), data.linkUrl().toString(), data.selectedText(),
+                                                      data.isContentEditable(), items);
+        if (left.isEmpty())
+            return;
+        QMenu menu;
+        for (int id : left) {
+            if (id < 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QString label;
+            for (const auto& item : items)
+                if (item.first == id)
+                    label = item.second;
+            QAction* a = menu.addAction(label.isEmpty() ? QString::number(id) : label);
+            a->setData(id);
+        }
+        QAction* chosen = menu.exec(e->globalPos());
+        if (!chosen)
+            return;
+        const int id = chosen->data().toInt();
+        if (!browser_->contextMenuCommand(id) && actions.contains(id))
+            page()->triggerAction(actions.value(id));
+    }
+
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        const QMimeData* mime = e->mimeData();
+        QStringList files;
+        QString link;
+        for (const QUrl& url : mime->urls()) {
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+            else if (link.isEmpty())
+                link = url.toString();
+        }
+        int mask = 0;
+        if (e->possibleActions() & Qt::CopyAction) mask |= DRAG_OPERATION_COPY;
+        if (e->possibleActions() & Qt::LinkAction) mask |= DRAG_OPERATION_LINK;
+        if (e->possibleActions() & Qt::MoveAction) mask |= DRAG_OPERATION_MOVE;
+        if (browser_->dragEnter(link, mime->text(), files, mask)) {
+            e->ignore();
+            return;
+        }
+        QWebEngineView::dragEnterEvent(e);
+    }
+
+private:
+    CefBrowserImpl* browser_;
+};
+
+class EnginePage : public QWebEnginePage
+{
+public:
+    EnginePage(QWebEngineProfile* profile, CefBrowserImpl* browser) : QWebEnginePage(profile), browser_(browser) {}
+
+    bool loading = false;
+    bool aborted = false;
+    bool skipPolicy = false;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            return true;
+        if (skipPolicy) {
+            skipPolicy = false;
+        } else {
+            const bool gesture = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
+            if (!browser_->allowNavigation(url, gesture, type == NavigationTypeRedirect))
+                return false;
+        }
+        if (loading)
+            aborted = true; // the running load is replaced
+        return true;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType type) override
+    {
+        CefBrowserImpl* browser = browser_;
+        const bool background = type == WebBrowserBackgroundTab;
+        const cef_window_open_disposition_t disposition = background ? WOD_NEW_BACKGROUND_TAB
+            : type == WebBrowserTab ? WOD_NEW_FOREGROUND_TAB
+            : type == WebDialog     ? WOD_NEW_POPUP
+                                    : WOD_NEW_WINDOW;
+        CefRefPtr<CefBrowserImpl> keep(browser);
+        return new PopupCatcher(profile(), this, [keep, background, disposition](const QUrl& url) {
+            if (background)
+                keep->openUrlFromTab(url, disposition, true);
+            else
+                keep->popupRequested(url, QString(), disposition, true);
+        });
+    }
+
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override
+    {
+        auto answered = std::make_shared<bool>(false);
+        auto result = std::make_shared<QStringList>();
+        browser_->fileDialog(mode == FileSelectOpenMultiple ? FILE_DIALOG_OPEN_MULTIPLE : FILE_DIALOG_OPEN, QString(),
+                             oldFiles.value(0), acceptedMimeTypes, [answered, result](bool ok, const QStringList& paths) {
+                                 *result = ok ? paths : QStringList();
+                                 *answered = true;
+                             });
+        waitFor(answered);
+        return *result;
+    }
+
+    void javaScriptAlert(const QUrl& origin, const QString& msg) override
+    {
+        auto answered = std::make_shared<bool>(false);
+        browser_->jsDialog(JSDIALOGTYPE_ALERT, origin, msg, QString(), [answered](bool, const QString&) { *answered = true; });
+        waitFor(answered);
+    }
+
+    bool javaScriptConfirm(const QUrl& origin, const QString& msg) override
+    {
+        auto answered = std::make_shared<bool>(false);
+        auto accepted = std::make_shared<bool>(false);
+        browser_->jsDialog(JSDIALOGTYPE_CONFIRM, origin, msg, QString(), [answered, accepted](bool ok, const QString&) {
+            *accepted = ok;
+            *answered = true;
+        });
+        waitFor(answered);
+        return *accepted;
+    }
+
+    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue, QString* result) override
+    {
+        auto answered = std::make_shared<bool>(false);
+        auto accepted = std::make_shared<bool>(false);
+        auto text = std::make_shared<QString>();
+        browser_->jsDialog(JSDIALOGTYPE_PROMPT, origin, msg, defaultValue, [=](bool ok, const QString& input) {
+            *accepted = ok;
+            *text = input;
+            *answered = true;
+        });
+        waitFor(answered);
+        if (result)
+            *result = *text;
+        return *accepted;
+    }
+
+    bool certificateError(const QWebEngineCertificateError& error) override
+    {
+        return error.error() == QWebEngineCertificateError::CertificateAuthorityInvalid
+               && CefRuntime::isTrustedForTesting(error.certificateChain());
+    }
+
+private:
+    CefBrowserImpl* browser_;
+};
+
+class WebEnginePage : public CefPage
+{
+public:
+    explicit WebEnginePage(CefBrowserImpl* browser) : CefPage(browser)
+    {
+        page_ = new EnginePage(CefRuntime::profile(), browser);
+        view_ = new EngineView(browser);
+        view_->setPage(page_);
+        const cef_color_t bg = CefRuntime::settings().background_color;
+        if (bg)
+            page_->setBackgroundColor(QColor::fromRgba(bg));
+        QWebEnginePage* p = page_;
+        connect(p, &QWebEnginePage::loadStarted, this, [this]() {
+            page_->loading = true;
+            browser_->loadStarted();
+        });
+        connect(p, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            page_->loading = false;
+            const bool aborted = page_->aborted;
+            page_->aborted = false;
+            syncHistory();
+            browser_->loadFinished(ok, !ok && aborted);
+        });
+        connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) { browser_->loadProgress(progress); });
+        connect(p, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+            syncHistory();
+            browser_->urlChanged(url);
+        });
+        connect(p, &QWebEnginePage::titleChanged, this, [this](const QString& title) { browser_->titleChanged(title); });
+        connect(p, &QWebEnginePage::contentsSizeChanged, this,
+                [this](const QSizeF& size) { browser_->contentsSizeChanged(size.toSize()); });
+        connect(p, &QWebEnginePage::windowCloseRequested, this, [this]() { browser_->closeAccepted(); });
+        connect(p, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                    browser_->renderProcessTerminated(
+                        status == QWebEnginePage::CrashedTerminationStatus  ? TS_PROCESS_CRASHED
+                        : status == QWebEnginePage::KilledTerminationStatus ? TS_PROCESS_WAS_KILLED
+                                                                            : TS_ABNORMAL_TERMINATION);
+                });
+        connect(CefRuntime::profile(), &QWebEngineProfile::downloadRequested, this,
+                [this](QWebEngineDownloadItem* item) { download(item); });
+    }
+
+    ~WebEnginePage() override
+    {
+        // The view goes first; the page before its profile.
+        delete view_;
+        delete page_;
+        delete foreignParent_;
+    }
+
+    CefWindowHandle nativeWindow() override { return view_ ? view_->winId() : 0; }
+
+    void attach(CefWindowHandle parent, const QRect& bounds) override
+    {
+        view_->setAttribute(Qt::WA_NativeWindow);
+        view_->winId();
+        if (parent) {
+            foreignParent_ = QWindow::fromWinId(parent);
+            view_->windowHandle()->setParent(foreignParent_);
+        }
+        view_->setGeometry(bounds.isEmpty() ? QRect(0, 0, 800, 600) : bounds);
+        view_->show();
+    }
+
+    void detach() override
+    {
+        if (!view_ || !view_->windowHandle())
+            return;
+        view_->hide();
+        view_->windowHandle()->setParent(nullptr);
+    }
+
+    void setGeometry(const QRect& rect) override { view_->setGeometry(rect); }
+    void load(const QUrl& url) override
+    {
+        if (page_->loading)
+            page_->aborted = true;
+        page_->load(url);
+    }
+    void loadHtml(const QString& html, const QUrl& baseUrl) override
+    {
+        if (page_->loading)
+            page_->aborted = true;
+        page_->skipPolicy = true;
+        page_->setHtml(html, baseUrl);
+    }
+    void goBack() override { page_->triggerAction(QWebEnginePage::Back); }
+    void goForward() override { page_->triggerAction(QWebEnginePage::Forward); }
+    void reload(bool ignoreCache) override
+    {
+        page_->triggerAction(ignoreCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+    }
+    void stop() override
+    {
+        if (page_->loading)
+            page_->aborted = true;
+        page_->triggerAction(QWebEnginePage::Stop);
+    }
+    void edit(Edit action) override
+    {
+        static const QMap<Edit, QWebEnginePage::WebAction> map = {
+            {Edit::Undo, QWebEnginePage::Undo}, {Edit::Redo, QWebEnginePage::Redo}, {Edit::Cut, QWebEnginePage::Cut},
+            {Edit::Copy, QWebEnginePage::Copy}, {Edit::Paste, QWebEnginePage::Paste},
+            {Edit::SelectAll, QWebEnginePage::SelectAll}};
+        if (action == Edit::Delete)
+            page_->runJavaScript(QStringLiteral("document.execCommand('delete')"));
+        else
+            page_->triggerAction(map.value(action));
+    }
+    void source(bool textOnly, std::function<void(const QString&)> done) override
+    {
+        if (textOnly)
+            page_->toPlainText([done](const QString& text) { done(text); });
+        else
+            page_->toHtml([done](const QString& text) { done(text); });
+    }
+    void runJavaScript(const QString& code, const QUrl&, int) override { page_->runJavaScript(code); }
+    void sendProcessMessage(CefRefPtr<CefProcessMessage>) override
+    {
+        // The render side joins the pages later; until then nothing listens.
+    }
+    void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
+    void setZoomLevel(double level) override { page_->setZoomFactor(qBound(0.25, std::pow(1.2, level), 5.0)); }
+    void setFocus(bool focus) override
+    {
+        if (focus)
+            view_->setFocus();
+        else
+            view_->clearFocus();
+    }
+
+private:
+    void syncHistory()
+    {
+        browser_->historyChanged(page_->history()->canGoBack(), page_->history()->canGoForward());
+    }
+
+    void download(QWebEngineDownloadItem* item)
+    {
+        if (item->page() != page_)
+            return;
+        CefBrowserImpl::DownloadInfo info = describe(item);
+        CefBrowserImpl::DownloadAnswer answer = browser_->beforeDownload(info);
+        if (!answer.accepted) {
+            item->cancel();
+            return;
+        }
+        QString path = answer.path.isEmpty() ? QDir(item->downloadDirectory()).filePath(item->downloadFileName()) : answer.path;
+        if (answer.showDialog) {
+            CefRuntimeDialog dialog;
+            dialog.kind = CefRuntimeDialog::SaveFile;
+            dialog.defaultValue = path;
+            const CefRuntimeDialogAnswer chosen = CefRuntime::runDialog(dialog);
+            if (!chosen.accepted || chosen.paths.isEmpty()) {
+                item->cancel();
+                return;
+            }
+            path = chosen.paths.first();
+        }
+        const QFileInfo target(path);
+        item->setDownloadDirectory(target.absolutePath());
+        item->setDownloadFileName(target.fileName());
+        QPointer<QWebEngineDownloadItem> guarded(item);
+        auto update = [this, guarded]() {
+            if (!guarded)
+                return;
+            browser_->downloadUpdated(describe(guarded), [guarded](CefBrowserImpl::DownloadControl control) {
+                if (!guarded)
+                    return;
+                if (control == CefBrowserImpl::DownloadControl::Cancel)
+                    guarded->cancel();
+                else if (control == CefBrowserImpl::DownloadControl::Pause)
+                    guarded->pause();
+                else
+                    guarded->resume();
+            });
+        };
+        connect(item, &QWebEngineDownloadItem::downloadProgress, this, update);
+        connect(item, &QWebEngineDownloadItem::stateChanged, this, update);
+        item->accept();
+    }
+
+    static CefBrowserImpl::DownloadInfo describe(QWebEngineDownloadItem* item)
+    {
+        CefBrowserImpl::DownloadInfo info;
+        info.id = item->id();
+        info.url = item->url().toString();
+        info.suggestedName = item->suggestedFileName();
+        info.mimeType = item->mimeType();
+        info.fullPath = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+        info.received = item->receivedBytes();
+        info.total = item->totalBytes();
+        info.inProgress = item->state() == QWebEngineDownloadItem::DownloadInProgress;
+        info.complete = item->state() == QWebEngineDownloadItem::DownloadCompleted;
+        info.canceled = item->state() == QWebEngineDownloadItem::DownloadCancelled;
+        return info;
+    }
+
+    EnginePage* page_ = nullptr;
+    EngineView* view_ = nullptr;
+    QWindow* foreignParent_ = nullptr;
+};
+
+} // namespace
+
+CefPage* createWebEnginePage(CefBrowserImpl* browser)
+{
+    return new WebEnginePage(browser);
+}
