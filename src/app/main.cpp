@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFont>
 
+#include "app/AppLook.h"
 #include "app/GuidePage.h"
 #include "app/LoginDispatch.h"
 #include "app/MainEventHandler.h"
@@ -79,16 +80,15 @@ int main(int argc, char* argv[])
     // The embedded browser's engine shares GL contexts with the widgets; only settable here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // Lives until the process ends.
-    auto* nativeFilter = new MyFilter;
-    app.installNativeEventFilter(nativeFilter);
+    MyFilter nativeFilter;
+    app.installNativeEventFilter(&nativeFilter);
     QuitSignals quitSignals;
     QStringList arguments = QCoreApplication::arguments().mid(1);
     QCoreApplication::setApplicationName(QStringLiteral("VembroIM"));
     // Relative resource paths and the helper programs resolve against the program folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // Style sheets name the Windows UI font; Debian's CJK font stands in for it.
-    for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
+    for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")})
         QFont::insertSubstitution(family, QStringLiteral("Noto Sans CJK SC"));
 
     for (const char* folder : {"/imageformats", "/sqldrivers"})
@@ -101,13 +101,19 @@ int main(int argc, char* argv[])
     context->setEnvironment(environment);
     CommonFun::setGlobalData(context);
     DBInstall();
-    context->setStartupList(
-        AppTranslations::install(QCoreApplication::applicationDirPath(), CommonFun::getLanguage()));
+    const QList<QObject*> translators =
+        AppTranslations::install(QCoreApplication::applicationDirPath(), CommonFun::getLanguage());
+    const QFont menuFont =
+        AppLook::applyFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/BaseConfig/korvelimiconfont.ttf"));
+    context->setStartupList(translators);
 
     LogService log;
     log.start(context, environment);
     CLogManger::instance()->writeLog(3, QStringLiteral("main"),
                                      QStringLiteral("IM启动") + QString(49, QLatin1Char('-')));
+    context->setIconFont(new QFont(menuFont));
+    app.setStyleSheet(AppLook::applicationStyleSheet(
+        CommonFun::readTextFiles({QStringLiteral("Resources/Style/commonStyle.css")}), CommonFun::getSysUIData()));
     EventManager::instance()->setMainReceiver(MainEventHandler::instance());
     EventManager::instance()->setLibCtrlsReceiver(LibCtrlsMessageProcess::getInstance());
 

@@ -22,8 +22,9 @@ class TestStartup : public QObject
 
     static QString readLog(const QString& root, const QString& name)
     {
-        QFile log(findLog(root, name));
-        if (!log.open(QIODevice::ReadOnly))
+        const QString path = findLog(root, name);
+        QFile log(path);
+        if (path.isEmpty() || !log.open(QIODevice::ReadOnly))
             return QString();
         return QString::fromUtf8(log.readAll());
     }

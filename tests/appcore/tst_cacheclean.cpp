@@ -79,9 +79,12 @@ private slots:
         QVERIFY(makeFiles(dir.path(), 2500, 900 * kMiB, true, true));
         ClearRes clear;
         clear.clearInWalkOrder(dir.path(), ClearRes::kCacheByteLimit, ClearRes::kCacheKeepCount);
-        // Depth first by name: s0 holds the even numbers, all 1250 gone, then 500... of s1.
-        QVERIFY(QDir(dir.filePath("s0")).entryList(QDir::Files).isEmpty());
-        QCOMPARE(QDir(dir.filePath("s1")).entryList(QDir::Files).size(), 2000);
+        // Depth first by name: s0 (the even numbers) comes first and loses its first 500
+        // names, f0000 to f0998, although they are its newest files; s1 is untouched.
+        const QStringList s0 = QDir(dir.filePath("s0")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(s0.size(), 750);
+        QCOMPARE(s0.first(), QString("f1000.png"));
+        QCOMPARE(QDir(dir.filePath("s1")).entryList(QDir::Files).size(), 1250);
     }
 
     void updatePackagesKeepTwo()
