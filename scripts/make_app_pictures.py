@@ -11,17 +11,34 @@ import zlib
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources")
 
 
-def write_png(path, width, height, pixel):
+def write_png(path, width, height, pixel, scale=1, samples=1):
+    """pixel(x, y) is drawn in 1x pixel coordinates; the picture is width x height at 1x,
+    written scale times larger, each pixel the average of samples x samples points."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    offsets = [(i + 0.5) / samples for i in range(samples)]
     rows = bytearray()
-    for y in range(height):
+    for y in range(height * scale):
         rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
+        for x in range(width * scale):
+            if samples == 1 and scale == 1:
+                rows.extend(pixel(x, y))
+                continue
+            r = g = b = a = 0
+            for oy in offsets:
+                for ox in offsets:
+                    pr, pg, pb, pa = pixel((x + ox) / scale - 0.5, (y + oy) / scale - 0.5)
+                    r += pr * pa
+                    g += pg * pa
+                    b += pb * pa
+                    a += pa
+            if a:
+                rows.extend((round(r / a), round(g / a), round(b / a), round(a / samples ** 2)))
+            else:
+                rows.extend((0, 0, 0, 0))
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width * scale, height * scale, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as out:
         out.write(png)
@@ -31,7 +48,7 @@ def rgb(text):
     return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
 
 
-def circle_button(path, size, colour, alpha, glyph):
+def circle_button(path, size, colour, alpha, glyph, scale=1):
     c = (size - 1) / 2.0
     r = size / 2.0 - 1
     def pixel(x, y):
@@ -47,7 +64,7 @@ def circle_button(path, size, colour, alpha, glyph):
         elif glyph == "close":
             on = (abs(u - v) < 0.12 or abs(u + v) < 0.12) and abs(u) < 0.45 and abs(v) < 0.45
         return (255, 255, 255, 255) if on else colour + (alpha,)
-    write_png(path, size, size, pixel)
+    write_png(path, size, size, pixel, scale, 4)
 
 
 def guide_page(path, index, colour):
@@ -60,7 +77,7 @@ def guide_page(path, index, colour):
         if math.hypot(x - cx, y - cy) < 70:
             col = base
         return col + (255,)
-    write_png(path, w, h, pixel)
+    write_png(path, w, h, pixel, 1, 3)
 
 
 def bubble(path, w, h, fill, border, tail_left):
@@ -87,8 +104,10 @@ def main():
     buttons = os.path.join(ROOT, "images", "commonctrls")
     green = rgb("#34BB9C")
     for glyph, size in (("left", 52), ("right", 52), ("close", 26)):
-        circle_button(os.path.join(buttons, "guide_%s.png" % glyph), size, green, 150, glyph)
-        circle_button(os.path.join(buttons, "guide_%s_hover.png" % glyph), size, green, 230, glyph)
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            circle_button(os.path.join(buttons, "guide_%s%s.png" % (glyph, suffix)), size, green, 150, glyph, scale)
+            circle_button(os.path.join(buttons, "guide_%s_hover%s.png" % (glyph, suffix)), size, green, 230, glyph,
+                          scale)
     for i, colour in enumerate(("#34BB9C", "#2b83fd", "#f4a01a"), start=1):
         guide_page(os.path.join(ROOT, "images", "guidewidget", "guide_%d.png" % i), i, colour)
 

@@ -21,13 +21,6 @@ namespace {
 
 QPointer<GuidePage> s_instance;
 
-QString buttonStyle(const QString& picture)
-{
-    return QStringLiteral("QPushButton{border-image:url(Resources/images/CommonCtrls/%1.png);}"
-                          "QPushButton:hover{border-image:url(Resources/images/CommonCtrls/%1_hover.png);}")
-        .arg(picture);
-}
-
 QString skinColour()
 {
     return CommonFun::getSysUIData().getAccentColor();
@@ -72,9 +65,15 @@ GuidePage::GuidePage(QWidget* parent)
         move((available.width() - DpiScale::scaleValue(800)) / 2, (available.height() - DpiScale::scaleValue(691)) / 2);
     }
 
-    closeContineBtn->setStyleSheet(buttonStyle(QStringLiteral("guide_right")));
-    prepageBtn->setStyleSheet(buttonStyle(QStringLiteral("guide_left")));
-    btnClose->setStyleSheet(buttonStyle(QStringLiteral("guide_close")));
+    closeContineBtn->setStyleSheet(QStringLiteral(
+        "QPushButton{border-image:url(Resources/images/CommonCtrls/guide_right.png);}"
+        "QPushButton:hover{border-image:url(Resources/images/CommonCtrls/guide_right_hover.png);}"));
+    prepageBtn->setStyleSheet(QStringLiteral(
+        "QPushButton{border-image:url(Resources/images/CommonCtrls/guide_left.png);}"
+        "QPushButton:hover{border-image:url(Resources/images/CommonCtrls/guide_left_hover.png);}"));
+    btnClose->setStyleSheet(QStringLiteral(
+        "QPushButton{border-image:url(Resources/images/CommonCtrls/guide_close.png);}"
+        "QPushButton:hover{border-image:url(Resources/images/CommonCtrls/guide_close_hover.png);}"));
     btnClose->setToolTip(tr("close"));
     btnCloseMac->hide();
     m_indicators.clear();
