@@ -167,6 +167,9 @@ def logo_graphic():
 
 ACCENT = (52, 187, 156, 255)
 ACCENT_DARK = (41, 160, 132, 255)
+# The blue theme's checked boxes and radio buttons.
+BLUE = (43, 131, 253, 255)
+BLUE_DARK = (31, 111, 224, 255)
 BORDER = (200, 200, 200, 255)
 BORDER_HOVER = (52, 187, 156, 255)
 DISABLED_FILL = (238, 238, 238, 255)
@@ -274,6 +277,10 @@ PICTURES = [
     ("icon/btn_radio_hover.png", (16, 16), lambda: _radio(BORDER_HOVER, None)),
     ("icon/btn_radio_pressed.png", (16, 16), lambda: _radio(ACCENT, ACCENT)),
     ("icon/btn_radio_pressed_hover.png", (16, 16), lambda: _radio(ACCENT_DARK, ACCENT_DARK)),
+    ("icon/btn_checkbox_pressed_02.png", (16, 16), lambda: _check_box(BLUE, BLUE, WHITE)),
+    ("icon/btn_checkbox_pressed_hover_02.png", (16, 16), lambda: _check_box(BLUE_DARK, BLUE_DARK, WHITE)),
+    ("icon/btn_radio_pressed_02.png", (16, 16), lambda: _radio(BLUE, BLUE)),
+    ("icon/btn_radio_pressed_hover_02.png", (16, 16), lambda: _radio(BLUE_DARK, BLUE_DARK)),
     ("icon/btn_radio_disable.png", (16, 16), lambda: _radio(BORDER, None, DISABLED_FILL)),
     ("dynamic/topic_mask.png", (100, 100), topic_mask),
     ("../html/messagetemplate/images/unknown.png", (32, 32), file_unknown),

@@ -307,6 +307,14 @@
         <translation>Fresh green</translation>
     </message>
     <message>
+        <source>ThemeBlue</source>
+        <translation>Sky blue</translation>
+    </message>
+    <message>
+        <source>ThemeGrey</source>
+        <translation>Classic grey</translation>
+    </message>
+    <message>
         <source>pellow</source>
         <translation>Pellow</translation>
     </message>
@@ -500,6 +508,17 @@
     <message>
         <source>deriveMsgRecordTip</source>
         <translation>Exporting, please wait...</translation>
+    </message>
+</context>
+<context>
+    <name>GuidePage</name>
+    <message>
+        <source>linkpage</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

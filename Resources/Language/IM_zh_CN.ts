@@ -307,6 +307,14 @@
         <translation>清新绿</translation>
     </message>
     <message>
+        <source>ThemeBlue</source>
+        <translation>天空蓝</translation>
+    </message>
+    <message>
+        <source>ThemeGrey</source>
+        <translation>经典灰</translation>
+    </message>
+    <message>
         <source>pellow</source>
         <translation>Pellow</translation>
     </message>
@@ -500,6 +508,17 @@
     <message>
         <source>deriveMsgRecordTip</source>
         <translation>正在导出，请稍候...</translation>
+    </message>
+</context>
+<context>
+    <name>GuidePage</name>
+    <message>
+        <source>linkpage</source>
+        <translation>新功能引导</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 </TS>

@@ -3,7 +3,13 @@
 #include <QFileInfo>
 #include <QFont>
 
+#include "app/AppLook.h"
+#include "app/GuidePage.h"
+#include "app/LoginDispatch.h"
 #include "app/MainEventHandler.h"
+#include "app/MyFilter.h"
+#include "app/OruWrapper.h"
+#include "app/QuitSignals.h"
 #include "appcore/EventManager.h"
 #include "appcore/PluginManager.h"
 
@@ -54,8 +60,7 @@ struct LogService
 
 // Test hook, not a feature: VEMBRO_TEST_LOAD_PLUGIN names one plugin file the way the shell
 // lists plugins ("<folder>/Name.dll"). It is loaded on demand from that folder and the
-// outcome logged, so a test can run a plugin inside the real program. Loading the plugin
-// folder belongs to the start-up sequence, which does not exist yet.
+// outcome logged, so a test can run a plugin inside the real program.
 void loadTestPlugin()
 {
     const QString listed = qEnvironmentVariable("VEMBRO_TEST_LOAD_PLUGIN");
@@ -76,27 +81,40 @@ int main(int argc, char* argv[])
     // The embedded browser's engine shares GL contexts with the widgets; only settable here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    MyFilter nativeFilter;
+    app.installNativeEventFilter(&nativeFilter);
+    QuitSignals quitSignals;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     QCoreApplication::setApplicationName(QStringLiteral("VembroIM"));
     // Relative resource paths and the helper programs resolve against the program folder.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // Style sheets name the Windows UI font; Debian's CJK font stands in for it.
-    for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
+    for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")})
         QFont::insertSubstitution(family, QStringLiteral("Noto Sans CJK SC"));
 
-    const int environment = CommonFun::environmentFromArguments(QCoreApplication::arguments());
+    for (const char* folder : {"/imageformats", "/sqldrivers"})
+        QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QLatin1String(folder));
+    const int environment = LoginDispatch::takeEnvironment(arguments);
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // The context lives for the whole process; plugins hold the same pointer.
     auto* context = new CGlobalData;
     context->setEnvironment(environment);
     CommonFun::setGlobalData(context);
     DBInstall();
-    context->setStartupList(
-        AppTranslations::install(QCoreApplication::applicationDirPath(), CommonFun::getLanguage()));
+    const QList<QObject*> translators =
+        AppTranslations::install(QCoreApplication::applicationDirPath(), CommonFun::getLanguage());
+    const QFont menuFont =
+        AppLook::applyFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/BaseConfig/korvelimiconfont.ttf"));
+    context->setStartupList(translators);
 
     LogService log;
     log.start(context, environment);
     CLogManger::instance()->writeLog(3, QStringLiteral("main"),
-                                     QStringLiteral("VembroIM start, environment %1").arg(environment));
+                                     QStringLiteral("IM启动") + QString(49, QLatin1Char('-')));
+    context->setIconFont(new QFont(menuFont));
+    app.setStyleSheet(AppLook::applicationStyleSheet(
+        CommonFun::readTextFiles({QStringLiteral("Resources/Style/commonStyle.css")}), CommonFun::getSysUIData()));
     EventManager::instance()->setMainReceiver(MainEventHandler::instance());
     EventManager::instance()->setLibCtrlsReceiver(LibCtrlsMessageProcess::getInstance());
 
@@ -111,10 +129,18 @@ int main(int argc, char* argv[])
     CommonFun::seedMachineSettings();
     CommonFun::startUserConfigCache();
 
+    PluginManager::getInstance()->loadPlugin();
     loadTestPlugin();
+    OruWrapper::getInstance()->InitOruLib(environment);
+    OruWrapper::getInstance()->StartReport(QStringLiteral("0"), QString());
+    LoginDispatch::dispatch(arguments, LoginDispatch::restartFolder());
+    if (needShowGuide()) {
+        GuidePage::instance()->show();
+        CommonFun::setConfigValueAsync(CommonFun::getVersionIniPath(), QStringLiteral("/ShowGuide/showGuide"),
+                                       QStringLiteral("1"), 1);
+    }
 
-    // No main window is built yet: start-up ends here.
-    const int rc = 0;
+    const int rc = app.exec();
 
     PluginManager::getInstance()->unloadAllPlugins();
     // Records still waiting are dropped; failed uploads stay in their store file.
@@ -123,7 +149,7 @@ int main(int argc, char* argv[])
     // Queued settings writes reach the disk before the log closes.
     context->getModifyConfigFile()->stop();
     AppTranslations::remove(context->getStartupList());
-    CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("VembroIM exit"));
+    CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("IM退出") + QString(49, QLatin1Char('-')));
     log.stop();
     return rc;
 }

@@ -223,10 +223,27 @@ void CGlobalData::releasePluginBuffer2()
 QList<QObject*> CGlobalData::getStartupList() const { return m_startupList; }
 void CGlobalData::setStartupList(const QList<QObject*>& list) { m_startupList = list; }
 
-QList<SysUIData> CGlobalData::getSkinList() const { return m_skinList; }
-void CGlobalData::setSkinList(const QList<SysUIData>& list) { m_skinList = list; }
-QList<BubblePackData> CGlobalData::getBubbleList() const { return m_bubbleList; }
-void CGlobalData::setBubbleList(const QList<BubblePackData>& list) { m_bubbleList = list; }
+// The default-data loader stores these from its worker thread.
+QList<SysUIData> CGlobalData::getSkinList() const
+{
+    QMutexLocker locker(&m_cacheMutex);
+    return m_skinList;
+}
+void CGlobalData::setSkinList(const QList<SysUIData>& list)
+{
+    QMutexLocker locker(&m_cacheMutex);
+    m_skinList = list;
+}
+QList<BubblePackData> CGlobalData::getBubbleList() const
+{
+    QMutexLocker locker(&m_cacheMutex);
+    return m_bubbleList;
+}
+void CGlobalData::setBubbleList(const QList<BubblePackData>& list)
+{
+    QMutexLocker locker(&m_cacheMutex);
+    m_bubbleList = list;
+}
 
 QMap<QString, FriendData> CGlobalData::getFriendMapA() const { return m_friendMapA; }
 void CGlobalData::setFriendMapA(const QMap<QString, FriendData>& map) { m_friendMapA = map; }

@@ -1,6 +1,7 @@
 #include "common/CommonFun.h"
 
 #include "common/CGlobalData.h"
+#include "common/BuiltInSkin.h"
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "common/DpiScale.h"
@@ -56,22 +57,11 @@ void fillDefaultSkin(SysUIData& d)
     d.setChatTitleColor(QStringLiteral("#7c7c7c"));
     d.setNailMsgBGColor(QStringLiteral("#ebfaeb"));
     d.setNailMsgNameColor(theme);
-    d.setPreviewBG(QStringLiteral("Resources/NewThemes/ColorGreen/bg_preview.png"));
     d.setLeftBubbleImage(QStringLiteral("images/Bubbles/bg_chat_bubble_default_left_22_3_3_9.png"));
     d.setRightBubbleImage(QStringLiteral("images/Bubbles/bg_chat_bubble_default_right_22_9_3_3.png"));
     d.setThemeFolder(pack);
 
-    const QString icons = QStringLiteral("Resources/NewThemes/%1/");
-    d.setChatIcon(icons.arg(pack) + QStringLiteral("icon_message.png"));
-    d.setChatIconPress(icons.arg(pack) + QStringLiteral("icon_message_hover.png"));
-    d.setMainListIcon(icons.arg(pack) + QStringLiteral("icon_contact.png"));
-    d.setMainListIconPress(icons.arg(pack) + QStringLiteral("icon_contact_hover.png"));
-    d.setApplicationIcon(icons.arg(pack) + QStringLiteral("icon_appmanage.png"));
-    d.setApplicationIconPress(icons.arg(pack) + QStringLiteral("icon_appmanage_hover.png"));
-    d.setSocialityIcon(icons.arg(pack) + QStringLiteral("icon_dynamic.png"));
-    d.setSocialityIconPress(icons.arg(pack) + QStringLiteral("icon_dynamic_hover.png"));
-    d.setWorkBenchIcon(icons.arg(pack) + QStringLiteral("icon_appNew.png"));
-    d.setWorkBenchIconPress(icons.arg(pack) + QStringLiteral("icon_appNew_hover.png"));
+    BuiltInSkin::setIcons(d, pack);
 
     // Palette colours 1 to 21; 3, 8, 9, 13 and 20 follow the theme colour.
     d.setButtonBorderColor(QStringLiteral("#e0e0e0"));
@@ -112,10 +102,8 @@ void fillDefaultSkin(SysUIData& d)
         QStringLiteral("QCheckBox::indicator:checked:hover {border-image: "
                        "url(Resources/images/icon/btn_checkbox_pressed_hover.png);}"));
     d.setCheckBoxDisabledStyle(
-        QStringLiteral("QCheckBox::indicator:unchecked:disabled {border-image: "
-                       "url(Resources/images/icon/btn_checkbox_disable.png);color:%1;};"
-                       "QCheckBox::indicator:checked:disabled {border-image: "
-                       "url(Resources/images/icon/checkbox_disableChecked.png);}")
+        QStringLiteral("QCheckBox::indicator:disabled {border-image: "
+                       "url(Resources/images/icon/btn_checkbox_disable.png);color:%1;}")
             .arg(text));
     d.setRadioButtonStyle(
         QStringLiteral("QRadioButton{font: 12px '微软雅黑';color:%1;}"
@@ -137,6 +125,35 @@ void fillDefaultSkin(SysUIData& d)
                        "url(Resources/images/icon/btn_radio_disable.png);color:%1;}")
             .arg(text));
 }
+
+} // namespace
+
+SysUIData BuiltInSkin::green()
+{
+    SysUIData skin;
+    fillDefaultSkin(skin);
+    return skin;
+}
+
+void BuiltInSkin::setIcons(SysUIData& skin, const QString& themeKey)
+{
+    skin.setPreviewBG(SkinThemeBundle::picturePath(themeKey, QStringLiteral("bg_preview.png")));
+    const auto icon = [&themeKey](const char* name) {
+        return SkinThemeBundle::picturePath(themeKey, QLatin1String(name));
+    };
+    skin.setChatIcon(icon("icon_message.png"));
+    skin.setChatIconPress(icon("icon_message_hover.png"));
+    skin.setMainListIcon(icon("icon_contact.png"));
+    skin.setMainListIconPress(icon("icon_contact_hover.png"));
+    skin.setApplicationIcon(icon("icon_appmanage.png"));
+    skin.setApplicationIconPress(icon("icon_appmanage_hover.png"));
+    skin.setSocialityIcon(icon("icon_dynamic.png"));
+    skin.setSocialityIconPress(icon("icon_dynamic_hover.png"));
+    skin.setWorkBenchIcon(icon("icon_appNew.png"));
+    skin.setWorkBenchIconPress(icon("icon_appNew_hover.png"));
+}
+
+namespace {
 
 // The icon font is registered once it is found; while the file is missing every call
 // looks again, so a font that arrives later (tests, a repaired install) is still used.

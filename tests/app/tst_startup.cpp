@@ -20,6 +20,15 @@ class TestStartup : public QObject
         return QString();
     }
 
+    static QString readLog(const QString& root, const QString& name)
+    {
+        const QString path = findLog(root, name);
+        QFile log(path);
+        if (path.isEmpty() || !log.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(log.readAll());
+    }
+
 private slots:
     void writesStartAndExitLines_data()
     {
@@ -39,23 +48,25 @@ private slots:
         TempHome home;
         QVERIFY(home.isValid());
 
+        Q_UNUSED(environment);
         QProcess program;
         program.setProgram(QStringLiteral(VEMBRO_BIN_DIR "/VembroIM"));
         program.setArguments(arguments);
         program.start();
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        // The program runs its event loop until it is asked to stop.
+        const QString startLine = QStringLiteral("IM启动") + QString(49, '-');
+        QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path(), logName).contains(startLine), 60000);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate(); // SIGTERM
         QVERIFY2(program.waitForFinished(60000), qPrintable(program.errorString()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
-        const QString logPath = findLog(home.path(), logName);
-        QVERIFY2(!logPath.isEmpty(), "no log file under the temporary home");
-        QFile log(logPath);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = readLog(home.path(), logName).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 2);
-        QVERIFY2(lines.first().contains(QStringLiteral("VembroIM start, environment %1").arg(environment)),
-                 qPrintable(lines.first()));
-        QVERIFY2(lines.last().contains(QStringLiteral("VembroIM exit")), qPrintable(lines.last()));
+        QVERIFY2(lines.first().contains(startLine), qPrintable(lines.first()));
+        QVERIFY2(lines.last().contains(QStringLiteral("IM退出") + QString(49, '-')), qPrintable(lines.last()));
         QVERIFY(lines.first().contains(QStringLiteral("[INFO]")));
     }
 
@@ -77,6 +88,13 @@ private slots:
         program.setProcessEnvironment(environment);
         program.setProgram(QStringLiteral(VEMBRO_BIN_DIR "/VembroIM"));
         program.start();
+        const auto probeDone = [&probePath] {
+            QFile probe(probePath);
+            return probe.open(QIODevice::ReadOnly) && probe.readAll().endsWith("done");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(probeDone(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path(), "Debug.log").contains("test plugin"), 60000);
+        program.terminate();
         QVERIFY2(program.waitForFinished(60000), qPrintable(program.errorString()));
         QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
                  program.readAllStandardError().constData());

@@ -108,11 +108,11 @@ private slots:
         row("nailMsgNameColor", &SysUIData::getNailMsgNameColor, "#34BB9C");
         row("chatWidgetBG stays empty", &SysUIData::getChatWidgetBG, "");
         row("chatMaskColor stays empty", &SysUIData::getChatMaskColor, "");
-        row("previewBG", &SysUIData::getPreviewBG, "Resources/NewThemes/ColorGreen/bg_preview.png");
+        row("previewBG", &SysUIData::getPreviewBG, ":/MainWindow/Resources/NewThemes/ThemeGreen/bg_preview.png");
         row("themeFolder", &SysUIData::getThemeFolder, "ThemeGreen");
-        row("chatIcon", &SysUIData::getChatIcon, "Resources/NewThemes/ThemeGreen/icon_message.png");
+        row("chatIcon", &SysUIData::getChatIcon, ":/MainWindow/Resources/NewThemes/ThemeGreen/icon_message.png");
         row("workBenchIconPress", &SysUIData::getWorkBenchIconPress,
-            "Resources/NewThemes/ThemeGreen/icon_appNew_hover.png");
+            ":/MainWindow/Resources/NewThemes/ThemeGreen/icon_appNew_hover.png");
         row("left bubble", &SysUIData::getLeftBubbleImage,
             "url(images/Bubbles/bg_chat_bubble_default_left_22_3_3_9.png) 22 3 3 9 fill stretch stretch");
         row("left bubble border", &SysUIData::getLeftBubbleBorder, "22px 3px 3px 9px");
@@ -126,9 +126,8 @@ private slots:
             "QCheckBox{color:#333333;spacing: 10px;}\tQCheckBox::indicator{width: 16px;height: 16px;}"
             "QCheckBox::indicator:unchecked{border-image: url(Resources/images/icon/btn_checkbox_normal.png);}");
         row("checkBoxDisabledStyle", &SysUIData::getCheckBoxDisabledStyle,
-            "QCheckBox::indicator:unchecked:disabled {border-image: url(Resources/images/icon/"
-            "btn_checkbox_disable.png);color:#333333;};QCheckBox::indicator:checked:disabled "
-            "{border-image: url(Resources/images/icon/checkbox_disableChecked.png);}");
+            "QCheckBox::indicator:disabled {border-image: url(Resources/images/icon/"
+            "btn_checkbox_disable.png);color:#333333;}");
         row("radioButtonStyle", &SysUIData::getRadioButtonStyle,
             QStringLiteral("QRadioButton{font: 12px '微软雅黑';color:#333333;}QRadioButton::indicator"
                            "{width: 16px;height: 16px;}QRadioButton::indicator:unchecked{border-image: "

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Draws the program's own guide pages, guide buttons and chat-bubble packs.
+
+Pure Python (zlib + struct), so it runs anywhere: python3 scripts/make_app_pictures.py
+"""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources")
+
+
+def write_png(path, width, height, pixel, scale=1, samples=1):
+    """pixel(x, y) is drawn in 1x pixel coordinates; the picture is width x height at 1x,
+    written scale times larger, each pixel the average of samples x samples points."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    offsets = [(i + 0.5) / samples for i in range(samples)]
+    rows = bytearray()
+    for y in range(height * scale):
+        rows.append(0)
+        for x in range(width * scale):
+            if samples == 1 and scale == 1:
+                rows.extend(pixel(x, y))
+                continue
+            r = g = b = a = 0
+            for oy in offsets:
+                for ox in offsets:
+                    pr, pg, pb, pa = pixel((x + ox) / scale - 0.5, (y + oy) / scale - 0.5)
+                    r += pr * pa
+                    g += pg * pa
+                    b += pb * pa
+                    a += pa
+            if a:
+                rows.extend((round(r / a), round(g / a), round(b / a), round(a / samples ** 2)))
+            else:
+                rows.extend((0, 0, 0, 0))
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width * scale, height * scale, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as out:
+        out.write(png)
+
+
+def rgb(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def circle_button(path, size, colour, alpha, glyph, scale=1):
+    c = (size - 1) / 2.0
+    r = size / 2.0 - 1
+    def pixel(x, y):
+        d = math.hypot(x - c, y - c)
+        if d > r:
+            return (0, 0, 0, 0)
+        u, v = (x - c) / r, (y - c) / r
+        on = False
+        if glyph == "right":
+            on = abs(abs(v) - (0.35 - u) * 0.9) < 0.09 and -0.2 < u < 0.35
+        elif glyph == "left":
+            on = abs(abs(v) - (u + 0.35) * 0.9) < 0.09 and -0.35 < u < 0.2
+        elif glyph == "close":
+            on = (abs(u - v) < 0.12 or abs(u + v) < 0.12) and abs(u) < 0.45 and abs(v) < 0.45
+        return (255, 255, 255, 255) if on else colour + (alpha,)
+    write_png(path, size, size, pixel, scale, 4)
+
+
+def guide_page(path, index, colour):
+    w, h = 880, 610
+    base = rgb(colour)
+    def pixel(x, y):
+        t = y / h
+        col = tuple(int(c + (255 - c) * (0.55 + 0.35 * t)) for c in base)
+        cx, cy = w / 2 + (index - 2) * 180, h * 0.42
+        if math.hypot(x - cx, y - cy) < 70:
+            col = base
+        return col + (255,)
+    write_png(path, w, h, pixel, 1, 3)
+
+
+def bubble(path, w, h, fill, border, tail_left):
+    def pixel(x, y):
+        tail = 8
+        bx0 = tail if tail_left else 0
+        bx1 = w - 1 if tail_left else w - 1 - tail
+        inside = bx0 <= x <= bx1 and 0 <= y < h
+        rad = 6
+        for (cx, cy) in ((bx0 + rad, rad), (bx1 - rad, rad), (bx0 + rad, h - 1 - rad), (bx1 - rad, h - 1 - rad)):
+            if abs(x - cx) <= rad and abs(y - cy) <= rad and ((x < bx0 + rad or x > bx1 - rad) and (y < rad or y > h - 1 - rad)):
+                inside = inside and math.hypot(x - cx, y - cy) <= rad
+        if not inside and 10 <= y <= 18:
+            d = (bx0 - x) if tail_left else (x - bx1)
+            inside = 0 < d <= tail and abs(y - 14) <= (tail - d) / 2
+        if not inside:
+            return (0, 0, 0, 0)
+        edge = x in (bx0, bx1) or y in (0, h - 1)
+        return (border if edge else fill) + (255,)
+    write_png(path, w, h, pixel)
+
+
+def main():
+    buttons = os.path.join(ROOT, "images", "commonctrls")
+    green = rgb("#34BB9C")
+    for glyph, size in (("left", 52), ("right", 52), ("close", 26)):
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            circle_button(os.path.join(buttons, "guide_%s%s.png" % (glyph, suffix)), size, green, 150, glyph, scale)
+            circle_button(os.path.join(buttons, "guide_%s_hover%s.png" % (glyph, suffix)), size, green, 230, glyph,
+                          scale)
+    for i, colour in enumerate(("#34BB9C", "#2b83fd", "#f4a01a"), start=1):
+        guide_page(os.path.join(ROOT, "images", "guidewidget", "guide_%d.png" % i), i, colour)
+
+    bubbles = os.path.join(ROOT, "images", "bubbles")
+    packs = [("Mint", "#e3f7f1", "#34BB9C", {"zh_CN": "薄荷", "zh_TW": "薄荷", "": "Mint", "en": "Mint"}),
+             ("Sky", "#e2efff", "#2b83fd", {"zh_CN": "晴空", "zh_TW": "晴空", "": "Sky", "en": "Sky"})]
+    for pack, fill, border, _ in packs:
+        key = pack.lower()
+        bubble(os.path.join(bubbles, "bg_chat_%s_left_22_6_6_14.png" % key), 60, 40, rgb(fill), rgb(border), True)
+        bubble(os.path.join(bubbles, "bg_chat_%s_right_22_14_6_6.png" % key), 60, 40, rgb(fill), rgb(border), False)
+        preview = os.path.join(ROOT, "newbubbles", pack, "preview.png")
+        write_png(preview, 120, 80, lambda x, y, f=rgb(fill), b=rgb(border):
+                  (b if (x < 2 or y < 2 or x > 117 or y > 77) else f) + (255,))
+    for language in ("", "zh_CN", "zh_TW", "en"):
+        name = "Bubbles.xml" if not language else "Bubbles_%s.xml" % language
+        lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<BubblePacks>"]
+        for pack, _, _, names in packs:
+            key = pack.lower()
+            lines.append('  <BubblePack PackID="%s" PackName="%s">' % (pack, names[language]))
+            lines.append('    <LeftChatBubble mainfile="bg_chat_%s_left_22_6_6_14.png" margin="22px 6px 6px 14px"/>' % key)
+            lines.append('    <RightChatBubble mainfile="bg_chat_%s_right_22_14_6_6.png" margin="22px 14px 6px 6px"/>' % key)
+            lines.append('    <PreviewBG mainfile="preview.png"/>')
+            lines.append("  </BubblePack>")
+        lines.append("</BubblePacks>")
+        with open(os.path.join(ROOT, "newbubbles", name), "w", encoding="utf-8") as out:
+            out.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

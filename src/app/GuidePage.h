@@ -1,0 +1,61 @@
+#pragma once
+
+#include "records/SysUIData.h"
+
+#include <QFileInfoList>
+#include <QList>
+#include <QWidget>
+
+class CIconButtonEx;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+// True when the first-run guide is due: not shown yet and there are pages to show.
+bool needShowGuide();
+
+// The first-run guide: pages through the pictures of Resources/images/GuideWidget.
+class GuidePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static GuidePage* instance();
+    ~GuidePage() override;
+
+    void showCurrentPage();
+
+    // For tests: the folder the pages come from.
+    static QString pageFolder();
+
+public slots:
+    void slot_closeButtonClick();
+    void slot_closeContinueButtonClick();
+    void slot_prePageClick();
+    void slot_SkinChange(const SysUIData& skin);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    explicit GuidePage(QWidget* parent = nullptr);
+    void buildForm();
+
+    // The form's widgets.
+    QWidget* widget = nullptr;
+    QWidget* titlewidget = nullptr;
+    CIconButtonEx* btnCloseMac = nullptr;
+    QPushButton* btnClose = nullptr;
+    QPushButton* prepageBtn = nullptr;
+    QPushButton* closeContineBtn = nullptr;
+    QHBoxLayout* labelLayout = nullptr;
+
+    int m_dragX = 0;
+    int m_dragY = 0;
+    int m_currentIndex = 0;
+    int m_pageCount = 0;
+    QFileInfoList m_pages;
+    QList<QLabel*> m_indicators;
+};
