@@ -20,26 +20,13 @@ struct PageCall
 };
 
 // The browser side's view of a render-side frame: what it sends to the renderer arrives there.
-class LoopFrame : public CefFrame
+class LoopFrame : public CefPassiveFrame
 {
 public:
     LoopFrame(CefRenderSide* side, int64 id, bool main) : side_(side), id_(id), main_(main) {}
     bool IsValid() override { return true; }
-    void Undo() override {}
-    void Redo() override {}
-    void Cut() override {}
-    void Copy() override {}
-    void Paste() override {}
-    void Delete() override {}
-    void SelectAll() override {}
-    void ViewSource() override {}
-    void GetSource(CefRefPtr<CefStringVisitor>) override {}
-    void GetText(CefRefPtr<CefStringVisitor>) override {}
-    void LoadURL(const CefString&) override {}
-    void LoadString(const CefString&, const CefString&) override {}
     void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
     bool IsMain() override { return main_; }
-    bool IsFocused() override { return false; }
     CefString GetName() override { return CefString(); }
     int64 GetIdentifier() override { return id_; }
     CefRefPtr<CefFrame> GetParent() override { return nullptr; }

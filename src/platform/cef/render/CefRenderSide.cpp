@@ -2,7 +2,7 @@
 
 #include <vector>
 
-class CefRenderFrame : public CefFrame
+class CefRenderFrame : public CefPassiveFrame
 {
 public:
     CefRenderFrame(CefRenderSide* side, CefRefPtr<CefBrowser> browser, int64 id, CefRefPtr<CefFrame> parent,
@@ -12,25 +12,12 @@ public:
     }
 
     bool IsValid() override { return browser_ != nullptr; }
-    void Undo() override {}
-    void Redo() override {}
-    void Cut() override {}
-    void Copy() override {}
-    void Paste() override {}
-    void Delete() override {}
-    void SelectAll() override {}
-    void ViewSource() override {}
-    void GetSource(CefRefPtr<CefStringVisitor>) override {}
-    void GetText(CefRefPtr<CefStringVisitor>) override {}
-    void LoadURL(const CefString&) override {}
-    void LoadString(const CefString&, const CefString&) override {}
     void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override
     {
         if (browser_ && side_->channel().executeScript)
             side_->channel().executeScript(browser_->GetIdentifier(), id_, code, script_url, start_line);
     }
     bool IsMain() override { return !parent_; }
-    bool IsFocused() override { return false; }
     CefString GetName() override { return name_; }
     int64 GetIdentifier() override { return id_; }
     CefRefPtr<CefFrame> GetParent() override { return parent_; }

@@ -16,6 +16,25 @@ void push(CefV8Context* context);
 void pop(CefV8Context* context);
 } // namespace CefV8ContextStack
 
+// A frame of the render side: editing and loading belong to the browser side.
+class CefPassiveFrame : public CefFrame
+{
+public:
+    void Undo() override {}
+    void Redo() override {}
+    void Cut() override {}
+    void Copy() override {}
+    void Paste() override {}
+    void Delete() override {}
+    void SelectAll() override {}
+    void ViewSource() override {}
+    void GetSource(CefRefPtr<CefStringVisitor>) override {}
+    void GetText(CefRefPtr<CefStringVisitor>) override {}
+    void LoadURL(const CefString&) override {}
+    void LoadString(const CefString&, const CefString&) override {}
+    bool IsFocused() override { return false; }
+};
+
 // One document of one frame.
 class CefRenderContext : public CefV8Context
 {
