@@ -1,0 +1,30 @@
+#pragma once
+
+#include "include/cef_app.h"
+#include "include/wrapper/cef_message_router.h"
+
+// The render application of the test render program: it puts `window.testObject` on frames
+// whose URL holds "probe", gives them the page-query functions, and runs the scripts of
+// events addressed to them. Calls of testObject's functions go to the browser side as
+// "QCefClient#InvokeMethodNotify" with the module "Probe".
+class CefProbeApp : public CefApp, public CefRenderProcessHandler
+{
+public:
+    static const char* const kMethods[];
+
+    CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
+    void OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) override { extraInfo = extra_info; }
+    void OnWebKitInitialized() override;
+    void OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                          CefRefPtr<CefV8Context> context) override;
+    void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefV8Context> context) override;
+    bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source_process,
+                                  CefRefPtr<CefProcessMessage> message) override;
+
+    CefRefPtr<CefListValue> extraInfo;
+    CefRefPtr<CefMessageRouterRendererSide> router;
+
+private:
+    IMPLEMENT_REFCOUNTING(CefProbeApp);
+};
