@@ -21,6 +21,7 @@
 #include "ctrls/LibCtrlsMessageProcess.h"
 #include "db/DBInstall.h"
 #include "http/CMonitorLogger.h"
+#include "qcef/QCefQuery.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void loadTestPlugin()
 int main(int argc, char* argv[])
 {
     MetaTypeRegister::registerAll();
+    QCefQuery::registerType();
     // The embedded browser's engine shares GL contexts with the widgets; only settable here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
