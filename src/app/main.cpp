@@ -28,6 +28,7 @@
 #include "db/DBInstall.h"
 #include "http/CMonitorLogger.h"
 #include "http/HttpFeatureControl.h"
+#include "qcef/QCefQuery.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void loadTestPlugin()
 int main(int argc, char* argv[])
 {
     MetaTypeRegister::registerAll();
+    QCefQuery::registerType();
     // The embedded browser's engine shares GL contexts with the widgets; only settable here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

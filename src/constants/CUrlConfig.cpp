@@ -29,6 +29,7 @@ struct Tables
     QMap<QString, EnvTexts> endpoints;
     QMap<QString, EnvTexts> live;
     QSet<QString> overrideHosts;
+    UrlConstants::HostTable hosts;
 };
 
 struct State
@@ -166,6 +167,7 @@ std::shared_ptr<const Tables> buildTables(const QString& folder)
 
     tables->endpoints = UrlConstants::buildEndpoints(inputs);
     tables->live = UrlConstants::buildLiveMap(inputs.hosts);
+    tables->hosts = inputs.hosts;
 
     if (overrides) {
         const QSet<QString> builtinServiceHosts = builtinServiceHostSet();
@@ -723,6 +725,11 @@ QStringList CUrlConfig::endpointNames()
 QString CUrlConfig::endpointValue(const QString& name, int environment)
 {
     return lookup(currentTables()->endpoints, name, environment);
+}
+
+QString CUrlConfig::hostOfKind(const QString& kind, int environment)
+{
+    return currentTables()->hosts.host(kind, UrlConstants::environmentIndex(environment));
 }
 
 QString CUrlConfig::builtinEndpointValue(const QString& name, int environment)

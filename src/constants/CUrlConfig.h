@@ -422,6 +422,9 @@ public:
     static QStringList endpointNames();
     // The value of a getter in an environment, overrides included; empty for an unknown name.
     static QString endpointValue(const QString& name, int environment);
+    // "host" or "host:port" of a host kind ("mail", "mobile-web"...) in an environment,
+    // [hosts] overrides included; empty for an unknown kind.
+    static QString hostOfKind(const QString& kind, int environment);
     // The built-in value, without allurl.ini or the secrets file.
     static QString builtinEndpointValue(const QString& name, int environment);
     static QStringList liveKeys();

@@ -331,8 +331,12 @@ protected:
     {
         if (event->type() == QEvent::PlatformSurface
             && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
-                   == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
-            browser_->parentDestroyed();
+                   == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            // The browser's teardown deletes this watch: nothing of it may be used after.
+            CefRefPtr<CefBrowserImpl> browser = browser_;
+            browser->parentDestroyed();
+            return false;
+        }
         return QObject::eventFilter(watched, event);
     }
 
