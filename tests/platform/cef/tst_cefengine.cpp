@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "CefRecordingClient.h"
 #include "LoopbackServer.h"
 
@@ -220,7 +222,12 @@ void TestCefEngine::closeGivesDoCloseThenOnBeforeClose()
     client_->clear();
     browser->GetHost()->CloseBrowser(false);
     QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnBeforeClose"), 1, 20000);
-    QCOMPARE(client_->names(), (QStringList{"DoClose", "OnBeforeClose"}));
+    // A late callback of the last load may still come in between; only the close order counts.
+    QStringList closing = client_->names();
+    closing.erase(std::remove_if(closing.begin(), closing.end(),
+                                 [](const QString& name) { return name != "DoClose" && name != "OnBeforeClose"; }),
+                  closing.end());
+    QCOMPARE(closing, (QStringList{"DoClose", "OnBeforeClose"}));
     QVERIFY(client_->callsNamed("OnBeforeClose").first().onItsThread);
     QCOMPARE(CefNativeWindow::findChildWindow(parent_->winId(), "CefBrowserWindow"), CefWindowHandle(0));
     QVERIFY(CefRuntime::browsers().isEmpty());
