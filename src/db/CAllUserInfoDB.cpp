@@ -22,11 +22,7 @@ Lookup lookup(const QString& sql, const QVariantList& values)
     if (!db.isOpen())
         return Lookup::Failed;
     QSqlQuery query(db);
-    if (!query.prepare(sql))
-        return Lookup::Failed;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
+    if (!DBSql::run(query, sql, values))
         return Lookup::Failed;
     return query.next() && !query.value(0).toString().isEmpty() ? Lookup::Present : Lookup::Missing;
 }

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "db/MessageDatabase.h"
+#include "db/DBSql.h"
 #include "db/MessageRowFormat.h"
 
 #include <QSet>
@@ -27,11 +28,7 @@ bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
     query = QSqlQuery(currentMessageDatabase());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec();
+    return DBSql::run(query, sql, values);
 }
 
 // The chat's table when it exists, else empty.

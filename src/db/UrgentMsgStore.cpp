@@ -333,11 +333,7 @@ QSqlQuery newQuery()
 
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec();
+    return DBSql::run(query, sql, values);
 }
 
 bool prepareList(QSqlQuery& query, const Table& table, int kind, const QString& time, int count)
