@@ -34,7 +34,7 @@ CHttpCheckVersion::CHttpCheckVersion(QObject* parent)
 
 void CHttpCheckVersion::checkVersion()
 {
-    QUrlQuery query;
+    FormFields query;
     query.addQueryItem(QStringLiteral("platformId"), QStringLiteral("PC"));
     query.addQueryItem(QStringLiteral("usId"), QStringLiteral("korvel"));
     query.addQueryItem(QStringLiteral("versionNo"), CommonFun::getVersion());

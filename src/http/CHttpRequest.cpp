@@ -23,10 +23,10 @@ CPassportLoginServer* passport()
     return context ? context->getPassportLoginServer() : nullptr;
 }
 
-QString encodedPairs(const QUrlQuery& query, bool mask)
+QString encodedPairs(const FormFields& query, bool mask)
 {
     QStringList pairs;
-    const auto items = query.queryItems(QUrl::FullyDecoded);
+    const auto& items = query.queryItems();
     for (const auto& item : items) {
         const QString value = mask && HttpMonitorRecord::isSecretName(item.first)
                                   ? QStringLiteral("******")
@@ -61,24 +61,24 @@ int CHttpRequest::timeout() const
     return m_nTimeout;
 }
 
-QString CHttpRequest::formBody(const QUrlQuery& query)
+QString CHttpRequest::formBody(const FormFields& query)
 {
     return encodedPairs(query, false);
 }
 
-QString CHttpRequest::maskedBody(const QUrlQuery& query)
+QString CHttpRequest::maskedBody(const FormFields& query)
 {
     return encodedPairs(query, true);
 }
 
-QUrl CHttpRequest::withQuery(const QString& url, const QUrlQuery& query)
+QUrl CHttpRequest::withQuery(const QString& url, const FormFields& query)
 {
     QUrl result(url);
     result.setQuery(formBody(query), QUrl::StrictMode);
     return result;
 }
 
-void CHttpRequest::postForm(const QUrl& url, const QUrlQuery& body, const QString& contentType)
+void CHttpRequest::postForm(const QUrl& url, const FormFields& body, const QString& contentType)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -97,6 +97,11 @@ void CHttpRequest::getUrl(const QUrl& url)
     start(url, request, false, QString());
 }
 
+void CHttpRequest::setRawHeader(const QByteArray& name, const QByteArray& value)
+{
+    m_rawHeaders.append(qMakePair(name, value));
+}
+
 void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, const QString& body)
 {
     // One call per object: a second start would report twice.
@@ -110,6 +115,8 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
     m_httpRecord.requestBody = body;
     m_errorRecord.logTime = HttpMonitorRecord::currentTimeText();
     m_errorRecord.errorInterface = bareUrl;
+    for (const auto& header : qAsConst(m_rawHeaders))
+        request.setRawHeader(header.first, header.second);
 
     if (CGlobalData* context = CGlobalData::instance())
         request = context->applyRequestCookies(request);

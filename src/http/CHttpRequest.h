@@ -2,6 +2,7 @@
 
 #include "http/BusinessErrorRecord.h"
 #include "http/CHttpSession.h"
+#include "http/FormFields.h"
 #include "http/HttpMonitorRecord.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <json/json.h>
 
@@ -20,7 +20,7 @@ class QNetworkReply;
 //
 // A request class:
 //   - passes its monitor module and activity names to the constructor;
-//   - starts its call with postForm() or getUrl() (bodies and queries from a QUrlQuery);
+//   - starts its call with postForm() or getUrl() (bodies and queries from FormFields);
 //   - implements readAnswer(), which gets a status 200 whose body is a JSON object. It
 //     either emits its success signal and returns Answer::Success, or returns
 //     Answer::Failure (service code not a success: failure record and failure result) or
@@ -47,11 +47,11 @@ public:
 
     // "name=value" pairs joined with "&", each value percent-encoded from its UTF-8 bytes
     // (everything but A-Z a-z 0-9 - . _ ~), in the order of the query.
-    static QString formBody(const QUrlQuery& query);
+    static QString formBody(const FormFields& query);
     // The same text with the values of passwords, codes, tokens and tickets masked, for logs.
-    static QString maskedBody(const QUrlQuery& query);
+    static QString maskedBody(const FormFields& query);
     // url with query appended in the encoding of formBody.
-    static QUrl withQuery(const QString& url, const QUrlQuery& query);
+    static QUrl withQuery(const QString& url, const FormFields& query);
 
 signals:
     // The login expired: the one report of this call.
@@ -64,9 +64,11 @@ protected:
 
     // Send the call and fill the records: url and interface without the query, the body
     // as requestBody (a class may change the record's fields after the call).
-    void postForm(const QUrl& url, const QUrlQuery& body,
+    void postForm(const QUrl& url, const FormFields& body,
                   const QString& contentType = QStringLiteral("application/x-www-form-urlencoded"));
     void getUrl(const QUrl& url);
+    // A header sent with every later call of this object.
+    void setRawHeader(const QByteArray& name, const QByteArray& value);
 
     virtual Answer readAnswer(const Json::Value& root) = 0;
     virtual void reportFailure(int status) = 0;
@@ -99,4 +101,5 @@ private:
     bool m_bRunning = false;
     bool m_bReported = false;
     QString m_replyText;
+    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
 };

@@ -13,7 +13,6 @@
 #include <QHostInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QUrlQuery>
 
 #include <json/json.h>
 
@@ -32,7 +31,7 @@ CHttpSubmitLog::CHttpSubmitLog(QObject* parent)
 
 QString CHttpSubmitLog::submitBody(int type, const QString& content)
 {
-    QUrlQuery query;
+    FormFields query;
     query.addQueryItem(QStringLiteral("type"), QString::number(type));
     query.addQueryItem(QStringLiteral("content"), content);
     return CHttpRequest::formBody(query);

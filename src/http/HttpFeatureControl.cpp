@@ -11,10 +11,10 @@ HttpFeatureControl::HttpFeatureControl(QObject* parent)
 
 void HttpFeatureControl::getFeatureList()
 {
-    QUrlQuery query;
+    FormFields query;
     query.addQueryItem(QStringLiteral("dcType"), QStringLiteral("pc"));
     const QUrl url = withQuery(CUrlConfig::listCAuthUrl(), query);
-    postForm(url, QUrlQuery());
+    postForm(url, FormFields());
     m_httpRecord.requestBody = url.toString();
 }
 

@@ -170,3 +170,13 @@ bool TopicData::operator==(const TopicData &other) const
     return id == other.id
            && (classifyId == other.classifyId || classifyId == QLatin1String("-1"));
 }
+
+void registerCircleMetaTypes()
+{
+    qRegisterMetaType<DynamicResponseData>("DynamicResponseData");
+    qRegisterMetaType<QList<DynamicResponseData>>("QList<DynamicResponseData>");
+    qRegisterMetaType<DynamicRequestData::DynamicReqType>("DynamicRequestData::DynamicReqType");
+    qRegisterMetaType<TopicData>("TopicData");
+    qRegisterMetaType<QList<TopicData>>("QList<TopicData>");
+    qRegisterMetaType<QList<TopicClassData>>("QList<TopicClassData>");
+}

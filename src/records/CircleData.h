@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -142,7 +143,7 @@ public:
     DynamicVideoContent video;
     DynamicVoteContent vote;
     DynamicLinkContent link;
-    QString text1;
+    QString text1;          // in a comment record: the id of the comment it answers
     QString noticeUid;
     QString noticeNick;
     QString text2;
@@ -238,3 +239,11 @@ public:
     QString id;
     QString name;
 };
+
+// Lets the records travel in queued signals and signal spies; safe to call more than once.
+void registerCircleMetaTypes();
+
+Q_DECLARE_METATYPE(DynamicResponseData)
+Q_DECLARE_METATYPE(DynamicRequestData::DynamicReqType)
+Q_DECLARE_METATYPE(TopicData)
+Q_DECLARE_METATYPE(TopicClassData)

@@ -114,6 +114,16 @@ bool toBool(const Json::Value& object, const char* key, bool fallback)
     return fallback;
 }
 
+double toDouble(const Json::Value& object, const char* key, double fallback)
+{
+    const Json::Value& value = member(object, key);
+    if (value.isBool())
+        return value.asBool() ? 1.0 : 0.0;
+    if (value.isNumeric())
+        return value.asDouble();
+    return fallback;
+}
+
 bool serviceCode(const Json::Value& root, qint64* code)
 {
     const Json::Value& value = member(root, "code");

@@ -32,6 +32,8 @@ qint32 toInt(const Json::Value& object, const char* key, qint32 fallback = 0);
 qint64 toInt64(const Json::Value& object, const char* key, qint64 fallback = 0);
 // Flags, and numbers as "not 0"; anything else gives fallback.
 bool toBool(const Json::Value& object, const char* key, bool fallback = false);
+// Numbers, and flags as 1/0; anything else gives fallback.
+double toDouble(const Json::Value& object, const char* key, double fallback = 0.0);
 
 // The service code "code" when it is an integer; false for a text, a missing code or
 // any other kind.

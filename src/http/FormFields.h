@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Form or query fields in order, each value kept exactly as given: a "%" in a value is a
+// percent sign, never the start of an escape (QUrlQuery reads "%41" in a value as "A").
+class FormFields
+{
+public:
+    using Item = QPair<QString, QString>;
+
+    FormFields() = default;
+    FormFields(std::initializer_list<Item> items) : m_items(items) {}
+
+    void addQueryItem(const QString& name, const QString& value) { m_items.append(qMakePair(name, value)); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    const QList<Item>& queryItems() const { return m_items; }
+
+private:
+    QList<Item> m_items;
+};
