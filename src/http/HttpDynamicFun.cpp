@@ -110,31 +110,6 @@ const PostColumn COLUMNS[] = {
     {true, true, true, true, false, true, false, true, false, false, false},     // one post by id
 };
 
-void readContent(DynamicResponseData& post, const QString& type, const QString& info)
-{
-    if (type == QLatin1String("1")) {
-        DynamicTopicContent content;
-        parseTopicContent(content, info);
-        post.topic = content;
-    } else if (type == QLatin1String("2")) {
-        DynamicServiceContent content;
-        parseServiceContent(content, info);
-        post.service = content;
-    } else if (type == QLatin1String("3")) {
-        DynamicVideoContent content;
-        parseVideoContent(content, info);
-        post.video = content;
-    } else if (type == QLatin1String("4")) {
-        DynamicVoteContent content;
-        parseVoteContent(content, info);
-        post.vote = content;
-    } else if (type == QLatin1String("5")) {
-        DynamicLinkContent content;
-        parseLinkContent(content, info);
-        post.link = content;
-    }
-}
-
 // Comments read as records: the commenting user is kept only for an answer to a comment.
 DynamicResponseData readCommentRecord(const Json::Value& element)
 {
@@ -165,7 +140,7 @@ bool readPost(const Json::Value& element, const PostColumn& column, DynamicRespo
     post.readCount = toInt(element, "readCount");
     post.countPraise = toInt(element, "countPraise");
     post.type = idText(element, "type");
-    readContent(post, post.type, text(element, "info"));
+    parsePostContent(post, post.type, text(element, "info"));
 
     if (column.full) {
         post.uid = text(element, "uid");
@@ -742,6 +717,32 @@ HttpDynamicFun::Envelope HttpDynamicFun::open(const Json::Value& root, bool test
     return envelope;
 }
 
+bool HttpDynamicFun::payload(const Json::Value& root, bool testsBlackList, bool dataOptional,
+                             const Json::Value** data, Answer* answer)
+{
+    const Envelope envelope = open(root, testsBlackList);
+    switch (envelope.outcome) {
+    case Envelope::NoCode:
+        *answer = Answer::QuietFailure;
+        return false;
+    case Envelope::BlackList:
+        emit signal_inblack(m_nSendReqType);
+        *answer = Answer::Success;
+        return false;
+    case Envelope::Refused:
+        *answer = Answer::Failure;
+        return false;
+    case Envelope::Read:
+        break;
+    }
+    if (envelope.malformedData || (!envelope.data && !dataOptional)) {
+        *answer = Answer::Failure;
+        return false;
+    }
+    *data = envelope.data;
+    return true;
+}
+
 // The nine operations whose answer is a code and a few values.
 CHttpRequest::Answer HttpDynamicFun::codeAnswer(const Json::Value& root)
 {
@@ -804,25 +805,15 @@ CHttpRequest::Answer HttpDynamicFun::postListAnswer(const Json::Value& root, boo
                                                     const char* stickyKey, int stickyColumn, int mainColumn,
                                                     bool nullDataIsEmpty)
 {
-    const Envelope envelope = open(root, testsBlackList);
-    switch (envelope.outcome) {
-    case Envelope::NoCode:
-        return Answer::QuietFailure;
-    case Envelope::BlackList:
-        emit signal_inblack(m_nSendReqType);
-        return Answer::Success;
-    case Envelope::Refused:
-        return Answer::Failure;
-    case Envelope::Read:
-        break;
-    }
-    if (envelope.malformedData || (!envelope.data && !nullDataIsEmpty))
-        return Answer::Failure;
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, testsBlackList, nullDataIsEmpty, &data, &answer))
+        return answer;
 
     QList<DynamicResponseData> posts;
     TopicData header;
-    if (envelope.data) {
-        const Json::Value& data = *envelope.data;
+    if (const Json::Value* payloadData = data) {
+        const Json::Value& data = *payloadData;
         if (m_operation == Operation::GetDynamic && m_reqType == DynamicRequestData::TopicStatuses) {
             header.id = m_strId;
             header.name = text(data, "name");
@@ -875,25 +866,15 @@ CHttpRequest::Answer HttpDynamicFun::postListAnswer(const Json::Value& root, boo
 CHttpRequest::Answer HttpDynamicFun::topicListAnswer(const Json::Value& root, bool testsBlackList,
                                                      bool nullDataIsEmpty, bool ofOneClass, bool classFromId)
 {
-    const Envelope envelope = open(root, testsBlackList);
-    switch (envelope.outcome) {
-    case Envelope::NoCode:
-        return Answer::QuietFailure;
-    case Envelope::BlackList:
-        emit signal_inblack(m_nSendReqType);
-        return Answer::Success;
-    case Envelope::Refused:
-        return Answer::Failure;
-    case Envelope::Read:
-        break;
-    }
-    if (envelope.malformedData || (!envelope.data && !nullDataIsEmpty))
-        return Answer::Failure;
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, testsBlackList, nullDataIsEmpty, &data, &answer))
+        return answer;
 
     QList<TopicData> topics;
-    if (envelope.data) {
+    if (data) {
         const Json::Value* array = nullptr;
-        if (!optionalArray(*envelope.data, "topics", &array))
+        if (!optionalArray(*data, "topics", &array))
             return Answer::Failure;
         for (const Json::Value& element : *array) {
             TopicData topic = readTopic(element);
@@ -967,13 +948,12 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonUpdateDynamic(const Json::Value&
 
 CHttpRequest::Answer HttpDynamicFun::resolveJsonGetDynamicById(const Json::Value& root)
 {
-    const Envelope envelope = open(root, false);
-    if (envelope.outcome == Envelope::NoCode)
-        return Answer::QuietFailure;
-    if (envelope.outcome != Envelope::Read || !envelope.data)
-        return Answer::Failure;
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, false, false, &data, &answer))
+        return answer;
     DynamicResponseData post;
-    if (!readPost(*envelope.data, COLUMNS[ColumnG], &post))
+    if (!readPost(*data, COLUMNS[ColumnG], &post))
         return Answer::Failure;
     if (m_nSendReqType == 0)
         post.isForum = false;
@@ -1005,13 +985,12 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonSearchTopic(const Json::Value& r
 
 CHttpRequest::Answer HttpDynamicFun::resolveJsonGetTopicClassifyList(const Json::Value& root)
 {
-    const Envelope envelope = open(root, false);
-    if (envelope.outcome == Envelope::NoCode)
-        return Answer::QuietFailure;
-    if (envelope.outcome != Envelope::Read || !envelope.data)
-        return Answer::Failure;
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, false, false, &data, &answer))
+        return answer;
     const Json::Value* classes = nullptr;
-    if (!optionalArray(*envelope.data, "classifyList", &classes))
+    if (!optionalArray(*data, "classifyList", &classes))
         return Answer::Failure;
     QList<TopicClassData> classList;
     QList<TopicData> topics;
@@ -1035,13 +1014,12 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetTopicClassifyList(const Json:
 
 CHttpRequest::Answer HttpDynamicFun::resolveJsonGetCommentContent(const Json::Value& root)
 {
-    const Envelope envelope = open(root, false);
-    if (envelope.outcome == Envelope::NoCode)
-        return Answer::QuietFailure;
-    if (envelope.outcome != Envelope::Read || !envelope.data)
-        return Answer::Failure;
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, false, false, &data, &answer))
+        return answer;
     const Json::Value* comments = nullptr;
-    if (!optionalArray(*envelope.data, "comments", &comments))
+    if (!optionalArray(*data, "comments", &comments))
         return Answer::Failure;
     QList<DynamicResponseData> list;
     for (const Json::Value& element : *comments)
@@ -1052,22 +1030,12 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetCommentContent(const Json::Va
 
 CHttpRequest::Answer HttpDynamicFun::resolveJsonGetNoticeContent(const Json::Value& root)
 {
-    const Envelope envelope = open(root, true);
-    switch (envelope.outcome) {
-    case Envelope::NoCode:
-        return Answer::QuietFailure;
-    case Envelope::BlackList:
-        emit signal_inblack(m_nSendReqType);
-        return Answer::Success;
-    case Envelope::Refused:
-        return Answer::Failure;
-    case Envelope::Read:
-        break;
-    }
-    if (!envelope.data)
-        return Answer::Failure;
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, true, false, &data, &answer))
+        return answer;
     const Json::Value* notices = nullptr;
-    if (!optionalArray(*envelope.data, "notices", &notices))
+    if (!optionalArray(*data, "notices", &notices))
         return Answer::Failure;
     QList<DynamicResponseData> list;
     for (const Json::Value& element : *notices) {
@@ -1088,7 +1056,7 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetNoticeContent(const Json::Val
         bool isNumber = false;
         const int type = text(element, "statusType").toInt(&isNumber, 10);
         notice.type = QString::number(isNumber ? type : 0);
-        readContent(notice, notice.type, text(element, "info"));
+        parsePostContent(notice, notice.type, text(element, "info"));
         const Json::Value& picture = member(element, "picture");
         if (picture.isObject())
             notice.pictureIds = QStringList{text(picture, "photoid")};
@@ -1102,13 +1070,12 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetNoticeContent(const Json::Val
 
 CHttpRequest::Answer HttpDynamicFun::resolveJsonPublishDynamic(const Json::Value& root)
 {
-    const Envelope envelope = open(root, false);
-    if (envelope.outcome == Envelope::NoCode)
-        return Answer::QuietFailure;
-    if (envelope.outcome != Envelope::Read || !envelope.data)
-        return Answer::Failure;
-    m_dynamicData.statusId = idText(*envelope.data, "statusId");
-    m_dynamicData.create = timeText(*envelope.data, "createTime");
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, false, false, &data, &answer))
+        return answer;
+    m_dynamicData.statusId = idText(*data, "statusId");
+    m_dynamicData.create = timeText(*data, "createTime");
     m_dynamicData.readCount = 0;
     m_dynamicData.topFlag = false;
     m_dynamicData.essense = false;
@@ -1119,35 +1086,26 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonPublishDynamic(const Json::Value
 
 CHttpRequest::Answer HttpDynamicFun::resolveJsonCommentDynamic(const Json::Value& root)
 {
-    const Envelope envelope = open(root, false);
-    if (envelope.outcome == Envelope::NoCode)
-        return Answer::QuietFailure;
-    if (envelope.outcome != Envelope::Read || !envelope.data)
-        return Answer::Failure;
-    m_dynamicData.cmtId = idText(*envelope.data, "cmtId");
-    m_dynamicData.create = timeText(*envelope.data, "createTime");
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    if (!payload(root, false, false, &data, &answer))
+        return answer;
+    m_dynamicData.cmtId = idText(*data, "cmtId");
+    m_dynamicData.create = timeText(*data, "createTime");
     emit signal_commentDynamicDone(true, 0, m_nSendReqType, m_strId, m_strStatusId, m_dynamicData);
     return Answer::Success;
 }
 
 CHttpRequest::Answer HttpDynamicFun::resolveJsonGetLatestStatusId(const Json::Value& root)
 {
-    const Envelope envelope = open(root, true);
-    switch (envelope.outcome) {
-    case Envelope::NoCode:
-    case Envelope::Refused:
-        return Answer::QuietFailure;
-    case Envelope::BlackList:
-        emit signal_inblack(m_nSendReqType);
-        return Answer::Success;
-    case Envelope::Read:
-        break;
-    }
-    if (envelope.malformedData)
-        return Answer::QuietFailure;
+    const Json::Value* data = nullptr;
+    Answer answer = Answer::Failure;
+    // A refusal here is routine polling: no business error.
+    if (!payload(root, true, true, &data, &answer))
+        return answer == Answer::Failure ? Answer::QuietFailure : answer;
     DynamicResponseData latest;
-    if (envelope.data)
-        latest.latestStatusId = toInt(*envelope.data, "statusId");
+    if (data)
+        latest.latestStatusId = toInt(*data, "statusId");
     emit signal_getLatestStatusIdDone(true, m_nSendReqType, latest);
     return Answer::Success;
 }

@@ -140,6 +140,10 @@ private:
 
     struct Envelope;
     Envelope open(const Json::Value& root, bool testsBlackList);
+    // The common start of a reader: false when the answer ends there (*answer says how);
+    // else *data is the payload, null when it may be missing and is.
+    bool payload(const Json::Value& root, bool testsBlackList, bool dataOptional, const Json::Value** data,
+                 Answer* answer);
     Answer codeAnswer(const Json::Value& root);
     Answer postListAnswer(const Json::Value& root, bool testsBlackList, const char* stickyKey,
                           int stickyColumn, int mainColumn, bool nullDataIsEmpty);

@@ -171,6 +171,26 @@ bool TopicData::operator==(const TopicData &other) const
            && (classifyId == other.classifyId || classifyId == QLatin1String("-1"));
 }
 
+void parsePostContent(DynamicResponseData &post, const QString &type, const QString &json)
+{
+    if (type == QLatin1String("1")) {
+        post.topic = DynamicTopicContent();
+        parseTopicContent(post.topic, json);
+    } else if (type == QLatin1String("2")) {
+        post.service = DynamicServiceContent();
+        parseServiceContent(post.service, json);
+    } else if (type == QLatin1String("3")) {
+        post.video = DynamicVideoContent();
+        parseVideoContent(post.video, json);
+    } else if (type == QLatin1String("4")) {
+        post.vote = DynamicVoteContent();
+        parseVoteContent(post.vote, json);
+    } else if (type == QLatin1String("5")) {
+        post.link = DynamicLinkContent();
+        parseLinkContent(post.link, json);
+    }
+}
+
 void registerCircleMetaTypes()
 {
     qRegisterMetaType<DynamicResponseData>("DynamicResponseData");

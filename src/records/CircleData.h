@@ -240,6 +240,10 @@ public:
     QString name;
 };
 
+// Fills the content of the post type ("1" to "5") from its JSON text; a text that does not
+// read leaves that content empty, other types fill nothing.
+void parsePostContent(DynamicResponseData &post, const QString &type, const QString &json);
+
 // Lets the records travel in queued signals and signal spies; safe to call more than once.
 void registerCircleMetaTypes();
 

@@ -151,16 +151,7 @@ DynamicResponseData readPost(const Json::Value &c)
         post.type = QString::fromStdString(type.asString());
 
     const QString body = bodyText(c["body"]);
-    if (post.type == QLatin1String("1"))
-        parseTopicContent(post.topic, body);
-    else if (post.type == QLatin1String("2"))
-        parseServiceContent(post.service, body);
-    else if (post.type == QLatin1String("3"))
-        parseVideoContent(post.video, body);
-    else if (post.type == QLatin1String("4"))
-        parseVoteContent(post.vote, body);
-    else if (post.type == QLatin1String("5"))
-        parseLinkContent(post.link, body);
+    parsePostContent(post, post.type, body);
 
     post.lat = c["lat"].asDouble();
     post.lng = c["lng"].asDouble();
