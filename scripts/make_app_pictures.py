@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's own guide pages, guide buttons and chat-bubble packs.
+"""Draws the program's own guide pages, guide buttons, chat-bubble packs, pop-up icons and
+list background slices.
 
 Pure Python (zlib + struct), so it runs anywhere: python3 scripts/make_app_pictures.py
 """
@@ -100,6 +101,45 @@ def bubble(path, w, h, fill, border, tail_left):
     write_png(path, w, h, pixel)
 
 
+def lucky_bag(path):
+    """The activity icon: a red bag tied with a gold cord, 100 x 112."""
+    red, dark, gold = rgb("#e8412c"), rgb("#b82a1a"), rgb("#f6c445")
+    def pixel(x, y):
+        body = math.hypot((x - 50) / 44.0, (y - 72) / 38.0) <= 1.0 and y > 38
+        neck = 36 <= y <= 44 and abs(x - 50) < 18
+        top = math.hypot((x - 50) / 24.0, (y - 24) / 16.0) <= 1.0 and y < 38
+        if neck:
+            return gold + (255,)
+        if body:
+            coin = math.hypot(x - 50, y - 76) < 16
+            return (gold if coin else (red if x < 88 - (y - 40) * 0.1 else dark)) + (255,)
+        if top:
+            return dark + (255,)
+        return (0, 0, 0, 0)
+    write_png(path, 100, 112, pixel, 1, 3)
+
+
+def warning_sign(path):
+    """An orange triangle with an exclamation mark, 16 x 16."""
+    orange = rgb("#ff8a00")
+    def pixel(x, y):
+        inside = y >= 1.5 and y <= 14.5 and abs(x - 7.5) <= (y - 1.5) * 0.5 + 0.5
+        if not inside:
+            return (0, 0, 0, 0)
+        mark = abs(x - 7.5) < 1.0 and (5 <= y <= 9.5 or 11 <= y <= 12.5)
+        return (255, 255, 255, 255) if mark else orange + (255,)
+    write_png(path, 16, 16, pixel, 1, 3)
+
+
+def list_slice(path, height, top_colour, bottom_colour):
+    """A vertical gradient slice 599 wide."""
+    a, b = rgb(top_colour), rgb(bottom_colour)
+    def pixel(x, y):
+        t = y / max(1, height - 1)
+        return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3)) + (255,)
+    write_png(path, 599, height, pixel)
+
+
 def main():
     buttons = os.path.join(ROOT, "images", "commonctrls")
     green = rgb("#34BB9C")
@@ -110,6 +150,14 @@ def main():
                           scale)
     for i, colour in enumerate(("#34BB9C", "#2b83fd", "#f4a01a"), start=1):
         guide_page(os.path.join(ROOT, "images", "guidewidget", "guide_%d.png" % i), i, colour)
+
+    icons = os.path.join(ROOT, "images", "icon")
+    lucky_bag(os.path.join(icons, "kvim_fudai.png"))
+    warning_sign(os.path.join(icons, "warn.png"))
+    mainwindow = os.path.join(ROOT, "images", "mainwindow")
+    list_slice(os.path.join(mainwindow, "kvim_mainlist_t.png"), 129, "#2b83fd", "#e9f2ff")
+    list_slice(os.path.join(mainwindow, "kvim_mainlist_m.png"), 8, "#f4f8ff", "#f4f8ff")
+    list_slice(os.path.join(mainwindow, "kvim_mainlist_b.png"), 71, "#f4f8ff", "#c9dcf7")
 
     bubbles = os.path.join(ROOT, "images", "bubbles")
     packs = [("Mint", "#e3f7f1", "#34BB9C", {"zh_CN": "薄荷", "zh_TW": "薄荷", "": "Mint", "en": "Mint"}),

@@ -1,6 +1,119 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en">
 <context>
+    <name>AVMsgBox</name>
+    <message>
+        <source>接受</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>Decline</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>refuse</source>
+        <translation>Decline</translation>
+    </message>
+    <message>
+        <source>inviteYouTo</source>
+        <translation> invites you to the meeting: %1</translation>
+    </message>
+    <message>
+        <source>inviteYouWatchLive</source>
+        <translation>%1 invites you to watch a live meeting</translation>
+    </message>
+    <message>
+        <source>liveStreamMeetingInvite</source>
+        <translation>Live meeting viewing invitation</translation>
+    </message>
+    <message>
+        <source>livingmeetinginvite</source>
+        <translation>Live meeting invitation</translation>
+    </message>
+    <message>
+        <source>videoconfinvite</source>
+        <translation>Video conference invitation</translation>
+    </message>
+    <message>
+        <source>audioconfinvite</source>
+        <translation>Audio conference invitation</translation>
+    </message>
+    <message>
+        <source>confInvite</source>
+        <translation>Conference invitation</translation>
+    </message>
+    <message>
+        <source>audioCall</source>
+        <translation>an audio call</translation>
+    </message>
+    <message>
+        <source>videoCall</source>
+        <translation>a video call</translation>
+    </message>
+</context>
+<context>
+    <name>ActivityWidget</name>
+    <message>
+        <source>ActivityWidget</source>
+        <translation>Activity</translation>
+    </message>
+</context>
+<context>
+    <name>AndroidMsg</name>
+    <message>
+        <source>其它终端</source>
+        <translation>Other terminal</translation>
+    </message>
+    <message>
+        <source>通过手机客户端</source>
+        <translation>Via the mobile client</translation>
+    </message>
+    <message>
+        <source>若非本人操作，请</source>
+        <translation>If this was not you, please</translation>
+    </message>
+    <message>
+        <source>修改密码</source>
+        <translation>change your password</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>login</source>
+        <translation>logged in</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>went offline</translation>
+    </message>
+    <message>
+        <source>otherterminal</source>
+        <translation>Other terminal</translation>
+    </message>
+    <message>
+        <source>mobileclient</source>
+        <translation>Via the mobile client</translation>
+    </message>
+    <message>
+        <source>nomyoperation</source>
+        <translation>If this was not you, please</translation>
+    </message>
+    <message>
+        <source>changpassword</source>
+        <translation>change your password</translation>
+    </message>
+</context>
+<context>
     <name>BaseDialogEx</name>
     <message>
         <source>提示信息</source>
@@ -45,6 +158,53 @@
     <message>
         <source>copyMailAddressFail</source>
         <translation>Could not copy the mail address, please try again</translation>
+    </message>
+</context>
+<context>
+    <name>BiuMsgBox</name>
+    <message>
+        <source>BiuMsgBox</source>
+        <translation>Urgent message</translation>
+    </message>
+    <message>
+        <source>标记为已读</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>duuQuickRead</source>
+        <translation>Quick read</translation>
+    </message>
+    <message>
+        <source>duuTagAsRead</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message>
+        <source>newReceiveBiu</source>
+        <translation> sent you an urgent message</translation>
+    </message>
+    <message>
+        <source>voiceAudio</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>pic</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>File</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,119 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AVMsgBox</name>
+    <message>
+        <source>接受</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>refuse</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>inviteYouTo</source>
+        <translation>邀请你参加会议：%1</translation>
+    </message>
+    <message>
+        <source>inviteYouWatchLive</source>
+        <translation>%1邀请你观看直播会议</translation>
+    </message>
+    <message>
+        <source>liveStreamMeetingInvite</source>
+        <translation>直播会议观看邀请</translation>
+    </message>
+    <message>
+        <source>livingmeetinginvite</source>
+        <translation>直播会议邀请</translation>
+    </message>
+    <message>
+        <source>videoconfinvite</source>
+        <translation>视频会议邀请</translation>
+    </message>
+    <message>
+        <source>audioconfinvite</source>
+        <translation>语音会议邀请</translation>
+    </message>
+    <message>
+        <source>confInvite</source>
+        <translation>会议邀请</translation>
+    </message>
+    <message>
+        <source>audioCall</source>
+        <translation>音频通话</translation>
+    </message>
+    <message>
+        <source>videoCall</source>
+        <translation>视频通话</translation>
+    </message>
+</context>
+<context>
+    <name>ActivityWidget</name>
+    <message>
+        <source>ActivityWidget</source>
+        <translation>活动</translation>
+    </message>
+</context>
+<context>
+    <name>AndroidMsg</name>
+    <message>
+        <source>其它终端</source>
+        <translation>其它终端</translation>
+    </message>
+    <message>
+        <source>通过手机客户端</source>
+        <translation>通过手机客户端</translation>
+    </message>
+    <message>
+        <source>若非本人操作，请</source>
+        <translation>若非本人操作，请</translation>
+    </message>
+    <message>
+        <source>修改密码</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>下线</translation>
+    </message>
+    <message>
+        <source>otherterminal</source>
+        <translation>其它终端</translation>
+    </message>
+    <message>
+        <source>mobileclient</source>
+        <translation>通过手机客户端</translation>
+    </message>
+    <message>
+        <source>nomyoperation</source>
+        <translation>若非本人操作，请</translation>
+    </message>
+    <message>
+        <source>changpassword</source>
+        <translation>修改密码</translation>
+    </message>
+</context>
+<context>
     <name>BaseDialogEx</name>
     <message>
         <source>提示信息</source>
@@ -45,6 +158,53 @@
     <message>
         <source>copyMailAddressFail</source>
         <translation>邮箱地址复制失败，请重试</translation>
+    </message>
+</context>
+<context>
+    <name>BiuMsgBox</name>
+    <message>
+        <source>BiuMsgBox</source>
+        <translation>紧急消息</translation>
+    </message>
+    <message>
+        <source>标记为已读</source>
+        <translation>标记为已读</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>duuQuickRead</source>
+        <translation>快速阅读</translation>
+    </message>
+    <message>
+        <source>duuTagAsRead</source>
+        <translation>标记为已读</translation>
+    </message>
+    <message>
+        <source>newReceiveBiu</source>
+        <translation>发来一条紧急消息</translation>
+    </message>
+    <message>
+        <source>voiceAudio</source>
+        <translation>语音</translation>
+    </message>
+    <message>
+        <source>pic</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>文件</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,7 @@ const Registration kRegistrations[] = {
     // urgent messages
     VEMBRO_REGISTRATION("DingMsgData", DingMsgData),
     VEMBRO_REGISTRATION("DuuMsgData", DuuMsgData),
+    VEMBRO_REGISTRATION("UrgentReplyData", UrgentReplyData),
 
     // stored messages
     VEMBRO_REGISTRATION("DBMessageSave", DBMessageSave),

@@ -111,3 +111,20 @@ public:
     QStringList memberlist;
     bool buttonAcked = false;
 };
+
+// A reply to an urgent message that mentions the user.
+class UrgentReplyData
+{
+public:
+    QString reservedText1;
+    QString sessionId;   // the urgent message replied to
+    QString replierJid;
+    int type = 0;   // 1: voice
+    int viewFlag = 0;
+    QString replyContent;   // may hold mention markup
+    QString replierNickName;
+    QString reservedText2;
+    UrgentMsgFileData audio;
+    QList<UrgentMsgFileData> picList;
+    QStringList reservedList;
+};

@@ -1,0 +1,360 @@
+#include "notify/BiuMsgBox.h"
+
+#include "appcore/MainEventProcess.h"
+#include "appcore/MainSignalSender.h"
+#include "common/CommonFun.h"
+#include "common/DpiScale.h"
+#include "ctrls/CBaseFormEx.h"
+#include "ctrls/CIconButtonEx.h"
+#include "ctrls/CMacMinMaxButton.h"
+#include "ctrls/PushButtonEx.h"
+#include "db/DBDingMsg.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kShowMs = 5000;
+const int kLingerMs = 1000;
+const int kVoiceType = 1;
+
+QString mark(const QString& text)
+{
+    return QLatin1Char('[') + text + QLatin1Char(']');
+}
+
+QString elided(const QLabel* label, const QString& text, int width)
+{
+    return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, DpiScale::scaleValue(width));
+}
+
+// Escaped for the label, keeping ampersands as written.
+QString escapedForLabel(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+} // namespace
+
+BiuMsgBox::BiuMsgBox(QWidget* parent)
+    : QWidget(parent)
+{
+    m_showTimer.setParent(this);
+    setupForm();
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_backWidget->setTitleHeight(114);
+    m_backWidget->setTranslucent(true);
+    m_btnClose->setIconText(QString(QChar(0xE62C)), 12, 3);
+    m_btnClose->setToolTip(tr("close"));
+    m_macMinMax->hide();
+    m_warnLabel->hide();
+    m_tagAsReadBtn->hide();
+
+    connect(&m_showTimer, &QTimer::timeout, this, &BiuMsgBox::slot_showTimeout);
+    connect(m_lookupBtn, &PushButtonEx::clicked, this, &BiuMsgBox::slot_lookup);
+    connect(m_btnClose, &CIconButtonEx::clicked, this, &BiuMsgBox::slot_close);
+    connect(m_macMinMax, &CMacMinMaxButton::closeClicked, this, &BiuMsgBox::slot_close);
+    connect(m_tagAsReadBtn, &PushButtonEx::clicked, this, &BiuMsgBox::slot_tagAsRead);
+    DpiScale::scaleWidget(this);
+}
+
+BiuMsgBox::~BiuMsgBox() = default;
+
+void BiuMsgBox::setupForm()
+{
+    setObjectName(QStringLiteral("BiuMsgBox"));
+    setFixedSize(274, 164);
+    setMouseTracking(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_backWidget = new CBaseFormEx(this);
+    m_backWidget->setObjectName(QStringLiteral("backWidget"));
+    outer->addWidget(m_backWidget);
+
+    auto* column = new QVBoxLayout(m_backWidget);
+    column->setContentsMargins(12, 4, 8, 12);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout();
+    m_senderLabel = new QLabel(m_backWidget);
+    m_senderLabel->setObjectName(QStringLiteral("Sender_lab"));
+    m_senderLabel->setTextFormat(Qt::PlainText);
+    m_senderLabel->setStyleSheet(QStringLiteral("font:14px '微软雅黑'; font-weight:bold"));
+    m_warnLabel = new QLabel(m_backWidget);
+    m_warnLabel->setObjectName(QStringLiteral("labWarn"));
+    m_warnLabel->setFixedSize(16, 16);
+    m_macMinMax = new CMacMinMaxButton(m_backWidget);
+    m_macMinMax->setObjectName(QStringLiteral("macMinMaxWidget"));
+    m_btnClose = new CIconButtonEx(m_backWidget);
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    m_btnClose->setFixedSize(24, 24);
+    top->addWidget(m_senderLabel);
+    top->addWidget(m_warnLabel);
+    top->addStretch(1);
+    top->addWidget(m_macMinMax);
+    top->addWidget(m_btnClose);
+    column->addLayout(top);
+
+    m_textLabel = new QLabel(m_backWidget);
+    m_textLabel->setObjectName(QStringLiteral("lbl_text"));
+    m_textLabel->setTextFormat(Qt::PlainText);
+    m_textLabel->setWordWrap(true);
+    m_textLabel->setStyleSheet(QStringLiteral("font:12px '微软雅黑'"));
+    column->addWidget(m_textLabel, 1);
+
+    auto* bottom = new QHBoxLayout();
+    bottom->addStretch(1);
+    m_tagAsReadBtn = new PushButtonEx(m_backWidget);
+    m_tagAsReadBtn->setObjectName(QStringLiteral("btnTagAsRead"));
+    m_tagAsReadBtn->setFixedSize(72, 30);
+    m_lookupBtn = new PushButtonEx(m_backWidget);
+    m_lookupBtn->setObjectName(QStringLiteral("Lookup_btn"));
+    m_lookupBtn->setFixedSize(72, 30);
+    bottom->addWidget(m_tagAsReadBtn);
+    bottom->addWidget(m_lookupBtn);
+    column->addLayout(bottom);
+    retranslateForm();
+}
+
+void BiuMsgBox::retranslateForm()
+{
+    setWindowTitle(tr("BiuMsgBox"));
+    m_tagAsReadBtn->setText(tr("标记为已读"));
+    m_lookupBtn->setText(tr("查看"));
+}
+
+QString BiuMsgBox::resolveName(const QString& jid, const QString& preferred, bool alwaysAsk)
+{
+    if (!alwaysAsk && !preferred.isEmpty())
+        return preferred;
+    const FriendData record = MainEventProcess::getFriendData(jid);
+    if (record.card.nickName.isEmpty()) {
+        // The card arrives later; the title is corrected then.
+        MainEventProcess::requestVcard(jid);
+        connect(MainSignalSender::getInstance(), &MainSignalSender::signal_friendInfo, this,
+                &BiuMsgBox::slot_updatevcard, Qt::UniqueConnection);
+    }
+    return preferred.isEmpty() ? record.showName() : preferred;
+}
+
+void BiuMsgBox::setTitle(const QString& title)
+{
+    m_senderLabel->setFixedWidth(DpiScale::scaleValue(220));
+    m_senderLabel->setText(elided(m_senderLabel, title, 220));
+    m_senderLabel->setToolTip(title);
+}
+
+template <class Record>
+static QString contentText(const Record& record, const QString& text, bool withFiles)
+{
+    QString content = CommonFun::convertFaceToText(text);
+    if (record.type == kVoiceType)
+        content += mark(BiuMsgBox::tr("voiceAudio"));
+    for (int i = 0; i < record.picList.size(); ++i)
+        content += mark(BiuMsgBox::tr("pic"));
+    if constexpr (!std::is_same_v<Record, UrgentReplyData>) {
+        if (withFiles) {
+            for (int i = 0; i < record.fileList.size(); ++i)
+                content += mark(BiuMsgBox::tr("file"));
+        }
+    }
+    return content;
+}
+
+void BiuMsgBox::showDingMsg(const DingMsgData& data)
+{
+    m_ding = data;
+    m_kind = 0;
+    const QString name = resolveName(data.createrJid, data.createrNickName, false);
+    setTitle(name + tr("newReceiveBiu"));
+    const QString text = escapedForLabel(contentText(data, data.msgContent, true));
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_textLabel->setText(elided(m_textLabel, text, 440));
+    m_textLabel->setToolTip(text);
+    popupBox();
+}
+
+void BiuMsgBox::showUrgentReply(const UrgentReplyData& data)
+{
+    m_reply = data;
+    m_kind = 1;
+    const QString name = resolveName(data.replierJid, data.replierNickName, false);
+    setTitle(name + QStringLiteral("在回复中提到了你"));
+    const QString converted = convertMention(contentText(data, data.replyContent, false));
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_textLabel->setText(escapedForLabel(elided(m_textLabel, converted, 440)));
+    m_textLabel->setToolTip(converted);
+    popupBox();
+}
+
+void BiuMsgBox::showDuuMsg(const DuuMsgData& data)
+{
+    m_kind = 0;
+    m_tagAsReadBtn->show();
+    m_isDing = false;
+    m_duu = data;
+    m_lookupBtn->setText(tr("duuQuickRead"));
+    m_textLabel->setFixedHeight(DpiScale::scaleValue(60));
+    m_senderLabel->setFixedWidth(DpiScale::scaleValue(30));
+    m_senderLabel->setText(QStringLiteral("Duu"));
+    if (data.level == 1) {
+        m_warnLabel->setPixmap(QPixmap(QStringLiteral("Resources/images/icon/warn.png"))
+                                   .scaled(m_warnLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_warnLabel->show();
+    } else {
+        m_warnLabel->hide();
+    }
+    const QString preferred = data.spareText2.isEmpty() ? data.createrNickName : data.spareText2;
+    const QString name = resolveName(data.createrJid, preferred, true);
+    const QString text = escapedForLabel(name + QLatin1Char(':') + contentText(data, data.msgContent, true))
+                             .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_textLabel->setText(elided(m_textLabel, text, 700));
+    m_textLabel->setToolTip(text);
+    moveToCorner();
+    show();
+}
+
+QString BiuMsgBox::convertMention(const QString& text)
+{
+    static const QRegularExpression mention(QStringLiteral("\\{\\{@(.*)\\|(.*)\\}\\}"),
+                                            QRegularExpression::InvertedGreedinessOption);
+    const QString ownId = CommonFun::getUserId();
+    QString result;
+    int from = 0;
+    auto matches = mention.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString userId = match.captured(1);
+        QString replacement;
+        if (userId.isEmpty()) {
+            replacement = QLatin1Char('@') + match.captured(2);
+        } else {
+            const QString name = userId == ownId ? MainEventProcess::getUserInfoData().showName()
+                                                 : MainEventProcess::getFriendData(userId).showName();
+            replacement = QStringLiteral("@%1").arg(name.toHtmlEscaped());
+        }
+        result += text.midRef(from, match.capturedStart() - from);
+        result += replacement;
+        from = match.capturedEnd();
+    }
+    result += text.midRef(from);
+    return result;
+}
+
+void BiuMsgBox::moveToCorner()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    move(area.right() + 1 - width(), area.bottom() + 1 - height());
+}
+
+void BiuMsgBox::popupBox()
+{
+    moveToCorner();
+    show();
+    m_showTimer.start(kShowMs);
+}
+
+void BiuMsgBox::emitClose()
+{
+    QString key = m_duu.sessionId;
+    emit signal_close(key);
+}
+
+void BiuMsgBox::slot_close()
+{
+    if (m_isDing)
+        close();
+    else
+        emitClose();
+}
+
+void BiuMsgBox::slot_lookup()
+{
+    if (!m_isDing) {
+        MainEventProcess::markUrgentMsgRead(m_duu.sessionId, false);
+        emitClose();
+        return;
+    }
+    if (m_kind == 1)
+        MainEventProcess::viewUrgentMsg(DBDingMsg::getDingMsg(m_reply.sessionId), m_reply.viewFlag);
+    else
+        MainEventProcess::viewUrgentMsg(m_ding, 0);
+    close();
+}
+
+void BiuMsgBox::slot_showTimeout()
+{
+    m_showTimer.stop();
+    if (m_isDing)
+        close();
+    else
+        emitClose();
+}
+
+void BiuMsgBox::slot_tagAsRead()
+{
+    // Each box marks the message it shows.
+    QString key = m_duu.sessionId;
+    if (m_isDing)
+        key = m_kind == 1 ? m_reply.sessionId : m_ding.sessionId;
+    MainEventProcess::markUrgentMsgRead(key, true);
+}
+
+void BiuMsgBox::slot_updatevcard(QMap<QString, FriendData> mapData)
+{
+    for (auto it = mapData.cbegin(); it != mapData.cend(); ++it) {
+        if (m_kind == 0 && !m_ding.createrJid.isEmpty() && m_ding.createrJid == it.key()) {
+            const QString title = it->showName() + tr("newReceiveBiu");
+            m_senderLabel->setText(title);
+            m_senderLabel->setToolTip(title);
+        } else if (m_kind == 1 && !m_reply.replierJid.isEmpty() && m_reply.replierJid == it.key()) {
+            const QString title = it->showName() + QStringLiteral("在回复中提到了你");
+            m_senderLabel->setText(title);
+            m_senderLabel->setToolTip(title);
+        }
+    }
+}
+
+void BiuMsgBox::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    retranslateForm();
+    if (m_isDing) {
+        m_lookupBtn->setText(tr("read"));
+    } else {
+        m_lookupBtn->setText(tr("duuQuickRead"));
+        m_tagAsReadBtn->setText(tr("duuTagAsRead"));
+    }
+}
+
+void BiuMsgBox::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (m_isDing && m_showTimer.isActive())
+        m_showTimer.stop();
+}
+
+void BiuMsgBox::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (m_isDing && m_showTimer.isActive())
+        m_showTimer.stop();
+}
+
+void BiuMsgBox::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (m_isDing && !m_showTimer.isActive())
+        m_showTimer.start(kLingerMs);
+}

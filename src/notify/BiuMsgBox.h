@@ -1,0 +1,73 @@
+#pragma once
+
+#include "records/ContactData.h"
+#include "records/UrgentMsgData.h"
+
+#include <QMap>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class CBaseFormEx;
+class CIconButtonEx;
+class CMacMinMaxButton;
+class PushButtonEx;
+class QLabel;
+
+// The lower-right pop-up of an urgent message, an urgent reply or a duu message.
+class BiuMsgBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BiuMsgBox(QWidget* parent = nullptr);
+    ~BiuMsgBox() override;
+
+    void showDingMsg(const DingMsgData& data);
+    void showUrgentReply(const UrgentReplyData& data);
+    void showDuuMsg(const DuuMsgData& data);
+
+    // Replaces each mention markup by "@" and the person's name.
+    static QString convertMention(const QString& text);
+
+signals:
+    void signal_close(QString& key);
+
+public slots:
+    void slot_close();
+    void slot_lookup();
+    void slot_showTimeout();
+    void slot_updatevcard(QMap<QString, FriendData> mapData);
+    void slot_tagAsRead();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void setupForm();
+    void retranslateForm();
+    void popupBox();
+    void moveToCorner();
+    QString resolveName(const QString& jid, const QString& preferred, bool alwaysAsk);
+    void setTitle(const QString& title);
+    void emitClose();
+
+    QTimer m_showTimer;
+    int m_kind = 0;
+    DingMsgData m_ding;
+    UrgentReplyData m_reply;
+    DuuMsgData m_duu;
+    bool m_isDing = true;
+
+    CBaseFormEx* m_backWidget = nullptr;
+    QLabel* m_senderLabel = nullptr;
+    QLabel* m_warnLabel = nullptr;
+    CMacMinMaxButton* m_macMinMax = nullptr;
+    CIconButtonEx* m_btnClose = nullptr;
+    QLabel* m_textLabel = nullptr;
+    PushButtonEx* m_tagAsReadBtn = nullptr;
+    PushButtonEx* m_lookupBtn = nullptr;
+};
