@@ -6,15 +6,12 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "notify/ScreenCorner.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -216,8 +213,7 @@ void AVMsgBox::answerReplaced()
 
 void AVMsgBox::popupBox()
 {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    move(area.right() + 1 - width(), area.bottom() + 1 - height());
+    moveToScreenCorner(this);
     show();
 }
 

@@ -7,14 +7,13 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "notify/ScreenCorner.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -183,8 +182,7 @@ void AndroidMsg::retranslateTexts()
 
 void AndroidMsg::showAtScreenCorner()
 {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    move(area.right() + 1 - width(), area.bottom() + 1 - height());
+    moveToScreenCorner(this);
     showNormal();
     setMyprofile();
     m_closeTimer->start(kCloseMs);

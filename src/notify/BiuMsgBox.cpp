@@ -7,17 +7,16 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "notify/ScreenCorner.h"
 #include "ctrls/PushButtonEx.h"
 #include "db/DBDingMsg.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,6 +151,13 @@ void BiuMsgBox::setTitle(const QString& title)
     m_senderLabel->setToolTip(title);
 }
 
+void BiuMsgBox::setContent(const QString& shown, const QString& toolTip)
+{
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_textLabel->setText(shown);
+    m_textLabel->setToolTip(toolTip);
+}
+
 template <class Record>
 static QString contentText(const Record& record, const QString& text, bool withFiles)
 {
@@ -176,9 +182,7 @@ void BiuMsgBox::showDingMsg(const DingMsgData& data)
     const QString name = resolveName(data.createrJid, data.createrNickName, false);
     setTitle(name + tr("newReceiveBiu"));
     const QString text = escapedForLabel(contentText(data, data.msgContent, true));
-    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_textLabel->setText(elided(m_textLabel, text, 440));
-    m_textLabel->setToolTip(text);
+    setContent(elided(m_textLabel, text, 440), text);
     popupBox();
 }
 
@@ -189,9 +193,7 @@ void BiuMsgBox::showUrgentReply(const UrgentReplyData& data)
     const QString name = resolveName(data.replierJid, data.replierNickName, false);
     setTitle(name + QStringLiteral("在回复中提到了你"));
     const QString converted = convertMention(contentText(data, data.replyContent, false));
-    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_textLabel->setText(escapedForLabel(elided(m_textLabel, converted, 440)));
-    m_textLabel->setToolTip(converted);
+    setContent(escapedForLabel(elided(m_textLabel, converted, 440)), converted);
     popupBox();
 }
 
@@ -216,10 +218,8 @@ void BiuMsgBox::showDuuMsg(const DuuMsgData& data)
     const QString name = resolveName(data.createrJid, preferred, true);
     const QString text = escapedForLabel(name + QLatin1Char(':') + contentText(data, data.msgContent, true))
                              .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_textLabel->setText(elided(m_textLabel, text, 700));
-    m_textLabel->setToolTip(text);
-    moveToCorner();
+    setContent(elided(m_textLabel, text, 700), text);
+    moveToScreenCorner(this);
     show();
 }
 
@@ -250,15 +250,9 @@ QString BiuMsgBox::convertMention(const QString& text)
     return result;
 }
 
-void BiuMsgBox::moveToCorner()
-{
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    move(area.right() + 1 - width(), area.bottom() + 1 - height());
-}
-
 void BiuMsgBox::popupBox()
 {
-    moveToCorner();
+    moveToScreenCorner(this);
     show();
     m_showTimer.start(kShowMs);
 }

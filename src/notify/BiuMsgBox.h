@@ -50,9 +50,9 @@ private:
     void setupForm();
     void retranslateForm();
     void popupBox();
-    void moveToCorner();
     QString resolveName(const QString& jid, const QString& preferred, bool alwaysAsk);
     void setTitle(const QString& title);
+    void setContent(const QString& shown, const QString& toolTip);
     void emitClose();
 
     QTimer m_showTimer;

@@ -18,6 +18,21 @@ void mouse(QWidget* icon, QEvent::Type type, Qt::MouseButton button, const QPoin
     QCoreApplication::sendEvent(icon, &event);
 }
 
+// An 800 x 600 window with the icon at (300, 200).
+struct IconOnWindow
+{
+    QWidget window;
+    ActivityWidget* icon = nullptr;
+
+    IconOnWindow()
+    {
+        window.resize(800, 600);
+        icon = new ActivityWidget(&window);
+        icon->move(300, 200);
+        window.show();
+    }
+};
+
 } // namespace
 
 class TestActivityWidget : public QObject
@@ -27,11 +42,8 @@ class TestActivityWidget : public QObject
 private slots:
     void clickGivesOneSignal()
     {
-        QWidget window;
-        window.resize(800, 600);
-        auto* icon = new ActivityWidget(&window);
-        icon->move(300, 200);
-        window.show();
+        IconOnWindow bench;
+        ActivityWidget* icon = bench.icon;
         QSignalSpy clicks(icon, &ActivityWidget::signal_clickActivityWidget);
         mouse(icon, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 10));
         QCOMPARE(clicks.count(), 0);
@@ -42,11 +54,8 @@ private slots:
 
     void dragStaysInsideAndDoesNotClick()
     {
-        QWidget window;
-        window.resize(800, 600);
-        auto* icon = new ActivityWidget(&window);
-        icon->move(300, 200);
-        window.show();
+        IconOnWindow bench;
+        ActivityWidget* icon = bench.icon;
         QSignalSpy clicks(icon, &ActivityWidget::signal_clickActivityWidget);
         mouse(icon, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 10));
         mouse(icon, QEvent::MouseMove, Qt::LeftButton, QPoint(40, 30));
@@ -66,11 +75,8 @@ private slots:
 
     void rightButtonDragDoesNotMove()
     {
-        QWidget window;
-        window.resize(800, 600);
-        auto* icon = new ActivityWidget(&window);
-        icon->move(300, 200);
-        window.show();
+        IconOnWindow bench;
+        ActivityWidget* icon = bench.icon;
         mouse(icon, QEvent::MouseButtonPress, Qt::RightButton, QPoint(10, 10));
         mouse(icon, QEvent::MouseMove, Qt::RightButton, QPoint(60, 60));
         QCOMPARE(icon->pos(), QPoint(300, 200));
