@@ -399,6 +399,280 @@ private slots:
         QCOMPARE(results.first().at(2).toString(), statuses);
         QCOMPARE(sentTo(CHECK_LIST).first().params.value(QStringLiteral("msgIds")), QStringLiteral("a,b"));
     }
+    // Follow and unfollow hand back the people asked for; a refusal by the service, type 3.
+    void followPeople_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("type");
+        QTest::newRow("done") << "200:{\"code\":0}" << true << 1;
+        QTest::newRow("no code") << "200:{}" << true << 1;
+        QTest::newRow("refused") << "200:{\"code\":4}" << false << 3;
+        QTest::newRow("code as text") << "200:{\"code\":\"0\"}" << false << 3;
+        QTest::newRow("not JSON") << "200:ok" << false << 1;
+        QTest::newRow("server error") << "502:" << false << 1;
+        QTest::newRow("time-out") << "0:" << false << 1;
+    }
+
+    void followPeople()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, success);
+        QFETCH(int, type);
+        answersAt(FOLLOW, {answer});
+        QPointer<HttpConernOperation> request = new HttpConernOperation;
+        request->setTimeout(SHORT_TIMEOUT_MS);
+        QList<QVariantList> results;
+        connect(request.data(), &HttpConernOperation::signal_operateConcernPeopleFinished, this,
+                [&results](bool bOk, QStringList& jids, int nType) { results << QVariantList{bOk, jids, nType}; });
+        request->operateConcernPeople({"u1", "u2"}, 1);
+        waitReleased(request);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().at(0).toBool(), success);
+        QCOMPARE(results.first().at(1).toStringList(), (QStringList{"u1", "u2"}));
+        QCOMPARE(results.first().at(2).toInt(), type);
+        const LoopbackRequest sent = sentTo(FOLLOW).first();
+        QCOMPARE(sent.params.value(QStringLiteral("userIds")), QStringLiteral("u1,u2"));
+        QCOMPARE(sent.params.value(QStringLiteral("type")), QStringLiteral("1"));
+    }
+
+    // The followed list with its version; an unchanged list keeps the caller's version.
+    void followedPeople_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QStringList>("people");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("list") << "200:{\"code\":0,\"data\":{\"version\":12345678901,\"userIdList\":[\"a\",\"b\"]}}"
+                              << true << QStringList{"a", "b"} << "12345678901";
+        QTest::newRow("unchanged") << "200:{\"code\":10001,\"data\":{\"version\":9,\"userIdList\":[\"x\"]}}" << true
+                                   << QStringList() << "7";
+        QTest::newRow("no data") << "200:{\"code\":0}" << true << QStringList() << "0";
+        QTest::newRow("list of the wrong kind") << "200:{\"code\":0,\"data\":{\"version\":3,\"userIdList\":\"a\"}}"
+                                                << true << QStringList() << "3";
+        QTest::newRow("refused") << "200:{\"code\":2}" << false << QStringList() << "7";
+        QTest::newRow("not JSON") << "200:<html>" << false << QStringList() << "7";
+        QTest::newRow("server error") << "500:" << false << QStringList() << "7";
+    }
+
+    void followedPeople()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, success);
+        QFETCH(QStringList, people);
+        QFETCH(QString, version);
+        answersAt(FOLLOWED, {answer});
+        QPointer<HttpConernOperation> request = new HttpConernOperation;
+        QList<QVariantList> results;
+        connect(request.data(), &HttpConernOperation::signal_queryConcernPeopleListFinished, this,
+                [&results](bool bOk, QStringList& ids, QString& strVersion) {
+                    results << QVariantList{bOk, ids, strVersion};
+                });
+        request->queryConcernPeopleList(QStringLiteral("7"));
+        waitReleased(request);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().at(0).toBool(), success);
+        QCOMPARE(results.first().at(1).toStringList(), people);
+        QCOMPARE(results.first().at(2).toString(), version);
+        QCOMPARE(sentTo(FOLLOWED).first().params.value(QStringLiteral("version")), QStringLiteral("7"));
+    }
+
+    // Pages of followed and @-me messages: each list reads its own writer and time keys.
+    void messagePages_data()
+    {
+        QTest::addColumn<bool>("atMe");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("messages");   // "writer/session/seq/time/read/top/burn" joined with ";"
+        const QString item = QStringLiteral(
+            "{\"userId\":\"u1\",\"creator\":\"c1\",\"sessionId\":\"s1\",\"seq\":8,\"timeStamp\":100,\"timestamp\":200,"
+            "\"body\":\"b\",\"read\":1,\"top\":0,\"subType\":\"t\",\"burnAfterRead\":true}");
+        QTest::newRow("followed") << false << "200:{\"code\":0,\"data\":[" + item + "]}" << true << "u1/s1/8/100/1/0/1";
+        QTest::newRow("@-me") << true << "200:{\"code\":0,\"data\":[" + item + "]}" << true << "c1/s1/8/200/1/0/0";
+        QTest::newRow("followed, lower-case time only")
+            << false << "200:{\"code\":0,\"data\":[{\"userId\":\"u\",\"timestamp\":5}]}" << true << "u//0/0/0/0/0";
+        QTest::newRow("@-me, capital time only")
+            << true << "200:{\"code\":0,\"data\":[{\"creator\":\"c\",\"timeStamp\":5},{\"seq\":\"9\"}]}" << true
+            << "c//0/0/0/0/0;//0/0/0/0/0";
+        QTest::newRow("empty page") << false << "200:{\"code\":0,\"data\":[]}" << true << "";
+        QTest::newRow("data is an object") << true << "200:{\"code\":0,\"data\":{}}" << false << "";
+        QTest::newRow("element is no object") << false << "200:{\"code\":0,\"data\":[1]}" << false << "";
+        QTest::newRow("refused") << true << "200:{\"code\":1,\"data\":[]}" << false << "";
+        QTest::newRow("empty body") << false << "200:" << false << "";
+        QTest::newRow("time-out") << true << "0:" << false << "";
+    }
+
+    void messagePages()
+    {
+        QFETCH(bool, atMe);
+        QFETCH(QString, answer);
+        QFETCH(bool, success);
+        QFETCH(QString, messages);
+        answersAt(atMe ? AT_MESSAGES : FOLLOWED_MESSAGES, {answer});
+        QList<QPair<bool, QList<ConcernMessageData>>> results;
+        auto record = [&results](bool bOk, QList<ConcernMessageData>& list) { results << qMakePair(bOk, list); };
+        QPointer<CHttpRequest> request;
+        if (atMe) {
+            auto* atMeRequest = new HttpAtMe;
+            connect(atMeRequest, &HttpAtMe::signal_queryAtMeMessageListFinished, this, record);
+            request = atMeRequest;
+            request->setTimeout(SHORT_TIMEOUT_MS);
+            atMeRequest->queryAtMeMessageList(Q_INT64_C(1700000000000), 20);
+        } else {
+            auto* followed = new HttpConernOperation;
+            connect(followed, &HttpConernOperation::signal_queryConcernMessageListFinished, this, record);
+            request = followed;
+            request->setTimeout(SHORT_TIMEOUT_MS);
+            followed->queryConcernMessageList(Q_INT64_C(1700000000000), 20);
+        }
+        waitReleased(request);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().first, success);
+        QStringList got;
+        for (const ConcernMessageData& message : results.first().second)
+            got << QStringList{message.strUserId, message.strSessionId, QString::number(message.nSeq),
+                               QString::number(message.nTimeStamp), message.strRead, message.strTop,
+                               QString::number(message.bBurnAfterRead)}
+                       .join(QLatin1Char('/'));
+        QCOMPARE(got.join(QLatin1Char(';')), messages);
+        const LoopbackRequest sent = sentTo(atMe ? AT_MESSAGES : FOLLOWED_MESSAGES).first();
+        QCOMPARE(sent.params.value(QStringLiteral("startTime")), QStringLiteral("1700000000000"));
+        QCOMPARE(sent.params.value(QStringLiteral("pageSize")), QStringLiteral("20"));
+    }
+
+    // Deleting followed messages (type 3 names one) and removing @-me sessions (type 1 names
+    // one) hand back what they named.
+    void deleteListed_data()
+    {
+        QTest::addColumn<bool>("atMe");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("followed, one message") << false << 3 << "200:{\"code\":0}" << true << "s1_5";
+        QTest::newRow("followed, all") << false << 1 << "200:{\"code\":0}" << true << "";
+        QTest::newRow("followed refused") << false << 3 << "200:{\"code\":9}" << false << "s1_5";
+        QTest::newRow("followed time-out") << false << 3 << "0:" << false << "s1_5";
+        QTest::newRow("@-me, one session") << true << 1 << "200:{\"code\":0}" << true << "s1_5";
+        QTest::newRow("@-me, all") << true << 2 << "200:{\"code\":0}" << true << "";
+        QTest::newRow("@-me not JSON") << true << 1 << "200:x" << false << "s1_5";
+        QTest::newRow("@-me server error") << true << 2 << "500:" << false << "";
+    }
+
+    void deleteListed()
+    {
+        QFETCH(bool, atMe);
+        QFETCH(int, type);
+        QFETCH(QString, answer);
+        QFETCH(bool, success);
+        QFETCH(QString, named);
+        const QString path = atMe ? AT_REMOVE : FOLLOWED_DELETE;
+        const QString field = atMe ? QStringLiteral("sessionId") : QStringLiteral("msg");
+        answersAt(path, {answer});
+        QList<QVariantList> results;
+        auto record = [&results](bool bOk, QString& text) { results << QVariantList{bOk, text}; };
+        QPointer<CHttpRequest> request;
+        if (atMe) {
+            auto* atMeRequest = new HttpAtMe;
+            connect(atMeRequest, &HttpAtMe::signal_deleteAtMeMessageFinished, this, record);
+            request = atMeRequest;
+            request->setTimeout(SHORT_TIMEOUT_MS);
+            atMeRequest->deleteAtMeMessage(type, QStringLiteral("s1_5"));
+        } else {
+            auto* followed = new HttpConernOperation;
+            connect(followed, &HttpConernOperation::signal_deleteConcernMessageFinished, this, record);
+            request = followed;
+            request->setTimeout(SHORT_TIMEOUT_MS);
+            followed->deleteConcernMsg(type, QStringLiteral("s1_5"));
+        }
+        waitReleased(request);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().at(0).toBool(), success);
+        QCOMPARE(results.first().at(1).toString(), named);
+        const LoopbackRequest sent = sentTo(path).first();
+        QCOMPARE(sent.params.value(QStringLiteral("type")), QString::number(type));
+        QCOMPARE(sent.params.contains(field), !named.isEmpty());
+        QCOMPARE(sent.params.value(field), named);
+    }
+
+    // The top sessions: @-me ids first, followed ids second, either may be missing.
+    void topSessions_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QStringList>("atMe");
+        QTest::addColumn<QStringList>("followed");
+        QTest::newRow("both") << "200:{\"code\":0,\"data\":{\"at\":[\"a1\"],\"attention\":[\"f1\",\"f2\"]}}" << true
+                              << QStringList{"a1"} << QStringList{"f1", "f2"};
+        QTest::newRow("no @-me") << "200:{\"code\":0,\"data\":{\"attention\":[\"f1\"]}}" << true << QStringList()
+                                 << QStringList{"f1"};
+        QTest::newRow("no data") << "200:{\"code\":0,\"data\":[]}" << true << QStringList() << QStringList();
+        QTest::newRow("refused") << "200:{\"code\":3,\"data\":{\"at\":[\"a1\"]}}" << false << QStringList()
+                                 << QStringList();
+        QTest::newRow("time-out") << "0:" << false << QStringList() << QStringList();
+    }
+
+    void topSessions()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, success);
+        QFETCH(QStringList, atMe);
+        QFETCH(QStringList, followed);
+        answersAt(TOP_SESSIONS, {answer});
+        QPointer<HttpConernOperation> request = new HttpConernOperation;
+        request->setTimeout(SHORT_TIMEOUT_MS);
+        QSignalSpy done(request.data(), &HttpConernOperation::signal_queryConcernTopSessionsFinished);
+        request->queryConcernTopSessions();
+        waitReleased(request);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().at(0).toBool(), success);
+        QCOMPARE(done.first().at(1).toStringList(), atMe);
+        QCOMPARE(done.first().at(2).toStringList(), followed);
+        QVERIFY(sentTo(TOP_SESSIONS).first().body.isEmpty());
+    }
+
+    // Read receipts are sent again while the service refuses them, three sends at most.
+    void receipts_data()
+    {
+        QTest::addColumn<bool>("atMe");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("followed, accepted") << false << QStringList{"200:{\"code\":0}"} << 1;
+        QTest::newRow("followed, refused throughout") << false << QStringList{"200:{\"code\":5}"} << 3;
+        QTest::newRow("followed, accepted the second time")
+            << false << QStringList{"200:{\"code\":5}", "200:{\"code\":0}"} << 2;
+        QTest::newRow("followed, server error") << false << QStringList{"500:"} << 1;
+        QTest::newRow("@-me, refused throughout") << true << QStringList{"200:{\"code\":-1}"} << 3;
+        QTest::newRow("@-me, not JSON") << true << QStringList{"200:no"} << 1;
+        QTest::newRow("@-me, accepted the third time")
+            << true << QStringList{"200:{\"code\":1}", "200:{\"code\":1}", "200:{\"code\":0}"} << 3;
+    }
+
+    void receipts()
+    {
+        QFETCH(bool, atMe);
+        QFETCH(QStringList, answers);
+        QFETCH(int, sends);
+        const QString path = atMe ? AT_RECEIPT : FOLLOWED_RECEIPT;
+        answersAt(path, answers);
+        QPointer<CHttpRequest> request;
+        if (atMe) {
+            auto* atMeRequest = new HttpAtMe;
+            request = atMeRequest;
+            atMeRequest->sendAtMeMessageList(QStringLiteral("s1,s2"));
+        } else {
+            auto* followed = new HttpConernOperation;
+            request = followed;
+            followed->sendConcernMessageList(QStringLiteral("s1,s2"));
+        }
+        waitReleased(request);
+        const QList<LoopbackRequest> sent = sentTo(path);
+        QCOMPARE(sent.size(), sends);
+        for (const LoopbackRequest& one : sent) {
+            QCOMPARE(one.params.value(QStringLiteral("sessionId")), QStringLiteral("s1,s2"));
+            QCOMPARE(one.params.value(QStringLiteral("source")), QStringLiteral("pc"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpMessageLists)
