@@ -2,10 +2,9 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
-#include "records/ServiceJson.h"
 
 HttpAtMe::HttpAtMe(QObject* parent)
-    : CHttpRequest(QStringLiteral("message"), QStringLiteral("Atmeinterface"), parent)
+    : HttpMessageListRequest(QStringLiteral("Atmeinterface"), parent)
 {
 }
 
@@ -16,10 +15,7 @@ void HttpAtMe::queryAtMeMessageList(qint64 strTime, int nPageSize)
                        .arg(nPageSize)
                 << "\n";
     m_operateType = QueryMessageList;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("startTime"), QString::number(strTime));
-    body.addQueryItem(QStringLiteral("pageSize"), QString::number(nPageSize));
-    postForm(QUrl(CUrlConfig::queryAtMessageUrl()), body);
+    postPage(CUrlConfig::queryAtMessageUrl(), strTime, nPageSize);
 }
 
 void HttpAtMe::deleteAtMeMessage(int strRemoveType, const QString& strRemoveSessionId)
@@ -40,18 +36,12 @@ void HttpAtMe::sendAtMeMessageList(const QString& strSessionSeqIds)
     IMLOG_DEBUG << QStringLiteral("Entry HttpAtMe::sendAtMeMessageList,strSessionSeqIds:") + strSessionSeqIds << "\n";
     m_strSessionSeqIds = strSessionSeqIds;
     m_operateType = SendReceipt;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("sessionId"), strSessionSeqIds);
-    body.addQueryItem(QStringLiteral("source"), QStringLiteral("pc"));
-    postForm(QUrl(CUrlConfig::atSessionReceiptUrl()), body);
+    postReceipt(CUrlConfig::atSessionReceiptUrl(), strSessionSeqIds);
 }
 
 CHttpRequest::Answer HttpAtMe::readAnswer(const Json::Value& root)
 {
-    qint64 code = -1;
-    const bool ok = ServiceJson::serviceCodeOrZero(root, &code) && code == 0;
-    if (!ok)
-        setResultCode(ServiceJson::text(root, "code"));
+    const bool ok = readServiceCode(root);
 
     switch (m_operateType) {
     case QueryMessageList: {
@@ -67,9 +57,7 @@ CHttpRequest::Answer HttpAtMe::readAnswer(const Json::Value& root)
         emit signal_deleteAtMeMessageFinished(true, m_strSessionSeq);
         return Answer::Success;
     case SendReceipt:
-        if (ok)
-            return Answer::Success;
-        return sendCount() < RECEIPT_MAX_SENDS ? Answer::Repeat : Answer::Failure;
+        return receiptAnswer(ok);
     default:
         return Answer::QuietFailure;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/CHttpRequest.h"
+#include "http/HttpMessageListRequest.h"
 #include "records/ConcernMessageData.h"
 
 #include <QList>
@@ -8,15 +8,13 @@
 
 // Messages that mention the user (@-me) on the IM centre: a page of them, removing them and
 // the read receipt of @-me sessions. One object per call, made by HttpMgr.
-class HttpAtMe : public CHttpRequest
+class HttpAtMe : public HttpMessageListRequest
 {
     Q_OBJECT
 
 public:
     // The removal type that names one session.
     static constexpr int REMOVE_SESSION_TYPE = 1;
-    // Sends of one receipt, the first included.
-    static constexpr int RECEIPT_MAX_SENDS = 3;
 
     explicit HttpAtMe(QObject* parent = nullptr);
 

@@ -4,15 +4,8 @@
 #include "constants/CUrlConfig.h"
 #include "records/ServiceJson.h"
 
-namespace {
-
-const QString MODULE = QStringLiteral("message");
-const QString ACTIVITY = QStringLiteral("Attentioninterface");
-
-} // namespace
-
 HttpConernOperation::HttpConernOperation(QObject* parent)
-    : CHttpRequest(MODULE, ACTIVITY, parent)
+    : HttpMessageListRequest(QStringLiteral("Attentioninterface"), parent)
 {
 }
 
@@ -48,10 +41,7 @@ void HttpConernOperation::queryConcernMessageList(qint64 nPageNo, int nPageSize)
                        .arg(nPageSize)
                 << "\n";
     m_operateType = QueryMessageList;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("startTime"), QString::number(nPageNo));
-    body.addQueryItem(QStringLiteral("pageSize"), QString::number(nPageSize));
-    postForm(QUrl(CUrlConfig::queryAttentionMessageUrl()), body);
+    postPage(CUrlConfig::queryAttentionMessageUrl(), nPageNo, nPageSize);
 }
 
 void HttpConernOperation::deleteConcernMsg(int nType, const QString& strSessionSeqId)
@@ -84,19 +74,13 @@ void HttpConernOperation::sendConcernMessageList(const QString& strSessionSeqIds
                 << "\n";
     m_strSessionSeqIds = strSessionSeqIds;
     m_operateType = SendReceipt;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("sessionId"), strSessionSeqIds);
-    body.addQueryItem(QStringLiteral("source"), QStringLiteral("pc"));
-    postForm(QUrl(CUrlConfig::attentionSessionReceiptUrl()), body);
+    postReceipt(CUrlConfig::attentionSessionReceiptUrl(), strSessionSeqIds);
 }
 
 CHttpRequest::Answer HttpConernOperation::readAnswer(const Json::Value& root)
 {
     qint64 code = -1;
-    const bool codeRead = ServiceJson::serviceCodeOrZero(root, &code);
-    const bool ok = codeRead && code == 0;
-    if (!ok)
-        setResultCode(ServiceJson::text(root, "code"));
+    const bool ok = readServiceCode(root, &code);
 
     switch (m_operateType) {
     case OperatePeople:
@@ -107,7 +91,7 @@ CHttpRequest::Answer HttpConernOperation::readAnswer(const Json::Value& root)
         emit signal_operateConcernPeopleFinished(true, m_strOperateJids, m_nType);
         return Answer::Success;
     case QueryPeopleList:
-        return codeRead ? readPeopleList(root, code) : Answer::Failure;
+        return readPeopleList(root, code);
     case QueryMessageList: {
         QList<ConcernMessageData> messages;
         if (!ok || !readConcernMessageList(root, "userId", "timeStamp", "burnAfterRead", &messages))
@@ -123,9 +107,7 @@ CHttpRequest::Answer HttpConernOperation::readAnswer(const Json::Value& root)
     case QueryTopSessions:
         return ok ? readTopSessions(root) : Answer::Failure;
     case SendReceipt:
-        if (ok)
-            return Answer::Success;
-        return sendCount() < RECEIPT_MAX_SENDS ? Answer::Repeat : Answer::Failure;
+        return receiptAnswer(ok);
     default:
         return Answer::QuietFailure;
     }

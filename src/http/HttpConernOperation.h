@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/CHttpRequest.h"
+#include "http/HttpMessageListRequest.h"
 #include "records/ConcernMessageData.h"
 
 #include <QList>
@@ -10,7 +10,7 @@
 // Followed people on the IM centre: follow and unfollow, the followed list, pages of their
 // messages, deleting them, the top sessions and the read receipt of followed sessions. One
 // object per call, made by HttpMgr.
-class HttpConernOperation : public CHttpRequest
+class HttpConernOperation : public HttpMessageListRequest
 {
     Q_OBJECT
 
@@ -21,8 +21,6 @@ public:
     static constexpr int DELETE_ONE_TYPE = 3;
     // The type handed back when the service refused a follow or unfollow.
     static constexpr int REFUSED_TYPE = 3;
-    // Sends of one receipt, the first included.
-    static constexpr int RECEIPT_MAX_SENDS = 3;
 
     explicit HttpConernOperation(QObject* parent = nullptr);
 
