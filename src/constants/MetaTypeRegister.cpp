@@ -15,6 +15,8 @@
 #include "records/ProfileResultData.h"
 #include "records/RequestData.h"
 #include "records/SysUIData.h"
+#include "records/ConcernMessageData.h"
+#include "records/ServerMessageData.h"
 
 #include <QList>
 #include <QMap>
@@ -122,6 +124,10 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("AppointData", AppointData),
     VEMBRO_REGISTRATION("QList<AppointData>", QList<AppointData>),
     VEMBRO_REGISTRATION("UserResourceData", UserResourceData),
+    VEMBRO_REGISTRATION("ServerMessageData", ServerMessageData),
+    VEMBRO_REGISTRATION("QList<ServerMessageData>", QList<ServerMessageData>),
+    VEMBRO_REGISTRATION("ConcernMessageData", ConcernMessageData),
+    VEMBRO_REGISTRATION("QList<ConcernMessageData>", QList<ConcernMessageData>),
 };
 
 #undef VEMBRO_REGISTRATION

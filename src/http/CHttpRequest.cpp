@@ -108,6 +108,11 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
     if (m_bRunning || m_bReported)
         return;
     m_bRunning = true;
+    ++m_nSends;
+    m_lastUrl = url;
+    m_lastRequest = request;
+    m_bLastPost = post;
+    m_lastBody = body;
     m_startMs = QDateTime::currentMSecsSinceEpoch();
     const QString bareUrl = url.toString(QUrl::RemoveQuery);
     m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
@@ -136,6 +141,28 @@ void CHttpRequest::setResultCode(const QString& code)
 const QString& CHttpRequest::replyText() const
 {
     return m_replyText;
+}
+
+bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
+{
+    return ServiceJson::parseObject(text, root);
+}
+
+bool CHttpRequest::repeatsAfterStatus(int)
+{
+    return false;
+}
+
+int CHttpRequest::sendCount() const
+{
+    return m_nSends;
+}
+
+void CHttpRequest::repeat()
+{
+    m_bRepeat = false;
+    m_bRunning = false;
+    start(m_lastUrl, m_lastRequest, m_bLastPost, m_lastBody);
 }
 
 void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
@@ -168,7 +195,10 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
 
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
-    finish();
+    if (m_bRepeat)
+        repeat();
+    else
+        finish();
 }
 
 void CHttpRequest::handleStatus(int status)
@@ -179,6 +209,10 @@ void CHttpRequest::handleStatus(int status)
     case STATUS_AUTH_FAILED:
         if (CPassportLoginServer* server = passport())
             server->ManualRefreshAuthID();
+        if (repeatsAfterStatus(status)) {
+            m_bRepeat = true;
+            return;
+        }
         fail(status, true);
         return;
     case STATUS_LOGIN_EXPIRED:
@@ -188,12 +222,16 @@ void CHttpRequest::handleStatus(int status)
         fail(status, false);
         return;
     default:
+        if (repeatsAfterStatus(status)) {
+            m_bRepeat = true;
+            return;
+        }
         fail(status, true);
         return;
     }
 
     Json::Value root;
-    if (!ServiceJson::parseObject(m_replyText, &root)) {
+    if (!parseAnswer(m_replyText, &root)) {
         m_httpRecord.errorInfo = m_replyText;
         fail(status, true);
         return;
@@ -208,6 +246,9 @@ void CHttpRequest::handleStatus(int status)
         break;
     case Answer::QuietFailure:
         fail(status, false);
+        break;
+    case Answer::Repeat:
+        m_bRepeat = true;
         break;
     }
 }

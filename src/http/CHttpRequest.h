@@ -6,6 +6,7 @@
 #include "http/HttpMonitorRecord.h"
 
 #include <QByteArray>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,6 +27,9 @@ class QNetworkReply;
 //     Answer::Failure (service code not a success: failure record and failure result) or
 //     Answer::QuietFailure (failure result only). Read the JSON with ServiceJson only;
 //   - implements reportFailure(status), which emits its failure result (data empty).
+//   - may send the same call again instead of reporting: readAnswer() returns
+//     Answer::Repeat, or repeatsAfterStatus() accepts a failed status; sendCount() tells
+//     how many sends were made. The own time-out never repeats.
 //
 // The base does the rest: the monitor record of every answer, the business-error record
 // of every classified failure, 302 (ManualRefreshAuthID, then failure), 480 and the
@@ -58,7 +62,7 @@ signals:
     void signal_UserOverdue();
 
 protected:
-    enum class Answer { Success, Failure, QuietFailure };
+    enum class Answer { Success, Failure, QuietFailure, Repeat };
 
     CHttpRequest(const QString& module, const QString& activityName, QObject* parent);
 
@@ -72,6 +76,14 @@ protected:
 
     virtual Answer readAnswer(const Json::Value& root) = 0;
     virtual void reportFailure(int status) = 0;
+    // Reads the body of a status 200 into root; false makes the call a failure. Default:
+    // a JSON object.
+    virtual bool parseAnswer(const QString& text, Json::Value* root);
+    // Whether a failed status (0 when none came, 302 after the refresh) sends the call
+    // again instead of reporting it. 480 and 999 never repeat.
+    virtual bool repeatsAfterStatus(int status);
+    // Sends made by this object, repeats included.
+    int sendCount() const;
 
     // The service code for the monitor record of a failed answer.
     void setResultCode(const QString& code);
@@ -96,10 +108,17 @@ private:
     void recordBusinessError(const QString& detail);
     void expire();
     void finish();
+    void repeat();
 
     int m_nTimeout = DEFAULT_TIMEOUT_MS;
     bool m_bRunning = false;
     bool m_bReported = false;
     QString m_replyText;
     QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
+    bool m_bRepeat = false;
+    int m_nSends = 0;
+    QUrl m_lastUrl;
+    QNetworkRequest m_lastRequest;
+    bool m_bLastPost = true;
+    QString m_lastBody;
 };
