@@ -61,6 +61,31 @@ int CHttpRequest::timeout() const
     return m_nTimeout;
 }
 
+void CHttpRequest::setMaxAttempts(int nAttempts)
+{
+    m_nMaxAttempts = qMax(1, nAttempts);
+}
+
+int CHttpRequest::attempt() const
+{
+    return m_nAttempt;
+}
+
+bool CHttpRequest::isRepeatable(int) const
+{
+    return true;
+}
+
+void CHttpRequest::repeatCall()
+{
+    start(m_lastSend.url, m_lastSend.request, m_lastSend.post, m_lastSend.body);
+}
+
+QString CHttpRequest::businessErrorCode(int) const
+{
+    return QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+}
+
 QString CHttpRequest::formBody(const QUrlQuery& query)
 {
     return encodedPairs(query, false);
@@ -97,12 +122,20 @@ void CHttpRequest::getUrl(const QUrl& url)
     start(url, request, false, QString());
 }
 
+void CHttpRequest::addRawHeader(const QByteArray& name, const QByteArray& value)
+{
+    m_rawHeaders.append(qMakePair(name, value));
+}
+
 void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, const QString& body)
 {
     // One call per object: a second start would report twice.
     if (m_bRunning || m_bReported)
         return;
     m_bRunning = true;
+    for (const auto& header : qAsConst(m_rawHeaders))
+        request.setRawHeader(header.first, header.second);
+    m_lastSend = LastSend{url, request, post, body};
     m_startMs = QDateTime::currentMSecsSinceEpoch();
     const QString bareUrl = url.toString(QUrl::RemoveQuery);
     m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
@@ -161,6 +194,12 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
 
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
+    if (m_bRepeatPending) {
+        m_bRepeatPending = false;
+        m_bRunning = false;
+        repeatLater();
+        return;
+    }
     finish();
 }
 
@@ -209,15 +248,22 @@ void CHttpRequest::fail(int status, bool record)
 {
     if (m_bReported)
         return;
+    if (status != STATUS_OK && m_nAttempt < m_nMaxAttempts && isRepeatable(status)) {
+        m_bRepeatPending = true;
+        return;
+    }
     m_bReported = true;
     if (record)
-        recordBusinessError(m_replyText.isEmpty() ? QString::number(status) : m_replyText);
+        recordBusinessError(status, m_replyText.isEmpty() ? QString::number(status) : m_replyText);
     reportFailure(status);
 }
 
-void CHttpRequest::recordBusinessError(const QString& detail)
+void CHttpRequest::recordBusinessError(int status, const QString& detail)
 {
-    m_errorRecord.errorCode = QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+    const QString code = businessErrorCode(status);
+    if (code.isEmpty())
+        return;
+    m_errorRecord.errorCode = code;
     m_errorRecord.errorDetail = detail;
     CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
     m_errorRecord.clear();
@@ -249,6 +295,10 @@ void CHttpRequest::slot_timeout()
     // Ended before the abort, so the aborted answer finds the call reported.
     m_bRunning = false;
     m_httpSession.abort();
+    if (!m_bReported && m_nAttempt < m_nMaxAttempts && isRepeatable(0)) {
+        repeatLater();
+        return;
+    }
     if (!m_bReported) {
         m_bReported = true;
         reportFailure(0);
@@ -263,6 +313,13 @@ void CHttpRequest::slot_sessionOverdue()
     m_timer.stop();
     expire();
     finish();
+}
+
+void CHttpRequest::repeatLater()
+{
+    ++m_nAttempt;
+    // Outside the reply's own signal, so the session is idle when the call goes out again.
+    QMetaObject::invokeMethod(this, [this] { repeatCall(); }, Qt::QueuedConnection);
 }
 
 void CHttpRequest::finish()

@@ -5,7 +5,10 @@
 #include "http/HttpMonitorRecord.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -53,6 +56,12 @@ public:
     // url with query appended in the encoding of formBody.
     static QUrl withQuery(const QString& url, const QUrlQuery& query);
 
+    // Sends of one call in all before a failure that isRepeatable is reported; 1 (no
+    // repeat) after construction.
+    void setMaxAttempts(int nAttempts);
+    // The send in flight: 1 for the first.
+    int attempt() const;
+
 signals:
     // The login expired: the one report of this call.
     void signal_UserOverdue();
@@ -67,6 +76,8 @@ protected:
     void postForm(const QUrl& url, const QUrlQuery& body,
                   const QString& contentType = QStringLiteral("application/x-www-form-urlencoded"));
     void getUrl(const QUrl& url);
+    // A header that every later send of this object carries.
+    void addRawHeader(const QByteArray& name, const QByteArray& value);
 
     virtual Answer readAnswer(const Json::Value& root) = 0;
     virtual void reportFailure(int status) = 0;
@@ -75,6 +86,17 @@ protected:
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+
+    // Whether a failed send is made again while attempts remain: status is the HTTP
+    // status other than 200 and 480, or 0 for a transport failure or the own time-out.
+    // Answers that were read are never repeated. By default every such failure is.
+    virtual bool isRepeatable(int status) const;
+    // Makes the call again (called from the event loop, never inside a reply); by
+    // default the request of the last send, with the login cookie taken afresh.
+    virtual void repeatCall();
+    // The client-made code of a failure's business-error record, "" for none; status is
+    // that of the answer (200 for one that was read). By default "pellow-<module>-20001".
+    virtual QString businessErrorCode(int status) const;
 
     CHttpSession m_httpSession;
     QTimer m_timer;
@@ -91,10 +113,23 @@ private:
     void start(const QUrl& url, QNetworkRequest request, bool post, const QString& body);
     void handleStatus(int status);
     void fail(int status, bool record);
-    void recordBusinessError(const QString& detail);
+    void recordBusinessError(int status, const QString& detail);
     void expire();
     void finish();
+    void repeatLater();
 
+    struct LastSend
+    {
+        QUrl url;
+        QNetworkRequest request;
+        bool post = true;
+        QString body;
+    };
+    LastSend m_lastSend;
+    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
+    int m_nMaxAttempts = 1;
+    int m_nAttempt = 1;
+    bool m_bRepeatPending = false;
     int m_nTimeout = DEFAULT_TIMEOUT_MS;
     bool m_bRunning = false;
     bool m_bReported = false;
