@@ -1,6 +1,7 @@
 #include "http/HttpContactFun.h"
 
 #include "constants/CUrlConfig.h"
+#include "http/ClientErrorCodes.h"
 #include "records/ServiceJson.h"
 
 #include <limits>
@@ -12,14 +13,7 @@ const QString FORM_PLAIN = QStringLiteral("application/x-www-form-urlencoded");
 // Sends of a roster change in all while no answer arrives.
 const int ROSTER_ATTEMPTS = 4;
 
-struct RefusalError
-{
-    int funType;
-    qint64 serviceCode;
-    const char* errorCode;
-};
-
-const RefusalError REFUSAL_ERRORS[] = {
+const ClientErrorCode REFUSAL_ERRORS[] = {
     {HttpContactFun::FUN_CREATE_GROUP, 3, "pellow-friend-20011"},
     {HttpContactFun::FUN_CREATE_GROUP, 8, "pellow-friend-20012"},
     {HttpContactFun::FUN_CHANGE_GROUP_NAME, 3, "pellow-friend-20011"},
@@ -44,15 +38,6 @@ const RefusalError REFUSAL_ERRORS[] = {
     {HttpContactFun::FUN_CONFIRM_OUTSIDE_FRIEND, 12, "pellow-friend-20009"},
     {HttpContactFun::FUN_CONFIRM_OUTSIDE_FRIEND, 14, "pellow-friend-20010"},
 };
-
-QString refusalError(int funType, qint64 serviceCode)
-{
-    for (const RefusalError& entry : REFUSAL_ERRORS) {
-        if (entry.funType == funType && entry.serviceCode == serviceCode)
-            return QString::fromLatin1(entry.errorCode);
-    }
-    return QString();
-}
 
 int clampedCode(qint64 code)
 {
@@ -297,7 +282,7 @@ CHttpRequest::Answer HttpContactFun::readAnswer(const Json::Value& root)
     if (code != 0) {
         setResultCode(QString::number(code));
         m_nRefusalCode = clampedCode(code);
-        m_strRefusalError = refusalError(m_funType, code);
+        m_strRefusalError = clientErrorCode(REFUSAL_ERRORS, m_funType, code);
         return Answer::Failure;
     }
     return isRosterFamily() ? readRosterAnswer(root) : readOutsideAnswer(root);

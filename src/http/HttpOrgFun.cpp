@@ -5,6 +5,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/ClientErrorCodes.h"
 #include "records/ServiceJson.h"
 
 namespace {
@@ -19,14 +20,7 @@ const QString ACTIVITY_SEARCH = QStringLiteral("Searchforacontactororganization"
 const QString MODULE_ORG = QStringLiteral("org");
 const QString ACTIVITY_ORG = QStringLiteral("Organizationtree");
 
-struct RefusalError
-{
-    int requestType;
-    qint64 serviceCode;
-    const char* errorCode;
-};
-
-const RefusalError REFUSAL_ERRORS[] = {
+const ClientErrorCode REFUSAL_ERRORS[] = {
     {HttpOrgFun::REQUEST_FUZZY_SEARCH, -1215, "pellow-search-20001"},
     {HttpOrgFun::REQUEST_FUZZY_SEARCH, -1216, "pellow-search-20002"},
     {HttpOrgFun::REQUEST_FUZZY_SEARCH, -1217, "pellow-search-20003"},
@@ -133,8 +127,9 @@ OrgElement treeEmployee(const Json::Value& emp)
     return element;
 }
 
-// Organisations in pre-order, then the node's own employees.
-void walkTree(const Json::Value& node, int depth, OrgElementList* list)
+// A node's organisations, each followed by its subtree when descending (pre-order), then
+// the node's own employees.
+void walkTree(const Json::Value& node, int depth, bool descend, OrgElementList* list)
 {
     if (depth > MAX_TREE_DEPTH || !node.isObject())
         return;
@@ -143,8 +138,8 @@ void walkTree(const Json::Value& node, int depth, OrgElementList* list)
             continue;
         list->append(treeOrganisation(org));
         const Json::Value& children = ServiceJson::member(org, "children");
-        if (!children.isNull())
-            walkTree(children, depth + 1, list);
+        if (descend && !children.isNull())
+            walkTree(children, depth + 1, descend, list);
     }
     for (const Json::Value& emp : ServiceJson::array(node, "emp")) {
         if (emp.isObject())
@@ -324,10 +319,7 @@ CHttpRequest::Answer HttpOrgFun::readAnswer(const Json::Value& root)
         return Answer::QuietFailure;
     if (code != 0) {
         setResultCode(QString::number(code));
-        for (const RefusalError& entry : REFUSAL_ERRORS) {
-            if (entry.requestType == m_nRequestType && entry.serviceCode == code)
-                m_strRefusalError = QString::fromLatin1(entry.errorCode);
-        }
+        m_strRefusalError = clientErrorCode(REFUSAL_ERRORS, m_nRequestType, code);
         return Answer::Failure;
     }
     switch (m_nRequestType) {
@@ -385,21 +377,14 @@ void HttpOrgFun::readLocation(const Json::Value& root)
     list.append(located);
     const Json::Value& children = ServiceJson::member(location, "children");
     if (!children.isNull())
-        walkTree(children, 1, &list);
+        walkTree(children, 1, true, &list);
     emit signal_locateOrgElements(list, m_strFrdJid);
 }
 
 void HttpOrgFun::readOrgList(const Json::Value& root)
 {
     OrgElementList list;
-    for (const Json::Value& org : ServiceJson::array(root, "org")) {
-        if (org.isObject())
-            list.append(treeOrganisation(org));
-    }
-    for (const Json::Value& emp : ServiceJson::array(root, "emp")) {
-        if (emp.isObject())
-            list.append(treeEmployee(emp));
-    }
+    walkTree(root, 0, false, &list);
     emit signal_searchOrgElements(list, m_strCompanyCode);
 }
 

@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/ClientErrorCodes.h"
 #include "records/ServiceJson.h"
 
 #include <QCryptographicHash>
@@ -13,14 +14,7 @@ namespace {
 // Sends of one call in all before its failure is reported.
 const int PROFILE_ATTEMPTS = 4;
 
-struct RefusalError
-{
-    int requestType;
-    qint64 serviceCode;
-    const char* errorCode;
-};
-
-const RefusalError REFUSAL_ERRORS[] = {
+const ClientErrorCode REFUSAL_ERRORS[] = {
     {HttpProfileFun::REQUEST_GET_VCARD, -1209, "pellow-vCard-20001"},
     {HttpProfileFun::REQUEST_GET_VCARD, -1210, "pellow-vCard-20002"},
     {HttpProfileFun::REQUEST_GET_VCARD, -1211, "pellow-vCard-20003"},
@@ -102,20 +96,21 @@ void HttpProfileFun::addUserLabels(QString labelFlag, QString label, QString use
 
 void HttpProfileFun::deleteLabel(QString labelId, QString userId)
 {
-    m_strUserId = userId;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("userId"), userId);
-    body.addQueryItem(QStringLiteral("labelId"), labelId);
-    send(REQUEST_DELETE_LABEL, CUrlConfig::deleteUserLabelUrl(), body);
+    sendLabel(REQUEST_DELETE_LABEL, CUrlConfig::deleteUserLabelUrl(), labelId, userId);
 }
 
 void HttpProfileFun::confirmLabel(QString labelId, QString userId)
+{
+    sendLabel(REQUEST_CONFIRM_LABEL, CUrlConfig::confirmUserLabelUrl(), labelId, userId);
+}
+
+void HttpProfileFun::sendLabel(RequestType type, const QString& url, const QString& labelId, const QString& userId)
 {
     m_strUserId = userId;
     QUrlQuery body;
     body.addQueryItem(QStringLiteral("userId"), userId);
     body.addQueryItem(QStringLiteral("labelId"), labelId);
-    send(REQUEST_CONFIRM_LABEL, CUrlConfig::confirmUserLabelUrl(), body);
+    send(type, url, body);
 }
 
 void HttpProfileFun::getEmails(QString ids, bool bGroup)
@@ -199,10 +194,7 @@ CHttpRequest::Answer HttpProfileFun::readAnswer(const Json::Value& root)
     if (code != 0) {
         m_strRefusalCode = QString::number(code);
         setResultCode(m_strRefusalCode);
-        for (const RefusalError& entry : REFUSAL_ERRORS) {
-            if (entry.requestType == m_nRequestType && entry.serviceCode == code)
-                m_strRefusalError = QString::fromLatin1(entry.errorCode);
-        }
+        m_strRefusalError = clientErrorCode(REFUSAL_ERRORS, m_nRequestType, code);
         logLine(5, QStringLiteral("was error,errorCode=%1 result=%2").arg(m_strRefusalCode, replyText()));
         return Answer::Failure;
     }

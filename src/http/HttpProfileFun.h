@@ -79,6 +79,7 @@ protected:
 
 private:
     void send(RequestType type, const QString& url, const QUrlQuery& body);
+    void sendLabel(RequestType type, const QString& url, const QString& labelId, const QString& userId);
     bool readCard(const Json::Value& data);
 
     int m_nRequestType = REQUEST_NONE;
