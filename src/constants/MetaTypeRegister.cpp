@@ -65,6 +65,7 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("PresenceData::ePcShowType", PresenceData::ePcShowType),
     VEMBRO_REGISTRATION("QList<GroupData>", QList<GroupData>),
     VEMBRO_REGISTRATION("CRosterInfoData", CRosterInfoData),
+    VEMBRO_REGISTRATION("GroupInfoList", GroupInfoList),
     VEMBRO_REGISTRATION("GroupData", GroupData),
 
     // urgent messages

@@ -61,6 +61,31 @@ int CHttpRequest::timeout() const
     return m_nTimeout;
 }
 
+void CHttpRequest::setMaxAttempts(int nAttempts)
+{
+    m_nMaxAttempts = qMax(1, nAttempts);
+}
+
+int CHttpRequest::attempt() const
+{
+    return m_nAttempt;
+}
+
+bool CHttpRequest::isRepeatable(int) const
+{
+    return true;
+}
+
+void CHttpRequest::repeatCall()
+{
+    start(m_lastSend.url, m_lastSend.request, m_lastSend.post, m_lastSend.body);
+}
+
+QString CHttpRequest::businessErrorCode(int) const
+{
+    return QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+}
+
 QString CHttpRequest::formBody(const FormFields& query)
 {
     return encodedPairs(query, false);
@@ -97,7 +122,7 @@ void CHttpRequest::getUrl(const QUrl& url)
     start(url, request, false, QString());
 }
 
-void CHttpRequest::setRawHeader(const QByteArray& name, const QByteArray& value)
+void CHttpRequest::addRawHeader(const QByteArray& name, const QByteArray& value)
 {
     m_rawHeaders.append(qMakePair(name, value));
 }
@@ -108,11 +133,9 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
     if (m_bRunning || m_bReported)
         return;
     m_bRunning = true;
-    ++m_nSends;
-    m_lastUrl = url;
-    m_lastRequest = request;
-    m_bLastPost = post;
-    m_lastBody = body;
+    for (const auto& header : qAsConst(m_rawHeaders))
+        request.setRawHeader(header.first, header.second);
+    m_lastSend = LastSend{url, request, post, body};
     m_startMs = QDateTime::currentMSecsSinceEpoch();
     const QString bareUrl = url.toString(QUrl::RemoveQuery);
     m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
@@ -120,8 +143,6 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
     m_httpRecord.requestBody = body;
     m_errorRecord.logTime = HttpMonitorRecord::currentTimeText();
     m_errorRecord.errorInterface = bareUrl;
-    for (const auto& header : qAsConst(m_rawHeaders))
-        request.setRawHeader(header.first, header.second);
 
     if (CGlobalData* context = CGlobalData::instance())
         request = context->applyRequestCookies(request);
@@ -146,23 +167,6 @@ const QString& CHttpRequest::replyText() const
 bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
 {
     return ServiceJson::parseObject(text, root);
-}
-
-bool CHttpRequest::repeatsAfterStatus(int)
-{
-    return false;
-}
-
-int CHttpRequest::sendCount() const
-{
-    return m_nSends;
-}
-
-void CHttpRequest::repeat()
-{
-    m_bRepeat = false;
-    m_bRunning = false;
-    start(m_lastUrl, m_lastRequest, m_bLastPost, m_lastBody);
 }
 
 void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
@@ -195,10 +199,13 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
 
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
-    if (m_bRepeat)
-        repeat();
-    else
-        finish();
+    if (m_bRepeatPending) {
+        m_bRepeatPending = false;
+        m_bRunning = false;
+        repeatLater();
+        return;
+    }
+    finish();
 }
 
 void CHttpRequest::handleStatus(int status)
@@ -209,10 +216,6 @@ void CHttpRequest::handleStatus(int status)
     case STATUS_AUTH_FAILED:
         if (CPassportLoginServer* server = passport())
             server->ManualRefreshAuthID();
-        if (repeatsAfterStatus(status)) {
-            m_bRepeat = true;
-            return;
-        }
         fail(status, true);
         return;
     case STATUS_LOGIN_EXPIRED:
@@ -222,10 +225,6 @@ void CHttpRequest::handleStatus(int status)
         fail(status, false);
         return;
     default:
-        if (repeatsAfterStatus(status)) {
-            m_bRepeat = true;
-            return;
-        }
         fail(status, true);
         return;
     }
@@ -248,7 +247,7 @@ void CHttpRequest::handleStatus(int status)
         fail(status, false);
         break;
     case Answer::Repeat:
-        m_bRepeat = true;
+        m_bRepeatPending = true;
         break;
     }
 }
@@ -257,15 +256,22 @@ void CHttpRequest::fail(int status, bool record)
 {
     if (m_bReported)
         return;
+    if (status != STATUS_OK && m_nAttempt < m_nMaxAttempts && isRepeatable(status)) {
+        m_bRepeatPending = true;
+        return;
+    }
     m_bReported = true;
     if (record)
-        recordBusinessError(m_replyText.isEmpty() ? QString::number(status) : m_replyText);
+        recordBusinessError(status, m_replyText.isEmpty() ? QString::number(status) : m_replyText);
     reportFailure(status);
 }
 
-void CHttpRequest::recordBusinessError(const QString& detail)
+void CHttpRequest::recordBusinessError(int status, const QString& detail)
 {
-    m_errorRecord.errorCode = QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+    const QString code = businessErrorCode(status);
+    if (code.isEmpty())
+        return;
+    m_errorRecord.errorCode = code;
     m_errorRecord.errorDetail = detail;
     CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
     m_errorRecord.clear();
@@ -297,6 +303,10 @@ void CHttpRequest::slot_timeout()
     // Ended before the abort, so the aborted answer finds the call reported.
     m_bRunning = false;
     m_httpSession.abort();
+    if (!m_bReported && m_nAttempt < m_nMaxAttempts && isRepeatable(OWN_TIMEOUT)) {
+        repeatLater();
+        return;
+    }
     if (!m_bReported) {
         m_bReported = true;
         reportFailure(0);
@@ -311,6 +321,13 @@ void CHttpRequest::slot_sessionOverdue()
     m_timer.stop();
     expire();
     finish();
+}
+
+void CHttpRequest::repeatLater()
+{
+    ++m_nAttempt;
+    // Outside the reply's own signal, so the session is idle when the call goes out again.
+    QMetaObject::invokeMethod(this, [this] { repeatCall(); }, Qt::QueuedConnection);
 }
 
 void CHttpRequest::finish()

@@ -6,8 +6,10 @@
 #include "http/HttpMonitorRecord.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -27,9 +29,9 @@ class QNetworkReply;
 //     Answer::Failure (service code not a success: failure record and failure result) or
 //     Answer::QuietFailure (failure result only). Read the JSON with ServiceJson only;
 //   - implements reportFailure(status), which emits its failure result (data empty).
-//   - may send the same call again instead of reporting: readAnswer() returns
-//     Answer::Repeat, or repeatsAfterStatus() accepts a failed status; sendCount() tells
-//     how many sends were made. The own time-out never repeats.
+//   - may send the same call again instead of reporting: setMaxAttempts() allows repeats
+//     of failed sends that isRepeatable() accepts, and readAnswer() may return
+//     Answer::Repeat for an answer it wants asked again (it checks attempt() itself).
 //
 // The base does the rest: the monitor record of every answer, the business-error record
 // of every classified failure, 302 (ManualRefreshAuthID, then failure), 480 and the
@@ -42,6 +44,8 @@ class CHttpRequest : public QObject
 
 public:
     static constexpr int DEFAULT_TIMEOUT_MS = 10000;
+    // The status isRepeatable() sees for the object's own time-out.
+    static constexpr int OWN_TIMEOUT = -1;
 
     ~CHttpRequest() override;
 
@@ -57,6 +61,12 @@ public:
     // url with query appended in the encoding of formBody.
     static QUrl withQuery(const QString& url, const FormFields& query);
 
+    // Sends of one call in all before a failure that isRepeatable is reported; 1 (no
+    // repeat) after construction.
+    void setMaxAttempts(int nAttempts);
+    // The send in flight: 1 for the first.
+    int attempt() const;
+
 signals:
     // The login expired: the one report of this call.
     void signal_UserOverdue();
@@ -71,24 +81,30 @@ protected:
     void postForm(const QUrl& url, const FormFields& body,
                   const QString& contentType = QStringLiteral("application/x-www-form-urlencoded"));
     void getUrl(const QUrl& url);
-    // A header sent with every later call of this object.
-    void setRawHeader(const QByteArray& name, const QByteArray& value);
+    // A header that every later send of this object carries.
+    void addRawHeader(const QByteArray& name, const QByteArray& value);
 
     virtual Answer readAnswer(const Json::Value& root) = 0;
     virtual void reportFailure(int status) = 0;
     // Reads the body of a status 200 into root; false makes the call a failure. Default:
     // a JSON object.
     virtual bool parseAnswer(const QString& text, Json::Value* root);
-    // Whether a failed status (0 when none came, 302 after the refresh) sends the call
-    // again instead of reporting it. 480 and 999 never repeat.
-    virtual bool repeatsAfterStatus(int status);
-    // Sends made by this object, repeats included.
-    int sendCount() const;
-
     // The service code for the monitor record of a failed answer.
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+
+    // Whether a failed send is made again while attempts remain: status is the HTTP
+    // status other than 200 and 480, 0 for a transport failure, OWN_TIMEOUT for the own
+    // time-out.
+    // Answers that were read are never repeated. By default every such failure is.
+    virtual bool isRepeatable(int status) const;
+    // Makes the call again (called from the event loop, never inside a reply); by
+    // default the request of the last send, with the login cookie taken afresh.
+    virtual void repeatCall();
+    // The client-made code of a failure's business-error record, "" for none; status is
+    // that of the answer (200 for one that was read). By default "pellow-<module>-20001".
+    virtual QString businessErrorCode(int status) const;
 
     CHttpSession m_httpSession;
     QTimer m_timer;
@@ -105,20 +121,25 @@ private:
     void start(const QUrl& url, QNetworkRequest request, bool post, const QString& body);
     void handleStatus(int status);
     void fail(int status, bool record);
-    void recordBusinessError(const QString& detail);
+    void recordBusinessError(int status, const QString& detail);
     void expire();
     void finish();
-    void repeat();
+    void repeatLater();
 
+    struct LastSend
+    {
+        QUrl url;
+        QNetworkRequest request;
+        bool post = true;
+        QString body;
+    };
+    LastSend m_lastSend;
+    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
+    int m_nMaxAttempts = 1;
+    int m_nAttempt = 1;
+    bool m_bRepeatPending = false;
     int m_nTimeout = DEFAULT_TIMEOUT_MS;
     bool m_bRunning = false;
     bool m_bReported = false;
     QString m_replyText;
-    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
-    bool m_bRepeat = false;
-    int m_nSends = 0;
-    QUrl m_lastUrl;
-    QNetworkRequest m_lastRequest;
-    bool m_bLastPost = true;
-    QString m_lastBody;
 };

@@ -26,6 +26,7 @@ void HttpHistoryMsg::getServerMessage(const QString& strSessionId, const QList<S
     FormFields body;
     body.addQueryItem(QStringLiteral("sessionId"), strSessionId);
     body.addQueryItem(QStringLiteral("seqRegion"), seqRangeListToString(seqRangeList));
+    setMaxAttempts(HISTORY_MAX_SENDS);
     postForm(QUrl(CUrlConfig::searchByIdUrl()), body);
 }
 
@@ -97,16 +98,15 @@ bool HttpHistoryMsg::parseAnswer(const QString& text, Json::Value* root)
     return false;
 }
 
-bool HttpHistoryMsg::repeatsAfterStatus(int status)
+bool HttpHistoryMsg::isRepeatable(int status) const
 {
-    if (m_operateType != GetServerMessage)
+    // A page is asked again after a failed status; not after the own time-out or while the
+    // service runs degraded.
+    if (m_operateType != GetServerMessage || status == OWN_TIMEOUT || status == 999)
         return false;
     IMLOG_INFO << QStringLiteral("getServerMessage ERRORcode:%1 sessionId=%2").arg(status).arg(m_strSessionId)
                << "\n";
-    if (sendCount() < HISTORY_MAX_SENDS)
-        return true;
-    m_bStatusFailed = true;
-    return false;
+    return true;
 }
 
 CHttpRequest::Answer HttpHistoryMsg::readAnswer(const Json::Value& root)
@@ -213,7 +213,7 @@ void HttpHistoryMsg::reportFailure(int status)
 {
     switch (m_operateType) {
     case GetServerMessage:
-        if (status == 0 && !m_bStatusFailed)
+        if (status == 0)
             IMLOG_INFO << QStringLiteral("slot_getServerMessageTimeOut(),请求消息超时,sessionid is=") + m_strSessionId
                        << "\n";
         emit signal_getServerMessageFinished(false, m_strSessionId, m_strFromClass, QList<ServerMessageData>());

@@ -55,7 +55,7 @@ protected:
     Answer readAnswer(const Json::Value& root) override;
     void reportFailure(int status) override;
     bool parseAnswer(const QString& text, Json::Value* root) override;
-    bool repeatsAfterStatus(int status) override;
+    bool isRepeatable(int status) const override;
 
 private:
     enum Operation {
@@ -80,5 +80,4 @@ private:
     QString m_strFromClass;
     MessageData m_messageData;
     // A failed status was seen, so a status 0 report is no time-out of the object.
-    bool m_bStatusFailed = false;
 };

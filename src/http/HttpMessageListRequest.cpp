@@ -39,5 +39,5 @@ CHttpRequest::Answer HttpMessageListRequest::receiptAnswer(bool bAccepted) const
 {
     if (bAccepted)
         return Answer::Success;
-    return sendCount() < RECEIPT_MAX_SENDS ? Answer::Repeat : Answer::Failure;
+    return attempt() < RECEIPT_MAX_SENDS ? Answer::Repeat : Answer::Failure;
 }
