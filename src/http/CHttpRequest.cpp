@@ -111,14 +111,35 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
     m_errorRecord.logTime = HttpMonitorRecord::currentTimeText();
     m_errorRecord.errorInterface = bareUrl;
 
+    for (const auto& header : qAsConst(m_rawHeaders))
+        request.setRawHeader(header.first, header.second);
+    m_request = request;
+    m_body = body;
+    m_bPost = post;
+    send();
+}
+
+void CHttpRequest::send()
+{
+    QNetworkRequest request = m_request;
     if (CGlobalData* context = CGlobalData::instance())
         request = context->applyRequestCookies(request);
-    if (post)
-        m_httpSession.post(request, body);
+    if (m_bPost)
+        m_httpSession.post(request, m_body);
     else
         m_httpSession.get(request);
     if (m_nTimeout > 0)
         m_timer.start(m_nTimeout);
+}
+
+void CHttpRequest::addRequestHeader(const QByteArray& name, const QByteArray& value)
+{
+    m_rawHeaders.append(qMakePair(name, value));
+}
+
+bool CHttpRequest::repeatUnusable()
+{
+    return false;
 }
 
 void CHttpRequest::setResultCode(const QString& code)
@@ -161,6 +182,14 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
 
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
+    if (m_bRepeat) {
+        m_bRepeat = false;
+        m_httpRecord.resCode.clear();
+        m_startMs = QDateTime::currentMSecsSinceEpoch();
+        m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
+        send();
+        return;
+    }
     finish();
 }
 
@@ -188,7 +217,10 @@ void CHttpRequest::handleStatus(int status)
     Json::Value root;
     if (!ServiceJson::parseObject(m_replyText, &root)) {
         m_httpRecord.errorInfo = m_replyText;
-        fail(status, true);
+        if (repeatUnusable())
+            m_bRepeat = true;
+        else
+            fail(status, true);
         return;
     }
     switch (readAnswer(root)) {
@@ -197,7 +229,10 @@ void CHttpRequest::handleStatus(int status)
         break;
     case Answer::Failure:
         m_httpRecord.errorInfo = m_replyText;
-        fail(status, true);
+        if (repeatUnusable())
+            m_bRepeat = true;
+        else
+            fail(status, true);
         break;
     case Answer::QuietFailure:
         fail(status, false);

@@ -5,6 +5,9 @@
 #include "http/HttpMonitorRecord.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -76,6 +79,12 @@ protected:
     // The decoded body of the answer being read.
     const QString& replyText() const;
 
+    // A raw header on every send of this object; set before the call starts.
+    void addRequestHeader(const QByteArray& name, const QByteArray& value);
+    // Asked when a status-200 answer cannot be used (not JSON, or readAnswer gave
+    // Failure): true sends the same call again on this object instead of failing.
+    virtual bool repeatUnusable();
+
     CHttpSession m_httpSession;
     QTimer m_timer;
     HttpMonitorRecord m_httpRecord;
@@ -89,6 +98,7 @@ private slots:
 
 private:
     void start(const QUrl& url, QNetworkRequest request, bool post, const QString& body);
+    void send();
     void handleStatus(int status);
     void fail(int status, bool record);
     void recordBusinessError(const QString& detail);
@@ -99,4 +109,9 @@ private:
     bool m_bRunning = false;
     bool m_bReported = false;
     QString m_replyText;
+    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
+    QNetworkRequest m_request;
+    QString m_body;
+    bool m_bPost = true;
+    bool m_bRepeat = false;
 };
