@@ -18,6 +18,15 @@ void logLine(int line, const QString& text)
 
 #define WORKBENCH_LOG(text) logLine(__LINE__, text)
 
+// A form of name and value pairs, in this order.
+QUrlQuery form(std::initializer_list<QPair<QString, QString>> pairs)
+{
+    QUrlQuery query;
+    for (const auto& pair : pairs)
+        query.addQueryItem(pair.first, pair.second);
+    return query;
+}
+
 // A service code sent as text that is none of the accepted ones. Codes of other kinds
 // (numbers, none) pass: the workbench service reports refusals as text.
 bool textCodeRefused(const Json::Value& root, std::initializer_list<const char*> accepted)
@@ -166,8 +175,10 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readTaskList(const Json::Valu
 
 CHttpRequest::Answer CHttpApplicationOperationNew::readEventInfo(const Json::Value& root)
 {
+    // No "result" means no event right now: the default record.
     CApplicationDataNew event;
-    if (!event.parseAppGroupJson(QString(), ServiceJson::member(root, "result"), 0))
+    const Json::Value& result = ServiceJson::member(root, "result");
+    if (!result.isNull() && !event.parseAppGroupJson(QString(), result, 0))
         return Answer::Failure;
     emit signal_getEventinfoFinish(true, event);
     return Answer::Success;
@@ -267,50 +278,43 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readSubmitApprove(const Json:
 
 // ---- adding and removing apps ----
 
-void CHttpApplicationOperationNew::addApp(QString strRid, QString strAppCode, int nWidgetType)
+void CHttpApplicationOperationNew::sendAppChange(OperateType type, const QString& builder, const QString& strRid,
+                                                 const QString& strAppCode, int nWidgetType, const QString& url,
+                                                 const QUrlQuery& body)
 {
-    WORKBENCH_LOG(QStringLiteral("Entry Fun addApp appcode=%1roleId= %2").arg(strAppCode, strRid));
+    WORKBENCH_LOG(QStringLiteral("Entry Fun %1 appcode=%2roleId= %3").arg(builder, strAppCode, strRid));
     m_strAppCode = strAppCode;
     m_nWidgetType = nWidgetType;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("dcType"), PC);
-    body.addQueryItem(QStringLiteral("code"), strAppCode);
-    sendOperation(OperateAddApp, CUrlConfig::addAppUrl(), body);
+    sendOperation(type, url, body);
+}
+
+void CHttpApplicationOperationNew::addApp(QString strRid, QString strAppCode, int nWidgetType)
+{
+    sendAppChange(OperateAddApp, QStringLiteral("addApp"), strRid, strAppCode, nWidgetType, CUrlConfig::addAppUrl(),
+                  form({{QStringLiteral("dcType"), PC}, {QStringLiteral("code"), strAppCode}}));
 }
 
 void CHttpApplicationOperationNew::addPopularApp(QString strRid, QString strAppCode,
                                                  CApplicationDataNew searchAppData, int nWidgetType)
 {
-    WORKBENCH_LOG(QStringLiteral("Entry Fun addPopularApp appcode=%1roleId= %2").arg(strAppCode, strRid));
-    m_strAppCode = strAppCode;
-    m_nWidgetType = nWidgetType;
     m_searchAppData = searchAppData;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("dcType"), PC);
-    body.addQueryItem(QStringLiteral("appCode"), strAppCode);
-    sendOperation(OperateAddPopularApp, CUrlConfig::addPopularAppUrl(), body);
+    sendAppChange(OperateAddPopularApp, QStringLiteral("addPopularApp"), strRid, strAppCode, nWidgetType,
+                  CUrlConfig::addPopularAppUrl(),
+                  form({{QStringLiteral("dcType"), PC}, {QStringLiteral("appCode"), strAppCode}}));
 }
 
 void CHttpApplicationOperationNew::removeApp(QString strRid, QString strAppCode, int nWidgetType)
 {
-    WORKBENCH_LOG(QStringLiteral("Entry Fun removeApp appcode=%1roleId= %2").arg(strAppCode, strRid));
-    m_strAppCode = strAppCode;
-    m_nWidgetType = nWidgetType;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("code"), strAppCode);
-    body.addQueryItem(QStringLiteral("dcType"), PC);
-    sendOperation(OperateRemoveApp, CUrlConfig::removeAppUrl(), body);
+    sendAppChange(OperateRemoveApp, QStringLiteral("removeApp"), strRid, strAppCode, nWidgetType,
+                  CUrlConfig::removeAppUrl(),
+                  form({{QStringLiteral("code"), strAppCode}, {QStringLiteral("dcType"), PC}}));
 }
 
 void CHttpApplicationOperationNew::removePopularApp(QString strRid, QString strAppCode, int nWidgetType)
 {
-    WORKBENCH_LOG(QStringLiteral("Entry Fun removePopularApp appcode=%1roleId= %2").arg(strAppCode, strRid));
-    m_strAppCode = strAppCode;
-    m_nWidgetType = nWidgetType;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("appCode"), strAppCode);
-    body.addQueryItem(QStringLiteral("dcType"), PC);
-    sendOperation(OperateRemovePopularApp, CUrlConfig::removePopularAppUrl(), body);
+    sendAppChange(OperateRemovePopularApp, QStringLiteral("removePopularApp"), strRid, strAppCode, nWidgetType,
+                  CUrlConfig::removePopularAppUrl(),
+                  form({{QStringLiteral("appCode"), strAppCode}, {QStringLiteral("dcType"), PC}}));
 }
 
 void CHttpApplicationOperationNew::savePopularAppList(const QString& strRid, const QString& strPopularList)

@@ -128,6 +128,9 @@ private:
     };
 
     void sendOperation(OperateType type, const QString& url, const QUrlQuery& body);
+    // The four add and remove builders: the role id is only logged.
+    void sendAppChange(OperateType type, const QString& builder, const QString& strRid, const QString& strAppCode,
+                       int nWidgetType, const QString& url, const QUrlQuery& body);
 
     Answer readTaskList(const Json::Value& root);
     Answer readEventInfo(const Json::Value& root);

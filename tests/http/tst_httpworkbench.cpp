@@ -1,3 +1,4 @@
+#include "BusinessErrorRecords.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -224,22 +225,7 @@ class TestHttpWorkbench : public QObject
         if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
             return {};
         m_logger->flush();
-        QList<Json::Value> records;
-        for (const LoopbackRequest& request : m_beacon.requests()) {
-            if (request.path != BUSINESS.toLatin1())
-                continue;
-            Json::Value document;
-            Json::Value list;
-            const QString json = request.params.value(QStringLiteral("businessError_json_data"));
-            if (!Json::Reader().parse(json.toStdString(), document))
-                continue;
-            const QByteArray listText = QByteArray::fromBase64(
-                QByteArray::fromStdString(document["businessDataList"].asString()), QByteArray::Base64UrlEncoding);
-            if (Json::Reader().parse(listText.toStdString(), list))
-                for (const Json::Value& record : list)
-                    records << record;
-        }
-        return records;
+        return businessErrorRecords(m_beacon.requests(), BUSINESS);
     }
 
     static void settle()
@@ -447,6 +433,30 @@ private slots:
         QVERIFY(args.value(0).toBool());
         const auto tasks = args.value(1).value<QMap<QString, QString>>();
         QCOMPARE(tasks, (QMap<QString, QString>{{"a1", "One"}}));
+    }
+
+    // No event is an empty record; an event that cannot be read is a failure.
+    void eventInfo_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("group") << QByteArray("{\"code\":\"0\",\"result\":{\"groupId\":\"g\",\"name\":\"Fair\"}}")
+                               << true << "Fair";
+        QTest::newRow("no event") << QByteArray("{\"code\":0}") << true << "";
+        QTest::newRow("event is text") << QByteArray("{\"code\":\"0\",\"result\":\"soon\"}") << false << "";
+    }
+
+    void eventInfo()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, name);
+        answerAt(ADMIN + "getEventInfo.do", 200, body);
+        const auto log = run([](Request* r) { r->getEventInfo(); });
+        const QList<QVariant> args = log->arguments("signal_getEventinfoFinish");
+        QCOMPARE(args.value(0).toBool(), success);
+        QCOMPARE(record<CApplicationDataNew>(args.value(1)).name, name);
     }
 
     // Unusable answers are asked again up to three sends; an HTTP failure never is.
