@@ -12,8 +12,10 @@
 #include "records/AppointData.h"
 #include "records/FavoriteData.h"
 #include "records/HttpResponseData.h"
+#include "records/MyUpcomingData.h"
 #include "records/ProfileResultData.h"
 #include "records/RequestData.h"
+#include "records/RoleInfo.h"
 #include "records/SysUIData.h"
 #include "records/ConcernMessageData.h"
 #include "records/ServerMessageData.h"
@@ -111,6 +113,8 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("QList<CApplicationDataNew>", QList<CApplicationDataNew>),
     VEMBRO_REGISTRATION("QMap<QString, QList<CApplicationDataNew>>", QMap<QString, QList<CApplicationDataNew>>),
     VEMBRO_REGISTRATION("CApplicationDataNew", CApplicationDataNew),
+    VEMBRO_REGISTRATION("QList<RoleInfo>", QList<RoleInfo>),
+    VEMBRO_REGISTRATION("MyUpcomingData", MyUpcomingData),
 
     // A second name of the map type Qt itself knows.
     VEMBRO_REGISTRATION("QMap<QString,qint16>", QMap<QString, qint16>),

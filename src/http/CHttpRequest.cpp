@@ -81,6 +81,11 @@ void CHttpRequest::repeatCall()
     start(m_lastSend.url, m_lastSend.request, m_lastSend.post, m_lastSend.body);
 }
 
+bool CHttpRequest::repeatsUnusableAnswer()
+{
+    return false;
+}
+
 QString CHttpRequest::businessErrorCode(int) const
 {
     return QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
@@ -232,7 +237,7 @@ void CHttpRequest::handleStatus(int status)
     Json::Value root;
     if (!parseAnswer(m_replyText, &root)) {
         m_httpRecord.errorInfo = m_replyText;
-        fail(status, true);
+        failUnusable(status);
         return;
     }
     switch (readAnswer(root)) {
@@ -241,7 +246,7 @@ void CHttpRequest::handleStatus(int status)
         break;
     case Answer::Failure:
         m_httpRecord.errorInfo = m_replyText;
-        fail(status, true);
+        failUnusable(status);
         break;
     case Answer::QuietFailure:
         fail(status, false);
@@ -250,6 +255,15 @@ void CHttpRequest::handleStatus(int status)
         m_bRepeatPending = true;
         break;
     }
+}
+
+void CHttpRequest::failUnusable(int status)
+{
+    if (!m_bReported && m_nAttempt < m_nMaxAttempts && repeatsUnusableAnswer()) {
+        m_bRepeatPending = true;
+        return;
+    }
+    fail(status, true);
 }
 
 void CHttpRequest::fail(int status, bool record)

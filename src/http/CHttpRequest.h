@@ -99,6 +99,9 @@ protected:
     // time-out.
     // Answers that were read are never repeated. By default every such failure is.
     virtual bool isRepeatable(int status) const;
+    // Whether a status-200 answer that cannot be used (not JSON, or readAnswer() gave
+    // Failure) is asked again while attempts remain. By default it is not.
+    virtual bool repeatsUnusableAnswer();
     // Makes the call again (called from the event loop, never inside a reply); by
     // default the request of the last send, with the login cookie taken afresh.
     virtual void repeatCall();
@@ -121,6 +124,7 @@ private:
     void start(const QUrl& url, QNetworkRequest request, bool post, const QString& body);
     void handleStatus(int status);
     void fail(int status, bool record);
+    void failUnusable(int status);
     void recordBusinessError(int status, const QString& detail);
     void expire();
     void finish();
