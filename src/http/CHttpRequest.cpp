@@ -131,6 +131,11 @@ const QString& CHttpRequest::replyText() const
     return m_replyText;
 }
 
+void CHttpRequest::setBusinessErrorCode(const QString& code)
+{
+    m_businessErrorCode = code;
+}
+
 void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
 {
     if (!pReply)
@@ -217,7 +222,9 @@ void CHttpRequest::fail(int status, bool record)
 
 void CHttpRequest::recordBusinessError(const QString& detail)
 {
-    m_errorRecord.errorCode = QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+    m_errorRecord.errorCode = m_businessErrorCode.isEmpty()
+                                  ? QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module)
+                                  : m_businessErrorCode;
     m_errorRecord.errorDetail = detail;
     CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
     m_errorRecord.clear();

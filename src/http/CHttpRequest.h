@@ -75,6 +75,9 @@ protected:
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+    // The client error code of this call's business-error records; empty gives
+    // "pellow-<module>-20001".
+    void setBusinessErrorCode(const QString& code);
 
     CHttpSession m_httpSession;
     QTimer m_timer;
@@ -99,4 +102,5 @@ private:
     bool m_bRunning = false;
     bool m_bReported = false;
     QString m_replyText;
+    QString m_businessErrorCode;
 };
