@@ -1,0 +1,29 @@
+#include "http/HttpAddEmojiPacket.h"
+
+#include "constants/CUrlConfig.h"
+#include "records/ServiceJson.h"
+
+HttpAddEmojiPacket::HttpAddEmojiPacket(QObject* parent)
+    : HttpEmojiPacketRequest(parent)
+{
+}
+
+int HttpAddEmojiPacket::addEmojiPacket(const QString& emojiPacketId)
+{
+    QUrlQuery body;
+    body.addQueryItem(QStringLiteral("emojiPacketId"), emojiPacketId);
+    body.addQueryItem(QStringLiteral("source"), QStringLiteral("pc"));
+    sendPacketCall(CUrlConfig::addEmojiPacketUrl(), body);
+    return 0;
+}
+
+void HttpAddEmojiPacket::readData(const Json::Value& data)
+{
+    emit signal_OnRequestFinish(CODE_OK, QString::number(ServiceJson::toInt64(data, "version")),
+                                readPacket(ServiceJson::object(data, "emojiPacket")));
+}
+
+void HttpAddEmojiPacket::reportCode(int iCode, const QString&)
+{
+    emit signal_OnRequestFinish(iCode, QString(), EmojiPacketDetail());
+}
