@@ -10,10 +10,7 @@ HttpAddEmojiPacket::HttpAddEmojiPacket(QObject* parent)
 
 int HttpAddEmojiPacket::addEmojiPacket(const QString& emojiPacketId)
 {
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("emojiPacketId"), emojiPacketId);
-    body.addQueryItem(QStringLiteral("source"), QStringLiteral("pc"));
-    sendPacketCall(CUrlConfig::addEmojiPacketUrl(), body);
+    sendPacketIdCall(CUrlConfig::addEmojiPacketUrl(), emojiPacketId);
     return 0;
 }
 

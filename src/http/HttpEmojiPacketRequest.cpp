@@ -12,6 +12,14 @@ void HttpEmojiPacketRequest::sendPacketCall(const QString& url, const QUrlQuery&
     postForm(QUrl(url), body);
 }
 
+void HttpEmojiPacketRequest::sendPacketIdCall(const QString& url, const QString& emojiPacketId)
+{
+    QUrlQuery body;
+    body.addQueryItem(QStringLiteral("emojiPacketId"), emojiPacketId);
+    body.addQueryItem(QStringLiteral("source"), QStringLiteral("pc"));
+    sendPacketCall(url, body);
+}
+
 EmojiPacketDetail HttpEmojiPacketRequest::readPacket(const Json::Value& packet)
 {
     using ServiceJson::text;

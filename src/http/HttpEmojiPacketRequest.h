@@ -28,6 +28,8 @@ protected:
     explicit HttpEmojiPacketRequest(QObject* parent);
 
     void sendPacketCall(const QString& url, const QUrlQuery& body);
+    // The calls about one packet: its id and the client's source.
+    void sendPacketIdCall(const QString& url, const QString& emojiPacketId);
     // "data" of an answer with code 0; emits the success result.
     virtual void readData(const Json::Value& data) = 0;
     // Emits the failure result; message is the service's "msg" of a refusal.

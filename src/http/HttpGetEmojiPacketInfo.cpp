@@ -9,10 +9,7 @@ HttpGetEmojiPacketInfo::HttpGetEmojiPacketInfo(QObject* parent)
 
 int HttpGetEmojiPacketInfo::getEmojiPacketInfo(const QString& emojiPacketId)
 {
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("emojiPacketId"), emojiPacketId);
-    body.addQueryItem(QStringLiteral("source"), QStringLiteral("pc"));
-    sendPacketCall(CUrlConfig::getEmojiPacketInfoUrl(), body);
+    sendPacketIdCall(CUrlConfig::getEmojiPacketInfoUrl(), emojiPacketId);
     return 0;
 }
 

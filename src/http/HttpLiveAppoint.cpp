@@ -30,6 +30,12 @@ QString dateText(const Json::Value& data, const char* key, const QString& unset)
     return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms).toString(HttpLiveAppoint::DATE_FORMAT) : unset;
 }
 
+void addDates(QUrlQuery& body, const AppointData& appointment)
+{
+    addDate(body, QStringLiteral("beginDate"), appointment.beginDate);
+    addDate(body, QStringLiteral("endDate"), appointment.endDate);
+}
+
 void addSwitches(QUrlQuery& body, const AppointData& appointment)
 {
     body.addQueryItem(QStringLiteral("remindTime"), QString::number(appointment.remindTime));
@@ -70,8 +76,7 @@ void HttpLiveAppoint::createPreLive(AppointData appointment)
     body.addQueryItem(QStringLiteral("creator"), appointment.creator);
     body.addQueryItem(QStringLiteral("subject"), appointment.subject);
     body.addQueryItem(QStringLiteral("detail"), appointment.detail);
-    addDate(body, QStringLiteral("beginDate"), appointment.beginDate);
-    addDate(body, QStringLiteral("endDate"), appointment.endDate);
+    addDates(body, appointment);
     body.addQueryItem(QStringLiteral("guestList"), appointment.guestList.join(QLatin1Char(',')));
     addSwitches(body, appointment);
     send(Call::Create, QStringLiteral("LIVE_CREATE_PRE_LIVE"), body);
@@ -116,8 +121,7 @@ void HttpLiveAppoint::updatePreLive(AppointData appointment)
     body.addQueryItem(QStringLiteral("subject"), appointment.subject);
     body.addQueryItem(QStringLiteral("detail"), appointment.detail);
     body.addQueryItem(QStringLiteral("details"), appointment.detail);
-    addDate(body, QStringLiteral("beginDate"), appointment.beginDate);
-    addDate(body, QStringLiteral("endDate"), appointment.endDate);
+    addDates(body, appointment);
     if (!appointment.guestList.isEmpty())
         body.addQueryItem(QStringLiteral("addGuestList"), appointment.guestList.join(QLatin1Char(',')));
     if (!appointment.delGuestList.isEmpty())

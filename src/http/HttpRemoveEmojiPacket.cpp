@@ -10,10 +10,7 @@ HttpRemoveEmojiPacket::HttpRemoveEmojiPacket(QObject* parent)
 
 int HttpRemoveEmojiPacket::removeEmojiPacket(const QString& emojiPacketId)
 {
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("emojiPacketId"), emojiPacketId);
-    body.addQueryItem(QStringLiteral("source"), QStringLiteral("pc"));
-    sendPacketCall(CUrlConfig::removeEmojiPacketUrl(), body);
+    sendPacketIdCall(CUrlConfig::removeEmojiPacketUrl(), emojiPacketId);
     return 0;
 }
 

@@ -14,6 +14,13 @@ void logInfo(const QString& text)
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpVote.cpp"), text);
 }
 
+QUrlQuery voteIdBody(const QString& voteId)
+{
+    QUrlQuery body;
+    body.addQueryItem(QStringLiteral("voteId"), voteId);
+    return body;
+}
+
 QString flagText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -69,24 +76,19 @@ void HttpVote::getVoteList(int pageNo, int pageSize, int type)
 void HttpVote::getVoteInfo(const QString& voteId)
 {
     m_strVoteId = voteId;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("voteId"), voteId);
     applyTimeout(LIST_TIMEOUT_MS);
-    send(Call::Info, CUrlConfig::getVoteInfoUrl(), body);
+    send(Call::Info, CUrlConfig::getVoteInfoUrl(), voteIdBody(voteId));
 }
 
 void HttpVote::getVoteStatus(const QString& voteId)
 {
     m_strVoteId = voteId;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("voteId"), voteId);
-    send(Call::Status, CUrlConfig::queryVoteStatusUrl(), body);
+    send(Call::Status, CUrlConfig::queryVoteStatusUrl(), voteIdBody(voteId));
 }
 
 void HttpVote::getVoteUser(const QString& voteId, const QString& optionId, int pageNo, int pageSize)
 {
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("voteId"), voteId);
+    QUrlQuery body = voteIdBody(voteId);
     body.addQueryItem(QStringLiteral("optionId"), optionId);
     body.addQueryItem(QStringLiteral("pageNo"), QString::number(pageNo));
     body.addQueryItem(QStringLiteral("pageSize"), QString::number(pageSize));
@@ -96,8 +98,7 @@ void HttpVote::getVoteUser(const QString& voteId, const QString& optionId, int p
 void HttpVote::sendVoteResult(const QString& voteId, const QStringList& optionIds)
 {
     m_strVoteId = voteId;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("voteId"), voteId);
+    QUrlQuery body = voteIdBody(voteId);
     body.addQueryItem(QStringLiteral("optionId"), optionIds.join(QLatin1Char(',')));
     applyTimeout(VOTE_TIMEOUT_MS);
     send(Call::SendResult, CUrlConfig::sendVoteResultUrl(), body);
@@ -106,9 +107,7 @@ void HttpVote::sendVoteResult(const QString& voteId, const QStringList& optionId
 void HttpVote::removeVote(const QString& voteId)
 {
     m_strVoteId = voteId;
-    QUrlQuery body;
-    body.addQueryItem(QStringLiteral("voteId"), voteId);
-    send(Call::Remove, CUrlConfig::removeVoteUrl(), body);
+    send(Call::Remove, CUrlConfig::removeVoteUrl(), voteIdBody(voteId));
 }
 
 void HttpVote::parseVoteInfo(VoteInfoData& record, const Json::Value& vote)

@@ -19,12 +19,14 @@
 #include <QMap>
 #include <QMutex>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <json/json.h>
 
+#include <functional>
 #include <memory>
 
 class ServiceDouble
@@ -144,6 +146,31 @@ public:
     {
         const QList<LoopbackRequest> requests = m_service.requests();
         return requests.size() == 1 ? requests.first() : LoopbackRequest();
+    }
+
+    // Runs one call on a fresh Request to its end. Reports has an `int count` of reports
+    // and `void watch(Request*)`. False when no report came or the request stayed.
+    template <typename Request, typename Reports>
+    bool runCall(Reports& reports, const std::function<void(Request*)>& call, int timeoutMs = 0)
+    {
+        auto* request = new Request;
+        if (timeoutMs > 0)
+            request->setTimeout(timeoutMs);
+        reports.watch(request);
+        call(request);
+        return awaitEnd(request, [&reports] { return reports.count > 0; });
+    }
+
+    // Waits for the first report of a started request, lets held answers go, and waits
+    // for the request to release itself.
+    bool awaitEnd(QObject* request, const std::function<bool()>& reported)
+    {
+        const QPointer<QObject> guard(request);
+        const bool done = QTest::qWaitFor(reported, 25000);
+        m_service.releaseHeld();
+        const bool released = QTest::qWaitFor([&guard] { return guard.isNull(); }, 5000);
+        settle();
+        return done && released;
     }
 
     static void settle()

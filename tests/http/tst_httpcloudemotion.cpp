@@ -3,7 +3,6 @@
 #include "http/HttpCloudEmotion.h"
 
 #include <QImage>
-#include <QPointer>
 
 namespace {
 
@@ -58,17 +57,12 @@ class TestHttpCloudEmotion : public QObject
     CloudReports run(const std::function<void(HttpCloudEmotion*)>& call, int timeoutMs = 0)
     {
         CloudReports reports;
-        QPointer<HttpCloudEmotion> request = new HttpCloudEmotion;
-        m_cloudDir = request->cloudDir();
-        m_promotionDir = request->promotionDir();
-        if (timeoutMs > 0)
-            request->setTimeout(timeoutMs);
-        reports.watch(request);
-        call(request);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(reports.count > 0, 15000); }();
-        m_double.service().releaseHeld();
-        [&] { QTRY_VERIFY(request.isNull()); }();
-        ServiceDouble::settle();
+        const auto withFolders = [&](HttpCloudEmotion* request) {
+            m_cloudDir = request->cloudDir();
+            m_promotionDir = request->promotionDir();
+            call(request);
+        };
+        [&] { QVERIFY(m_double.runCall<HttpCloudEmotion>(reports, withFolders, timeoutMs)); }();
         return reports;
     }
 

@@ -5,7 +5,6 @@
 #include "http/HttpGetEmojiPacketList.h"
 #include "http/HttpRemoveEmojiPacket.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -32,24 +31,20 @@ class TestHttpEmojiPacket : public QObject
 
     ServiceDouble m_double;
 
-    // Runs one call on a request whose signal the caller connected to reports.
-    template <typename Request>
-    void finish(QPointer<Request>& request, PacketReports& reports)
+    // Waits for the end of a started request whose result the caller connected to reports.
+    void finish(HttpEmojiPacketRequest* request, PacketReports& reports)
     {
-        QObject::connect(request.data(), &CHttpRequest::signal_UserOverdue, [&reports] { ++reports.count; ++reports.overdue; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(reports.count > 0, 15000); }();
-        m_double.service().releaseHeld();
-        [&] { QTRY_VERIFY(request.isNull()); }();
-        ServiceDouble::settle();
+        QObject::connect(request, &CHttpRequest::signal_UserOverdue, [&reports] { ++reports.count; ++reports.overdue; });
+        QVERIFY(m_double.awaitEnd(request, [&reports] { return reports.count > 0; }));
     }
 
     PacketReports add(const QString& packetId, int timeoutMs = 0)
     {
         PacketReports reports;
-        QPointer<HttpAddEmojiPacket> request = new HttpAddEmojiPacket;
+        auto* request = new HttpAddEmojiPacket;
         if (timeoutMs > 0)
             request->setTimeout(timeoutMs);
-        connect(request.data(), &HttpAddEmojiPacket::signal_OnRequestFinish,
+        connect(request, &HttpAddEmojiPacket::signal_OnRequestFinish,
                 [&reports](int iCode, QString version, EmojiPacketDetail info) {
                     ++reports.count; reports.code = iCode; reports.version = version; reports.packet = info;
                 });
@@ -59,11 +54,24 @@ class TestHttpEmojiPacket : public QObject
         return reports;
     }
 
+    PacketReports remove(const QByteArray& answer)
+    {
+        m_double.answerAt(REMOVE, 200, answer);
+        PacketReports reports;
+        auto* request = new HttpRemoveEmojiPacket;
+        connect(request, &HttpRemoveEmojiPacket::signal_OnRequestFinish, [&reports](int iCode, QString text) {
+            ++reports.count; reports.code = iCode; reports.version = text;
+        });
+        if (request->removeEmojiPacket(QStringLiteral("p1")) == 0)
+            finish(request, reports);
+        return reports;
+    }
+
     PacketReports list(int type, const QString& version, int* returned)
     {
         PacketReports reports;
-        QPointer<HttpGetEmojiPacketList> request = new HttpGetEmojiPacketList;
-        connect(request.data(), &HttpGetEmojiPacketList::signal_OnRequestFinish,
+        auto* request = new HttpGetEmojiPacketList;
+        connect(request, &HttpGetEmojiPacketList::signal_OnRequestFinish,
                 [&reports](int iCode, QList<EmojiPacketDetail> packets, QString v) {
                     ++reports.count; reports.code = iCode; reports.packets = packets; reports.version = v;
                 });
@@ -187,8 +195,8 @@ private slots:
         m_double.answerAt(INFO, 200, "{\"code\":0,\"data\":{\"emojiPacketId\":\"p1\",\"diagramName\":\"d.png\","
                                      "\"emojies\":[{\"thumbnailName\":\"t.png\"}]}}");
         PacketReports reports;
-        QPointer<HttpGetEmojiPacketInfo> info = new HttpGetEmojiPacketInfo;
-        connect(info.data(), &HttpGetEmojiPacketInfo::signal_OnRequestFinish, [&reports](int iCode, EmojiPacketDetail detail) {
+        auto* info = new HttpGetEmojiPacketInfo;
+        connect(info, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, [&reports](int iCode, EmojiPacketDetail detail) {
             ++reports.count; reports.code = iCode; reports.packet = detail;
         });
         QCOMPARE(info->getEmojiPacketInfo(QStringLiteral("p1")), 0);
@@ -198,28 +206,14 @@ private slots:
         QCOMPARE(reports.packet.emojis.size(), 1);
         QCOMPARE(reports.packet.emojis.first().thumbnailName, QStringLiteral("t.png"));
 
-        m_double.answerAt(REMOVE, 200, "{\"code\":0,\"data\":{\"version\":9}}");
-        reports = PacketReports();
-        QPointer<HttpRemoveEmojiPacket> remove = new HttpRemoveEmojiPacket;
-        connect(remove.data(), &HttpRemoveEmojiPacket::signal_OnRequestFinish, [&reports](int iCode, QString text) {
-            ++reports.count; reports.code = iCode; reports.version = text;
-        });
-        QCOMPARE(remove->removeEmojiPacket(QStringLiteral("p1")), 0);
-        finish(remove, reports);
+        reports = remove("{\"code\":0,\"data\":{\"version\":9}}");
         QCOMPARE(reports.code, 0);
         QCOMPARE(reports.version, QStringLiteral("9"));
     }
 
     void removeRefused()
     {
-        m_double.answerAt(REMOVE, 200, "{\"code\":1001,\"msg\":\"已删除\"}");
-        PacketReports reports;
-        QPointer<HttpRemoveEmojiPacket> remove = new HttpRemoveEmojiPacket;
-        connect(remove.data(), &HttpRemoveEmojiPacket::signal_OnRequestFinish, [&reports](int iCode, QString text) {
-            ++reports.count; reports.code = iCode; reports.version = text;
-        });
-        remove->removeEmojiPacket(QStringLiteral("p1"));
-        finish(remove, reports);
+        const PacketReports reports = remove("{\"code\":1001,\"msg\":\"已删除\"}");
         QCOMPARE(reports.count, 1);
         QCOMPARE(reports.code, 1001);
         QCOMPARE(reports.version, QStringLiteral("已删除"));

@@ -2,7 +2,6 @@
 
 #include "http/HttpFavorite.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -49,15 +48,7 @@ class TestHttpFavorite : public QObject
     FavoriteReports run(const std::function<void(HttpFavorite*)>& call, int timeoutMs = 0)
     {
         FavoriteReports reports;
-        QPointer<HttpFavorite> request = new HttpFavorite;
-        if (timeoutMs > 0)
-            request->setTimeout(timeoutMs);
-        reports.watch(request);
-        call(request);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(reports.count > 0, 25000); }();
-        m_double.service().releaseHeld();
-        [&] { QTRY_VERIFY(request.isNull()); }();
-        ServiceDouble::settle();
+        [&] { QVERIFY(m_double.runCall<HttpFavorite>(reports, call, timeoutMs)); }();
         return reports;
     }
 

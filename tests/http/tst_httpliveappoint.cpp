@@ -3,7 +3,6 @@
 #include "http/HttpLiveAppoint.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 namespace {
 
@@ -72,15 +71,7 @@ class TestHttpLiveAppoint : public QObject
     LiveReports run(const std::function<void(HttpLiveAppoint*)>& call, int timeoutMs = 0)
     {
         LiveReports reports;
-        QPointer<HttpLiveAppoint> live = new HttpLiveAppoint;
-        if (timeoutMs > 0)
-            live->setTimeout(timeoutMs);
-        reports.watch(live);
-        call(live);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(reports.count > 0, 15000); }();
-        m_double.service().releaseHeld();
-        [&] { QTRY_VERIFY(live.isNull()); }();
-        ServiceDouble::settle();
+        [&] { QVERIFY(m_double.runCall<HttpLiveAppoint>(reports, call, timeoutMs)); }();
         return reports;
     }
 

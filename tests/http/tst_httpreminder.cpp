@@ -2,7 +2,6 @@
 
 #include "http/HttpReminder.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -58,19 +57,16 @@ private slots:
         int overdueReports = 0;
         bool reportedSuccess = false;
         QList<ReminderData> reminders;
-        QPointer<HttpReminder> request = new HttpReminder;
+        auto* request = new HttpReminder;
         QCOMPARE(request->timeout(), HttpReminder::TIMEOUT_MS);
         if (status == 0)
             request->setTimeout(300);
-        connect(request.data(), &HttpReminder::signal_UserOverdue, [&] { ++reports; ++overdueReports; });
-        connect(request.data(), &HttpReminder::signal_getReminderListFinished, [&](bool ok, QList<ReminderData> list) {
+        connect(request, &HttpReminder::signal_UserOverdue, [&] { ++reports; ++overdueReports; });
+        connect(request, &HttpReminder::signal_getReminderListFinished, [&](bool ok, QList<ReminderData> list) {
             ++reports; reportedSuccess = ok; reminders = list;
         });
         request->getReminderList();
-        QTRY_VERIFY_WITH_TIMEOUT(reports > 0, 15000);
-        m_double.service().releaseHeld();
-        QTRY_VERIFY(request.isNull());
-        ServiceDouble::settle();
+        QVERIFY(m_double.awaitEnd(request, [&reports] { return reports > 0; }));
 
         QCOMPARE(reports, 1);
         QCOMPARE(overdueReports, overdue ? 1 : 0);

@@ -2,7 +2,6 @@
 
 #include "http/HttpVote.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -67,19 +66,10 @@ class TestHttpVote : public QObject
 
     ServiceDouble m_double;
 
-    // Runs one call to its end: one report, and the object gone.
     VoteReports run(const std::function<void(HttpVote*)>& call, int timeoutMs = 0)
     {
         VoteReports reports;
-        QPointer<HttpVote> vote = new HttpVote;
-        if (timeoutMs > 0)
-            vote->setTimeout(timeoutMs);
-        reports.watch(vote);
-        call(vote);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(reports.count > 0, 20000); }();
-        m_double.service().releaseHeld();
-        [&] { QTRY_VERIFY(vote.isNull()); }();
-        ServiceDouble::settle();
+        [&] { QVERIFY(m_double.runCall<HttpVote>(reports, call, timeoutMs)); }();
         return reports;
     }
 
