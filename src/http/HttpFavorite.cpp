@@ -14,6 +14,14 @@ void logInfo(const QString& text)
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpFavorite.cpp"), text);
 }
 
+// A refused list carries its code in the monitor record; only an unreadable one is logged.
+void logUnreadableAnswer(const QString& answer)
+{
+    Json::Value root;
+    if (!ServiceJson::parseObject(answer, &root))
+        logInfo(QStringLiteral("HttpFavorite::resolveGetFavoriteListJson Error,json解析失败,"));
+}
+
 } // namespace
 
 HttpFavorite::HttpFavorite(QObject* parent)
@@ -116,7 +124,7 @@ void HttpFavorite::reportFailure(int status)
         if (status == STATUS_DEGRADED)
             logInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,服务降级,statusCode=") + number);
         else if (status == STATUS_OK)
-            logInfo(QStringLiteral("HttpFavorite::resolveGetFavoriteListJson Error,json解析失败,"));
+            logUnreadableAnswer(replyText());
         else
             logInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,获取收藏列表失败,statusCode=")
                     + number);
