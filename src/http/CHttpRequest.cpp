@@ -88,7 +88,13 @@ bool CHttpRequest::repeatsUnusableAnswer()
 
 QString CHttpRequest::businessErrorCode(int) const
 {
-    return QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+    return m_businessErrorCode.isEmpty() ? QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module)
+                                         : m_businessErrorCode;
+}
+
+void CHttpRequest::setBusinessErrorCode(const QString& code)
+{
+    m_businessErrorCode = code;
 }
 
 QString CHttpRequest::formBody(const FormFields& query)

@@ -93,6 +93,9 @@ protected:
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+    // The client error code of this call's business-error records; empty gives
+    // "pellow-<module>-20001".
+    void setBusinessErrorCode(const QString& code);
 
     // Whether a failed send is made again while attempts remain: status is the HTTP
     // status other than 200 and 480, 0 for a transport failure, OWN_TIMEOUT for the own
@@ -106,7 +109,8 @@ protected:
     // default the request of the last send, with the login cookie taken afresh.
     virtual void repeatCall();
     // The client-made code of a failure's business-error record, "" for none; status is
-    // that of the answer (200 for one that was read). By default "pellow-<module>-20001".
+    // that of the answer (200 for one that was read). By default the code set with
+    // setBusinessErrorCode(), else "pellow-<module>-20001".
     virtual QString businessErrorCode(int status) const;
 
     CHttpSession m_httpSession;
@@ -146,4 +150,5 @@ private:
     bool m_bRunning = false;
     bool m_bReported = false;
     QString m_replyText;
+    QString m_businessErrorCode;
 };
