@@ -239,8 +239,10 @@ bool CHttpFunNew::isLate(QNetworkReply* pReply)
 
 void CHttpFunNew::startRequest(const HttpRequestData& request)
 {
-    if (isEnded())
+    // One operation per object: a second start would report twice.
+    if (isEnded() || m_bStarted)
         return;
+    m_bStarted = true;
     m_requestData = request;
     if (isUpload())
         m_filePath = request.localPath;

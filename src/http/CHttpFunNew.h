@@ -106,6 +106,7 @@ private:
     bool m_bRangeMismatch = false;
     bool m_bWriteFailed = false;
     int m_nRequestCount = 1;
+    bool m_bStarted = false;
 
     bool m_bIsQmoss = false;
     QString m_strRequestId;

@@ -74,6 +74,7 @@ class TestHttpTransfer : public QObject
     QByteArray m_object;        // what the storage holds
     QString m_uploadName;
     bool m_holdStorage = false;
+    int m_storageStatus = 0;    // answers downloads with this status when set
     struct Canned
     {
         int status = 200;
@@ -125,6 +126,11 @@ class TestHttpTransfer : public QObject
         QMutexLocker lock(&m_mutex);
         reply.hold = m_holdStorage;
         reply.contentType = "application/octet-stream";
+        if (m_storageStatus != 0) {
+            reply.status = m_storageStatus;
+            reply.body = "storage says no";
+            return;
+        }
         if (request.method == "POST" || request.method == "PUT") {
             m_object = request.files.value(QStringLiteral("file"));
             m_uploadName = request.fileNames.value(QStringLiteral("file"));
@@ -257,6 +263,7 @@ private slots:
         m_context.setMonitorLogger(m_logger.get());
         m_passport.setAuthId(QStringLiteral("auth-1"));
         m_holdStorage = false;
+        m_storageStatus = 0;
         m_answers.clear();
         m_service.clearRequests();
         m_storage.clearRequests();
@@ -440,9 +447,12 @@ private slots:
         QVERIFY(writeFile(source, "hello storage"));
         answerUploads(qmoss);
         answerAt(followUp, 200, answer);
-        const HttpResponseData result = run(new CHttpFunNew, upload(type, source, 13));
+        // The size the caller names, beyond 32 bits, travels unchanged.
+        const qint64 size = 5000000000LL;
+        const HttpResponseData result = run(new CHttpFunNew, upload(type, source, size));
         QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
         QCOMPARE(result.fileId, fileId);
+        QCOMPARE(result.fileSize, QString::number(size));
         QCOMPARE(result.shareFileId, shareFileId);
         QCOMPARE(m_object, QByteArray("hello storage"));
         QCOMPARE(m_uploadName, CHttpFunNew::objectName(QStringLiteral("写真 1.png"), source, false));
@@ -453,10 +463,67 @@ private slots:
         const LoopbackRequest last = m_service.requests().last();
         QCOMPARE(QString::fromLatin1(last.path), followUp);
         QCOMPARE(last.header("cookie"), QByteArray("imAuthId=auth-1"));
+        if (last.params.contains(QStringLiteral("fileSize")))
+            QCOMPARE(last.params.value(QStringLiteral("fileSize")), QString::number(size));
         if (type == 13) {
             QCOMPARE(last.params.value(QStringLiteral("groupId")), QStringLiteral("group-5"));
             QCOMPARE(last.params.value(QStringLiteral("fileName")), QStringLiteral("small.txt"));
         }
+    }
+
+    void storageUploadFailures_data()
+    {
+        QTest::addColumn<bool>("qmoss");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorMsg");   // prefix
+        QTest::newRow("only 200 counts") << false << 204 << "http error,code=204,url=http://127.0.0.1";
+        QTest::newRow("no object key") << true << 201 << "objectId is empty,result=storage says no";
+        QTest::newRow("storage error") << true << 503 << "Error transferring";
+    }
+
+    void storageUploadFailures()
+    {
+        QFETCH(bool, qmoss);
+        QFETCH(int, status);
+        QFETCH(QString, errorMsg);
+        const QString source = path(QStringLiteral("small.txt"));
+        QVERIFY(writeFile(source, "hello storage"));
+        answerUploads(qmoss);
+        m_storageStatus = status;
+        const HttpResponseData result = run(new CHttpFunNew, upload(1, source, 13));
+        QVERIFY2(result.errorMsg.startsWith(errorMsg), qPrintable(result.errorMsg));
+        QVERIFY(!result.errorMsg.contains(QLatin1String("salAccessKeyId")));
+        QCOMPARE(m_service.requestCount(), 1);   // no confirmation, no object-id query
+    }
+
+    // A failed picture download runs once more from the first step, except after 404.
+    void pictureDownloadedAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("firstSteps");
+        QTest::newRow("server error") << 500 << 2;
+        QTest::newRow("length required") << 411 << 2;
+        QTest::newRow("not found") << 404 << 1;
+    }
+
+    void pictureDownloadedAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(int, firstSteps);
+        redirectDownloads();
+        m_storageStatus = status;
+        HttpRequestData request = download(5, path(QStringLiteral("again.png")));
+        request.isThumbnail = true;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY(!result.errorMsg.isEmpty());
+        QCOMPARE(result.resultCode, QString::number(status));
+        QCOMPARE(m_service.requestCount(), firstSteps);
+        QCOMPARE(result.fileUrl, firstSteps == 2 ? request.objectId : QString());
+        const LoopbackRequest last = m_service.requests().last();
+        QCOMPARE(last.params.value(QStringLiteral("isThumbnail")),
+                 status == 411 ? QStringLiteral("false") : QStringLiteral("true"));
+        if (status == 411)
+            QCOMPARE(last.params.value(QStringLiteral("fileName")), request.objectId);
     }
 
     // A chat file is cut by a cancel, then continued from the sidecar's count.
