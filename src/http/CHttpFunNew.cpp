@@ -259,13 +259,9 @@ void CHttpFunNew::startRequest(const HttpRequestData& request)
 
 void CHttpFunNew::slot_sendFileDownloadSecondRequest(QNetworkReply* pReply)
 {
-    if (isLate(pReply))
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_downloadSession.isTimedOut(), &answer))
         return;
-    const FormAnswer answer = readForm(pReply, m_downloadSession.isTimedOut());
-    if (answer.status == 480) {
-        reportExpiredLogin();
-        return;
-    }
     HttpResponseData result = freshResult();
     const bool gatewayFailed = !answer.gatewayCode.isEmpty() && answer.gatewayCode != QLatin1String("s");
     if (answer.status == 490 || answer.networkError != 0 || gatewayFailed) {
@@ -440,13 +436,9 @@ void CHttpFunNew::sendQmossCallback(const QString& strRequestId, const QString& 
 
 void CHttpFunNew::slot_qmossCallbackFinished(QNetworkReply* pReply)
 {
-    if (isLate(pReply))
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_pCallbackSession && m_pCallbackSession->isTimedOut(), &answer))
         return;
-    const FormAnswer answer = readForm(pReply, m_pCallbackSession && m_pCallbackSession->isTimedOut());
-    if (answer.status == 480) {
-        reportExpiredLogin();
-        return;
-    }
     recordHttp();
     Json::Value root;
     if (answer.status == 200 && ServiceJson::parseObject(answer.text, &root)
@@ -514,13 +506,9 @@ void CHttpFunNew::slot_QueryObjectIDDisconnect()
 void CHttpFunNew::slot_QueryObjectID(QNetworkReply* pReply)
 {
     m_QueryObjectIDTimer.stop();
-    if (isLate(pReply))
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_bQueryTimedOut || m_queryObjectIdSession.isTimedOut(), &answer))
         return;
-    const FormAnswer answer = readForm(pReply, m_bQueryTimedOut || m_queryObjectIdSession.isTimedOut());
-    if (answer.status == 480) {
-        reportExpiredLogin();
-        return;
-    }
     recordHttp();
     if (answer.status == 302)
         if (CPassportLoginServer* server = passport())
@@ -583,13 +571,9 @@ void CHttpFunNew::slot_ShareMucFileDisconnect()
 void CHttpFunNew::slot_ShareMucFileFinish(QNetworkReply* pReply)
 {
     m_shareMucFileTimer.stop();
-    if (isLate(pReply))
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_bShareTimedOut || m_shareMucFileSession.isTimedOut(), &answer))
         return;
-    const FormAnswer answer = readForm(pReply, m_bShareTimedOut || m_shareMucFileSession.isTimedOut());
-    if (answer.status == 480) {
-        reportExpiredLogin();
-        return;
-    }
     recordHttp();
     QString shareFileId;
     QString serviceCode;
@@ -624,13 +608,9 @@ void CHttpFunNew::SaveToCloud(const QString& strRequestId)
 
 void CHttpFunNew::slot_SaveToCloudFinish(QNetworkReply* pReply)
 {
-    if (isLate(pReply))
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_saveToCloudSession.isTimedOut(), &answer))
         return;
-    const FormAnswer answer = readForm(pReply, m_saveToCloudSession.isTimedOut());
-    if (answer.status == 480) {
-        reportExpiredLogin();
-        return;
-    }
     HttpResponseData result = freshResult();
     result.filePath = m_filePath;
     if (answer.status == 200 && answer.networkError == 0) {

@@ -149,6 +149,21 @@ CHttpTransferFrame::FormAnswer CHttpTransferFrame::readForm(QNetworkReply* reply
     return answer;
 }
 
+bool CHttpTransferFrame::takeFormAnswer(QNetworkReply* reply, bool timedOut, FormAnswer* answer)
+{
+    if (!reply)
+        return false;
+    reply->deleteLater();
+    if (m_bReported || m_bIsCanceled)
+        return false;
+    *answer = readForm(reply, timedOut);
+    if (answer->status == 480) {
+        reportExpiredLogin();
+        return false;
+    }
+    return true;
+}
+
 void CHttpTransferFrame::recordHttp()
 {
     CMonitorLogProxy::instance()->addHttpRecord(m_httpMonitorRecord);

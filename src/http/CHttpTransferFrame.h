@@ -80,6 +80,9 @@ protected:
     void sendForm(CHttpSession* session, const QString& url, const QUrlQuery& form, bool get);
     // Reads an answer and fills the monitor record's result fields (not yet recorded).
     FormAnswer readForm(QNetworkReply* reply, bool timedOut);
+    // The same for a form step's finished reply, which it releases: false when the
+    // transfer had already ended or the answer ends it (an expired login).
+    bool takeFormAnswer(QNetworkReply* reply, bool timedOut, FormAnswer* answer);
     // Hands the monitor record over and empties its result fields.
     void recordHttp();
 
