@@ -141,6 +141,11 @@ struct LoopbackServer::Private
                                    QByteArray::fromStdString(h.second));
         for (const auto& p : req.params)
             request.params.insert(QString::fromStdString(p.first), QString::fromStdString(p.second));
+        for (const auto& f : req.files) {
+            const QString name = QString::fromStdString(f.first);
+            request.files.insert(name, QByteArray::fromStdString(f.second.content));
+            request.fileNames.insert(name, QString::fromStdString(f.second.filename));
+        }
 
         Handler handler;
         {

@@ -21,6 +21,10 @@ struct LoopbackRequest
     QMap<QString, QString> params;           // query and form parameters
     QMultiMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    // Parts of a multipart/form-data body (the server takes them out of body): by part
+    // name, the content and the part's file name.
+    QMap<QString, QByteArray> files;
+    QMap<QString, QString> fileNames;
 
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
