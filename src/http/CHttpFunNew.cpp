@@ -154,7 +154,7 @@ QString CHttpFunNew::getFileType(int nRequestType)
     }
 }
 
-QUrlQuery CHttpFunNew::buildRequestParam(const HttpRequestData& request)
+FormFields CHttpFunNew::buildRequestParam(const HttpRequestData& request)
 {
     const int type = request.requestType;
     const QString name = objectName(request.fileName, request.localPath, type == 6);
@@ -167,27 +167,27 @@ QUrlQuery CHttpFunNew::buildRequestParam(const HttpRequestData& request)
         break;
     case 5:
         if (objectId.isEmpty())
-            return QUrlQuery();
+            return FormFields();
         fields.insert(QStringLiteral("objectId"), objectId);
         fields.insert(QStringLiteral("fileName"), request.fileName);
         fields.insert(QStringLiteral("isThumbnail"), request.isThumbnail ? QStringLiteral("true") : QStringLiteral("false"));
         break;
     case 6:
         if (objectId.isEmpty())
-            return QUrlQuery();
+            return FormFields();
         fields.insert(QStringLiteral("requestId"), objectId);
         fields.insert(QStringLiteral("fileName"), name);
         fields.insert(QStringLiteral("isThumbnail"), request.isThumbnail ? QStringLiteral("true") : QStringLiteral("false"));
         break;
     case 4: case 14:
         if (objectId.isEmpty())
-            return QUrlQuery();
+            return FormFields();
         fields.insert(QStringLiteral("requestId"), objectId);
         fields.insert(QStringLiteral("fileName"), name);
         break;
     case 10:
         if (objectId.isEmpty() || withoutSpaces(request.params[4]).isEmpty())
-            return QUrlQuery();
+            return FormFields();
         fields.insert(QStringLiteral("userId"), request.params[4]);
         fields.insert(QStringLiteral("objectId"), request.objectId);
         break;
@@ -214,7 +214,7 @@ QUrlQuery CHttpFunNew::buildRequestParam(const HttpRequestData& request)
         fields.insert(QStringLiteral("fileType"), QStringLiteral("permanent"));
         break;
     }
-    QUrlQuery form;
+    FormFields form;
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
         form.addQueryItem(it.key(), it.value());
     return form;
@@ -246,13 +246,13 @@ void CHttpFunNew::startRequest(const HttpRequestData& request)
     m_requestData = request;
     if (isUpload())
         m_filePath = request.localPath;
-    const QUrlQuery form = buildRequestParam(m_requestData);
+    const FormFields form = buildRequestParam(m_requestData);
     if (form.isEmpty()) {
         fail(QString(), QStringLiteral("error Parameter!"));
         return;
     }
     if (isUpload())
-        m_requestData.fileName = form.queryItemValue(QStringLiteral("fileName"), QUrl::FullyDecoded);
+        m_requestData.fileName = form.queryItemValue(QStringLiteral("fileName"));
     m_downloadSession.setQueueEnabled(true);
     sendForm(&m_downloadSession, m_requestData.url, form, isLocationDownload());
 }
@@ -422,7 +422,7 @@ void CHttpFunNew::slot_uploadFinished()
 void CHttpFunNew::sendQmossCallback(const QString& strRequestId, const QString& strFileType,
                                     const QString& strObjectId, qint64 nFileSize, const QString& strFileName)
 {
-    QUrlQuery form;
+    FormFields form;
     form.addQueryItem(QStringLiteral("requestId"), strRequestId);
     form.addQueryItem(QStringLiteral("fileType"), strFileType);
     form.addQueryItem(QStringLiteral("objectId"), strObjectId);
@@ -488,7 +488,7 @@ void CHttpFunNew::onUploadComplete(const QString& strId, const QString& strReque
 void CHttpFunNew::queryObjectID(const QString& strRequestId)
 {
     Q_UNUSED(strRequestId);
-    QUrlQuery form;
+    FormFields form;
     form.addQueryItem(QStringLiteral("requestId"), m_strRequestId);
     m_bQueryTimedOut = false;
     sendForm(&m_queryObjectIdSession, CUrlConfig::getObjectIdUrl(), form, false);
@@ -549,7 +549,7 @@ void CHttpFunNew::ShareMucFile(const QString& strRequestId)
         fail(QString(), QStringLiteral("文件名错误"));
         return;
     }
-    QUrlQuery form;
+    FormFields form;
     form.addQueryItem(QStringLiteral("fileName"), name);
     form.addQueryItem(QStringLiteral("fileSize"), m_requestData.fileSize);
     form.addQueryItem(QStringLiteral("groupId"), m_requestData.receiver);
@@ -598,7 +598,7 @@ void CHttpFunNew::slot_ShareMucFileFinish(QNetworkReply* pReply)
 
 void CHttpFunNew::SaveToCloud(const QString& strRequestId)
 {
-    QUrlQuery form;
+    FormFields form;
     form.addQueryItem(QStringLiteral("folderId"), folderId());
     form.addQueryItem(QStringLiteral("userId"), cloudUserId());
     form.addQueryItem(QStringLiteral("requestId"), strRequestId);
@@ -776,7 +776,7 @@ bool CHttpFunNew::downloadAgain(int nStatus)
     }
     ++m_nRequestCount;
     logLine(4, QStringLiteral("HttpFunNew::slot_downloadFinished(), ===============DownLoad Again=================="));
-    const QUrlQuery form = buildRequestParam(m_requestData);
+    const FormFields form = buildRequestParam(m_requestData);
     sendForm(&m_downloadSession, m_requestData.url, form, true);
     return true;
 }

@@ -40,7 +40,7 @@ public:
     // the local path (the dot also without a suffix when alwaysDot).
     static QString objectName(const QString& fileName, const QString& localPath, bool alwaysDot);
     // The form of the first step in key order; empty when the request is incomplete.
-    static QUrlQuery buildRequestParam(const HttpRequestData& request);
+    static FormFields buildRequestParam(const HttpRequestData& request);
     static QString getFileType(int nRequestType);
 
 protected:

@@ -62,7 +62,7 @@ void CHttpTransferFrame::setSessionTimeout(int nMilliseconds)
             session->setTimeout(nMilliseconds);
 }
 
-QString CHttpTransferFrame::formText(const QUrlQuery& form)
+QString CHttpTransferFrame::formText(const FormFields& form)
 {
     return CHttpRequest::formBody(form);
 }
@@ -96,7 +96,7 @@ void CHttpTransferFrame::watchSession(CHttpSession* session)
     connect(session, &CHttpSession::signal_UserOverdue, this, &CHttpTransferFrame::slot_sessionOverdue);
 }
 
-void CHttpTransferFrame::sendForm(CHttpSession* session, const QString& url, const QUrlQuery& form, bool get)
+void CHttpTransferFrame::sendForm(CHttpSession* session, const QString& url, const FormFields& form, bool get)
 {
     const QString body = formText(form);
     QNetworkRequest request;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/CustomMonitorRecord.h"
+#include "http/FormFields.h"
 #include "http/HttpMonitorRecord.h"
 #include "records/HttpResponseData.h"
 
@@ -11,7 +12,6 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 class CHttpSession;
 class QHttpMultiPart;
@@ -43,7 +43,7 @@ public:
     void abortRequest();
 
     // Body text of a form: UTF-8, every value percent-encoded.
-    static QString formText(const QUrlQuery& form);
+    static QString formText(const FormFields& form);
 
 signals:
     void signal_httpRequestFinished(const HttpResponseData& data);
@@ -77,7 +77,7 @@ protected:
     // transfer, a cancel aborts them.
     void watchSession(CHttpSession* session);
     // Sends one form step with the login cookie; fills the monitor record's begin fields.
-    void sendForm(CHttpSession* session, const QString& url, const QUrlQuery& form, bool get);
+    void sendForm(CHttpSession* session, const QString& url, const FormFields& form, bool get);
     // Reads an answer and fills the monitor record's result fields (not yet recorded).
     FormAnswer readForm(QNetworkReply* reply, bool timedOut);
     // The same for a form step's finished reply, which it releases: false when the

@@ -16,6 +16,14 @@ public:
 
     void addQueryItem(const QString& name, const QString& value) { m_items.append(qMakePair(name, value)); }
     bool isEmpty() const { return m_items.isEmpty(); }
+    // The value of the first field of that name; empty when there is none.
+    QString queryItemValue(const QString& name) const
+    {
+        for (const Item& item : m_items)
+            if (item.first == name)
+                return item.second;
+        return QString();
+    }
     const QList<Item>& queryItems() const { return m_items; }
 
 private:

@@ -74,6 +74,7 @@ class TestHttpTransfer : public QObject
     QByteArray m_object;        // what the storage holds
     QString m_uploadName;
     bool m_holdStorage = false;
+    int m_pieceDelayMs = 0;
     int m_storageStatus = 0;    // answers downloads with this status when set
     struct Canned
     {
@@ -125,6 +126,7 @@ class TestHttpTransfer : public QObject
     {
         QMutexLocker lock(&m_mutex);
         reply.hold = m_holdStorage;
+        reply.pieceDelayMs = m_pieceDelayMs;
         reply.contentType = "application/octet-stream";
         if (m_storageStatus != 0) {
             reply.status = m_storageStatus;
@@ -263,6 +265,7 @@ private slots:
         m_context.setMonitorLogger(m_logger.get());
         m_passport.setAuthId(QStringLiteral("auth-1"));
         m_holdStorage = false;
+        m_pieceDelayMs = 0;
         m_storageStatus = 0;
         m_answers.clear();
         m_service.clearRequests();
@@ -531,6 +534,8 @@ private slots:
     {
         const QByteArray data = randomBytes(BIG);
         holdObject(data);
+        // Slow enough that the cancel lands while the file is still coming.
+        m_pieceDelayMs = 5;
         redirectDownloads();
         const QString target = path(QStringLiteral("chat.bin"));
         const QString tmp = target + QStringLiteral(".tmp");

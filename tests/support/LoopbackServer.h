@@ -39,6 +39,9 @@ struct LoopbackReply
     QList<QPair<QByteArray, QByteArray>> headers;
     // Keep the client waiting: the answer goes out only on releaseHeld() or stop().
     bool hold = false;
+    // Send the body in 64 KiB pieces with this pause between them, so a client sees the
+    // transfer in progress.
+    int pieceDelayMs = 0;
 };
 
 // A real HTTP(S) server on 127.0.0.1, on a free port and its own thread, for tests that
