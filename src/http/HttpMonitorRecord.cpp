@@ -16,7 +16,7 @@ namespace {
 const char* const kSecretParts[] = {
     "password", "passwd", "pwd", "verifycode", "smscode", "checkcode", "authcode",
     "validatecode", "captcha", "token", "ticket", "secret", "cookie", "authid", "tgc",
-    "signature", "accesskey", "regfiledata", "facedata", "faceimage", "imagedata", "imagebase64",
+    "signature", "accesskey", "operationcode", "regfiledata", "facedata", "faceimage", "imagedata", "imagebase64",
 };
 // Whole names of picture payloads.
 const char* const kSecretNames[] = {"image", "img", "photo", "picture", "face"};
