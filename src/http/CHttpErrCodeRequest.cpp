@@ -65,15 +65,7 @@ void CHttpErrCodeRequest::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
     const int status = statusAttribute.toInt();
     const QByteArray bytes = pReply->isOpen() ? pReply->readAll() : QByteArray();
     m_replyText = QString::fromUtf8(bytes);
-    const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_startMs);
-    m_httpRecord.cost = elapsed;
-    m_httpRecord.length = elapsed;
-    m_httpRecord.responseSize = QString::number(bytes.size());
-    m_httpRecord.statusCode = QString::number(status);
-    if (pReply->error() != QNetworkReply::NoError) {
-        m_httpRecord.errorCode = QString::number(pReply->error());
-        m_httpRecord.errorInfo = pReply->errorString();
-    }
+    m_httpRecord.setAnswer(m_startMs, status, bytes.size(), pReply->error(), pReply->errorString());
     CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
         QStringLiteral("result=%1, httpStatusCode=%2")
             .arg(HttpMonitorRecord::withoutSecrets(m_replyText), statusAttribute.toString()));

@@ -202,11 +202,9 @@ void HttpFaceDetect::slot_updateRecpgnition()
 {
     debugLine(QStringLiteral("Entry Fun slot_updateRecpgnition "));
     m_updateTimer.stop();
-    QNetworkReply* reply = m_pReply;
-    if (!reply || sender() != reply)
+    QNetworkReply* reply = takeReply(m_pReply);
+    if (!reply)
         return;
-    m_pReply = nullptr;
-    reply->deleteLater();
     m_updateEndTime = QTime::currentTime();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -321,11 +319,9 @@ void HttpFaceDetect::slot_findPersonFaceFinish()
 {
     debugLine(QStringLiteral("Entry HttpFaceDetect::slot_findPersonFaceFinish"));
     m_findPersonTimer.stop();
-    QNetworkReply* reply = m_pFindPersonReply;
-    if (!reply || sender() != reply)
+    QNetworkReply* reply = takeReply(m_pFindPersonReply);
+    if (!reply)
         return;
-    m_pFindPersonReply = nullptr;
-    reply->deleteLater();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = reply->readAll();
@@ -397,15 +393,17 @@ void HttpFaceDetect::startRecord(const QString& url, const QString& body)
 
 void HttpFaceDetect::finishRecord(QNetworkReply* pReply, int status, int size)
 {
-    const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_startMs);
-    m_httpRecord.cost = elapsed;
-    m_httpRecord.length = elapsed;
-    m_httpRecord.responseSize = QString::number(size);
-    m_httpRecord.statusCode = QString::number(status);
-    if (pReply->error() != QNetworkReply::NoError) {
-        m_httpRecord.errorCode = QString::number(pReply->error());
-        m_httpRecord.errorInfo = pReply->errorString();
-    }
+    m_httpRecord.setAnswer(m_startMs, status, size, pReply->error(), pReply->errorString());
+}
+
+QNetworkReply* HttpFaceDetect::takeReply(QPointer<QNetworkReply>& reply)
+{
+    QNetworkReply* finished = reply;
+    if (!finished || sender() != finished)
+        return nullptr;
+    reply = nullptr;
+    finished->deleteLater();
+    return finished;
 }
 
 void HttpFaceDetect::dropReply(QPointer<QNetworkReply>& reply)

@@ -75,6 +75,8 @@ private:
     QNetworkReply* postDirect(QNetworkRequest& request, const QByteArray& body);
     void startRecord(const QString& url, const QString& body);
     void finishRecord(QNetworkReply* pReply, int status, int size);
+    // The reply in hand when it is the sender, released later and cleared; else null.
+    QNetworkReply* takeReply(QPointer<QNetworkReply>& reply);
     void dropReply(QPointer<QNetworkReply>& reply);
 
     QTimer m_updateTimer;

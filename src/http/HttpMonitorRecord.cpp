@@ -16,7 +16,7 @@ namespace {
 const char* const kSecretParts[] = {
     "password", "passwd", "pwd", "verifycode", "smscode", "checkcode", "authcode",
     "validatecode", "captcha", "token", "ticket", "secret", "cookie", "authid", "tgc",
-    "signature", "accesskey", "operationcode", "regfiledata", "facedata", "faceimage", "imagedata", "imagebase64",
+    "signature", "accesskey", "regfiledata", "facedata", "faceimage", "imagedata", "imagebase64",
 };
 // Whole names of picture payloads.
 const char* const kSecretNames[] = {"image", "img", "photo", "picture", "face"};
@@ -130,6 +130,20 @@ QString HttpMonitorRecord::timeText(const QDateTime& moment)
 QString HttpMonitorRecord::currentTimeText()
 {
     return timeText(QDateTime::currentDateTime());
+}
+
+void HttpMonitorRecord::setAnswer(qint64 startMs, int status, qint64 responseBytes, int networkError,
+                                  const QString& errorText)
+{
+    const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - startMs);
+    cost = elapsed;
+    length = elapsed;
+    responseSize = QString::number(responseBytes);
+    statusCode = QString::number(status);
+    if (networkError != 0) {
+        errorCode = QString::number(networkError);
+        errorInfo = errorText;
+    }
 }
 
 bool HttpMonitorRecord::isSecretName(const QString& name)

@@ -4,6 +4,7 @@
 // monitor beacon double that receives the business-error records. Header only: the test
 // support library sits below the program's libraries.
 
+#include "BeaconRecords.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -21,8 +22,6 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <json/json.h>
 
 #include <memory>
 
@@ -111,20 +110,8 @@ public:
         m_logger->flush();
         if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
             return {QStringLiteral("upload still running")};
-        for (const LoopbackRequest& request : m_beacon.requests()) {
-            if (request.path != BUSINESS.toLatin1())
-                continue;
-            Json::Value document;
-            Json::Value list;
-            const QString json = request.params.value(QStringLiteral("businessError_json_data"));
-            if (!Json::Reader().parse(json.toStdString(), document))
-                continue;
-            const QByteArray listText = QByteArray::fromBase64(
-                QByteArray::fromStdString(document["businessDataList"].asString()), QByteArray::Base64UrlEncoding);
-            if (Json::Reader().parse(listText.toStdString(), list))
-                for (const Json::Value& record : list)
-                    codes << QString::fromStdString(record["errorCode"].asString());
-        }
+        for (const QJsonObject& record : businessErrorRecords(m_beacon.requests(), BUSINESS.toLatin1()))
+            codes << record.value(QStringLiteral("errorCode")).toString();
         return codes;
     }
 

@@ -1,3 +1,4 @@
+#include "BeaconRecords.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -76,27 +77,12 @@ class TestHttpRequests : public QObject
     }
 
     // The business-error records handed to the monitor since the last call.
-    QList<Json::Value> businessErrors()
+    QList<QJsonObject> businessErrors()
     {
         if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
             return {};
         m_logger->flush();
-        QList<Json::Value> records;
-        for (const LoopbackRequest& request : m_beacon.requests()) {
-            if (request.path != BUSINESS.toLatin1())
-                continue;
-            Json::Value document;
-            Json::Value list;
-            const QString json = request.params.value(QStringLiteral("businessError_json_data"));
-            if (!Json::Reader().parse(json.toStdString(), document))
-                continue;
-            const QByteArray listText = QByteArray::fromBase64(
-                QByteArray::fromStdString(document["businessDataList"].asString()), QByteArray::Base64UrlEncoding);
-            if (Json::Reader().parse(listText.toStdString(), list))
-                for (const Json::Value& record : list)
-                    records << record;
-        }
-        return records;
+        return businessErrorRecords(m_beacon.requests(), BUSINESS.toLatin1());
     }
 
     static void settle()
@@ -212,14 +198,14 @@ private slots:
             const auto features = done.first().at(1).value<QMap<QString, QString>>();
             QCOMPARE(features.isEmpty(), report != QLatin1String("ok"));
         }
-        const QList<Json::Value> errors = businessErrors();
+        const QList<QJsonObject> errors = businessErrors();
         QCOMPARE(errors.size(), businessError ? 1 : 0);
         if (businessError) {
-            QCOMPARE(QString::fromStdString(errors.first()["errorCode"].asString()),
+            QCOMPARE(errors.first().value("errorCode").toString(),
                      QStringLiteral("pellow-listCAuth-20001"));
-            QCOMPARE(QString::fromStdString(errors.first()["module"].asString()), QStringLiteral("listCAuth"));
+            QCOMPARE(errors.first().value("module").toString(), QStringLiteral("listCAuth"));
             if (!body.isEmpty())
-                QCOMPARE(QByteArray::fromStdString(errors.first()["errorDetail"].asString()), body);
+                QCOMPARE(errors.first().value("errorDetail").toString().toUtf8(), body);
         }
 
         QCOMPARE(m_service.requestCount(), 1);
