@@ -11,12 +11,35 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 
 #include <climits>
 
 namespace {
 
 const int STATUS_LOGIN_EXPIRED = 480;
+
+// The one-time operation code authorises a registration or a new password: it stays out
+// of the log like the secrets the monitor record knows.
+const QString OPERATION_CODE = QStringLiteral("operationCode");
+
+QString loggedForm(QUrlQuery items)
+{
+    if (items.hasQueryItem(OPERATION_CODE)) {
+        const auto all = items.queryItems(QUrl::FullyDecoded);
+        items.clear();
+        for (const auto& item : all)
+            items.addQueryItem(item.first, item.first == OPERATION_CODE ? QStringLiteral("******") : item.second);
+    }
+    return CHttpRequest::maskedBody(items);
+}
+
+QString loggedAnswer(const QString& body)
+{
+    static const QRegularExpression operationCode(QStringLiteral("(\"operationCode\"\\s*:\\s*)\"[^\"]*\""));
+    QString text = HttpMonitorRecord::withoutSecrets(body);
+    return text.replace(operationCode, QStringLiteral("\\1\"******\""));
+}
 
 QString userPrefix()
 {
@@ -67,7 +90,7 @@ void CHttpPlainRequest::postForm(const QString& url, const QUrlQuery& items)
     const QString location = QString::fromLatin1(metaObject()->className());
     CLogManger::instance()->writeLog(3, location, userPrefix() + QStringLiteral(" RequestUrl: ") + url);
     CLogManger::instance()->writeLog(3, location,
-                                     userPrefix() + QStringLiteral(" RequestBody: ") + CHttpRequest::maskedBody(items));
+                                     userPrefix() + QStringLiteral(" RequestBody: ") + loggedForm(items));
 }
 
 void CHttpPlainRequest::slot_OnRequestFinish(QNetworkReply* reply)
@@ -85,7 +108,7 @@ void CHttpPlainRequest::slot_OnRequestFinish(QNetworkReply* reply)
     const QString body = QString::fromUtf8(reply->isOpen() ? reply->readAll() : QByteArray());
     CLogManger::instance()->writeLog(3, QString::fromLatin1(metaObject()->className()),
         userPrefix() + QStringLiteral(" Error: ") + QString::number(error) + QStringLiteral(" ResponseBody: ")
-            + HttpMonitorRecord::withoutSecrets(body));
+            + loggedAnswer(body));
 
     if (status == STATUS_LOGIN_EXPIRED) {
         if (CGlobalData* context = CGlobalData::instance())
