@@ -132,7 +132,7 @@ void HttpFaceDetect::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
     if (statusText.toInt() == STATUS_LOGIN_EXPIRED) {
         CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
         m_httpRecord.clearResult();
-        slot_checkOverdue();
+        reportOverdue();
         return;
     }
     QString code;
@@ -166,8 +166,15 @@ void HttpFaceDetect::slot_ReplyCheckTimeOut()
 
 void HttpFaceDetect::slot_checkOverdue()
 {
-    m_checkTimer.stop();
+    if (!m_bChecking)
+        return;
     m_bChecking = false;
+    reportOverdue();
+}
+
+void HttpFaceDetect::reportOverdue()
+{
+    m_checkTimer.stop();
     if (CPassportLoginServer* server = passport())
         server->UserOverdue();
     emit signal_UserOverdue();

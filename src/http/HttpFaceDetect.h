@@ -72,6 +72,7 @@ private slots:
     void slot_checkOverdue();
 
 private:
+    void reportOverdue();
     QNetworkReply* postDirect(QNetworkRequest& request, const QByteArray& body);
     void startRecord(const QString& url, const QString& body);
     void finishRecord(QNetworkReply* pReply, int status, int size);

@@ -95,6 +95,33 @@ private slots:
         QVERIFY(sent.header("cookie").contains("IMTGC=tgc-1"));
     }
 
+    // An expired login is the password check's one report.
+    void checkPasswordExpiredLogin_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("loginFlag");
+        QTest::newRow("480") << 480 << false;
+        QTest::newRow("login flag") << 200 << true;
+    }
+
+    void checkPasswordExpiredLogin()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, loginFlag);
+        ServiceDouble::Headers headers;
+        if (loginFlag)
+            headers << qMakePair(QByteArray("impassport.login.flag"), QByteArray("true"));
+        m_double.answerAt(pathOf(CUrlConfig::verifyPasswordUrl()), status, "{\"code\":0}", headers);
+        HttpFaceDetect face;
+        QSignalSpy done(&face, &HttpFaceDetect::signal_CheckPasswordFinish);
+        QSignalSpy overdue(&face, &HttpFaceDetect::signal_UserOverdue);
+        face.checkPassword(QStringLiteral("u1"), QStringLiteral("p"));
+        QVERIFY(overdue.wait(15000));
+        ServiceDouble::settle();
+        QCOMPARE(overdue.count(), 1);
+        QCOMPARE(done.count(), 0);
+    }
+
     // A time-out is the one report of its call, for each kind of call.
     void timeOutReportsOnce_data()
     {
