@@ -1,6 +1,7 @@
 #include "browser/CefBrowserImpl.h"
 
 #include "browser/CefNativeWindow.h"
+#include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 #include "shared/CefThreads.h"
 
@@ -350,6 +351,16 @@ CefPage::CefPage(CefBrowserImpl* browser) : browser_(browser), keepAlive_(static
 {
 }
 
+void CefPage::runFrameScript(int64 frameId, const QString& code, const QUrl& scriptUrl, int startLine)
+{
+    if (frameId == browser_->mainFrameId())
+        runJavaScript(code, scriptUrl, startLine);
+}
+
+void CefPage::callPageFunction(int64, int, CefRefPtr<CefListValue>)
+{
+}
+
 CefBrowserImpl::CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo,
                                const CefBrowserSettings& settings)
     : id_(nextBrowserId++), mainFrameId_(nextFrameId++), windowInfo_(windowInfo), settings_(settings), client_(client)
@@ -367,6 +378,7 @@ void CefBrowserImpl::start(CefPage* page, const QUrl& url)
     }
     CefNativeWindow::registerChild(windowInfo_.parent_window, window_, "CefBrowserWindow");
     watchParent(windowInfo_.parent_window);
+    CefRenderProcess::browserCreated(id_);
     deliver([](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
         if (auto h = client->GetLifeSpanHandler())
             h->OnAfterCreated(browser);
@@ -557,6 +569,7 @@ void CefBrowserImpl::teardown()
         window = window_;
     }
     CefNativeWindow::unregisterChild(window);
+    CefRenderProcess::browserDestroyed(id_);
     delete parentWatch_.data();
     if (page_) {
         page_->detach();

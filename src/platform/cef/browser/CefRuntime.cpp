@@ -2,6 +2,7 @@
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefPageFactory.h"
+#include "browser/CefRenderProcess.h"
 #include "shared/CefThreads.h"
 
 #include <QApplication>
@@ -244,6 +245,7 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
             s.profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
         CefCookieStore::attachEngine();
     }
+    CefRenderProcess::start(application, settings);
     s.initialized = true;
     s.quitConnection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, []() { CefShutdown(); });
     if (application) {
@@ -261,6 +263,7 @@ void CefShutdown()
     QObject::disconnect(s.quitConnection);
     for (CefBrowserImpl* browser : CefRuntime::browsers())
         browser->closeNow();
+    CefRenderProcess::stop();
     // Pages go before their profile: one that outlives it crashes at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CefCookieStore::detachEngine();
@@ -272,11 +275,6 @@ void CefShutdown()
     CefCookieStore::reset();
     s.app = nullptr;
     s.initialized = false;
-}
-
-void CefEnableHighDPISupport()
-{
-    // Qt scales for the screen already.
 }
 
 CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext()

@@ -1,5 +1,6 @@
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefPageFactory.h"
+#include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 
 #include <QApplication>
@@ -435,9 +436,9 @@ public:
             page_->toHtml([done](const QString& text) { done(text); });
     }
     void runJavaScript(const QString& code, const QUrl&, int) override { page_->runJavaScript(code); }
-    void sendProcessMessage(CefRefPtr<CefProcessMessage>) override
+    void sendProcessMessage(CefRefPtr<CefProcessMessage> message) override
     {
-        // The render side joins the pages later; until then nothing listens.
+        CefRenderProcess::sendMessage(browser_->GetIdentifier(), browser_->mainFrameId(), message);
     }
     void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
     void setZoomLevel(double level) override { page_->setZoomFactor(qBound(0.25, std::pow(1.2, level), 5.0)); }

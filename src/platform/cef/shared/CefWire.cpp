@@ -240,6 +240,25 @@ QByteArray CefWire::frame(CefRefPtr<CefListValue> values)
     return out;
 }
 
+CefRefPtr<CefProcessMessage> CefWire::message(const CefString& name, CefRefPtr<CefListValue> arguments)
+{
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+    CefRefPtr<CefListValue> target = message->GetArgumentList();
+    for (size_t i = 0; arguments && i < arguments->GetSize(); ++i) {
+        switch (arguments->GetType(i)) {
+        case VTYPE_BOOL: target->SetBool(i, arguments->GetBool(i)); break;
+        case VTYPE_INT: target->SetInt(i, arguments->GetInt(i)); break;
+        case VTYPE_DOUBLE: target->SetDouble(i, arguments->GetDouble(i)); break;
+        case VTYPE_STRING: target->SetString(i, arguments->GetString(i)); break;
+        case VTYPE_BINARY: target->SetBinary(i, arguments->GetBinary(i)); break;
+        case VTYPE_DICTIONARY: target->SetDictionary(i, arguments->GetDictionary(i)); break;
+        case VTYPE_LIST: target->SetList(i, arguments->GetList(i)); break;
+        default: target->SetNull(i); break;
+        }
+    }
+    return message;
+}
+
 // Connection
 
 CefWireConnection::CefWireConnection(QLocalSocket* socket, QObject* parent) : QObject(parent), socket_(socket)

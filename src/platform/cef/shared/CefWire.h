@@ -6,7 +6,7 @@
 // kMaxFrameSize or nested deeper than kMaxDepth is refused, and a count is never believed
 // beyond the bytes that are left, so reading takes time linear in the frame.
 
-#include "include/cef_values.h"
+#include "include/cef_process_message.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -27,6 +27,8 @@ QByteArray encode(CefRefPtr<CefListValue> values);
 CefRefPtr<CefListValue> decode(const QByteArray& payload);
 // Length prefix and payload; empty when the payload would exceed kMaxFrameSize.
 QByteArray frame(CefRefPtr<CefListValue> values);
+// A process message carrying the values of `arguments` (which it takes over).
+CefRefPtr<CefProcessMessage> message(const CefString& name, CefRefPtr<CefListValue> arguments);
 
 } // namespace CefWire
 
