@@ -347,6 +347,12 @@ private:
 
 } // namespace
 
+int64 CefBrowserImpl::newFrameId()
+{
+    // Ids stay within 31 bits, so the wire's 32-bit form is exact.
+    return nextFrameId++ & 0x7fffffff;
+}
+
 CefPage::CefPage(CefBrowserImpl* browser) : browser_(browser), keepAlive_(static_cast<CefBrowser*>(browser))
 {
 }
@@ -363,7 +369,7 @@ void CefPage::callPageFunction(int64, int, CefRefPtr<CefListValue>)
 
 CefBrowserImpl::CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo,
                                const CefBrowserSettings& settings)
-    : id_(nextBrowserId++), mainFrameId_(nextFrameId++), windowInfo_(windowInfo), settings_(settings), client_(client)
+    : id_(nextBrowserId++), mainFrameId_(newFrameId()), windowInfo_(windowInfo), settings_(settings), client_(client)
 {
 }
 

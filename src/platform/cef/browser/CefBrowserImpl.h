@@ -60,6 +60,7 @@ public:
     void start(CefPage* page, const QUrl& url);
     CefPage* page() const { return page_; }
     int64 mainFrameId() const { return mainFrameId_; }
+    static int64 newFrameId();
     bool isClosed();
     QString currentUrl();
     void frameAction(std::function<void(CefPage*)> action);

@@ -283,6 +283,7 @@ void CefRenderProcess::stop()
     s.app = nullptr;
 }
 
+bool CefRenderProcess::isRunning() { return state().running; }
 bool CefRenderProcess::isReady() { return state().ready; }
 qint64 CefRenderProcess::processId() { return state().process ? state().process->processId() : 0; }
 int CefRenderProcess::restarts() { return state().restarts; }

@@ -19,6 +19,8 @@ using WindowDone = std::function<void(CefRefPtr<CefListValue> description)>;
 
 void start(CefRefPtr<CefApp> app, const CefSettings& settings);
 void stop();
+// A render program is configured and has not been stopped.
+bool isRunning();
 // The render process is up and its link is open.
 bool isReady();
 qint64 processId();

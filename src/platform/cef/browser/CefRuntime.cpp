@@ -1,6 +1,7 @@
 #include "browser/CefRuntime.h"
 
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefPageBridge.h"
 #include "browser/CefPageFactory.h"
 #include "browser/CefRenderProcess.h"
 #include "shared/CefThreads.h"
@@ -236,7 +237,9 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
     startThread(0, TID_UI, "CefUI");
     startThread(1, TID_IO, "CefIO");
     if (withEngine) {
+        CefPageBridge::registerScheme();
         s.profile = new QWebEngineProfile; // off the record: nothing persists between runs
+        CefPageBridge::attachEngine(s.profile);
         if (!settings.user_agent.empty())
             s.profile->setHttpUserAgent(toQt(settings.user_agent));
         // Whether a page may open a window is the client's answer in OnBeforePopup.
@@ -268,6 +271,7 @@ void CefShutdown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CefCookieStore::detachEngine();
     CefSchemes::reset();
+    CefPageBridge::detachEngine();
     delete s.profile;
     s.profile = nullptr;
     stopThread(0, TID_UI);
