@@ -3,6 +3,7 @@
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 #include "include/cef_app.h"
+#include "include/wrapper/cef_message_router.h"
 
 #include <QApplication>
 #include <QMutex>
@@ -46,8 +47,12 @@ public:
             QMutexLocker lock(&mutex_);
             calls_ << call;
         }
+        if (router && router->OnProcessMessageReceived(browser, frame, source, message))
+            return true;
         return CefRecordingClient::OnProcessMessageReceived(browser, frame, source, message);
     }
+
+    CefRefPtr<CefMessageRouterBrowserSide> router;
 
     QList<PageCall> pageCalls() const
     {
@@ -79,6 +84,21 @@ void sendEvent(CefRefPtr<CefBrowser> browser, int frame, const char* script)
     browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, event);
 }
 
+// Answers "good" with success and anything else with a failure.
+class Answers : public CefMessageRouterBrowserSide::Handler
+{
+public:
+    bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64, const CefString& request, bool,
+                 CefRefPtr<Callback> callback) override
+    {
+        if (request.ToString() == "good")
+            callback->Success("fine");
+        else
+            callback->Failure(7, "nope");
+        return true;
+    }
+};
+
 } // namespace
 
 // Real pages under Xvfb with the test render program: window objects before page scripts in
@@ -95,6 +115,11 @@ private slots:
         QVERIFY(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
         QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
         client_ = new BridgeClient;
+        CefMessageRouterConfig config;
+        config.js_query_function = "QCefQuery";
+        config.js_cancel_function = "QCefQueryCancel";
+        client_->router = CefMessageRouterBrowserSide::Create(config);
+        client_->router->AddHandler(&answers_, false);
         CefWindowInfo info;
         QVERIFY(CefBrowserHost::CreateBrowser(info, client_.get(), "qrc:/cefengine/probe.html", CefBrowserSettings(),
                                               nullptr, nullptr));
@@ -104,6 +129,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        client_->router->RemoveHandler(&answers_);
         client_ = nullptr;
         CefShutdown();
     }
@@ -157,6 +183,18 @@ private slots:
         QCOMPARE(client_->withFirstValue("string:forged").size(), 0);
     }
 
+    // The page's callbacks run in the page when the answer comes back.
+    void queryAnswersReachThePage()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        sendEvent(client_->browser(), mainFrame, "ask('good'); ask('bad')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ok").size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:fail").size() == 1, 10000);
+        QCOMPARE(client_->withFirstValue("string:ok").first().values, (QStringList{"string:ok", "string:fine"}));
+        QCOMPARE(client_->withFirstValue("string:fail").first().values,
+                 (QStringList{"string:fail", "int:7", "string:nope"}));
+    }
+
     void killedRenderProgramIsReportedAndPagesGetTheirObjectsAgain()
     {
         const qint64 pid = CefRenderProcess::processId();
@@ -170,6 +208,7 @@ private slots:
 
 private:
     CefRefPtr<BridgeClient> client_;
+    Answers answers_;
 };
 
 QTEST_MAIN(TestCefEngineRender)

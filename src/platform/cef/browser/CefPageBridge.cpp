@@ -2,6 +2,7 @@
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefRenderProcess.h"
+#include "browser/CefRuntime.h"
 #include "shared/CefRenderProtocol.h"
 
 #include <QBuffer>
@@ -234,6 +235,8 @@ struct CefPageBridge::Page::State
                 continue;
             }
             CefRenderProcess::contextReleased(browserId, it->first, true);
+            if (CefBrowserImpl* browser = CefRuntime::browserById(browserId))
+                browser->subFrameGone(it->first);
             if (it->second.waiting)
                 it->second.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
             it = frames.erase(it);
@@ -285,6 +288,8 @@ private:
             page->dropSubFrames();
         } else {
             frameId = CefBrowserImpl::newFrameId();
+            if (CefBrowserImpl* browser = CefRuntime::browserById(page->browserId))
+                browser->subFrameCreated(frameId, q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
         }
         CefPageBridge::Page::State::Frame& frame = page->frames[frameId];
         if (frame.waiting)

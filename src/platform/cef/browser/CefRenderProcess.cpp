@@ -113,7 +113,7 @@ void received(CefRefPtr<CefListValue> op)
         return;
     const int64 frame = a.GetInt(2);
     if (name == P::kMessage && a.GetType(3) == VTYPE_STRING && a.GetType(4) == VTYPE_LIST) {
-        browser->processMessageReceived(CefWire::message(a.GetString(3), a.GetList(4)));
+        browser->processMessageReceived(CefWire::message(a.GetString(3), a.GetList(4)), frame);
     } else if (name == P::kScript && a.GetType(3) == VTYPE_STRING) {
         const QString code = toQt(a.GetString(3));
         const QUrl url(toQt(a.GetString(4)));
