@@ -72,8 +72,8 @@ void launch();
 void dropPending()
 {
     State& s = state();
-    std::map<int, WindowDone> windows;
-    windows.swap(s.windows);
+    std::map<int, WindowDone> windows = std::move(s.windows);
+    s.windows.clear();
     s.queued.clear();
     for (auto& entry : windows)
         entry.second(nullptr);
