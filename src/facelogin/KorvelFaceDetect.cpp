@@ -372,11 +372,12 @@ int KorvelFaceDetect::releaseModels()
 
 void KorvelFaceDetect::setStopScanFaceThread(bool stop)
 {
-    const bool wasIdle = scanIdle;
     stopFlag = stop;
-    if (!wasIdle)
-        while (!scanIdle)
-            QThread::msleep(50);
+    // Scans run on this very thread: a running one means this call came from inside its
+    // event processing, where waiting for it to end would never end. It ends after the
+    // current cycle.
+    if (!scanIdle)
+        IMLOG_DEBUG << "KorvelFaceDetect::setStopScanFaceThread during a scan: it ends after this cycle" << "\n";
 }
 
 bool KorvelFaceDetect::modelsAreReady()

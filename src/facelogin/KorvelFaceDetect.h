@@ -49,6 +49,7 @@ public:
     void closeFaceDetectThread();
     // Frees the engines; the next scan loads them again.
     int releaseModels();
+    // Stores stop into the stop flag; a running scan sees it at the end of its cycle.
     void setStopScanFaceThread(bool stop);
     static bool modelsAreReady();
     bool cameraOpen() const { return camera.isConnected(); }

@@ -201,9 +201,18 @@ private slots:
                                           QString::fromStdString(sign["nonce"].asString())));
     }
 
-    // A stop asked for during a cycle ends the scan at the end of that cycle.
+    // A stop asked for during a cycle ends the scan at the end of that cycle; the blocking
+    // form returns at once there instead of waiting for a scan that cannot go on.
+    void stopEndsTheScanWithinOneCycle_data()
+    {
+        QTest::addColumn<bool>("blocking");
+        QTest::newRow("closeFaceDetectThread") << false;
+        QTest::newRow("setStopScanFaceThread") << true;
+    }
+
     void stopEndsTheScanWithinOneCycle()
     {
+        QFETCH(bool, blocking);
         m_script->blinkOnCall = 0;
         KorvelFaceDetect wrapper;
         record(wrapper);
@@ -211,7 +220,11 @@ private slots:
         wrapper.closeFaceDetectThread();
         int previews = 0;
         connect(&wrapper, &KorvelFaceDetect::signal_sendCatchImage, this, [&] {
-            if (++previews == 3)
+            if (++previews != 3)
+                return;
+            if (blocking)
+                wrapper.setStopScanFaceThread(true);
+            else
                 wrapper.closeFaceDetectThread();
         });
         wrapper.beginFaceDetectLogin(QStringLiteral("u100"), QString(), false);
