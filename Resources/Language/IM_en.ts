@@ -387,6 +387,13 @@
     </message>
 </context>
 <context>
+    <name>HttpFaceDetect</name>
+    <message>
+        <source>netLinkTimeout</source>
+        <translation>Network connection timed out</translation>
+    </message>
+</context>
+<context>
     <name>InputBox</name>
     <message>
         <source>getVerifyCode</source>

@@ -387,6 +387,13 @@
     </message>
 </context>
 <context>
+    <name>HttpFaceDetect</name>
+    <message>
+        <source>netLinkTimeout</source>
+        <translation>网络连接超时</translation>
+    </message>
+</context>
+<context>
     <name>InputBox</name>
     <message>
         <source>getVerifyCode</source>

@@ -12,9 +12,13 @@
 #include "records/AppointData.h"
 #include "records/FavoriteData.h"
 #include "records/HttpResponseData.h"
+#include "records/MyUpcomingData.h"
 #include "records/ProfileResultData.h"
 #include "records/RequestData.h"
+#include "records/RoleInfo.h"
 #include "records/SysUIData.h"
+#include "records/ConcernMessageData.h"
+#include "records/ServerMessageData.h"
 
 #include <QList>
 #include <QMap>
@@ -63,6 +67,7 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("PresenceData::ePcShowType", PresenceData::ePcShowType),
     VEMBRO_REGISTRATION("QList<GroupData>", QList<GroupData>),
     VEMBRO_REGISTRATION("CRosterInfoData", CRosterInfoData),
+    VEMBRO_REGISTRATION("GroupInfoList", GroupInfoList),
     VEMBRO_REGISTRATION("GroupData", GroupData),
 
     // urgent messages
@@ -109,6 +114,8 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("QList<CApplicationDataNew>", QList<CApplicationDataNew>),
     VEMBRO_REGISTRATION("QMap<QString, QList<CApplicationDataNew>>", QMap<QString, QList<CApplicationDataNew>>),
     VEMBRO_REGISTRATION("CApplicationDataNew", CApplicationDataNew),
+    VEMBRO_REGISTRATION("QList<RoleInfo>", QList<RoleInfo>),
+    VEMBRO_REGISTRATION("MyUpcomingData", MyUpcomingData),
 
     // A second name of the map type Qt itself knows.
     VEMBRO_REGISTRATION("QMap<QString,qint16>", QMap<QString, qint16>),
@@ -123,6 +130,10 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("AppointData", AppointData),
     VEMBRO_REGISTRATION("QList<AppointData>", QList<AppointData>),
     VEMBRO_REGISTRATION("UserResourceData", UserResourceData),
+    VEMBRO_REGISTRATION("ServerMessageData", ServerMessageData),
+    VEMBRO_REGISTRATION("QList<ServerMessageData>", QList<ServerMessageData>),
+    VEMBRO_REGISTRATION("ConcernMessageData", ConcernMessageData),
+    VEMBRO_REGISTRATION("QList<ConcernMessageData>", QList<ConcernMessageData>),
 };
 
 #undef VEMBRO_REGISTRATION

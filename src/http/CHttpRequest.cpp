@@ -61,6 +61,42 @@ int CHttpRequest::timeout() const
     return m_nTimeout;
 }
 
+void CHttpRequest::setMaxAttempts(int nAttempts)
+{
+    m_nMaxAttempts = qMax(1, nAttempts);
+}
+
+int CHttpRequest::attempt() const
+{
+    return m_nAttempt;
+}
+
+bool CHttpRequest::isRepeatable(int) const
+{
+    return true;
+}
+
+void CHttpRequest::repeatCall()
+{
+    start(m_lastSend.url, m_lastSend.request, m_lastSend.post, m_lastSend.body);
+}
+
+bool CHttpRequest::repeatsUnusableAnswer()
+{
+    return false;
+}
+
+QString CHttpRequest::businessErrorCode(int) const
+{
+    return m_businessErrorCode.isEmpty() ? QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module)
+                                         : m_businessErrorCode;
+}
+
+void CHttpRequest::setBusinessErrorCode(const QString& code)
+{
+    m_businessErrorCode = code;
+}
+
 QString CHttpRequest::formBody(const FormFields& query)
 {
     return encodedPairs(query, false);
@@ -97,7 +133,7 @@ void CHttpRequest::getUrl(const QUrl& url)
     start(url, request, false, QString());
 }
 
-void CHttpRequest::setRawHeader(const QByteArray& name, const QByteArray& value)
+void CHttpRequest::addRawHeader(const QByteArray& name, const QByteArray& value)
 {
     m_rawHeaders.append(qMakePair(name, value));
 }
@@ -108,6 +144,9 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
     if (m_bRunning || m_bReported)
         return;
     m_bRunning = true;
+    for (const auto& header : qAsConst(m_rawHeaders))
+        request.setRawHeader(header.first, header.second);
+    m_lastSend = LastSend{url, request, post, body};
     m_startMs = QDateTime::currentMSecsSinceEpoch();
     const QString bareUrl = url.toString(QUrl::RemoveQuery);
     m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
@@ -115,8 +154,6 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
     m_httpRecord.requestBody = body;
     m_errorRecord.logTime = HttpMonitorRecord::currentTimeText();
     m_errorRecord.errorInterface = bareUrl;
-    for (const auto& header : qAsConst(m_rawHeaders))
-        request.setRawHeader(header.first, header.second);
 
     if (CGlobalData* context = CGlobalData::instance())
         request = context->applyRequestCookies(request);
@@ -136,6 +173,11 @@ void CHttpRequest::setResultCode(const QString& code)
 const QString& CHttpRequest::replyText() const
 {
     return m_replyText;
+}
+
+bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
+{
+    return ServiceJson::parseObject(text, root);
 }
 
 void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
@@ -168,6 +210,12 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
 
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
+    if (m_bRepeatPending) {
+        m_bRepeatPending = false;
+        m_bRunning = false;
+        repeatLater();
+        return;
+    }
     finish();
 }
 
@@ -193,9 +241,9 @@ void CHttpRequest::handleStatus(int status)
     }
 
     Json::Value root;
-    if (!ServiceJson::parseObject(m_replyText, &root)) {
+    if (!parseAnswer(m_replyText, &root)) {
         m_httpRecord.errorInfo = m_replyText;
-        fail(status, true);
+        failUnusable(status);
         return;
     }
     switch (readAnswer(root)) {
@@ -204,27 +252,46 @@ void CHttpRequest::handleStatus(int status)
         break;
     case Answer::Failure:
         m_httpRecord.errorInfo = m_replyText;
-        fail(status, true);
+        failUnusable(status);
         break;
     case Answer::QuietFailure:
         fail(status, false);
         break;
+    case Answer::Repeat:
+        m_bRepeatPending = true;
+        break;
     }
+}
+
+void CHttpRequest::failUnusable(int status)
+{
+    if (!m_bReported && m_nAttempt < m_nMaxAttempts && repeatsUnusableAnswer()) {
+        m_bRepeatPending = true;
+        return;
+    }
+    fail(status, true);
 }
 
 void CHttpRequest::fail(int status, bool record)
 {
     if (m_bReported)
         return;
+    if (status != STATUS_OK && m_nAttempt < m_nMaxAttempts && isRepeatable(status)) {
+        m_bRepeatPending = true;
+        return;
+    }
     m_bReported = true;
     if (record)
-        recordBusinessError(m_replyText.isEmpty() ? QString::number(status) : m_replyText);
+        recordBusinessError(status, m_replyText.isEmpty() ? QString::number(status) : m_replyText);
     reportFailure(status);
 }
 
-void CHttpRequest::recordBusinessError(const QString& detail)
+void CHttpRequest::recordBusinessError(int status, const QString& detail)
 {
-    m_errorRecord.errorCode = QStringLiteral("pellow-%1-20001").arg(m_errorRecord.module);
+    const QString code = businessErrorCode(status);
+    if (code.isEmpty())
+        return;
+    m_errorRecord.errorCode = code;
     m_errorRecord.errorDetail = detail;
     CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
     m_errorRecord.clear();
@@ -256,6 +323,10 @@ void CHttpRequest::slot_timeout()
     // Ended before the abort, so the aborted answer finds the call reported.
     m_bRunning = false;
     m_httpSession.abort();
+    if (!m_bReported && m_nAttempt < m_nMaxAttempts && isRepeatable(OWN_TIMEOUT)) {
+        repeatLater();
+        return;
+    }
     if (!m_bReported) {
         m_bReported = true;
         reportFailure(0);
@@ -270,6 +341,13 @@ void CHttpRequest::slot_sessionOverdue()
     m_timer.stop();
     expire();
     finish();
+}
+
+void CHttpRequest::repeatLater()
+{
+    ++m_nAttempt;
+    // Outside the reply's own signal, so the session is idle when the call goes out again.
+    QMetaObject::invokeMethod(this, [this] { repeatCall(); }, Qt::QueuedConnection);
 }
 
 void CHttpRequest::finish()

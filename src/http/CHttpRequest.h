@@ -6,7 +6,10 @@
 #include "http/HttpMonitorRecord.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +29,9 @@ class QNetworkReply;
 //     Answer::Failure (service code not a success: failure record and failure result) or
 //     Answer::QuietFailure (failure result only). Read the JSON with ServiceJson only;
 //   - implements reportFailure(status), which emits its failure result (data empty).
+//   - may send the same call again instead of reporting: setMaxAttempts() allows repeats
+//     of failed sends that isRepeatable() accepts, and readAnswer() may return
+//     Answer::Repeat for an answer it wants asked again (it checks attempt() itself).
 //
 // The base does the rest: the monitor record of every answer, the business-error record
 // of every classified failure, 302 (ManualRefreshAuthID, then failure), 480 and the
@@ -38,6 +44,8 @@ class CHttpRequest : public QObject
 
 public:
     static constexpr int DEFAULT_TIMEOUT_MS = 10000;
+    // The status isRepeatable() sees for the object's own time-out.
+    static constexpr int OWN_TIMEOUT = -1;
 
     ~CHttpRequest() override;
 
@@ -53,12 +61,18 @@ public:
     // url with query appended in the encoding of formBody.
     static QUrl withQuery(const QString& url, const FormFields& query);
 
+    // Sends of one call in all before a failure that isRepeatable is reported; 1 (no
+    // repeat) after construction.
+    void setMaxAttempts(int nAttempts);
+    // The send in flight: 1 for the first.
+    int attempt() const;
+
 signals:
     // The login expired: the one report of this call.
     void signal_UserOverdue();
 
 protected:
-    enum class Answer { Success, Failure, QuietFailure };
+    enum class Answer { Success, Failure, QuietFailure, Repeat };
 
     CHttpRequest(const QString& module, const QString& activityName, QObject* parent);
 
@@ -67,16 +81,37 @@ protected:
     void postForm(const QUrl& url, const FormFields& body,
                   const QString& contentType = QStringLiteral("application/x-www-form-urlencoded"));
     void getUrl(const QUrl& url);
-    // A header sent with every later call of this object.
-    void setRawHeader(const QByteArray& name, const QByteArray& value);
+    // A header that every later send of this object carries.
+    void addRawHeader(const QByteArray& name, const QByteArray& value);
 
     virtual Answer readAnswer(const Json::Value& root) = 0;
     virtual void reportFailure(int status) = 0;
-
+    // Reads the body of a status 200 into root; false makes the call a failure. Default:
+    // a JSON object.
+    virtual bool parseAnswer(const QString& text, Json::Value* root);
     // The service code for the monitor record of a failed answer.
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+    // The client error code of this call's business-error records; empty gives
+    // "pellow-<module>-20001".
+    void setBusinessErrorCode(const QString& code);
+
+    // Whether a failed send is made again while attempts remain: status is the HTTP
+    // status other than 200 and 480, 0 for a transport failure, OWN_TIMEOUT for the own
+    // time-out.
+    // Answers that were read are never repeated. By default every such failure is.
+    virtual bool isRepeatable(int status) const;
+    // Whether a status-200 answer that cannot be used (not JSON, or readAnswer() gave
+    // Failure) is asked again while attempts remain. By default it is not.
+    virtual bool repeatsUnusableAnswer();
+    // Makes the call again (called from the event loop, never inside a reply); by
+    // default the request of the last send, with the login cookie taken afresh.
+    virtual void repeatCall();
+    // The client-made code of a failure's business-error record, "" for none; status is
+    // that of the answer (200 for one that was read). By default the code set with
+    // setBusinessErrorCode(), else "pellow-<module>-20001".
+    virtual QString businessErrorCode(int status) const;
 
     CHttpSession m_httpSession;
     QTimer m_timer;
@@ -93,13 +128,27 @@ private:
     void start(const QUrl& url, QNetworkRequest request, bool post, const QString& body);
     void handleStatus(int status);
     void fail(int status, bool record);
-    void recordBusinessError(const QString& detail);
+    void failUnusable(int status);
+    void recordBusinessError(int status, const QString& detail);
     void expire();
     void finish();
+    void repeatLater();
 
+    struct LastSend
+    {
+        QUrl url;
+        QNetworkRequest request;
+        bool post = true;
+        QString body;
+    };
+    LastSend m_lastSend;
+    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
+    int m_nMaxAttempts = 1;
+    int m_nAttempt = 1;
+    bool m_bRepeatPending = false;
     int m_nTimeout = DEFAULT_TIMEOUT_MS;
     bool m_bRunning = false;
     bool m_bReported = false;
     QString m_replyText;
-    QList<QPair<QByteArray, QByteArray>> m_rawHeaders;
+    QString m_businessErrorCode;
 };

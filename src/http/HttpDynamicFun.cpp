@@ -347,7 +347,7 @@ void HttpDynamicFun::commentDynamic(DynamicRequestData req, int nSendReqType)
     body.addQueryItem(QStringLiteral("replyCMTId"), req.cmtId);
     body.addQueryItem(QStringLiteral("replyNick"), req.nick);
     body.addQueryItem(QStringLiteral("comment"), req.content);
-    setRawHeader("clientType", "WINDOWS");
+    addRawHeader("clientType", "WINDOWS");
     send(Operation::CommentDynamic, CUrlConfig::addCommentUrl(), body);
 }
 
@@ -546,7 +546,7 @@ void HttpDynamicFun::praiseDynamic(DynamicRequestData req, int nSendReqType)
     body.addQueryItem(QStringLiteral("praiseNick"), req.nick);
     body.addQueryItem(QStringLiteral("bePraiseUid"), req.statusUid);
     body.addQueryItem(QStringLiteral("bePraiseNick"), req.bePraiseNick);
-    setRawHeader("clientType", "WINDOWS");
+    addRawHeader("clientType", "WINDOWS");
     send(Operation::PraiseDynamic, CUrlConfig::addPraiseUrl(), body);
 }
 
@@ -609,7 +609,7 @@ void HttpDynamicFun::publishDynamic(DynamicRequestData req, int nSendReqType)
         body.addQueryItem(QStringLiteral("type"), QString::number(req.contentType));
         body.addQueryItem(QStringLiteral("info"), info);
     }
-    setRawHeader("clientType", "WINDOWS");
+    addRawHeader("clientType", "WINDOWS");
     send(Operation::PublishDynamic, CUrlConfig::statusUpdateUrl(), body);
 }
 

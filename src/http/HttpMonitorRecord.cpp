@@ -132,6 +132,20 @@ QString HttpMonitorRecord::currentTimeText()
     return timeText(QDateTime::currentDateTime());
 }
 
+void HttpMonitorRecord::setAnswer(qint64 startMs, int status, qint64 responseBytes, int networkError,
+                                  const QString& errorText)
+{
+    const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - startMs);
+    cost = elapsed;
+    length = elapsed;
+    responseSize = QString::number(responseBytes);
+    statusCode = QString::number(status);
+    if (networkError != 0) {
+        errorCode = QString::number(networkError);
+        errorInfo = errorText;
+    }
+}
+
 bool HttpMonitorRecord::isSecretName(const QString& name)
 {
     QString plain = name.trimmed().toLower();

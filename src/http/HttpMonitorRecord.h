@@ -17,6 +17,10 @@ public:
     // statusCode of 400 or more, or an errorCode, or a resCode.
     bool isError() const;
 
+    // The answer's part: cost and length (milliseconds from startMs to now), responseSize,
+    // statusCode and, when networkError is not 0, errorCode and errorInfo.
+    void setAnswer(qint64 startMs, int status, qint64 responseBytes, int networkError, const QString& errorText);
+
     // "yyyyMMddhhmmsszzz" in local time, the time text of every monitor record.
     static QString timeText(const QDateTime& moment);
     static QString currentTimeText();

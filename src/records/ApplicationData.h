@@ -75,6 +75,10 @@ public:
     VEMBRO_FIELD(bool, inFolder, InFolder) = false;
     VEMBRO_FIELD(QString, folderName, FolderName);
     VEMBRO_FIELD(int, folderIndex, FolderIndex) = -1;
+    // Filled by the app-details request only.
+    VEMBRO_FIELD(QString, contactUser, ContactUser);
+    VEMBRO_FIELD(QString, groupName, GroupName);
+    VEMBRO_FIELD(QStringList, pictureList, PictureList);
 
     // Stores the name and derives iconPath by the picture-path rule.
     void setIcon(const QString &name);

@@ -179,6 +179,9 @@ public:
     bool readJson(const Json::Value &group);
 };
 
+// The contact groups of one answer, roster or outside friends.
+using GroupInfoList = QList<CRosterInfoData>;
+
 // One saved login account (a loginInfo row).
 class DBLoginData
 {

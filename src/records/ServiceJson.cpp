@@ -13,9 +13,7 @@ const Json::Value& nullValue()
     return value;
 }
 
-} // namespace
-
-bool parseObject(const QByteArray& utf8, Json::Value* root)
+bool parseRoot(const QByteArray& utf8, Json::Value* root, Json::ValueType kind)
 {
     if (!root)
         return false;
@@ -29,15 +27,32 @@ bool parseObject(const QByteArray& utf8, Json::Value* root)
     } catch (const std::exception&) {   // nesting beyond the stack limit
         return false;
     }
-    if (!value.isObject())
+    if (value.type() != kind)
         return false;
     root->swap(value);
     return true;
 }
 
+} // namespace
+
+bool parseObject(const QByteArray& utf8, Json::Value* root)
+{
+    return parseRoot(utf8, root, Json::objectValue);
+}
+
 bool parseObject(const QString& text, Json::Value* root)
 {
     return parseObject(text.toUtf8(), root);
+}
+
+bool parseArray(const QByteArray& utf8, Json::Value* root)
+{
+    return parseRoot(utf8, root, Json::arrayValue);
+}
+
+bool parseArray(const QString& text, Json::Value* root)
+{
+    return parseArray(text.toUtf8(), root);
 }
 
 const Json::Value& member(const Json::Value& object, const char* key)
@@ -82,6 +97,14 @@ QString valueText(const Json::Value& value)
 QString text(const Json::Value& object, const char* key)
 {
     return valueText(member(object, key));
+}
+
+QStringList texts(const Json::Value& object, const char* key)
+{
+    QStringList list;
+    for (const Json::Value& item : array(object, key))
+        list << valueText(item);
+    return list;
 }
 
 qint64 toInt64(const Json::Value& object, const char* key, qint64 fallback)
@@ -132,6 +155,16 @@ bool serviceCode(const Json::Value& root, qint64* code)
     if (code)
         *code = value.asInt64();
     return true;
+}
+
+bool serviceCodeOrZero(const Json::Value& root, qint64* code)
+{
+    if (!has(root, "code")) {
+        if (code)
+            *code = 0;
+        return true;
+    }
+    return serviceCode(root, code);
 }
 
 } // namespace ServiceJson

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <json/json.h>
 
@@ -14,6 +15,9 @@ namespace ServiceJson {
 // bounded by the reader's stack limit.
 bool parseObject(const QByteArray& utf8, Json::Value* root);
 bool parseObject(const QString& text, Json::Value* root);
+// The same for a body whose root must be an array.
+bool parseArray(const QByteArray& utf8, Json::Value* root);
+bool parseArray(const QString& text, Json::Value* root);
 
 // The member key of object; null when object is no object or lacks the key.
 const Json::Value& member(const Json::Value& object, const char* key);
@@ -27,6 +31,8 @@ const Json::Value& array(const Json::Value& object, const char* key);
 // Strings from their UTF-8; numbers and flags as their text ("12", "true"); else "".
 QString valueText(const Json::Value& value);
 QString text(const Json::Value& object, const char* key);
+// The texts (valueText) of an array member; none when it is no array.
+QStringList texts(const Json::Value& object, const char* key);
 // Integers and integral numbers in range, flags as 0/1; anything else gives fallback.
 qint32 toInt(const Json::Value& object, const char* key, qint32 fallback = 0);
 qint64 toInt64(const Json::Value& object, const char* key, qint64 fallback = 0);
@@ -38,5 +44,8 @@ double toDouble(const Json::Value& object, const char* key, double fallback = 0.
 // The service code "code" when it is an integer; false for a text, a missing code or
 // any other kind.
 bool serviceCode(const Json::Value& root, qint64* code);
+// For answers that may leave the code out: a missing or null "code" reads as 0; a code of
+// any other kind than an integer gives false.
+bool serviceCodeOrZero(const Json::Value& root, qint64* code);
 
 } // namespace ServiceJson

@@ -53,6 +53,18 @@ public:
     int voteNum = 0;
     bool anonYmous = false;
     QList<VoteOptionData> options;
+    qint8 code = 0;          // the list item's or send-result answer's service code
+};
+
+// One voter of an option.
+class VoteOptionSelectInfo
+{
+public:
+    QString userId;
+    QString objectId;
+    QString userName;
+    QString employeeCode;
+    qint64 subTime = 0;
 };
 
 // The "sub" field of the create-vote form: title and objectId of each option,

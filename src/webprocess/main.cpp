@@ -1,10 +1,23 @@
-#include <QCoreApplication>
+#include "include/cef_app.h"
 
-// The render-side process of the embedded browser. Until the browser layer is in
-// place it only starts and ends cleanly.
+namespace {
+
+// The render application; the product's page delegates take their place in it.
+class WebProcessApp : public CefApp
+{
+    IMPLEMENT_REFCOUNTING(WebProcessApp);
+};
+
+} // namespace
+
+// The render process of the embedded browser. Started without the runtime's switches it
+// ends at once with 0.
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("VembroIMWeb"));
-    return 0;
+    CefEnableHighDPISupport();
+    CefRefPtr<CefApp> app = new WebProcessApp;
+    CefMainArgs args(argc, argv);
+    const int code = CefExecuteProcess(args, app, nullptr);
+    app = nullptr;
+    return code >= 0 ? code : 0;
 }

@@ -1,3 +1,4 @@
+#include "BusinessErrorRecords.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -81,22 +82,7 @@ class TestHttpRequests : public QObject
         if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
             return {};
         m_logger->flush();
-        QList<Json::Value> records;
-        for (const LoopbackRequest& request : m_beacon.requests()) {
-            if (request.path != BUSINESS.toLatin1())
-                continue;
-            Json::Value document;
-            Json::Value list;
-            const QString json = request.params.value(QStringLiteral("businessError_json_data"));
-            if (!Json::Reader().parse(json.toStdString(), document))
-                continue;
-            const QByteArray listText = QByteArray::fromBase64(
-                QByteArray::fromStdString(document["businessDataList"].asString()), QByteArray::Base64UrlEncoding);
-            if (Json::Reader().parse(listText.toStdString(), list))
-                for (const Json::Value& record : list)
-                    records << record;
-        }
-        return records;
+        return businessErrorRecords(m_beacon.requests(), BUSINESS);
     }
 
     static void settle()

@@ -141,6 +141,11 @@ struct LoopbackServer::Private
                                    QByteArray::fromStdString(h.second));
         for (const auto& p : req.params)
             request.params.insert(QString::fromStdString(p.first), QString::fromStdString(p.second));
+        for (const auto& f : req.files) {
+            const QString name = QString::fromStdString(f.first);
+            request.files.insert(name, QByteArray::fromStdString(f.second.content));
+            request.fileNames.insert(name, QString::fromStdString(f.second.filename));
+        }
 
         Handler handler;
         {
@@ -166,6 +171,18 @@ struct LoopbackServer::Private
         res.status = reply.status;
         for (const auto& h : reply.headers)
             res.set_header(h.first.toStdString(), h.second.toStdString());
+        if (reply.pieceDelayMs > 0 && !reply.body.isEmpty()) {
+            auto body = std::make_shared<std::string>(reply.body.toStdString());
+            const int delay = reply.pieceDelayMs;
+            res.set_content_provider(body->size(), reply.contentType.toStdString(),
+                [body, delay](size_t offset, size_t length, httplib::DataSink& sink) {
+                    const size_t piece = std::min<size_t>(length, 64 * 1024);
+                    if (offset > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                    return sink.write(body->data() + offset, piece);
+                });
+            return;
+        }
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     }
 };

@@ -21,6 +21,10 @@ struct LoopbackRequest
     QMap<QString, QString> params;           // query and form parameters
     QMultiMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    // Parts of a multipart/form-data body (the server takes them out of body): by part
+    // name, the content and the part's file name.
+    QMap<QString, QByteArray> files;
+    QMap<QString, QString> fileNames;
 
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
@@ -35,6 +39,9 @@ struct LoopbackReply
     QList<QPair<QByteArray, QByteArray>> headers;
     // Keep the client waiting: the answer goes out only on releaseHeld() or stop().
     bool hold = false;
+    // Send the body in 64 KiB pieces with this pause between them, so a client sees the
+    // transfer in progress.
+    int pieceDelayMs = 0;
 };
 
 // A real HTTP(S) server on 127.0.0.1, on a free port and its own thread, for tests that

@@ -49,6 +49,7 @@ bool isProbe(CefRefPtr<CefFrame> frame)
 } // namespace
 
 const char* const CefProbeApp::kMethods[] = {"call", "other"};
+const char CefProbeApp::kExtraInfoMessage[] = "Probe#ExtraInfo";
 
 void CefProbeApp::OnWebKitInitialized()
 {
@@ -82,6 +83,12 @@ bool CefProbeApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRef
 {
     if (router->OnProcessMessageReceived(browser, frame, source_process, message))
         return true;
+    if (message->GetName() == kExtraInfoMessage) {
+        CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(kExtraInfoMessage);
+        reply->GetArgumentList()->SetList(0, extraInfo ? extraInfo->Copy() : CefListValue::Create());
+        frame->SendProcessMessage(PID_BROWSER, reply);
+        return true;
+    }
     CefRefPtr<CefListValue> args = message->GetArgumentList();
     if (message->GetName() != "QCefClient#TriggerEventNotify" || args->GetSize() < 3 || args->GetType(0) != VTYPE_INT
         || args->GetType(2) != VTYPE_DICTIONARY)

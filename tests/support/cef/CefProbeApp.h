@@ -6,11 +6,13 @@
 // The render application of the test render program: it puts `window.testObject` on frames
 // whose URL holds "probe", gives them the page-query functions, and runs the scripts of
 // events addressed to them. Calls of testObject's functions go to the browser side as
-// "QCefClient#InvokeMethodNotify" with the module "Probe".
+// "QCefClient#InvokeMethodNotify" with the module "Probe". It answers "Probe#ExtraInfo" with
+// the extra information its render thread started with.
 class CefProbeApp : public CefApp, public CefRenderProcessHandler
 {
 public:
     static const char* const kMethods[];
+    static const char kExtraInfoMessage[];
 
     CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
     void OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) override { extraInfo = extra_info; }

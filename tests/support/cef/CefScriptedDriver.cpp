@@ -1,7 +1,10 @@
 #include "CefScriptedDriver.h"
 
+#include "browser/CefRenderProcess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QThread>
 
 bool CefScriptedDriver::start(CefRefPtr<CefApp> app, const CefSettings& settings)
@@ -87,4 +90,23 @@ void CefScriptedDriver::allowClose()
 {
     if (CefScriptedPage* p = page())
         p->allowClose();
+}
+
+CefRefPtr<CefListValue> CefScriptedDriver::document(const QString& url, int64 frameId, int64 parentId)
+{
+    bool answered = false;
+    CefRefPtr<CefListValue> window;
+    CefRenderProcess::contextCreated(browser_->GetIdentifier(), frameId ? frameId : browser_->mainFrameId(), parentId,
+                                     url, QString(), [&](CefRefPtr<CefListValue> description) {
+                                         window = description;
+                                         answered = true;
+                                     });
+    if (!QTest::qWaitFor([&]() { return answered; }, 10000))
+        return nullptr;
+    return window;
+}
+
+void CefScriptedDriver::callWindow(const QStringList& path, CefRefPtr<CefListValue> arguments, int64 frameId)
+{
+    CefRenderProcess::call(browser_->GetIdentifier(), frameId ? frameId : browser_->mainFrameId(), path, arguments);
 }

@@ -72,6 +72,11 @@ public:
     }
     void crash(cef_termination_status_t status) { browser_->renderProcessTerminated(status); }
     void contentsSize(const QSize& size) { browser_->contentsSizeChanged(size); }
+    // A new document in a frame of the page: the render process says what its window holds
+    // (null when it cannot). Waits for the answer.
+    CefRefPtr<CefListValue> document(const QString& url, int64 frameId = 0, int64 parentId = 0);
+    // The page calls a function on its window.
+    void callWindow(const QStringList& path, CefRefPtr<CefListValue> arguments, int64 frameId = 0);
     // A message from the render side.
     void receive(CefRefPtr<CefProcessMessage> message) { browser_->processMessageReceived(message); }
     // The page lets the browser close (after CloseBrowser(false) with a held close).

@@ -1,6 +1,7 @@
 #include "browser/CefBrowserImpl.h"
 
 #include "browser/CefNativeWindow.h"
+#include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 #include "shared/CefThreads.h"
 
@@ -60,7 +61,8 @@ private:
 class FrameImpl : public CefFrame
 {
 public:
-    explicit FrameImpl(CefRefPtr<CefBrowserImpl> browser) : browser_(browser) {}
+    explicit FrameImpl(CefRefPtr<CefBrowserImpl> browser) : browser_(browser), id_(browser->mainFrameId()) {}
+    FrameImpl(CefRefPtr<CefBrowserImpl> browser, int64 id, const QString& url) : browser_(browser), id_(id), url_(url) {}
 
     bool IsValid() override { return !browser_->isClosed(); }
     void Undo() override { edit(CefPage::Edit::Undo); }
@@ -88,14 +90,19 @@ public:
     {
         const QString js = toQt(code);
         const QUrl scriptUrl(toQt(script_url));
-        browser_->frameAction([js, scriptUrl, start_line](CefPage* page) { page->runJavaScript(js, scriptUrl, start_line); });
+        if (IsMain()) {
+            browser_->frameAction([js, scriptUrl, start_line](CefPage* page) { page->runJavaScript(js, scriptUrl, start_line); });
+            return;
+        }
+        const int64 id = id_;
+        browser_->frameAction([id, js, scriptUrl, start_line](CefPage* page) { page->runFrameScript(id, js, scriptUrl, start_line); });
     }
-    bool IsMain() override { return true; }
-    bool IsFocused() override { return true; }
+    bool IsMain() override { return id_ == browser_->mainFrameId(); }
+    bool IsFocused() override { return IsMain(); }
     CefString GetName() override { return CefString(); }
-    int64 GetIdentifier() override { return browser_->mainFrameId(); }
-    CefRefPtr<CefFrame> GetParent() override { return nullptr; }
-    CefString GetURL() override { return toCef(browser_->currentUrl()); }
+    int64 GetIdentifier() override { return id_; }
+    CefRefPtr<CefFrame> GetParent() override { return IsMain() ? nullptr : browser_->GetMainFrame(); }
+    CefString GetURL() override { return toCef(IsMain() ? browser_->currentUrl() : url_); }
     CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
     void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override
     {
@@ -103,7 +110,13 @@ public:
             return;
         // The receiver gets its own copy; later changes by the sender do not reach it.
         CefRefPtr<CefProcessMessage> copy = message->Copy();
-        browser_->frameAction([copy](CefPage* page) { page->sendProcessMessage(copy); });
+        if (IsMain()) {
+            browser_->frameAction([copy](CefPage* page) { page->sendProcessMessage(copy); });
+            return;
+        }
+        const int browserId = browser_->GetIdentifier();
+        const int64 id = id_;
+        browser_->frameAction([browserId, id, copy](CefPage*) { CefRenderProcess::sendMessage(browserId, id, copy); });
     }
 
 private:
@@ -124,6 +137,8 @@ private:
     }
 
     CefRefPtr<CefBrowserImpl> browser_;
+    const int64 id_;
+    const QString url_;
     IMPLEMENT_REFCOUNTING(FrameImpl);
 };
 
@@ -346,13 +361,29 @@ private:
 
 } // namespace
 
+int64 CefBrowserImpl::newFrameId()
+{
+    // Ids stay within 31 bits, so the wire's 32-bit form is exact.
+    return nextFrameId++ & 0x7fffffff;
+}
+
 CefPage::CefPage(CefBrowserImpl* browser) : browser_(browser), keepAlive_(static_cast<CefBrowser*>(browser))
+{
+}
+
+void CefPage::runFrameScript(int64 frameId, const QString& code, const QUrl& scriptUrl, int startLine)
+{
+    if (frameId == browser_->mainFrameId())
+        runJavaScript(code, scriptUrl, startLine);
+}
+
+void CefPage::callPageFunction(int64, int, CefRefPtr<CefListValue>)
 {
 }
 
 CefBrowserImpl::CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo,
                                const CefBrowserSettings& settings)
-    : id_(nextBrowserId++), mainFrameId_(nextFrameId++), windowInfo_(windowInfo), settings_(settings), client_(client)
+    : id_(nextBrowserId++), mainFrameId_(newFrameId()), windowInfo_(windowInfo), settings_(settings), client_(client)
 {
 }
 
@@ -367,6 +398,7 @@ void CefBrowserImpl::start(CefPage* page, const QUrl& url)
     }
     CefNativeWindow::registerChild(windowInfo_.parent_window, window_, "CefBrowserWindow");
     watchParent(windowInfo_.parent_window);
+    CefRenderProcess::browserCreated(id_);
     deliver([](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
         if (auto h = client->GetLifeSpanHandler())
             h->OnAfterCreated(browser);
@@ -449,7 +481,25 @@ CefRefPtr<CefFrame> CefBrowserImpl::GetMainFrame()
 
 CefRefPtr<CefFrame> CefBrowserImpl::GetFrame(int64 identifier)
 {
-    return identifier == mainFrameId_ ? GetMainFrame() : nullptr;
+    if (identifier == mainFrameId_)
+        return GetMainFrame();
+    QMutexLocker lock(&mutex_);
+    auto it = subFrames_.find(identifier);
+    if (closed_ || it == subFrames_.end())
+        return nullptr;
+    return new FrameImpl(this, identifier, it->second);
+}
+
+void CefBrowserImpl::subFrameCreated(int64 frameId, const QString& url)
+{
+    QMutexLocker lock(&mutex_);
+    subFrames_[frameId] = url;
+}
+
+void CefBrowserImpl::subFrameGone(int64 frameId)
+{
+    QMutexLocker lock(&mutex_);
+    subFrames_.erase(frameId);
 }
 
 CefRefPtr<CefFrame> CefBrowserImpl::GetFrame(const CefString& name)
@@ -457,13 +507,21 @@ CefRefPtr<CefFrame> CefBrowserImpl::GetFrame(const CefString& name)
     return name.empty() ? GetMainFrame() : nullptr;
 }
 
-size_t CefBrowserImpl::GetFrameCount() { return isClosed() ? 0 : 1; }
+size_t CefBrowserImpl::GetFrameCount()
+{
+    QMutexLocker lock(&mutex_);
+    return closed_ ? 0 : 1 + subFrames_.size();
+}
 
 void CefBrowserImpl::GetFrameIdentifiers(std::vector<int64>& identifiers)
 {
     identifiers.clear();
-    if (!isClosed())
-        identifiers.push_back(mainFrameId_);
+    QMutexLocker lock(&mutex_);
+    if (closed_)
+        return;
+    identifiers.push_back(mainFrameId_);
+    for (const auto& frame : subFrames_)
+        identifiers.push_back(frame.first);
 }
 
 void CefBrowserImpl::GetFrameNames(std::vector<CefString>& names)
@@ -557,6 +615,7 @@ void CefBrowserImpl::teardown()
         window = window_;
     }
     CefNativeWindow::unregisterChild(window);
+    CefRenderProcess::browserDestroyed(id_);
     delete parentWatch_.data();
     if (page_) {
         page_->detach();
@@ -898,12 +957,13 @@ void CefBrowserImpl::quotaRequest(const QUrl& origin, int64 newSize, std::functi
     }, TID_IO);
 }
 
-void CefBrowserImpl::processMessageReceived(CefRefPtr<CefProcessMessage> message)
+void CefBrowserImpl::processMessageReceived(CefRefPtr<CefProcessMessage> message, int64 frameId)
 {
     if (!message)
         return;
     CefRefPtr<CefProcessMessage> copy = message->Copy();
-    deliver([copy](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
-        client->OnProcessMessageReceived(browser, browser->GetMainFrame(), PID_RENDERER, copy);
+    deliver([copy, frameId](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
+        CefRefPtr<CefFrame> frame = frameId ? browser->GetFrame(frameId) : nullptr;
+        client->OnProcessMessageReceived(browser, frame ? frame : browser->GetMainFrame(), PID_RENDERER, copy);
     });
 }

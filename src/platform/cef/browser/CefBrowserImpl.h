@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 class QWindow;
 
@@ -60,6 +61,7 @@ public:
     void start(CefPage* page, const QUrl& url);
     CefPage* page() const { return page_; }
     int64 mainFrameId() const { return mainFrameId_; }
+    static int64 newFrameId();
     bool isClosed();
     QString currentUrl();
     void frameAction(std::function<void(CefPage*)> action);
@@ -116,7 +118,11 @@ public:
     enum class DownloadControl { Cancel, Pause, Resume };
     void downloadUpdated(const DownloadInfo& item, std::function<void(DownloadControl)> control);
     void quotaRequest(const QUrl& origin, int64 newSize, std::function<void(bool allow)> done);
-    void processMessageReceived(CefRefPtr<CefProcessMessage> message);
+    // From the render side; the frame that sent it, or the main frame when unknown.
+    void processMessageReceived(CefRefPtr<CefProcessMessage> message, int64 frameId = 0);
+    // Sub-frame documents the page bridge knows of (each document is a new frame).
+    void subFrameCreated(int64 frameId, const QString& url);
+    void subFrameGone(int64 frameId);
     // The page's unload handlers let it close.
     void closeAccepted();
     // The native parent window is going away.
@@ -148,6 +154,7 @@ private:
     bool closed_ = false;
     double zoom_ = 0.0;
     CefWindowHandle window_ = 0;
+    std::map<int64, QString> subFrames_;
 
     QPointer<CefPage> page_;
     QPointer<QObject> parentWatch_;

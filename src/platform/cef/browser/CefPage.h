@@ -36,6 +36,10 @@ public:
     virtual void source(bool textOnly, std::function<void(const QString&)> done) = 0;
     virtual void runJavaScript(const QString& code, const QUrl& scriptUrl, int startLine) = 0;
     virtual void sendProcessMessage(CefRefPtr<CefProcessMessage> message) = 0;
+    // A script the render side runs in one frame of the page.
+    virtual void runFrameScript(int64 frameId, const QString& code, const QUrl& scriptUrl, int startLine);
+    // The render side calls a function the page handed to it (a query's callback).
+    virtual void callPageFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
     // Runs the page's unload handlers; the page calls closeAccepted() when it may close.
     virtual void requestClose() = 0;
     virtual void setZoomLevel(double level) = 0;

@@ -1,7 +1,9 @@
 #include "browser/CefRuntime.h"
 
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefPageBridge.h"
 #include "browser/CefPageFactory.h"
+#include "browser/CefRenderProcess.h"
 #include "shared/CefThreads.h"
 
 #include <QApplication>
@@ -235,7 +237,9 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
     startThread(0, TID_UI, "CefUI");
     startThread(1, TID_IO, "CefIO");
     if (withEngine) {
+        CefPageBridge::registerScheme();
         s.profile = new QWebEngineProfile; // off the record: nothing persists between runs
+        CefPageBridge::attachEngine(s.profile);
         if (!settings.user_agent.empty())
             s.profile->setHttpUserAgent(toQt(settings.user_agent));
         // Whether a page may open a window is the client's answer in OnBeforePopup.
@@ -244,6 +248,7 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
             s.profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
         CefCookieStore::attachEngine();
     }
+    CefRenderProcess::start(application, settings);
     s.initialized = true;
     s.quitConnection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, []() { CefShutdown(); });
     if (application) {
@@ -261,10 +266,12 @@ void CefShutdown()
     QObject::disconnect(s.quitConnection);
     for (CefBrowserImpl* browser : CefRuntime::browsers())
         browser->closeNow();
+    CefRenderProcess::stop();
     // Pages go before their profile: one that outlives it crashes at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CefCookieStore::detachEngine();
     CefSchemes::reset();
+    CefPageBridge::detachEngine();
     delete s.profile;
     s.profile = nullptr;
     stopThread(0, TID_UI);
@@ -272,11 +279,6 @@ void CefShutdown()
     CefCookieStore::reset();
     s.app = nullptr;
     s.initialized = false;
-}
-
-void CefEnableHighDPISupport()
-{
-    // Qt scales for the screen already.
 }
 
 CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext()

@@ -1,4 +1,5 @@
 #include "browser/CefScriptedPage.h"
+#include "browser/CefRenderProcess.h"
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefPageFactory.h"
@@ -78,6 +79,17 @@ void CefScriptedPage::runJavaScript(const QString& code, const QUrl& scriptUrl, 
 void CefScriptedPage::sendProcessMessage(CefRefPtr<CefProcessMessage> message)
 {
     messages_ << message;
+    CefRenderProcess::sendMessage(browser_->GetIdentifier(), browser_->mainFrameId(), message);
+}
+
+void CefScriptedPage::runFrameScript(int64 frameId, const QString& code, const QUrl&, int)
+{
+    record(QStringLiteral("frame script %1 %2").arg(frameId).arg(code));
+}
+
+void CefScriptedPage::callPageFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments)
+{
+    record(QStringLiteral("page call %1 %2 %3").arg(frameId).arg(functionId).arg(arguments ? arguments->GetSize() : 0));
 }
 
 void CefScriptedPage::requestClose()

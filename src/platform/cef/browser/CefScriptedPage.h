@@ -30,6 +30,8 @@ public:
     void source(bool textOnly, std::function<void(const QString&)> done) override;
     void runJavaScript(const QString& code, const QUrl& scriptUrl, int startLine) override;
     void sendProcessMessage(CefRefPtr<CefProcessMessage> message) override;
+    void runFrameScript(int64 frameId, const QString& code, const QUrl& scriptUrl, int startLine) override;
+    void callPageFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments) override;
     void requestClose() override;
     void setZoomLevel(double level) override { record(QStringLiteral("zoom %1").arg(level)); }
     void setFocus(bool focus) override { record(focus ? QStringLiteral("focus") : QStringLiteral("blur")); }

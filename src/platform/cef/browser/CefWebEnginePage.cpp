@@ -1,5 +1,7 @@
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefPageBridge.h"
 #include "browser/CefPageFactory.h"
+#include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -224,6 +227,7 @@ public:
     bool loading = false;
     bool aborted = false;
     bool skipPolicy = false;
+    std::function<void()> mainFrameNavigating;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
@@ -239,6 +243,8 @@ protected:
         }
         if (loading)
             aborted = true; // the running load is replaced
+        if (mainFrameNavigating)
+            mainFrameNavigating();
         return true;
     }
 
@@ -325,6 +331,12 @@ public:
         page_ = new EnginePage(CefRuntime::profile(), browser);
         view_ = new EngineView(browser);
         view_->setPage(page_);
+        if (CefRenderProcess::isRunning()) {
+            bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
+            page_->mainFrameNavigating = [this]() { bridge_->mainFrameNavigating(); };
+            // A file page reaches the render side through the runtime's own scheme.
+            page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        }
         const cef_color_t bg = CefRuntime::settings().background_color;
         if (bg)
             page_->setBackgroundColor(QColor::fromRgba(bg));
@@ -363,6 +375,8 @@ public:
     ~WebEnginePage() override
     {
         // The view goes first; the page before its profile.
+        page_->mainFrameNavigating = nullptr;
+        bridge_.reset();
         delete view_;
         delete page_;
         delete foreignParent_;
@@ -435,9 +449,21 @@ public:
             page_->toHtml([done](const QString& text) { done(text); });
     }
     void runJavaScript(const QString& code, const QUrl&, int) override { page_->runJavaScript(code); }
-    void sendProcessMessage(CefRefPtr<CefProcessMessage>) override
+    void sendProcessMessage(CefRefPtr<CefProcessMessage> message) override
     {
-        // The render side joins the pages later; until then nothing listens.
+        CefRenderProcess::sendMessage(browser_->GetIdentifier(), browser_->mainFrameId(), message);
+    }
+    void runFrameScript(int64 frameId, const QString& code, const QUrl& scriptUrl, int startLine) override
+    {
+        if (bridge_)
+            bridge_->runScript(frameId, code);
+        else
+            CefPage::runFrameScript(frameId, code, scriptUrl, startLine);
+    }
+    void callPageFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments) override
+    {
+        if (bridge_)
+            bridge_->callFunction(frameId, functionId, arguments);
     }
     void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
     void setZoomLevel(double level) override { page_->setZoomFactor(qBound(0.25, std::pow(1.2, level), 5.0)); }
@@ -518,6 +544,7 @@ private:
 
     EnginePage* page_ = nullptr;
     EngineView* view_ = nullptr;
+    std::unique_ptr<CefPageBridge::Page> bridge_;
     QWindow* foreignParent_ = nullptr;
 };
 

@@ -62,6 +62,10 @@ struct CefSettings
     CefString accept_language_list;
 };
 
+// Runs the render process to its end when the command line makes this program one, and
+// returns its exit code; below 0 when it does not (the caller then goes on as itself).
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void* windows_sandbox_info);
+
 // Starts the runtime on the calling (GUI) thread, after the application object exists.
 // A second call keeps the running set-up and returns true.
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application,

@@ -120,6 +120,8 @@ public:
     bool DeleteValue(const CefString& key);
     // Enumerable keys, in the order they were first defined.
     bool GetKeys(std::vector<CefString>& keys);
+    // Every key, hidden ones too, in the same order: what the page's window must be given.
+    bool GetAllKeys(std::vector<CefString>& keys);
     int GetArrayLength() { return IsArray() ? int(elements_.size()) : 0; }
     // Attributes of a property; NONE when there is none.
     PropertyAttribute GetAttribute(const CefString& key);
@@ -152,6 +154,7 @@ private:
     };
 
     explicit CefV8Value(Kind kind) : kind_(kind) {}
+    bool keysWhere(std::vector<CefString>& keys, bool hiddenToo);
 
     Kind kind_;
     double number_ = 0.0;

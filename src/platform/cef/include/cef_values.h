@@ -79,6 +79,7 @@ private:
     void set(const CefString& key, CefValueSlot slot);
 
     std::vector<std::pair<CefString, CefValueSlot>> values_;
+    std::map<CefString, size_t> index_; // position of each key in values_
     IMPLEMENT_REFCOUNTING(CefDictionaryValue);
 };
 

@@ -279,7 +279,8 @@ bool CefRenderSide::processMessage(int browserId, int64 frameId, CefRefPtr<CefPr
     CefRefPtr<CefFrame> frame = browser->frame(frameId);
     if (!frame)
         frame = browser->GetMainFrame();
-    return handler_->OnProcessMessageReceived(browser, frame, PID_BROWSER, message);
+    // A browser without a document yet has no frame to receive it.
+    return frame && handler_->OnProcessMessageReceived(browser, frame, PID_BROWSER, message);
 }
 
 CefRefPtr<CefV8Context> CefRenderSide::context(int browserId, int64 frameId) const

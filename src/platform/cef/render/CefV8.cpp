@@ -170,9 +170,19 @@ bool CefV8Value::DeleteValue(const CefString& key)
 
 bool CefV8Value::GetKeys(std::vector<CefString>& keys)
 {
+    return keysWhere(keys, false);
+}
+
+bool CefV8Value::GetAllKeys(std::vector<CefString>& keys)
+{
+    return keysWhere(keys, true);
+}
+
+bool CefV8Value::keysWhere(std::vector<CefString>& keys, bool hiddenToo)
+{
     std::vector<std::pair<size_t, CefString>> ordered;
     for (const auto& [key, property] : properties_) {
-        if (!(property.attribute & V8_PROPERTY_ATTRIBUTE_DONTENUM))
+        if (hiddenToo || !(property.attribute & V8_PROPERTY_ATTRIBUTE_DONTENUM))
             ordered.emplace_back(property.order, key);
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

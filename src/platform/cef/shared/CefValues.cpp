@@ -65,6 +65,7 @@ CefRefPtr<CefDictionaryValue> CefDictionaryValue::Copy(bool exclude_empty_childr
         if (exclude_empty_children
             && ((v.dictionary && v.dictionary->GetSize() == 0) || (v.list && v.list->GetSize() == 0)))
             continue;
+        copy->index_[entry.first] = copy->values_.size();
         copy->values_.emplace_back(entry.first, v.deepCopy());
     }
     return copy;
@@ -73,25 +74,24 @@ CefRefPtr<CefDictionaryValue> CefDictionaryValue::Copy(bool exclude_empty_childr
 bool CefDictionaryValue::Clear()
 {
     values_.clear();
+    index_.clear();
     return true;
 }
 
 const CefValueSlot* CefDictionaryValue::find(const CefString& key) const
 {
-    for (const auto& entry : values_)
-        if (entry.first == key)
-            return &entry.second;
-    return nullptr;
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &values_[it->second].second;
 }
 
 void CefDictionaryValue::set(const CefString& key, CefValueSlot slot)
 {
-    for (auto& entry : values_) {
-        if (entry.first == key) {
-            entry.second = std::move(slot);
-            return;
-        }
+    const auto it = index_.find(key);
+    if (it != index_.end()) {
+        values_[it->second].second = std::move(slot);
+        return;
     }
+    index_[key] = values_.size();
     values_.emplace_back(key, std::move(slot));
 }
 
@@ -107,10 +107,13 @@ bool CefDictionaryValue::GetKeys(KeyList& keys)
 
 bool CefDictionaryValue::Remove(const CefString& key)
 {
-    const auto it = std::find_if(values_.begin(), values_.end(), [&](const auto& e) { return e.first == key; });
-    if (it == values_.end())
+    const auto it = index_.find(key);
+    if (it == index_.end())
         return false;
-    values_.erase(it);
+    values_.erase(values_.begin() + std::ptrdiff_t(it->second));
+    index_.clear();
+    for (size_t i = 0; i < values_.size(); ++i)
+        index_[values_[i].first] = i;
     return true;
 }
 

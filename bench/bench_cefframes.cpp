@@ -1,0 +1,155 @@
+// Ten sub-frames loaded through the runtime (a render process asked for every frame's window
+// objects before the frame's scripts run) against the same page in a bare QWebEnginePage.
+// Needs an X server: run under xvfb-run with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
+
+#include "browser/CefRenderProcess.h"
+#include "include/cef_app.h"
+#include "include/cef_client.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace {
+
+constexpr int kFrames = 10;
+
+QUrl& pageUrl()
+{
+    static QUrl url;
+    return url;
+}
+
+void writePage(const QString& folder)
+{
+    QFile sub(QDir(folder).filePath(QStringLiteral("sub.html")));
+    sub.open(QIODevice::WriteOnly);
+    sub.write("<!DOCTYPE html><html><body><script>window.seen = typeof testObject;</script>sub</body></html>");
+    QFile main(QDir(folder).filePath(QStringLiteral("main.html")));
+    main.open(QIODevice::WriteOnly);
+    main.write("<!DOCTYPE html><html><body>");
+    for (int i = 0; i < kFrames; ++i)
+        main.write("<iframe src=\"sub.html\"></iframe>");
+    main.write("</body></html>");
+    pageUrl() = QUrl::fromLocalFile(main.fileName());
+}
+
+// Runs the event loop until `done` holds.
+template <class Done>
+void spin(Done done)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!done() && guard.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BareLoad(benchmark::State& state)
+{
+    // Off the record, as the runtime's own profile.
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    for (auto _ : state) {
+        bool finished = false;
+        QMetaObject::Connection c = QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
+        const auto start = std::chrono::steady_clock::now();
+        page.load(pageUrl());
+        spin([&]() { return finished; });
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        QObject::disconnect(c);
+    }
+}
+
+class LoadClient : public CefClient, public CefLoadHandler
+{
+public:
+    CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+    void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, int) override
+    {
+        browser = b;
+        ++loads;
+    }
+    std::atomic<int> loads{0};
+    CefRefPtr<CefBrowser> browser;
+    IMPLEMENT_REFCOUNTING(LoadClient);
+};
+
+void RuntimeLoad(benchmark::State& state)
+{
+    CefRefPtr<LoadClient> client = new LoadClient;
+    CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "about:blank", CefBrowserSettings(), nullptr, nullptr);
+    spin([&]() { return client->loads.load() >= 1; });
+    for (auto _ : state) {
+        const int before = client->loads.load();
+        const auto start = std::chrono::steady_clock::now();
+        client->browser->GetMainFrame()->LoadURL(pageUrl().toString().toStdString());
+        spin([&]() { return client->loads.load() > before; });
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    client->browser->GetHost()->CloseBrowser(true);
+}
+
+class Minimum : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+                const double perLoad = run.real_accumulated_time / double(run.iterations);
+                auto& best = seconds[run.benchmark_name()];
+                best = best == 0 ? perLoad : std::min(best, perLoad);
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    writePage(folder.path());
+    CefSettings settings;
+    settings.browser_subprocess_path = VEMBRO_WEB_PROCESS;
+    if (!CefInitialize(CefMainArgs(argc, argv), settings, nullptr, nullptr))
+        return 1;
+    spin([]() { return CefRenderProcess::isReady(); });
+
+    benchmark::RegisterBenchmark("cefframes/baseline", BareLoad)->UseManualTime()->Iterations(20)->Repetitions(3);
+    benchmark::RegisterBenchmark("cefframes/runtime", RuntimeLoad)->UseManualTime()->Iterations(20)->Repetitions(3);
+    benchmark::Initialize(&argc, argv);
+    Minimum reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    CefShutdown();
+
+    double baseline = 0, runtime = 0;
+    for (const auto& [name, seconds] : reporter.seconds) {
+        if (name.rfind("cefframes/baseline", 0) == 0)
+            baseline = baseline == 0 ? seconds : std::min(baseline, seconds);
+        else if (name.rfind("cefframes/runtime", 0) == 0)
+            runtime = runtime == 0 ? seconds : std::min(runtime, seconds);
+    }
+    if (baseline > 0)
+        std::printf("cefframes/runtime: %.2fx the bare load of %d sub-frames (%.1f ms against %.1f ms)\n",
+                    runtime / baseline, kFrames, runtime * 1e3, baseline * 1e3);
+    return 0;
+}

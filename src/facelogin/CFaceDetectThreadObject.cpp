@@ -1,0 +1,125 @@
+#include "facelogin/CFaceDetectThreadObject.h"
+
+#include "common/CLogManger.h"
+#include "facelogin/KorvelFaceDetect.h"
+
+CFaceDetectThreadObject::CFaceDetectThreadObject(QObject* parent)
+    : QObject(parent)
+{
+}
+
+CFaceDetectThreadObject::~CFaceDetectThreadObject()
+{
+    if (wrapper)
+        wrapper->deleteLater();
+    wrapper = nullptr;
+}
+
+void CFaceDetectThreadObject::slot_init()
+{
+    if (wrapper)
+        return;
+    wrapper = new KorvelFaceDetect;
+    connect(wrapper, &KorvelFaceDetect::sign_KorvelFaceDetect_compareingroupFinish, this,
+            &CFaceDetectThreadObject::sign_KorvelFaceDetect_compareingroupFinish);
+    connect(wrapper, &KorvelFaceDetect::signal_initCameraResult, this, &CFaceDetectThreadObject::signal_initCameraResult);
+    connect(wrapper, &KorvelFaceDetect::signal_initModels, this, &CFaceDetectThreadObject::signal_initModels);
+    connect(wrapper, &KorvelFaceDetect::signal_sendCatchImage, this, &CFaceDetectThreadObject::signal_sendCatchImage);
+    connect(wrapper, &KorvelFaceDetect::singal_checkEyeStation, this, &CFaceDetectThreadObject::singal_checkEyeStation);
+    connect(wrapper, &KorvelFaceDetect::singal_checkMouthStation, this,
+            &CFaceDetectThreadObject::singal_checkMouthStation);
+    connect(wrapper, &KorvelFaceDetect::singal_checkShakeHead, this, &CFaceDetectThreadObject::singal_checkShakeHead);
+    connect(wrapper, &KorvelFaceDetect::singal_capturePicture, this, &CFaceDetectThreadObject::singal_capturePicture);
+    connect(wrapper, &KorvelFaceDetect::signal_compareInGroup, this, &CFaceDetectThreadObject::signal_compareInGroup);
+    connect(wrapper, &KorvelFaceDetect::signal_catchImgFinished, this,
+            &CFaceDetectThreadObject::signal_catchImgFinished);
+    connect(wrapper, &KorvelFaceDetect::signal_faceUpdateFinished, this,
+            &CFaceDetectThreadObject::slot_faceUpdateFinished);
+    connect(this, &CFaceDetectThreadObject::signal_initActionModel, wrapper, &KorvelFaceDetect::slot_initActionModel);
+    ready = true;
+}
+
+void CFaceDetectThreadObject::runOrDefer(std::function<void()> request)
+{
+    if (m_bScanning) {
+        m_deferred.append(std::move(request));
+        return;
+    }
+    request();
+    while (!m_bScanning && !m_deferred.isEmpty())
+        m_deferred.takeFirst()();
+}
+
+void CFaceDetectThreadObject::scan(const std::function<void()>& run)
+{
+    m_bScanning = true;
+    run();
+    m_bScanning = false;
+}
+
+void CFaceDetectThreadObject::slot_beginFaceDetectLogin(const QString& strUserID, const QString& strName,
+                                                        bool bSavePic)
+{
+    runOrDefer([=] {
+        IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() " << strUserID << "\n";
+        if (ready && wrapper)
+            scan([&] { wrapper->beginFaceDetectLogin(strUserID, strName, bSavePic); });
+        else
+            slot_init();
+        IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() " << strUserID << "\n";
+    });
+}
+
+void CFaceDetectThreadObject::slot_faceUpdate(const QString& strUserID, const QString& strName, bool bSavePic)
+{
+    runOrDefer([=] {
+        IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_faceUpdate() " << strUserID << "\n";
+        if (ready && wrapper)
+            scan([&] { wrapper->beginFaceDetectUpdate(strUserID, strName, bSavePic); });
+        else
+            slot_init();
+        IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_faceUpdate() " << "\n";
+    });
+}
+
+void CFaceDetectThreadObject::slot_faceUpdateFinished(bool bResult, QPixmap img)
+{
+    IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_faceUpdateFinished() " << (bResult ? 1 : 0) << "\n";
+    emit signal_faceUpdateFinished(bResult, img.copy());
+    IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_faceUpdateFinished() " << "\n";
+}
+
+void CFaceDetectThreadObject::slot_closeCamera()
+{
+    runOrDefer([this] {
+        if (ready && wrapper)
+            wrapper->closeCamera();
+    });
+}
+
+void CFaceDetectThreadObject::slot_closeFaceDetectThread()
+{
+    IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_closeFaceDetectThread() " << "\n";
+    if (wrapper)
+        wrapper->closeFaceDetectThread();
+    IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_closeFaceDetectThread() " << "\n";
+}
+
+void CFaceDetectThreadObject::slot_initActionModel()
+{
+    runOrDefer([this] {
+        IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_initActionModel() " << "\n";
+        emit signal_initActionModel();
+        IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_initActionModel() " << "\n";
+    });
+}
+
+void CFaceDetectThreadObject::slot_releaseActionModel()
+{
+    runOrDefer([this] {
+        IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_releaseActionModel() " << "\n";
+        if (wrapper)
+            wrapper->releaseModels();
+        IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_releaseActionModel() " << "\n";
+    });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+class KorvelFaceDetect;
+
+// The face worker: lives on the face thread, owns the wrapper there and relays its results.
+// A request that arrives while a scan runs (the scan lets events through) waits until the
+// scan has returned and then runs, in order; only the stop request acts at once.
+class CFaceDetectThreadObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CFaceDetectThreadObject(QObject* parent = nullptr);
+    ~CFaceDetectThreadObject() override;
+
+signals:
+    void sign_KorvelFaceDetect_compareingroupFinish(bool, int, QString, QString, float, float);
+    void signal_initCameraResult(bool bResult);
+    void signal_initModels(int nType, bool Result);
+    void signal_sendCatchImage(int nAngleScore, int nClarityScore, int nBrightScore, QPixmap img, int nStatues);
+    void singal_checkEyeStation(bool bFinished);
+    void singal_checkMouthStation(bool bFinished);
+    void singal_checkShakeHead(bool bFinished);
+    void singal_capturePicture(bool bFinished);
+    void signal_compareInGroup(bool Result);
+    void signal_faceUpdateFinished(bool Result, QPixmap img);
+    void signal_catchImgFinished(QString strUid, QPixmap img);
+    void signal_closeFaceDetectThread();
+    void signal_initActionModel();
+    void signal_releaseActionModel();
+
+private slots:
+    void slot_init();
+    void slot_beginFaceDetectLogin(const QString& strUserID, const QString& strName, bool bSavePic);
+    void slot_faceUpdate(const QString& strUserID, const QString& strName, bool bSavePic);
+    void slot_faceUpdateFinished(bool bResult, QPixmap img);
+    void slot_closeCamera();
+    void slot_closeFaceDetectThread();
+    void slot_initActionModel();
+    void slot_releaseActionModel();
+
+private:
+    // Runs request now, or after the running scan when there is one.
+    void runOrDefer(std::function<void()> request);
+    void scan(const std::function<void()>& run);
+
+    bool ready = false;
+    KorvelFaceDetect* wrapper = nullptr;
+    bool m_bScanning = false;
+    QList<std::function<void()>> m_deferred;
+};

@@ -1,0 +1,109 @@
+#include "http/CHttpErrCodeRequest.h"
+
+#include "common/CGlobalData.h"
+#include "common/CLogManger.h"
+#include "common/CPassportLoginServer.h"
+#include "http/CHttpRequest.h"
+#include "http/CMonitorLogProxy.h"
+#include "records/ServiceJson.h"
+
+#include <QDateTime>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+const int STATUS_OK = 200;
+const int STATUS_LOGIN_EXPIRED = 480;
+const char* const SUCCESS_CODE = "1001";
+
+} // namespace
+
+CHttpErrCodeRequest::CHttpErrCodeRequest(const QString& url, QObject* parent)
+    : QObject(parent)
+    , m_strUrl(url)
+{
+    connect(&m_httpSession, &CHttpSession::finished, this, &CHttpErrCodeRequest::slot_HttpRequestReplyFinish);
+    connect(&m_httpSession, &CHttpSession::signal_UserOverdue, this, &CHttpErrCodeRequest::slot_sessionOverdue);
+}
+
+CHttpErrCodeRequest::~CHttpErrCodeRequest() = default;
+
+void CHttpErrCodeRequest::postForm(const FormFields& items)
+{
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+    const QString body = CHttpRequest::formBody(items);
+    QNetworkRequest request{QUrl(m_strUrl)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+
+    m_startMs = QDateTime::currentMSecsSinceEpoch();
+    m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
+    m_httpRecord.url = m_strUrl;
+    m_httpRecord.requestBody = body;
+    CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
+        QStringLiteral("RequestUrl: %1 RequestBody: %2").arg(m_strUrl, CHttpRequest::maskedBody(items)));
+    m_httpSession.setTimeout(10000);
+    m_httpSession.post(request, body);
+}
+
+const QString& CHttpErrCodeRequest::replyText() const
+{
+    return m_replyText;
+}
+
+void CHttpErrCodeRequest::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
+{
+    if (!pReply)
+        return;
+    pReply->deleteLater();
+    if (m_bReported)
+        return;
+
+    const QVariant statusAttribute = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    const QByteArray bytes = pReply->isOpen() ? pReply->readAll() : QByteArray();
+    m_replyText = QString::fromUtf8(bytes);
+    m_httpRecord.setAnswer(m_startMs, status, bytes.size(), pReply->error(), pReply->errorString());
+    CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
+        QStringLiteral("result=%1, httpStatusCode=%2")
+            .arg(HttpMonitorRecord::withoutSecrets(m_replyText), statusAttribute.toString()));
+
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+    m_httpRecord.clearResult();
+    m_bReported = true;
+
+    if (status == STATUS_LOGIN_EXPIRED) {
+        if (CGlobalData* context = CGlobalData::instance())
+            if (CPassportLoginServer* passport = context->getPassportLoginServer())
+                passport->UserOverdue();
+        emit signal_UserOverdue();
+        finish();
+        return;
+    }
+    Json::Value root;
+    if (status != STATUS_OK || pReply->error() != QNetworkReply::NoError
+        || !ServiceJson::parseObject(m_replyText, &root)) {
+        reportResult(false, QString(), Json::Value());
+        finish();
+        return;
+    }
+    const QString errCode = ServiceJson::text(root, "errCode");
+    reportResult(errCode == QLatin1String(SUCCESS_CODE), errCode, root);
+    finish();
+}
+
+void CHttpErrCodeRequest::slot_sessionOverdue()
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    emit signal_UserOverdue();
+    finish();
+}
+
+void CHttpErrCodeRequest::finish()
+{
+    deleteLater();
+}

@@ -1,0 +1,848 @@
+#include "http/CHttpFunNew.h"
+
+#include "common/CGlobalData.h"
+#include "common/CPassportLoginServer.h"
+#include "common/CommonFun.h"
+#include "constants/CUrlConfig.h"
+#include "http/CMonitorLogProxy.h"
+#include "records/ServiceJson.h"
+
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QMap>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QVariant>
+
+const QString CHttpFunNew::DEFAULT_HEAD_PATH = QStringLiteral("Resources/images/FriendDetail/defaultHead.png");
+
+namespace {
+
+const QString TIMEOUT_TEXT = QStringLiteral("Http请求超时!");
+const QString NULL_URL = QStringLiteral("Null Url");
+const QString OPEN_FAILED = QStringLiteral("下载路径读取失败!");
+const QString WRITE_FAILED = QStringLiteral("文件写入失败！");
+const int SIDECAR_INTERVAL_MS = 200;
+
+CPassportLoginServer* passport()
+{
+    CGlobalData* context = CGlobalData::instance();
+    return context ? context->getPassportLoginServer() : nullptr;
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
+
+// Suffixes go into a multipart header unquoted by the storage: letters and digits only.
+QString plainSuffix(const QString& localPath)
+{
+    QString suffix;
+    for (const QChar c : QFileInfo(localPath).suffix())
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'))
+            suffix += c;
+    return suffix;
+}
+
+// A local path from a caller may be built from a peer's name: no ".." steps, and the last
+// component must stay a plain name inside its folder.
+QString checkedTarget(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QStringList steps = path.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    if (steps.contains(QStringLiteral("..")))
+        return QString();
+    const QFileInfo info(path);
+    return CommonFun::safeChildPath(info.absolutePath(), info.fileName());
+}
+
+QString loggableUrl(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+// "bytes first-last/total": the first byte, or -1 when the header is not of that form.
+qint64 rangeStart(const QByteArray& contentRange)
+{
+    const QByteArray text = contentRange.trimmed();
+    if (!text.startsWith("bytes "))
+        return -1;
+    const int dash = text.indexOf('-');
+    if (dash < 0)
+        return -1;
+    bool ok = false;
+    const qint64 first = text.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    return ok ? first : -1;
+}
+
+} // namespace
+
+CHttpFunNew::CHttpFunNew(QObject* parent) : CHttpTransferFrame(parent)
+{
+    m_QueryObjectIDTimer.setSingleShot(true);
+    m_shareMucFileTimer.setSingleShot(true);
+    connect(&m_QueryObjectIDTimer, &QTimer::timeout, this, &CHttpFunNew::slot_QueryObjectIDDisconnect);
+    connect(&m_shareMucFileTimer, &QTimer::timeout, this, &CHttpFunNew::slot_ShareMucFileDisconnect);
+    connect(&m_downloadSession, &CHttpSession::finished, this, &CHttpFunNew::slot_sendFileDownloadSecondRequest);
+    connect(&m_queryObjectIdSession, &CHttpSession::finished, this, &CHttpFunNew::slot_QueryObjectID);
+    connect(&m_shareMucFileSession, &CHttpSession::finished, this, &CHttpFunNew::slot_ShareMucFileFinish);
+    connect(&m_saveToCloudSession, &CHttpSession::finished, this, &CHttpFunNew::slot_SaveToCloudFinish);
+    watchSession(&m_downloadSession);
+    watchSession(&m_queryObjectIdSession);
+    watchSession(&m_shareMucFileSession);
+    watchSession(&m_saveToCloudSession);
+}
+
+CHttpFunNew::~CHttpFunNew() = default;
+
+void CHttpFunNew::setResourceType(int nType)
+{
+    m_downloadSession.setResourceType(static_cast<short>(nType));
+}
+
+QString CHttpFunNew::transferKey() const
+{
+    return m_requestData.resultKey;
+}
+
+HttpResponseData CHttpFunNew::freshResult() const
+{
+    HttpResponseData result;
+    result.id = m_requestData.resultKey;
+    result.tag = m_requestData.resultIndex;
+    result.extraText = m_requestData.params[10];
+    return result;
+}
+
+qint64 CHttpFunNew::fileSizeValue() const
+{
+    bool ok = false;
+    const qint64 size = m_requestData.fileSize.trimmed().toLongLong(&ok);
+    return ok && size > 0 ? size : 0;
+}
+
+bool CHttpFunNew::isUpload() const
+{
+    const int type = m_requestData.requestType;
+    return type == 1 || type == 3 || type == 9 || type == 13 || type == 16;
+}
+
+bool CHttpFunNew::isLocationDownload() const
+{
+    const int type = m_requestData.requestType;
+    return type == 4 || type == 5 || type == 6 || type == 14;
+}
+
+QString CHttpFunNew::objectName(const QString& fileName, const QString& localPath, bool alwaysDot)
+{
+    const QString digest = CommonFun::getSha1(fileName);
+    const QString suffix = plainSuffix(localPath);
+    if (suffix.isEmpty() && !alwaysDot)
+        return digest;
+    return digest + QLatin1Char('.') + suffix;
+}
+
+QString CHttpFunNew::getFileType(int nRequestType)
+{
+    switch (nRequestType) {
+    case 3: case 9: case 13: case 16:
+        return QStringLiteral("temporary");
+    default:
+        return QStringLiteral("permanent");
+    }
+}
+
+FormFields CHttpFunNew::buildRequestParam(const HttpRequestData& request)
+{
+    const int type = request.requestType;
+    const QString name = objectName(request.fileName, request.localPath, type == 6);
+    const QString objectId = withoutSpaces(request.objectId);
+    QMap<QString, QString> fields;
+    switch (type) {
+    case 1: case 3: case 9: case 13: case 16:
+        fields.insert(QStringLiteral("fileSize"), request.fileSize);
+        fields.insert(QStringLiteral("fileName"), name);
+        break;
+    case 5:
+        if (objectId.isEmpty())
+            return FormFields();
+        fields.insert(QStringLiteral("objectId"), objectId);
+        fields.insert(QStringLiteral("fileName"), request.fileName);
+        fields.insert(QStringLiteral("isThumbnail"), request.isThumbnail ? QStringLiteral("true") : QStringLiteral("false"));
+        break;
+    case 6:
+        if (objectId.isEmpty())
+            return FormFields();
+        fields.insert(QStringLiteral("requestId"), objectId);
+        fields.insert(QStringLiteral("fileName"), name);
+        fields.insert(QStringLiteral("isThumbnail"), request.isThumbnail ? QStringLiteral("true") : QStringLiteral("false"));
+        break;
+    case 4: case 14:
+        if (objectId.isEmpty())
+            return FormFields();
+        fields.insert(QStringLiteral("requestId"), objectId);
+        fields.insert(QStringLiteral("fileName"), name);
+        break;
+    case 10:
+        if (objectId.isEmpty() || withoutSpaces(request.params[4]).isEmpty())
+            return FormFields();
+        fields.insert(QStringLiteral("userId"), request.params[4]);
+        fields.insert(QStringLiteral("objectId"), request.objectId);
+        break;
+    default:
+        break;
+    }
+    switch (type) {
+    case 3: case 9: case 13:
+        fields.insert(QStringLiteral("fileType"), QStringLiteral("temporary"));
+        fields.insert(QStringLiteral("sender"), request.sender);
+        fields.insert(QStringLiteral("receiver"), request.receiver);
+        break;
+    case 4: case 6: case 14:
+        fields.insert(QStringLiteral("fileType"), QStringLiteral("temporary"));
+        fields.insert(QStringLiteral("sessionId"), request.params[8]);
+        fields.insert(QStringLiteral("sequence"), request.params[9]);
+        break;
+    case 16:
+        fields.insert(QStringLiteral("fileType"), QStringLiteral("temporary"));
+        break;
+    case 10:
+        break;
+    default:
+        fields.insert(QStringLiteral("fileType"), QStringLiteral("permanent"));
+        break;
+    }
+    FormFields form;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        form.addQueryItem(it.key(), it.value());
+    return form;
+}
+
+void CHttpFunNew::fail(const QString& strCode, const QString& strMessage)
+{
+    HttpResponseData result = freshResult();
+    result.resultCode = strCode;
+    result.errorMsg = strMessage;
+    result.filePath = m_filePath;
+    report(result);
+}
+
+bool CHttpFunNew::isLate(QNetworkReply* pReply)
+{
+    if (!pReply)
+        return true;
+    pReply->deleteLater();
+    return isEnded() || isCanceled();
+}
+
+void CHttpFunNew::startRequest(const HttpRequestData& request)
+{
+    // One operation per object: a second start would report twice.
+    if (isEnded() || m_bStarted)
+        return;
+    m_bStarted = true;
+    m_requestData = request;
+    if (isUpload())
+        m_filePath = request.localPath;
+    const FormFields form = buildRequestParam(m_requestData);
+    if (form.isEmpty()) {
+        fail(QString(), QStringLiteral("error Parameter!"));
+        return;
+    }
+    if (isUpload())
+        m_requestData.fileName = form.queryItemValue(QStringLiteral("fileName"));
+    m_downloadSession.setQueueEnabled(true);
+    sendForm(&m_downloadSession, m_requestData.url, form, isLocationDownload());
+}
+
+void CHttpFunNew::slot_sendFileDownloadSecondRequest(QNetworkReply* pReply)
+{
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_downloadSession.isTimedOut(), &answer))
+        return;
+    HttpResponseData result = freshResult();
+    const bool gatewayFailed = !answer.gatewayCode.isEmpty() && answer.gatewayCode != QLatin1String("s");
+    if (answer.status == 490 || answer.networkError != 0 || gatewayFailed) {
+        recordHttp();
+        result.resultCode = QString::number(answer.status);
+        result.errorMsg = answer.errorText + QLatin1Char(';') + answer.gatewayMessage;
+        result.filePath = m_filePath;
+        if (m_requestData.requestType == 6)
+            result.fileUrl = m_requestData.objectId;
+        logLine(5, QStringLiteral("HttpFunNew::slot_sendSecondRequest() error:%1 HttpCode=%2")
+                       .arg(answer.gatewayMessage).arg(answer.status));
+        report(result);
+        return;
+    }
+
+    bool parsed = false;
+    result.fromJson(answer.text, &parsed);
+    // A download is usually answered by a bare redirect; everything else must be readable.
+    const bool redirect = answer.status == 301 || answer.status == 302;
+    const bool bareRedirect = isLocationDownload() && !parsed
+                              && (!answer.location.isEmpty() || (redirect && answer.body.trimmed().isEmpty()));
+    if (!parsed && !bareRedirect) {
+        m_httpMonitorRecord.errorInfo = answer.text.left(512);
+        recordHttp();
+        fail(QString::number(answer.status), QStringLiteral("unreadable answer,code=%1").arg(answer.status));
+        return;
+    }
+    if (result.code != 0) {
+        result.resultCode = result.errorMsg = QString::number(result.code);
+        result.filePath = m_filePath;
+        m_httpMonitorRecord.resCode = result.resultCode;
+        m_httpMonitorRecord.errorInfo = result.errorMsg;
+        recordHttp();
+        logLine(5, QStringLiteral("SAL response code is %1 code=%1").arg(result.code));
+        report(result);
+        return;
+    }
+    recordHttp();
+    m_strRequestId = result.requestId;
+
+    if (isUpload()) {
+        httpUpload(result);
+        return;
+    }
+    if (isLocationDownload() || m_requestData.requestType == 10) {
+        const QString target = m_requestData.requestType == 10 ? result.dataUrl : answer.location;
+        if (target.isEmpty()) {
+            logLine(5, QStringLiteral("Null RedirectUrl "));
+            fail(QStringLiteral("404"), NULL_URL);
+            return;
+        }
+        httpDownload(target);
+        return;
+    }
+    // A type without a second step: the first answer is the result.
+    report(result);
+}
+
+void CHttpFunNew::httpUpload(const HttpResponseData& answer)
+{
+    m_bIsQmoss = answer.isQmoss;
+    if (answer.needUpload == QLatin1String("false")) {
+        emit signal_httpProgress(transferKey(), 100, 100);
+        report(answer);
+        return;
+    }
+    QUrl url(answer.url);
+    if (!m_bIsQmoss) {
+        const auto enc = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+        const QString params = QStringLiteral("requestId*") + enc(answer.requestId)
+                               + QStringLiteral(",salAccessKeyId*") + enc(answer.salAccessKeyId)
+                               + QStringLiteral(",userId*") + enc(userId())
+                               + QStringLiteral(",policy*public-read")
+                               + QStringLiteral(",callbackUri*") + enc(answer.callbackuri);
+        QString query = url.query(QUrl::FullyEncoded);
+        if (!query.isEmpty())
+            query += QLatin1Char('&');
+        url.setQuery(query + QStringLiteral("req_params=") + params, QUrl::StrictMode);
+    }
+    if (!isStorageUrl(url)) {
+        fail(QStringLiteral("404"), NULL_URL);
+        return;
+    }
+    logLine(3, QStringLiteral("HttpFunNew::httpUpload uploadUrl:") + loggableUrl(url));
+
+    QNetworkRequest request(url);
+    if (m_bIsQmoss) {
+        request.setRawHeader("authorization", answer.authorization.toUtf8());
+        request.setRawHeader("date", answer.date.toUtf8());
+    }
+    auto* file = new QFile(filePath());
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        HttpResponseData result = answer;
+        result.resultCode = result.errorMsg = QStringLiteral("File can not open!");
+        result.filePath = m_filePath;
+        report(result);
+        return;
+    }
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("file"));
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"file\";filename=\"%1\"").arg(m_requestData.fileName));
+    part.setBodyDevice(file);
+    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    file->setParent(multiPart);
+    multiPart->append(part);
+
+    m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
+    m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileUpload"));
+    m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
+    m_transferRecord.addNumberField(QStringLiteral("FileSize"), file->size(), QStringLiteral("D"));
+    QNetworkReply* reply = sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"),
+                                       multiPart);
+    connect(reply, &QNetworkReply::finished, this, &CHttpFunNew::slot_uploadFinished);
+}
+
+void CHttpFunNew::slot_uploadFinished()
+{
+    const bool timedOut = storageTimedOut();
+    QNetworkReply* reply = takeStorageReply();
+    if (isLate(reply))
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool transported = reply->error() == QNetworkReply::NoError;
+    m_transferRecord.addNumberField(QStringLiteral("StatusCode"), status, QStringLiteral("D"));
+
+    if (m_bIsQmoss && transported && status > 0 && status <= 300) {
+        m_transferRecord.finish();
+        const QString body = QString::fromUtf8(reply->readAll());
+        Json::Value root;
+        const QString key = ServiceJson::parseObject(body, &root) ? ServiceJson::text(root, "Key") : QString();
+        if (key.isEmpty()) {
+            fail(QString(), QStringLiteral("objectId is empty,result=") + body);
+            return;
+        }
+        logLine(3, QStringLiteral("HttpFunNew::slot_uploadFinished() success,objectId=") + key);
+        m_strObjectId = key;
+        sendQmossCallback(m_strRequestId, getFileType(m_requestData.requestType), key, fileSizeValue(),
+                          m_requestData.fileName);
+        return;
+    }
+    if (!m_bIsQmoss && transported && status == 200) {
+        m_transferRecord.finish();
+        logLine(3, QStringLiteral("HttpFunNew::slot_uploadFinished() success,requestId=") + m_strRequestId);
+        onUploadComplete(transferKey(), m_strRequestId, QString(), fileSizeValue());
+        return;
+    }
+    QString reason = timedOut ? TIMEOUT_TEXT : reply->errorString();
+    if (transported)
+        reason = QStringLiteral("http error,code=%1").arg(status);
+    const QString text = reason + QStringLiteral(",url=") + loggableUrl(reply->url());
+    m_transferRecord.addField(QStringLiteral("ErrorInfo"), text, QStringLiteral("S"));
+    m_transferRecord.finish();
+    fail(QString(), text);
+}
+
+void CHttpFunNew::sendQmossCallback(const QString& strRequestId, const QString& strFileType,
+                                    const QString& strObjectId, qint64 nFileSize, const QString& strFileName)
+{
+    FormFields form;
+    form.addQueryItem(QStringLiteral("requestId"), strRequestId);
+    form.addQueryItem(QStringLiteral("fileType"), strFileType);
+    form.addQueryItem(QStringLiteral("objectId"), strObjectId);
+    form.addQueryItem(QStringLiteral("fileSize"), QString::number(nFileSize));
+    form.addQueryItem(QStringLiteral("fileName"), strFileName);
+    m_pCallbackSession = new CHttpSession(this);
+    watchSession(m_pCallbackSession);
+    connect(m_pCallbackSession, &CHttpSession::finished, this, &CHttpFunNew::slot_qmossCallbackFinished);
+    sendForm(m_pCallbackSession, CUrlConfig::qmossCallbackUrl(), form, false);
+}
+
+void CHttpFunNew::slot_qmossCallbackFinished(QNetworkReply* pReply)
+{
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_pCallbackSession && m_pCallbackSession->isTimedOut(), &answer))
+        return;
+    recordHttp();
+    Json::Value root;
+    if (answer.status == 200 && ServiceJson::parseObject(answer.text, &root)
+        && ServiceJson::toInt(root, "code", -1) == 0) {
+        onUploadComplete(transferKey(), m_strRequestId, m_strObjectId, fileSizeValue());
+        return;
+    }
+    if (answer.status == 302)
+        if (CPassportLoginServer* server = passport())
+            server->ManualRefreshAuthID();
+    const QString text = QStringLiteral("qmoss callback error,url=") + loggableUrl(pReply->url());
+    m_transferRecord.addField(QStringLiteral("ErrorInfo"), text, QStringLiteral("S"));
+    CMonitorLogProxy::instance()->addCustomRecord(m_transferRecord);
+    m_transferRecord.clear();
+    fail(QString(), text);
+}
+
+void CHttpFunNew::onUploadComplete(const QString& strId, const QString& strRequestId,
+                                   const QString& strObjectId, qint64 nFileSize)
+{
+    Q_UNUSED(strId);
+    const int type = m_requestData.requestType;
+    if (type == 13) {
+        ShareMucFile(strRequestId);
+        return;
+    }
+    if (type == 9) {
+        SaveToCloud(strRequestId);
+        return;
+    }
+    if ((type == 1 || type == 16) && !m_bIsQmoss) {
+        queryObjectID(strRequestId);
+        return;
+    }
+    HttpResponseData result = freshResult();
+    result.fileSize = QString::number(nFileSize);
+    if (type == 1 || type == 16) {
+        result.fileId = strObjectId;
+        result.uploadRequestId = strRequestId;
+        result.filePath = filePath();
+    } else {
+        result.fileId = strRequestId;
+    }
+    report(result);
+}
+
+void CHttpFunNew::queryObjectID(const QString& strRequestId)
+{
+    Q_UNUSED(strRequestId);
+    FormFields form;
+    form.addQueryItem(QStringLiteral("requestId"), m_strRequestId);
+    m_bQueryTimedOut = false;
+    sendForm(&m_queryObjectIdSession, CUrlConfig::getObjectIdUrl(), form, false);
+    m_QueryObjectIDTimer.start(m_nStepTimeout);
+    logLine(3, QStringLiteral("HttpFunNew::queryObjectID(),m_QueryObjectIDTimer start."));
+}
+
+void CHttpFunNew::slot_QueryObjectIDDisconnect()
+{
+    m_QueryObjectIDTimer.stop();
+    m_bQueryTimedOut = true;
+    m_queryObjectIdSession.abort();
+}
+
+void CHttpFunNew::slot_QueryObjectID(QNetworkReply* pReply)
+{
+    m_QueryObjectIDTimer.stop();
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_bQueryTimedOut || m_queryObjectIdSession.isTimedOut(), &answer))
+        return;
+    recordHttp();
+    if (answer.status == 302)
+        if (CPassportLoginServer* server = passport())
+            server->ManualRefreshAuthID();
+    if (answer.status == 490) {
+        fail(QString::number(answer.status), answer.errorText + QLatin1Char(';') + answer.gatewayMessage);
+        return;
+    }
+    if (answer.status != 200 || answer.networkError != 0) {
+        fail(QString(), answer.errorText + QStringLiteral(",code:") + QString::number(answer.status));
+        return;
+    }
+    Json::Value root;
+    if (!ServiceJson::parseObject(answer.text, &root)) {
+        fail(QString(), QStringLiteral("Server Error,unreadable answer"));
+        return;
+    }
+    const int code = ServiceJson::toInt(root, "code", -1);
+    const QString objectId = ServiceJson::text(root, "objectId");
+    if (code != 0 || objectId.isEmpty()) {
+        logLine(5, QStringLiteral("HttpFunNew::slot_QueryObjectID(), failed. errorCode=%1").arg(code));
+        fail(QString(), QStringLiteral("Server Error,code:%1").arg(code));
+        return;
+    }
+    logLine(3, QStringLiteral("HttpFunNew::slot_QueryObjectID(),success."));
+    HttpResponseData result = freshResult();
+    result.fileId = objectId;
+    result.fileSize = QString::number(fileSizeValue());
+    result.uploadRequestId = m_strRequestId;
+    result.filePath = filePath();
+    report(result);
+}
+
+void CHttpFunNew::ShareMucFile(const QString& strRequestId)
+{
+    const QString name = QFileInfo(filePath()).fileName();
+    if (name.isEmpty()) {
+        fail(QString(), QStringLiteral("文件名错误"));
+        return;
+    }
+    FormFields form;
+    form.addQueryItem(QStringLiteral("fileName"), name);
+    form.addQueryItem(QStringLiteral("fileSize"), m_requestData.fileSize);
+    form.addQueryItem(QStringLiteral("groupId"), m_requestData.receiver);
+    form.addQueryItem(QStringLiteral("requestId"), strRequestId);
+    m_bShareTimedOut = false;
+    sendForm(&m_shareMucFileSession, CUrlConfig::shareUrl(), form, false);
+    m_shareMucFileTimer.start(m_nStepTimeout);
+    logLine(3, QStringLiteral("HttpFunNew::ShareMucFile(),m_QueryObjectIDTimer start."));
+}
+
+void CHttpFunNew::slot_ShareMucFileDisconnect()
+{
+    logLine(2, QStringLiteral("SecondReplyTimeOut"));
+    m_shareMucFileTimer.stop();
+    m_bShareTimedOut = true;
+    m_shareMucFileSession.abort();
+}
+
+void CHttpFunNew::slot_ShareMucFileFinish(QNetworkReply* pReply)
+{
+    m_shareMucFileTimer.stop();
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_bShareTimedOut || m_shareMucFileSession.isTimedOut(), &answer))
+        return;
+    recordHttp();
+    QString shareFileId;
+    QString serviceCode;
+    Json::Value root;
+    if (ServiceJson::parseObject(answer.text, &root)) {
+        shareFileId = ServiceJson::text(root, "fileId");
+        if (!shareFileId.isEmpty() && ServiceJson::has(root, "code"))
+            serviceCode = ServiceJson::text(root, "code");
+    }
+    const bool gatewayFailed = !answer.gatewayCode.isEmpty() && answer.gatewayCode != QLatin1String("s");
+    if (answer.networkError != 0 || gatewayFailed || answer.status != 200 || serviceCode != QLatin1String("0")) {
+        fail(QString(), answer.errorText + QLatin1Char(';') + answer.gatewayMessage);
+        return;
+    }
+    logLine(3, QStringLiteral("HttpFunNew::slot_ShareMucFileFinish(), success."));
+    HttpResponseData result = freshResult();
+    result.fileId = m_strRequestId;
+    result.shareFileId = shareFileId;
+    result.fileSize = QString::number(fileSizeValue());
+    report(result);
+}
+
+void CHttpFunNew::SaveToCloud(const QString& strRequestId)
+{
+    FormFields form;
+    form.addQueryItem(QStringLiteral("folderId"), folderId());
+    form.addQueryItem(QStringLiteral("userId"), cloudUserId());
+    form.addQueryItem(QStringLiteral("requestId"), strRequestId);
+    form.addQueryItem(QStringLiteral("fileName"), QFileInfo(filePath()).fileName());
+    sendForm(&m_saveToCloudSession, CUrlConfig::dumpOfflineFileUrl(), form, false);
+}
+
+void CHttpFunNew::slot_SaveToCloudFinish(QNetworkReply* pReply)
+{
+    FormAnswer answer;
+    if (!takeFormAnswer(pReply, m_saveToCloudSession.isTimedOut(), &answer))
+        return;
+    HttpResponseData result = freshResult();
+    result.filePath = m_filePath;
+    if (answer.status == 200 && answer.networkError == 0) {
+        bool parsed = false;
+        result.fromJson(answer.text, &parsed);
+        if (!parsed || result.code != 0) {
+            result.resultCode = parsed ? QString::number(result.code) : QStringLiteral("200");
+            result.errorMsg = QStringLiteral("errorString=") + answer.errorText + QStringLiteral(" result=") + answer.text;
+            m_httpMonitorRecord.resCode = result.resultCode;
+            m_httpMonitorRecord.errorInfo = result.errorMsg.left(512);
+        } else {
+            logLine(3, QStringLiteral("HttpFunNew::slot_SaveToCloudFinish(),success"));
+            result.fileId = m_strRequestId;
+            result.fileSize = m_requestData.fileSize;
+        }
+    } else {
+        if (answer.status == 302)
+            if (CPassportLoginServer* server = passport())
+                server->ManualRefreshAuthID();
+        result.errorMsg = QStringLiteral("http error,code=%1").arg(answer.status);
+        if (answer.status == 490)
+            result.resultCode = QStringLiteral("490");
+    }
+    recordHttp();
+    report(result);
+}
+
+bool CHttpFunNew::openDownloadFile()
+{
+    const int type = m_requestData.requestType;
+    const QString target = checkedTarget(filePath());
+    if (target.isEmpty())
+        return false;
+    m_sidecarPath.clear();
+    if (type == 4 || type == 14) {
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QString cfg = tmp + QStringLiteral(".cfg");
+        m_filePath = target;
+        // Only a type 4 download asks for the rest of the file; type 14 always starts over.
+        const bool resume = type == 4 && m_requestData.resume && m_requestData.resumeOffset > 0;
+        if (!resume) {
+            QFile::remove(tmp);
+            QFile::remove(cfg);
+        }
+        if (!m_file.open(tmp, resume ? m_requestData.resumeOffset : 0))
+            return false;
+        m_sidecarPath = cfg;
+        writeSidecar(true);
+        return true;
+    }
+    if (type == 5) {
+        if (filePath() == DEFAULT_HEAD_PATH)
+            return false;
+        m_filePath = target + QStringLiteral(".tmp");
+        return m_file.open(m_filePath);
+    }
+    m_filePath = target;
+    return m_file.open(m_filePath);
+}
+
+void CHttpFunNew::writeSidecar(bool bForce)
+{
+    if (m_sidecarPath.isEmpty())
+        return;
+    if (!bForce && m_sidecarClock.isValid() && m_sidecarClock.elapsed() < SIDECAR_INTERVAL_MS)
+        return;
+    m_sidecarClock.start();
+    QMap<QString, QVariant> values;
+    values.insert(QStringLiteral("/FileInfo/file"), filePath());
+    values.insert(QStringLiteral("/FileInfo/fileName"), m_requestData.fileName);
+    values.insert(QStringLiteral("/FileInfo/size"), m_requestData.fileSize);
+    // The bytes really on disk, so a resume never skips data that was not written.
+    values.insert(QStringLiteral("/FileInfo/TransferedSize"), QString::number(m_file.size()));
+    CommonFun::setConfigValuesAsync(m_sidecarPath, values, 1);
+}
+
+void CHttpFunNew::httpDownload(const QString& strUrl)
+{
+    const QUrl url(strUrl, QUrl::TolerantMode);
+    if (!isStorageUrl(url)) {
+        fail(QStringLiteral("404"), NULL_URL);
+        return;
+    }
+    if (!openDownloadFile()) {
+        logLine(5, WRITE_FAILED);
+        fail(QString(), OPEN_FAILED);
+        return;
+    }
+    QNetworkRequest request(url);
+    if (m_file.offset() > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(m_file.offset()) + '-');
+    m_bHeadersChecked = false;
+    m_bDiscardBody = false;
+    m_bRangeMismatch = false;
+    m_bWriteFailed = false;
+    setProgressBase(m_file.offset());
+
+    m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
+    m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
+    m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
+    QNetworkReply* reply = sendStorage(request, QByteArrayLiteral("GET"), nullptr);
+    connect(reply, &QNetworkReply::readyRead, this, &CHttpFunNew::slot_readyRead);
+    connect(reply, &QNetworkReply::finished, this, &CHttpFunNew::slot_downloadFinished);
+}
+
+bool CHttpFunNew::checkDownloadHeaders(QNetworkReply* reply)
+{
+    m_bHeadersChecked = true;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 206) {
+        if (rangeStart(reply->rawHeader("Content-Range")) != m_file.offset()) {
+            m_bRangeMismatch = true;
+            m_bDiscardBody = true;
+            return false;
+        }
+    } else if (status == 200) {
+        if (m_file.offset() > 0) {
+            // The storage sent the whole object: start the file again.
+            logLine(4, QStringLiteral("HttpFunNew: Range ignored, download restarts from zero"));
+            if (!m_file.restartFromZero()) {
+                m_bWriteFailed = true;
+                m_bDiscardBody = true;
+                return false;
+            }
+            setProgressBase(0);
+        }
+    } else {
+        m_bDiscardBody = true;
+    }
+    return !m_bDiscardBody;
+}
+
+void CHttpFunNew::slot_readyRead()
+{
+    QNetworkReply* reply = storageReply();
+    if (!reply || isEnded())
+        return;
+    if (!m_bHeadersChecked)
+        checkDownloadHeaders(reply);
+    if (m_bRangeMismatch || m_bWriteFailed) {
+        reply->abort();
+        return;
+    }
+    const QByteArray data = reply->readAll();
+    if (m_bDiscardBody || reply->error() != QNetworkReply::NoError)
+        return;
+    if (!m_file.write(data)) {
+        m_bWriteFailed = true;
+        reply->abort();
+        return;
+    }
+    writeSidecar(false);
+}
+
+bool CHttpFunNew::downloadAgain(int nStatus)
+{
+    const int type = m_requestData.requestType;
+    if (m_nRequestCount >= 2 || nStatus == 404 || (type != 5 && type != 6 && type != 14))
+        return false;
+    if (nStatus == 411) {
+        m_requestData.isThumbnail = false;
+        m_requestData.fileName = m_requestData.objectId;
+    }
+    ++m_nRequestCount;
+    logLine(4, QStringLiteral("HttpFunNew::slot_downloadFinished(), ===============DownLoad Again=================="));
+    const FormFields form = buildRequestParam(m_requestData);
+    sendForm(&m_downloadSession, m_requestData.url, form, true);
+    return true;
+}
+
+void CHttpFunNew::slot_downloadFinished()
+{
+    const bool timedOut = storageTimedOut();
+    QNetworkReply* reply = takeStorageReply();
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (!m_bHeadersChecked && reply->error() == QNetworkReply::NoError)
+        checkDownloadHeaders(reply);
+    if (!m_bDiscardBody && !m_bWriteFailed && reply->error() == QNetworkReply::NoError && reply->isOpen()) {
+        // What arrived with the finish itself.
+        const QByteArray rest = reply->readAll();
+        if (!rest.isEmpty() && !m_file.write(rest))
+            m_bWriteFailed = true;
+    }
+    if (m_file.isOpen() && !m_file.close())
+        m_bWriteFailed = true;
+    // Also after a failure or a cancel: a later resume starts from what is on disk.
+    writeSidecar(true);
+    if (isEnded() || isCanceled())
+        return;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_transferRecord.addNumberField(QStringLiteral("FileSize"), QFileInfo(m_filePath).size(), QStringLiteral("D"));
+    m_transferRecord.addNumberField(QStringLiteral("StatusCode"), status, QStringLiteral("D"));
+    m_transferRecord.finish();
+
+    HttpResponseData result = freshResult();
+    result.filePath = m_filePath;
+    if (m_bWriteFailed) {
+        result.errorMsg = WRITE_FAILED + m_file.errorString();
+    } else if (m_bRangeMismatch) {
+        result.errorMsg = QStringLiteral("Content-Range does not continue the file");
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.errorMsg = timedOut ? TIMEOUT_TEXT : reply->errorString();
+    } else if (status != 200 && status != 206) {
+        result.errorMsg = QStringLiteral("http error,code=%1").arg(status);
+    }
+    if (!result.errorMsg.isEmpty()) {
+        result.resultCode = QString::number(status);
+        logLine(5, QStringLiteral("HttpFunNew::slot_downloadFinished error:%1,code=%2,url=%3,m_filePath%4")
+                       .arg(result.errorMsg).arg(status).arg(loggableUrl(reply->url()), m_filePath));
+        if (status == 404)
+            logLine(3, QStringLiteral("HttpFunNew::slot_downloadFinished()，http code = 404,图片不存在，objectId=")
+                           + m_requestData.objectId);
+        else if (!m_bWriteFailed && downloadAgain(status))
+            return;
+        if (m_nRequestCount >= 2)
+            result.fileUrl = m_requestData.objectId;
+        report(result);
+        return;
+    }
+    if (m_filePath.endsWith(QLatin1String(".tmp")) && m_sidecarPath.isEmpty()) {
+        const QString target = m_filePath.left(m_filePath.lastIndexOf(QLatin1Char('.')));
+        if (!CTransferFile::replace(m_filePath, target)) {
+            // The new data stays in the temporary file; the old target is untouched.
+            result.resultCode = QString::number(status);
+            result.errorMsg = QStringLiteral("rename file failed,newFilePath=") + target;
+            report(result);
+            return;
+        }
+        result.filePath = target;
+    }
+    report(result);
+}

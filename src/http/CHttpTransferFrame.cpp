@@ -1,0 +1,296 @@
+#include "http/CHttpTransferFrame.h"
+
+#include "common/CGlobalData.h"
+#include "common/CLogManger.h"
+#include "common/CPassportLoginServer.h"
+#include "http/CHttpRequest.h"
+#include "http/CHttpSession.h"
+#include "http/CMonitorLogProxy.h"
+
+#include <QDateTime>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+const QString CHttpTransferFrame::CANCELED_CODE = QStringLiteral("canceled");
+const QString CHttpTransferFrame::LOGIN_EXPIRED_CODE = QStringLiteral("480");
+
+namespace {
+
+const QString TIMEOUT_TEXT = QStringLiteral("Http请求超时!");
+
+CPassportLoginServer* passport()
+{
+    CGlobalData* context = CGlobalData::instance();
+    return context ? context->getPassportLoginServer() : nullptr;
+}
+
+QString elapsedSince(qint64 startMs)
+{
+    return QString::number(QDateTime::currentMSecsSinceEpoch() - startMs);
+}
+
+} // namespace
+
+CHttpTransferFrame::CHttpTransferFrame(QObject* parent) : QObject(parent)
+{
+    m_secondTimer.setSingleShot(true);
+    connect(&m_secondTimer, &QTimer::timeout, this, &CHttpTransferFrame::slot_SecondReplyDisconnect);
+}
+
+CHttpTransferFrame::~CHttpTransferFrame()
+{
+    if (m_pSecondReply) {
+        disconnect(m_pSecondReply, nullptr, this, nullptr);
+        m_pSecondReply->abort();
+    }
+}
+
+void CHttpTransferFrame::setStepTimeout(int nMilliseconds)
+{
+    if (nMilliseconds > 0)
+        m_nStepTimeout = nMilliseconds;
+}
+
+void CHttpTransferFrame::setSessionTimeout(int nMilliseconds)
+{
+    if (nMilliseconds <= 0)
+        return;
+    m_nSessionTimeout = nMilliseconds;
+    for (const QPointer<CHttpSession>& session : qAsConst(m_listSessions))
+        if (session)
+            session->setTimeout(nMilliseconds);
+}
+
+QString CHttpTransferFrame::formText(const FormFields& form)
+{
+    return CHttpRequest::formBody(form);
+}
+
+void CHttpTransferFrame::slot_CancelFileTransfer(QString strID)
+{
+    if (strID == transferKey())
+        abortRequest();
+}
+
+void CHttpTransferFrame::abortRequest()
+{
+    if (m_bReported)
+        return;
+    // Set first: aborting delivers the replies to their slots at once.
+    m_bIsCanceled = true;
+    m_secondTimer.stop();
+    if (QNetworkReply* reply = m_pSecondReply)
+        reply->abort();
+    for (const QPointer<CHttpSession>& session : qAsConst(m_listSessions))
+        if (session)
+            session->abort();
+    reportCanceled();
+}
+
+void CHttpTransferFrame::watchSession(CHttpSession* session)
+{
+    m_listSessions << session;
+    if (m_nSessionTimeout > 0)
+        session->setTimeout(m_nSessionTimeout);
+    connect(session, &CHttpSession::signal_UserOverdue, this, &CHttpTransferFrame::slot_sessionOverdue);
+}
+
+void CHttpTransferFrame::sendForm(CHttpSession* session, const QString& url, const FormFields& form, bool get)
+{
+    const QString body = formText(form);
+    QNetworkRequest request;
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QUrl address(url);
+    if (get) {
+        address = CHttpRequest::withQuery(url, form);
+    }
+    request.setUrl(address);
+    m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
+    m_httpMonitorRecord.beginTime = HttpMonitorRecord::currentTimeText();
+    m_httpMonitorRecord.url = address.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    m_httpMonitorRecord.requestBody = HttpMonitorRecord::withoutSecrets(body);
+    if (CGlobalData* context = CGlobalData::instance())
+        request = context->applyRequestCookies(request);
+    logLine(2, QStringLiteral("form step %1 %2").arg(get ? QStringLiteral("GET") : QStringLiteral("POST"),
+                                                     m_httpMonitorRecord.url));
+    if (get)
+        session->get(request);
+    else
+        session->post(request, body);
+}
+
+CHttpTransferFrame::FormAnswer CHttpTransferFrame::readForm(QNetworkReply* reply, bool timedOut)
+{
+    FormAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->isOpen() ? reply->readAll() : QByteArray();
+    answer.text = QString::fromUtf8(answer.body);
+    answer.networkError = reply->error();
+    answer.errorText = timedOut ? TIMEOUT_TEXT : reply->errorString();
+    const QString gateway = QString::fromUtf8(reply->rawHeader("KVRetCode"));
+    answer.gatewayCode = gateway.mid(gateway.lastIndexOf(QLatin1Char('_')) + 1);
+    answer.gatewayMessage = QString::fromUtf8(reply->rawHeader("KVRetMsg"));
+    const QByteArray location = reply->rawHeader("Location");
+    if (!location.isEmpty())
+        answer.location = reply->url().resolved(QUrl::fromEncoded(location)).toString();
+
+    m_httpMonitorRecord.cost = elapsedSince(m_requestStartMs);
+    m_httpMonitorRecord.length = elapsedSince(m_requestStartMs);
+    m_httpMonitorRecord.responseSize = QString::number(answer.body.size());
+    m_httpMonitorRecord.statusCode = QString::number(answer.status);
+    if (timedOut) {
+        m_httpMonitorRecord.errorCode = QStringLiteral("103");
+        m_httpMonitorRecord.errorInfo = TIMEOUT_TEXT;
+    } else if (answer.networkError != 0) {
+        m_httpMonitorRecord.errorCode = QString::number(answer.networkError);
+        m_httpMonitorRecord.errorInfo = answer.errorText;
+    }
+    return answer;
+}
+
+bool CHttpTransferFrame::takeFormAnswer(QNetworkReply* reply, bool timedOut, FormAnswer* answer)
+{
+    if (!reply)
+        return false;
+    reply->deleteLater();
+    if (m_bReported || m_bIsCanceled)
+        return false;
+    *answer = readForm(reply, timedOut);
+    if (answer->status == 480) {
+        reportExpiredLogin();
+        return false;
+    }
+    return true;
+}
+
+void CHttpTransferFrame::recordHttp()
+{
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpMonitorRecord);
+    m_httpMonitorRecord.clearResult();
+}
+
+bool CHttpTransferFrame::isStorageUrl(const QUrl& url)
+{
+    // Only the web schemes: a "file:" address would read or write local files.
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+QNetworkReply* CHttpTransferFrame::sendStorage(const QNetworkRequest& request, const QByteArray& verb,
+                                               QHttpMultiPart* multiPart)
+{
+    if (!m_pManager)
+        m_pManager = new QNetworkAccessManager(this);
+    m_bStorageTimedOut = false;
+    QNetworkReply* reply = multiPart ? m_pManager->sendCustomRequest(request, verb, multiPart)
+                                     : m_pManager->sendCustomRequest(request, verb);
+    if (multiPart)
+        multiPart->setParent(reply);
+    m_pSecondReply = reply;
+    connect(reply, &QNetworkReply::uploadProgress, this, &CHttpTransferFrame::slot_httpProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &CHttpTransferFrame::slot_httpProgress);
+    m_secondTimer.start(m_nStepTimeout);
+    return reply;
+}
+
+QNetworkReply* CHttpTransferFrame::takeStorageReply()
+{
+    m_secondTimer.stop();
+    QNetworkReply* reply = m_pSecondReply;
+    m_pSecondReply = nullptr;
+    if (reply)
+        disconnect(reply, nullptr, this, nullptr);
+    return reply;
+}
+
+QNetworkReply* CHttpTransferFrame::storageReply() const
+{
+    return m_pSecondReply;
+}
+
+bool CHttpTransferFrame::storageTimedOut() const
+{
+    return m_bStorageTimedOut;
+}
+
+void CHttpTransferFrame::setProgressBase(qint64 bytes)
+{
+    m_nProgressBase = bytes;
+}
+
+void CHttpTransferFrame::slot_httpProgress(qint64 done, qint64 total)
+{
+    if (m_bReported)
+        return;
+    // An idle limit: a long transfer that keeps moving is never cut off.
+    m_secondTimer.start(m_nStepTimeout);
+    if (done <= 0 && total <= 0)
+        return;
+    emit signal_httpProgress(transferKey(), m_nProgressBase + done,
+                             total < 0 ? -1 : m_nProgressBase + total);
+}
+
+void CHttpTransferFrame::slot_SecondReplyDisconnect()
+{
+    m_secondTimer.stop();
+    logLine(4, QStringLiteral("SecondReplyTimeOut"));
+    m_bStorageTimedOut = true;
+    // The aborted reply reaches the step's own finish slot, which reports the failure.
+    if (QNetworkReply* reply = m_pSecondReply)
+        reply->abort();
+}
+
+void CHttpTransferFrame::slot_sessionOverdue()
+{
+    reportExpiredLogin();
+}
+
+bool CHttpTransferFrame::isEnded() const
+{
+    return m_bReported;
+}
+
+bool CHttpTransferFrame::isCanceled() const
+{
+    return m_bIsCanceled;
+}
+
+void CHttpTransferFrame::report(const HttpResponseData& result)
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    m_secondTimer.stop();
+    if (!result.errorMsg.isEmpty())
+        logLine(5, QStringLiteral("transfer %1 failed: %2").arg(result.resultCode, result.errorMsg));
+    emit signal_httpRequestFinished(result);
+    deleteLater();
+}
+
+void CHttpTransferFrame::reportExpiredLogin()
+{
+    if (m_bReported)
+        return;
+    recordHttp();
+    if (CPassportLoginServer* server = passport())
+        server->UserOverdue();
+    HttpResponseData result = freshResult();
+    result.resultCode = LOGIN_EXPIRED_CODE;
+    result.errorMsg = QStringLiteral("login expired");
+    report(result);
+}
+
+void CHttpTransferFrame::reportCanceled()
+{
+    HttpResponseData result = freshResult();
+    result.resultCode = CANCELED_CODE;
+    result.errorMsg = QStringLiteral("transfer canceled");
+    report(result);
+}
+
+void CHttpTransferFrame::logLine(int level, const QString& text) const
+{
+    CLogManger::instance()->writeLog(level, QString::fromLatin1(metaObject()->className()), text);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "http/CustomMonitorRecord.h"
+#include "http/FormFields.h"
+#include "http/HttpMonitorRecord.h"
+#include "records/HttpResponseData.h"
+
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class CHttpSession;
+class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Base of the transfer objects (files and pictures through the object storage). A
+// transfer runs several steps: form requests to the IM centre through sessions (with the
+// login cookies) and storage requests on a network manager of its own (without them).
+// Whatever happens (success, failure, time-out, expired login, cancel) it reports one
+// HttpResponseData through signal_httpRequestFinished and then releases itself.
+class CHttpTransferFrame : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int STEP_TIMEOUT_MS = 20000;
+    // resultCode of a canceled transfer and of an expired login.
+    static const QString CANCELED_CODE;
+    static const QString LOGIN_EXPIRED_CODE;
+
+    ~CHttpTransferFrame() override;
+
+    // Idle limit of a storage step and limit of the form steps that have a timer.
+    void setStepTimeout(int nMilliseconds);
+    // Transport limit of every form step (the first step included).
+    void setSessionTimeout(int nMilliseconds);
+    // Stops every running step; the transfer reports CANCELED_CODE.
+    void abortRequest();
+
+    // Body text of a form: UTF-8, every value percent-encoded.
+    static QString formText(const FormFields& form);
+
+signals:
+    void signal_httpRequestFinished(const HttpResponseData& data);
+    void signal_httpProgress(QString id, qint64 done, qint64 total);
+
+public slots:
+    // Cancels when strID is this transfer's key.
+    void slot_CancelFileTransfer(QString strID);
+
+protected:
+    // What the frame read of a form step's answer.
+    struct FormAnswer
+    {
+        int status = 0;
+        QByteArray body;
+        QString text;           // body as UTF-8
+        int networkError = 0;
+        QString errorText;      // the reply's, or the time-out text
+        QString gatewayCode;    // "KVRetCode" after its last "_"
+        QString gatewayMessage; // "KVRetMsg"
+        QString location;       // "Location", resolved against the reply's address
+    };
+
+    explicit CHttpTransferFrame(QObject* parent);
+
+    // The caller's key and the texts every result hands back.
+    virtual QString transferKey() const = 0;
+    virtual HttpResponseData freshResult() const = 0;
+
+    // Sessions whose calls this transfer makes: their expired-login report ends the
+    // transfer, a cancel aborts them.
+    void watchSession(CHttpSession* session);
+    // Sends one form step with the login cookie; fills the monitor record's begin fields.
+    void sendForm(CHttpSession* session, const QString& url, const FormFields& form, bool get);
+    // Reads an answer and fills the monitor record's result fields (not yet recorded).
+    FormAnswer readForm(QNetworkReply* reply, bool timedOut);
+    // The same for a form step's finished reply, which it releases: false when the
+    // transfer had already ended or the answer ends it (an expired login).
+    bool takeFormAnswer(QNetworkReply* reply, bool timedOut, FormAnswer* answer);
+    // Hands the monitor record over and empties its result fields.
+    void recordHttp();
+
+    // Storage steps: address check, sending, idle timer, progress.
+    static bool isStorageUrl(const QUrl& url);
+    QNetworkReply* sendStorage(const QNetworkRequest& request, const QByteArray& verb,
+                               QHttpMultiPart* multiPart);
+    // Stops the idle timer and forgets the running storage reply; the caller releases it.
+    QNetworkReply* takeStorageReply();
+    QNetworkReply* storageReply() const;
+    bool storageTimedOut() const;
+    // Progress numbers are shifted by this many bytes (a resumed download).
+    void setProgressBase(qint64 bytes);
+
+    bool isEnded() const;
+    bool isCanceled() const;
+    // The one report; later calls do nothing.
+    void report(const HttpResponseData& result);
+    // The answer said the login expired: tell the login holder and the caller.
+    void reportExpiredLogin();
+    void reportCanceled();
+
+    void logLine(int level, const QString& text) const;
+
+    HttpMonitorRecord m_httpMonitorRecord;
+    CustomMonitorRecord m_transferRecord;
+    qint64 m_requestStartMs = 0;
+    int m_nStepTimeout = STEP_TIMEOUT_MS;
+
+private slots:
+    void slot_httpProgress(qint64 done, qint64 total);
+    void slot_SecondReplyDisconnect();
+    void slot_sessionOverdue();
+
+private:
+    QNetworkAccessManager* m_pManager = nullptr;
+    QPointer<QNetworkReply> m_pSecondReply;
+    QTimer m_secondTimer;
+    QList<QPointer<CHttpSession>> m_listSessions;
+    qint64 m_nProgressBase = 0;
+    int m_nSessionTimeout = 0;
+    bool m_bStorageTimedOut = false;
+    bool m_bReported = false;
+    bool m_bIsCanceled = false;
+};

@@ -1,0 +1,424 @@
+#include "http/HttpFaceDetect.h"
+
+#include "common/CGlobalData.h"
+#include "common/CLogManger.h"
+#include "common/CPassportLoginServer.h"
+#include "common/CommonFun.h"
+#include "constants/CUrlConfig.h"
+#include "constants/ServiceHosts.h"
+#include "http/CHttpRequest.h"
+#include "http/CMonitorLogProxy.h"
+#include "records/ServiceJson.h"
+#include "records/StyledJson.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QUuid>
+
+#include <climits>
+
+namespace {
+
+const int STATUS_OK = 200;
+const int STATUS_LOGIN_EXPIRED = 480;
+const int MS_PER_DAY = 24 * 60 * 60 * 1000;
+const QString FORM_TYPE = QStringLiteral("application/x-www-form-urlencoded");
+
+void debugLine(const QString& text)
+{
+    CLogManger::instance()->writeLog(2, QStringLiteral("HttpFaceDetect"), text);
+}
+
+CPassportLoginServer* passport()
+{
+    CGlobalData* context = CGlobalData::instance();
+    return context ? context->getPassportLoginServer() : nullptr;
+}
+
+QNetworkRequest formRequest(const QString& url, const QByteArray& body)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, FORM_TYPE);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    return request;
+}
+
+// Login cookies go only to the service's own https hosts.
+void setOneCookie(QNetworkRequest& request, const QString& name, const QString& value)
+{
+    if (!CServiceHosts::isServiceHost(request.url()))
+        return;
+    request.setRawHeader("Cookie", QNetworkCookie(name.toUtf8(), value.toUtf8()).toRawForm(QNetworkCookie::NameAndValueOnly));
+}
+
+QByteArray bodyOf(const FormFields& items)
+{
+    return CHttpRequest::formBody(items).toUtf8();
+}
+
+} // namespace
+
+HttpFaceDetect::HttpFaceDetect(QObject* parent)
+    : QObject(parent)
+    , m_pNetworkManager(new QNetworkAccessManager(this))
+{
+    connect(&m_updateTimer, &QTimer::timeout, this, &HttpFaceDetect::slot_ReplyUpdateTimeOut);
+    connect(&m_checkTimer, &QTimer::timeout, this, &HttpFaceDetect::slot_ReplyCheckTimeOut);
+    connect(&m_findPersonTimer, &QTimer::timeout, this, &HttpFaceDetect::slot_findPersonFaceTimeOut);
+    connect(&m_httpSession, &CHttpSession::finished, this, &HttpFaceDetect::slot_HttpRequestReplyFinish);
+    connect(&m_httpSession, &CHttpSession::signal_UserOverdue, this, &HttpFaceDetect::slot_checkOverdue);
+    connect(m_pNetworkManager, &QNetworkAccessManager::finished, this, &HttpFaceDetect::slot_aRFaceThresholdFinish);
+    m_pNetworkManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpFaceDetect::~HttpFaceDetect()
+{
+    dropReply(m_pReply);
+    dropReply(m_pFindPersonReply);
+    dropReply(m_pThresholdReply);
+}
+
+void HttpFaceDetect::setTimeout(int nMilliseconds)
+{
+    m_nTimeout = qMax(1, nMilliseconds);
+}
+
+void HttpFaceDetect::checkPassword(QString user, QString password)
+{
+    FormFields items;
+    items.addQueryItem(QStringLiteral("user"), user);
+    items.addQueryItem(QStringLiteral("password"), password);
+    const QByteArray body = bodyOf(items);
+    QNetworkRequest request = formRequest(CUrlConfig::verifyPasswordUrl(), body);
+    const CPassportLoginServer* server = passport();
+    setOneCookie(request, CommonFun::getTgcCookieName(), server ? server->getTGC() : QString());
+
+    startRecord(CUrlConfig::verifyPasswordUrl(), QString::fromUtf8(body));
+    m_errorRecord.logTime = HttpMonitorRecord::currentTimeText();
+    m_errorRecord.module = QStringLiteral("login");
+    m_errorRecord.activityName = QStringLiteral("Facelogin");
+    m_errorRecord.errorInterface = CUrlConfig::verifyPasswordUrl();
+
+    m_bChecking = true;
+    m_httpSession.post(request, QString::fromUtf8(body));
+    m_checkTimer.start(m_nTimeout);
+}
+
+void HttpFaceDetect::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
+{
+    if (!pReply)
+        return;
+    pReply->deleteLater();
+    if (!m_bChecking)
+        return;
+    m_bChecking = false;
+    m_checkTimer.stop();
+    debugLine(QStringLiteral("entry slot_HttpRequestReplyFinish"));
+
+    const QString statusText = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString();
+    const QByteArray bytes = pReply->isOpen() ? pReply->readAll() : QByteArray();
+    const QString body = QString::fromUtf8(bytes);
+    finishRecord(pReply, statusText.toInt(), bytes.size());
+    debugLine(QStringLiteral("slot_HttpRequestReplyFinish() result=") + HttpMonitorRecord::withoutSecrets(body)
+              + QStringLiteral(", httpStatusCode=") + statusText);
+
+    if (statusText.toInt() == STATUS_LOGIN_EXPIRED) {
+        CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+        m_httpRecord.clearResult();
+        reportOverdue();
+        return;
+    }
+    QString code;
+    Json::Value root;
+    if (statusText == QLatin1String("200") && ServiceJson::parseObject(body, &root))
+        code = ServiceJson::text(root, "code");
+    const bool success = statusText == QLatin1String("200") && code == QLatin1String("0");
+    if (!success && (code == QLatin1String("10001") || code == QLatin1String("10002"))) {
+        m_errorRecord.errorCode = code == QLatin1String("10001") ? QStringLiteral("pellow-login-20043")
+                                                                 : QStringLiteral("pellow-login-20044");
+        m_errorRecord.errorDetail = body;
+        CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
+        m_errorRecord.clear();
+    }
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+    m_httpRecord.clearResult();
+    debugLine(QStringLiteral("exit slot_HttpRequestReplyFinish") + (success ? QStringLiteral("1") : QStringLiteral("0"))
+              + QStringLiteral("@") + code);
+    emit signal_CheckPasswordFinish(success, code);
+}
+
+void HttpFaceDetect::slot_ReplyCheckTimeOut()
+{
+    m_checkTimer.stop();
+    if (!m_bChecking)
+        return;
+    m_bChecking = false;
+    m_httpSession.abort();
+    emit signal_CheckPasswordFinish(false, QStringLiteral("10003"));
+}
+
+void HttpFaceDetect::slot_checkOverdue()
+{
+    if (!m_bChecking)
+        return;
+    m_bChecking = false;
+    reportOverdue();
+}
+
+void HttpFaceDetect::reportOverdue()
+{
+    m_checkTimer.stop();
+    if (CPassportLoginServer* server = passport())
+        server->UserOverdue();
+    emit signal_UserOverdue();
+}
+
+void HttpFaceDetect::updateRecpgnition(QString userId, QString rememberMe, QString encryptPassword,
+                                       QString faceImage, int type)
+{
+    debugLine(QStringLiteral("Entry Fun updateRecpgnition "));
+    if (encryptPassword.isEmpty() || faceImage.isEmpty())
+        return;
+    FormFields items;
+    items.addQueryItem(QStringLiteral("userId"), userId);
+    items.addQueryItem(QStringLiteral("encryptPassword"), encryptPassword);
+    items.addQueryItem(QStringLiteral("regFileData"), faceImage);
+    items.addQueryItem(QStringLiteral("type"), QString::number(type));
+    items.addQueryItem(QStringLiteral("groupId"), CommonFun::getFaceGroupId());
+    const QByteArray body = bodyOf(items);
+    QNetworkRequest request = formRequest(CUrlConfig::updateRecognitionUrl(), body);
+    setOneCookie(request, CommonFun::getRememberCookieName(), rememberMe);
+
+    startRecord(CUrlConfig::updateRecognitionUrl(), QString::fromUtf8(body));
+    m_updateStartTime = QTime::currentTime();
+    dropReply(m_pReply);
+    m_pReply = postDirect(request, body);
+    connect(m_pReply, &QNetworkReply::finished, this, &HttpFaceDetect::slot_updateRecpgnition);
+    m_updateTimer.start(m_nTimeout);
+    debugLine(QStringLiteral("exit Fun updateRecpgnition "));
+}
+
+void HttpFaceDetect::slot_updateRecpgnition()
+{
+    debugLine(QStringLiteral("Entry Fun slot_updateRecpgnition "));
+    m_updateTimer.stop();
+    QNetworkReply* reply = takeReply(m_pReply);
+    if (!reply)
+        return;
+    m_updateEndTime = QTime::currentTime();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = reply->readAll();
+    finishRecord(reply, status, bytes.size());
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+    m_httpRecord.clearResult();
+
+    bool success = false;
+    int code = NO_ANSWER;
+    QString message;
+    Json::Value root;
+    if (status == STATUS_OK && !bytes.isEmpty() && ServiceJson::parseObject(bytes, &root)) {
+        success = true;
+        code = ServiceJson::text(root, "code").toInt();
+        message = ServiceJson::text(root, "msg");
+    }
+    emit signal_updateRecpgnitionFinish(success, code, message, elapsedMs(m_updateStartTime, m_updateEndTime));
+    debugLine(QStringLiteral("exit Fun slot_updateRecpgnition "));
+}
+
+void HttpFaceDetect::slot_ReplyUpdateTimeOut()
+{
+    m_updateTimer.stop();
+    if (!m_pReply)
+        return;
+    dropReply(m_pReply);
+    m_updateEndTime = QTime::currentTime();
+    emit signal_updateRecpgnitionFinish(false, NO_ANSWER, tr("netLinkTimeout"),
+                                        elapsedMs(m_updateStartTime, m_updateEndTime));
+}
+
+void HttpFaceDetect::getARFaceThreshold(qint64 version)
+{
+    debugLine(QStringLiteral("entry HttpFaceDetect::getARFaceThreshold"));
+    FormFields items;
+    items.addQueryItem(QStringLiteral("version"), QString::number(version));
+    items.addQueryItem(QStringLiteral("dcType"), QStringLiteral("pc"));
+    const QByteArray body = bodyOf(items);
+    QNetworkRequest request = formRequest(CUrlConfig::getFaceDetectConfigUrl(), body);
+    // No timer of its own: the transfer ends itself when the answer stalls.
+    request.setTransferTimeout(m_nTimeout);
+    dropReply(m_pThresholdReply);
+    m_pThresholdReply = postDirect(request, body);
+    debugLine(QStringLiteral("exit HttpFaceDetect::getARFaceThreshold"));
+}
+
+void HttpFaceDetect::slot_aRFaceThresholdFinish(QNetworkReply* pReply)
+{
+    // The manager reports every reply; only the threshold's is read here.
+    if (!pReply || pReply != m_pThresholdReply)
+        return;
+    debugLine(QStringLiteral("entry HttpFaceDetect::slot_aRFaceThresholdFinish"));
+    m_pThresholdReply = nullptr;
+    pReply->deleteLater();
+    const int status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = pReply->readAll();
+
+    int code = 0;
+    Json::Value root;
+    if (status == STATUS_OK && pReply->error() == QNetworkReply::NoError && ServiceJson::parseObject(bytes, &root)) {
+        qint64 serviceCode = 0;
+        const bool hasCode = ServiceJson::has(root, "code");
+        const bool readable = !hasCode || ServiceJson::serviceCode(root, &serviceCode);
+        if (readable && serviceCode == 0) {
+            emit signal_aRFaceThresholdFinish(true, 0, ServiceJson::toInt64(root, "version"),
+                                              ServiceJson::text(root, "parameter"),
+                                              ServiceJson::text(root, "clarityScore"),
+                                              ServiceJson::text(root, "angleScore"),
+                                              ServiceJson::text(root, "brightScore"),
+                                              ServiceJson::text(root, "minConfidenceValue"));
+            return;
+        }
+        if (readable)
+            code = static_cast<int>(qBound<qint64>(INT_MIN, serviceCode, INT_MAX));
+    }
+    emit signal_aRFaceThresholdFinish(false, code, 0, QString(), QString(), QString(), QString(), QString());
+    debugLine(QStringLiteral("exit HttpFaceDetect::slot_aRFaceThresholdFinish"));
+    deleteLater();
+}
+
+void HttpFaceDetect::findPerson(QString ctfno)
+{
+    debugLine(QStringLiteral("Entry HttpFaceDetect::findPerson ctfno: ") + ctfno);
+    const QString appId = CommonFun::getFaceAppId();
+    int timestamp = 0;
+    QString nonce;
+    const QString signature = makeFaceSign(appId, CommonFun::getFaceAppSecret(), timestamp, nonce);
+
+    Json::Value document(Json::objectValue);
+    document["appId"] = appId.toStdString();
+    document["findPerson"]["ctfno"] = ctfno.toStdString();
+    document["findPerson"]["groupId"] = CommonFun::getFaceGroupId().toStdString();
+    document["sign"]["nonce"] = nonce.toStdString();
+    document["sign"]["sign"] = signature.toStdString();
+    document["sign"]["timestamp"] = timestamp;
+    const QString text = StyledJson::write(document);
+    const QByteArray body = text.toUtf8();
+
+    QNetworkRequest request{QUrl(CUrlConfig::findpersonUrl())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json;charset=UTF-8"));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    startRecord(CUrlConfig::findpersonUrl(), text);
+    dropReply(m_pFindPersonReply);
+    m_pFindPersonReply = postDirect(request, body);
+    connect(m_pFindPersonReply, &QNetworkReply::finished, this, &HttpFaceDetect::slot_findPersonFaceFinish);
+    m_findPersonTimer.start(m_nTimeout);
+    debugLine(QStringLiteral("Exit HttpFaceDetect::findPerson ctfno: ") + ctfno);
+}
+
+void HttpFaceDetect::slot_findPersonFaceFinish()
+{
+    debugLine(QStringLiteral("Entry HttpFaceDetect::slot_findPersonFaceFinish"));
+    m_findPersonTimer.stop();
+    QNetworkReply* reply = takeReply(m_pFindPersonReply);
+    if (!reply)
+        return;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = reply->readAll();
+    finishRecord(reply, status, bytes.size());
+
+    bool success = false;
+    int code = NO_ANSWER;
+    QString message;
+    QString requestId;
+    Json::Value root;
+    if (status == STATUS_OK && !bytes.isEmpty() && ServiceJson::parseObject(bytes, &root)) {
+        success = true;
+        code = ServiceJson::toInt(root, "status");
+        message = ServiceJson::text(root, "msg");
+        requestId = ServiceJson::text(root, "requestId");
+    }
+    emit signal_findPersonFaceFinish(success, code, message, requestId);
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+    m_httpRecord.clearResult();
+    debugLine(QStringLiteral("Exit HttpFaceDetect::slot_findPersonFaceFinish"));
+}
+
+void HttpFaceDetect::slot_findPersonFaceTimeOut()
+{
+    m_findPersonTimer.stop();
+    if (!m_pFindPersonReply)
+        return;
+    dropReply(m_pFindPersonReply);
+    emit signal_findPersonFaceFinish(false, NO_ANSWER, QStringLiteral("timeout"), QString());
+}
+
+QString HttpFaceDetect::makeFaceSign(const QString& appId, const QString& appSecret, int& timestamp, QString& nonce)
+{
+    timestamp = static_cast<int>(QDateTime::currentSecsSinceEpoch());
+    nonce = QUuid::createUuid().toString(QUuid::Id128);
+    return faceSign(appId, appSecret, QString::number(timestamp), nonce);
+}
+
+QString HttpFaceDetect::faceSign(const QString& appId, const QString& appSecret, const QString& timestamp,
+                                 const QString& nonce)
+{
+    QStringList parts{timestamp, nonce, appId};
+    parts.sort(Qt::CaseSensitive);
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(parts.join(QString()).toUtf8(), appSecret.toUtf8(),
+                                                                QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+int HttpFaceDetect::elapsedMs(const QTime& start, const QTime& end)
+{
+    if (!start.isValid() || !end.isValid())
+        return 0;
+    const int elapsed = start.msecsTo(end);
+    return elapsed < 0 ? elapsed + MS_PER_DAY : elapsed;
+}
+
+QNetworkReply* HttpFaceDetect::postDirect(QNetworkRequest& request, const QByteArray& body)
+{
+    return m_pNetworkManager->post(request, body);
+}
+
+void HttpFaceDetect::startRecord(const QString& url, const QString& body)
+{
+    m_startMs = QDateTime::currentMSecsSinceEpoch();
+    m_httpRecord.beginTime = HttpMonitorRecord::currentTimeText();
+    m_httpRecord.url = url;
+    m_httpRecord.requestBody = body;
+}
+
+void HttpFaceDetect::finishRecord(QNetworkReply* pReply, int status, int size)
+{
+    m_httpRecord.setAnswer(m_startMs, status, size, pReply->error(), pReply->errorString());
+}
+
+QNetworkReply* HttpFaceDetect::takeReply(QPointer<QNetworkReply>& reply)
+{
+    QNetworkReply* finished = reply;
+    if (!finished || sender() != finished)
+        return nullptr;
+    reply = nullptr;
+    finished->deleteLater();
+    return finished;
+}
+
+void HttpFaceDetect::dropReply(QPointer<QNetworkReply>& reply)
+{
+    if (!reply)
+        return;
+    QNetworkReply* pending = reply;
+    reply = nullptr;
+    disconnect(pending, nullptr, this, nullptr);
+    pending->abort();
+    pending->deleteLater();
+}

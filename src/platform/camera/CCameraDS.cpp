@@ -1,0 +1,253 @@
+#include "platform/camera/CCameraDS.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <linux/videodev2.h>
+#include <mutex>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+// A capture with the one job that may be running on it. A job runs on its own detached
+// thread and shares the capture, so a device that hangs never holds up its caller: the
+// caller stops waiting, and whichever side lets go last releases the device.
+struct CCameraDS::Capture
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool busy = false;
+    bool ok = false;
+    cv::VideoCapture video;
+    cv::Mat image;
+
+    // Runs job on its own thread; true when it finished within timeoutMs and succeeded.
+    static bool run(const std::shared_ptr<Capture>& capture, std::function<bool(Capture&)> job, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(capture->mutex);
+        if (capture->busy)
+            return false; // an earlier job still hangs on the device
+        capture->busy = true;
+        capture->ok = false;
+        std::thread([capture, job = std::move(job)] {
+            const bool ok = job(*capture);
+            std::lock_guard<std::mutex> done(capture->mutex);
+            capture->ok = ok;
+            capture->busy = false;
+            capture->finished.notify_all();
+        }).detach();
+        capture->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !capture->busy; });
+        return !capture->busy && capture->ok;
+    }
+};
+
+namespace {
+
+// Parts of the names that screen and desktop recorders give their virtual capture devices.
+const char* const kScreenCaptureParts[] = {"screen-capture", "screen capture", "screencapture",
+                                           "screen recorder", "desktop capture", "desktop-capture"};
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool isCaptureDevice(int number)
+{
+    const std::string path = "/dev/video" + std::to_string(number);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    v4l2_capability caps;
+    std::memset(&caps, 0, sizeof caps);
+    const bool queried = ::ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0;
+    ::close(fd);
+    if (!queried)
+        return false;
+    const unsigned int own = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
+    return (own & V4L2_CAP_VIDEO_CAPTURE) != 0;
+}
+
+bool toBgr(const cv::Mat& in, cv::Mat& out)
+{
+    if (in.empty() || in.depth() != CV_8U)
+        return false;
+    switch (in.channels()) {
+    case 1: cv::cvtColor(in, out, cv::COLOR_GRAY2BGR); return true;
+    case 3: out = in; return true;
+    case 4: cv::cvtColor(in, out, cv::COLOR_BGRA2BGR); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+CCameraDS::CCameraDS() = default;
+
+CCameraDS::~CCameraDS()
+{
+    closeCamera();
+}
+
+std::vector<CCameraDS::Device> CCameraDS::listDevices()
+{
+    std::vector<Device> devices;
+    if (const char* sources = std::getenv(SOURCES_VARIABLE)) {
+        std::string list(sources);
+        size_t begin = 0;
+        while (begin <= list.size()) {
+            size_t end = list.find(';', begin);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string entry = list.substr(begin, end - begin);
+            const size_t equals = entry.find('=');
+            if (equals != std::string::npos && equals + 1 < entry.size())
+                devices.push_back({trimmed(entry.substr(0, equals)), trimmed(entry.substr(equals + 1)), -1});
+            begin = end + 1;
+        }
+        return devices;
+    }
+
+    std::vector<int> numbers;
+    if (DIR* dir = ::opendir("/sys/class/video4linux")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strncmp(entry->d_name, "video", 5) != 0)
+                continue;
+            char* end = nullptr;
+            const long number = std::strtol(entry->d_name + 5, &end, 10);
+            if (end != entry->d_name + 5 && *end == '\0' && number >= 0 && number < 4096)
+                numbers.push_back(static_cast<int>(number));
+        }
+        ::closedir(dir);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (int number : numbers) {
+        if (!isCaptureDevice(number))
+            continue;
+        std::ifstream nameFile("/sys/class/video4linux/video" + std::to_string(number) + "/name");
+        std::string name;
+        std::getline(nameFile, name);
+        devices.push_back({trimmed(name), std::string(), number});
+    }
+    return devices;
+}
+
+int CCameraDS::cameraCount()
+{
+    return static_cast<int>(listDevices().size());
+}
+
+int CCameraDS::cameraName(int index, char* buffer, int bufferLength)
+{
+    if (buffer && bufferLength > 0)
+        buffer[0] = '\0';
+    const std::vector<Device> devices = listDevices();
+    if (index < 0 || index >= static_cast<int>(devices.size()))
+        return 0;
+    if (buffer && bufferLength > 0) {
+        const std::string& name = devices[static_cast<size_t>(index)].name;
+        const size_t length = std::min(name.size(), static_cast<size_t>(bufferLength - 1));
+        std::memcpy(buffer, name.data(), length);
+        buffer[length] = '\0';
+    }
+    return 1;
+}
+
+bool CCameraDS::isScreenCaptureName(const std::string& name)
+{
+    const std::string text = lowered(name);
+    for (const char* part : kScreenCaptureParts)
+        if (text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool CCameraDS::openCamera(int index, bool /*showPropertyPage*/, int wishedWidth, int wishedHeight)
+{
+    closeCamera();
+    const std::vector<Device> devices = listDevices();
+    if (index < 0 || index >= static_cast<int>(devices.size()))
+        return false;
+    const Device device = devices[static_cast<size_t>(index)];
+
+    capture = std::make_shared<Capture>();
+    const bool opened = Capture::run(capture, [device, wishedWidth, wishedHeight](Capture& c) {
+        if (device.deviceNumber >= 0) {
+            if (!c.video.open(device.deviceNumber, cv::CAP_V4L2))
+                return false;
+            if (wishedWidth > 0 && wishedHeight > 0) {
+                c.video.set(cv::CAP_PROP_FRAME_WIDTH, wishedWidth);
+                c.video.set(cv::CAP_PROP_FRAME_HEIGHT, wishedHeight);
+            }
+        } else {
+            const bool sequence = device.source.find('%') != std::string::npos;
+            if (!c.video.open(device.source, sequence ? cv::CAP_IMAGES : cv::CAP_ANY))
+                return false;
+        }
+        return c.video.read(c.image) && !c.image.empty();
+    }, OPEN_TIMEOUT_MS);
+    if (!opened || !takeImage()) {
+        closeCamera();
+        return false;
+    }
+    connected = true;
+    return true;
+}
+
+cv::Mat* CCameraDS::queryFrame()
+{
+    if (!connected || !capture)
+        return nullptr;
+    const bool read = Capture::run(capture, [](Capture& c) { return c.video.read(c.image) && !c.image.empty(); },
+                                   FRAME_TIMEOUT_MS);
+    if (!read || !takeImage())
+        return nullptr;
+    return frame.get();
+}
+
+bool CCameraDS::takeImage()
+{
+    cv::Mat bgr;
+    if (!toBgr(capture->image, bgr))
+        return false;
+    if (!frame || frame->size() != bgr.size()) {
+        // The new image exists before the old one goes, so a size change always shows as a
+        // different object.
+        std::unique_ptr<cv::Mat> fresh(new cv::Mat(bgr.clone()));
+        frame = std::move(fresh);
+    } else {
+        bgr.copyTo(*frame);
+    }
+    width = frame->cols;
+    height = frame->rows;
+    return true;
+}
+
+void CCameraDS::closeCamera()
+{
+    capture.reset();
+    frame.reset();
+    connected = false;
+    width = 0;
+    height = 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The machine's camera source on OpenCV's VideoCapture: the V4L2 capture devices, listed
+// by their sysfs names in device-number order, or, when VEMBRO_CAMERA_SOURCES is set, the
+// sources it names instead (for tests and demos):
+//
+//   VEMBRO_CAMERA_SOURCES="Front camera=/tmp/seq/img_%03d.png;Desk camera=/tmp/clip.avi"
+//
+// entries separated by ";", the name before the first "=", then an image-sequence pattern
+// or a video file.
+//
+// Frames are BGR, 8 bits per channel, top row first. The camera owns each frame and hands
+// it out borrowed: it stays the same object while the frame size holds, and lives until
+// the next size change, closeCamera or destruction. Opening waits for the first frame at
+// most OPEN_TIMEOUT_MS, each later frame at most FRAME_TIMEOUT_MS.
+class CCameraDS
+{
+public:
+    static constexpr int OPEN_TIMEOUT_MS = 3000;
+    static constexpr int FRAME_TIMEOUT_MS = 2000;
+    static constexpr const char* SOURCES_VARIABLE = "VEMBRO_CAMERA_SOURCES";
+
+    CCameraDS();
+    virtual ~CCameraDS();
+    CCameraDS(const CCameraDS&) = delete;
+    CCameraDS& operator=(const CCameraDS&) = delete;
+
+    static int cameraCount();
+    // 1 and the name (cut to fit, NUL-terminated) for a listed device; 0 and an empty
+    // name for an index without one.
+    static int cameraName(int index, char* buffer, int bufferLength);
+    // Virtual screen-capture devices are no cameras: both callers of the listing skip them.
+    static bool isScreenCaptureName(const std::string& name);
+
+    // width and height are a wish for devices; sources keep their own size. The property
+    // page has no equivalent here and is ignored.
+    bool openCamera(int index, bool showPropertyPage, int width, int height);
+    // The next frame, or null when none came in time.
+    cv::Mat* queryFrame();
+    void closeCamera();
+
+    bool isConnected() const { return connected; }
+    int frameWidth() const { return width; }
+    int frameHeight() const { return height; }
+
+private:
+    struct Device
+    {
+        std::string name;
+        std::string source; // an OpenCV source text; empty for a V4L2 device
+        int deviceNumber = -1;
+    };
+    struct Capture;
+
+    static std::vector<Device> listDevices();
+    // Copies the capture's last image into the owned frame, as BGR.
+    bool takeImage();
+
+    bool connected = false;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<cv::Mat> frame;
+    std::shared_ptr<Capture> capture;
+};

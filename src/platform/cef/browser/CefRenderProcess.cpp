@@ -1,0 +1,382 @@
+#include "browser/CefRenderProcess.h"
+
+#include "browser/CefBrowserImpl.h"
+#include "browser/CefRuntime.h"
+#include "shared/CefRenderProtocol.h"
+#include "shared/CefThreads.h"
+#include "shared/CefWire.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace P = CefRenderProtocol;
+using CefRenderProcess::WindowDone;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRender, "vembro.cef.render")
+
+QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
+CefString toCef(const QString& s) { return CefString(s.toStdU16String()); }
+
+struct State
+{
+    CefRefPtr<CefApp> app;
+    QString program;
+    bool running = false;
+    int restarts = 0;
+    QPointer<QProcess> process;
+    std::unique_ptr<CefWireServer> server;
+    QPointer<CefWireConnection> link;
+    bool ready = false;
+    std::vector<int> browsers;
+    std::vector<CefRefPtr<CefListValue>> queued;
+    std::vector<std::function<void()>> waiting;
+    std::map<int, WindowDone> windows;
+    int nextRequest = 1;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+CefRefPtr<CefListValue> operation(const char* name)
+{
+    CefRefPtr<CefListValue> list = CefListValue::Create();
+    list->SetString(0, name);
+    return list;
+}
+
+void send(CefRefPtr<CefListValue> op)
+{
+    State& s = state();
+    if (s.ready && s.link)
+        s.link->send(op);
+    else if (s.process)
+        s.queued.push_back(op);
+}
+
+void launch();
+
+// Every question still open gets its empty answer: nobody waits on a gone process.
+void dropPending()
+{
+    State& s = state();
+    std::map<int, WindowDone> windows = std::move(s.windows);
+    s.windows.clear();
+    s.queued.clear();
+    for (auto& entry : windows)
+        entry.second(nullptr);
+}
+
+void dropLink()
+{
+    State& s = state();
+    s.ready = false;
+    if (s.link) {
+        s.link->setBroken(nullptr);
+        s.link->setReceiver(nullptr);
+        s.link->close();
+        s.link->deleteLater();
+    }
+    s.link = nullptr;
+}
+
+void received(CefRefPtr<CefListValue> op)
+{
+    State& s = state();
+    CefListValue& a = *op;
+    const std::string name = a.GetString(0).ToString();
+    if (name == P::kWindow && a.GetType(1) == VTYPE_INT && a.GetType(2) == VTYPE_LIST) {
+        auto it = s.windows.find(a.GetInt(1));
+        if (it == s.windows.end())
+            return;
+        WindowDone done = std::move(it->second);
+        s.windows.erase(it);
+        done(a.GetList(2));
+        return;
+    }
+    if (a.GetType(1) != VTYPE_INT || a.GetType(2) != VTYPE_INT)
+        return;
+    CefBrowserImpl* browser = CefRuntime::browserById(a.GetInt(1));
+    if (!browser || browser->isClosed())
+        return;
+    const int64 frame = a.GetInt(2);
+    if (name == P::kMessage && a.GetType(3) == VTYPE_STRING && a.GetType(4) == VTYPE_LIST) {
+        browser->processMessageReceived(CefWire::message(a.GetString(3), a.GetList(4)), frame);
+    } else if (name == P::kScript && a.GetType(3) == VTYPE_STRING) {
+        const QString code = toQt(a.GetString(3));
+        const QUrl url(toQt(a.GetString(4)));
+        const int line = a.GetInt(5);
+        browser->frameAction([frame, code, url, line](CefPage* page) { page->runFrameScript(frame, code, url, line); });
+    } else if (name == P::kPageCall && a.GetType(3) == VTYPE_INT && a.GetType(4) == VTYPE_LIST) {
+        const int function = a.GetInt(3);
+        CefRefPtr<CefListValue> arguments = a.GetList(4);
+        browser->frameAction([frame, function, arguments](CefPage* page) {
+            page->callPageFunction(frame, function, arguments);
+        });
+    }
+}
+
+void accept(CefWireConnection* connection)
+{
+    State& s = state();
+    // Only the process we started may speak for the render side.
+    if (s.link || !s.process || connection->peerProcessId() != s.process->processId()) {
+        qCWarning(lcRender) << "refused a render link from process" << connection->peerProcessId();
+        delete connection;
+        return;
+    }
+    s.link = connection;
+    connection->setParent(s.process);
+    connection->setReceiver(received);
+    connection->setBroken([](const QString& reason) {
+        qCWarning(lcRender) << "render link broken:" << reason;
+        if (QProcess* process = state().process)
+            process->kill();
+    });
+
+    CefRefPtr<CefListValue> extra = CefListValue::Create();
+    if (s.app) {
+        if (CefRefPtr<CefBrowserProcessHandler> handler = s.app->GetBrowserProcessHandler())
+            CefThreads::runBlocking(TID_IO, [handler, extra]() { handler->OnRenderProcessThreadCreated(extra); });
+    }
+    CefRefPtr<CefListValue> thread = operation(P::kThreadCreated);
+    thread->SetList(1, extra);
+    connection->send(thread);
+    for (int id : s.browsers) {
+        CefRefPtr<CefListValue> created = operation(P::kBrowserCreated);
+        created->SetInt(1, id);
+        created->SetNull(2);
+        connection->send(created);
+    }
+    s.ready = true;
+    std::vector<CefRefPtr<CefListValue>> queued;
+    queued.swap(s.queued);
+    for (const auto& op : queued)
+        connection->send(op);
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(s.waiting);
+    for (const auto& ready : waiting)
+        ready();
+}
+
+void finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus)
+{
+    State& s = state();
+    if (process != s.process)
+        return;
+    dropLink();
+    s.process = nullptr;
+    process->deleteLater();
+    dropPending();
+    // A crashed process's exit code is the signal that ended it.
+    const bool killed = exitStatus == QProcess::CrashExit && (exitCode == SIGKILL || exitCode == SIGTERM);
+    const cef_termination_status_t status = killed                             ? TS_PROCESS_WAS_KILLED
+                                            : exitStatus == QProcess::CrashExit ? TS_PROCESS_CRASHED
+                                                                                : TS_ABNORMAL_TERMINATION;
+    qCWarning(lcRender) << "render process ended, status" << status;
+    for (CefBrowserImpl* browser : CefRuntime::browsers())
+        if (!browser->isClosed())
+            browser->renderProcessTerminated(status);
+    if (s.running && s.restarts < CefRenderProcess::kMaxRestarts) {
+        ++s.restarts;
+        launch();
+    } else {
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(s.waiting);
+    }
+}
+
+void launch()
+{
+    State& s = state();
+    CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();
+    line->AppendSwitchWithValue(P::kTypeSwitch, P::kRendererType);
+    line->AppendSwitchWithValue(P::kChannelSwitch, toCef(s.server->serverName()));
+    if (s.app) {
+        if (CefRefPtr<CefBrowserProcessHandler> handler = s.app->GetBrowserProcessHandler())
+            CefThreads::runBlocking(TID_UI, [handler, line]() { handler->OnBeforeChildProcessLaunch(line); });
+    }
+    std::vector<CefString> argv;
+    line->GetArgv(argv);
+    QStringList arguments;
+    for (const CefString& arg : argv)
+        arguments << toQt(arg);
+
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    s.process = process;
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process](int code, QProcess::ExitStatus status) { finished(process, code, status); });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || process != state().process)
+            return;
+        qCWarning(lcRender) << "render program did not start:" << process->errorString();
+        state().process = nullptr;
+        process->deleteLater();
+        dropPending();
+        state().waiting.clear();
+    });
+    process->start(s.program, arguments);
+}
+
+} // namespace
+
+void CefRenderProcess::start(CefRefPtr<CefApp> app, const CefSettings& settings)
+{
+    State& s = state();
+    if (s.running)
+        return;
+    s.program = toQt(settings.browser_subprocess_path);
+    if (s.program.isEmpty())
+        return;
+    if (!QFileInfo(s.program).isAbsolute()) {
+        qCWarning(lcRender) << "render program path is not absolute, not started:" << s.program;
+        return;
+    }
+    s.server = std::make_unique<CefWireServer>();
+    if (!s.server->listen()) {
+        qCWarning(lcRender) << "render link could not listen";
+        s.server.reset();
+        return;
+    }
+    s.server->setAccept(accept);
+    s.app = app;
+    s.running = true;
+    s.restarts = 0;
+    launch();
+}
+
+void CefRenderProcess::stop()
+{
+    State& s = state();
+    if (!s.running)
+        return;
+    s.running = false;
+    QPointer<QProcess> process = s.process;
+    s.process = nullptr;
+    dropLink();
+    dropPending();
+    s.waiting.clear();
+    s.browsers.clear();
+    if (process) {
+        process->disconnect();
+        // Without its link the render process ends by itself.
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+        delete process;
+    }
+    s.server.reset();
+    s.app = nullptr;
+}
+
+bool CefRenderProcess::isRunning() { return state().running; }
+bool CefRenderProcess::isReady() { return state().ready; }
+qint64 CefRenderProcess::processId() { return state().process ? state().process->processId() : 0; }
+int CefRenderProcess::restarts() { return state().restarts; }
+
+bool CefRenderProcess::whenReady(std::function<void()> ready)
+{
+    State& s = state();
+    if (s.ready) {
+        ready();
+        return true;
+    }
+    if (!s.process)
+        return false;
+    s.waiting.push_back(std::move(ready));
+    return true;
+}
+
+void CefRenderProcess::browserCreated(int browserId)
+{
+    State& s = state();
+    if (!s.running)
+        return;
+    s.browsers.push_back(browserId);
+    CefRefPtr<CefListValue> op = operation(P::kBrowserCreated);
+    op->SetInt(1, browserId);
+    op->SetNull(2);
+    // The handshake announces every browser known by then.
+    if (s.ready)
+        send(op);
+}
+
+void CefRenderProcess::browserDestroyed(int browserId)
+{
+    State& s = state();
+    auto it = std::find(s.browsers.begin(), s.browsers.end(), browserId);
+    if (it == s.browsers.end())
+        return;
+    s.browsers.erase(it);
+    CefRefPtr<CefListValue> op = operation(P::kBrowserDestroyed);
+    op->SetInt(1, browserId);
+    send(op);
+}
+
+void CefRenderProcess::contextCreated(int browserId, int64 frameId, int64 parentId, const QString& url,
+                                      const QString& name, WindowDone done)
+{
+    State& s = state();
+    if (!s.process) {
+        done(nullptr);
+        return;
+    }
+    const int request = s.nextRequest++;
+    s.windows[request] = std::move(done);
+    CefRefPtr<CefListValue> op = operation(P::kContextCreated);
+    op->SetInt(1, request);
+    op->SetInt(2, browserId);
+    op->SetInt(3, int(frameId));
+    op->SetInt(4, int(parentId));
+    op->SetString(5, toCef(url));
+    op->SetString(6, toCef(name));
+    send(op);
+}
+
+void CefRenderProcess::contextReleased(int browserId, int64 frameId, bool frameGone)
+{
+    CefRefPtr<CefListValue> op = operation(P::kContextReleased);
+    op->SetInt(1, browserId);
+    op->SetInt(2, int(frameId));
+    op->SetBool(3, frameGone);
+    send(op);
+}
+
+void CefRenderProcess::sendMessage(int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message)
+{
+    if (!message)
+        return;
+    CefRefPtr<CefListValue> op = operation(P::kMessage);
+    op->SetInt(1, browserId);
+    op->SetInt(2, int(frameId));
+    op->SetString(3, message->GetName());
+    op->SetList(4, message->GetArgumentList()->Copy());
+    send(op);
+}
+
+void CefRenderProcess::call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments)
+{
+    CefRefPtr<CefListValue> op = operation(P::kCall);
+    op->SetInt(1, browserId);
+    op->SetInt(2, int(frameId));
+    CefRefPtr<CefListValue> names = CefListValue::Create();
+    for (int i = 0; i < path.size(); ++i)
+        names->SetString(size_t(i), toCef(path.at(i)));
+    op->SetList(3, names);
+    op->SetList(4, arguments ? arguments : CefListValue::Create());
+    send(op);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "include/cef_app.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The runtime's one render process, shared by every browser. It is started from the path in
+// the settings with the runtime's switches and reached over a link only the user can open;
+// if it ends, every live browser hears of it and it is started again, a bounded number of
+// times. Everything here runs on the GUI thread.
+namespace CefRenderProcess {
+
+constexpr int kMaxRestarts = 3;
+
+using WindowDone = std::function<void(CefRefPtr<CefListValue> description)>;
+
+void start(CefRefPtr<CefApp> app, const CefSettings& settings);
+void stop();
+// A render program is configured and has not been stopped.
+bool isRunning();
+// The render process is up and its link is open.
+bool isReady();
+qint64 processId();
+int restarts();
+// Calls `ready` once the link is open (at once when it is); false when no process will come.
+bool whenReady(std::function<void()> ready);
+
+void browserCreated(int browserId);
+void browserDestroyed(int browserId);
+// A new document: `done` gets what its window must hold (null when the process cannot answer).
+void contextCreated(int browserId, int64 frameId, int64 parentId, const QString& url, const QString& name,
+                    WindowDone done);
+void contextReleased(int browserId, int64 frameId, bool frameGone);
+void sendMessage(int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message);
+// A page's call of a function on its window, named by its path from the window.
+void call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments);
+
+} // namespace CefRenderProcess

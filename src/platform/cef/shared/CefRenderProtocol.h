@@ -1,0 +1,38 @@
+#pragma once
+
+// What the program and its render process say to each other over the wire. Each frame is a
+// list whose first value names the operation; the positions below follow it. Browser and
+// frame ids travel as ints: they fit in 31 bits.
+
+namespace CefRenderProtocol {
+
+// Switches of the render process.
+constexpr char kTypeSwitch[] = "type";
+constexpr char kRendererType[] = "renderer";
+constexpr char kChannelSwitch[] = "vembro-channel";
+
+// Program to render process.
+constexpr char kThreadCreated[] = "thread";          // extra info (list)
+constexpr char kBrowserCreated[] = "browser";        // browser, extra info (dictionary or null)
+constexpr char kBrowserDestroyed[] = "browser-gone"; // browser
+constexpr char kContextCreated[] = "context";        // request, browser, frame, parent, url, name
+constexpr char kContextReleased[] = "context-gone";  // browser, frame, frame gone (bool)
+constexpr char kCall[] = "call";                     // browser, frame, path (list of strings), arguments
+// Both ways: browser, frame, message name, arguments.
+constexpr char kMessage[] = "message";
+// Render process to program.
+constexpr char kWindow[] = "window";       // request, description of the window (list)
+constexpr char kScript[] = "script";       // browser, frame, code, url, line
+constexpr char kPageCall[] = "page-call";  // browser, frame, function id, arguments
+
+// A page function inside a value: a dictionary with this one key and the function's id.
+constexpr char kPageFunctionKey[] = "\x01" "fn";
+
+// Description of a window property: [name, attributes, value]. A value is a plain value, or a
+// dictionary with one of these keys: a function (its name), an object (list of properties) or
+// an array (list of values).
+constexpr char kFunctionKey[] = "\x01" "function";
+constexpr char kObjectKey[] = "\x01" "object";
+constexpr char kArrayKey[] = "\x01" "array";
+
+} // namespace CefRenderProtocol

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// One workbench role of the user.
+struct RoleInfo
+{
+    QString rid;
+    QString rname;
+};

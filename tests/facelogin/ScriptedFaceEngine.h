@@ -1,0 +1,95 @@
+#pragma once
+
+#include "facelogin/IFaceEngine.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+// What a scripted engine answers, and the calls it saw (from any thread).
+struct FaceScript
+{
+    // Set by the test, read by the engine on the face thread.
+    std::atomic<int> initResult{0};     // FaceDetectInit's answer
+    std::atomic<int> blinkOnCall{1};    // the blink check that passes (1-based); 0 never
+    std::atomic<int> addsBeforeBest{2}; // MultiFrameFaceGet gives a face once this many frames were added
+
+    QStringList calls() const
+    {
+        QMutexLocker lock(&mutex);
+        return m_calls;
+    }
+    void record(const QString& call)
+    {
+        QMutexLocker lock(&mutex);
+        m_calls << call;
+    }
+    void clearCalls()
+    {
+        QMutexLocker lock(&mutex);
+        m_calls.clear();
+    }
+
+    mutable QMutex mutex;
+    QStringList m_calls;
+    int blinkChecks = 0;
+    int adds = 0;
+};
+
+class ScriptedFaceEngine : public IFaceEngine
+{
+public:
+    explicit ScriptedFaceEngine(std::shared_ptr<FaceScript> script) : m_script(std::move(script)) {}
+
+    int FaceDetectInit(const char*) override { return log("FaceDetectInit", m_script->initResult); }
+    int FaceDetectRelease() override { return log("FaceDetectRelease", 0); }
+    int FaceActionLiveInit(const char*) override { return log("FaceActionLiveInit", 0); }
+    int FaceActionLiveRelease() override { return log("FaceActionLiveRelease", 0); }
+    int FaceActionLiveDetect(cv::Mat frame, int action, cv::Mat&, int timeoutSeconds) override
+    {
+        if (frame.empty() || action != 3 || timeoutSeconds != 100)
+            return log("FaceActionLiveDetect", -1);
+        const int check = ++m_script->blinkChecks;
+        return log("FaceActionLiveDetect", m_script->blinkOnCall > 0 && check >= m_script->blinkOnCall ? 1 : 0);
+    }
+    int FaceActionLiveReset() override
+    {
+        m_script->blinkChecks = 0;
+        return log("FaceActionLiveReset", 0);
+    }
+    int MultiFrameFaceInit(FaceParam& param, const char*) override
+    {
+        return log("MultiFrameFaceInit", param.keepFrames == 5 && param.returnFrames == 1 ? 0 : -1);
+    }
+    int MultiFrameFaceRelease() override { return log("MultiFrameFaceRelease", 0); }
+    int MultiFrameFaceAdd(cv::Mat& frame) override
+    {
+        m_last = frame.clone();
+        ++m_script->adds;
+        return log("MultiFrameFaceAdd", 0);
+    }
+    int MultiFrameFaceGet(cv::Mat& bestFace) override
+    {
+        if (m_script->addsBeforeBest >= 0 && m_script->adds >= m_script->addsBeforeBest && !m_last.empty())
+            bestFace = m_last.clone();
+        return log("MultiFrameFaceGet", 0);
+    }
+    int MultiFrameFaceReset() override
+    {
+        m_script->adds = 0;
+        return log("MultiFrameFaceReset", 0);
+    }
+
+private:
+    int log(const char* call, int result)
+    {
+        m_script->record(QString::fromLatin1(call));
+        return result;
+    }
+
+    std::shared_ptr<FaceScript> m_script;
+    cv::Mat m_last;
+};

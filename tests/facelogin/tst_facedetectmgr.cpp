@@ -1,0 +1,192 @@
+#include "LoopbackServer.h"
+#include "ScriptedFaceEngine.h"
+#include "../appcore/TestLog.h"
+
+#include "constants/CUrlConfig.h"
+#include "facelogin/CFaceDetectMgr.h"
+#include "facelogin/KorvelFaceDetect.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+
+namespace {
+
+const QString COMPARE = QStringLiteral("/frpm/recognition/compareingroup.do");
+
+} // namespace
+
+// The manager as the interface thread sees it: requests go to the face thread, results come
+// back as the manager's signals.
+class TestFaceDetectMgr : public QObject
+{
+    Q_OBJECT
+
+    TestLog m_log;
+    QTemporaryDir m_dir;
+    LoopbackServer m_service{LoopbackServer::Https};
+    QSslConfiguration m_systemTls;
+    std::shared_ptr<FaceScript> m_script = std::make_shared<FaceScript>();
+    QStringList m_events;
+    QStringList m_logLines;
+    QList<QMetaObject::Connection> m_connections;
+
+    void record(CFaceDetectMgr* manager)
+    {
+        m_events.clear();
+        m_connections << connect(manager, &CFaceDetectMgr::signal_initCameraResult, this,
+                                 [this](bool ok) { m_events << QStringLiteral("camera:%1").arg(ok); });
+        m_connections << connect(manager, &CFaceDetectMgr::signal_initModels, this, [this](int type, bool ok) {
+            m_events << QStringLiteral("models:%1:%2").arg(type).arg(ok);
+        });
+        m_connections << connect(manager, &CFaceDetectMgr::signal_sendCatchImage, this,
+                                 [this](int, int, int, QPixmap, int statues) {
+                                     m_events << QStringLiteral("preview:%1").arg(statues);
+                                 });
+        m_connections << connect(manager, &CFaceDetectMgr::singal_checkEyeStation, this,
+                                 [this](bool ok) { m_events << QStringLiteral("eye:%1").arg(ok); });
+        m_connections << connect(manager, &CFaceDetectMgr::singal_capturePicture, this,
+                                 [this](bool ok) { m_events << QStringLiteral("capture:%1").arg(ok); });
+        m_connections << connect(manager, &CFaceDetectMgr::sign_KorvelFaceDetect_compareingroupFinish, this,
+                                 [this](bool ok, int status) { m_events << QStringLiteral("compare:%1:%2").arg(ok).arg(status); });
+        m_connections << connect(manager, &CFaceDetectMgr::signal_faceUpdateFinished, this, [this](bool ok, QPixmap img) {
+            m_events << QStringLiteral("updated:%1:%2x%3").arg(ok).arg(img.width()).arg(img.height());
+        });
+        for (const char* unused : {SIGNAL(singal_checkMouthStation(bool)), SIGNAL(singal_checkShakeHead(bool)),
+                                   SIGNAL(signal_compareInGroup(bool)), SIGNAL(signal_catchImgFinished(QString, QPixmap))})
+            m_connections << connect(manager, unused, this, SLOT(unexpected()));
+    }
+
+    // Collects log lines until one holds text.
+    bool logShows(const QString& text)
+    {
+        return QTest::qWaitFor([&] {
+            m_logLines << m_log.newLines();
+            return !m_logLines.filter(text).isEmpty();
+        }, 20000);
+    }
+
+    int logIndex(const QString& text) const
+    {
+        for (int i = 0; i < m_logLines.size(); ++i)
+            if (m_logLines.at(i).contains(text))
+                return i;
+        return -1;
+    }
+
+public slots:
+    void unexpected() { m_events << QStringLiteral("unexpected"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_log.start());
+        QVERIFY(m_dir.isValid());
+        cv::Mat image(48, 64, CV_8UC3, cv::Scalar(30, 60, 90));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(cv::imwrite(m_dir.filePath(QStringLiteral("seq_%1.png").arg(i, 3, 10, QLatin1Char('0'))).toStdString(),
+                                image));
+        qputenv(CCameraDS::SOURCES_VARIABLE, (QStringLiteral("Front=") + m_dir.filePath(QStringLiteral("seq_%03d.png"))).toUtf8());
+
+        m_service.route("POST", COMPARE,
+                        LoopbackServer::answer(200, R"({"status":0,"msg":"ok","requestId":"r","data":{"confidence":0.9}})"));
+        QVERIFY(m_service.start());
+        QFile ini(m_dir.filePath(QStringLiteral("allurl.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[hosts]\nface-recognition=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n");
+        ini.close();
+        CUrlConfig::reloadOverridesFrom(m_dir.path());
+        m_systemTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
+        std::shared_ptr<FaceScript> script = m_script;
+        KorvelFaceDetect::setEngineFactory([script] { return std::unique_ptr<IFaceEngine>(new ScriptedFaceEngine(script)); });
+        KorvelFaceDetect::setMonitorSink([](const CustomMonitorRecord&) {});
+    }
+
+    void cleanup()
+    {
+        for (const QMetaObject::Connection& connection : m_connections)
+            disconnect(connection);
+        m_connections.clear();
+        m_service.clearRequests();
+    }
+
+    void cleanupTestCase() { m_log.stop(); }
+
+    void oneManager()
+    {
+        CFaceDetectMgr* manager = CFaceDetectMgr::instance();
+        QVERIFY(manager);
+        QCOMPARE(CFaceDetectMgr::instance(), manager);
+        QCOMPARE(manager->thread(), QThread::currentThread());
+    }
+
+    void loginScan()
+    {
+        m_script->blinkOnCall = 2;
+        m_script->addsBeforeBest = 1;
+        CFaceDetectMgr* manager = CFaceDetectMgr::instance();
+        record(manager);
+        manager->initActionModel();
+        manager->beginFaceDetectLogin(QStringLiteral("u1"), QString(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(QStringLiteral("compare:1:0")), 20000);
+        QCOMPARE(m_events, (QStringList{"camera:1", "models:0:1", "preview:0", "preview:0", "eye:1", "preview:1",
+                                        "capture:1", "compare:1:0"}));
+        QCOMPARE(m_service.requestCount(), 1);
+    }
+
+    void enrolmentScan()
+    {
+        m_script->blinkOnCall = 1;
+        m_script->addsBeforeBest = 1;
+        CFaceDetectMgr* manager = CFaceDetectMgr::instance();
+        record(manager);
+        manager->faceUpdate(QStringLiteral("u1"), QString(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_events.filter(QStringLiteral("updated")).isEmpty(), 20000);
+        QCOMPARE(m_events.filter(QStringLiteral("updated")), QStringList{"updated:1:64x48"});
+        QCOMPARE(m_events.last(), QStringLiteral("updated:1:64x48"));
+        QVERIFY(!m_events.contains(QStringLiteral("unexpected")));
+        QCOMPARE(m_service.requestCount(), 0);
+    }
+
+    // A stop ends the running scan; a scan asked for meanwhile starts only after it returned.
+    void stopAndQueuedScan()
+    {
+        m_script->blinkOnCall = 0;
+        CFaceDetectMgr* manager = CFaceDetectMgr::instance();
+        record(manager);
+        int cameras = 0;
+        bool asked = false;
+        m_connections << connect(manager, &CFaceDetectMgr::signal_initCameraResult, this, [&] { ++cameras; });
+        m_connections << connect(manager, &CFaceDetectMgr::signal_sendCatchImage, this, [&] {
+            if (cameras == 1 && !asked) {
+                asked = true;
+                manager->faceUpdate(QStringLiteral("u2"), QString(), false);
+                manager->closeFaceDetectThread();
+            } else if (cameras == 2) {
+                manager->closeFaceDetectThread();
+            }
+        });
+        m_logLines.clear();
+        m_log.newLines();
+        manager->beginFaceDetectLogin(QStringLiteral("u1"), QString(), false);
+        QVERIFY(logShows(QStringLiteral("exit fun CFaceDetectThreadObject::slot_faceUpdate()")));
+        const int firstEnds = logIndex(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() u1"));
+        const int secondStarts = logIndex(QStringLiteral("entry fun CFaceDetectThreadObject::slot_faceUpdate() u2"));
+        QVERIFY(firstEnds >= 0);
+        QVERIFY(secondStarts > firstEnds);
+        QVERIFY(logIndex(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectUpdate() u2"))
+                > logIndex(QStringLiteral("exit fun KorvelFaceDetect::beginFaceDetectLogin() u1")));
+        QCOMPARE(cameras, 2);
+        QVERIFY(!m_events.contains(QStringLiteral("eye:1")));
+        QVERIFY(!m_events.contains(QStringLiteral("unexpected")));
+        QCOMPARE(m_service.requestCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestFaceDetectMgr)
+#include "tst_facedetectmgr.moc"

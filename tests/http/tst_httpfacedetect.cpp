@@ -1,0 +1,408 @@
+#include "AccountServiceDouble.h"
+
+#include "http/HttpFaceDetect.h"
+
+#include <QMessageAuthenticationCode>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+
+QString pathOf(const QString& url)
+{
+    return QUrl(url).path();
+}
+
+QString hmacHex(const QByteArray& text, const QByteArray& key)
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex());
+}
+
+// A signal's arguments as texts, flags as "true" and "false".
+QStringList joined(const QList<QVariant>& args)
+{
+    QStringList texts;
+    for (const QVariant& arg : args)
+        texts << (arg.userType() == QMetaType::Bool ? (arg.toBool() ? "true" : "false") : arg.toString());
+    return texts;
+}
+
+} // namespace
+
+// The face-login requests against the service double.
+class TestHttpFaceDetect : public QObject
+{
+    Q_OBJECT
+
+    AccountServiceDouble m_double;
+
+    LoopbackRequest onlyRequest()
+    {
+        if (m_double.service.requestCount() != 1)
+            return LoopbackRequest();
+        return m_double.service.requests().first();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_double.setUp());
+        qRegisterMetaType<qint64>("qint64");
+    }
+    void cleanupTestCase() { m_double.tearDown(); }
+    void init() { m_double.beginTest(); }
+    void cleanup() { m_double.endTest(); }
+
+    void checkPassword_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("businessErrors");
+        QTest::newRow("right") << 200 << QByteArray("{\"code\":\"0\"}") << true << "0" << "";
+        QTest::newRow("right, code as number") << 200 << QByteArray("{\"code\":0}") << true << "0" << "";
+        QTest::newRow("10001 reported as such") << 200 << QByteArray("{\"code\":10001}") << false << "10001"
+                                                << "pellow-login-20043";
+        QTest::newRow("10002") << 200 << QByteArray("{\"code\":\"10002\"}") << false << "10002" << "pellow-login-20044";
+        QTest::newRow("other code") << 200 << QByteArray("{\"code\":7}") << false << "7" << "";
+        QTest::newRow("not JSON") << 200 << QByteArray("busy") << false << "" << "";
+        QTest::newRow("server error") << 500 << QByteArray("{\"code\":0}") << false << "" << "";
+    }
+
+    void checkPassword()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, code);
+        QFETCH(QString, businessErrors);
+        m_double.answerAt(pathOf(CUrlConfig::verifyPasswordUrl()), status, body);
+        HttpFaceDetect face;
+        QSignalSpy done(&face, &HttpFaceDetect::signal_CheckPasswordFinish);
+        face.checkPassword(QStringLiteral("u1"), QStringLiteral("enc+/="));
+        QVERIFY(done.wait(15000));
+        AccountServiceDouble::settle();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().at(0).toBool(), success);
+        QCOMPARE(done.first().at(1).toString(), code);
+        QCOMPARE(m_double.businessErrorCodes().join(','), businessErrors);
+
+        const LoopbackRequest sent = onlyRequest();
+        QCOMPARE(sent.body, QByteArray("user=u1&password=enc%2B%2F%3D"));
+        QCOMPARE(sent.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
+        QVERIFY(sent.header("cookie").contains("IMTGC=tgc-1"));
+    }
+
+    // An expired login is the password check's one report.
+    void checkPasswordExpiredLogin_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("loginFlag");
+        QTest::newRow("480") << 480 << false;
+        QTest::newRow("login flag") << 200 << true;
+    }
+
+    void checkPasswordExpiredLogin()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, loginFlag);
+        AccountServiceDouble::Headers headers;
+        if (loginFlag)
+            headers << qMakePair(QByteArray("impassport.login.flag"), QByteArray("true"));
+        m_double.answerAt(pathOf(CUrlConfig::verifyPasswordUrl()), status, "{\"code\":0}", headers);
+        HttpFaceDetect face;
+        QSignalSpy done(&face, &HttpFaceDetect::signal_CheckPasswordFinish);
+        QSignalSpy overdue(&face, &HttpFaceDetect::signal_UserOverdue);
+        face.checkPassword(QStringLiteral("u1"), QStringLiteral("p"));
+        QVERIFY(overdue.wait(15000));
+        AccountServiceDouble::settle();
+        QCOMPARE(overdue.count(), 1);
+        QCOMPARE(done.count(), 0);
+    }
+
+    // A time-out is the one report of its call, for each kind of call.
+    void timeOutReportsOnce_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("password check") << "check" << "false|10003";
+        QTest::newRow("face update") << "update" << "false|1000|netLinkTimeout";
+        QTest::newRow("person search") << "find" << "false|1000|timeout|";
+        QTest::newRow("thresholds") << "threshold" << "false|0|0|||||";
+    }
+
+    void timeOutReportsOnce()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, result);
+        for (const QString& url : {CUrlConfig::verifyPasswordUrl(), CUrlConfig::updateRecognitionUrl(),
+                                   CUrlConfig::findpersonUrl(), CUrlConfig::getFaceDetectConfigUrl()})
+            m_double.answerAt(pathOf(url), 0, "{\"code\":0}");
+        QPointer<HttpFaceDetect> face = new HttpFaceDetect;
+        face->setTimeout(200);
+        std::unique_ptr<QSignalSpy> done;
+        if (op == "check") {
+            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_CheckPasswordFinish));
+            face->checkPassword("u1", "p");
+        } else if (op == "update") {
+            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_updateRecpgnitionFinish));
+            face->updateRecpgnition("u1", "rm", "p", "img", 1);
+        } else if (op == "find") {
+            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_findPersonFaceFinish));
+            face->findPerson("u1");
+        } else {
+            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_aRFaceThresholdFinish));
+            face->getARFaceThreshold(-1);
+        }
+        QVERIFY(done->wait(15000));
+        m_double.service.releaseHeld();
+        QTRY_COMPARE(m_double.service.heldCount(), 0);
+        AccountServiceDouble::settle();
+        QCOMPARE(done->count(), 1);
+        QStringList args = joined(done->first());
+        if (op == "update") {
+            QVERIFY(args.takeLast().toInt() >= 0);
+        }
+        QCOMPARE(args.join('|'), result);
+        delete face.data();
+    }
+
+    void updateRecognition_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("enrolled") << 200 << QByteArray("{\"code\":\"0\",\"msg\":\"ok\"}") << true << 0 << "ok";
+        QTest::newRow("service code") << 200 << QByteArray("{\"code\":17,\"msg\":\"no face\"}") << true << 17
+                                      << "no face";
+        QTest::newRow("not JSON") << 200 << QByteArray("busy") << false << 1000 << "";
+        QTest::newRow("empty body") << 200 << QByteArray() << false << 1000 << "";
+        QTest::newRow("server error") << 500 << QByteArray("{\"code\":0}") << false << 1000 << "";
+    }
+
+    void updateRecognition()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        m_double.answerAt(pathOf(CUrlConfig::updateRecognitionUrl()), status, body);
+        HttpFaceDetect face;
+        QSignalSpy done(&face, &HttpFaceDetect::signal_updateRecpgnitionFinish);
+        face.updateRecpgnition(QStringLiteral("u1"), QStringLiteral("rm-1"), QStringLiteral("enc+"),
+                               QStringLiteral("/9j/4A+=="), 2);
+        QVERIFY(done.wait(15000));
+        AccountServiceDouble::settle();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().at(0).toBool(), success);
+        QCOMPARE(done.first().at(1).toInt(), code);
+        QCOMPARE(done.first().at(2).toString(), message);
+        QVERIFY(done.first().at(3).toInt() >= 0);
+
+        const LoopbackRequest sent = onlyRequest();
+        QCOMPARE(sent.body, "userId=u1&encryptPassword=enc%2B&regFileData=%2F9j%2F4A%2B%3D%3D&type=2&groupId="
+                                + QUrl::toPercentEncoding(CommonFun::getFaceGroupId()));
+        QVERIFY(sent.header("cookie").contains("im_ids_r_me=rm-1"));
+    }
+
+    void updateSkippedWithoutPasswordOrImage_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("no image") << "enc" << "";
+        QTest::newRow("no password") << "" << "img";
+    }
+
+    void updateSkippedWithoutPasswordOrImage()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, image);
+        HttpFaceDetect face;
+        QSignalSpy done(&face, &HttpFaceDetect::signal_updateRecpgnitionFinish);
+        face.updateRecpgnition(QStringLiteral("u1"), QStringLiteral("rm"), password, image, 1);
+        AccountServiceDouble::settle();
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(m_double.service.requestCount(), 0);
+    }
+
+    // A failed answer releases the object after its signal; a success leaves it alive.
+    void thresholds_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("alive");
+        QTest::newRow("success") << 200
+            << QByteArray("{\"code\":0,\"version\":12,\"parameter\":\"0.8\",\"clarityScore\":0.5,\"angleScore\":\"30\","
+                          "\"brightScore\":\"60\",\"minConfidenceValue\":\"0.9\"}")
+            << "true|0|12|0.8|0.5|30|60|0.9" << true;
+        QTest::newRow("no code counts as 0") << 200 << QByteArray("{}") << "true|0|0|||||" << true;
+        QTest::newRow("service code") << 200 << QByteArray("{\"code\":3,\"version\":12}") << "false|3|0|||||" << false;
+        QTest::newRow("code as text") << 200 << QByteArray("{\"code\":\"x\"}") << "false|0|0|||||" << false;
+        QTest::newRow("not JSON") << 200 << QByteArray("busy") << "false|0|0|||||" << false;
+        QTest::newRow("server error") << 500 << QByteArray("{\"code\":0}") << "false|0|0|||||" << false;
+    }
+
+    void thresholds()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        QFETCH(bool, alive);
+        m_double.answerAt(pathOf(CUrlConfig::getFaceDetectConfigUrl()), status, body);
+        QPointer<HttpFaceDetect> face = new HttpFaceDetect;
+        QSignalSpy done(face.data(), &HttpFaceDetect::signal_aRFaceThresholdFinish);
+        face->getARFaceThreshold(-1);
+        QVERIFY(done.wait(15000));
+        AccountServiceDouble::settle();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(joined(done.first()).join('|'), result);
+        QCOMPARE(!face.isNull(), alive);
+        delete face.data();
+        QCOMPARE(onlyRequest().body, QByteArray("version=-1&dcType=pc"));
+    }
+
+    void findPerson_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("enrolled") << 200 << QByteArray("{\"status\":0,\"msg\":\"ok\",\"requestId\":\"r-1\"}")
+                                  << "true|0|ok|r-1";
+        QTest::newRow("not enrolled") << 200 << QByteArray("{\"status\":28,\"msg\":\"none\"}") << "true|28|none|";
+        QTest::newRow("no status") << 200 << QByteArray("{\"msg\":\"m\"}") << "true|0|m|";
+        QTest::newRow("not JSON") << 200 << QByteArray("busy") << "false|1000||";
+        QTest::newRow("empty body") << 200 << QByteArray() << "false|1000||";
+        QTest::newRow("server error") << 503 << QByteArray("{\"status\":0}") << "false|1000||";
+    }
+
+    void findPerson()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        m_double.answerAt(pathOf(CUrlConfig::findpersonUrl()), status, body);
+        HttpFaceDetect face;
+        QSignalSpy done(&face, &HttpFaceDetect::signal_findPersonFaceFinish);
+        face.findPerson(QStringLiteral("u-7"));
+        QVERIFY(done.wait(15000));
+        AccountServiceDouble::settle();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(joined(done.first()).join('|'), result);
+
+        // The signed document: sorted, indented members, the secret only as the HMAC key.
+        const LoopbackRequest sent = onlyRequest();
+        QCOMPARE(sent.header("content-type"), QByteArray("application/json;charset=UTF-8"));
+        QVERIFY(sent.body.startsWith("{\n   \"appId\" : "));
+        QVERIFY(sent.body.endsWith("}\n"));
+        QVERIFY(!sent.body.contains(CommonFun::getFaceAppSecret().toUtf8()));
+        Json::Value document;
+        QVERIFY(Json::Reader().parse(sent.body.toStdString(), document));
+        QCOMPARE(QString::fromStdString(document["appId"].asString()), CommonFun::getFaceAppId());
+        QCOMPARE(QString::fromStdString(document["findPerson"]["ctfno"].asString()), QStringLiteral("u-7"));
+        QCOMPARE(QString::fromStdString(document["findPerson"]["groupId"].asString()), CommonFun::getFaceGroupId());
+        const Json::Value& sign = document["sign"];
+        QVERIFY(sign["timestamp"].isIntegral());
+        const QString nonce = QString::fromStdString(sign["nonce"].asString());
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(nonce).hasMatch());
+        QCOMPARE(QString::fromStdString(sign["sign"].asString()),
+                 HttpFaceDetect::faceSign(CommonFun::getFaceAppId(), CommonFun::getFaceAppSecret(),
+                                          QString::number(sign["timestamp"].asInt64()), nonce));
+    }
+
+    // The signed text is the three parts in ascending order, joined without separator.
+    void faceSign_data()
+    {
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QString>("timestamp");
+        QTest::addColumn<QString>("nonce");
+        QTest::addColumn<QByteArray>("signedText");
+        QTest::newRow("timestamp first") << "app" << "1700000000" << "abc" << QByteArray("1700000000abcapp");
+        QTest::newRow("nonce with a leading digit") << "app" << "1700000000" << "0f" << QByteArray("0f1700000000app");
+        QTest::newRow("upper case before lower case") << "App" << "1700000000" << "abc"
+                                                      << QByteArray("1700000000Appabc");
+    }
+
+    void faceSign()
+    {
+        QFETCH(QString, appId);
+        QFETCH(QString, timestamp);
+        QFETCH(QString, nonce);
+        QFETCH(QByteArray, signedText);
+        const QString signature = HttpFaceDetect::faceSign(appId, QStringLiteral("test-key"), timestamp, nonce);
+        QCOMPARE(signature, hmacHex(signedText, "test-key"));
+        QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(signature).hasMatch());
+    }
+
+    void makeFaceSign()
+    {
+        // A known HMAC-SHA256 value, computed outside Qt.
+        QCOMPARE(HttpFaceDetect::faceSign("app", "key", "1700000000", "abc"),
+                 QStringLiteral("36442198ae9eafdc2a306c36712cf5ea322a34b7237db6d407e86a004254a654"));
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        int timestamp = 0;
+        QString nonce;
+        const QString signature = HttpFaceDetect::makeFaceSign("app", "test-key", timestamp, nonce);
+        QVERIFY(timestamp >= before && timestamp <= QDateTime::currentSecsSinceEpoch());
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(nonce).hasMatch());
+        QCOMPARE(signature, HttpFaceDetect::faceSign("app", "test-key", QString::number(timestamp), nonce));
+        int second = 0;
+        QString otherNonce;
+        HttpFaceDetect::makeFaceSign("app", "test-key", second, otherNonce);
+        QVERIFY(otherNonce != nonce);
+    }
+
+    void elapsedMs_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QTime>("end");
+        QTest::addColumn<int>("elapsed");
+        QTest::newRow("same day") << QTime(10, 0, 0, 0) << QTime(10, 0, 1, 250) << 1250;
+        QTest::newRow("across midnight") << QTime(23, 59, 59, 500) << QTime(0, 0, 0, 250) << 750;
+        QTest::newRow("no start") << QTime() << QTime(1, 0) << 0;
+    }
+
+    void elapsedMs()
+    {
+        QFETCH(QTime, start);
+        QFETCH(QTime, end);
+        QFETCH(int, elapsed);
+        QCOMPARE(HttpFaceDetect::elapsedMs(start, end), elapsed);
+    }
+
+    // Calls of different kinds on one object each get their own answer.
+    void callsInParallel()
+    {
+        m_double.answerAt(pathOf(CUrlConfig::updateRecognitionUrl()), 200, "{\"code\":0,\"msg\":\"u\"}");
+        m_double.answerAt(pathOf(CUrlConfig::findpersonUrl()), 200, "{\"status\":0,\"msg\":\"f\"}");
+        m_double.answerAt(pathOf(CUrlConfig::getFaceDetectConfigUrl()), 200, "{\"code\":0,\"parameter\":\"t\"}");
+        m_double.answerAt(pathOf(CUrlConfig::verifyPasswordUrl()), 200, "{\"code\":0}");
+        HttpFaceDetect face;
+        QSignalSpy update(&face, &HttpFaceDetect::signal_updateRecpgnitionFinish);
+        QSignalSpy find(&face, &HttpFaceDetect::signal_findPersonFaceFinish);
+        QSignalSpy threshold(&face, &HttpFaceDetect::signal_aRFaceThresholdFinish);
+        QSignalSpy check(&face, &HttpFaceDetect::signal_CheckPasswordFinish);
+        face.updateRecpgnition("u1", "rm", "p", "img", 1);
+        face.findPerson("u1");
+        face.getARFaceThreshold(3);
+        face.checkPassword("u1", "p");
+        QTRY_VERIFY_WITH_TIMEOUT(update.count() && find.count() && threshold.count() && check.count(), 15000);
+        AccountServiceDouble::settle();
+        QCOMPARE(update.count(), 1);
+        QCOMPARE(update.first().at(2).toString(), QStringLiteral("u"));
+        QCOMPARE(find.count(), 1);
+        QCOMPARE(find.first().at(2).toString(), QStringLiteral("f"));
+        QCOMPARE(threshold.count(), 1);
+        QCOMPARE(threshold.first().at(3).toString(), QStringLiteral("t"));
+        QCOMPARE(check.count(), 1);
+        QVERIFY(check.first().at(0).toBool());
+    }
+};
+
+QTEST_MAIN(TestHttpFaceDetect)
+#include "tst_httpfacedetect.moc"

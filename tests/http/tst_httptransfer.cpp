@@ -1,0 +1,640 @@
+#include "LoopbackServer.h"
+#include "TempHome.h"
+
+#include "common/CGlobalData.h"
+#include "common/CPassportLoginServer.h"
+#include "common/CommonFun.h"
+#include "constants/CUrlConfig.h"
+#include "http/CHttpFunNew.h"
+#include "http/CMonitorLogger.h"
+#include "http/HttpFileDownload.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMutex>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString UPLOAD = QStringLiteral("/center/im/uploadFile.do");
+const QString DOWNLOAD = QStringLiteral("/center/im/downloadObject.do");
+const QString CALLBACK = QStringLiteral("/center/im/qmossCallback.do");
+const QString OBJECT_ID = QStringLiteral("/center/im/getObjectId.do");
+const QString SHARE = QStringLiteral("/center/groupshare/share.do");
+const QString DUMP = QStringLiteral("/center/cloud/dumpOfflineFile.do");
+const int BIG = 4 * 1024 * 1024 + 123;
+
+using Headers = LoopbackServer::Headers;
+
+QByteArray sha1(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace
+
+// The object-storage transfer object against an IM-centre double (https) and a storage
+// double (plain http on another port, so the session never follows into it).
+class TestHttpTransfer : public QObject
+{
+    Q_OBJECT
+
+    TempHome m_home;
+    QTemporaryDir m_urlFolder;
+    CGlobalData m_context;
+    CPassportLoginServer m_passport;
+    LoopbackServer m_service{LoopbackServer::Https};
+    LoopbackServer m_storage{LoopbackServer::Http};
+    std::unique_ptr<CMonitorLogger> m_logger;
+    QSslConfiguration m_systemTls;
+
+    QMutex m_mutex;
+    QByteArray m_object;        // what the storage holds
+    QString m_uploadName;
+    bool m_holdStorage = false;
+    int m_pieceDelayMs = 0;
+    int m_storageStatus = 0;    // answers downloads with this status when set
+    struct Canned
+    {
+        int status = 200;
+        QByteArray body;
+        Headers headers;
+    };
+    QMap<QString, Canned> m_answers;
+
+    // What the IM centre answers at path from now on.
+    void answerAt(const QString& path, int status, const QByteArray& body, const Headers& headers = {})
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answers[path] = Canned{status, body, headers};
+    }
+
+    void serveService(const LoopbackRequest& request, LoopbackReply& reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString path = QString::fromLatin1(request.path);
+        if (!m_answers.contains(path)) {
+            reply.status = 404;
+            return;
+        }
+        const Canned canned = m_answers.value(path);
+        reply.status = canned.status;
+        reply.body = canned.body;
+        reply.headers = canned.headers;
+    }
+
+    QString path(const QString& name) const { return m_home.filePath(name); }
+
+    static QByteArray randomBytes(int size)
+    {
+        QVector<quint32> words((size + 3) / 4);
+        QRandomGenerator::global()->fillRange(words.data(), words.size());
+        return QByteArray(reinterpret_cast<const char*>(words.constData()), size);
+    }
+
+    void holdObject(const QByteArray& data)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_object = data;
+    }
+
+    // The storage: uploads keep the file part, downloads serve it, with Range unless told
+    // to ignore it.
+    void serveStorage(const LoopbackRequest& request, LoopbackReply& reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        reply.hold = m_holdStorage;
+        reply.pieceDelayMs = m_pieceDelayMs;
+        reply.contentType = "application/octet-stream";
+        if (m_storageStatus != 0) {
+            reply.status = m_storageStatus;
+            reply.body = "storage says no";
+            return;
+        }
+        if (request.method == "POST" || request.method == "PUT") {
+            m_object = request.files.value(QStringLiteral("file"));
+            m_uploadName = request.fileNames.value(QStringLiteral("file"));
+            reply.status = request.method == "PUT" ? 201 : 200;
+            reply.body = "{\"Key\":\"OBJ-9\"}";
+            return;
+        }
+        // The server itself answers a Range with 206, the part and its Content-Range.
+        if (request.hasHeader("range"))
+            reply.status = 206;
+        reply.body = m_object;
+    }
+
+    QByteArray storageLocation() const
+    {
+        return m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?salAccessKeyId=k1&sig=s";
+    }
+
+    // A download first step that sends the client to the storage.
+    void redirectDownloads()
+    {
+        answerAt(DOWNLOAD, 302, QByteArray(), {{"Location", storageLocation()}});
+    }
+
+    void answerUploads(bool qmoss)
+    {
+        const QByteArray url = m_storage.url(QStringLiteral("/bucket/up")).toEncoded();
+        const QByteArray body = qmoss
+            ? "{\"code\":0,\"requestId\":\"REQ-1\",\"isQmoss\":true,\"url\":\"" + url
+                  + "\",\"authorization\":\"AUTH\",\"date\":\"D1\"}"
+            : "{\"code\":0,\"requestId\":\"REQ-1\",\"isQmoss\":false,\"url\":\"" + url
+                  + "\",\"salAccessKeyId\":\"K 1\",\"callbackuri\":\"cb\"}";
+        answerAt(UPLOAD, 200, body);
+    }
+
+    static HttpRequestData download(int type, const QString& target)
+    {
+        HttpRequestData request;
+        request.localPath = target;
+        request.fileName = QStringLiteral("report.bin");
+        request.fileSize = QString::number(BIG);
+        request.objectId = QStringLiteral("OBJ-1");
+        request.resultKey = QStringLiteral("key-") + QString::number(type);
+        request.resultIndex = 7;
+        request.params[8] = QStringLiteral("session-1");
+        request.params[9] = QStringLiteral("42");
+        request.params[10] = QStringLiteral("extra");
+        request.setRequestType(type);
+        return request;
+    }
+
+    static HttpRequestData upload(int type, const QString& source, qint64 size)
+    {
+        HttpRequestData request;
+        request.localPath = source;
+        request.fileName = QStringLiteral("写真 1.png");
+        request.fileSize = QString::number(size);
+        request.resultKey = source;
+        request.receiver = QStringLiteral("group-5");
+        request.params[3] = QStringLiteral("folder-2");
+        request.params[4] = QStringLiteral("cloud-user");
+        request.params[7] = QStringLiteral("user-1");
+        request.setRequestType(type);
+        return request;
+    }
+
+    // Runs one transfer to its end; checks it reported once and released itself.
+    HttpResponseData run(CHttpFunNew* fun, const HttpRequestData& request,
+                         const std::function<void(CHttpFunNew*)>& whileRunning = {})
+    {
+        QPointer<CHttpFunNew> alive(fun);
+        QList<HttpResponseData> results;
+        connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
+                [&results](const HttpResponseData& data) { results << data; });
+        fun->startRequest(request);
+        if (whileRunning)
+            whileRunning(fun);
+        if (!QTest::qWaitFor([&results] { return !results.isEmpty(); }, 15000))
+            return HttpResponseData();
+        settle();
+        [&] {
+            QCOMPARE(results.size(), 1);
+            QVERIFY(alive.isNull());
+        }();
+        return results.first();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_urlFolder.isValid());
+        m_context.setPassportLoginServer(&m_passport);
+        CommonFun::setGlobalData(&m_context);
+        m_storage.setFallback([this](const LoopbackRequest& r, LoopbackReply& a) { serveStorage(r, a); });
+        m_service.setFallback([this](const LoopbackRequest& r, LoopbackReply& a) { serveService(r, a); });
+        QVERIFY(m_service.start());
+        QVERIFY(m_storage.start());
+
+        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n");
+        ini.close();
+        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
+        QCOMPARE(CUrlConfig::uploadFileUrl(), m_service.url(UPLOAD).toString());
+        QCOMPARE(CUrlConfig::shareUrl(), m_service.url(SHARE).toString());
+
+        m_systemTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
+    }
+
+    void cleanupTestCase()
+    {
+        QSslConfiguration::setDefaultConfiguration(m_systemTls);
+        CUrlConfig::reloadOverridesFrom(QString());
+        CommonFun::setGlobalData(nullptr);
+    }
+
+    void init()
+    {
+        m_logger.reset(new CMonitorLogger);
+        m_context.setMonitorLogger(m_logger.get());
+        m_passport.setAuthId(QStringLiteral("auth-1"));
+        m_holdStorage = false;
+        m_pieceDelayMs = 0;
+        m_storageStatus = 0;
+        m_answers.clear();
+        m_service.clearRequests();
+        m_storage.clearRequests();
+    }
+
+    void cleanup()
+    {
+        m_holdStorage = false;
+        m_service.releaseHeld();
+        m_storage.releaseHeld();
+        settle();
+        m_context.setMonitorLogger(nullptr);
+        m_logger.reset();
+    }
+
+    void refusesSignedStorageRedirects_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("qmoss query") << "https://s.example/o?QMOSSAccessKeyId=1" << false;
+        QTest::newRow("sal in path") << "https://s.example/salAccessKeyId/o" << false;
+        QTest::newRow("other case") << "https://s.example/o?salaccesskeyid=1" << true;
+        QTest::newRow("plain") << "https://s.example/o" << true;
+    }
+
+    void refusesSignedStorageRedirects()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        HttpFileDownload session;
+        QCOMPARE(session.allowRedirect(target), followed);
+    }
+
+    void firstStepForm_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("localPath");
+        QTest::addColumn<QString>("objectId");
+        QTest::addColumn<QString>("form");       // "" for an incomplete request
+        const QString digest = CommonFun::getSha1(QStringLiteral("a b"));
+        QTest::newRow("temporary upload") << 3 << "/x/doc.txt" << ""
+            << "fileName=" + digest + ".txt&fileSize=12&fileType=temporary&receiver=&sender=";
+        QTest::newRow("no suffix") << 1 << "/x/doc" << ""
+            << "fileName=" + digest + "&fileSize=12&fileType=permanent";
+        QTest::newRow("odd suffix") << 1 << "/x/doc.t\"x" << ""
+            << "fileName=" + digest + ".tx&fileSize=12&fileType=permanent";
+        QTest::newRow("picture") << 5 << "/x/p.png" << " O 1 "
+            << "fileName=a%20b&fileType=permanent&isThumbnail=false&objectId=O1";
+        QTest::newRow("blank object") << 5 << "/x/p.png" << " " << "";
+        QTest::newRow("chat picture dot") << 6 << "/x/p" << "O1"
+            << "fileName=" + digest + ".&fileType=temporary&isThumbnail=false&requestId=O1&sequence=&sessionId=";
+        QTest::newRow("cloud without user") << 10 << "/x/p" << "O1" << "";
+    }
+
+    void firstStepForm()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, localPath);
+        QFETCH(QString, objectId);
+        QFETCH(QString, form);
+        HttpRequestData request;
+        request.requestType = type;
+        request.localPath = localPath;
+        request.fileName = QStringLiteral("a b");
+        request.fileSize = QStringLiteral("12");
+        request.objectId = objectId;
+        QCOMPARE(CHttpTransferFrame::formText(CHttpFunNew::buildRequestParam(request)), form);
+    }
+
+    void incompleteRequestSendsNothing()
+    {
+        HttpRequestData request = download(5, path(QStringLiteral("x.png")));
+        request.objectId = QStringLiteral(" ");
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QCOMPARE(result.errorMsg, QStringLiteral("error Parameter!"));
+        QCOMPARE(result.id, request.resultKey);
+        QCOMPARE(m_service.requestCount(), 0);
+    }
+
+    void firstStepFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Headers>("headers");
+        QTest::addColumn<QString>("resultCode");
+        QTest::addColumn<QString>("errorMsg");   // prefix
+        const QByteArray ok = "{\"code\":0}";
+        QTest::newRow("gateway error") << 200 << ok << Headers{{"KVRetCode", "gw_e"}, {"KVRetMsg", "busy"}}
+                                       << "200" << "";
+        QTest::newRow("service code") << 200 << QByteArray("{\"code\":7}") << Headers{} << "7" << "7";
+        QTest::newRow("no location") << 302 << QByteArray() << Headers{} << "404" << "Null Url";
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << Headers{} << "200" << "unreadable";
+        QTest::newRow("status 490") << 490 << ok << Headers{{"KVRetMsg", "limit"}} << "490" << "";
+        QTest::newRow("expired login") << 480 << QByteArray() << Headers{} << "480" << "login expired";
+        QTest::newRow("login flag") << 200 << ok
+            << Headers{{CommonFun::getLoginFlagHeaderName().toLatin1(), "true"}} << "480" << "login expired";
+    }
+
+    void firstStepFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(Headers, headers);
+        QFETCH(QString, resultCode);
+        QFETCH(QString, errorMsg);
+        answerAt(DOWNLOAD, status, body, headers);
+        const HttpResponseData result = run(new CHttpFunNew, download(5, path(QStringLiteral("f.png"))));
+        QCOMPARE(result.resultCode, resultCode);
+        QVERIFY2(!result.errorMsg.isEmpty() && result.errorMsg.startsWith(errorMsg), qPrintable(result.errorMsg));
+        QCOMPARE(m_storage.requestCount(), 0);
+        if (headers.size() > 1 && headers.first().first == "KVRetCode")
+            QVERIFY(result.errorMsg.endsWith(QLatin1String(";busy")));
+    }
+
+    // A multi-megabyte file goes up and comes back down, replacing an older copy.
+    void uploadThenDownload()
+    {
+        const QByteArray data = randomBytes(BIG);
+        const QString source = path(QStringLiteral("source.bin"));
+        QVERIFY(writeFile(source, data));
+        answerUploads(false);
+        QList<qint64> progress;
+        CHttpFunNew* up = new CHttpFunNew;
+        connect(up, &CHttpFunNew::signal_httpProgress, this, [&](QString, qint64 done, qint64) { progress << done; });
+        HttpResponseData result = run(up, upload(3, source, data.size()));
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(result.fileId, QStringLiteral("REQ-1"));
+        QCOMPARE(result.fileSize, QString::number(data.size()));
+        QCOMPARE(result.id, source);
+        QVERIFY(!progress.isEmpty());
+        const LoopbackRequest announce = m_service.requests().first();
+        QCOMPARE(announce.params.value(QStringLiteral("fileSize")), QString::number(data.size()));
+        QCOMPARE(announce.params.value(QStringLiteral("receiver")), QStringLiteral("group-5"));
+        const LoopbackRequest stored = m_storage.requests().first();
+        QCOMPARE(stored.params.value(QStringLiteral("req_params")),
+                 QStringLiteral("requestId*REQ-1,salAccessKeyId*K 1,userId*user-1,policy*public-read,callbackUri*cb"));
+        QVERIFY(!stored.hasHeader("cookie"));
+        QCOMPARE(sha1(m_object), sha1(data));
+
+        redirectDownloads();
+        const QString target = path(QStringLiteral("copy.bin"));
+        QVERIFY(writeFile(target, "old copy"));
+        result = run(new CHttpFunNew, download(5, target));
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(result.filePath, target);
+        QCOMPARE(result.id, QStringLiteral("key-5"));
+        QCOMPARE(result.tag, 7);
+        QCOMPARE(result.extraText, QStringLiteral("extra"));
+        QCOMPARE(sha1(readFile(target)), sha1(data));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+        QVERIFY(!m_storage.requests().last().hasHeader("cookie"));
+    }
+
+    // The steps after the storage, by upload kind.
+    void uploadFollowUps_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("qmoss");
+        QTest::addColumn<QString>("followUp");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<QString>("shareFileId");
+        QTest::newRow("confirmed") << 1 << true << CALLBACK << QByteArray("{\"code\":0}") << "OBJ-9" << "";
+        QTest::newRow("object id") << 1 << false << OBJECT_ID << QByteArray("{\"code\":0,\"objectId\":\"OID\"}")
+                                   << "OID" << "";
+        QTest::newRow("group share") << 13 << false << SHARE << QByteArray("{\"code\":0,\"fileId\":\"SF\"}")
+                                     << "REQ-1" << "SF";
+        QTest::newRow("cloud folder") << 9 << false << DUMP << QByteArray("{\"code\":0,\"data\":{\"folderId\":\"F\"}}")
+                                      << "REQ-1" << "";
+    }
+
+    void uploadFollowUps()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, qmoss);
+        QFETCH(QString, followUp);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, fileId);
+        QFETCH(QString, shareFileId);
+        const QString source = path(QStringLiteral("small.txt"));
+        QVERIFY(writeFile(source, "hello storage"));
+        answerUploads(qmoss);
+        answerAt(followUp, 200, answer);
+        // The size the caller names, beyond 32 bits, travels unchanged.
+        const qint64 size = 5000000000LL;
+        const HttpResponseData result = run(new CHttpFunNew, upload(type, source, size));
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(result.fileId, fileId);
+        QCOMPARE(result.fileSize, QString::number(size));
+        QCOMPARE(result.shareFileId, shareFileId);
+        QCOMPARE(m_object, QByteArray("hello storage"));
+        QCOMPARE(m_uploadName, CHttpFunNew::objectName(QStringLiteral("写真 1.png"), source, false));
+        const LoopbackRequest stored = m_storage.requests().first();
+        QCOMPARE(stored.method, qmoss ? QByteArray("PUT") : QByteArray("POST"));
+        if (qmoss)
+            QCOMPARE(stored.header("authorization"), QByteArray("AUTH"));
+        const LoopbackRequest last = m_service.requests().last();
+        QCOMPARE(QString::fromLatin1(last.path), followUp);
+        QCOMPARE(last.header("cookie"), QByteArray("imAuthId=auth-1"));
+        if (last.params.contains(QStringLiteral("fileSize")))
+            QCOMPARE(last.params.value(QStringLiteral("fileSize")), QString::number(size));
+        if (type == 13) {
+            QCOMPARE(last.params.value(QStringLiteral("groupId")), QStringLiteral("group-5"));
+            QCOMPARE(last.params.value(QStringLiteral("fileName")), QStringLiteral("small.txt"));
+        }
+    }
+
+    void storageUploadFailures_data()
+    {
+        QTest::addColumn<bool>("qmoss");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorMsg");   // prefix
+        QTest::newRow("only 200 counts") << false << 204 << "http error,code=204,url=http://127.0.0.1";
+        QTest::newRow("no object key") << true << 201 << "objectId is empty,result=storage says no";
+        QTest::newRow("storage error") << true << 503 << "Error transferring";
+    }
+
+    void storageUploadFailures()
+    {
+        QFETCH(bool, qmoss);
+        QFETCH(int, status);
+        QFETCH(QString, errorMsg);
+        const QString source = path(QStringLiteral("small.txt"));
+        QVERIFY(writeFile(source, "hello storage"));
+        answerUploads(qmoss);
+        m_storageStatus = status;
+        const HttpResponseData result = run(new CHttpFunNew, upload(1, source, 13));
+        QVERIFY2(result.errorMsg.startsWith(errorMsg), qPrintable(result.errorMsg));
+        QVERIFY(!result.errorMsg.contains(QLatin1String("salAccessKeyId")));
+        QCOMPARE(m_service.requestCount(), 1);   // no confirmation, no object-id query
+    }
+
+    // A failed picture download runs once more from the first step, except after 404.
+    void pictureDownloadedAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("firstSteps");
+        QTest::newRow("server error") << 500 << 2;
+        QTest::newRow("length required") << 411 << 2;
+        QTest::newRow("not found") << 404 << 1;
+    }
+
+    void pictureDownloadedAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(int, firstSteps);
+        redirectDownloads();
+        m_storageStatus = status;
+        HttpRequestData request = download(5, path(QStringLiteral("again.png")));
+        request.isThumbnail = true;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY(!result.errorMsg.isEmpty());
+        QCOMPARE(result.resultCode, QString::number(status));
+        QCOMPARE(m_service.requestCount(), firstSteps);
+        QCOMPARE(result.fileUrl, firstSteps == 2 ? request.objectId : QString());
+        const LoopbackRequest last = m_service.requests().last();
+        QCOMPARE(last.params.value(QStringLiteral("isThumbnail")),
+                 status == 411 ? QStringLiteral("false") : QStringLiteral("true"));
+        if (status == 411)
+            QCOMPARE(last.params.value(QStringLiteral("fileName")), request.objectId);
+    }
+
+    // A chat file is cut by a cancel, then continued from the sidecar's count.
+    void resumeAfterCut()
+    {
+        const QByteArray data = randomBytes(BIG);
+        holdObject(data);
+        // Slow enough that the cancel lands while the file is still coming.
+        m_pieceDelayMs = 5;
+        redirectDownloads();
+        const QString target = path(QStringLiteral("chat.bin"));
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QString cfg = tmp + QStringLiteral(".cfg");
+
+        CHttpFunNew* fun = new CHttpFunNew;
+        connect(fun, &CHttpFunNew::signal_httpProgress, fun, [fun](QString, qint64 done, qint64 total) {
+            if (done > 0 && done < total)
+                fun->slot_CancelFileTransfer(QStringLiteral("key-4"));
+        });
+        fun->slot_CancelFileTransfer(QStringLiteral("another transfer"));
+        HttpResponseData result = run(fun, download(4, target));
+        QCOMPARE(result.resultCode, CHttpTransferFrame::CANCELED_CODE);
+        const qint64 kept = QFileInfo(tmp).size();
+        QVERIFY2(kept > 0 && kept < data.size(), qPrintable(QString::number(kept)));
+        QTRY_COMPARE(QSettings(cfg, QSettings::IniFormat).value(QStringLiteral("FileInfo/TransferedSize")).toLongLong(),
+                     kept);
+        QCOMPARE(QSettings(cfg, QSettings::IniFormat).value(QStringLiteral("FileInfo/file")).toString(), target);
+
+        HttpRequestData again = download(4, target);
+        again.resume = true;
+        again.resumeOffset = kept;
+        QList<qint64> progress;
+        fun = new CHttpFunNew;
+        connect(fun, &CHttpFunNew::signal_httpProgress, this, [&](QString, qint64 done, qint64) { progress << done; });
+        result = run(fun, again);
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(result.filePath, target);
+        QCOMPARE(m_storage.requests().last().header("range"), "bytes=" + QByteArray::number(kept) + '-');
+        QVERIFY(!progress.isEmpty() && progress.first() > kept);
+        QCOMPARE(sha1(readFile(tmp)), sha1(data));
+        QTRY_COMPARE(QSettings(cfg, QSettings::IniFormat).value(QStringLiteral("FileInfo/TransferedSize")).toLongLong(),
+                     qint64(data.size()));
+    }
+
+    // A storage that answers a Range request with the whole object: the file starts over.
+    void storageIgnoringRange()
+    {
+        const QByteArray data = randomBytes(64 * 1024);
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        QByteArray seen;
+        connect(&plain, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = plain.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&seen, socket, data] {
+                seen += socket->readAll();
+                if (!seen.contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(data.size())
+                              + "\r\nConnection: close\r\n\r\n" + data);
+                socket->disconnectFromHost();
+            });
+        });
+        answerAt(DOWNLOAD, 302, QByteArray(),
+                 {{"Location", "http://127.0.0.1:" + QByteArray::number(plain.serverPort()) + "/o?salAccessKeyId=1"}});
+        const QString target = path(QStringLiteral("whole.bin"));
+        QVERIFY(writeFile(target + QStringLiteral(".tmp"), QByteArray(1000, 'x')));
+        HttpRequestData request = download(4, target);
+        request.resume = true;
+        request.resumeOffset = 1000;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QVERIFY(seen.toLower().contains("range: bytes=1000-"));
+        QCOMPARE(sha1(readFile(target + QStringLiteral(".tmp"))), sha1(data));
+    }
+
+    void unwritableTarget()
+    {
+        holdObject(randomBytes(256 * 1024));
+        redirectDownloads();
+        if (::geteuid() != 0) {
+            const QString folder = path(QStringLiteral("locked"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            const HttpResponseData result = run(new CHttpFunNew, download(5, folder + QStringLiteral("/p.png")));
+            QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        // A full disk: every write fails.
+        if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+            const HttpResponseData result = run(new CHttpFunNew, download(6, QStringLiteral("/dev/full")));
+            QVERIFY2(result.errorMsg.startsWith(QStringLiteral("文件写入失败！")), qPrintable(result.errorMsg));
+            QCOMPARE(m_storage.requestCount(), 1);  // no second try
+        }
+        // A peer's name that climbs out of its folder never becomes a path.
+        const HttpResponseData result = run(new CHttpFunNew, download(6, path(QStringLiteral("in/../../out.png"))));
+        QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+    }
+
+    void storageTimeOut()
+    {
+        redirectDownloads();
+        m_holdStorage = true;
+        CHttpFunNew* fun = new CHttpFunNew;
+        fun->setStepTimeout(300);
+        const HttpResponseData result = run(fun, download(4, path(QStringLiteral("late.bin"))));
+        QCOMPARE(result.errorMsg, QStringLiteral("Http请求超时!"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpTransfer)
+#include "tst_httptransfer.moc"

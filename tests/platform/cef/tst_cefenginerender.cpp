@@ -1,0 +1,215 @@
+#include "CefRecordingClient.h"
+
+#include "browser/CefRenderProcess.h"
+#include "browser/CefRuntime.h"
+#include "include/cef_app.h"
+#include "include/wrapper/cef_message_router.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// Keeps every page call the probe forwards: its frame and its values, kinds included.
+class BridgeClient : public CefRecordingClient
+{
+public:
+    struct PageCall
+    {
+        int frame = 0;
+        QString method;
+        QStringList values; // "kind:value"
+    };
+
+    bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
+                                  CefRefPtr<CefProcessMessage> message) override
+    {
+        CefRefPtr<CefListValue> args = message->GetArgumentList();
+        PageCall call;
+        call.frame = args->GetInt(0);
+        call.method = QString::fromStdString(args->GetString(2).ToString());
+        for (size_t i = 3; i < args->GetSize(); ++i) {
+            switch (args->GetType(i)) {
+            case VTYPE_BOOL: call.values << QStringLiteral("bool:%1").arg(args->GetBool(i)); break;
+            case VTYPE_INT: call.values << QStringLiteral("int:%1").arg(args->GetInt(i)); break;
+            case VTYPE_DOUBLE: call.values << QStringLiteral("double:%1").arg(args->GetDouble(i)); break;
+            case VTYPE_STRING:
+                call.values << QStringLiteral("string:") + QString::fromStdString(args->GetString(i).ToString());
+                break;
+            case VTYPE_NULL: call.values << QStringLiteral("null"); break;
+            default: call.values << QStringLiteral("other"); break;
+            }
+        }
+        {
+            QMutexLocker lock(&mutex_);
+            calls_ << call;
+        }
+        if (router && router->OnProcessMessageReceived(browser, frame, source, message))
+            return true;
+        return CefRecordingClient::OnProcessMessageReceived(browser, frame, source, message);
+    }
+
+    CefRefPtr<CefMessageRouterBrowserSide> router;
+
+    QList<PageCall> pageCalls() const
+    {
+        QMutexLocker lock(&mutex_);
+        return calls_;
+    }
+    QList<PageCall> withFirstValue(const QString& value) const
+    {
+        QList<PageCall> found;
+        for (const PageCall& c : pageCalls())
+            if (c.values.value(0) == value)
+                found << c;
+        return found;
+    }
+
+private:
+    mutable QMutex mutex_;
+    QList<PageCall> calls_;
+};
+
+void sendEvent(CefRefPtr<CefBrowser> browser, int frame, const char* script)
+{
+    CefRefPtr<CefProcessMessage> event = CefProcessMessage::Create("QCefClient#TriggerEventNotify");
+    event->GetArgumentList()->SetInt(0, frame);
+    event->GetArgumentList()->SetString(1, "Probe");
+    CefRefPtr<CefDictionaryValue> body = CefDictionaryValue::Create();
+    body->SetString("jsContents", script);
+    event->GetArgumentList()->SetDictionary(2, body);
+    browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, event);
+}
+
+// Answers "good" with success and anything else with a failure.
+class Answers : public CefMessageRouterBrowserSide::Handler
+{
+public:
+    bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64, const CefString& request, bool,
+                 CefRefPtr<Callback> callback) override
+    {
+        if (request.ToString() == "good")
+            callback->Success("fine");
+        else
+            callback->Failure(7, "nope");
+        return true;
+    }
+};
+
+} // namespace
+
+// Real pages under Xvfb with the test render program: window objects before page scripts in
+// the top frame and a sub-frame, page calls, scripts sent to one frame, and a restart.
+class TestCefEngineRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CefSettings settings;
+        settings.browser_subprocess_path = VEMBRO_PROBE_RENDER;
+        QVERIFY(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
+        client_ = new BridgeClient;
+        CefMessageRouterConfig config;
+        config.js_query_function = "QCefQuery";
+        config.js_cancel_function = "QCefQueryCancel";
+        client_->router = CefMessageRouterBrowserSide::Create(config);
+        client_->router->AddHandler(&answers_, false);
+        CefWindowInfo info;
+        QVERIFY(CefBrowserHost::CreateBrowser(info, client_.get(), "qrc:/cefengine/probe.html", CefBrowserSettings(),
+                                              nullptr, nullptr));
+        QTRY_COMPARE(client_->count("OnAfterCreated"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:first").size() == 2, 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        client_->router->RemoveHandler(&answers_);
+        client_ = nullptr;
+        CefShutdown();
+    }
+
+    void firstScriptsOfBothFramesSeeTheObject()
+    {
+        const QList<BridgeClient::PageCall> first = client_->withFirstValue("string:first");
+        QCOMPARE(first.size(), 2);
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        QSet<int> frames;
+        for (const auto& call : first) {
+            QCOMPARE(call.values, (QStringList{"string:first", "string:object", "bool:1"}));
+            frames << call.frame;
+        }
+        QVERIFY(frames.contains(mainFrame));
+        QCOMPARE(frames.size(), 2);
+    }
+
+    void argumentsKeepTheirKinds()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        const QList<BridgeClient::PageCall> calls = client_->withFirstValue("bool:1");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().method, QStringLiteral("other"));
+        QCOMPARE(calls.first().frame, mainFrame);
+        QCOMPARE(calls.first().values,
+                 (QStringList{"bool:1", "int:1", "double:2.5", "string:s", "null", "null"}));
+    }
+
+    void scriptSentToTheSubFrameRunsOnlyThere()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        int subFrame = 0;
+        for (const auto& call : client_->withFirstValue("string:first"))
+            if (call.frame != mainFrame)
+                subFrame = call.frame;
+        QVERIFY(subFrame);
+        sendEvent(client_->browser(), subFrame, "testObject.call('ran', location.pathname)");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ran").size() == 1, 10000);
+        const BridgeClient::PageCall ran = client_->withFirstValue("string:ran").first();
+        QCOMPARE(ran.frame, subFrame);
+        QCOMPARE(ran.values.value(1), QStringLiteral("string:/cefengine/probe-sub.html"));
+    }
+
+    // Neither a message posted by the page nor a call made past the bridge runs anything.
+    void forgedMessagesRunNothing()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        sendEvent(client_->browser(), mainFrame, "forge(); testObject.call('after')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after").size() == 1, 10000);
+        QCOMPARE(client_->withFirstValue("string:forged").size(), 0);
+    }
+
+    // The page's callbacks run in the page when the answer comes back.
+    void queryAnswersReachThePage()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        sendEvent(client_->browser(), mainFrame, "ask('good'); ask('bad')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ok").size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:fail").size() == 1, 10000);
+        QCOMPARE(client_->withFirstValue("string:ok").first().values, (QStringList{"string:ok", "string:fine"}));
+        QCOMPARE(client_->withFirstValue("string:fail").first().values,
+                 (QStringList{"string:fail", "int:7", "string:nope"}));
+    }
+
+    void killedRenderProgramIsReportedAndPagesGetTheirObjectsAgain()
+    {
+        const qint64 pid = CefRenderProcess::processId();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnRenderProcessTerminated"), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
+        client_->browser()->Reload();
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:first").size() == 4, 30000);
+    }
+
+private:
+    CefRefPtr<BridgeClient> client_;
+    Answers answers_;
+};
+
+QTEST_MAIN(TestCefEngineRender)
+#include "tst_cefenginerender.moc"
