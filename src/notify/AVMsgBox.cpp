@@ -62,6 +62,12 @@ AVMsgBox::AVMsgBox(QWidget* parent)
     connect(MainSignalSender::getInstance(), &MainSignalSender::signal_friendInfo, this,
             &AVMsgBox::slot_updateStranger);
     DpiScale::scaleWidget(this);
+    // Set after the scaling pass: a sheet changed once the buttons were polished left their font small.
+    setStyleSheet(DpiScale::scaleStyleSheet(QStringLiteral(
+        "QPushButton#Accept_btn{color:#ffffff;background-color:#41b24e; font:12px '微软雅黑';border-style:none;}"
+        "QPushButton#Refuse_btn{color:#ffffff;background-color:#ff383c; font:12px '微软雅黑';border-style:none;}"
+        "QLabel#Sender_lab{font:14px '微软雅黑'; font-weight:bold}"
+        "QLabel#lbl_text{font:12px '微软雅黑'}")));
 }
 
 AVMsgBox::~AVMsgBox()
@@ -131,11 +137,6 @@ void AVMsgBox::setupForm()
     column->addWidget(bottom);
 
     m_senderLabel->setTextFormat(Qt::PlainText);
-    setStyleSheet(QStringLiteral(
-        "QPushButton#Accept_btn{color:#ffffff;background-color:#41b24e; font:12px '微软雅黑';border-style:none;}"
-        "QPushButton#Refuse_btn{color:#ffffff;background-color:#ff383c; font:12px '微软雅黑';border-style:none;}"
-        "QLabel#Sender_lab{font:14px '微软雅黑'; font-weight:bold}"
-        "QLabel#lbl_text{font:12px '微软雅黑'}"));
     retranslateForm();
 }
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,10 +36,12 @@ QString elided(const QLabel* label, const QString& text, int width)
     return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, DpiScale::scaleValue(width));
 }
 
-// Escaped for the label, keeping ampersands as written.
-QString escapedForLabel(const QString& text)
+// The labels are plain text; a tool tip that looks like markup is escaped so it shows as written.
+QString plainToolTip(const QString& text)
 {
-    return text.toHtmlEscaped().replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -148,14 +151,14 @@ void BiuMsgBox::setTitle(const QString& title)
 {
     m_senderLabel->setFixedWidth(DpiScale::scaleValue(220));
     m_senderLabel->setText(elided(m_senderLabel, title, 220));
-    m_senderLabel->setToolTip(title);
+    m_senderLabel->setToolTip(plainToolTip(title));
 }
 
 void BiuMsgBox::setContent(const QString& shown, const QString& toolTip)
 {
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_textLabel->setText(shown);
-    m_textLabel->setToolTip(toolTip);
+    m_textLabel->setToolTip(plainToolTip(toolTip));
 }
 
 template <class Record>
@@ -181,7 +184,7 @@ void BiuMsgBox::showDingMsg(const DingMsgData& data)
     m_kind = 0;
     const QString name = resolveName(data.createrJid, data.createrNickName, false);
     setTitle(name + tr("newReceiveBiu"));
-    const QString text = escapedForLabel(contentText(data, data.msgContent, true));
+    const QString text = contentText(data, data.msgContent, true);
     setContent(elided(m_textLabel, text, 440), text);
     popupBox();
 }
@@ -193,7 +196,7 @@ void BiuMsgBox::showUrgentReply(const UrgentReplyData& data)
     const QString name = resolveName(data.replierJid, data.replierNickName, false);
     setTitle(name + QStringLiteral("在回复中提到了你"));
     const QString converted = convertMention(contentText(data, data.replyContent, false));
-    setContent(escapedForLabel(elided(m_textLabel, converted, 440)), converted);
+    setContent(elided(m_textLabel, converted, 440), converted);
     popupBox();
 }
 
@@ -216,8 +219,7 @@ void BiuMsgBox::showDuuMsg(const DuuMsgData& data)
     }
     const QString preferred = data.spareText2.isEmpty() ? data.createrNickName : data.spareText2;
     const QString name = resolveName(data.createrJid, preferred, true);
-    const QString text = escapedForLabel(name + QLatin1Char(':') + contentText(data, data.msgContent, true))
-                             .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    const QString text = name + QLatin1Char(':') + contentText(data, data.msgContent, true);
     setContent(elided(m_textLabel, text, 700), text);
     moveToScreenCorner(this);
     show();
@@ -240,7 +242,7 @@ QString BiuMsgBox::convertMention(const QString& text)
         } else {
             const QString name = userId == ownId ? MainEventProcess::getUserInfoData().showName()
                                                  : MainEventProcess::getFriendData(userId).showName();
-            replacement = QStringLiteral("@%1").arg(name.toHtmlEscaped());
+            replacement = QLatin1Char('@') + name;
         }
         result += text.midRef(from, match.capturedStart() - from);
         result += replacement;
@@ -309,11 +311,11 @@ void BiuMsgBox::slot_updatevcard(QMap<QString, FriendData> mapData)
         if (m_kind == 0 && !m_ding.createrJid.isEmpty() && m_ding.createrJid == it.key()) {
             const QString title = it->showName() + tr("newReceiveBiu");
             m_senderLabel->setText(title);
-            m_senderLabel->setToolTip(title);
+            m_senderLabel->setToolTip(plainToolTip(title));
         } else if (m_kind == 1 && !m_reply.replierJid.isEmpty() && m_reply.replierJid == it.key()) {
             const QString title = it->showName() + QStringLiteral("在回复中提到了你");
             m_senderLabel->setText(title);
-            m_senderLabel->setToolTip(title);
+            m_senderLabel->setToolTip(plainToolTip(title));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "PluginBench.h"
 
 #include "notify/AVMsgBox.h"
+#include "DpiChild.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -199,6 +200,28 @@ private slots:
         QVERIFY(timerIdOf(box) != 0);
         box->slot_refuse();
         QCOMPARE(sentAnswers(), (QStringList{QStringLiteral("4871 first 1 2"), QStringLiteral("4744 second 0")}));
+    }
+
+    // Every text of the box grows with the screen, the answer buttons' too.
+    void fontsFollowTheScale()
+    {
+        invite(-1);
+        AVMsgBox* box = AVMsgBox::getInstance();
+        const int factor = DpiChild::isChild() ? 2 : 1;
+        for (const char* name : {"lbl_text", "Accept_btn", "Refuse_btn"}) {
+            auto* widget = box->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(widget, name);
+            widget->ensurePolished();
+            QCOMPARE(QFontInfo(widget->font()).pixelSize(), 12 * factor);
+        }
+    }
+
+    void fontsFollowTheScaleAt192Dpi()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("fontsFollowTheScale")}), output.constData());
     }
 };
 

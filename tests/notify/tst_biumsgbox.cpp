@@ -7,6 +7,7 @@
 #include "notify/BiuMsgBox.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QtTest>
 
 using MEP = MainEventProcess;
@@ -26,6 +27,18 @@ UrgentMsgFileData attachment(const QString& name)
 QString markText(const char* key)
 {
     return QLatin1Char('[') + BiuMsgBox::tr(key) + QLatin1Char(']');
+}
+
+// What a tool tip reads as once Qt has rendered it.
+QString shownTip(const QLabel* label)
+{
+    const QString tip = label->toolTip();
+    QTextDocument doc;
+    if (Qt::mightBeRichText(tip))
+        doc.setHtml(tip);
+    else
+        doc.setPlainText(tip);
+    return doc.toPlainText();
 }
 
 QStringList chatEvents()
@@ -87,7 +100,7 @@ private slots:
         QTest::newRow("known contact, then empty id")
             << QStringLiteral("hi {{@u3003|old}} and {{@|Zed}}!") << QStringLiteral("hi @Cy and @Zed!");
         QTest::newRow("own id uses own record") << QStringLiteral("{{@u1001|x}}") << QStringLiteral("@Ann");
-        QTest::newRow("contact name escaped") << QStringLiteral("{{@u2002|b}}") << QStringLiteral("@Bo &amp; &lt;Co&gt;");
+        QTest::newRow("contact name as written") << QStringLiteral("{{@u2002|b}}") << QStringLiteral("@Bo & <Co>");
         QTest::newRow("markup name as written") << QStringLiteral("{{@|<i>&</i>}}") << QStringLiteral("@<i>&</i>");
         QTest::newRow("two adjacent, non-greedy")
             << QStringLiteral("{{@u3003|a}}{{@|b}}") << QStringLiteral("@Cy@b");
@@ -101,7 +114,7 @@ private slots:
         QCOMPARE(BiuMsgBox::convertMention(text), expected);
     }
 
-    // Voice, two pictures and a file follow the text; "<" is escaped, "&" kept.
+    // Voice, two pictures and a file follow the text; the label shows "<" and "&" as written.
     void dingContentMarks()
     {
         DingMsgData ding;
@@ -114,8 +127,9 @@ private slots:
         ding.fileList = {attachment("f1")};
         BiuMsgBox box;
         box.showDingMsg(ding);
-        const QString expected = QStringLiteral("a&lt;b&c") + markText("voiceAudio") + markText("pic")
+        const QString expected = QStringLiteral("a<b&c") + markText("voiceAudio") + markText("pic")
                                  + markText("pic") + markText("file");
+        QCOMPARE(label(box, "lbl_text")->text(), expected);
         QCOMPARE(label(box, "lbl_text")->toolTip(), expected);
         QCOMPARE(label(box, "lbl_text")->textFormat(), Qt::PlainText);
         QCOMPARE(label(box, "Sender_lab")->toolTip(), QStringLiteral("Cy") + BiuMsgBox::tr("newReceiveBiu"));
@@ -158,9 +172,10 @@ private slots:
         reply.picList = {attachment("p")};
         BiuMsgBox box;
         box.showUrgentReply(reply);
-        QCOMPARE(label(box, "Sender_lab")->toolTip(), QStringLiteral("Bo & <Co>在回复中提到了你"));
-        QCOMPARE(label(box, "lbl_text")->toolTip(), QStringLiteral("ok @Ann <now>") + markText("pic"));
-        QCOMPARE(label(box, "lbl_text")->text(), QStringLiteral("ok @Ann &lt;now&gt;") + markText("pic"));
+        // Names and text that look like markup read as written, in the labels and their tips.
+        QCOMPARE(shownTip(label(box, "Sender_lab")), QStringLiteral("Bo & <Co>在回复中提到了你"));
+        QCOMPARE(shownTip(label(box, "lbl_text")), QStringLiteral("ok @Ann <now>") + markText("pic"));
+        QCOMPARE(label(box, "lbl_text")->text(), QStringLiteral("ok @Ann <now>") + markText("pic"));
         box.slot_lookup();
         QTRY_COMPARE(m_bench->friends.viewedUrgent, QStringList{QStringLiteral("d7 3")});
 
