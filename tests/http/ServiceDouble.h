@@ -4,6 +4,7 @@
 // canned answers per path, a beacon that receives the monitor's business-error records,
 // and a context with a signed-in user and a login cookie.
 
+#include "BusinessErrorRecords.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -24,8 +25,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <json/json.h>
-
 #include <functional>
 #include <memory>
 
@@ -35,8 +34,24 @@ public:
     static constexpr const char* USER_ID = "u100";
     static constexpr const char* BUSINESS = "/businessErrorSDK4Json.gif";
 
-    // Keys of the live table to point at the double (the live table is not host-based).
-    bool start(const QStringList& liveKeys = {})
+    using Headers = LoopbackServer::Headers;
+
+    // One canned answer; status 0 holds it back.
+    struct Answer
+    {
+        Answer(int status = 200, const QByteArray& body = {}, const Headers& headers = {})
+            : status(status), body(body), headers(headers)
+        {
+        }
+
+        int status;
+        QByteArray body;
+        Headers headers;
+    };
+
+    // Keys of the live table to point at the double (the live table is not host-based), and
+    // hosts besides the IM centre that the double stands in for.
+    bool start(const QStringList& liveKeys = {}, const QStringList& moreHosts = {})
     {
         if (!m_home.isValid() || !m_urlFolder.isValid())
             return false;
@@ -53,7 +68,11 @@ public:
         QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
         if (!ini.open(QIODevice::WriteOnly))
             return false;
-        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n[endpoints]\n");
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(m_service.port());
+        ini.write("[hosts]\nim-center=" + host + '\n');
+        for (const QString& name : moreHosts)
+            ini.write(name.toLatin1() + '=' + host + '\n');
+        ini.write("[endpoints]\n");
         ini.write(QByteArray("businessErrorSDK4JsonUrl=") + m_beacon.url(QString::fromLatin1(BUSINESS)).toEncoded() + "\n");
         for (const char* name : {"perfSDKUrl", "customSDKUrl", "crashSDKUrl", "httpSamplingUrl"})
             ini.write(QByteArray(name) + '=' + m_beacon.url(QStringLiteral("/other.gif")).toEncoded() + '\n');
@@ -88,6 +107,7 @@ public:
         m_beacon.clearRequests();
         QMutexLocker lock(&m_mutex);
         m_answers.clear();
+        m_otherwise = Answer{404, QByteArray(), {}};
     }
 
     // After each test: nothing held, nothing uploading, deferred deletions done.
@@ -102,10 +122,23 @@ public:
     }
 
     // What the service answers at path from now on; status 0 holds the answer back.
-    void answerAt(const QString& path, int status, const QByteArray& body)
+    void answerAt(const QString& path, int status, const QByteArray& body, const Headers& headers = {})
+    {
+        answersAt(path, {Answer{status, body, headers}});
+    }
+
+    // Answers at path in the order of the calls; the last one stays.
+    void answersAt(const QString& path, const QList<Answer>& answers)
     {
         QMutexLocker lock(&m_mutex);
-        m_answers[path] = Canned{status, body};
+        m_answers[path] = answers;
+    }
+
+    // What paths without answers get until the next reset() (404 by default).
+    void answerOthers(int status, const QByteArray& body, const Headers& headers = {})
+    {
+        QMutexLocker lock(&m_mutex);
+        m_otherwise = Answer{status, body, headers};
     }
 
     // The business-error records handed to the monitor so far.
@@ -114,22 +147,7 @@ public:
         if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
             return {};
         m_logger->flush();
-        QList<Json::Value> records;
-        for (const LoopbackRequest& request : m_beacon.requests()) {
-            if (request.path != QByteArray(BUSINESS))
-                continue;
-            Json::Value document;
-            Json::Value list;
-            const QString json = request.params.value(QStringLiteral("businessError_json_data"));
-            if (!Json::Reader().parse(json.toStdString(), document))
-                continue;
-            const QByteArray listText = QByteArray::fromBase64(
-                QByteArray::fromStdString(document["businessDataList"].asString()), QByteArray::Base64UrlEncoding);
-            if (Json::Reader().parse(listText.toStdString(), list))
-                for (const Json::Value& record : list)
-                    records << record;
-        }
-        return records;
+        return businessErrorRecords(m_beacon.requests(), QString::fromLatin1(BUSINESS));
     }
 
     // The error codes of businessErrors(), in order.
@@ -148,6 +166,16 @@ public:
         return requests.size() == 1 ? requests.first() : LoopbackRequest();
     }
 
+    // The requests the service saw at path, in order.
+    QList<LoopbackRequest> requestsTo(const QString& path) const
+    {
+        QList<LoopbackRequest> sent;
+        for (const LoopbackRequest& request : m_service.requests())
+            if (request.path == path.toLatin1())
+                sent << request;
+        return sent;
+    }
+
     // Runs one call on a fresh Request to its end. Reports has an `int count` of reports
     // and `void watch(Request*)`. False when no report came or the request stayed.
     template <typename Request, typename Reports>
@@ -159,6 +187,15 @@ public:
         reports.watch(request);
         call(request);
         return awaitEnd(request, [&reports] { return reports.count > 0; });
+    }
+
+    // runCall() on fresh Reports, a failure recorded in the running test.
+    template <typename Request, typename Reports>
+    Reports runReports(const std::function<void(Request*)>& call, int timeoutMs = 0)
+    {
+        Reports reports;
+        [&] { QVERIFY(runCall<Request>(reports, call, timeoutMs)); }();
+        return reports;
     }
 
     // Waits for the first report of a started request, lets held answers go, and waits
@@ -173,30 +210,37 @@ public:
         return done && released;
     }
 
-    static void settle()
+    // Deletions deferred by deletions run too when rounds > 1.
+    static void settle(int rounds = 1)
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < rounds; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     LoopbackServer& service() { return m_service; }
     CGlobalData& context() { return m_context; }
+    LoopbackServer& beacon() { return m_beacon; }
+    CPassportLoginServer& passport() { return m_passport; }
+    LoginUserInfo& user() { return m_user; }
+    TempHome& home() { return m_home; }
+    const TempHome& home() const { return m_home; }
+    // The monitor of the running test (set by reset()).
+    CMonitorLogger* logger() const { return m_logger.get(); }
 
 private:
-    struct Canned
-    {
-        int status = 200;
-        QByteArray body;
-    };
-
     void answer(const LoopbackRequest& request, LoopbackReply& reply)
     {
         QMutexLocker lock(&m_mutex);
-        const auto found = m_answers.constFind(QString::fromLatin1(request.path));
-        const Canned canned = found == m_answers.constEnd() ? Canned{404, QByteArray()} : *found;
+        const auto found = m_answers.find(QString::fromLatin1(request.path));
+        Answer canned = m_otherwise;
+        if (found != m_answers.end() && !found->isEmpty())
+            canned = found->size() > 1 ? found->takeFirst() : found->first();
         reply.hold = canned.status == 0;
         reply.status = canned.status == 0 ? 200 : canned.status;
         reply.body = canned.body;
+        reply.headers = canned.headers;
         reply.contentType = canned.body.startsWith('{') ? "application/json" : "text/plain";
     }
 
@@ -210,5 +254,6 @@ private:
     std::unique_ptr<CMonitorLogger> m_logger;
     QSslConfiguration m_systemTls;
     QMutex m_mutex;
-    QMap<QString, Canned> m_answers;
+    QMap<QString, QList<Answer>> m_answers;
+    Answer m_otherwise{404, QByteArray(), {}};
 };

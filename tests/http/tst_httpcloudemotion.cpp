@@ -56,14 +56,12 @@ class TestHttpCloudEmotion : public QObject
 
     CloudReports run(const std::function<void(HttpCloudEmotion*)>& call, int timeoutMs = 0)
     {
-        CloudReports reports;
         const auto withFolders = [&](HttpCloudEmotion* request) {
             m_cloudDir = request->cloudDir();
             m_promotionDir = request->promotionDir();
             call(request);
         };
-        [&] { QVERIFY(m_double.runCall<HttpCloudEmotion>(reports, withFolders, timeoutMs)); }();
-        return reports;
+        return m_double.runReports<HttpCloudEmotion, CloudReports>(withFolders, timeoutMs);
     }
 
 private slots:

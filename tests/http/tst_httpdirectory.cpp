@@ -1,26 +1,11 @@
-#include "LoopbackServer.h"
-#include "TempHome.h"
+#include "ServiceDouble.h"
 
-#include "common/CGlobalData.h"
-#include "common/CPassportLoginServer.h"
 #include "common/CUserConfigCache.h"
-#include "common/CommonFun.h"
-#include "common/LoginUserInfo.h"
-#include "constants/CUrlConfig.h"
-#include "http/CMonitorLogger.h"
 #include "http/HttpContactFun.h"
 #include "http/HttpOrgFun.h"
 #include "http/HttpProfileFun.h"
 
-#include <QFile>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
-#include <QtTest>
-
-#include <json/json.h>
 
 Q_DECLARE_METATYPE(CRosterInfoData)
 Q_DECLARE_METATYPE(VcardInfo)
@@ -29,8 +14,6 @@ Q_DECLARE_METATYPE(SearchResponseData)
 Q_DECLARE_METATYPE(MucData)
 
 namespace {
-
-const QString BUSINESS = QStringLiteral("/businessErrorSDK4Json.gif");
 
 QString pathOf(const QString& url)
 {
@@ -45,84 +28,27 @@ class TestHttpDirectory : public QObject
 {
     Q_OBJECT
 
-    TempHome m_home;
-    QTemporaryDir m_urlFolder;
-    CGlobalData m_context;
-    CPassportLoginServer m_passport;
-    LoginUserInfo m_login;
+    ServiceDouble m_double;
+    LoopbackServer& m_service = m_double.service();
     CUserConfigCache m_user;
-    LoopbackServer m_service{LoopbackServer::Https};
-    LoopbackServer m_beacon{LoopbackServer::Http};
-    std::unique_ptr<CMonitorLogger> m_logger;
-    QSslConfiguration m_systemTls;
+    using Canned = ServiceDouble::Answer;
 
-    struct Canned
-    {
-        int status = 200;   // 0 holds the answer back
-        QByteArray body;
-    };
-    QMutex m_mutex;
-    // Answers per path, used in turn; the last one stays.
-    QMap<QString, QList<Canned>> m_answers;
-
-    void answerAt(const QString& url, const QList<Canned>& answers)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_answers[pathOf(url)] = answers;
-    }
+    // Answers at the path of url in turn; the last one stays.
+    void answerAt(const QString& url, const QList<Canned>& answers) { m_double.answersAt(pathOf(url), answers); }
 
     void answerAt(const QString& url, int status, const QByteArray& body)
     {
-        answerAt(url, {Canned{status, body}});
+        answerAt(url, {Canned{status, body, {}}});
     }
 
-    void answer(const LoopbackRequest& request, LoopbackReply& reply)
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<Canned>& answers = m_answers[QString::fromLatin1(request.path)];
-        const Canned canned = answers.isEmpty() ? Canned{404, QByteArray()} : answers.first();
-        if (answers.size() > 1)
-            answers.removeFirst();
-        reply.hold = canned.status == 0;
-        reply.status = canned.status == 0 ? 200 : canned.status;
-        reply.body = canned.body;
-        reply.contentType = canned.body.startsWith('{') ? "application/json" : "text/plain";
-    }
-
-    QList<LoopbackRequest> sentTo(const QString& url) const
-    {
-        QList<LoopbackRequest> sent;
-        for (const LoopbackRequest& request : m_service.requests()) {
-            if (request.path == pathOf(url).toLatin1())
-                sent << request;
-        }
-        return sent;
-    }
+    QList<LoopbackRequest> sentTo(const QString& url) const { return m_double.requestsTo(pathOf(url)); }
 
     // The error codes of the business-error records handed to the monitor so far.
     QStringList businessErrors()
     {
-        if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
+        if (!QTest::qWaitFor([this] { return m_double.logger()->uploadsInFlight() == 0; }, 15000))
             return {QStringLiteral("upload stuck")};
-        m_logger->flush();
-        if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
-            return {QStringLiteral("upload stuck")};
-        QStringList codes;
-        for (const LoopbackRequest& request : m_beacon.requests()) {
-            if (request.path != BUSINESS.toLatin1())
-                continue;
-            Json::Value document;
-            Json::Value list;
-            const QString json = request.params.value(QStringLiteral("businessError_json_data"));
-            if (!Json::Reader().parse(json.toStdString(), document))
-                continue;
-            const QByteArray listText = QByteArray::fromBase64(
-                QByteArray::fromStdString(document["businessDataList"].asString()), QByteArray::Base64UrlEncoding);
-            if (Json::Reader().parse(listText.toStdString(), list))
-                for (const Json::Value& record : list)
-                    codes << QString::fromStdString(record["errorCode"].asString());
-        }
-        return codes;
+        return m_double.businessErrorCodes();
     }
 
     // Waits for the object to report and go; the number of its reports.
@@ -144,9 +70,6 @@ class TestHttpDirectory : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_urlFolder.isValid());
-        qRegisterMetaType<QNetworkReply*>();
         qRegisterMetaType<GroupInfoList>("GroupInfoList");
         qRegisterMetaType<QList<SearchOutsideFriendData>>("QList<SearchOutsideFriendData>");
         qRegisterMetaType<QMap<QString, int>>("QMap<QString,int>");
@@ -159,60 +82,22 @@ private slots:
         qRegisterMetaType<MucData>("MucData");
         qRegisterMetaType<QMap<QString, PresenceData>>("QMap<QString,PresenceData>");
 
-        m_login.userId = QStringLiteral("me");
-        m_login.companyCode = QStringLiteral("C1");
-        m_user.m_strUserDataDir = m_home.path() + QStringLiteral("/u1");
-        m_context.setPassportLoginServer(&m_passport);
-        m_context.setLoginUserInfo(&m_login);
-        m_context.setUserConfigCache(&m_user);
-        CommonFun::setGlobalData(&m_context);
-        m_beacon.setFallback(LoopbackServer::answer(200, QByteArray(), {}, "image/gif"));
-        m_service.setFallback([this](const LoopbackRequest& request, LoopbackReply& reply) { answer(request, reply); });
-        QVERIFY(m_service.start());
-        QVERIFY(m_beacon.start());
-
-        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n[endpoints]\n");
-        ini.write("businessErrorSDK4JsonUrl=" + m_beacon.url(BUSINESS).toEncoded() + "\n");
-        for (const char* name : {"perfSDKUrl", "customSDKUrl", "crashSDKUrl", "httpSamplingUrl"})
-            ini.write(QByteArray(name) + '=' + m_beacon.url(QStringLiteral("/other.gif")).toEncoded() + '\n');
-        ini.close();
-        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
+        QVERIFY(m_double.start());
+        m_double.user().userId = QStringLiteral("me");
+        m_double.user().companyCode = QStringLiteral("C1");
+        m_user.m_strUserDataDir = m_double.home().path() + QStringLiteral("/u1");
+        m_double.context().setUserConfigCache(&m_user);
         QVERIFY(CUrlConfig::getRosterUrl().startsWith(m_service.url(QStringLiteral("/")).toString(QUrl::StripTrailingSlash)));
-
-        m_systemTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
     }
 
     void cleanupTestCase()
     {
-        QSslConfiguration::setDefaultConfiguration(m_systemTls);
-        CUrlConfig::reloadOverridesFrom(QString());
-        CommonFun::setGlobalData(nullptr);
+        m_double.context().setUserConfigCache(nullptr);
+        m_double.stop();
     }
 
-    void init()
-    {
-        m_logger.reset(new CMonitorLogger);
-        m_context.setMonitorLogger(m_logger.get());
-        QFile::remove(m_logger->failLogFilePath());
-        m_passport.setAuthId(QStringLiteral("auth-1"));
-        m_service.clearRequests();
-        m_beacon.clearRequests();
-    }
-
-    void cleanup()
-    {
-        m_service.releaseHeld();
-        QTRY_VERIFY(m_logger->uploadsInFlight() == 0);
-        m_context.setMonitorLogger(nullptr);
-        m_logger.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QMutexLocker lock(&m_mutex);
-        m_answers.clear();
-    }
+    void init() { m_double.reset(); }
+    void cleanup() { QVERIFY(m_double.finish()); }
 
     // ---- roster ----
 

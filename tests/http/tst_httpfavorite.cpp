@@ -47,9 +47,7 @@ class TestHttpFavorite : public QObject
 
     FavoriteReports run(const std::function<void(HttpFavorite*)>& call, int timeoutMs = 0)
     {
-        FavoriteReports reports;
-        [&] { QVERIFY(m_double.runCall<HttpFavorite>(reports, call, timeoutMs)); }();
-        return reports;
+        return m_double.runReports<HttpFavorite, FavoriteReports>(call, timeoutMs);
     }
 
 private slots:

@@ -1,20 +1,9 @@
-#include "LoopbackServer.h"
-#include "TempHome.h"
+#include "ServiceDouble.h"
 
-#include "common/CGlobalData.h"
-#include "common/CPassportLoginServer.h"
-#include "common/CommonFun.h"
-#include "constants/CUrlConfig.h"
 #include "http/HttpDynamicFun.h"
 
-#include <QFile>
 #include <QMetaMethod>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
-#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -99,26 +88,11 @@ class TestHttpForum : public QObject
 {
     Q_OBJECT
 
-    TempHome m_home;
-    QTemporaryDir m_urlFolder;
-    CGlobalData m_context;
-    CPassportLoginServer m_passport;
-    LoopbackServer m_service{LoopbackServer::Https};
-    QSslConfiguration m_systemTls;
+    ServiceDouble m_double;
+    LoopbackServer& m_service = m_double.service();
 
-    struct Canned
-    {
-        int status = 200;
-        QByteArray body;
-    };
-    QMutex m_mutex;
-    Canned m_answer;
-
-    void answerWith(int status, const QByteArray& body)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_answer = Canned{status, body};
-    }
+    // What the service answers at every path.
+    void answerWith(int status, const QByteArray& body) { m_double.answerOthers(status, body); }
 
     // Runs one call to its end: the object is gone and exactly one report came.
     QPair<QByteArray, QList<QVariant>> run(const Call& call, int timeoutMs = 15000)
@@ -138,46 +112,20 @@ class TestHttpForum : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_urlFolder.isValid());
-        qRegisterMetaType<QNetworkReply*>();
-        m_context.setPassportLoginServer(&m_passport);
-        CommonFun::setGlobalData(&m_context);
-        m_service.setFallback([this](const LoopbackRequest&, LoopbackReply& reply) {
-            QMutexLocker lock(&m_mutex);
-            reply.hold = m_answer.status == 0;
-            reply.status = m_answer.status == 0 ? 200 : m_answer.status;
-            reply.body = m_answer.body;
-        });
-        QVERIFY(m_service.start());
-        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n");
-        ini.close();
-        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
+        QVERIFY(m_double.start());
         QCOMPARE(CUrlConfig::getSquareStatusUrl(),
                  m_service.url(QStringLiteral("/center/status/getSquareStatus.do")).toString());
-        m_systemTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
     }
 
-    void cleanupTestCase()
-    {
-        QSslConfiguration::setDefaultConfiguration(m_systemTls);
-        CUrlConfig::reloadOverridesFrom(QString());
-        CommonFun::setGlobalData(nullptr);
-    }
+    void cleanupTestCase() { m_double.stop(); }
 
     void init()
     {
-        m_service.clearRequests();
+        m_double.reset();
         answerWith(200, "{\"code\":0,\"data\":{}}");
     }
 
-    void cleanup()
-    {
-        m_service.releaseHeld();
-    }
+    void cleanup() { QVERIFY(m_double.finish()); }
 
     // What goes on the wire: path and the exact form body.
     void bodies_data()

@@ -70,9 +70,7 @@ class TestHttpLiveAppoint : public QObject
 
     LiveReports run(const std::function<void(HttpLiveAppoint*)>& call, int timeoutMs = 0)
     {
-        LiveReports reports;
-        [&] { QVERIFY(m_double.runCall<HttpLiveAppoint>(reports, call, timeoutMs)); }();
-        return reports;
+        return m_double.runReports<HttpLiveAppoint, LiveReports>(call, timeoutMs);
     }
 
     static qint64 msOf(const QString& text)

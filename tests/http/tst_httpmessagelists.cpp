@@ -1,22 +1,11 @@
-#include "LoopbackServer.h"
-#include "TempHome.h"
+#include "ServiceDouble.h"
 
-#include "common/CGlobalData.h"
-#include "common/CPassportLoginServer.h"
-#include "common/CommonFun.h"
-#include "constants/CUrlConfig.h"
 #include "constants/MetaTypeRegister.h"
 #include "http/HttpAtMe.h"
 #include "http/HttpConernOperation.h"
 #include "http/HttpHistoryMsg.h"
 
-#include <QFile>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
-#include <QtTest>
 
 namespace {
 
@@ -61,43 +50,20 @@ class TestHttpMessageLists : public QObject
 {
     Q_OBJECT
 
-    TempHome m_home;
-    QTemporaryDir m_urlFolder;
-    CGlobalData m_context;
-    CPassportLoginServer m_passport;
-    LoopbackServer m_service{LoopbackServer::Https};
-    QSslConfiguration m_systemTls;
-
-    QMutex m_mutex;
-    // Answers of a path in the order of the calls; the last one stays.
-    QMap<QString, QStringList> m_answers;
+    ServiceDouble m_double;
+    LoopbackServer& m_service = m_double.service();
 
     void answersAt(const QString& path, const QStringList& answers)
     {
-        QMutexLocker lock(&m_mutex);
-        m_answers[path] = answers;
+        QList<ServiceDouble::Answer> canned;
+        for (const QString& answer : answers) {
+            const int colon = answer.indexOf(QLatin1Char(':'));
+            canned << ServiceDouble::Answer{answer.left(colon).toInt(), answer.mid(colon + 1).toUtf8(), {}};
+        }
+        m_double.answersAt(path, canned);
     }
 
-    void answer(const LoopbackRequest& request, LoopbackReply& reply)
-    {
-        QMutexLocker lock(&m_mutex);
-        QStringList& queue = m_answers[QString::fromLatin1(request.path)];
-        const QString next = queue.size() > 1 ? queue.takeFirst() : queue.value(0, QStringLiteral("404:"));
-        const int colon = next.indexOf(QLatin1Char(':'));
-        const int status = next.left(colon).toInt();
-        reply.hold = status == 0;
-        reply.status = status == 0 ? 200 : status;
-        reply.body = next.mid(colon + 1).toUtf8();
-    }
-
-    QList<LoopbackRequest> sentTo(const QString& path) const
-    {
-        QList<LoopbackRequest> sent;
-        for (const LoopbackRequest& request : m_service.requests())
-            if (request.path == path.toLatin1())
-                sent << request;
-        return sent;
-    }
+    QList<LoopbackRequest> sentTo(const QString& path) const { return m_double.requestsTo(path); }
 
     // Waits until the object is gone, then lets the event loop run out what it left.
     template <typename T>
@@ -110,46 +76,21 @@ class TestHttpMessageLists : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_urlFolder.isValid());
-        qRegisterMetaType<QNetworkReply*>();
         MetaTypeRegister::registerAll();
-        m_context.setPassportLoginServer(&m_passport);
-        CommonFun::setGlobalData(&m_context);
-        m_service.setFallback([this](const LoopbackRequest& request, LoopbackReply& reply) { answer(request, reply); });
-        QVERIFY(m_service.start());
-
-        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n");
-        ini.close();
-        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
+        QVERIFY(m_double.start());
         QCOMPARE(CUrlConfig::searchByIdUrl(), m_service.url(HISTORY).toString());
         QCOMPARE(CUrlConfig::queryAtMessageUrl(), m_service.url(AT_MESSAGES).toString());
         QCOMPARE(CUrlConfig::topSessionsUrl(), m_service.url(TOP_SESSIONS).toString());
-
-        m_systemTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
     }
 
-    void cleanupTestCase()
-    {
-        QSslConfiguration::setDefaultConfiguration(m_systemTls);
-        CUrlConfig::reloadOverridesFrom(QString());
-        CommonFun::setGlobalData(nullptr);
-    }
-
-    void init()
-    {
-        m_passport.setAuthId(QStringLiteral("auth-1"));
-        m_service.clearRequests();
-    }
+    void cleanupTestCase() { m_double.stop(); }
+    void init() { m_double.reset(); }
 
     void cleanup()
     {
         m_service.releaseHeld();
         QTRY_COMPARE(m_service.heldCount(), 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_double.finish());
     }
 
     // History pages: which messages come back, how often the call is sent, and how it ends.

@@ -1,30 +1,14 @@
-#include "BusinessErrorRecords.h"
-#include "LoopbackServer.h"
-#include "TempHome.h"
+#include "ServiceDouble.h"
 
 #include "common/CFeatureControl.h"
-#include "common/CGlobalData.h"
-#include "common/CPassportLoginServer.h"
-#include "common/CommonFun.h"
-#include "constants/CUrlConfig.h"
 #include "http/CHttpCheckVersion.h"
 #include "http/CHttpSubmitLog.h"
-#include "http/CMonitorLogger.h"
 #include "http/HttpFeatureControl.h"
 
-#include <QFile>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
-#include <QtTest>
-
-#include <json/json.h>
 
 namespace {
 
-const QString BUSINESS = QStringLiteral("/businessErrorSDK4Json.gif");
 const QString FEATURES = QStringLiteral("/center/cauth/listCAuth.do");
 const QString VERSION = QStringLiteral("/center/clientVersion/check.do");
 const QString SUBMIT = QStringLiteral("/center/client/log/submitLog.do");
@@ -34,118 +18,46 @@ using Headers = LoopbackServer::Headers;
 
 } // namespace
 
-// The request objects against the IM centre double (https on 127.0.0.1) and a beacon
-// double that receives the business-error records.
+// The request objects against the IM centre double and its monitor beacon.
 class TestHttpRequests : public QObject
 {
     Q_OBJECT
 
-    TempHome m_home;
-    QTemporaryDir m_urlFolder;
-    CGlobalData m_context;
-    CPassportLoginServer m_passport;
-    LoopbackServer m_service{LoopbackServer::Https};
-    LoopbackServer m_beacon{LoopbackServer::Http};
-    std::unique_ptr<CMonitorLogger> m_logger;
-    QSslConfiguration m_systemTls;
+    ServiceDouble m_double;
+    LoopbackServer& m_service = m_double.service();
+    CGlobalData& m_context = m_double.context();
 
-    struct Canned
-    {
-        int status = 200;
-        QByteArray body;
-        Headers headers;
-    };
-    QMutex m_mutex;
-    QMap<QString, Canned> m_answers;
-
-    // What the service answers at path from now on; status 0 holds the answer back.
     void answerAt(const QString& path, int status, const QByteArray& body, const Headers& headers = {})
     {
-        QMutexLocker lock(&m_mutex);
-        m_answers[path] = Canned{status, body, headers};
+        m_double.answerAt(path, status, body, headers);
     }
 
-    void answer(const LoopbackRequest& request, LoopbackReply& reply)
-    {
-        QMutexLocker lock(&m_mutex);
-        const Canned canned = m_answers.value(QString::fromLatin1(request.path));
-        reply.hold = canned.status == 0;
-        reply.status = canned.status == 0 ? 200 : canned.status;
-        reply.body = canned.body;
-        reply.headers = canned.headers;
-        reply.contentType = canned.body.startsWith('{') ? "application/json" : "text/plain";
-    }
-
-    // The business-error records handed to the monitor since the last call.
-    QList<Json::Value> businessErrors()
-    {
-        if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
-            return {};
-        m_logger->flush();
-        return businessErrorRecords(m_beacon.requests(), BUSINESS);
-    }
-
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    QList<Json::Value> businessErrors() { return m_double.businessErrors(); }
+    static void settle() { ServiceDouble::settle(); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_urlFolder.isValid());
-        qRegisterMetaType<QNetworkReply*>();
-        m_context.setPassportLoginServer(&m_passport);
-        CommonFun::setGlobalData(&m_context);
         qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-        m_beacon.setFallback(LoopbackServer::answer(200, QByteArray(), {}, "image/gif"));
-        m_service.setFallback([this](const LoopbackRequest& request, LoopbackReply& reply) { answer(request, reply); });
-        QVERIFY(m_service.start());
-        QVERIFY(m_beacon.start());
-
-        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n[endpoints]\n");
-        ini.write("businessErrorSDK4JsonUrl=" + m_beacon.url(BUSINESS).toEncoded() + "\n");
-        for (const char* name : {"perfSDKUrl", "customSDKUrl", "crashSDKUrl", "httpSamplingUrl"})
-            ini.write(QByteArray(name) + '=' + m_beacon.url(QStringLiteral("/other.gif")).toEncoded() + '\n');
-        ini.close();
-        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
+        QVERIFY(m_double.start());
         QCOMPARE(CUrlConfig::listCAuthUrl(), m_service.url(FEATURES).toString());
-
-        m_systemTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
         HttpFeatureControl::installRequestStarter();
     }
 
     void cleanupTestCase()
     {
         CFeatureControl::setRequestStarter(nullptr);
-        QSslConfiguration::setDefaultConfiguration(m_systemTls);
-        CUrlConfig::reloadOverridesFrom(QString());
-        CommonFun::setGlobalData(nullptr);
+        m_double.stop();
     }
 
     void init()
     {
-        m_logger.reset(new CMonitorLogger);
-        m_context.setMonitorLogger(m_logger.get());
-        QFile::remove(m_logger->failLogFilePath());
-        m_passport.setAuthId(QStringLiteral("auth-1"));
-        m_service.clearRequests();
-        m_beacon.clearRequests();
+        m_double.reset();
+        // Paths this test gives no answer get an empty one.
+        m_double.answerOthers(200, QByteArray());
     }
 
-    void cleanup()
-    {
-        m_service.releaseHeld();
-        QTRY_VERIFY(m_logger->uploadsInFlight() == 0);
-        m_context.setMonitorLogger(nullptr);
-        m_logger.reset();
-        settle();
-    }
+    void cleanup() { QVERIFY(m_double.finish()); }
 
     // Every outcome of a call gives exactly one report, and the object goes.
     void oneReportPerCall_data()
@@ -219,8 +131,8 @@ private slots:
     void featureSwitchesFollowTheAnswers()
     {
         CGlobalData context;
-        context.setPassportLoginServer(&m_passport);
-        context.setMonitorLogger(m_logger.get());
+        context.setPassportLoginServer(&m_double.passport());
+        context.setMonitorLogger(m_double.logger());
         CommonFun::setGlobalData(&context);
         CFeatureControl control;
         QSignalSpy finished(&control, &CFeatureControl::signal_GetFeatureFinished);

@@ -1,26 +1,14 @@
-#include "LoopbackServer.h"
-#include "TempHome.h"
+#include "ServiceDouble.h"
 
-#include "common/CGlobalData.h"
-#include "common/CPassportLoginServer.h"
-#include "common/CommonFun.h"
-#include "constants/CUrlConfig.h"
 #include "http/CHttpFunNew.h"
-#include "http/CMonitorLogger.h"
 #include "http/HttpFileDownload.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QMutex>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QtTest>
 
 #include <unistd.h>
 
@@ -61,14 +49,9 @@ class TestHttpTransfer : public QObject
 {
     Q_OBJECT
 
-    TempHome m_home;
-    QTemporaryDir m_urlFolder;
-    CGlobalData m_context;
-    CPassportLoginServer m_passport;
-    LoopbackServer m_service{LoopbackServer::Https};
+    ServiceDouble m_double;
+    LoopbackServer& m_service = m_double.service();
     LoopbackServer m_storage{LoopbackServer::Http};
-    std::unique_ptr<CMonitorLogger> m_logger;
-    QSslConfiguration m_systemTls;
 
     QMutex m_mutex;
     QByteArray m_object;        // what the storage holds
@@ -76,36 +59,14 @@ class TestHttpTransfer : public QObject
     bool m_holdStorage = false;
     int m_pieceDelayMs = 0;
     int m_storageStatus = 0;    // answers downloads with this status when set
-    struct Canned
-    {
-        int status = 200;
-        QByteArray body;
-        Headers headers;
-    };
-    QMap<QString, Canned> m_answers;
 
     // What the IM centre answers at path from now on.
     void answerAt(const QString& path, int status, const QByteArray& body, const Headers& headers = {})
     {
-        QMutexLocker lock(&m_mutex);
-        m_answers[path] = Canned{status, body, headers};
+        m_double.answerAt(path, status, body, headers);
     }
 
-    void serveService(const LoopbackRequest& request, LoopbackReply& reply)
-    {
-        QMutexLocker lock(&m_mutex);
-        const QString path = QString::fromLatin1(request.path);
-        if (!m_answers.contains(path)) {
-            reply.status = 404;
-            return;
-        }
-        const Canned canned = m_answers.value(path);
-        reply.status = canned.status;
-        reply.body = canned.body;
-        reply.headers = canned.headers;
-    }
-
-    QString path(const QString& name) const { return m_home.filePath(name); }
+    QString path(const QString& name) const { return m_double.home().filePath(name); }
 
     static QByteArray randomBytes(int size)
     {
@@ -220,55 +181,26 @@ class TestHttpTransfer : public QObject
         return results.first();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void settle() { ServiceDouble::settle(3); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_urlFolder.isValid());
-        m_context.setPassportLoginServer(&m_passport);
-        CommonFun::setGlobalData(&m_context);
         m_storage.setFallback([this](const LoopbackRequest& r, LoopbackReply& a) { serveStorage(r, a); });
-        m_service.setFallback([this](const LoopbackRequest& r, LoopbackReply& a) { serveService(r, a); });
-        QVERIFY(m_service.start());
+        QVERIFY(m_double.start());
         QVERIFY(m_storage.start());
-
-        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(m_service.port()) + "\n");
-        ini.close();
-        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
         QCOMPARE(CUrlConfig::uploadFileUrl(), m_service.url(UPLOAD).toString());
         QCOMPARE(CUrlConfig::shareUrl(), m_service.url(SHARE).toString());
-
-        m_systemTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
     }
 
-    void cleanupTestCase()
-    {
-        QSslConfiguration::setDefaultConfiguration(m_systemTls);
-        CUrlConfig::reloadOverridesFrom(QString());
-        CommonFun::setGlobalData(nullptr);
-    }
+    void cleanupTestCase() { m_double.stop(); }
 
     void init()
     {
-        m_logger.reset(new CMonitorLogger);
-        m_context.setMonitorLogger(m_logger.get());
-        m_passport.setAuthId(QStringLiteral("auth-1"));
+        m_double.reset();
         m_holdStorage = false;
         m_pieceDelayMs = 0;
         m_storageStatus = 0;
-        m_answers.clear();
-        m_service.clearRequests();
         m_storage.clearRequests();
     }
 
@@ -278,8 +210,7 @@ private slots:
         m_service.releaseHeld();
         m_storage.releaseHeld();
         settle();
-        m_context.setMonitorLogger(nullptr);
-        m_logger.reset();
+        QVERIFY(m_double.finish());
     }
 
     void refusesSignedStorageRedirects_data()

@@ -68,9 +68,7 @@ class TestHttpVote : public QObject
 
     VoteReports run(const std::function<void(HttpVote*)>& call, int timeoutMs = 0)
     {
-        VoteReports reports;
-        [&] { QVERIFY(m_double.runCall<HttpVote>(reports, call, timeoutMs)); }();
-        return reports;
+        return m_double.runReports<HttpVote, VoteReports>(call, timeoutMs);
     }
 
 private slots:

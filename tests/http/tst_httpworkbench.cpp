@@ -1,32 +1,16 @@
-#include "BusinessErrorRecords.h"
-#include "LoopbackServer.h"
-#include "TempHome.h"
+#include "ServiceDouble.h"
 
-#include "common/CGlobalData.h"
-#include "common/CPassportLoginServer.h"
-#include "common/CommonFun.h"
-#include "constants/CUrlConfig.h"
 #include "constants/MetaTypeRegister.h"
 #include "http/CHttpApplicationOperationNew.h"
-#include "http/CMonitorLogger.h"
 
-#include <QFile>
 #include <QMetaMethod>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QSslConfiguration>
-#include <QTemporaryDir>
-#include <QtTest>
 
 #include <functional>
 #include <memory>
 
-#include <json/json.h>
-
 namespace {
 
-const QString BUSINESS = QStringLiteral("/businessErrorSDK4Json.gif");
 const QString ADMIN = QStringLiteral("/mdmobile-admin/workbench/");
 
 using Request = CHttpApplicationOperationNew;
@@ -179,60 +163,17 @@ class TestHttpWorkbench : public QObject
 {
     Q_OBJECT
 
-    TempHome m_home;
-    QTemporaryDir m_urlFolder;
-    CGlobalData m_context;
-    CPassportLoginServer m_passport;
-    LoopbackServer m_service{LoopbackServer::Https};
-    LoopbackServer m_beacon{LoopbackServer::Http};
-    std::unique_ptr<CMonitorLogger> m_logger;
-    QSslConfiguration m_systemTls;
-
-    struct Canned
-    {
-        int status = 200;
-        QByteArray body;
-    };
-    QMutex m_mutex;
-    // Answers by path, in order; the last one stays. Status 0 holds the answer back.
-    QMap<QString, QList<Canned>> m_answers;
+    ServiceDouble m_double;
+    LoopbackServer& m_service = m_double.service();
+    using Canned = ServiceDouble::Answer;
 
     void answerAt(const QString& path, int status, const QByteArray& body)
     {
-        QMutexLocker lock(&m_mutex);
-        m_answers[path] = {Canned{status, body}};
+        m_double.answerAt(path, status, body);
     }
 
-    void answersAt(const QString& path, const QList<Canned>& answers)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_answers[path] = answers;
-    }
-
-    void answer(const LoopbackRequest& request, LoopbackReply& reply)
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<Canned>& queue = m_answers[QString::fromLatin1(request.path)];
-        const Canned canned = queue.size() > 1 ? queue.takeFirst() : queue.value(0, Canned{404, QByteArray()});
-        reply.hold = canned.status == 0;
-        reply.status = canned.status == 0 ? 200 : canned.status;
-        reply.body = canned.body;
-        reply.contentType = canned.body.startsWith('{') ? "application/json" : "text/plain";
-    }
-
-    QList<Json::Value> businessErrors()
-    {
-        if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
-            return {};
-        m_logger->flush();
-        return businessErrorRecords(m_beacon.requests(), BUSINESS);
-    }
-
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void answersAt(const QString& path, const QList<Canned>& answers) { m_double.answersAt(path, answers); }
+    QList<Json::Value> businessErrors() { return m_double.businessErrors(); }
 
     // Starts one call and waits for its report and the object's release.
     std::unique_ptr<SignalLog> run(const std::function<void(Request*)>& start, int timeoutMs = 15000)
@@ -244,68 +185,23 @@ class TestHttpWorkbench : public QObject
         if (!QTest::qWaitFor([&] { return log->total() > 0 && request.isNull(); }, 20000))
             return log;
         m_service.releaseHeld();
-        settle();
+        ServiceDouble::settle();
         return log;
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_urlFolder.isValid());
         MetaTypeRegister::registerAll();
-        qRegisterMetaType<QNetworkReply*>();
         qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-        m_context.setPassportLoginServer(&m_passport);
-        CommonFun::setGlobalData(&m_context);
-        m_beacon.setFallback(LoopbackServer::answer(200, QByteArray(), {}, "image/gif"));
-        m_service.setFallback([this](const LoopbackRequest& request, LoopbackReply& reply) { answer(request, reply); });
-        QVERIFY(m_service.start());
-        QVERIFY(m_beacon.start());
-
-        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(m_service.port());
-        ini.write("[hosts]\nim-center=" + host + "\nmobile-admin=" + host + "\n[endpoints]\n");
-        ini.write("businessErrorSDK4JsonUrl=" + m_beacon.url(BUSINESS).toEncoded() + "\n");
-        for (const char* name : {"perfSDKUrl", "customSDKUrl", "crashSDKUrl", "httpSamplingUrl"})
-            ini.write(QByteArray(name) + '=' + m_beacon.url(QStringLiteral("/other.gif")).toEncoded() + '\n');
-        ini.close();
-        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
+        QVERIFY(m_double.start({}, {QStringLiteral("mobile-admin")}));
         QCOMPARE(CUrlConfig::addAppUrl(), m_service.url(ADMIN + "addApp.do").toString());
         QCOMPARE(CUrlConfig::listGroupTreeUrl(), m_service.url("/center/workbench/listGroupTree.do").toString());
-
-        m_systemTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
     }
 
-    void cleanupTestCase()
-    {
-        QSslConfiguration::setDefaultConfiguration(m_systemTls);
-        CUrlConfig::reloadOverridesFrom(QString());
-        CommonFun::setGlobalData(nullptr);
-    }
-
-    void init()
-    {
-        m_logger.reset(new CMonitorLogger);
-        m_context.setMonitorLogger(m_logger.get());
-        QFile::remove(m_logger->failLogFilePath());
-        m_passport.setAuthId(QStringLiteral("auth-1"));
-        m_service.clearRequests();
-        m_beacon.clearRequests();
-        QMutexLocker lock(&m_mutex);
-        m_answers.clear();
-    }
-
-    void cleanup()
-    {
-        m_service.releaseHeld();
-        QTRY_VERIFY(m_logger->uploadsInFlight() == 0);
-        m_context.setMonitorLogger(nullptr);
-        m_logger.reset();
-        settle();
-    }
+    void cleanupTestCase() { m_double.stop(); }
+    void init() { m_double.reset(); }
+    void cleanup() { QVERIFY(m_double.finish()); }
 
     // Every operation reports once, on its own signal, for every outcome; the popular
     // twins and the two centre lists never borrow a neighbour's signal, a time-out included.
