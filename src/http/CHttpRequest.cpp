@@ -175,6 +175,11 @@ const QString& CHttpRequest::replyText() const
     return m_replyText;
 }
 
+bool CHttpRequest::endedByTimeout() const
+{
+    return m_bEndedByTimeout;
+}
+
 bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
 {
     return ServiceJson::parseObject(text, root);
@@ -329,6 +334,7 @@ void CHttpRequest::slot_timeout()
     }
     if (!m_bReported) {
         m_bReported = true;
+        m_bEndedByTimeout = true;
         reportFailure(0);
     }
     finish();

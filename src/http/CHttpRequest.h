@@ -93,6 +93,8 @@ protected:
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+    // True while the failure being reported is the own time-out of the last send.
+    bool endedByTimeout() const;
     // The client error code of this call's business-error records; empty gives
     // "pellow-<module>-20001".
     void setBusinessErrorCode(const QString& code);
@@ -151,4 +153,5 @@ private:
     bool m_bReported = false;
     QString m_replyText;
     QString m_businessErrorCode;
+    bool m_bEndedByTimeout = false;
 };
