@@ -26,6 +26,17 @@ QString loggable(const QUrl& url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
+// The reply's error text names the whole address; the storage's keys stay out of it.
+QString errorText(const QNetworkReply* reply)
+{
+    QString text = reply->errorString();
+    const QUrl url = reply->url();
+    for (const QString& shown : {url.toString(), url.toDisplayString(), QString::fromLatin1(url.toEncoded())})
+        if (!shown.isEmpty())
+            text.replace(shown, loggable(url));
+    return text;
+}
+
 void refreshLogin()
 {
     if (CGlobalData* context = CGlobalData::instance())
@@ -297,7 +308,7 @@ void HttpPicFun::slot_secondUpRequestFinished()
         return;
     }
     stepFailed(status, QStringLiteral("ERROR_CODE:%1;ERROR_DES:%2 url:%3")
-                           .arg(status).arg(reply->errorString(), loggable(reply->url())));
+                           .arg(status).arg(errorText(reply), loggable(reply->url())));
 }
 
 void HttpPicFun::sendQmossCallback(qint64 nFileSize)
@@ -388,7 +399,7 @@ void HttpPicFun::slot_readyRead()
     if (!reply || isEnded())
         return;
     if (reply->error() != QNetworkReply::NoError) {
-        const QString text = reply->errorString();
+        const QString text = errorText(reply);
         logLine(5, QStringLiteral("http error,errorString=") + text);
         takeStorageReply();
         reply->abort();
@@ -463,7 +474,7 @@ void HttpPicFun::slot_secondDownRequestFinished()
     }
     dropTemporary();
     const QString description = QStringLiteral("ERROR_CODE:%1;ERROR_DES:%2 url:%3")
-                                    .arg(status).arg(reply->errorString(), loggable(reply->url()));
-    logLine(5, QStringLiteral("http error,errorCode=%1 errorString=%2").arg(status).arg(reply->errorString()));
+                                    .arg(status).arg(errorText(reply), loggable(reply->url()));
+    logLine(5, QStringLiteral("http error,errorCode=%1 errorString=%2").arg(status).arg(errorText(reply)));
     stepFailed(Error_RequestFailed, description);
 }
