@@ -1,6 +1,7 @@
 #include "ServiceDouble.h"
 
 #include "http/HttpPicFun.h"
+#include "http/HttpProfileFun.h"
 
 #include <QSignalSpy>
 
@@ -145,6 +146,7 @@ private slots:
             reply = m_firstStep;
         };
         m_double.service().route("POST", DOWNLOAD, first);
+        m_double.service().route("GET", DOWNLOAD, first);
         m_double.service().route("POST", UPLOAD, first);
         m_storage.setFallback([this](const LoopbackRequest&, LoopbackReply& reply) {
             QMutexLocker lock(&m_mutex);
@@ -340,6 +342,29 @@ private slots:
         QCOMPARE(confirmations.first().body,
                  QByteArray("requestId=REQ-2&fileType=temporary&objectId=OBJ-9&fileSize=3"
                             "&fileName=%E5%86%99%E7%9C%9F%201.png"));
+    }
+
+    // The profile's head-image download rides on the object-storage transfer.
+    void avatarDownload()
+    {
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+        QList<HttpResponseData> results;
+        auto* profile = new HttpProfileFun;
+        connect(profile, &HttpProfileFun::signal_downloadAvatarFinished,
+                [&results](const HttpResponseData& data) { results << data; });
+        profile->downloadAvatar(QStringLiteral("OBJ-5"), m_dir.filePath(QStringLiteral("head")),
+                                QStringLiteral("head"), 7);
+        QVERIFY(m_double.awaitEnd(profile, [&results] { return !results.isEmpty(); }));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().errorMsg, QString());
+        QCOMPARE(results.first().tag, 7);
+        QCOMPARE(results.first().filePath, m_dir.filePath(QStringLiteral("head.jpg")));
+        QCOMPARE(readFile(m_dir.filePath(QStringLiteral("head.jpg"))), NEW_PICTURE);
+        const LoopbackRequest first = m_double.onlyRequest();
+        QCOMPARE(first.params.value(QStringLiteral("fileName")), QStringLiteral("head.jpg"));
+        QCOMPARE(first.params.value(QStringLiteral("objectId")), QStringLiteral("OBJ-5"));
     }
 
     // A service code is not an HTTP status: code 302 is an ordinary failure, tried again.
