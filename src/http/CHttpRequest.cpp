@@ -180,6 +180,21 @@ bool CHttpRequest::endedByTimeout() const
     return m_bEndedByTimeout;
 }
 
+bool CHttpRequest::acceptServiceCode(const Json::Value& root, Answer* refusal)
+{
+    qint64 code = 0;
+    if (!ServiceJson::serviceCode(root, &code)) {
+        *refusal = Answer::QuietFailure;
+        return false;
+    }
+    if (code != 0) {
+        setResultCode(QString::number(code));
+        *refusal = Answer::Failure;
+        return false;
+    }
+    return true;
+}
+
 bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
 {
     return ServiceJson::parseObject(text, root);

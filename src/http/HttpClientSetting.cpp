@@ -76,13 +76,9 @@ CHttpRequest::Answer HttpClientSetting::readAnswer(const Json::Value& root)
 
 CHttpRequest::Answer HttpClientSetting::readClientSettings(const Json::Value& root)
 {
-    qint64 code = 0;
-    if (!ServiceJson::serviceCode(root, &code))
-        return Answer::QuietFailure;
-    if (code != 0) {
-        setResultCode(QString::number(code));
-        return Answer::Failure;
-    }
+    Answer refusal = Answer::Failure;
+    if (!acceptServiceCode(root, &refusal))
+        return refusal;
     const Json::Value& data = ServiceJson::member(root, "data");
     if (!data.isNull() && !data.isArray())
         return Answer::Failure;

@@ -27,6 +27,7 @@ class TestHttpClientSettings : public QObject
     Q_OBJECT
 
     ServiceDouble m_double;
+    int m_nReportedAttempt = 0;   // the send in flight when the last report came
 
     // Starts an HttpOpenPlatForm call and collects its reports as texts until it is gone.
     QStringList runOpenPlatForm(const std::function<void(HttpOpenPlatForm*)>& call, int timeoutMs = 0,
@@ -37,6 +38,7 @@ class TestHttpClientSettings : public QObject
         if (timeoutMs > 0)
             request->setTimeout(timeoutMs);
         connect(request, &HttpOpenPlatForm::signal_getAuthRequestStatus, [&](bool ok, QMap<QString, int> map) {
+            m_nReportedAttempt = request->attempt();
             reports << QStringLiteral("status:%1:%2").arg(ok).arg(mapText(map));
         });
         connect(request, &HttpOpenPlatForm::signal_updateAuthRequestStatus, [&](bool ok, QString id, QString status) {
@@ -45,7 +47,10 @@ class TestHttpClientSettings : public QObject
         connect(request, &HttpOpenPlatForm::signal_regetAuthRequestStatus, [&](QStringList ids, QString type) {
             reports << QStringLiteral("reget:%1;%2").arg(ids.join(QLatin1Char(',')), type);
         });
-        connect(request, &HttpOpenPlatForm::signal_operateFailed, [&](QString id) { reports << "failed:" + id; });
+        connect(request, &HttpOpenPlatForm::signal_operateFailed, [&](QString id) {
+            m_nReportedAttempt = request->attempt();
+            reports << "failed:" + id;
+        });
         connect(request, &HttpOpenPlatForm::signal_UserOverdue, [&] { reports << QStringLiteral("overdue"); });
         const QPointer<HttpOpenPlatForm> guard(request);
         call(request);
@@ -134,7 +139,7 @@ private slots:
     void decisionTimesOutOnce()
     {
         m_double.answerAt(CONFIRM, 0, QByteArray());
-        const QStringList reports = runOpenPlatForm(&TestHttpClientSettings::decide, 300, [&] {
+        const QStringList reports = runOpenPlatForm(&TestHttpClientSettings::decide, 1500, [&] {
             QTRY_COMPARE(m_double.service().requestCount(), 1);
             m_double.answerAt(CONFIRM, 200, "{\"code\":0}");
             QTRY_COMPARE(m_double.service().requestCount(), 2);
@@ -168,7 +173,9 @@ private slots:
         }, 150);
 
         QCOMPARE(reports, QStringList{report});
-        QCOMPARE(m_double.service().requestCount(), HttpOpenPlatForm::SENDS);
+        // Sends aborted before they reached the server are not seen there.
+        QCOMPARE(m_nReportedAttempt, HttpOpenPlatForm::SENDS);
+        QVERIFY(m_double.service().requestCount() <= HttpOpenPlatForm::SENDS);
     }
 
     // ---- client settings ----

@@ -131,7 +131,8 @@ private slots:
         QList<QPair<bool, QString>> twoArgs;
         QList<bool> flags;
         auto* resolver = new CHttpGetThirdPartyRealLink;
-        resolver->setTimeout(300);
+        // Short only where silence is the case; a loaded machine may be slow to answer.
+        resolver->setTimeout(hold ? 300 : 10000);
         connect(resolver, qOverload<bool, QString>(&CHttpGetThirdPartyRealLink::signal_GetThirdPartyRealLinkFinish),
                 [&twoArgs](bool ok, QString real) { twoArgs << qMakePair(ok, real); });
         connect(resolver,
@@ -318,7 +319,7 @@ private slots:
         QList<CloudUserInfo> results;
         auto* query = new CHttpQueryCloudUser;
         QCOMPARE(query->timeout(), CHttpQueryCloudUser::WAIT_MS);
-        query->setTimeout(300);
+        query->setTimeout(status == 0 ? 300 : 10000);
         connect(query, &CHttpQueryCloudUser::signal_queryCloudUserFinished,
                 [&results](const CloudUserInfo& info) { results << info; });
         query->queryCloudUser();

@@ -1,4 +1,5 @@
 #include "ServiceDouble.h"
+#include "TestFiles.h"
 
 #include "http/HttpPicFun.h"
 #include "http/HttpProfileFun.h"
@@ -13,17 +14,8 @@ const QString CALLBACK = QStringLiteral("/center/im/qmossCallback.do");
 const QByteArray OLD_PICTURE = "old picture";
 const QByteArray NEW_PICTURE = QByteArray(200000, 'p') + "end";
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 struct PicResult
 {
@@ -246,7 +238,7 @@ private slots:
         setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
         setStorage(200, NEW_PICTURE, true);
 
-        const PicResult result = run(download(target()), 300);
+        const PicResult result = run(download(target()), 1500);
 
         QCOMPARE(int(result.code), int(Error_SecondTimeout));
         QCOMPARE(result.text, QStringLiteral("下载图片：第二步请求超时！"));

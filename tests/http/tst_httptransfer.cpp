@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 
 #include "common/CGlobalData.h"
 #include "common/CPassportLoginServer.h"
@@ -41,17 +42,8 @@ QByteArray sha1(const QByteArray& data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 } // namespace
 
