@@ -685,13 +685,9 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readAppInfo(const Json::Value
 
 CHttpRequest::Answer CHttpApplicationOperationNew::readStatus(const Json::Value& root)
 {
-    qint64 code = 0;
-    if (!ServiceJson::serviceCode(root, &code))
-        return Answer::QuietFailure;
-    if (code != 0) {
-        setResultCode(QString::number(code));
-        return Answer::Failure;
-    }
+    Answer refusal = Answer::Failure;
+    if (!acceptServiceCode(root, &refusal))
+        return refusal;
     emit signal_applicationStatusFinish(ServiceJson::toBool(root, "needUpdate"));
     return Answer::Success;
 }

@@ -11,7 +11,6 @@
 #include <QHttpMultiPart>
 #include <QMap>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QVariant>
 
 const QString CHttpFunNew::DEFAULT_HEAD_PATH = QStringLiteral("Resources/images/FriendDetail/defaultHead.png");
@@ -43,19 +42,6 @@ QString plainSuffix(const QString& localPath)
         if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'))
             suffix += c;
     return suffix;
-}
-
-// A local path from a caller may be built from a peer's name: no ".." steps, and the last
-// component must stay a plain name inside its folder.
-QString checkedTarget(const QString& path)
-{
-    if (path.isEmpty())
-        return QString();
-    const QStringList steps = path.split(QRegularExpression(QStringLiteral("[/\\\\]")));
-    if (steps.contains(QStringLiteral("..")))
-        return QString();
-    const QFileInfo info(path);
-    return CommonFun::safeChildPath(info.absolutePath(), info.fileName());
 }
 
 QString loggableUrl(const QUrl& url)
@@ -328,19 +314,7 @@ void CHttpFunNew::httpUpload(const HttpResponseData& answer)
         report(answer);
         return;
     }
-    QUrl url(answer.url);
-    if (!m_bIsQmoss) {
-        const auto enc = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
-        const QString params = QStringLiteral("requestId*") + enc(answer.requestId)
-                               + QStringLiteral(",salAccessKeyId*") + enc(answer.salAccessKeyId)
-                               + QStringLiteral(",userId*") + enc(userId())
-                               + QStringLiteral(",policy*public-read")
-                               + QStringLiteral(",callbackUri*") + enc(answer.callbackuri);
-        QString query = url.query(QUrl::FullyEncoded);
-        if (!query.isEmpty())
-            query += QLatin1Char('&');
-        url.setQuery(query + QStringLiteral("req_params=") + params, QUrl::StrictMode);
-    }
+    const QUrl url = storageUploadUrl(answer, userId());
     if (!isStorageUrl(url)) {
         fail(QStringLiteral("404"), NULL_URL);
         return;
@@ -361,14 +335,7 @@ void CHttpFunNew::httpUpload(const HttpResponseData& answer)
         report(result);
         return;
     }
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("file"));
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"file\";filename=\"%1\"").arg(m_requestData.fileName));
-    part.setBodyDevice(file);
-    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    file->setParent(multiPart);
-    multiPart->append(part);
+    QHttpMultiPart* multiPart = filePart(file, QStringLiteral("file"), m_requestData.fileName);
 
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileUpload"));
@@ -641,7 +608,7 @@ void CHttpFunNew::slot_SaveToCloudFinish(QNetworkReply* pReply)
 bool CHttpFunNew::openDownloadFile()
 {
     const int type = m_requestData.requestType;
-    const QString target = checkedTarget(filePath());
+    const QString target = CTransferFile::checkedTarget(filePath());
     if (target.isEmpty())
         return false;
     m_sidecarPath.clear();

@@ -175,6 +175,26 @@ const QString& CHttpRequest::replyText() const
     return m_replyText;
 }
 
+bool CHttpRequest::endedByTimeout() const
+{
+    return m_bEndedByTimeout;
+}
+
+bool CHttpRequest::acceptServiceCode(const Json::Value& root, Answer* refusal)
+{
+    qint64 code = 0;
+    if (!ServiceJson::serviceCode(root, &code)) {
+        *refusal = Answer::QuietFailure;
+        return false;
+    }
+    if (code != 0) {
+        setResultCode(QString::number(code));
+        *refusal = Answer::Failure;
+        return false;
+    }
+    return true;
+}
+
 bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
 {
     return ServiceJson::parseObject(text, root);
@@ -329,6 +349,7 @@ void CHttpRequest::slot_timeout()
     }
     if (!m_bReported) {
         m_bReported = true;
+        m_bEndedByTimeout = true;
         reportFailure(0);
     }
     finish();

@@ -93,6 +93,11 @@ protected:
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+    // True while the failure being reported is the own time-out of the last send.
+    bool endedByTimeout() const;
+    // Whether the integer service code "code" is 0. Otherwise *refusal says how the answer
+    // ends: QuietFailure without an integer code, Failure (code recorded) for another one.
+    bool acceptServiceCode(const Json::Value& root, Answer* refusal);
     // The client error code of this call's business-error records; empty gives
     // "pellow-<module>-20001".
     void setBusinessErrorCode(const QString& code);
@@ -151,4 +156,5 @@ private:
     bool m_bReported = false;
     QString m_replyText;
     QString m_businessErrorCode;
+    bool m_bEndedByTimeout = false;
 };

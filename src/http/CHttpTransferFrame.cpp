@@ -8,6 +8,7 @@
 #include "http/CMonitorLogProxy.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -176,6 +177,40 @@ bool CHttpTransferFrame::isStorageUrl(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
            && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+QUrl CHttpTransferFrame::storageUploadUrl(const HttpResponseData& answer, const QString& userId)
+{
+    QUrl url(answer.url);
+    if (answer.isQmoss)
+        return url;
+    const auto enc = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    const QString params = QStringLiteral("requestId*") + enc(answer.requestId)
+                           + QStringLiteral(",salAccessKeyId*") + enc(answer.salAccessKeyId)
+                           + QStringLiteral(",userId*") + enc(userId)
+                           + QStringLiteral(",policy*public-read")
+                           + QStringLiteral(",callbackUri*") + enc(answer.callbackuri);
+    QString query = url.query(QUrl::FullyEncoded);
+    if (!query.isEmpty())
+        query += QLatin1Char('&');
+    url.setQuery(query + QStringLiteral("req_params=") + params, QUrl::StrictMode);
+    return url;
+}
+
+QHttpMultiPart* CHttpTransferFrame::filePart(QFile* file, const QString& contentType, const QString& fileName)
+{
+    // The name sits inside a quoted header value: no quote or line break may end it early.
+    QString safeName = fileName;
+    safeName.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"file\";filename=\"%1\"").arg(safeName));
+    part.setBodyDevice(file);
+    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    file->setParent(multiPart);
+    multiPart->append(part);
+    return multiPart;
 }
 
 QNetworkReply* CHttpTransferFrame::sendStorage(const QNetworkRequest& request, const QByteArray& verb,

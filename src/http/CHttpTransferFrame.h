@@ -14,6 +14,7 @@
 #include <QUrl>
 
 class CHttpSession;
+class QFile;
 class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -88,6 +89,11 @@ protected:
 
     // Storage steps: address check, sending, idle timer, progress.
     static bool isStorageUrl(const QUrl& url);
+    // The upload address from a first-step answer: its url as it is for the service's own
+    // storage (isQmoss), else with the "req_params" query the storage reads.
+    static QUrl storageUploadUrl(const HttpResponseData& answer, const QString& userId);
+    // A form-data body of one part that streams file from disk; takes the file over.
+    static QHttpMultiPart* filePart(QFile* file, const QString& contentType, const QString& fileName);
     QNetworkReply* sendStorage(const QNetworkRequest& request, const QByteArray& verb,
                                QHttpMultiPart* multiPart);
     // Stops the idle timer and forgets the running storage reply; the caller releases it.

@@ -1,5 +1,11 @@
 #include "http/CTransferFile.h"
 
+#include "common/CommonFun.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cstdio>
 
 bool CTransferFile::open(const QString& path, qint64 resumeOffset)
@@ -92,4 +98,15 @@ bool CTransferFile::replace(const QString& from, const QString& to)
 {
     // rename(2) swaps the target atomically: there is never a moment without a file.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString CTransferFile::checkedTarget(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QStringList steps = path.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    if (steps.contains(QStringLiteral("..")))
+        return QString();
+    const QFileInfo info(path);
+    return CommonFun::safeChildPath(info.absolutePath(), info.fileName());
 }

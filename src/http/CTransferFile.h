@@ -32,6 +32,9 @@ public:
 
     // Moves from onto to, replacing an existing to in one step; from stays when it fails.
     static bool replace(const QString& from, const QString& to);
+    // A local target that a caller may have built from a peer's name: no ".." steps, and
+    // the last component a plain name inside its folder; empty when it is not.
+    static QString checkedTarget(const QString& path);
 
 private:
     QFile m_file;

@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/CHttpFunNew.h"
 #include "http/ClientErrorCodes.h"
 #include "records/ServiceJson.h"
 
@@ -135,6 +136,28 @@ void HttpProfileFun::getUserResource(QString agentSessionId)
     FormFields body;
     body.addQueryItem(QStringLiteral("agentSessionId"), agentSessionId);
     send(REQUEST_USER_RESOURCE, CUrlConfig::getUserSourceUrl(), body);
+}
+
+void HttpProfileFun::downloadAvatar(QString objectId, QString localPath, QString fileName, int tag)
+{
+    const auto withSuffix = [](const QString& name) {
+        return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".jpg");
+    };
+    HttpRequestData request;
+    request.fileName = withSuffix(fileName);
+    request.localPath = withSuffix(localPath);
+    request.spareText2 = request.localPath.left(request.localPath.lastIndexOf(QLatin1Char('.')));
+    request.objectId = objectId;
+    request.resultIndex = tag;
+    request.params[7] = CommonFun::getUserId();
+    request.setRequestType(5);
+
+    auto* transfer = new CHttpFunNew;
+    connect(transfer, &CHttpFunNew::signal_httpRequestFinished, this, [this](const HttpResponseData& data) {
+        emit signal_downloadAvatarFinished(data);
+        deleteLater();
+    });
+    transfer->startRequest(request);
 }
 
 void HttpProfileFun::createDefaultHeadImage()

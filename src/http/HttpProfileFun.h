@@ -2,6 +2,7 @@
 
 #include "http/CHttpRequest.h"
 #include "records/ContactData.h"
+#include "records/HttpResponseData.h"
 #include "records/ProfileResultData.h"
 
 #include <QMap>
@@ -45,6 +46,9 @@ public:
     void recordUserLoginInfo(QString clientType);
     void getUserResource(QString agentSessionId);
     void createDefaultHeadImage();
+    // Fetches a head image through the object storage; the transfer's one result comes
+    // back with signal_downloadAvatarFinished, tag included, and this object is released.
+    void downloadAvatar(QString objectId, QString localPath, QString fileName, int tag);
 
     // "Basic " and the Base64 of "<user>:<md5 hex of the password>".
     static QString makeBasicAuthorization(const QString& password, const QString& userName);
@@ -70,6 +74,7 @@ signals:
     void signal_UserResourceData(UserResourceData resourceData);
     // The HTTP status of the answer; 0 when none came.
     void signal_createDefaultHeadImage(int nCode);
+    void signal_downloadAvatarFinished(const HttpResponseData& data);
 
 protected:
     Answer readAnswer(const Json::Value& root) override;

@@ -1,4 +1,5 @@
 #include "ServiceDouble.h"
+#include "TestFiles.h"
 
 #include "http/CHttpFunNew.h"
 #include "http/HttpFileDownload.h"
@@ -29,17 +30,8 @@ QByteArray sha1(const QByteArray& data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 } // namespace
 

@@ -1,0 +1,186 @@
+#include "http/CHttpGetThirdPartyRealLink.h"
+
+#include "common/CGlobalData.h"
+#include "common/CLogManger.h"
+#include "common/CPassportLoginServer.h"
+#include "common/CommonFun.h"
+#include "constants/CUrlConfig.h"
+#include "constants/ServiceHosts.h"
+#include "http/CMonitorLogProxy.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+const char* const kIdentityKinds[] = {"passport", "passport-front", "mobile-passport", "sso", "sso-redirect"};
+// Web applications that the service's login redirects lead to, beside its own hosts.
+const char* const kTargetKinds[] = {"mail", "work-console", "cs-platform", "oa", "ued-tool"};
+const int ENVIRONMENTS = 3;
+
+template <size_t N>
+bool isHostOfKinds(const QUrl& url, const char* const (&kinds)[N])
+{
+    const QString origin = CServiceHosts::originKey(url);
+    if (origin.isEmpty())
+        return false;
+    for (const char* kind : kinds)
+        for (int environment = 0; environment < ENVIRONMENTS; ++environment) {
+            const QString host = CUrlConfig::hostOfKind(QLatin1String(kind), environment);
+            if (!host.isEmpty() && CServiceHosts::originKey(host) == origin)
+                return true;
+        }
+    return false;
+}
+
+bool isHttps(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+CPassportLoginServer* passport()
+{
+    CGlobalData* context = CGlobalData::instance();
+    return context ? context->getPassportLoginServer() : nullptr;
+}
+
+void writeLog(const QString& text)
+{
+    CLogManger::instance()->writeLog(2, QStringLiteral("HttpGetThirdPartyRealLink"), text);
+}
+
+} // namespace
+
+CHttpGetThirdPartyRealLink::CHttpGetThirdPartyRealLink(QObject* parent)
+    : QObject(parent), m_networkManager(new QNetworkAccessManager(this))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CHttpGetThirdPartyRealLink::slot_ReplyTimeOut);
+}
+
+CHttpGetThirdPartyRealLink::~CHttpGetThirdPartyRealLink()
+{
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+    }
+}
+
+void CHttpGetThirdPartyRealLink::setTimeout(int nMilliseconds)
+{
+    if (nMilliseconds > 0)
+        m_nTimeout = nMilliseconds;
+}
+
+bool CHttpGetThirdPartyRealLink::isIdentityHost(const QUrl& url)
+{
+    return isHttps(url) && CServiceHosts::isServiceHost(url) && isHostOfKinds(url, kIdentityKinds);
+}
+
+bool CHttpGetThirdPartyRealLink::isAllowedTarget(const QUrl& url)
+{
+    return isHttps(url) && (CServiceHosts::isServiceHost(url) || isHostOfKinds(url, kTargetKinds));
+}
+
+void CHttpGetThirdPartyRealLink::getThirdPartyRealLink(QString strUrl, bool bIsInnerBrower)
+{
+    if (m_reply || m_bDone)
+        return;
+    const QUrl url(strUrl, QUrl::TolerantMode);
+    const QString shownUrl = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    writeLog(QStringLiteral("GetThirdPartyRealLink oldUrl=") + shownUrl);
+    m_strOldUrl = strUrl;
+    m_bIsInnerBrower = bIsInnerBrower;
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    CPassportLoginServer* server = passport();
+    if (server && isIdentityHost(url)) {
+        const QList<QNetworkCookie> cookies{
+            QNetworkCookie(CommonFun::getTgcCookieName().toLatin1(), server->getTGC().toUtf8()),
+            QNetworkCookie(CommonFun::getRememberCookieName().toUtf8(), server->getIdsR().toUtf8())};
+        request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
+    }
+
+    m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
+    m_httpMonitorRecord.beginTime = HttpMonitorRecord::currentTimeText();
+    m_httpMonitorRecord.url = shownUrl;
+
+    m_reply = m_networkManager->get(request);
+    connect(m_reply.data(), &QNetworkReply::finished, this,
+            &CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish);
+    m_timer.start(m_nTimeout);
+}
+
+void CHttpGetThirdPartyRealLink::slot_ReplyTimeOut()
+{
+    writeLog(QStringLiteral("Request Time Out!"));
+    m_timer.stop();
+    // The aborted reply finishes without a status: a failure.
+    if (m_reply)
+        m_reply->abort();
+}
+
+void CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish()
+{
+    m_timer.stop();
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (!reply || m_bDone)
+        return;
+    m_bDone = true;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray rawLocation = reply->rawHeader("Location");
+    const QUrl location = rawLocation.isEmpty() ? QUrl() : reply->url().resolved(QUrl::fromEncoded(rawLocation));
+    const qint64 bodySize = reply->readAll().size();
+
+    const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_requestStartMs);
+    m_httpMonitorRecord.cost = elapsed;
+    m_httpMonitorRecord.length = elapsed;
+    m_httpMonitorRecord.responseSize = QString::number(bodySize);
+    m_httpMonitorRecord.statusCode = QString::number(status);
+    if (reply->error() != QNetworkReply::NoError && status == 0) {
+        m_httpMonitorRecord.errorCode = QString::number(reply->error());
+        m_httpMonitorRecord.errorInfo = reply->errorString();
+    }
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpMonitorRecord);
+    m_httpMonitorRecord.clearResult();
+    writeLog(QStringLiteral("slot_GetThirdPartyRealLinkFinish(),httpStatusCode=%1, location=%2")
+                 .arg(status)
+                 .arg(location.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
+
+    if (status == 480) {
+        if (CPassportLoginServer* server = passport())
+            server->UserOverdue();
+        fail();
+        return;
+    }
+    // No answer, or the server could not serve the link: the link stays as it was.
+    if (status == 0 || status >= 400) {
+        fail();
+        return;
+    }
+    QString realLink = m_strOldUrl;
+    if (!location.isEmpty()) {
+        if (!isAllowedTarget(location)) {
+            writeLog(QStringLiteral("redirect target refused: ") + location.toString(QUrl::RemoveQuery));
+            fail();
+            return;
+        }
+        realLink = location.toString(QUrl::FullyEncoded);
+    }
+    emit signal_GetThirdPartyRealLinkFinish(true, realLink);
+    emit signal_GetThirdPartyRealLinkFinish(true, realLink, m_bIsInnerBrower);
+    deleteLater();
+}
+
+void CHttpGetThirdPartyRealLink::fail()
+{
+    emit signal_GetThirdPartyRealLinkFinish(false, m_strOldUrl);
+    deleteLater();
+}

@@ -1,0 +1,396 @@
+#include "ServiceDouble.h"
+#include "TestFiles.h"
+
+#include "http/HttpPicFun.h"
+#include "http/HttpProfileFun.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QString UPLOAD = QStringLiteral("/center/im/uploadFile.do");
+const QString DOWNLOAD = QStringLiteral("/center/im/downloadObject.do");
+const QString CALLBACK = QStringLiteral("/center/im/qmossCallback.do");
+const QByteArray OLD_PICTURE = "old picture";
+const QByteArray NEW_PICTURE = QByteArray(200000, 'p') + "end";
+
+using TestFiles::readFile;
+using TestFiles::writeFile;
+
+struct PicResult
+{
+    int count = 0;
+    int overdue = 0;
+    Error_Code code = Error_Success;
+    QString text;
+    QString id;
+    QString requestId;
+};
+
+} // namespace
+
+// The picture transfer against the IM-centre double (https) and a storage double (plain
+// http on its own port, reached without the login cookie).
+class TestHttpPictures : public QObject
+{
+    Q_OBJECT
+
+    ServiceDouble m_double;
+    LoopbackServer m_storage{LoopbackServer::Http};
+    QTemporaryDir m_dir;
+
+    QMutex m_mutex;
+    LoopbackReply m_firstStep;   // the IM centre's answer to either first step
+    LoopbackReply m_storageReply;
+
+    void setFirstStep(int status, const QByteArray& body, const LoopbackServer::Headers& headers = {})
+    {
+        QMutexLocker lock(&m_mutex);
+        m_firstStep = LoopbackReply();
+        m_firstStep.status = status;
+        m_firstStep.body = body;
+        m_firstStep.headers = headers;
+    }
+
+    void setStorage(int status, const QByteArray& body, bool hold = false)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_storageReply = LoopbackReply();
+        m_storageReply.status = status;
+        m_storageReply.body = body;
+        m_storageReply.hold = hold;
+        m_storageReply.contentType = "application/octet-stream";
+    }
+
+    QByteArray storageLocation() const
+    {
+        return m_storage.url(QStringLiteral("/bucket/pic")).toEncoded() + "?salAccessKeyId=k1&sig=s";
+    }
+
+    QList<LoopbackRequest> serviceRequests(const QString& path)
+    {
+        QList<LoopbackRequest> found;
+        for (const LoopbackRequest& request : m_double.service().requests())
+            if (request.path == path.toLatin1())
+                found << request;
+        return found;
+    }
+
+    QString target() const { return m_dir.filePath(QStringLiteral("pic-1.png")); }
+
+    static HttpRequestData download(const QString& path)
+    {
+        HttpRequestData request;
+        request.localPath = path;
+        request.fileName = QStringLiteral("pic 1.png");
+        request.objectId = QStringLiteral("PIC-1");
+        request.params[7] = QStringLiteral("u100");
+        request.params[8] = QStringLiteral("s-1");
+        request.params[9] = QStringLiteral("9");
+        request.setRequestType(6);
+        return request;
+    }
+
+    HttpRequestData upload(const QString& path) const
+    {
+        HttpRequestData request;
+        request.localPath = path;
+        request.fileName = QStringLiteral("写真 1.png");
+        request.fileSize = QString::number(readFile(path).size());
+        request.resultKey = QStringLiteral("up-7");
+        request.sender = QStringLiteral("u100");
+        request.receiver = QStringLiteral("u200");
+        request.params[7] = QStringLiteral("u100");
+        request.setRequestType(2);
+        return request;
+    }
+
+    // Runs one transfer to its end: one report, then the object is gone.
+    PicResult run(const HttpRequestData& request, int stepTimeoutMs = 0)
+    {
+        PicResult result;
+        auto* fun = new HttpPicFun;
+        if (stepTimeoutMs > 0)
+            fun->setStepTimeout(stepTimeoutMs);
+        connect(fun, &HttpPicFun::signal_downloadPicDone, this,
+                [&result](Error_Code code, const QString& text, const QString& requestId) {
+                    ++result.count; result.code = code; result.text = text; result.requestId = requestId;
+                });
+        connect(fun, &HttpPicFun::signal_uploadPicDone, this,
+                [&result](const QString& text, const QString& id, const QString& requestId) {
+                    ++result.count; result.text = text; result.id = id; result.requestId = requestId;
+                });
+        connect(fun, &HttpPicFun::signal_UserOverdue, this, [&result] { ++result.count; ++result.overdue; });
+        fun->startRequest(request);
+        [&] { QVERIFY(m_double.awaitEnd(fun, [&result] { return result.count > 0; })); }();
+        ServiceDouble::settle();
+        [&] { QCOMPARE(result.count, 1); }();
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_double.start());
+        const auto first = [this](const LoopbackRequest&, LoopbackReply& reply) {
+            QMutexLocker lock(&m_mutex);
+            reply = m_firstStep;
+        };
+        m_double.service().route("POST", DOWNLOAD, first);
+        m_double.service().route("GET", DOWNLOAD, first);
+        m_double.service().route("POST", UPLOAD, first);
+        m_storage.setFallback([this](const LoopbackRequest&, LoopbackReply& reply) {
+            QMutexLocker lock(&m_mutex);
+            reply = m_storageReply;
+        });
+        QVERIFY(m_storage.start());
+    }
+
+    void cleanupTestCase()
+    {
+        m_storage.stop();
+        m_double.stop();
+    }
+
+    void init()
+    {
+        m_double.reset();
+        m_storage.clearRequests();
+        QFile::remove(target());
+        QFile::remove(target() + QStringLiteral(".tmp"));
+    }
+
+    void cleanup()
+    {
+        m_storage.releaseHeld();
+        QVERIFY(m_double.finish());
+    }
+
+    void downloadReplacesPictureWhenComplete()
+    {
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+
+        const PicResult result = run(download(target()));
+
+        QCOMPARE(int(result.code), int(Error_Success));
+        QCOMPARE(result.text, QString());
+        QCOMPARE(result.requestId, QStringLiteral("PIC-1"));
+        QCOMPARE(readFile(target()), NEW_PICTURE);
+        QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
+        const LoopbackRequest first = m_double.onlyRequest();
+        QCOMPARE(first.body, QByteArray("fileName=pic%201.png&fileType=temporary&isThumbnail=false"
+                                        "&requestId=PIC-1&sequence=9&sessionId=s-1"));
+        QCOMPARE(m_storage.requestCount(), 1);
+        const LoopbackRequest storage = m_storage.requests().first();
+        QCOMPARE(storage.method, QByteArray("GET"));
+        QVERIFY(!storage.hasHeader("cookie"));
+        QCOMPARE(storage.params.value(QStringLiteral("salAccessKeyId")), QStringLiteral("k1"));
+    }
+
+    // Every failure keeps the picture there was and leaves no temporary file; a failed
+    // step is tried once more from the start.
+    void failedDownloadKeepsOldPicture_data()
+    {
+        QTest::addColumn<int>("firstStatus");
+        QTest::addColumn<bool>("withLocation");
+        QTest::addColumn<int>("storageStatus");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("textStart");
+        QTest::addColumn<int>("storageRequests");
+        QTest::newRow("storage error") << 302 << true << 500 << int(Error_RequestFailed)
+                                       << QStringLiteral("ERROR_CODE:500;") << 2;
+        QTest::newRow("JSON instead of a redirect") << 200 << false << 200 << int(Error_RequestFailed)
+                                                    << QStringLiteral("Http_ResCode:200; ERROR_DES:") << 0;
+        QTest::newRow("redirect without Location") << 302 << false << 200 << int(Error_RequestFailed)
+                                                   << QStringLiteral("Http_ResCode:302; ERROR_DES:") << 0;
+    }
+
+    void failedDownloadKeepsOldPicture()
+    {
+        QFETCH(int, firstStatus);
+        QFETCH(bool, withLocation);
+        QFETCH(int, storageStatus);
+        QFETCH(int, code);
+        QFETCH(QString, textStart);
+        QFETCH(int, storageRequests);
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(firstStatus, withLocation ? QByteArray() : QByteArray("{\"code\":1}"),
+                     withLocation ? LoopbackServer::Headers{{"Location", storageLocation()}} : LoopbackServer::Headers{});
+        setStorage(storageStatus, "partial");
+
+        const PicResult result = run(download(target()));
+
+        QCOMPARE(int(result.code), code);
+        QVERIFY2(result.text.startsWith(textStart), qPrintable(result.text));
+        QVERIFY(!result.text.contains(QStringLiteral("sig=")));
+        QCOMPARE(serviceRequests(DOWNLOAD).size(), 2);
+        QCOMPARE(m_storage.requestCount(), storageRequests);
+        QCOMPARE(readFile(target()), OLD_PICTURE);
+        QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
+    }
+
+    void storageSilenceEndsTheDownload()
+    {
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE, true);
+
+        const PicResult result = run(download(target()), 1500);
+
+        QCOMPARE(int(result.code), int(Error_SecondTimeout));
+        QCOMPARE(result.text, QStringLiteral("下载图片：第二步请求超时！"));
+        QCOMPARE(m_storage.requestCount(), 1);
+        QCOMPARE(readFile(target()), OLD_PICTURE);
+        QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
+    }
+
+    void refusedTargets_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("parent step") << m_dir.filePath(QStringLiteral("sub/../../escape.png"));
+        QTest::newRow("no name") << QString();
+    }
+
+    void refusedTargets()
+    {
+        QFETCH(QString, path);
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        const PicResult result = run(download(path));
+        QCOMPARE(int(result.code), int(Error_OpenFailed));
+        QCOMPARE(m_double.service().requestCount(), 0);
+    }
+
+    void expiredLoginEndsQuietly()
+    {
+        setFirstStep(480, QByteArray());
+        const PicResult result = run(download(target()));
+        QCOMPARE(result.overdue, 1);
+        QCOMPARE(serviceRequests(DOWNLOAD).size(), 1);
+    }
+
+    void uploadToSignedStorage()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("source.png"));
+        QVERIFY(writeFile(source, NEW_PICTURE));
+        const QByteArray url = m_storage.url(QStringLiteral("/bucket/up")).toEncoded();
+        setFirstStep(200, "{\"code\":0,\"requestId\":\"REQ-1\",\"isQmoss\":false,\"url\":\"" + url
+                              + "\",\"salAccessKeyId\":\"K1\",\"callbackuri\":\"cb\"}");
+        setStorage(200, QByteArray());
+
+        const PicResult result = run(upload(source));
+
+        QCOMPARE(result.text, QString());
+        QCOMPARE(result.id, QStringLiteral("up-7"));
+        QCOMPARE(result.requestId, QStringLiteral("REQ-1"));
+        QCOMPARE(m_double.onlyRequest().body,
+                 QByteArray("fileName=%E5%86%99%E7%9C%9F%201.png&fileSize=200003&fileType=temporary"
+                            "&receiver=u200&sender=u100"));
+        QCOMPARE(m_storage.requestCount(), 1);
+        const LoopbackRequest stored = m_storage.requests().first();
+        QCOMPARE(stored.method, QByteArray("POST"));
+        QCOMPARE(stored.files.value(QStringLiteral("file")), NEW_PICTURE);
+        QCOMPARE(stored.params.value(QStringLiteral("req_params")),
+                 QStringLiteral("requestId*REQ-1,salAccessKeyId*K1,userId*u100,policy*public-read,callbackUri*cb"));
+        QCOMPARE(stored.fileNames.value(QStringLiteral("file")), QStringLiteral("写真 1.png"));
+    }
+
+    // The service's own storage: PUT with its headers, then the confirmation.
+    void uploadWithConfirmation_data()
+    {
+        QTest::addColumn<QByteArray>("confirmation");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("confirmed") << QByteArray("{\"code\":0}") << true;
+        QTest::newRow("refused") << QByteArray("{\"code\":5}") << false;
+        QTest::newRow("not JSON") << QByteArray("ok") << false;
+    }
+
+    void uploadWithConfirmation()
+    {
+        QFETCH(QByteArray, confirmation);
+        QFETCH(bool, success);
+        const QString source = m_dir.filePath(QStringLiteral("source.png"));
+        QVERIFY(writeFile(source, "abc"));
+        const QByteArray url = m_storage.url(QStringLiteral("/bucket/up")).toEncoded();
+        setFirstStep(200, "{\"code\":0,\"requestId\":\"REQ-2\",\"isQmoss\":true,\"url\":\"" + url
+                              + "\",\"authorization\":\"AUTH\",\"date\":\"D1\"}");
+        setStorage(201, "{\"Key\":\"OBJ-9\"}");
+        m_double.answerAt(CALLBACK, 200, confirmation);
+
+        const PicResult result = run(upload(source));
+
+        QCOMPARE(result.text.isEmpty(), success);
+        QCOMPARE(result.requestId, success ? QStringLiteral("REQ-2") : QString());
+        if (!success)
+            QVERIFY(result.text.startsWith(QStringLiteral("qmoss callback error,url=")));
+        const LoopbackRequest stored = m_storage.requests().value(0);
+        QCOMPARE(stored.method, QByteArray("PUT"));
+        QCOMPARE(stored.header("authorization"), QByteArray("AUTH"));
+        QCOMPARE(stored.header("date"), QByteArray("D1"));
+        const QList<LoopbackRequest> confirmations = serviceRequests(CALLBACK);
+        QCOMPARE(confirmations.size(), 1);
+        QCOMPARE(confirmations.first().body,
+                 QByteArray("requestId=REQ-2&fileType=temporary&objectId=OBJ-9&fileSize=3"
+                            "&fileName=%E5%86%99%E7%9C%9F%201.png"));
+    }
+
+    // The profile's head-image download rides on the object-storage transfer.
+    void avatarDownload()
+    {
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+        QList<HttpResponseData> results;
+        auto* profile = new HttpProfileFun;
+        connect(profile, &HttpProfileFun::signal_downloadAvatarFinished,
+                [&results](const HttpResponseData& data) { results << data; });
+        profile->downloadAvatar(QStringLiteral("OBJ-5"), m_dir.filePath(QStringLiteral("head")),
+                                QStringLiteral("head"), 7);
+        QVERIFY(m_double.awaitEnd(profile, [&results] { return !results.isEmpty(); }));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().errorMsg, QString());
+        QCOMPARE(results.first().tag, 7);
+        QCOMPARE(results.first().filePath, m_dir.filePath(QStringLiteral("head.jpg")));
+        QCOMPARE(readFile(m_dir.filePath(QStringLiteral("head.jpg"))), NEW_PICTURE);
+        const LoopbackRequest first = m_double.onlyRequest();
+        QCOMPARE(first.params.value(QStringLiteral("fileName")), QStringLiteral("head.jpg"));
+        QCOMPARE(first.params.value(QStringLiteral("objectId")), QStringLiteral("OBJ-5"));
+    }
+
+    // A service code is not an HTTP status: code 302 is an ordinary failure, tried again.
+    void uploadFirstStepFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<QString>("textStart");
+        QTest::newRow("service code 302") << 200 << QByteArray("{\"code\":302}") << 2 << QStringLiteral("ERROR_CODE:302;");
+        QTest::newRow("service code 480") << 200 << QByteArray("{\"code\":480}") << 2 << QStringLiteral("ERROR_CODE:480;");
+        QTest::newRow("HTTP 302") << 302 << QByteArray() << 1 << QStringLiteral("ERROR_CODE:302;");
+        QTest::newRow("HTTP 500") << 500 << QByteArray("down") << 2 << QStringLiteral("ERROR_CODE:500;");
+    }
+
+    void uploadFirstStepFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, sends);
+        QFETCH(QString, textStart);
+        const QString source = m_dir.filePath(QStringLiteral("source.png"));
+        QVERIFY(writeFile(source, "abc"));
+        setFirstStep(status, body);
+
+        const PicResult result = run(upload(source));
+
+        QCOMPARE(result.overdue, 0);
+        QVERIFY2(result.text.startsWith(textStart), qPrintable(result.text));
+        QCOMPARE(result.requestId, QString());
+        QCOMPARE(serviceRequests(UPLOAD).size(), sends);
+        QCOMPARE(m_storage.requestCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpPictures)
+#include "tst_httppictures.moc"
