@@ -4,14 +4,18 @@
 #include "constants/MetaTypeRegister.h"
 #include "http/HttpMgr.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -164,8 +168,12 @@ class TestHttpMgr : public QObject
 
     TestLog m_log;
     ServiceDouble m_double;
+    LoopbackServer m_plain{LoopbackServer::Http};
+    LoopbackServer m_foreign{LoopbackServer::Https};
     QMutex m_mutex;
     Answer m_answer{"", 404, QByteArray()};
+    // Answers of single paths, before m_answer.
+    QMap<QByteArray, LoopbackReply> m_byPath;
 
     void answerWith(const Answer& answer)
     {
@@ -211,11 +219,17 @@ private slots:
         QVERIFY(m_log.start());
         QVERIFY(m_double.start());
         MetaTypeRegister::registerAll();
-        m_double.service().setFallback([this](const LoopbackRequest&, LoopbackReply& reply) {
+        m_double.service().setFallback([this](const LoopbackRequest& request, LoopbackReply& reply) {
             QMutexLocker lock(&m_mutex);
+            if (m_byPath.contains(request.path)) {
+                reply = m_byPath.value(request.path);
+                return;
+            }
             reply.status = m_answer.status;
             reply.body = m_answer.body;
         });
+        QVERIFY(m_plain.start());
+        QVERIFY(m_foreign.start());
     }
 
     void cleanupTestCase()
@@ -224,7 +238,12 @@ private slots:
         m_log.stop();
     }
 
-    void init() { m_double.reset(); }
+    void init()
+    {
+        m_double.reset();
+        QMutexLocker lock(&m_mutex);
+        m_byPath.clear();
+    }
 
     void cleanup() { QVERIFY(m_double.finish()); }
 
@@ -456,6 +475,198 @@ private slots:
             QCOMPARE(facadeLog.reports().first().name, expected.name);
             QCOMPARE(facadeLog.reports().first().args, expected.args);
         }
+    }
+
+    void makeBasicAuthorization_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        // The digest of no bytes still follows the colon.
+        QTest::newRow("empty password") << "u100" << ""
+                                        << "Basic dTEwMDpkNDFkOGNkOThmMDBiMjA0ZTk4MDA5OThlY2Y4NDI3ZQ==";
+        QTest::newRow("password") << "u100" << "secret"
+                                  << "Basic dTEwMDo1ZWJlMjI5NGVjZDBlMGYwOGVhYjc2OTBkMmE2ZWU2OQ==";
+        // The user name as UTF-8, the password digested from its Latin-1 bytes.
+        QTest::newRow("non-ASCII") << QStringLiteral("张三") << QStringLiteral("pässwörd")
+                                   << "Basic 5byg5LiJOjJjYTY3YTJkYmYzYTJmNTJlZjUxMjZhMmFlOGY4YTJm";
+    }
+
+    void makeBasicAuthorization()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        QCOMPARE(HttpMgr::makeBasicAuthorization(userName, password), expected);
+    }
+
+    void basicAuthorizationOnlyToServiceHosts_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<bool>("attached");
+        QTest::newRow("service host over https") << 0 << true;
+        QTest::newRow("foreign https host") << 1 << false;
+        QTest::newRow("http host") << 2 << false;
+    }
+
+    // The header reaches the service and nobody else, and neither the password nor the
+    // header's value is ever logged.
+    void basicAuthorizationOnlyToServiceHosts()
+    {
+        QFETCH(int, server);
+        QFETCH(bool, attached);
+        LoopbackServer* const servers[] = {&m_double.service(), &m_foreign, &m_plain};
+        LoopbackServer* target = servers[server];
+        target->clearRequests();
+        m_log.newLines();
+
+        const QString password = QStringLiteral("pw-Secret-42");
+        const QString value = HttpMgr::makeBasicAuthorization(QStringLiteral("u100"), password);
+        QNetworkRequest request(target->url(QStringLiteral("/auth/probe")));
+        if (target == &m_foreign)
+            request.setSslConfiguration(m_foreign.clientSslConfiguration());
+        QCOMPARE(HttpMgr::setBasicAuthorization(&request, QStringLiteral("u100"), password), attached);
+        QCOMPARE(request.hasRawHeader("Authorization"), attached);
+
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(WAIT_MS));
+        reply->deleteLater();
+        QCOMPARE(target->requestCount(), 1);
+        const LoopbackRequest seen = target->requests().first();
+        QCOMPARE(seen.header("authorization"), attached ? value.toLatin1() : QByteArray());
+
+        const QString token = value.mid(QStringLiteral("Basic ").size());
+        const QString digest = QStringLiteral("899f78afb4ac4a6e08e0598d6fe58f2e"); // MD5 of the password
+        for (const QString& line : m_log.newLines()) {
+            QVERIFY2(!line.contains(password), qPrintable(line));
+            QVERIFY2(!line.contains(token), qPrintable(line));
+            QVERIFY2(!line.contains(digest), qPrintable(line));
+        }
+    }
+
+    void downloadAvatar_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("localPath");
+        QTest::addColumn<bool>("thumbnail");
+        QTest::addColumn<QString>("sentName");
+        QTest::addColumn<QString>("writtenPath");
+        QTest::newRow("names with extensions") << "face.png" << "heads/u7.png" << false << "face.png"
+                                               << "heads/u7.png";
+        QTest::newRow("names without a dot") << "face" << "heads/u7" << false << "face.jpg" << "heads/u7.jpg";
+        QTest::newRow("thumbnail") << "face.png" << "heads/u7.png" << true << "face.120x120_100.png"
+                                   << "heads/u7.png";
+        QTest::newRow("thumbnail without a dot") << "face" << "heads/u7" << true << "face.120x120_100.jpg"
+                                                 << "heads/u7.jpg";
+        // A dot in a folder name is no extension.
+        QTest::newRow("dot in the folder only") << "face" << "heads.v2/u7" << false << "face.jpg"
+                                                << "heads.v2/u7.jpg";
+    }
+
+    // The facade builds the head-image request itself; the transfer is nobody's child and
+    // its result, with the caller's tag, comes back through the facade.
+    void downloadAvatar()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, localPath);
+        QFETCH(bool, thumbnail);
+        QFETCH(QString, sentName);
+        QFETCH(QString, writtenPath);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(localPath)).path()));
+        const QByteArray download = QUrl(CUrlConfig::downloadObjectUrl()).path().toLatin1();
+        {
+            QMutexLocker lock(&m_mutex);
+            LoopbackReply redirect;
+            redirect.status = 302;
+            redirect.headers = {{"Location", m_double.service().url(QStringLiteral("/bucket/head")).toEncoded()
+                                                 + "?salAccessKeyId=k1&sig=s"}};
+            m_byPath.insert(download, redirect);
+            LoopbackReply picture;
+            picture.body = "PICTURE";
+            picture.contentType = "image/png";
+            m_byPath.insert("/bucket/head", picture);
+        }
+
+        HttpMgr mgr;
+        QSignalSpy finished(&mgr, &HttpMgr::signal_downloadAvatarFinished);
+        mgr.downloadAvatar(QStringLiteral("obj-1"), folder.filePath(localPath), fileName, 77, thumbnail);
+        QVERIFY(mgr.children().isEmpty());
+        QVERIFY(finished.wait(WAIT_MS));
+        ServiceDouble::settle();
+
+        // Registered by name only: read back through its type id.
+        const QVariant reported = finished.first().first();
+        QCOMPARE(reported.userType(), QMetaType::type("HttpResponseData"));
+        const HttpResponseData result = *static_cast<const HttpResponseData*>(reported.constData());
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(result.tag, 77);
+        LoopbackRequest first;
+        for (const LoopbackRequest& request : m_double.service().requests())
+            if (request.path == download)
+                first = request;
+        QCOMPARE(first.params.value(QStringLiteral("objectId")), QStringLiteral("obj-1"));
+        QCOMPARE(first.params.value(QStringLiteral("fileName")), sentName);
+        QCOMPARE(first.params.value(QStringLiteral("isThumbnail")), QString::fromLatin1(thumbnail ? "true" : "false"));
+        QFile written(folder.filePath(writtenPath));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("PICTURE"));
+    }
+
+    // Results are not addressed: every listener of the facade hears every result.
+    void twoCallersHearBothResults()
+    {
+        answerWith(Answer{"", 200, "{\"code\":0,\"data\":{\"count\":3}}"});
+        HttpMgr mgr;
+        QSignalSpy first(&mgr, SIGNAL(signal_getNoticeCountDone(bool, int, int, QString)));
+        QSignalSpy second(&mgr, SIGNAL(signal_getNoticeCountDone(bool, int, int, QString)));
+        mgr.getNoticeCount(1);
+        mgr.getNoticeCount(2);
+        QTRY_COMPARE_WITH_TIMEOUT(first.size(), 2, WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(mgr.children().isEmpty(), WAIT_MS);
+        QCOMPARE(second.size(), 2);
+        QList<int> tags{first.at(0).at(2).toInt(), first.at(1).at(2).toInt()};
+        std::sort(tags.begin(), tags.end());
+        QCOMPARE(tags, (QList<int>{1, 2}));
+    }
+
+    // Requests are the facade's children: when it goes, they go, and nothing is relayed
+    // from an answer that comes afterwards.
+    void deletedFacadeEndsItsRequests()
+    {
+        answerWith(Answer{"", 0, QByteArray()});
+        {
+            QMutexLocker lock(&m_mutex);
+            LoopbackReply held;
+            held.hold = true;
+            held.body = "{\"code\":0,\"data\":{}}";
+            m_byPath.insert(QUrl(CUrlConfig::getFavoriteListUrl()).path().toLatin1(), held);
+        }
+        auto* mgr = new HttpMgr;
+        SignalLog log;
+        log.watch(mgr);
+        mgr->getFavoriteList(1, 20, QString());
+        const QPointer<QObject> request = mgr->children().value(0);
+        QVERIFY(!request.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), 1, WAIT_MS);
+        delete mgr;
+        QVERIFY(request.isNull());
+        m_double.service().releaseHeld();
+        QTest::qWait(0);
+        ServiceDouble::settle();
+        QVERIFY(log.reports().isEmpty());
+    }
+
+    void instanceIsOneUnownedFacade()
+    {
+        HttpMgr* const mgr = HttpMgr::instance();
+        QVERIFY(mgr);
+        QCOMPARE(HttpMgr::instance(), mgr);
+        QVERIFY(!mgr->parent());
     }
 };
 
