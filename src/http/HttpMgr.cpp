@@ -5,27 +5,7 @@
 #include "constants/ServiceHosts.h"
 #include "records/HttpRequestData.h"
 
-#include <QFileInfo>
 #include <QNetworkRequest>
-
-namespace {
-
-const int HEAD_IMAGE_DOWNLOAD = 5;
-
-// Only the last path element counts: a dot in a folder name is no extension.
-QString withExtension(const QString& path)
-{
-    return QFileInfo(path).fileName().contains(QLatin1Char('.')) ? path : path + QStringLiteral(".jpg");
-}
-
-// "a.png" -> "a.120x120_100.png"
-QString thumbnailName(const QString& fileName)
-{
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return fileName.left(dot) + QStringLiteral(".120x120_100") + fileName.mid(dot);
-}
-
-} // namespace
 
 HttpMgr* HttpMgr::s_pInstance = nullptr;
 
@@ -73,16 +53,8 @@ HttpDynamicFun* HttpMgr::forumRequest(int relays)
 void HttpMgr::downloadAvatar(const QString& strObjectId, const QString& strLocalPath, const QString& strFileName,
                              int nTag, bool bThumbnail)
 {
-    HttpRequestData data;
-    data.setRequestType(HEAD_IMAGE_DOWNLOAD);
-    data.objectId = strObjectId;
-    data.localPath = withExtension(strLocalPath);
-    data.fileName = withExtension(strFileName);
-    if (bThumbnail)
-        data.fileName = thumbnailName(data.fileName);
-    data.isThumbnail = bThumbnail;
-    data.resultIndex = nTag;
-    data.params[7] = CommonFun::getUserId();
+    const HttpRequestData data =
+        HttpProfileFun::avatarDownloadRequest(strObjectId, strLocalPath, strFileName, nTag, bThumbnail);
 
     // The transfer has no parent: it releases itself after its one report.
     auto* request = new CHttpFunNew;
@@ -640,4 +612,56 @@ void HttpMgr::getFavoriteList(int pageNumber, int pageSize, const QString& searc
     auto* request = new HttpFavorite(this);
     request->getFavoriteList(pageNumber, pageSize, searchText);
     connect(request, &HttpFavorite::signal_getFavoriteListFinished, this, &HttpMgr::signal_getFavoriteListFinished);
+}
+
+void HttpMgr::mucDeleteShareFile(const QString& strRoomJid, const QString& fileid)
+{
+    auto* request = new HttpShareFile(this);
+    request->deleteShareFile(strRoomJid, fileid);
+    connect(request, &HttpShareFile::signal_deleteSuccess, this, &HttpMgr::signal_deleteSuccess);
+    connect(request, &HttpShareFile::signal_deleteFailed, this, &HttpMgr::signal_deleteFailed);
+}
+
+void HttpMgr::mucGetPageFileInfo(const QString& strRoomJid, const QString& strIndex, const QString& strPage)
+{
+    auto* request = new HttpShareFile(this);
+    request->getPageFileInfo(strRoomJid, strIndex, strPage);
+    connect(request, &HttpShareFile::signal_mucpageFileInfoRecved, this, &HttpMgr::signal_mucpageFileInfoRecved);
+    connect(request, &HttpShareFile::signal_downPagefileInfosFailed, this, &HttpMgr::signal_downPagefileInfosFailed);
+}
+
+void HttpMgr::mucSearchFileInfo(const QString& strRoomJid, const QString& strIndex, const QString& strPage,
+                                const QString& strValue)
+{
+    auto* request = new HttpShareFile(this);
+    request->searchFileInfo(strRoomJid, strIndex, strPage, strValue);
+    connect(request, &HttpShareFile::signal_searchFileInfoRecved, this, &HttpMgr::signal_searchFileInfoRecved);
+    connect(request, &HttpShareFile::signal_searchfileInfosFailed, this, &HttpMgr::signal_searchfileInfosFailed);
+}
+
+void HttpMgr::mucUploadShareFile(const QString& strFileDownId, const QString& strFileName, const QString& strRoomJid,
+                                 const QString& strFileSize)
+{
+    auto* request = new HttpShareFile(this);
+    request->uploadShareFile(strFileDownId, strFileName, strRoomJid, strFileSize);
+    connect(request, &HttpShareFile::signal_mucShareFileUploadSuccess,
+            this, &HttpMgr::signal_mucShareFileUploadSuccess);
+}
+
+void HttpMgr::agrOrCancelRequest(const QString& strRequestId, const QString& strSeqId, const QString& strType,
+                                 const QString& strStatus)
+{
+    auto* request = new HttpOpenPlatForm(this);
+    request->agrOrCancelRequest(strRequestId, strSeqId, strType, strStatus);
+    connect(request, &HttpOpenPlatForm::signal_updateAuthRequestStatus, this, &HttpMgr::signal_updateAuthRequestStatus);
+    connect(request, &HttpOpenPlatForm::signal_regetAuthRequestStatus, this, &HttpMgr::signal_regetAuthRequestStatus);
+    connect(request, &HttpOpenPlatForm::signal_operateFailed, this, &HttpMgr::signal_operateFailed);
+}
+
+void HttpMgr::getAuthRequestStatus(const QStringList& requestIdList, const QString& strType)
+{
+    auto* request = new HttpOpenPlatForm(this);
+    request->getRequestStatus(requestIdList, strType);
+    connect(request, &HttpOpenPlatForm::signal_getAuthRequestStatus, this, &HttpMgr::signal_getAuthRequestStatus);
+    connect(request, &HttpOpenPlatForm::signal_operateFailed, this, &HttpMgr::signal_operateFailed);
 }

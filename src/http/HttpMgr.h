@@ -8,8 +8,10 @@
 #include "http/HttpDynamicFun.h"
 #include "http/HttpFavorite.h"
 #include "http/HttpHistoryMsg.h"
+#include "http/HttpOpenPlatForm.h"
 #include "http/HttpOrgFun.h"
 #include "http/HttpProfileFun.h"
+#include "http/HttpShareFile.h"
 
 #include <QList>
 #include <QMap>
@@ -134,6 +136,19 @@ public:
     void deleteAtMeMessage(int strRemoveType, const QString& strRemoveSessionId);
     void queryAtMeMessageList(qint64 strTime, int nPageSize);
     void sendAtMeMessageList(const QString& strSessionSeqIds);
+
+    // Group shared files.
+    void mucDeleteShareFile(const QString& strRoomJid, const QString& fileid);
+    void mucGetPageFileInfo(const QString& strRoomJid, const QString& strIndex, const QString& strPage);
+    void mucSearchFileInfo(const QString& strRoomJid, const QString& strIndex, const QString& strPage,
+                           const QString& strValue);
+    void mucUploadShareFile(const QString& strFileDownId, const QString& strFileName, const QString& strRoomJid,
+                            const QString& strFileSize);
+
+    // Application authorisation requests of system messages.
+    void agrOrCancelRequest(const QString& strRequestId, const QString& strSeqId, const QString& strType,
+                            const QString& strStatus);
+    void getAuthRequestStatus(const QStringList& requestIdList, const QString& strType);
 
     // Favorites.
     void deleteFavorite(qint64 favoriteCode);
@@ -267,6 +282,19 @@ signals:
                                                 const QStringList& strConcernSessionIds);
     void signal_queryAtMeMessageListFinished(bool bIsSucess, QList<ConcernMessageData>& concernMsgDataList);
     void signal_deleteAtMeMessageFinished(bool bIsSucess, QString& strSessionSeq);
+
+    void signal_deleteSuccess(QString strRoomJid, QString fileid);
+    void signal_deleteFailed(QString strRoomJid, QString fileid);
+    void signal_mucpageFileInfoRecved(QString strRoomJid, ShareFileList list);
+    void signal_downPagefileInfosFailed(QString strRoomJid);
+    void signal_searchFileInfoRecved(QString strRoomJid, ShareFileList list);
+    void signal_searchfileInfosFailed(QString strRoomJid);
+    void signal_mucShareFileUploadSuccess(QString roomjid, QString deleid, QString fileid);
+
+    void signal_updateAuthRequestStatus(bool bIsSuccess, QString strRequestId, QString strStatus);
+    void signal_regetAuthRequestStatus(QStringList requestIdList, QString strType);
+    void signal_operateFailed(QString strRequestId);
+    void signal_getAuthRequestStatus(bool bIsSuccess, QMap<QString, int> mapData);
 
     // The request's own signal also carries the service code; it is not relayed.
     void signal_deleteFavoriteFinished(bool bSucced, qlonglong nFavoriteCode);

@@ -9,11 +9,13 @@
 #include "records/ServiceJson.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 
 namespace {
 
 // Sends of one call in all before its failure is reported.
 const int PROFILE_ATTEMPTS = 4;
+const int HEAD_IMAGE_DOWNLOAD = 5;
 
 const ClientErrorCode REFUSAL_ERRORS[] = {
     {HttpProfileFun::REQUEST_GET_VCARD, -1209, "pellow-vCard-20001"},
@@ -138,20 +140,32 @@ void HttpProfileFun::getUserResource(QString agentSessionId)
     send(REQUEST_USER_RESOURCE, CUrlConfig::getUserSourceUrl(), body);
 }
 
-void HttpProfileFun::downloadAvatar(QString objectId, QString localPath, QString fileName, int tag)
+HttpRequestData HttpProfileFun::avatarDownloadRequest(const QString& objectId, const QString& localPath,
+                                                      const QString& fileName, int tag, bool thumbnail)
 {
-    const auto withSuffix = [](const QString& name) {
-        return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".jpg");
+    // Only the last path element counts: a dot in a folder name is no extension.
+    const auto withSuffix = [](const QString& path) {
+        return QFileInfo(path).fileName().contains(QLatin1Char('.')) ? path : path + QStringLiteral(".jpg");
     };
     HttpRequestData request;
     request.fileName = withSuffix(fileName);
+    if (thumbnail) {
+        const int dot = request.fileName.lastIndexOf(QLatin1Char('.'));
+        request.fileName.insert(dot, QStringLiteral(".120x120_100"));
+    }
+    request.isThumbnail = thumbnail;
     request.localPath = withSuffix(localPath);
     request.spareText2 = request.localPath.left(request.localPath.lastIndexOf(QLatin1Char('.')));
     request.objectId = objectId;
     request.resultIndex = tag;
     request.params[7] = CommonFun::getUserId();
-    request.setRequestType(5);
+    request.setRequestType(HEAD_IMAGE_DOWNLOAD);
+    return request;
+}
 
+void HttpProfileFun::downloadAvatar(QString objectId, QString localPath, QString fileName, int tag)
+{
+    const HttpRequestData request = avatarDownloadRequest(objectId, localPath, fileName, tag);
     auto* transfer = new CHttpFunNew;
     connect(transfer, &CHttpFunNew::signal_httpRequestFinished, this, [this](const HttpResponseData& data) {
         emit signal_downloadAvatarFinished(data);

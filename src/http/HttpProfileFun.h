@@ -2,6 +2,7 @@
 
 #include "http/CHttpRequest.h"
 #include "records/ContactData.h"
+#include "records/HttpRequestData.h"
 #include "records/HttpResponseData.h"
 #include "records/ProfileResultData.h"
 
@@ -49,6 +50,10 @@ public:
     // Fetches a head image through the object storage; the transfer's one result comes
     // back with signal_downloadAvatarFinished, tag included, and this object is released.
     void downloadAvatar(QString objectId, QString localPath, QString fileName, int tag);
+    // The transfer record of a head-image download; a name whose last element has no dot
+    // gets ".jpg", a thumbnail asks for "<name>.120x120_100.<ext>".
+    static HttpRequestData avatarDownloadRequest(const QString& objectId, const QString& localPath,
+                                                 const QString& fileName, int tag, bool thumbnail = false);
 
     // "Basic " and the Base64 of "<user>:<md5 hex of the password>".
     static QString makeBasicAuthorization(const QString& password, const QString& userName);

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMutex>
 #include <QNetworkReply>
@@ -217,6 +218,24 @@ public:
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // Adds host lines and sections to the double's allurl.ini and reads it again.
+    static bool extendOverrides(const QByteArray& hosts, const QByteArray& sections)
+    {
+        const QString path = CUrlConfig::overrideFilePath();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("[hosts]\n", "[hosts]\n" + hosts);
+        text += sections;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            return false;
+        file.close();
+        CUrlConfig::reloadOverridesFrom(QFileInfo(path).absolutePath());
+        return true;
     }
 
     LoopbackServer& service() { return m_service; }

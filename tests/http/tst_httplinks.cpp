@@ -38,24 +38,6 @@ class TestHttpLinks : public QObject
             m_loginReply.headers = {{"Location", location}};
     }
 
-    // Adds lines to the double's allurl.ini and reads it again.
-    static bool extendOverrides(const QByteArray& hosts, const QByteArray& sections)
-    {
-        const QString path = CUrlConfig::overrideFilePath();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QByteArray text = file.readAll();
-        file.close();
-        text.replace("[hosts]\n", "[hosts]\n" + hosts);
-        text += sections;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-            return false;
-        file.close();
-        CUrlConfig::reloadOverridesFrom(QFileInfo(path).absolutePath());
-        return true;
-    }
-
     QByteArray serviceUrl(const QString& path) { return m_double.service().url(path).toEncoded(); }
 
 private slots:
@@ -63,7 +45,7 @@ private slots:
     {
         QVERIFY(m_double.start());
         const QByteArray origin = "127.0.0.1:" + QByteArray::number(m_double.service().port());
-        QVERIFY(extendOverrides("passport=" + origin + "\n",
+        QVERIFY(ServiceDouble::extendOverrides("passport=" + origin + "\n",
                                 "[sharefiledown]\ntheurl=" + serviceUrl(SHARE_LIST) + "\n"
                                 "[sharefileup]\ntheurl=" + serviceUrl(SHARE_UP) + "\n"
                                 "[sharefiledele]\ntheurl=http://" + origin + "/share/delete.do\n"));

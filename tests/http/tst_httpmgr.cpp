@@ -230,6 +230,11 @@ private slots:
         });
         QVERIFY(m_plain.start());
         QVERIFY(m_foreign.start());
+        QByteArray shareFiles;
+        for (const char* section : {"sharefiledown", "sharefileup", "sharefiledele"})
+            shareFiles += QByteArray("[") + section + "]\ntheurl="
+                          + m_double.service().url(QStringLiteral("/share/") + QLatin1String(section)).toEncoded() + '\n';
+        QVERIFY(ServiceDouble::extendOverrides(QByteArray(), shareFiles));
     }
 
     void cleanupTestCase()
@@ -428,6 +433,24 @@ private slots:
                 {"signal_queryAtMeMessageListFinished"}, qint64(1700000000000), 30);
         forward("sendAtMeMessageList", &HttpMgr::sendAtMeMessageList, &HttpAtMe::sendAtMeMessageList, {},
                 QStringLiteral("s1_1,s2_2"));
+
+        const QString room = QStringLiteral("room-5@muc");
+        forward("mucDeleteShareFile", &HttpMgr::mucDeleteShareFile, &HttpShareFile::deleteShareFile,
+                {"signal_deleteSuccess", "signal_deleteFailed"}, room, QStringLiteral("file-6"));
+        forward("mucGetPageFileInfo", &HttpMgr::mucGetPageFileInfo, &HttpShareFile::getPageFileInfo,
+                {"signal_mucpageFileInfoRecved", "signal_downPagefileInfosFailed"}, room, QStringLiteral("0"),
+                QStringLiteral("2"));
+        forward("mucSearchFileInfo", &HttpMgr::mucSearchFileInfo, &HttpShareFile::searchFileInfo,
+                {"signal_searchFileInfoRecved", "signal_searchfileInfosFailed"}, room, QStringLiteral("0"),
+                QStringLiteral("2"), QStringLiteral("报告 search"));
+        forward("mucUploadShareFile", &HttpMgr::mucUploadShareFile, &HttpShareFile::uploadShareFile,
+                {"signal_mucShareFileUploadSuccess"}, QStringLiteral("down-7"), QStringLiteral("报告.pdf"), room,
+                QStringLiteral("2048"));
+        forward("agrOrCancelRequest", &HttpMgr::agrOrCancelRequest, &HttpOpenPlatForm::agrOrCancelRequest,
+                {"signal_updateAuthRequestStatus", "signal_regetAuthRequestStatus", "signal_operateFailed"},
+                QStringLiteral("req-8"), QStringLiteral("seq-9"), QStringLiteral("1"), QStringLiteral("2"));
+        forward("getAuthRequestStatus", &HttpMgr::getAuthRequestStatus, &HttpOpenPlatForm::getRequestStatus,
+                {"signal_getAuthRequestStatus", "signal_operateFailed"}, ids, QStringLiteral("1"));
 
         forward("deleteFavorite", &HttpMgr::deleteFavorite, &HttpFavorite::deleteFavorite,
                 {"signal_deleteFavoriteFinished"}, qint64(8800000001));
