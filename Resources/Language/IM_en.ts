@@ -443,6 +443,17 @@
     </message>
 </context>
 <context>
+    <name>LoadingMaskWidget</name>
+    <message>
+        <source>加载中...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>loading</source>
+        <translation>Loading...</translation>
+    </message>
+</context>
+<context>
     <name>MyLabel</name>
     <message>
         <source>duplicate</source>
@@ -648,6 +659,33 @@
     <message>
         <source>exportExpressFail</source>
         <translation>Failed to export the emoticon pack</translation>
+    </message>
+</context>
+<context>
+    <name>UserTipWidget</name>
+    <message>
+        <source>pellowTip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>The network cannot be used now, please try again later</translation>
+    </message>
+    <message>
+        <source>enterpriseNameHasRegistered</source>
+        <translation>This company name is already registered</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortHasRegistered</source>
+        <translation>This short name is already registered</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -443,6 +443,17 @@
     </message>
 </context>
 <context>
+    <name>LoadingMaskWidget</name>
+    <message>
+        <source>加载中...</source>
+        <translation>加载中...</translation>
+    </message>
+    <message>
+        <source>loading</source>
+        <translation>加载中...</translation>
+    </message>
+</context>
+<context>
     <name>MyLabel</name>
     <message>
         <source>duplicate</source>
@@ -648,6 +659,33 @@
     <message>
         <source>exportExpressFail</source>
         <translation>导出表情包失败</translation>
+    </message>
+</context>
+<context>
+    <name>UserTipWidget</name>
+    <message>
+        <source>pellowTip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>当前网络不可用，请稍后重试</translation>
+    </message>
+    <message>
+        <source>enterpriseNameHasRegistered</source>
+        <translation>该企业名称已被注册</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortHasRegistered</source>
+        <translation>该企业简称已被注册</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
