@@ -297,6 +297,25 @@
     </message>
 </context>
 <context>
+    <name>EnterpriseAgreement</name>
+    <message>
+        <source>disagreed</source>
+        <translation>Disagree</translation>
+    </message>
+    <message>
+        <source>agree</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>enterpriseRegister</source>
+        <translation>Register a company</translation>
+    </message>
+    <message>
+        <source>pellowTermsOfService</source>
+        <translation>Terms of Service</translation>
+    </message>
+</context>
+<context>
     <name>ErrorMessage</name>
     <message>
         <source>close</source>
@@ -377,6 +396,21 @@
     <message>
         <source>tagcannotspace</source>
         <translation>The tag cannot be empty</translation>
+    </message>
+</context>
+<context>
+    <name>FaceDetectLoginAgreement</name>
+    <message>
+        <source>return</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>personalRegister</source>
+        <translation>Personal registration</translation>
+    </message>
+    <message>
+        <source>userUseAgreement</source>
+        <translation>Face login terms</translation>
     </message>
 </context>
 <context>
@@ -659,6 +693,13 @@
     <message>
         <source>exportExpressFail</source>
         <translation>Failed to export the emoticon pack</translation>
+    </message>
+</context>
+<context>
+    <name>TermsDialog</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

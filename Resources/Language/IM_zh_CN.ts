@@ -297,6 +297,25 @@
     </message>
 </context>
 <context>
+    <name>EnterpriseAgreement</name>
+    <message>
+        <source>disagreed</source>
+        <translation>不同意</translation>
+    </message>
+    <message>
+        <source>agree</source>
+        <translation>同意</translation>
+    </message>
+    <message>
+        <source>enterpriseRegister</source>
+        <translation>企业注册</translation>
+    </message>
+    <message>
+        <source>pellowTermsOfService</source>
+        <translation>服务条款</translation>
+    </message>
+</context>
+<context>
     <name>ErrorMessage</name>
     <message>
         <source>close</source>
@@ -377,6 +396,21 @@
     <message>
         <source>tagcannotspace</source>
         <translation>标签不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>FaceDetectLoginAgreement</name>
+    <message>
+        <source>return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>personalRegister</source>
+        <translation>个人注册</translation>
+    </message>
+    <message>
+        <source>userUseAgreement</source>
+        <translation>刷脸登录服务条款</translation>
     </message>
 </context>
 <context>
@@ -659,6 +693,13 @@
     <message>
         <source>exportExpressFail</source>
         <translation>导出表情包失败</translation>
+    </message>
+</context>
+<context>
+    <name>TermsDialog</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
