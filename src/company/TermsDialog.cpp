@@ -34,19 +34,11 @@ QString readText(const QString& path)
 } // namespace
 
 TermsDialog::TermsDialog(const QString& objectName, const QSize& size, QWidget* parent)
-    : QWidget(parent)
+    : FramedDialog(parent)
 {
     setObjectName(objectName);
     setFixedSize(size);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    backWidget = new CBaseFormEx(this);
-    backWidget->setObjectName(QStringLiteral("backWidget"));
-    outer->addWidget(backWidget);
-    auto* column = new QVBoxLayout(backWidget);
-    column->setContentsMargins(10, 0, 10, 5);
-    column->setSpacing(0);
+    QVBoxLayout* column = buildFrame(QMargins(10, 0, 10, 5));
 
     auto* titleWidget = new QWidget(backWidget);
     titleWidget->setObjectName(QStringLiteral("titleWidget"));
@@ -128,22 +120,4 @@ bool TermsDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TermsDialog::mousePressEvent(QMouseEvent* event)
-{
-    QWidget::mousePressEvent(event);
-    m_drag.press(this, event, QRect(0, 0, width(), backWidget->height()));
-}
-
-void TermsDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    QWidget::mouseMoveEvent(event);
-    m_drag.move(this, event);
-}
-
-void TermsDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release(event);
-    QWidget::mouseReleaseEvent(event);
 }

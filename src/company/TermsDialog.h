@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ctrls/FramelessDrag.h"
+#include "notify/FramedDialog.h"
 
 #include <QHBoxLayout>
 #include <QString>
-#include <QWidget>
 
-class CBaseFormEx;
 class CIconButtonEx;
 class CMacMinMaxButton;
 class QLabel;
@@ -15,7 +13,7 @@ class QTextEdit;
 // Frame shared by the terms windows: title bar, a read-only text whose scroll-bar handle
 // shows only under the pointer, and a bottom row the window fills with its buttons.
 // Frameless, application-modal, on top; deletes itself on close.
-class TermsDialog : public QWidget
+class TermsDialog : public FramedDialog
 {
     Q_OBJECT
 
@@ -30,17 +28,10 @@ protected:
     void connectDismissal(const char* slot);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
-    CBaseFormEx* backWidget = nullptr;
     CMacMinMaxButton* macMinMaxWidget = nullptr;
     QLabel* lblTitle = nullptr;
     CIconButtonEx* btnClose = nullptr;
     QTextEdit* agreementTextEdit = nullptr;
     QHBoxLayout* buttonRow = nullptr;
-
-private:
-    FramelessDrag m_drag;
 };

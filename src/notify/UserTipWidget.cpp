@@ -10,11 +10,10 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 UserTipWidget::UserTipWidget(QWidget* parent)
-    : QWidget(parent)
+    : FramedDialog(parent)
 {
     setupForm();
     setWindowTitle(tr("pellowTip"));
@@ -41,15 +40,7 @@ void UserTipWidget::setupForm()
 {
     setObjectName(QStringLiteral("UserTipWidget"));
     setFixedSize(290, 160);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    backWidget = new CBaseFormEx(this);
-    backWidget->setObjectName(QStringLiteral("backWidget"));
-    outer->addWidget(backWidget);
-    auto* column = new QVBoxLayout(backWidget);
-    column->setContentsMargins(10, 5, 10, 10);
-    column->setSpacing(0);
+    QVBoxLayout* column = buildFrame(QMargins(10, 5, 10, 10));
 
     auto* titleWidget = new QWidget(backWidget);
     titleWidget->setObjectName(QStringLiteral("titleWidget"));
@@ -138,22 +129,4 @@ void UserTipWidget::slot_btnAffirmClicked()
 void UserTipWidget::slot_btnCloseClicked()
 {
     close();
-}
-
-void UserTipWidget::mousePressEvent(QMouseEvent* event)
-{
-    QWidget::mousePressEvent(event);
-    m_drag.press(this, event, QRect(0, 0, width(), backWidget->height()));
-}
-
-void UserTipWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    QWidget::mouseMoveEvent(event);
-    m_drag.move(this, event);
-}
-
-void UserTipWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release(event);
-    QWidget::mouseReleaseEvent(event);
 }

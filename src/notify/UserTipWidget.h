@@ -1,10 +1,7 @@
 #pragma once
 
-#include "ctrls/FramelessDrag.h"
+#include "notify/FramedDialog.h"
 
-#include <QWidget>
-
-class CBaseFormEx;
 class CIconButtonEx;
 class CMacMinMaxButton;
 class PushButtonEx;
@@ -12,7 +9,7 @@ class QLabel;
 
 // A one-button tip after a failed company registration: 0 the network cannot be used,
 // 1 the company name is taken, 2 the short name is taken. Deletes itself on close.
-class UserTipWidget : public QWidget
+class UserTipWidget : public FramedDialog
 {
     Q_OBJECT
 
@@ -27,16 +24,9 @@ public slots:
     void slot_btnAffirmClicked();
     void slot_btnCloseClicked();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
 private:
     void setupForm();
 
-    FramelessDrag m_drag;
-    CBaseFormEx* backWidget = nullptr;
     CMacMinMaxButton* macMinMaxWidget = nullptr;
     QLabel* lblTitle = nullptr;
     CIconButtonEx* btnClose = nullptr;
