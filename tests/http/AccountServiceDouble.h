@@ -48,16 +48,8 @@ public:
         if (!service.start() || !m_beacon.start())
             return false;
 
-        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
+        if (!pointServiceAt(service.port()))
             return false;
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(service.port());
-        ini.write("[hosts]\nim-center=" + host + "\npassport=" + host + "\nface-recognition=" + host + "\n");
-        ini.write("[endpoints]\nbusinessErrorSDK4JsonUrl=" + m_beacon.url(BUSINESS).toEncoded() + "\n");
-        for (const char* name : {"perfSDKUrl", "customSDKUrl", "crashSDKUrl", "httpSamplingUrl"})
-            ini.write(QByteArray(name) + '=' + m_beacon.url(QStringLiteral("/other.gif")).toEncoded() + '\n');
-        ini.close();
-        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
 
         m_systemTls = QSslConfiguration::defaultConfiguration();
         QSslConfiguration::setDefaultConfiguration(service.clientSslConfiguration());
@@ -94,11 +86,35 @@ public:
         settle();
     }
 
+    // Sends the service's requests to another port of 127.0.0.1 (the service's own port
+    // again to undo); the monitor beacon stays where it is.
+    bool pointServiceAt(int port)
+    {
+        QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
+        ini.write("[hosts]\nim-center=" + host + "\npassport=" + host + "\nface-recognition=" + host + "\n");
+        ini.write("[endpoints]\nbusinessErrorSDK4JsonUrl=" + m_beacon.url(BUSINESS).toEncoded() + "\n");
+        for (const char* name : {"perfSDKUrl", "customSDKUrl", "crashSDKUrl", "httpSamplingUrl"})
+            ini.write(QByteArray(name) + '=' + m_beacon.url(QStringLiteral("/other.gif")).toEncoded() + '\n');
+        ini.close();
+        CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
+        return true;
+    }
+
     // What the service answers at path from now on; status 0 holds the answer back.
     void answerAt(const QString& path, int status, const QByteArray& body, const Headers& headers = {})
     {
         QMutexLocker lock(&m_mutex);
         m_answers[path] = Canned{status, body, headers};
+    }
+
+    // The service keeps the answer (200 with body) at path until releaseHeld().
+    void holdAnswerAt(const QString& path, const QByteArray& body)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answers[path] = Canned{200, body, {}, true};
     }
 
     // The business-error codes handed to the monitor since beginTest().
@@ -127,13 +143,14 @@ private:
         int status = 200;
         QByteArray body;
         Headers headers;
+        bool hold = false;
     };
 
     void answer(const LoopbackRequest& request, LoopbackReply& reply)
     {
         QMutexLocker lock(&m_mutex);
         const Canned canned = m_answers.value(QString::fromLatin1(request.path), Canned{404, QByteArray(), {}});
-        reply.hold = canned.status == 0;
+        reply.hold = canned.status == 0 || canned.hold;
         reply.status = canned.status == 0 ? 200 : canned.status;
         reply.body = canned.body;
         reply.headers = canned.headers;
