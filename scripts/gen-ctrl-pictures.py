@@ -51,12 +51,10 @@ def mini_to_taskbar():
     return image
 
 
-def repair_loading():
-    """Loading animation of the wait window: eight dots on a ring, a bright one running
-    round clockwise with a fading tail. Frames of an endlessly looping GIF."""
-    size, dots, radius, dot = 24, 8, 8, 2
-    # 0 transparent, then the tail from faint to the accent colour.
-    palette = [(255, 255, 255), (214, 218, 222), (160, 214, 199), (98, 201, 173), (52, 187, 156)]
+def _dot_ring(size, radius, dot, palette):
+    """Eight dots on a ring, a bright one running round clockwise with a fading tail:
+    frames of an endlessly looping GIF. palette: transparent, then faint to bright."""
+    dots = 8
     flat = [channel for colour in palette for channel in colour]
     frames = []
     for step in range(dots):
@@ -72,6 +70,16 @@ def repair_loading():
             draw.ellipse([round(x - dot), round(y - dot), round(x + dot), round(y + dot)], fill=colour)
         frames.append(frame)
     return frames
+
+
+def repair_loading():
+    """Loading animation of the wait window, in the accent colour on white."""
+    return _dot_ring(24, 8, 2, [(255, 255, 255), (214, 218, 222), (160, 214, 199), (98, 201, 173), (52, 187, 156)])
+
+
+def mask_loading():
+    """Loading animation of the loading mask: white dots on its dark shade."""
+    return _dot_ring(40, 13, 3, [(0, 0, 0), (120, 120, 120), (170, 170, 170), (215, 215, 215), (255, 255, 255)])
 
 
 SUPER = 4  # status pictures are drawn this many times larger, then reduced: smooth edges
@@ -258,6 +266,7 @@ def file_program():
 PICTURES = [
     ("commonctrls/bg_main.png", (64, 64), bg_main),
     ("commonctrls/kvim_repair_loading.gif", (24, 24), repair_loading),
+    ("../html/messagetemplate/index/images/loading.gif", (40, 40), mask_loading),
     ("frienddetail/defaultHead.png", (100, 100), default_head),
     ("systrayicon/MiniToTaskBar.png", (32, 32), mini_to_taskbar),
     ("commonctrls/kvim_dialog_icon_fail.png", (48, 48), dialog_fail),

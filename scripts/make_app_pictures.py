@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's own guide pages, guide buttons, chat-bubble packs, pop-up icons and
-list background slices.
+"""Draws the program's own guide pages, guide buttons, chat-bubble packs, pop-up icons, field
+state marks and list background slices.
 
 Pure Python (zlib + struct), so it runs anywhere: python3 scripts/make_app_pictures.py
 """
@@ -131,6 +131,29 @@ def warning_sign(path):
     write_png(path, 16, 16, pixel, 1, 3)
 
 
+def round_sign(path, size, colour, mark):
+    """A filled circle with a white cross ("cross") or tick ("tick"), size x size."""
+    c = (size - 1) / 2.0
+    r = size / 2.0 - 0.5
+    w = size / 16.0 * 1.1
+    def pixel(x, y):
+        if math.hypot(x - c, y - c) > r:
+            return (0, 0, 0, 0)
+        u, v = (x - c) / r, (y - c) / r
+        on = False
+        if mark == "cross":
+            on = (abs(u - v) < w * 0.18 or abs(u + v) < w * 0.18) and abs(u) < 0.42 and abs(v) < 0.42
+        elif mark == "tick":
+            # two strokes: down-right from (-0.45, 0) to (-0.1, 0.35), up-right to (0.45, -0.3)
+            def near(ax, ay, bx, by):
+                dx, dy = bx - ax, by - ay
+                t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+                return math.hypot(u - ax - t * dx, v - ay - t * dy) < 0.11
+            on = near(-0.45, 0.0, -0.1, 0.35) or near(-0.1, 0.35, 0.45, -0.3)
+        return (255, 255, 255, 255) if on else colour + (255,)
+    write_png(path, size, size, pixel, 1, 4)
+
+
 def list_slice(path, height, top_colour, bottom_colour):
     """A vertical gradient slice 599 wide."""
     a, b = rgb(top_colour), rgb(bottom_colour)
@@ -154,6 +177,12 @@ def main():
     icons = os.path.join(ROOT, "images", "icon")
     lucky_bag(os.path.join(icons, "kvim_fudai.png"))
     warning_sign(os.path.join(icons, "warn.png"))
+    # State marks beside the company registration fields, and its success picture.
+    buttons_red, accent, blue = rgb("#f04134"), rgb("#34BB9C"), rgb("#2b83fd")
+    round_sign(os.path.join(buttons, "kvim_btn_point_cancel_focus.png"), 16, buttons_red, "cross")
+    round_sign(os.path.join(buttons, "kvim_dialog_icon_sucess.png"), 16, accent, "tick")
+    round_sign(os.path.join(buttons, "kvim_dialog_icon_sucess_blue.png"), 16, blue, "tick")
+    round_sign(os.path.join(ROOT, "images", "loginwindow", "kvim_register_success.png"), 80, accent, "tick")
     mainwindow = os.path.join(ROOT, "images", "mainwindow")
     list_slice(os.path.join(mainwindow, "kvim_mainlist_t.png"), 129, "#2b83fd", "#e9f2ff")
     list_slice(os.path.join(mainwindow, "kvim_mainlist_m.png"), 8, "#f4f8ff", "#f4f8ff")

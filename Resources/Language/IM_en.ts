@@ -297,6 +297,156 @@
     </message>
 </context>
 <context>
+    <name>EnterpriseAgreement</name>
+    <message>
+        <source>disagreed</source>
+        <translation>Disagree</translation>
+    </message>
+    <message>
+        <source>agree</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>enterpriseRegister</source>
+        <translation>Register a company</translation>
+    </message>
+    <message>
+        <source>pellowTermsOfService</source>
+        <translation>Terms of Service</translation>
+    </message>
+</context>
+<context>
+    <name>EnterpriseRegister</name>
+    <message>
+        <source>enterpriseRegister</source>
+        <translation>Register a company</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>enterpriseName</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>inputEnterpriseName</source>
+        <translation>Enter the company name</translation>
+    </message>
+    <message>
+        <source>enterpriseNameTip</source>
+        <translation>4 to 50 characters, as on the business licence</translation>
+    </message>
+    <message>
+        <source>enterpriseForShort</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>pleaseInputTeamName</source>
+        <translation>Enter the short name</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortTip</source>
+        <translation>2 to 11 letters or digits; it becomes the company code</translation>
+    </message>
+    <message>
+        <source>companyScale</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>companyLocation</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>industry</source>
+        <translation>Industry</translation>
+    </message>
+    <message>
+        <source>checkPassword</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>inputPellowLoginPassword</source>
+        <translation>Enter your login password</translation>
+    </message>
+    <message>
+        <source>verifyPellowLoginPassword</source>
+        <translation>Your login password confirms who you are</translation>
+    </message>
+    <message>
+        <source>pleaseReadAndAgreeFirst</source>
+        <translation>Please read and accept the </translation>
+    </message>
+    <message>
+        <source>agreed</source>
+        <translation>Accepted: </translation>
+    </message>
+    <message>
+        <source>pellowTermsOfService</source>
+        <translation>Terms of Service</translation>
+    </message>
+    <message>
+        <source>register</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>registerSuccess</source>
+        <translation>Company registered</translation>
+    </message>
+    <message>
+        <source>beEnterpriseManagerTip</source>
+        <translation>You are now the company's administrator</translation>
+    </message>
+    <message>
+        <source>youCanLogin</source>
+        <translation>You can use the</translation>
+    </message>
+    <message>
+        <source>enterpriseManageBackground</source>
+        <translation>admin console</translation>
+    </message>
+    <message>
+        <source>manageEnterpriseInformation</source>
+        <translation>to manage it</translation>
+    </message>
+    <message>
+        <source>enterpriseNameFormRule</source>
+        <translation>Only ideographs, letters, digits and </translation>
+    </message>
+    <message>
+        <source>form</source>
+        <translation> are allowed</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortRule</source>
+        <translation>Only letters and digits are allowed</translation>
+    </message>
+    <message>
+        <source>mustInputField</source>
+        <translation>This field is required</translation>
+    </message>
+    <message>
+        <source>inputNormalEnterpriseNameLengthString</source>
+        <translation>The name needs 4 to 50 characters</translation>
+    </message>
+    <message>
+        <source>inputNormalEnterpriseForShortLengthString</source>
+        <translation>The short name needs 2 to 11 characters</translation>
+    </message>
+    <message>
+        <source>checkPasswordError</source>
+        <translation>Wrong password, please try again</translation>
+    </message>
+    <message>
+        <source>pleaseClickForgetPasswordAndRelogin</source>
+        <translation>Please reset your password with &quot;Forgot password&quot; and sign in again</translation>
+    </message>
+</context>
+<context>
     <name>ErrorMessage</name>
     <message>
         <source>close</source>
@@ -380,6 +530,21 @@
     </message>
 </context>
 <context>
+    <name>FaceDetectLoginAgreement</name>
+    <message>
+        <source>return</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>personalRegister</source>
+        <translation>Personal registration</translation>
+    </message>
+    <message>
+        <source>userUseAgreement</source>
+        <translation>Face login terms</translation>
+    </message>
+</context>
+<context>
     <name>HotLabel</name>
     <message>
         <source>modifyhotkey</source>
@@ -440,6 +605,17 @@
     <message>
         <source>notaddnewreply</source>
         <translation>You can add at most 10 quick replies</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingMaskWidget</name>
+    <message>
+        <source>加载中...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>loading</source>
+        <translation>Loading...</translation>
     </message>
 </context>
 <context>
@@ -648,6 +824,40 @@
     <message>
         <source>exportExpressFail</source>
         <translation>Failed to export the emoticon pack</translation>
+    </message>
+</context>
+<context>
+    <name>TermsDialog</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>UserTipWidget</name>
+    <message>
+        <source>pellowTip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>The network cannot be used now, please try again later</translation>
+    </message>
+    <message>
+        <source>enterpriseNameHasRegistered</source>
+        <translation>This company name is already registered</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortHasRegistered</source>
+        <translation>This short name is already registered</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

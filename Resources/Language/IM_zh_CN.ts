@@ -297,6 +297,156 @@
     </message>
 </context>
 <context>
+    <name>EnterpriseAgreement</name>
+    <message>
+        <source>disagreed</source>
+        <translation>不同意</translation>
+    </message>
+    <message>
+        <source>agree</source>
+        <translation>同意</translation>
+    </message>
+    <message>
+        <source>enterpriseRegister</source>
+        <translation>企业注册</translation>
+    </message>
+    <message>
+        <source>pellowTermsOfService</source>
+        <translation>服务条款</translation>
+    </message>
+</context>
+<context>
+    <name>EnterpriseRegister</name>
+    <message>
+        <source>enterpriseRegister</source>
+        <translation>企业注册</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>enterpriseName</source>
+        <translation>企业名称</translation>
+    </message>
+    <message>
+        <source>inputEnterpriseName</source>
+        <translation>请输入企业名称</translation>
+    </message>
+    <message>
+        <source>enterpriseNameTip</source>
+        <translation>4-50个字符，建议与营业执照上的名称一致</translation>
+    </message>
+    <message>
+        <source>enterpriseForShort</source>
+        <translation>企业简称</translation>
+    </message>
+    <message>
+        <source>pleaseInputTeamName</source>
+        <translation>请输入企业简称</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortTip</source>
+        <translation>2-11位字母或数字，注册后作为企业代码</translation>
+    </message>
+    <message>
+        <source>companyScale</source>
+        <translation>企业规模</translation>
+    </message>
+    <message>
+        <source>companyLocation</source>
+        <translation>所在地区</translation>
+    </message>
+    <message>
+        <source>industry</source>
+        <translation>所属行业</translation>
+    </message>
+    <message>
+        <source>checkPassword</source>
+        <translation>验证密码</translation>
+    </message>
+    <message>
+        <source>inputPellowLoginPassword</source>
+        <translation>请输入登录密码</translation>
+    </message>
+    <message>
+        <source>verifyPellowLoginPassword</source>
+        <translation>请输入当前账号的登录密码以验证身份</translation>
+    </message>
+    <message>
+        <source>pleaseReadAndAgreeFirst</source>
+        <translation>请先阅读并同意</translation>
+    </message>
+    <message>
+        <source>agreed</source>
+        <translation>已同意</translation>
+    </message>
+    <message>
+        <source>pellowTermsOfService</source>
+        <translation>《服务条款》</translation>
+    </message>
+    <message>
+        <source>register</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>registerSuccess</source>
+        <translation>企业注册成功</translation>
+    </message>
+    <message>
+        <source>beEnterpriseManagerTip</source>
+        <translation>您已成为该企业的管理员</translation>
+    </message>
+    <message>
+        <source>youCanLogin</source>
+        <translation>您可以登录</translation>
+    </message>
+    <message>
+        <source>enterpriseManageBackground</source>
+        <translation>企业管理后台</translation>
+    </message>
+    <message>
+        <source>manageEnterpriseInformation</source>
+        <translation>管理企业信息</translation>
+    </message>
+    <message>
+        <source>enterpriseNameFormRule</source>
+        <translation>名称只能由汉字、字母、数字和</translation>
+    </message>
+    <message>
+        <source>form</source>
+        <translation>组成</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortRule</source>
+        <translation>简称只能由字母和数字组成</translation>
+    </message>
+    <message>
+        <source>mustInputField</source>
+        <translation>此项为必填项</translation>
+    </message>
+    <message>
+        <source>inputNormalEnterpriseNameLengthString</source>
+        <translation>企业名称长度为4-50个字符</translation>
+    </message>
+    <message>
+        <source>inputNormalEnterpriseForShortLengthString</source>
+        <translation>企业简称长度为2-11个字符</translation>
+    </message>
+    <message>
+        <source>checkPasswordError</source>
+        <translation>密码错误，请重新输入</translation>
+    </message>
+    <message>
+        <source>pleaseClickForgetPasswordAndRelogin</source>
+        <translation>请点击忘记密码重置后重新登录</translation>
+    </message>
+</context>
+<context>
     <name>ErrorMessage</name>
     <message>
         <source>close</source>
@@ -380,6 +530,21 @@
     </message>
 </context>
 <context>
+    <name>FaceDetectLoginAgreement</name>
+    <message>
+        <source>return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>personalRegister</source>
+        <translation>个人注册</translation>
+    </message>
+    <message>
+        <source>userUseAgreement</source>
+        <translation>刷脸登录服务条款</translation>
+    </message>
+</context>
+<context>
     <name>HotLabel</name>
     <message>
         <source>modifyhotkey</source>
@@ -440,6 +605,17 @@
     <message>
         <source>notaddnewreply</source>
         <translation>最多只能添加10条快捷回复</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingMaskWidget</name>
+    <message>
+        <source>加载中...</source>
+        <translation>加载中...</translation>
+    </message>
+    <message>
+        <source>loading</source>
+        <translation>加载中...</translation>
     </message>
 </context>
 <context>
@@ -648,6 +824,40 @@
     <message>
         <source>exportExpressFail</source>
         <translation>导出表情包失败</translation>
+    </message>
+</context>
+<context>
+    <name>TermsDialog</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>UserTipWidget</name>
+    <message>
+        <source>pellowTip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>当前网络不可用，请稍后重试</translation>
+    </message>
+    <message>
+        <source>enterpriseNameHasRegistered</source>
+        <translation>该企业名称已被注册</translation>
+    </message>
+    <message>
+        <source>enterpriseForShortHasRegistered</source>
+        <translation>该企业简称已被注册</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

@@ -37,11 +37,18 @@ public:
 
     void endTest() { QVERIFY(m_double.finish()); }
 
+    // Sends the service's requests to another port of 127.0.0.1 (the service's own port
+    // again to undo); the monitor beacon stays where it is.
+    bool pointServiceAt(int port) { return m_double.pointServiceAt(port); }
+
     // What the service answers at path from now on; status 0 holds the answer back.
     void answerAt(const QString& path, int status, const QByteArray& body, const Headers& headers = {})
     {
         m_double.answerAt(path, status, body, headers);
     }
+
+    // The service keeps the answer (200 with body) at path until releaseHeld().
+    void holdAnswerAt(const QString& path, const QByteArray& body) { m_double.answerAt(path, 0, body); }
 
     // The business-error codes handed to the monitor since beginTest().
     QStringList businessErrorCodes()

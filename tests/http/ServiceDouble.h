@@ -66,27 +66,39 @@ public:
         if (!m_service.start() || !m_beacon.start())
             return false;
 
+        m_liveKeys = liveKeys;
+        m_moreHosts = moreHosts;
+        if (!pointServiceAt(m_service.port()))
+            return false;
+
+        m_systemTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
+        return true;
+    }
+
+    // Sends the service's hosts (not the monitor beacon) to another port of 127.0.0.1; the
+    // service's own port again undoes it. Live-table keys keep the service's own port, and
+    // lines added by extendOverrides are dropped.
+    bool pointServiceAt(int port)
+    {
         QFile ini(m_urlFolder.filePath(QStringLiteral("allurl.ini")));
         if (!ini.open(QIODevice::WriteOnly))
             return false;
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(m_service.port());
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
         ini.write("[hosts]\nim-center=" + host + '\n');
-        for (const QString& name : moreHosts)
+        for (const QString& name : m_moreHosts)
             ini.write(name.toLatin1() + '=' + host + '\n');
         ini.write("[endpoints]\n");
         ini.write(QByteArray("businessErrorSDK4JsonUrl=") + m_beacon.url(QString::fromLatin1(BUSINESS)).toEncoded() + "\n");
         for (const char* name : {"perfSDKUrl", "customSDKUrl", "crashSDKUrl", "httpSamplingUrl"})
             ini.write(QByteArray(name) + '=' + m_beacon.url(QStringLiteral("/other.gif")).toEncoded() + '\n');
         ini.write("[live]\n");
-        for (const QString& key : liveKeys) {
+        for (const QString& key : m_liveKeys) {
             const QString path = QStringLiteral("/live/") + key;
             ini.write(key.toLatin1() + '=' + m_service.url(path).toEncoded() + '\n');
         }
         ini.close();
         CUrlConfig::reloadOverridesFrom(m_urlFolder.path());
-
-        m_systemTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration::setDefaultConfiguration(m_service.clientSslConfiguration());
         return true;
     }
 
@@ -275,4 +287,6 @@ private:
     QMutex m_mutex;
     QMap<QString, QList<Answer>> m_answers;
     Answer m_otherwise{404, QByteArray(), {}};
+    QStringList m_liveKeys;
+    QStringList m_moreHosts;
 };
