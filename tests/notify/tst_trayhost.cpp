@@ -57,7 +57,8 @@ private slots:
         MessageData msg;
         msg.time = QStringLiteral("t1");
         tray->addUnreadMsg(QStringLiteral("u2002"), msg);
-        QTRY_VERIFY_WITH_TIMEOUT(icon->geometry().isValid() && icon->geometry().width() > 2, 10000);
+        // The icon reports (0, 0) until the host has embedded it at the right end of its panel.
+        QTRY_VERIFY_WITH_TIMEOUT(icon->geometry().isValid() && icon->geometry().left() > 0, 10000);
         QVERIFY(box->isHidden());
 
         QCursor::setPos(icon->geometry().center());
