@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QScreen>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -31,6 +32,10 @@ private slots:
         if (trayer.isEmpty())
             QSKIP("no tray host: the trayer program is not installed");
         CommonFun::setGlobalData(&m_context);
+        // The tray reads its pictures from beside the program.
+        const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources");
+        if (!QFileInfo::exists(pictures))
+            QFile::link(QStringLiteral(VEMBRO_BIN_DIR "/Resources"), pictures);
         m_host.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                               QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                               QStringLiteral("--height"), QStringLiteral("24")});
@@ -66,7 +71,7 @@ private slots:
         QVERIFY(!box->showTimer()->isActive());
         const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
         if (!shots.isEmpty()) {
-            QCoreApplication::sendPostedEvents();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
             QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/tray-hover.png")));
         }
 
