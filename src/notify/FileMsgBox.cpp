@@ -10,6 +10,7 @@
 #include "ctrls/PushButtonEx.h"
 #include "notify/INotifyMainWindow.h"
 #include "notify/NotifyLog.h"
+#include "notify/PopupForm.h"
 #include "notify/ScreenCorner.h"
 #include "notify/SystemTrayManager.h"
 
@@ -52,9 +53,7 @@ FileMsgBox::FileMsgBox(QWidget* parent)
 {
     m_timer.setParent(this);
     setupForm();
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    makeCornerPopup(this);
     setAttribute(Qt::WA_DeleteOnClose);
     m_macMinMax->hide();
     m_btnClose->setIconText(QString(QChar(0xE62C)), 12, 3);
@@ -148,20 +147,13 @@ void FileMsgBox::setupForm()
     bottomRow->setContentsMargins(10, 0, 10, 0);
     bottomRow->setSpacing(10);
     bottomRow->addStretch(1);
-    m_acceptBtn = new PushButtonEx(bottom);
-    m_acceptBtn->setObjectName(QStringLiteral("Accept_btn"));
-    m_acceptBtn->setFixedSize(70, 30);
-    m_saveAsBtn = new PushButtonEx(bottom);
-    m_saveAsBtn->setObjectName(QStringLiteral("SaveAs_btn"));
+    m_acceptBtn = addRowButton(bottomRow, bottom, "Accept_btn", 70);
+    m_saveAsBtn = addRowButton(bottomRow, bottom, "SaveAs_btn", 70);
+    // Its text decides its width.
     m_saveAsBtn->setMinimumSize(70, 30);
-    m_saveAsBtn->setFixedHeight(30);
+    m_saveAsBtn->setMaximumWidth(QWIDGETSIZE_MAX);
     m_saveAsBtn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_refuseBtn = new PushButtonEx(bottom);
-    m_refuseBtn->setObjectName(QStringLiteral("Refuse_btn"));
-    m_refuseBtn->setFixedSize(70, 30);
-    bottomRow->addWidget(m_acceptBtn);
-    bottomRow->addWidget(m_saveAsBtn);
-    bottomRow->addWidget(m_refuseBtn);
+    m_refuseBtn = addRowButton(bottomRow, bottom, "Refuse_btn", 70);
     column->addWidget(bottom);
     retranslateForm();
 }

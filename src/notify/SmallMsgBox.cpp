@@ -10,6 +10,7 @@
 #include "ctrls/PushButtonEx.h"
 #include "notify/INotifyMainWindow.h"
 #include "notify/NotifyLog.h"
+#include "notify/PopupForm.h"
 #include "notify/RequestListDelegate.h"
 #include "notify/SystemTrayManager.h"
 #include "records/ServiceNumData.h"
@@ -197,14 +198,8 @@ void SmallMsgBox::setupForm()
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 0, 10, 5);
     buttons->addStretch(1);
-    m_abortShakeBtn = new PushButtonEx(bottom);
-    m_abortShakeBtn->setObjectName(QStringLiteral("AbortShake_btn"));
-    m_abortShakeBtn->setFixedSize(72, 30);
-    m_reviewAllBtn = new PushButtonEx(bottom);
-    m_reviewAllBtn->setObjectName(QStringLiteral("ReviewAll_btn"));
-    m_reviewAllBtn->setFixedSize(72, 30);
-    buttons->addWidget(m_abortShakeBtn);
-    buttons->addWidget(m_reviewAllBtn);
+    m_abortShakeBtn = addRowButton(buttons, bottom, "AbortShake_btn");
+    m_reviewAllBtn = addRowButton(buttons, bottom, "ReviewAll_btn");
     column->addWidget(bottom);
     retranslateForm();
 }

@@ -7,6 +7,7 @@
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/PushButtonEx.h"
 #include "notify/BiuMsgBox.h"
+#include "notify/PopupForm.h"
 #include "notify/ScreenCorner.h"
 #include "notify/SystemTrayManager.h"
 
@@ -39,9 +40,7 @@ VNCMsgBox::VNCMsgBox(QWidget* parent)
 {
     m_timer.setParent(this);
     setupForm();
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    makeCornerPopup(this);
     m_backWidget->setTitleHeight(114);
     m_backWidget->setTranslucent(true);
     m_btnClose->setIconText(QString(QChar(0xE62C)), 12, 3);
@@ -143,18 +142,9 @@ void VNCMsgBox::setupForm()
     bottomRow->setContentsMargins(0, 15, 10, 8);
     bottomRow->setSpacing(5);
     bottomRow->addStretch(1);
-    m_lookupBtn = new PushButtonEx(bottom);
-    m_lookupBtn->setObjectName(QStringLiteral("Lookup_btn"));
-    m_lookupBtn->setFixedSize(72, 30);
-    m_acceptBtn = new PushButtonEx(bottom);
-    m_acceptBtn->setObjectName(QStringLiteral("Accept_btn"));
-    m_acceptBtn->setFixedSize(72, 30);
-    m_refuseBtn = new PushButtonEx(bottom);
-    m_refuseBtn->setObjectName(QStringLiteral("Refuse_btn"));
-    m_refuseBtn->setFixedSize(72, 30);
-    bottomRow->addWidget(m_lookupBtn);
-    bottomRow->addWidget(m_acceptBtn);
-    bottomRow->addWidget(m_refuseBtn);
+    m_lookupBtn = addRowButton(bottomRow, bottom, "Lookup_btn");
+    m_acceptBtn = addRowButton(bottomRow, bottom, "Accept_btn");
+    m_refuseBtn = addRowButton(bottomRow, bottom, "Refuse_btn");
     column->addWidget(bottom);
     retranslateForm();
 }

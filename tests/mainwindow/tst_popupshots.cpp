@@ -8,8 +8,9 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 
+#include "ShotDesk.h"
+
 #include <QDir>
-#include <QPainter>
 #include <QTranslator>
 #include <QtTest>
 
@@ -23,21 +24,7 @@ class TestPopupShots : public QObject
     QTranslator m_translator;
     QString m_shots;
 
-    void shoot(QWidget* widget, const QString& name)
-    {
-        // Layouts settle on posted events, as they would in the running program.
-        QCoreApplication::sendPostedEvents();
-        const QPixmap shot = widget->grab();
-        QVERIFY(!shot.isNull());
-        if (m_shots.isEmpty())
-            return;
-        QImage desk(shot.size() + QSize(40, 40), QImage::Format_ARGB32);
-        desk.fill(QColor(QStringLiteral("#9aa0a6")));
-        QPainter painter(&desk);
-        painter.drawPixmap(20, 20, shot);
-        painter.end();
-        QVERIFY(desk.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void shoot(QWidget* widget, const QString& name) { QVERIFY(shootOnDesk(widget, m_shots, name)); }
 
 private slots:
     void initTestCase()

@@ -25,7 +25,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        auto* busEvent = event->type() == BaseEvent::EventType ? dynamic_cast<BaseEvent*>(event) : nullptr;
+        BaseEvent* busEvent = asBusEvent(event);
         if (!busEvent)
             return false;
         QByteArray payload = busEvent->payload;

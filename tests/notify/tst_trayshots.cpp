@@ -3,13 +3,13 @@
 #include "notify/SystemTrayManager.h"
 #include "notify/VNCMsgBox.h"
 
+#include "ShotDesk.h"
 #include "TempHome.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 
 #include <QDir>
-#include <QPainter>
 #include <QTranslator>
 #include <QtTest>
 
@@ -24,20 +24,7 @@ class TestTrayShots : public QObject
     QTranslator m_translator;
     QString m_shots;
 
-    void shoot(QWidget* widget, const QString& name)
-    {
-        QCoreApplication::sendPostedEvents();
-        const QPixmap shot = widget->grab();
-        QVERIFY(!shot.isNull());
-        if (m_shots.isEmpty())
-            return;
-        QImage desk(shot.size() + QSize(40, 40), QImage::Format_ARGB32);
-        desk.fill(QColor(QStringLiteral("#9aa0a6")));
-        QPainter painter(&desk);
-        painter.drawPixmap(20, 20, shot);
-        painter.end();
-        QVERIFY(desk.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void shoot(QWidget* widget, const QString& name) { QVERIFY(shootOnDesk(widget, m_shots, name)); }
 
 private slots:
     void initTestCase()
