@@ -10,7 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev qtwebengine5-dev libqt5webchannel5-dev
   libunwind-dev libdw-dev libx11-dev libxss-dev llvm-14
   libbenchmark-dev
-  sqlite3 mplayer fonts-noto-cjk xvfb xauth
+  sqlite3 mplayer fonts-noto-cjk xvfb xauth trayer
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -163,7 +163,50 @@ def list_slice(path, height, top_colour, bottom_colour):
     write_png(path, 599, height, pixel)
 
 
+def tray_picture(path, colour, mark=None, hollow=False):
+    """A 16 x 16 round tray picture: a filled disc (a ring when hollow) with an optional mark:
+    "away" a white clock hand, "busy" a white bar, "offline" grey, "group" two heads,
+    "control" a screen."""
+    c = rgb(colour)
+
+    def pixel(x, y):
+        dx, dy = x - 7.5, y - 7.5
+        r = math.hypot(dx, dy)
+        if r > 7.5:
+            return (0, 0, 0, 0)
+        if hollow and r < 5.0:
+            return (0, 0, 0, 0)
+        white = (255, 255, 255, 255)
+        if mark == "away" and ((abs(dx) < 1.0 and -5 < dy < 0.5) or (abs(dy) < 1.0 and -0.5 < dx < 4)):
+            return white
+        if mark == "busy" and abs(dy) < 1.3 and abs(dx) < 4.5:
+            return white
+        if mark == "group":
+            for cx, cy, rad in ((5.0, 5.5, 2.2), (10.0, 5.5, 2.2)):
+                if math.hypot(x - cx, y - cy) < rad:
+                    return white
+            if 9 < y < 13 and 2 < x < 13:
+                return white
+        if mark == "control":
+            if 3 < x < 12 and 4 < y < 10 and not (4.5 < x < 10.5 and 5.5 < y < 8.5):
+                return white
+            if 6.5 < x < 8.5 and 10 <= y < 12:
+                return white
+        return c + (255,)
+    write_png(path, 16, 16, pixel, scale=1, samples=4)
+
+
 def main():
+    tray = os.path.join(ROOT, "images", "systrayicon")
+    tray_picture(os.path.join(tray, "kvim_ic_taskbar.png"), "#34BB9C")
+    tray_picture(os.path.join(tray, "kvim_ic_taskbar_away.png"), "#f4a01a", "away")
+    tray_picture(os.path.join(tray, "kvim_ic_taskbar_busy.png"), "#ff383c", "busy")
+    tray_picture(os.path.join(tray, "kvim_ic_taskbar_offline.png"), "#9a9a9a")
+    tray_picture(os.path.join(tray, "loading1.png"), "#34BB9C", hollow=True)
+    tray_picture(os.path.join(tray, "loading2.png"), "#9ddcc9", hollow=True)
+    tray_picture(os.path.join(tray, "ic_portrait_group.png"), "#2b83fd", "group")
+    tray_picture(os.path.join(tray, "ic_tray_control.png"), "#2b83fd", "control")
+
     buttons = os.path.join(ROOT, "images", "commonctrls")
     green = rgb("#34BB9C")
     for glyph, size in (("left", 52), ("right", 52), ("close", 26)):

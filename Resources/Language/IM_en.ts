@@ -545,6 +545,73 @@
     </message>
 </context>
 <context>
+    <name>FileMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>muc</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>uploadedDiscussGroupShareFile</source>
+        <translation>uploaded a shared group file</translation>
+    </message>
+    <message>
+        <source>sendCloudFile</source>
+        <translation>sent a cloud file</translation>
+    </message>
+    <message>
+        <source>sendDiscussGroupFile</source>
+        <translation>sent a group file</translation>
+    </message>
+    <message>
+        <source>sendYouCloudFile</source>
+        <translation>sent you a cloud file</translation>
+    </message>
+    <message>
+        <source>sendYouFile</source>
+        <translation>sent you a file</translation>
+    </message>
+    <message>
+        <source>receive</source>
+        <translation>Receive</translation>
+    </message>
+</context>
+<context>
     <name>HotLabel</name>
     <message>
         <source>modifyhotkey</source>
@@ -827,6 +894,99 @@
     </message>
 </context>
 <context>
+    <name>RequestListDelegate</name>
+    <message>
+        <source>microsoftyahei</source>
+        <translation>Noto Sans CJK SC</translation>
+    </message>
+</context>
+<context>
+    <name>SmallMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>消息盒子</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>取消闪烁</source>
+        <translation>Stop flashing</translation>
+    </message>
+    <message>
+        <source>查看全部</source>
+        <translation>Read all</translation>
+    </message>
+    <message>
+        <source>muc</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>customer</source>
+        <translation>Service desk</translation>
+    </message>
+    <message>
+        <source>service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>messageBox</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>cancelFlicker</source>
+        <translation>Stop flashing</translation>
+    </message>
+    <message>
+        <source>readAll</source>
+        <translation>Read all</translation>
+    </message>
+</context>
+<context>
+    <name>SystemTrayManager</name>
+    <message>
+        <source>online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>leave</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>openMainPanel</source>
+        <translation>Open main window</translation>
+    </message>
+    <message>
+        <source>openlogindialog</source>
+        <translation>Open sign-in window</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>changeUser</source>
+        <translation>Switch account</translation>
+    </message>
+    <message>
+        <source>user</source>
+        <translation>User: </translation>
+    </message>
+    <message>
+        <source>status</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
     <name>TermsDialog</name>
     <message>
         <source>close</source>
@@ -896,6 +1056,53 @@
     <message>
         <source>close</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>VNCMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>Refuse</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>requestremote</source>
+        <translation>asks for remote assistance</translation>
+    </message>
+    <message>
+        <source>remotetip</source>
+        <translation>Remote assistance</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>refuse</source>
+        <translation>Refuse</translation>
     </message>
 </context>
 </TS>

@@ -545,6 +545,73 @@
     </message>
 </context>
 <context>
+    <name>FileMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>接收</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>muc</source>
+        <translation>群聊</translation>
+    </message>
+    <message>
+        <source>uploadedDiscussGroupShareFile</source>
+        <translation>上传了群共享文件</translation>
+    </message>
+    <message>
+        <source>sendCloudFile</source>
+        <translation>发送了云文件</translation>
+    </message>
+    <message>
+        <source>sendDiscussGroupFile</source>
+        <translation>发送了群文件</translation>
+    </message>
+    <message>
+        <source>sendYouCloudFile</source>
+        <translation>给你发送了云文件</translation>
+    </message>
+    <message>
+        <source>sendYouFile</source>
+        <translation>给你发送了文件</translation>
+    </message>
+    <message>
+        <source>receive</source>
+        <translation>接收</translation>
+    </message>
+</context>
+<context>
     <name>HotLabel</name>
     <message>
         <source>modifyhotkey</source>
@@ -827,6 +894,99 @@
     </message>
 </context>
 <context>
+    <name>RequestListDelegate</name>
+    <message>
+        <source>microsoftyahei</source>
+        <translation>微软雅黑</translation>
+    </message>
+</context>
+<context>
+    <name>SmallMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>消息盒子</source>
+        <translation>消息盒子</translation>
+    </message>
+    <message>
+        <source>取消闪烁</source>
+        <translation>取消闪烁</translation>
+    </message>
+    <message>
+        <source>查看全部</source>
+        <translation>查看全部</translation>
+    </message>
+    <message>
+        <source>muc</source>
+        <translation>群聊</translation>
+    </message>
+    <message>
+        <source>customer</source>
+        <translation>客服</translation>
+    </message>
+    <message>
+        <source>service</source>
+        <translation>服务号</translation>
+    </message>
+    <message>
+        <source>messageBox</source>
+        <translation>消息盒子</translation>
+    </message>
+    <message>
+        <source>cancelFlicker</source>
+        <translation>取消闪烁</translation>
+    </message>
+    <message>
+        <source>readAll</source>
+        <translation>查看全部</translation>
+    </message>
+</context>
+<context>
+    <name>SystemTrayManager</name>
+    <message>
+        <source>online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>leave</source>
+        <translation>离开</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>openMainPanel</source>
+        <translation>打开主面板</translation>
+    </message>
+    <message>
+        <source>openlogindialog</source>
+        <translation>打开登录窗口</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>changeUser</source>
+        <translation>切换账号</translation>
+    </message>
+    <message>
+        <source>user</source>
+        <translation>用户：</translation>
+    </message>
+    <message>
+        <source>status</source>
+        <translation>状态</translation>
+    </message>
+</context>
+<context>
     <name>TermsDialog</name>
     <message>
         <source>close</source>
@@ -896,6 +1056,53 @@
     <message>
         <source>close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>VNCMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>requestremote</source>
+        <translation>请求远程协助</translation>
+    </message>
+    <message>
+        <source>remotetip</source>
+        <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>refuse</source>
+        <translation>拒绝</translation>
     </message>
 </context>
 </TS>

@@ -23,6 +23,12 @@
 
 #include <memory>
 
+// The bus event behind a Qt event, or null.
+inline BaseEvent* asBusEvent(QEvent* event)
+{
+    return event->type() == BaseEvent::EventType ? dynamic_cast<BaseEvent*>(event) : nullptr;
+}
+
 // Answers EVT_QUERY_FRIEND_DATA in the data cache's place and notes the urgent messages the
 // chat window is asked to show.
 class FriendAnswers : public QObject
@@ -34,7 +40,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        auto* busEvent = event->type() == BaseEvent::EventType ? dynamic_cast<BaseEvent*>(event) : nullptr;
+        BaseEvent* busEvent = asBusEvent(event);
         if (!busEvent)
             return false;
         QByteArray payload = busEvent->payload;
