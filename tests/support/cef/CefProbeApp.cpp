@@ -46,6 +46,11 @@ bool isProbe(CefRefPtr<CefFrame> frame)
     return frame->GetURL().ToString().find("probe") != std::string::npos;
 }
 
+bool isProbeSub(CefRefPtr<CefFrame> frame)
+{
+    return frame->GetURL().ToString().find("probe-sub") != std::string::npos;
+}
+
 } // namespace
 
 const char* const CefProbeApp::kMethods[] = {"call", "other"};
@@ -57,6 +62,7 @@ void CefProbeApp::OnWebKitInitialized()
     config.js_query_function = "QCefQuery";
     config.js_cancel_function = "QCefQueryCancel";
     router = CefMessageRouterRendererSide::Create(config);
+    subRouter = CefMessageRouterRendererSide::Create(config);
 }
 
 void CefProbeApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -64,7 +70,7 @@ void CefProbeApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefF
 {
     if (!isProbe(frame))
         return;
-    router->OnContextCreated(browser, frame, context);
+    (isProbeSub(frame) ? subRouter : router)->OnContextCreated(browser, frame, context);
     CefRefPtr<CefV8Value> object = CefV8Value::CreateObject(nullptr, nullptr);
     CefRefPtr<CefV8Handler> handler = new ProbeHandler(browser, frame);
     for (const char* method : kMethods)
@@ -76,12 +82,14 @@ void CefProbeApp::OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<Cef
                                     CefRefPtr<CefV8Context> context)
 {
     router->OnContextReleased(browser, frame, context);
+    subRouter->OnContextReleased(browser, frame, context);
 }
 
 bool CefProbeApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                            CefProcessId source_process, CefRefPtr<CefProcessMessage> message)
 {
-    if (router->OnProcessMessageReceived(browser, frame, source_process, message))
+    if (router->OnProcessMessageReceived(browser, frame, source_process, message)
+        || subRouter->OnProcessMessageReceived(browser, frame, source_process, message))
         return true;
     if (message->GetName() == kExtraInfoMessage) {
         CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(kExtraInfoMessage);
