@@ -192,6 +192,39 @@ private slots:
         QCOMPARE(frames.size(), 2);
     }
 
+    // Pages whose frames reach the runtime by other ways than a qrc page: a srcdoc frame has no
+    // URL of its own, and a file page asks across schemes.
+    void objectsComeBeforeTheFirstScriptOfOtherPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("srcdoc frame") << "qrc:/cefengine/probe-srcdoc.html";
+        QTest::newRow("file page") << "probe.html";
+    }
+    void objectsComeBeforeTheFirstScriptOfOtherPages()
+    {
+        QFETCH(QString, page);
+        QTemporaryDir dir;
+        if (!page.contains(QLatin1Char(':'))) {
+            for (const char* file : {"probe.html", "probe-sub.html"})
+                QVERIFY(QFile::copy(QStringLiteral(":/cefengine/") + file, dir.filePath(file)));
+            page = QUrl::fromLocalFile(dir.filePath(page)).toString();
+        }
+        CefRefPtr<BridgeClient> client = new BridgeClient;
+        CefWindowInfo info;
+        QVERIFY(CefBrowserHost::CreateBrowser(info, client.get(), page.toStdString(), CefBrowserSettings(), nullptr,
+                                              nullptr));
+        QTRY_COMPARE(client->count("OnAfterCreated"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(client->withFirstValue("string:first").size() == 2, 30000);
+        QSet<int> frames;
+        for (const auto& call : client->withFirstValue("string:first")) {
+            QCOMPARE(call.values.value(1), QStringLiteral("string:object"));
+            frames << call.frame;
+        }
+        QCOMPARE(frames.size(), 2);
+        client->browser()->GetHost()->CloseBrowser(true);
+        QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 10000);
+    }
+
     void argumentsKeepTheirKinds()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());

@@ -41,9 +41,11 @@ private:
     IMPLEMENT_REFCOUNTING(ProbeHandler);
 };
 
+// A srcdoc frame's URL is the same for all; such frames are named instead.
 bool isProbe(CefRefPtr<CefFrame> frame)
 {
-    return frame->GetURL().ToString().find("probe") != std::string::npos;
+    return frame->GetURL().ToString().find("probe") != std::string::npos
+           || frame->GetName().ToString().find("probe") != std::string::npos;
 }
 
 bool isProbeSub(CefRefPtr<CefFrame> frame)
