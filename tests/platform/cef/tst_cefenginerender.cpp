@@ -209,11 +209,8 @@ private slots:
                 QVERIFY(QFile::copy(QStringLiteral(":/cefengine/") + file, dir.filePath(file)));
             page = QUrl::fromLocalFile(dir.filePath(page)).toString();
         }
-        CefRefPtr<BridgeClient> client = new BridgeClient;
-        CefWindowInfo info;
-        QVERIFY(CefBrowserHost::CreateBrowser(info, client.get(), page.toStdString(), CefBrowserSettings(), nullptr,
-                                              nullptr));
-        QTRY_COMPARE(client->count("OnAfterCreated"), 1);
+        CefRefPtr<BridgeClient> client = openPage(page);
+        QVERIFY(client);
         QTRY_VERIFY_WITH_TIMEOUT(client->withFirstValue("string:first").size() == 2, 30000);
         QSet<int> frames;
         for (const auto& call : client->withFirstValue("string:first")) {
@@ -221,8 +218,35 @@ private slots:
             frames << call.frame;
         }
         QCOMPARE(frames.size(), 2);
-        client->browser()->GetHost()->CloseBrowser(true);
-        QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 10000);
+        closePage(client);
+    }
+
+    // A frame in a frame names its own parent, on both sides of the runtime; a sibling before
+    // its parent does not mislead it.
+    void nestedFramesKnowTheirParents()
+    {
+        CefRefPtr<BridgeClient> client = openPage("qrc:/cefengine/probe-nested.html");
+        QVERIFY(client);
+        QTRY_VERIFY_WITH_TIMEOUT(client->withFirstValue("string:first").size() == 4, 30000);
+        sendEvent(client->browser(), 0, "testObject.parent(location.pathname + location.search)");
+        QTRY_COMPARE_WITH_TIMEOUT(parentsSeen(client).size(), 4, 10000);
+        const QMap<QString, QPair<int, int>> frames = parentsSeen(client);
+        const int mainFrame = int(client->browser()->GetMainFrame()->GetIdentifier());
+        const int midFrame = frames.value("/cefengine/probe-mid.html").first;
+        const QMap<QString, int> parents{{"/cefengine/probe-nested.html", 0},
+                                         {"/cefengine/probe-sub.html", mainFrame},
+                                         {"/cefengine/probe-mid.html", mainFrame},
+                                         {"/cefengine/probe-sub.html?deep", midFrame}};
+        QCOMPARE(frames.keys(), parents.keys());
+        for (auto it = frames.cbegin(); it != frames.cend(); ++it) {
+            QCOMPARE(it.value().second, parents.value(it.key()));
+            CefRefPtr<CefFrame> frame = client->browser()->GetFrame(it.value().first);
+            QVERIFY(frame);
+            CefRefPtr<CefFrame> parent = frame->GetParent();
+            QCOMPARE(parent ? int(parent->GetIdentifier()) : 0, parents.value(it.key()));
+        }
+        QCOMPARE(frames.value("/cefengine/probe-nested.html").first, mainFrame);
+        closePage(client);
     }
 
     void argumentsKeepTheirKinds()
@@ -331,6 +355,31 @@ private slots:
     }
 
 private:
+    static CefRefPtr<BridgeClient> openPage(const QString& url)
+    {
+        CefRefPtr<BridgeClient> client = new BridgeClient;
+        CefWindowInfo info;
+        if (!CefBrowserHost::CreateBrowser(info, client.get(), url.toStdString(), CefBrowserSettings(), nullptr, nullptr))
+            return nullptr;
+        return client;
+    }
+    static void closePage(CefRefPtr<BridgeClient> client)
+    {
+        QTRY_COMPARE(client->count("OnAfterCreated"), 1);
+        client->browser()->GetHost()->CloseBrowser(true);
+        QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 10000);
+    }
+
+    // Page -> its frame and that frame's parent on the render side, as "parent" calls told.
+    static QMap<QString, QPair<int, int>> parentsSeen(CefRefPtr<BridgeClient> client)
+    {
+        QMap<QString, QPair<int, int>> frames;
+        for (const auto& call : client->pageCalls())
+            if (call.method == QLatin1String("parent"))
+                frames.insert(call.values.value(0).mid(7), {call.frame, call.values.value(1).mid(4).toInt()});
+        return frames;
+    }
+
     // The sub-frame of the current document: the last frame other than the main one whose
     // first script ran.
     int currentSubFrame() const

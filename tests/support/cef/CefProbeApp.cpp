@@ -28,6 +28,11 @@ public:
             else
                 args->SetNull(3 + i);
         }
+        // "parent" adds the id of the frame's parent as the render side sees it (0: none).
+        if (name == "parent") {
+            CefRefPtr<CefFrame> parent = frame_->GetParent();
+            args->SetInt(args->GetSize(), parent ? static_cast<int>(parent->GetIdentifier()) : 0);
+        }
         const bool sent = browser_ != nullptr;
         if (sent)
             browser_->GetMainFrame()->SendProcessMessage(PID_BROWSER, message);
@@ -55,7 +60,7 @@ bool isProbeSub(CefRefPtr<CefFrame> frame)
 
 } // namespace
 
-const char* const CefProbeApp::kMethods[] = {"call", "other"};
+const char* const CefProbeApp::kMethods[] = {"call", "other", "parent"};
 const char CefProbeApp::kExtraInfoMessage[] = "Probe#ExtraInfo";
 
 void CefProbeApp::OnWebKitInitialized()
