@@ -1,7 +1,10 @@
 // Ten sub-frames loaded through the runtime (a render process asked for every frame's window
 // objects before the frame's scripts run) against the same page in a bare QWebEnginePage.
+// Both pages are shown alike, in a native view of the runtime's default size, on the runtime's
+// profile, and each loads the page once before it is timed, so the ratio is the bridge's cost.
 // Needs an X server: run under xvfb-run with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
+#include "browser/CefRuntime.h"
 #include "browser/CefRenderProcess.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
@@ -18,6 +21,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <atomic>
 #include <chrono>
@@ -59,20 +63,31 @@ void spin(Done done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Loads the page in the bare view and waits for the end; the seconds it took.
+double bareLoad(QWebEnginePage& page)
+{
+    bool finished = false;
+    QMetaObject::Connection c = QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
+    const auto start = std::chrono::steady_clock::now();
+    page.load(pageUrl());
+    spin([&]() { return finished; });
+    QObject::disconnect(c);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BareLoad(benchmark::State& state)
 {
-    // Off the record, as the runtime's own profile.
-    QWebEngineProfile profile;
-    QWebEnginePage page(&profile);
-    for (auto _ : state) {
-        bool finished = false;
-        QMetaObject::Connection c = QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
-        const auto start = std::chrono::steady_clock::now();
-        page.load(pageUrl());
-        spin([&]() { return finished; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        QObject::disconnect(c);
-    }
+    // Shown as the runtime shows a browser without a parent window.
+    QWebEnginePage page(CefRuntime::profile());
+    QWebEngineView view;
+    view.setPage(&page);
+    view.setAttribute(Qt::WA_NativeWindow);
+    view.setGeometry(0, 0, 800, 600);
+    view.show();
+    bareLoad(page);
+    for (auto _ : state)
+        state.SetIterationTime(bareLoad(page));
+    view.setPage(nullptr);
 }
 
 class LoadClient : public CefClient, public CefLoadHandler
@@ -94,13 +109,16 @@ void RuntimeLoad(benchmark::State& state)
     CefRefPtr<LoadClient> client = new LoadClient;
     CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "about:blank", CefBrowserSettings(), nullptr, nullptr);
     spin([&]() { return client->loads.load() >= 1; });
-    for (auto _ : state) {
+    const auto load = [&]() {
         const int before = client->loads.load();
         const auto start = std::chrono::steady_clock::now();
         client->browser->GetMainFrame()->LoadURL(pageUrl().toString().toStdString());
         spin([&]() { return client->loads.load() > before; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    load();
+    for (auto _ : state)
+        state.SetIterationTime(load());
     client->browser->GetHost()->CloseBrowser(true);
 }
 

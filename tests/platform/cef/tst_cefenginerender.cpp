@@ -52,6 +52,15 @@ public:
         return CefRecordingClient::OnProcessMessageReceived(browser, frame, source, message);
     }
 
+    // The router hears of navigations, as the program's client tells it.
+    bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                        bool user_gesture, bool is_redirect) override
+    {
+        if (router)
+            router->OnBeforeBrowse(browser, frame);
+        return CefRecordingClient::OnBeforeBrowse(browser, frame, request, user_gesture, is_redirect);
+    }
+
     CefRefPtr<CefMessageRouterBrowserSide> router;
 
     QList<PageCall> pageCalls() const
@@ -84,19 +93,54 @@ void sendEvent(CefRefPtr<CefBrowser> browser, int frame, const char* script)
     browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, event);
 }
 
-// Answers "good" with success and anything else with a failure.
+// Answers "good" with success, "echo:<text>" with the text, keeps "hold" unanswered and fails
+// anything else.
 class Answers : public CefMessageRouterBrowserSide::Handler
 {
 public:
     bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64, const CefString& request, bool,
                  CefRefPtr<Callback> callback) override
     {
-        if (request.ToString() == "good")
+        const QString text = QString::fromStdString(request.ToString());
+        if (text == QLatin1String("good")) {
             callback->Success("fine");
-        else
+        } else if (text.startsWith(QLatin1String("echo:"))) {
+            callback->Success(text.mid(5).toStdString());
+        } else if (text == QLatin1String("hold")) {
+            QMutexLocker lock(&mutex_);
+            held_ << callback;
+        } else {
             callback->Failure(7, "nope");
+        }
         return true;
     }
+    void OnQueryCanceled(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64) override
+    {
+        QMutexLocker lock(&mutex_);
+        ++cancelled_;
+    }
+
+    QList<CefRefPtr<Callback>> held() const
+    {
+        QMutexLocker lock(&mutex_);
+        return held_;
+    }
+    int cancelled() const
+    {
+        QMutexLocker lock(&mutex_);
+        return cancelled_;
+    }
+    void reset()
+    {
+        QMutexLocker lock(&mutex_);
+        held_.clear();
+        cancelled_ = 0;
+    }
+
+private:
+    mutable QMutex mutex_;
+    QList<CefRefPtr<Callback>> held_;
+    int cancelled_ = 0;
 };
 
 } // namespace
@@ -148,6 +192,63 @@ private slots:
         QCOMPARE(frames.size(), 2);
     }
 
+    // Pages whose frames reach the runtime by other ways than a qrc page: a srcdoc frame has no
+    // URL of its own, and a file page asks across schemes.
+    void objectsComeBeforeTheFirstScriptOfOtherPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("srcdoc frame") << "qrc:/cefengine/probe-srcdoc.html";
+        QTest::newRow("file page") << "probe.html";
+    }
+    void objectsComeBeforeTheFirstScriptOfOtherPages()
+    {
+        QFETCH(QString, page);
+        QTemporaryDir dir;
+        if (!page.contains(QLatin1Char(':'))) {
+            for (const char* file : {"probe.html", "probe-sub.html"})
+                QVERIFY(QFile::copy(QStringLiteral(":/cefengine/") + file, dir.filePath(file)));
+            page = QUrl::fromLocalFile(dir.filePath(page)).toString();
+        }
+        CefRefPtr<BridgeClient> client = openPage(page);
+        QVERIFY(client);
+        QTRY_VERIFY_WITH_TIMEOUT(client->withFirstValue("string:first").size() == 2, 30000);
+        QSet<int> frames;
+        for (const auto& call : client->withFirstValue("string:first")) {
+            QCOMPARE(call.values.value(1), QStringLiteral("string:object"));
+            frames << call.frame;
+        }
+        QCOMPARE(frames.size(), 2);
+        closePage(client);
+    }
+
+    // A frame in a frame names its own parent, on both sides of the runtime; a sibling before
+    // its parent does not mislead it.
+    void nestedFramesKnowTheirParents()
+    {
+        CefRefPtr<BridgeClient> client = openPage("qrc:/cefengine/probe-nested.html");
+        QVERIFY(client);
+        QTRY_VERIFY_WITH_TIMEOUT(client->withFirstValue("string:first").size() == 4, 30000);
+        sendEvent(client->browser(), 0, "testObject.parent(location.pathname + location.search)");
+        QTRY_COMPARE_WITH_TIMEOUT(parentsSeen(client).size(), 4, 10000);
+        const QMap<QString, QPair<int, int>> frames = parentsSeen(client);
+        const int mainFrame = int(client->browser()->GetMainFrame()->GetIdentifier());
+        const int midFrame = frames.value("/cefengine/probe-mid.html").first;
+        const QMap<QString, int> parents{{"/cefengine/probe-nested.html", 0},
+                                         {"/cefengine/probe-sub.html", mainFrame},
+                                         {"/cefengine/probe-mid.html", mainFrame},
+                                         {"/cefengine/probe-sub.html?deep", midFrame}};
+        QCOMPARE(frames.keys(), parents.keys());
+        for (auto it = frames.cbegin(); it != frames.cend(); ++it) {
+            QCOMPARE(it.value().second, parents.value(it.key()));
+            CefRefPtr<CefFrame> frame = client->browser()->GetFrame(it.value().first);
+            QVERIFY(frame);
+            CefRefPtr<CefFrame> parent = frame->GetParent();
+            QCOMPARE(parent ? int(parent->GetIdentifier()) : 0, parents.value(it.key()));
+        }
+        QCOMPARE(frames.value("/cefengine/probe-nested.html").first, mainFrame);
+        closePage(client);
+    }
+
     void argumentsKeepTheirKinds()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
@@ -161,11 +262,7 @@ private slots:
 
     void scriptSentToTheSubFrameRunsOnlyThere()
     {
-        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        int subFrame = 0;
-        for (const auto& call : client_->withFirstValue("string:first"))
-            if (call.frame != mainFrame)
-                subFrame = call.frame;
+        const int subFrame = currentSubFrame();
         QVERIFY(subFrame);
         sendEvent(client_->browser(), subFrame, "testObject.call('ran', location.pathname)");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ran").size() == 1, 10000);
@@ -183,6 +280,22 @@ private slots:
         QCOMPARE(client_->withFirstValue("string:forged").size(), 0);
     }
 
+    // Both frames ask at once, each through its own renderer-side router with ids of its own;
+    // every answer goes back to the frame that asked.
+    void eachRouterGetsItsOwnAnswers()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        const int subFrame = currentSubFrame();
+        sendEvent(client_->browser(), mainFrame, "ask('echo:main', 'mine')");
+        sendEvent(client_->browser(), subFrame, "ask('echo:sub', 'mine')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:mine").size() == 2, 10000);
+        QMap<int, QString> answers;
+        for (const auto& call : client_->withFirstValue("string:mine"))
+            answers.insert(call.frame, call.values.value(1));
+        QCOMPARE(answers.value(mainFrame), QStringLiteral("string:main"));
+        QCOMPARE(answers.value(subFrame), QStringLiteral("string:sub"));
+    }
+
     // The page's callbacks run in the page when the answer comes back.
     void queryAnswersReachThePage()
     {
@@ -195,18 +308,90 @@ private slots:
                  (QStringList{"string:fail", "int:7", "string:nope"}));
     }
 
+    void answerAfterCancelIsRefused()
+    {
+        answers_.reset();
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        sendEvent(client_->browser(), mainFrame, "ask('hold', 'late')");
+        QTRY_VERIFY_WITH_TIMEOUT(answers_.held().size() == 1, 10000);
+        client_->router->CancelPending(client_->browser(), &answers_);
+        QCOMPARE(answers_.cancelled(), 1);
+        answers_.held().first()->Success("too late");
+        // Anything the answer made would reach the page before this.
+        sendEvent(client_->browser(), mainFrame, "testObject.call('after cancel')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after cancel").size() == 1, 10000);
+        QCOMPARE(client_->withFirstValue("string:late").size(), 0);
+    }
+
+    void navigationCancelsPendingQueries()
+    {
+        answers_.reset();
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        sendEvent(client_->browser(), mainFrame, "ask('hold', 'late')");
+        sendEvent(client_->browser(), currentSubFrame(), "ask('hold', 'late')");
+        QTRY_VERIFY_WITH_TIMEOUT(answers_.held().size() == 2, 10000);
+        const int loads = client_->withFirstValue("string:first").size();
+        client_->browser()->Reload();
+        QTRY_COMPARE_WITH_TIMEOUT(answers_.cancelled(), 2, 10000);
+        QCOMPARE(client_->router->GetPendingCount(client_->browser(), nullptr), 0);
+        for (const auto& callback : answers_.held())
+            callback->Success("too late");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:first").size() == loads + 2, 30000);
+        sendEvent(client_->browser(), mainFrame, "testObject.call('after navigation')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after navigation").size() == 1, 10000);
+        QCOMPARE(client_->withFirstValue("string:late").size(), 0);
+    }
+
     void killedRenderProgramIsReportedAndPagesGetTheirObjectsAgain()
     {
+        const int loads = client_->withFirstValue("string:first").size();
         const qint64 pid = CefRenderProcess::processId();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
         QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnRenderProcessTerminated"), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
         client_->browser()->Reload();
-        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:first").size() == 4, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:first").size() == loads + 2, 30000);
     }
 
 private:
+    static CefRefPtr<BridgeClient> openPage(const QString& url)
+    {
+        CefRefPtr<BridgeClient> client = new BridgeClient;
+        CefWindowInfo info;
+        if (!CefBrowserHost::CreateBrowser(info, client.get(), url.toStdString(), CefBrowserSettings(), nullptr, nullptr))
+            return nullptr;
+        return client;
+    }
+    static void closePage(CefRefPtr<BridgeClient> client)
+    {
+        QTRY_COMPARE(client->count("OnAfterCreated"), 1);
+        client->browser()->GetHost()->CloseBrowser(true);
+        QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 10000);
+    }
+
+    // Page -> its frame and that frame's parent on the render side, as "parent" calls told.
+    static QMap<QString, QPair<int, int>> parentsSeen(CefRefPtr<BridgeClient> client)
+    {
+        QMap<QString, QPair<int, int>> frames;
+        for (const auto& call : client->pageCalls())
+            if (call.method == QLatin1String("parent"))
+                frames.insert(call.values.value(0).mid(7), {call.frame, call.values.value(1).mid(4).toInt()});
+        return frames;
+    }
+
+    // The sub-frame of the current document: the last frame other than the main one whose
+    // first script ran.
+    int currentSubFrame() const
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        int subFrame = 0;
+        for (const auto& call : client_->withFirstValue("string:first"))
+            if (call.frame != mainFrame)
+                subFrame = call.frame;
+        return subFrame;
+    }
+
     CefRefPtr<BridgeClient> client_;
     Answers answers_;
 };

@@ -258,6 +258,19 @@ void TestCefRender::objectsExistBeforePageScripts()
     QCOMPARE(frames, (std::vector<int64>{kMain, kSub, kPlain}));
     QCOMPARE(loop.side.browser(kBrowser)->GetMainFrame()->GetIdentifier(), kMain);
     QCOMPARE(loop.side.browser(kBrowser)->GetFrame(kSub)->GetParent()->GetIdentifier(), kMain);
+
+    // A frame in a frame, and one whose parent this side never saw.
+    loop.side.contextCreated(kBrowser, 41, kSub, "about:blank", "");
+    loop.side.contextCreated(kBrowser, 42, 4040, "about:blank", "");
+    CefRefPtr<CefBrowser> browser = loop.side.browser(kBrowser);
+    const auto parentOf = [&](int64 frame) {
+        CefRefPtr<CefFrame> parent = browser->GetFrame(frame)->GetParent();
+        return parent ? parent->GetIdentifier() : 0;
+    };
+    QCOMPARE(parentOf(41), kSub);
+    QCOMPARE(parentOf(42), kMain);
+    QVERIFY(!browser->GetFrame(42)->IsMain());
+    QCOMPARE(browser->GetMainFrame()->GetIdentifier(), kMain);
 }
 
 void TestCefRender::pageCallKeepsKindsAndCaller()

@@ -28,6 +28,11 @@ public:
             else
                 args->SetNull(3 + i);
         }
+        // "parent" adds the id of the frame's parent as the render side sees it (0: none).
+        if (name == "parent") {
+            CefRefPtr<CefFrame> parent = frame_->GetParent();
+            args->SetInt(args->GetSize(), parent ? static_cast<int>(parent->GetIdentifier()) : 0);
+        }
         const bool sent = browser_ != nullptr;
         if (sent)
             browser_->GetMainFrame()->SendProcessMessage(PID_BROWSER, message);
@@ -41,14 +46,21 @@ private:
     IMPLEMENT_REFCOUNTING(ProbeHandler);
 };
 
+// A srcdoc frame's URL is the same for all; such frames are named instead.
 bool isProbe(CefRefPtr<CefFrame> frame)
 {
-    return frame->GetURL().ToString().find("probe") != std::string::npos;
+    return frame->GetURL().ToString().find("probe") != std::string::npos
+           || frame->GetName().ToString().find("probe") != std::string::npos;
+}
+
+bool isProbeSub(CefRefPtr<CefFrame> frame)
+{
+    return frame->GetURL().ToString().find("probe-sub") != std::string::npos;
 }
 
 } // namespace
 
-const char* const CefProbeApp::kMethods[] = {"call", "other"};
+const char* const CefProbeApp::kMethods[] = {"call", "other", "parent"};
 const char CefProbeApp::kExtraInfoMessage[] = "Probe#ExtraInfo";
 
 void CefProbeApp::OnWebKitInitialized()
@@ -57,6 +69,7 @@ void CefProbeApp::OnWebKitInitialized()
     config.js_query_function = "QCefQuery";
     config.js_cancel_function = "QCefQueryCancel";
     router = CefMessageRouterRendererSide::Create(config);
+    subRouter = CefMessageRouterRendererSide::Create(config);
 }
 
 void CefProbeApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -64,7 +77,7 @@ void CefProbeApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefF
 {
     if (!isProbe(frame))
         return;
-    router->OnContextCreated(browser, frame, context);
+    (isProbeSub(frame) ? subRouter : router)->OnContextCreated(browser, frame, context);
     CefRefPtr<CefV8Value> object = CefV8Value::CreateObject(nullptr, nullptr);
     CefRefPtr<CefV8Handler> handler = new ProbeHandler(browser, frame);
     for (const char* method : kMethods)
@@ -76,12 +89,14 @@ void CefProbeApp::OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<Cef
                                     CefRefPtr<CefV8Context> context)
 {
     router->OnContextReleased(browser, frame, context);
+    subRouter->OnContextReleased(browser, frame, context);
 }
 
 bool CefProbeApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                            CefProcessId source_process, CefRefPtr<CefProcessMessage> message)
 {
-    if (router->OnProcessMessageReceived(browser, frame, source_process, message))
+    if (router->OnProcessMessageReceived(browser, frame, source_process, message)
+        || subRouter->OnProcessMessageReceived(browser, frame, source_process, message))
         return true;
     if (message->GetName() == kExtraInfoMessage) {
         CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create(kExtraInfoMessage);

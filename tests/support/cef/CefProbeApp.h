@@ -4,8 +4,9 @@
 #include "include/wrapper/cef_message_router.h"
 
 // The render application of the test render program: it puts `window.testObject` on frames
-// whose URL holds "probe", gives them the page-query functions, and runs the scripts of
-// events addressed to them. Calls of testObject's functions go to the browser side as
+// whose URL or name holds "probe", gives them the page-query functions, and runs the scripts of
+// events addressed to them. Frames whose URL holds "probe-sub" get their page-query functions
+// from a second router, as a second page delegate would give them. Calls of testObject's functions go to the browser side as
 // "QCefClient#InvokeMethodNotify" with the module "Probe". It answers "Probe#ExtraInfo" with
 // the extra information its render thread started with.
 class CefProbeApp : public CefApp, public CefRenderProcessHandler
@@ -26,6 +27,7 @@ public:
 
     CefRefPtr<CefListValue> extraInfo;
     CefRefPtr<CefMessageRouterRendererSide> router;
+    CefRefPtr<CefMessageRouterRendererSide> subRouter;
 
 private:
     IMPLEMENT_REFCOUNTING(CefProbeApp);

@@ -62,7 +62,10 @@ class FrameImpl : public CefFrame
 {
 public:
     explicit FrameImpl(CefRefPtr<CefBrowserImpl> browser) : browser_(browser), id_(browser->mainFrameId()) {}
-    FrameImpl(CefRefPtr<CefBrowserImpl> browser, int64 id, const QString& url) : browser_(browser), id_(id), url_(url) {}
+    FrameImpl(CefRefPtr<CefBrowserImpl> browser, int64 id, const QString& url, int64 parent)
+        : browser_(browser), id_(id), url_(url), parent_(parent)
+    {
+    }
 
     bool IsValid() override { return !browser_->isClosed(); }
     void Undo() override { edit(CefPage::Edit::Undo); }
@@ -101,7 +104,14 @@ public:
     bool IsFocused() override { return IsMain(); }
     CefString GetName() override { return CefString(); }
     int64 GetIdentifier() override { return id_; }
-    CefRefPtr<CefFrame> GetParent() override { return IsMain() ? nullptr : browser_->GetMainFrame(); }
+    // A frame whose parent document is gone hangs from the main frame.
+    CefRefPtr<CefFrame> GetParent() override
+    {
+        if (IsMain())
+            return nullptr;
+        CefRefPtr<CefFrame> parent = parent_ ? browser_->GetFrame(parent_) : nullptr;
+        return parent ? parent : browser_->GetMainFrame();
+    }
     CefString GetURL() override { return toCef(IsMain() ? browser_->currentUrl() : url_); }
     CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
     void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override
@@ -139,6 +149,7 @@ private:
     CefRefPtr<CefBrowserImpl> browser_;
     const int64 id_;
     const QString url_;
+    const int64 parent_ = 0;
     IMPLEMENT_REFCOUNTING(FrameImpl);
 };
 
@@ -487,13 +498,13 @@ CefRefPtr<CefFrame> CefBrowserImpl::GetFrame(int64 identifier)
     auto it = subFrames_.find(identifier);
     if (closed_ || it == subFrames_.end())
         return nullptr;
-    return new FrameImpl(this, identifier, it->second);
+    return new FrameImpl(this, identifier, it->second.url, it->second.parent);
 }
 
-void CefBrowserImpl::subFrameCreated(int64 frameId, const QString& url)
+void CefBrowserImpl::subFrameCreated(int64 frameId, const QString& url, int64 parentId)
 {
     QMutexLocker lock(&mutex_);
-    subFrames_[frameId] = url;
+    subFrames_[frameId] = SubFrame{url, parentId == mainFrameId_ ? 0 : parentId};
 }
 
 void CefBrowserImpl::subFrameGone(int64 frameId)

@@ -120,8 +120,9 @@ public:
     void quotaRequest(const QUrl& origin, int64 newSize, std::function<void(bool allow)> done);
     // From the render side; the frame that sent it, or the main frame when unknown.
     void processMessageReceived(CefRefPtr<CefProcessMessage> message, int64 frameId = 0);
-    // Sub-frame documents the page bridge knows of (each document is a new frame).
-    void subFrameCreated(int64 frameId, const QString& url);
+    // Sub-frame documents the page bridge knows of (each document is a new frame); a parent
+    // of 0 is the main frame.
+    void subFrameCreated(int64 frameId, const QString& url, int64 parentId = 0);
     void subFrameGone(int64 frameId);
     // The page's unload handlers let it close.
     void closeAccepted();
@@ -154,7 +155,12 @@ private:
     bool closed_ = false;
     double zoom_ = 0.0;
     CefWindowHandle window_ = 0;
-    std::map<int64, QString> subFrames_;
+    struct SubFrame
+    {
+        QString url;
+        int64 parent = 0;
+    };
+    std::map<int64, SubFrame> subFrames_;
 
     QPointer<CefPage> page_;
     QPointer<QObject> parentWatch_;

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -130,8 +131,21 @@ QString bridgeScript(const QString& token)
     } catch (e) { return null; }
     return wait && x.status === 200 ? x.responseText : null;
   }
+  // Where the frame sits: its index among its parent's frames, for each ancestor.
+  function place() {
+    var path = [], w = window;
+    try {
+      for (var depth = 0; w.parent !== w && depth < 64; ++depth) {
+        var p = w.parent, i = 0, n = p.length;
+        while (i < n && p[i] !== w) ++i;
+        path.unshift(i);
+        w = p;
+      }
+    } catch (e) { return ''; }
+    return path.join('.');
+  }
   var answer = ask('context', '&main=' + (window.top === window ? 1 : 0) + '&url=' + enc(location.href) +
-                   '&name=' + enc(window.name), true);
+                   '&name=' + enc(window.name) + '&place=' + place(), true);
   if (!answer) return;
   var info = parse(answer), frame = info.frame, secret = info.secret, fns = [];
   var who = '&f=' + frame + '&s=' + secret;
@@ -188,6 +202,10 @@ struct CefPageBridge::Page::State
     struct Frame
     {
         QString secret;
+        // The frame's place in the tree when its document was made, and in which order the
+        // documents came, so the newest document at a place is its parent's.
+        QString place;
+        quint64 serial = 0;
         QJsonArray inbox;
         QPointer<QWebEngineUrlRequestJob> waiting;
     };
@@ -196,7 +214,26 @@ struct CefPageBridge::Page::State
     int browserId = 0;
     int64 mainFrameId = 0;
     bool mainArmed = true;
+    quint64 documents = 0;
     std::map<int64, Frame> frames;
+
+    // The frame that holds a frame at this place; the main frame when none is known.
+    int64 parentOf(const QString& place) const
+    {
+        const int cut = place.lastIndexOf(QLatin1Char('.'));
+        if (cut < 0)
+            return mainFrameId;
+        const QString parentPlace = place.left(cut);
+        int64 parent = mainFrameId;
+        quint64 newest = 0;
+        for (const auto& entry : frames) {
+            if (entry.first != mainFrameId && entry.second.place == parentPlace && entry.second.serial > newest) {
+                parent = entry.first;
+                newest = entry.second.serial;
+            }
+        }
+        return parent;
+    }
 
     Frame* frame(const QUrlQuery& q)
     {
@@ -283,19 +320,25 @@ private:
         // a frame says of itself.
         const bool main = page->mainArmed && q.queryItemValue(QStringLiteral("main")) == QLatin1String("1");
         int64 frameId = page->mainFrameId;
+        int64 parentId = 0;
+        const QString place = placeOf(q);
         if (main) {
             page->mainArmed = false;
             page->dropSubFrames();
         } else {
             frameId = CefBrowserImpl::newFrameId();
+            parentId = page->parentOf(place);
             if (CefBrowserImpl* browser = CefRuntime::browserById(page->browserId))
-                browser->subFrameCreated(frameId, q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+                browser->subFrameCreated(frameId, q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded),
+                                         parentId);
         }
         CefPageBridge::Page::State::Frame& frame = page->frames[frameId];
         if (frame.waiting)
             frame.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
         frame = CefPageBridge::Page::State::Frame();
         frame.secret = randomHex();
+        frame.place = main ? QString() : place;
+        frame.serial = ++page->documents;
         const QString url = q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
         const QString secret = frame.secret;
         QPointer<QWebEngineUrlRequestJob> guarded(job);
@@ -318,8 +361,17 @@ private:
             replyJson(guarded, QJsonDocument(reply).toJson(QJsonDocument::Compact));
         };
         QTimer::singleShot(kWindowTimeoutMs, job, [answer]() { answer(nullptr); });
-        CefRenderProcess::contextCreated(page->browserId, frameId, main ? 0 : page->mainFrameId, url,
+        CefRenderProcess::contextCreated(page->browserId, frameId, parentId, url,
                                          q.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), answer);
+    }
+
+    // Indexes joined by dots, as the document-creation script sends them; anything else is
+    // no place (the frame then hangs from the main frame).
+    static QString placeOf(const QUrlQuery& q)
+    {
+        const QString place = q.queryItemValue(QStringLiteral("place"));
+        static const QRegularExpression form(QStringLiteral("^\\d{1,6}(\\.\\d{1,6}){0,63}$"));
+        return form.match(place).hasMatch() ? place : QString();
     }
 
     static void call(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)

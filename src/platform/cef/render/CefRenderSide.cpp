@@ -5,9 +5,9 @@
 class CefRenderFrame : public CefPassiveFrame
 {
 public:
-    CefRenderFrame(CefRenderSide* side, CefRefPtr<CefBrowser> browser, int64 id, CefRefPtr<CefFrame> parent,
+    CefRenderFrame(CefRenderSide* side, CefRefPtr<CefBrowser> browser, int64 id, bool main, CefRefPtr<CefFrame> parent,
                    const CefString& url, const CefString& name)
-        : side_(side), browser_(browser), id_(id), parent_(parent), url_(url), name_(name)
+        : side_(side), browser_(browser), id_(id), main_(main), parent_(parent), url_(url), name_(name)
     {
     }
 
@@ -17,7 +17,7 @@ public:
         if (browser_ && side_->channel().executeScript)
             side_->channel().executeScript(browser_->GetIdentifier(), id_, code, script_url, start_line);
     }
-    bool IsMain() override { return !parent_; }
+    bool IsMain() override { return main_; }
     CefString GetName() override { return name_; }
     int64 GetIdentifier() override { return id_; }
     CefRefPtr<CefFrame> GetParent() override { return parent_; }
@@ -48,6 +48,7 @@ private:
     CefRenderSide* side_;
     CefRefPtr<CefBrowser> browser_;
     int64 id_;
+    bool main_;
     CefRefPtr<CefFrame> parent_;
     CefString url_;
     CefString name_;
@@ -116,8 +117,11 @@ public:
     CefRenderFrame* addFrame(CefRenderSide* side, int64 id, int64 parentId, const CefString& url,
                              const CefString& name)
     {
-        CefRefPtr<CefRenderFrame> created = new CefRenderFrame(side, this, id, parentId ? frame(parentId) : nullptr,
-                                                               url, name);
+        // A sub-frame whose parent this side never saw hangs from the main frame.
+        CefRefPtr<CefFrame> parent = parentId ? frame(parentId) : nullptr;
+        if (parentId && !parent)
+            parent = GetMainFrame();
+        CefRefPtr<CefRenderFrame> created = new CefRenderFrame(side, this, id, parentId == 0, parent, url, name);
         frames_.push_back(created);
         return created.get();
     }
