@@ -46,12 +46,9 @@ bool isEndpointHost(const QUrl& url)
 {
     if (CServiceHosts::isServiceHost(url))
         return true;
-    const QString authority = url.authority(QUrl::FullyDecoded).toLower();
-    const auto sameHost = [&authority](const QString& host) {
-        return !host.isEmpty()
-               && (authority == host.toLower()
-                   || authority == host.toLower() + QStringLiteral(":443")
-                   || authority + QStringLiteral(":443") == host.toLower());
+    const QString origin = CServiceHosts::originKey(url);
+    const auto sameHost = [&origin](const QString& host) {
+        return !host.isEmpty() && !origin.isEmpty() && CServiceHosts::originKey(host) == origin;
     };
     if (sameHost(CUrlConfig::hostOfKind(QStringLiteral("mail"), CommonFun::currentEnvironment())))
         return true;

@@ -5,6 +5,9 @@
 #include "qcef/CCefWindow.h"
 #include "qcef/QCefQueryHandler.h"
 #include "qcef/QCefView.h"
+#include "qcef/QCefViewBrowserHandler.h"
+#include "constants/CUrlConfig.h"
+#include "constants/ServiceHosts.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -190,6 +193,8 @@ private slots:
     void queriesAreAnsweredOnce();
     void answersRacingCancelsAreClean();
     void pageCallsOnlyFromTrustedFrames();
+    void trustedPages_data();
+    void trustedPages();
     void fileNameFilters_data();
     void fileNameFilters();
     void twoViewsEachGetTheirOwnFiles();
@@ -422,6 +427,40 @@ void TestQCefView::pageCallsOnlyFromTrustedFrames()
     QCOMPARE(view.calls.at(0).arguments, (QVariantList{QStringLiteral("at home"), 2}));
     QCOMPARE(g_warnings.filter("untrusted").size(), 1);
     QVERIFY(!g_warnings.join(' ').contains("probe.html"));
+}
+
+void TestQCefView::trustedPages_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("trusted");
+    const QString service = CServiceHosts::hosts().value(0);
+    QVERIFY(service.startsWith("https://"));
+    const QString mail = CUrlConfig::hostOfKind(QStringLiteral("mail"), 0);
+    const QString portal = CUrlConfig::hostOfKind(QStringLiteral("mobile-web"), 2);
+    QVERIFY(!mail.isEmpty() && !portal.isEmpty());
+
+    QTest::newRow("qrc") << "qrc:/html/page.html" << true;
+    QTest::newRow("service host") << service + "/page?x=1" << true;
+    QTest::newRow("service host over http") << QString(service).replace("https://", "http://") + "/page" << false;
+    QTest::newRow("mail host") << "https://" + mail + "/inbox" << true;
+    QTest::newRow("portal host of another environment") << "https://" + portal + "/portal" << true;
+    QTest::newRow("foreign https") << "https://foreign.test/page" << false;
+    QTest::newRow("look-alike host") << "https://" + mail + ".foreign.test/" << false;
+    QTest::newRow("file in the program folder") << QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).toString()
+                                                << true;
+    QTest::newRow("climbing out of the program folder")
+        << QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/../../../../../../../../etc/hosts").toString()
+        << false;
+    QTest::newRow("file elsewhere") << QUrl::fromLocalFile("/etc/hosts").toString() << false;
+    QTest::newRow("data") << "data:text/html,x" << false;
+    QTest::newRow("about") << "about:blank" << false;
+}
+
+void TestQCefView::trustedPages()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, trusted);
+    QCOMPARE(QCefViewBrowserHandler::isTrustedPage(QUrl(url)), trusted);
 }
 
 void TestQCefView::fileNameFilters_data()
