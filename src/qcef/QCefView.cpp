@@ -193,9 +193,15 @@ void QCefView::createBrowser(bool copyCookies, const QString& url)
     window()->installEventFilter(this);
 }
 
+QCefViewBrowserHandler* QCefView::browserHandler() const
+{
+    return d_ ? d_->handler.get() : nullptr;
+}
+
 CefRefPtr<CefBrowser> QCefView::browser() const
 {
-    return d_ && d_->handler ? d_->handler->mainBrowser() : nullptr;
+    QCefViewBrowserHandler* client = browserHandler();
+    return client ? client->mainBrowser() : nullptr;
 }
 
 void QCefView::navigateToUrl(const QString& url)
@@ -368,38 +374,38 @@ bool QCefView::responseQCefQuery(const QCefQuery& query)
 
 void QCefView::setContextMenuHandler(CefContextMenuHandler* handler)
 {
-    if (d_ && d_->handler)
-        d_->handler->setContextMenuHandler(handler);
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->setContextMenuHandler(handler);
 }
 
 void QCefView::setDialogHandler(CefDialogHandler* handler)
 {
-    if (d_ && d_->handler)
-        d_->handler->setDialogHandler(handler);
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->setDialogHandler(handler);
 }
 
 void QCefView::setDisplayHandler(CefDisplayHandler* handler)
 {
-    if (d_ && d_->handler)
-        d_->handler->setDisplayHandler(handler);
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->setDisplayHandler(handler);
 }
 
 void QCefView::setDownloadHandler(CefDownloadHandler* handler)
 {
-    if (d_ && d_->handler)
-        d_->handler->setDownloadHandler(handler);
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->setDownloadHandler(handler);
 }
 
 void QCefView::setJSDialogHandler(CefJSDialogHandler* handler)
 {
-    if (d_ && d_->handler)
-        d_->handler->setJSDialogHandler(handler);
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->setJSDialogHandler(handler);
 }
 
 void QCefView::setKeyboardHandler(CefKeyboardHandler* handler)
 {
-    if (d_ && d_->handler)
-        d_->handler->setKeyboardHandler(handler);
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->setKeyboardHandler(handler);
 }
 
 QStringList QCefView::fileNameFilters(const QStringList& acceptTypes)

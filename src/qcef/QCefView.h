@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QCefViewBrowserHandler;
 class QCefViewPrivate;
 
 // A widget that shows one browser. Plugins create and derive from it; subclasses override
@@ -109,6 +110,7 @@ protected:
 
 private:
     void createBrowser(bool copyLoginCookies, const QString& url);
+    QCefViewBrowserHandler* browserHandler() const;
     CefRefPtr<CefBrowser> browser() const;
 
     QString title_;

@@ -1,3 +1,4 @@
+#include "CefLoopbackTrust.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,12 +47,7 @@ void TestCefEngineView::initTestCase()
                                          "</script></body></html>",
                                          {}, "text/html"));
     QVERIFY(server_.start());
-    QSslSocket probe;
-    probe.setSslConfiguration(server_.clientSslConfiguration());
-    probe.connectToHostEncrypted("127.0.0.1", server_.port());
-    QVERIFY(probe.waitForEncrypted(10000));
-    CefRuntime::trustCertificateForTesting(probe.peerCertificate());
-    probe.disconnectFromHost();
+    QVERIFY(trustLoopbackServer(server_));
 
     QVERIFY(urls_.isValid());
     QFile ini(urls_.filePath("allurl.ini"));

@@ -162,6 +162,25 @@ struct RenderLoop
     int delivered = 0;
 };
 
+// A view on a qrc page whose render side runs in this process.
+struct ProbeView
+{
+    ProbeView()
+    {
+        const QString page = QStringLiteral("qrc:/probe/index.html");
+        view.loadUrl(false, page);
+        driver = driverOf(view);
+        if (!driver.isValid())
+            return;
+        loop = std::make_unique<RenderLoop>(driver);
+        loop->document(loop->main(), page);
+    }
+
+    RecordingView view;
+    CefScriptedDriver driver{nullptr};
+    std::unique_ptr<RenderLoop> loop;
+};
+
 // Answers as the page would be told: once, on any thread.
 class CountingCallback : public CefMessageRouterBrowserSide::Callback
 {
@@ -334,12 +353,10 @@ void TestQCefView::pageActions()
 
 void TestQCefView::queriesAreAnsweredOnce()
 {
-    RecordingView view;
-    view.loadUrl(false, QStringLiteral("qrc:/probe/index.html"));
-    CefScriptedDriver driver = driverOf(view);
-    QVERIFY(driver.isValid());
-    RenderLoop loop(driver);
-    loop.document(loop.main(), QStringLiteral("qrc:/probe/index.html"));
+    ProbeView probe;
+    QVERIFY(probe.loop);
+    RecordingView& view = probe.view;
+    RenderLoop& loop = *probe.loop;
 
     QVERIFY(loop.query("ping") > 0);
     QTRY_COMPARE(view.queries.size(), 1);
@@ -404,12 +421,10 @@ void TestQCefView::answersRacingCancelsAreClean()
 
 void TestQCefView::pageCallsOnlyFromTrustedFrames()
 {
-    RecordingView view;
-    view.loadUrl(false, QStringLiteral("qrc:/probe/index.html"));
-    CefScriptedDriver driver = driverOf(view);
-    QVERIFY(driver.isValid());
-    RenderLoop loop(driver);
-    loop.document(loop.main(), QStringLiteral("qrc:/probe/index.html"));
+    ProbeView probe;
+    QVERIFY(probe.loop);
+    RecordingView& view = probe.view;
+    RenderLoop& loop = *probe.loop;
     const int64 foreign = CefBrowserImpl::newFrameId();
     loop.document(foreign, QStringLiteral("https://foreign.test/probe.html"));
 
