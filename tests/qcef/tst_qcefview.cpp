@@ -23,11 +23,14 @@
 namespace {
 
 QStringList g_warnings;
+QStringList g_debugLines;
 
 void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (type == QtWarningMsg)
         g_warnings << text;
+    if (type == QtDebugMsg)
+        g_debugLines << text;
 }
 
 // A view that keeps what reaches its slots.
@@ -219,6 +222,8 @@ private slots:
     void twoViewsEachGetTheirOwnFiles();
     void downloadNames_data();
     void downloadNames();
+    // Last: it ends the runtime.
+    void refusedBrowserLeavesNoBrowser();
 };
 
 void TestQCefView::initTestCase()
@@ -567,6 +572,22 @@ void TestQCefView::downloadNames()
     QVERIFY(answer.showDialog);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QCOMPARE(answer.path, QDir::toNativeSeparators(folder + QLatin1Char('/') + saved));
+}
+
+void TestQCefView::refusedBrowserLeavesNoBrowser()
+{
+    CefScriptedDriver::stop(); // the runtime now refuses every browser
+    RecordingView view;
+    g_debugLines.clear();
+    qInstallMessageHandler(recordWarnings);
+    view.loadUrl(false, QStringLiteral("http://page.test/"));
+    qInstallMessageHandler(nullptr);
+    QVERIFY(g_debugLines.contains(QStringLiteral("Failed to create browser.")));
+    QVERIFY(!view.isbrowserStartInit());
+    QCOMPARE(view.getCefWinId(), 0u);
+    QVERIFY(view.url().isEmpty());
+    QCOMPARE(view.findChildren<QWidget*>().size(), 0);
+    QVERIFY(!view.broadcastEvent(QStringLiteral("Probe"), QCefEvent("e")));
 }
 
 int main(int argc, char** argv)
