@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "CefLoopbackTrust.h"
 #include "CefRecordingClient.h"
 #include "LoopbackServer.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QScreen>
-#include <QSslSocket>
 #include <QWindow>
 #include <QtTest>
 
@@ -81,13 +81,7 @@ void TestCefEngine::initTestCase()
         "<html><head><title>x</title></head><body><script>document.title = 'cookies:' + document.cookie;</script></body></html>",
         {}, "text/html"));
     QVERIFY(server_.start());
-    // The engine has its own trust store; it accepts the server's own certificate only.
-    QSslSocket probe;
-    probe.setSslConfiguration(server_.clientSslConfiguration());
-    probe.connectToHostEncrypted("127.0.0.1", server_.port());
-    QVERIFY(probe.waitForEncrypted(10000));
-    CefRuntime::trustCertificateForTesting(probe.peerCertificate());
-    probe.disconnectFromHost();
+    QVERIFY(trustLoopbackServer(server_));
 
     CefSettings settings;
     settings.user_agent = "VembroIM (Windows; en-us)";

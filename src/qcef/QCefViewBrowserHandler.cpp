@@ -1,0 +1,515 @@
+#include "qcef/QCefViewBrowserHandler.h"
+
+#include "common/CommonFun.h"
+#include "constants/CUrlConfig.h"
+#include "constants/ServiceHosts.h"
+#include "include/cef_task.h"
+#include "qcef/CCefWindow.h"
+#include "qcef/QCefMessages.h"
+#include "qcef/QCefProtocol.h"
+#include "qcef/QCefQueryHandler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+QString toQt(const CefString& text) { return QString::fromStdU16String(text.ToString16()); }
+CefString toCef(const QString& text) { return CefString(text.toStdU16String()); }
+
+constexpr int kCopyKey = 0x43; // the C key
+
+// Schemes the browser loads itself without telling the view.
+bool isOwnScheme(const QString& scheme)
+{
+    static const QStringList schemes = {QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("qrc"),
+                                        QStringLiteral("about"), QStringLiteral("data"),  QStringLiteral("blob")};
+    return schemes.contains(scheme);
+}
+
+bool isFileIn(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    return !canonicalFolder.isEmpty() && CommonFun::isPathInside(path, canonicalFolder);
+}
+
+bool isEndpointHost(const QUrl& url)
+{
+    if (CServiceHosts::isServiceHost(url))
+        return true;
+    const QString origin = CServiceHosts::originKey(url);
+    const auto sameHost = [&origin](const QString& host) {
+        return !host.isEmpty() && !origin.isEmpty() && CServiceHosts::originKey(host) == origin;
+    };
+    if (sameHost(CUrlConfig::hostOfKind(QStringLiteral("mail"), CommonFun::currentEnvironment())))
+        return true;
+    for (int environment = 0; environment <= 2; ++environment) {
+        if (sameHost(CUrlConfig::hostOfKind(QStringLiteral("mobile-web"), environment)))
+            return true;
+    }
+    return false;
+}
+
+// A download's name from the page, as a plain file name.
+QString downloadName(const QString& suggested)
+{
+    const QString name = CommonFun::plainFileName(suggested);
+    return name.isEmpty() ? QStringLiteral("download") : name;
+}
+
+} // namespace
+
+QCefViewBrowserHandler::QCefViewBrowserHandler(CCefWindow* window)
+    : window_(window), queryHandler_(std::make_shared<QCefQueryHandler>(window))
+{
+}
+
+QCefViewBrowserHandler::~QCefViewBrowserHandler()
+{
+    if (fileDialog_)
+        fileDialog_->Cancel();
+    if (router_ && queryHandler_)
+        router_->RemoveHandler(queryHandler_.get());
+}
+
+bool QCefViewBrowserHandler::isTrustedPage(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("qrc"))
+        return true;
+    if (scheme == QLatin1String("https"))
+        return isEndpointHost(url);
+    if (scheme == QLatin1String("file")) {
+        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (path.isEmpty())
+            return false;
+        return isFileIn(path, QCoreApplication::applicationDirPath()) || isFileIn(path, CommonFun::getDataLocation())
+               || isFileIn(path, CommonFun::getAppDataDir());
+    }
+    return false;
+}
+
+// For the view
+
+CefRefPtr<CefBrowser> QCefViewBrowserHandler::mainBrowser()
+{
+    QMutexLocker lock(&mutex_);
+    return mainBrowser_;
+}
+
+void QCefViewBrowserHandler::closeBrowsers(bool forceClose)
+{
+    if (!CefCurrentlyOn(TID_UI)) {
+        CefRefPtr<QCefViewBrowserHandler> self(this);
+        CefPostTask(TID_UI, CefCreateClosureTask([self, forceClose]() { self->closeBrowsers(forceClose); }));
+        return;
+    }
+    if (CefRefPtr<CefBrowser> browser = mainBrowser())
+        browser->GetHost()->CloseBrowser(forceClose);
+}
+
+void QCefViewBrowserHandler::finishFileDialog(const QStringList& paths)
+{
+    CefRefPtr<CefFileDialogCallback> callback;
+    int filterIndex = 0;
+    {
+        QMutexLocker lock(&mutex_);
+        std::swap(callback, fileDialog_);
+        filterIndex = fileDialogFilterIndex_;
+    }
+    if (!callback)
+        return;
+    std::vector<CefString> files;
+    for (const QString& path : paths)
+        files.push_back(toCef(path));
+    callback->Continue(filterIndex, files);
+}
+
+void QCefViewBrowserHandler::cancelFileDialog()
+{
+    CefRefPtr<CefFileDialogCallback> callback;
+    {
+        QMutexLocker lock(&mutex_);
+        std::swap(callback, fileDialog_);
+    }
+    if (callback)
+        callback->Cancel();
+}
+
+#define QCEF_REPLACEABLE_HANDLER(Kind, member)                                   \
+    void QCefViewBrowserHandler::set##Kind(CefRefPtr<Cef##Kind> handler)         \
+    {                                                                             \
+        QMutexLocker lock(&mutex_);                                               \
+        member = handler;                                                         \
+    }                                                                             \
+    CefRefPtr<Cef##Kind> QCefViewBrowserHandler::Get##Kind()                     \
+    {                                                                             \
+        QMutexLocker lock(&mutex_);                                               \
+        if (member)                                                               \
+            return member;                                                        \
+        return this;                                                              \
+    }
+
+QCEF_REPLACEABLE_HANDLER(ContextMenuHandler, contextMenuHandler_)
+QCEF_REPLACEABLE_HANDLER(DialogHandler, dialogHandler_)
+QCEF_REPLACEABLE_HANDLER(DisplayHandler, displayHandler_)
+QCEF_REPLACEABLE_HANDLER(DownloadHandler, downloadHandler_)
+QCEF_REPLACEABLE_HANDLER(JSDialogHandler, jsDialogHandler_)
+QCEF_REPLACEABLE_HANDLER(KeyboardHandler, keyboardHandler_)
+
+#undef QCEF_REPLACEABLE_HANDLER
+
+bool QCefViewBrowserHandler::sendToMainFrame(CefRefPtr<CefProcessMessage> message)
+{
+    if (!message || message->GetName().empty())
+        return false;
+    CefRefPtr<CefBrowser> browser = mainBrowser();
+    if (!browser)
+        return false;
+    CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+    if (!frame)
+        return false;
+    frame->SendProcessMessage(PID_RENDERER, message);
+    return true;
+}
+
+bool QCefViewBrowserHandler::answerQuery(int64 query_id, bool success, const CefString& response, int error)
+{
+    std::shared_ptr<QCefQueryHandler> handler;
+    {
+        QMutexLocker lock(&mutex_);
+        handler = queryHandler_;
+    }
+    return handler && handler->completeQuery(query_id, success, response, error);
+}
+
+bool QCefViewBrowserHandler::handleInvokeMethodMessage(CefRefPtr<CefBrowser> browser, CefProcessId,
+                                                       CefRefPtr<CefProcessMessage> message)
+{
+    QCefMessages::PageCall call;
+    if (!browser || !QCefMessages::readPageCall(message, &call))
+        return false;
+    const int browserId = browser->GetIdentifier();
+    return CCefWindow::relay(window_, [&](CCefWindow* window) {
+        emit window->invokeMethodNotify(browserId, call.frameId, call.method, call.arguments);
+    });
+}
+
+// CefClient
+
+CefRefPtr<CefMessageRouterBrowserSide> QCefViewBrowserHandler::router()
+{
+    QMutexLocker lock(&mutex_);
+    return router_;
+}
+
+bool QCefViewBrowserHandler::fromTrustedFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                              CefRefPtr<CefProcessMessage> message)
+{
+    CefRefPtr<CefFrame> origin = frame;
+    if (toQt(message->GetName()) == QLatin1String(QCefProtocol::kInvokeMethodNotify)) {
+        CefRefPtr<CefListValue> arguments = message->GetArgumentList();
+        origin = arguments && arguments->GetType(QCefProtocol::kIdxFrameId) == VTYPE_INT
+                     ? browser->GetFrame(static_cast<int64>(arguments->GetInt(QCefProtocol::kIdxFrameId)))
+                     : nullptr;
+    }
+    const QUrl url = origin ? QUrl(toQt(origin->GetURL())) : QUrl();
+    if (isTrustedPage(url))
+        return true;
+    bool first = false;
+    {
+        QMutexLocker lock(&mutex_);
+        const int id = browser->GetIdentifier();
+        first = !untrustedReported_.contains(id);
+        untrustedReported_.insert(id);
+    }
+    // Only the origin: addresses may carry tickets.
+    if (first)
+        qWarning().noquote() << "Dropped page messages from an untrusted frame:"
+                             << url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                             | QUrl::RemoveFragment);
+    return false;
+}
+
+bool QCefViewBrowserHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                      CefProcessId source_process,
+                                                      CefRefPtr<CefProcessMessage> message)
+{
+    CEF_REQUIRE_UI_THREAD();
+    if (!browser || !message || !fromTrustedFrame(browser, frame, message))
+        return false;
+    if (CefRefPtr<CefMessageRouterBrowserSide> r = router()) {
+        if (r->OnProcessMessageReceived(browser, frame, source_process, message))
+            return true;
+    }
+    return handleInvokeMethodMessage(browser, source_process, message);
+}
+
+// CefContextMenuHandler
+
+void QCefViewBrowserHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                                 CefRefPtr<CefContextMenuParams>, CefRefPtr<CefMenuModel> model)
+{
+    if (model)
+        model->Clear();
+}
+
+bool QCefViewBrowserHandler::OnContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                                  CefRefPtr<CefContextMenuParams>, int, EventFlags)
+{
+    return false;
+}
+
+// CefDisplayHandler
+
+void QCefViewBrowserHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url)
+{
+    const QString text = toQt(url);
+    if (!text.isEmpty())
+        CCefWindow::relay(window_, [&text](CCefWindow* window) { emit window->urlChange(text); });
+}
+
+void QCefViewBrowserHandler::OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title)
+{
+    const QString text = toQt(title);
+    if (!text.isEmpty())
+        CCefWindow::relay(window_, [&text](CCefWindow* window) { emit window->titleChange(text); });
+}
+
+bool QCefViewBrowserHandler::OnAutoResize(CefRefPtr<CefBrowser>, const CefSize& new_size)
+{
+    const QSize size(new_size.width, new_size.height);
+    CCefWindow::relay(window_, [&size](CCefWindow* window) { emit window->contentsSizeChanged(size); });
+    return false;
+}
+
+void QCefViewBrowserHandler::OnLoadingProgressChange(CefRefPtr<CefBrowser>, double progress)
+{
+    const int whole = static_cast<int>(std::trunc(progress));
+    CCefWindow::relay(window_, [whole](CCefWindow* window) { emit window->loadingProgressChange(whole); });
+}
+
+// CefDragHandler
+
+bool QCefViewBrowserHandler::OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData>, DragOperationsMask)
+{
+    return false;
+}
+
+// CefDownloadHandler
+
+void QCefViewBrowserHandler::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
+                                              const CefString& suggested_name,
+                                              CefRefPtr<CefBeforeDownloadCallback> callback)
+{
+    if (!callback)
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + downloadName(toQt(suggested_name)));
+    callback->Continue(toCef(path), true);
+}
+
+void QCefViewBrowserHandler::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
+                                               CefRefPtr<CefDownloadItemCallback>)
+{
+}
+
+// CefJSDialogHandler
+
+bool QCefViewBrowserHandler::OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString&, bool,
+                                                  CefRefPtr<CefJSDialogCallback>)
+{
+    return false;
+}
+
+void QCefViewBrowserHandler::OnResetDialogState(CefRefPtr<CefBrowser>) {}
+
+// CefKeyboardHandler
+
+bool QCefViewBrowserHandler::OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event, CefEventHandle,
+                                           bool*)
+{
+    if (event.type == KEYEVENT_RAWKEYDOWN && event.windows_key_code == kCopyKey && browser) {
+        if (CefRefPtr<CefFrame> frame = browser->GetMainFrame())
+            frame->Copy();
+    }
+    return false;
+}
+
+// CefLifeSpanHandler
+
+bool QCefViewBrowserHandler::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
+                                           const CefString&, cef_window_open_disposition_t, bool, const CefPopupFeatures&,
+                                           CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
+                                           CefRefPtr<CefDictionaryValue>&, bool*)
+{
+    const QString url = toQt(target_url);
+    CCefWindow::relay(window_, [&url](CCefWindow* window) { emit window->notifyBrowserPopup(url); });
+    return true;
+}
+
+void QCefViewBrowserHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser)
+{
+    CEF_REQUIRE_UI_THREAD();
+    {
+        QMutexLocker lock(&mutex_);
+        if (!router_) {
+            CefMessageRouterConfig config;
+            config.js_query_function = QCefProtocol::kQueryFunction;
+            config.js_cancel_function = QCefProtocol::kQueryCancelFunction;
+            router_ = CefMessageRouterBrowserSide::Create(config);
+            router_->AddHandler(queryHandler_.get(), false);
+        }
+        mainBrowser_ = browser;
+        mainBrowserId_ = browser->GetIdentifier();
+    }
+    CCefWindow::relay(window_, [](CCefWindow* window) {
+        emit window->notifyBrowserLifeSpan(true);
+        // The window's geometry is read on its own thread.
+        QMetaObject::invokeMethod(window, [window]() { window->fitBrowserWindow(); }, Qt::QueuedConnection);
+    });
+    ++browserCount_;
+}
+
+bool QCefViewBrowserHandler::DoClose(CefRefPtr<CefBrowser>)
+{
+    qDebug() << "~DoClose";
+    return false;
+}
+
+void QCefViewBrowserHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser)
+{
+    CEF_REQUIRE_UI_THREAD();
+    qDebug() << "~OnBeforeClose";
+    if (CefRefPtr<CefMessageRouterBrowserSide> r = router())
+        r->OnBeforeClose(browser);
+    {
+        QMutexLocker lock(&mutex_);
+        if (browser->GetIdentifier() == mainBrowserId_)
+            mainBrowser_ = nullptr;
+    }
+    if (--browserCount_ > 0)
+        return;
+    CefRefPtr<CefMessageRouterBrowserSide> r;
+    std::shared_ptr<QCefQueryHandler> handler;
+    {
+        QMutexLocker lock(&mutex_);
+        std::swap(r, router_);
+        handler.swap(queryHandler_);
+    }
+    if (r && handler)
+        r->RemoveHandler(handler.get());
+    if (handler)
+        handler->dropPending();
+    // Nobody can answer the chooser of a closed browser.
+    cancelFileDialog();
+}
+
+// CefLoadHandler
+
+void QCefViewBrowserHandler::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading, bool canGoBack,
+                                                  bool canGoForward)
+{
+    CCefWindow::relay(window_, [=](CCefWindow* window) { emit window->loadingStateChanged(isLoading, canGoBack, canGoForward); });
+}
+
+void QCefViewBrowserHandler::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, TransitionType)
+{
+    CCefWindow::relay(window_, [](CCefWindow* window) { emit window->loadStart(); });
+}
+
+void QCefViewBrowserHandler::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int httpStatusCode)
+{
+    CCefWindow::relay(window_, [httpStatusCode](CCefWindow* window) { emit window->loadEnd(httpStatusCode); });
+}
+
+void QCefViewBrowserHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, ErrorCode errorCode,
+                                         const CefString& errorText, const CefString& failedUrl)
+{
+    if (errorCode == ERR_ABORTED)
+        return;
+    const QString text = toQt(errorText);
+    const QString url = toQt(failedUrl);
+    CCefWindow::relay(window_, [&](CCefWindow* window) { emit window->loadError(errorCode, text, url); });
+}
+
+// CefRequestHandler
+
+bool QCefViewBrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                            CefRefPtr<CefRequest> request, bool user_gesture, bool)
+{
+    if (CefRefPtr<CefMessageRouterBrowserSide> r = router())
+        r->OnBeforeBrowse(browser, frame);
+    const QString target = request ? toQt(request->GetURL()) : QString();
+    const QString scheme = QUrl(target).scheme();
+    if (isOwnScheme(scheme))
+        return false;
+    if (scheme == QLatin1String("file")) {
+        // Only pages may open local files; a click on a file link never does.
+        const QFileInfo file(QUrl(target).toLocalFile());
+        return user_gesture || !file.exists();
+    }
+    // Anything else is the view's to handle; with no view left there is nobody to ask.
+    const bool told = CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
+    return told;
+}
+
+bool QCefViewBrowserHandler::OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+                                              cef_window_open_disposition_t, bool)
+{
+    return true;
+}
+
+bool QCefViewBrowserHandler::OnQuotaRequest(CefRefPtr<CefBrowser>, const CefString&, int64,
+                                            CefRefPtr<CefRequestCallback>)
+{
+    // Released unanswered: more storage is never granted.
+    return true;
+}
+
+void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status)
+{
+    CCefWindow::relay(window_, [status](CCefWindow* window) { emit window->renderProcessTerminated(status); });
+    if (browser) {
+        if (CefRefPtr<CefFrame> frame = browser->GetMainFrame())
+            frame->LoadURL(frame->GetURL());
+    }
+    if (CefRefPtr<CefMessageRouterBrowserSide> r = router())
+        r->OnRenderProcessTerminated(browser);
+}
+
+// CefDialogHandler
+
+bool QCefViewBrowserHandler::OnFileDialog(CefRefPtr<CefBrowser>, FileDialogMode mode, const CefString&,
+                                          const CefString&, const std::vector<CefString>& accept_filters,
+                                          int selected_accept_filter, CefRefPtr<CefFileDialogCallback> callback)
+{
+    if ((mode & 0xF) != FILE_DIALOG_OPEN_MULTIPLE)
+        return false;
+    QStringList filters;
+    for (const CefString& filter : accept_filters)
+        filters << toQt(filter);
+    if (filters.isEmpty())
+        filters << QStringLiteral("*.*");
+    CefRefPtr<CefFileDialogCallback> replaced;
+    {
+        QMutexLocker lock(&mutex_);
+        replaced = fileDialog_;
+        fileDialog_ = callback;
+        fileDialogFilterIndex_ = selected_accept_filter;
+    }
+    if (replaced)
+        replaced->Cancel();
+    if (!CCefWindow::relay(window_, [&filters](CCefWindow* window) { emit window->uploadFile(filters); }))
+        cancelFileDialog(); // no view is left to answer it
+    return true;
+}
