@@ -1,7 +1,8 @@
 #include "webprocess/QCefPages.h"
 
+#include "cef/CefLoopFrame.h"
+#include "include/wrapper/cef_message_router.h"
 #include "qcef/QCefProtocol.h"
-#include "render/CefRenderSide.h"
 
 #include <QtTest>
 
@@ -22,14 +23,21 @@ struct WebProcess
         : app(new QCefViewRenderApp),
           side(app.get(),
                CefRenderSide::Channel{
-                   [this](int, int64 frame, CefRefPtr<CefProcessMessage> message) { sent.append({frame, message}); },
+                   [this](int, int64 frame, CefRefPtr<CefProcessMessage> message) {
+                       if (!toBrowser || !toBrowser(frame, message))
+                           sent.append({frame, message});
+                   },
                    [this](int browser, int64 frame, const CefString& code, const CefString& url, int line) {
                        scripts.append(QStringLiteral("%1/%2:%3").arg(browser).arg(frame).arg(
                            QString::fromStdString(code.ToString())));
                        scriptUrls.append(QString::fromStdString(url.ToString()));
                        QCOMPARE(line, 0);
                    },
-                   [](int, int64, int, const CefV8ValueList&) {}})
+                   [this](int, int64 frame, int function, const CefV8ValueList& arguments) {
+                       pageCalls.append({frame, function});
+                       if (!arguments.empty() && arguments[0]->IsString())
+                           answers.append(QString::fromStdString(arguments[0]->GetStringValue().ToString()));
+                   }})
     {
         CefRefPtr<CefListValue> extra = CefListValue::Create();
         extra->SetString(QCefProtocol::kExtraMailDomain, kMailHost);
@@ -74,6 +82,10 @@ struct WebProcess
 
     CefRefPtr<QCefViewRenderApp> app;
     CefRenderSide side;
+    // Takes what the render side sends before it is recorded in `sent`.
+    std::function<bool(int64 frame, CefRefPtr<CefProcessMessage>)> toBrowser;
+    QList<QPair<int64, int>> pageCalls; // frame, page function
+    QStringList answers;
     QList<QPair<int64, CefRefPtr<CefProcessMessage>>> sent;
     QStringList scripts;
     QStringList scriptUrls;
@@ -151,6 +163,8 @@ private slots:
     void eventRouting_data();
     void eventRouting();
     void workbenchSetsPropertiesThenAsks();
+    void queriesWorkOnEveryPage_data();
+    void queriesWorkOnEveryPage();
 };
 
 void TestPageBridges::delegatesFollowTheTable()
@@ -395,8 +409,11 @@ void TestPageBridges::eventRouting()
 
     QCOMPARE(web.event(browser, pageEvent(frame, module, entries, Shape(shape))), handled);
     QCOMPARE(web.scripts, scripts);
-    for (int i = 0; i < web.scripts.size(); ++i) // each under its frame's own address
-        QVERIFY(!web.scriptUrls[i].isEmpty() && web.scripts[i].startsWith(QString::number(browser)));
+    for (int i = 0; i < web.scripts.size(); ++i) { // each under its frame's own address
+        const int64 target = web.scripts[i].section(QLatin1Char('/'), 1).section(QLatin1Char(':'), 0, 0).toLongLong();
+        QCOMPARE(web.scriptUrls[i],
+                 QString::fromStdString(web.side.browser(browser)->GetFrame(target)->GetURL().ToString()));
+    }
 }
 
 void TestPageBridges::workbenchSetsPropertiesThenAsks()
@@ -419,6 +436,68 @@ void TestPageBridges::workbenchSetsPropertiesThenAsks()
     CefRefPtr<CefV8Value> shown = web.window(kBrowser, kMain)->GetValue("imJsInterface");
     QVERIFY(shown->IsSame(web.delegate(WebTabInner)->bridge(kBrowser, kMain)->object()));
     QVERIFY(!shown->HasValue("count"));
+}
+
+// Keeps the answer callback of each query it takes.
+class QueryHandler : public CefMessageRouterBrowserSide::Handler
+{
+public:
+    bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64, const CefString& request, bool,
+                 CefRefPtr<Callback> callback) override
+    {
+        requests.append(QString::fromStdString(request.ToString()));
+        callbacks.append(callback);
+        return true;
+    }
+    QStringList requests;
+    QList<CefRefPtr<Callback>> callbacks;
+};
+
+void TestPageBridges::queriesWorkOnEveryPage_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("the page visited first") << "qrc:/index/index.html?sub";
+    QTest::newRow("captcha") << "https://c.test/CaptchaPlatformIndex.html";
+    QTest::newRow("upcoming items, visited last") << "file:///r/index/MyUpcomingIndex.html";
+    QTest::newRow("two pages in one frame") << "qrc:/NailMsgIndex.html?next=VideomsgIndex.html";
+}
+
+void TestPageBridges::queriesWorkOnEveryPage()
+{
+    QFETCH(QString, url);
+    WebProcess web;
+    CefMessageRouterConfig config;
+    config.js_query_function = QCefProtocol::kQueryFunction;
+    config.js_cancel_function = QCefProtocol::kQueryCancelFunction;
+    CefRefPtr<CefMessageRouterBrowserSide> router = CefMessageRouterBrowserSide::Create(config);
+    QueryHandler handler;
+    router->AddHandler(&handler, false);
+    web.toBrowser = [&](int64 frame, CefRefPtr<CefProcessMessage> message) {
+        return router->OnProcessMessageReceived(web.side.browser(kBrowser),
+                                                new CefLoopFrame(&web.side, kBrowser, frame, frame == kMain),
+                                                PID_RENDERER, message);
+    };
+    // The chat view in the main frame: its delegate sees every answer first.
+    web.side.contextCreated(kBrowser, kMain, 0, "qrc:/index/index.html", "");
+    web.side.contextCreated(kBrowser, kSub, kMain, url.toStdString(), "page");
+
+    CefRefPtr<CefV8Context> context = web.side.context(kBrowser, kSub);
+    CefRefPtr<CefV8Value> options = CefV8Value::CreateObject(nullptr, nullptr);
+    options->SetValue("request", CefV8Value::CreateString("ping"), V8_PROPERTY_ATTRIBUTE_NONE);
+    options->SetValue("onSuccess", CefV8Value::CreatePageFunction(context, 11), V8_PROPERTY_ATTRIBUTE_NONE);
+    options->SetValue("onFailure", CefV8Value::CreatePageFunction(context, 12), V8_PROPERTY_ATTRIBUTE_NONE);
+    CefRefPtr<CefV8Value> retval;
+    CefString exception;
+    QVERIFY(web.side.callFunction(kBrowser, kSub, {QCefProtocol::kQueryFunction}, {options}, retval, exception));
+    QCOMPARE(handler.requests, QStringList{"ping"});
+
+    handler.callbacks[0]->Success("pong");
+    QCOMPARE(web.pageCalls, (QList<QPair<int64, int>>{{kSub, 11}}));
+    QCOMPARE(web.answers, QStringList{"pong"});
+    QVERIFY(web.sent.isEmpty());
+
+    web.side.browserDestroyed(kBrowser); // the documents give up their queries while the router listens
+    router->RemoveHandler(&handler);
 }
 
 QTEST_GUILESS_MAIN(TestPageBridges)
