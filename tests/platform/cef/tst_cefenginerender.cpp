@@ -1,4 +1,4 @@
-#include "CefRecordingClient.h"
+#include "CefPageCallClient.h"
 
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
@@ -12,77 +12,6 @@
 #include <csignal>
 
 namespace {
-
-// Keeps every page call the probe forwards: its frame and its values, kinds included.
-class BridgeClient : public CefRecordingClient
-{
-public:
-    struct PageCall
-    {
-        int frame = 0;
-        QString method;
-        QStringList values; // "kind:value"
-    };
-
-    bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
-                                  CefRefPtr<CefProcessMessage> message) override
-    {
-        CefRefPtr<CefListValue> args = message->GetArgumentList();
-        PageCall call;
-        call.frame = args->GetInt(0);
-        call.method = QString::fromStdString(args->GetString(2).ToString());
-        for (size_t i = 3; i < args->GetSize(); ++i) {
-            switch (args->GetType(i)) {
-            case VTYPE_BOOL: call.values << QStringLiteral("bool:%1").arg(args->GetBool(i)); break;
-            case VTYPE_INT: call.values << QStringLiteral("int:%1").arg(args->GetInt(i)); break;
-            case VTYPE_DOUBLE: call.values << QStringLiteral("double:%1").arg(args->GetDouble(i)); break;
-            case VTYPE_STRING:
-                call.values << QStringLiteral("string:") + QString::fromStdString(args->GetString(i).ToString());
-                break;
-            case VTYPE_NULL: call.values << QStringLiteral("null"); break;
-            default: call.values << QStringLiteral("other"); break;
-            }
-        }
-        {
-            QMutexLocker lock(&mutex_);
-            calls_ << call;
-        }
-        if (router && router->OnProcessMessageReceived(browser, frame, source, message))
-            return true;
-        return CefRecordingClient::OnProcessMessageReceived(browser, frame, source, message);
-    }
-
-    CefRefPtr<CefMessageRouterBrowserSide> router;
-
-    QList<PageCall> pageCalls() const
-    {
-        QMutexLocker lock(&mutex_);
-        return calls_;
-    }
-    QList<PageCall> withFirstValue(const QString& value) const
-    {
-        QList<PageCall> found;
-        for (const PageCall& c : pageCalls())
-            if (c.values.value(0) == value)
-                found << c;
-        return found;
-    }
-
-private:
-    mutable QMutex mutex_;
-    QList<PageCall> calls_;
-};
-
-void sendEvent(CefRefPtr<CefBrowser> browser, int frame, const char* script)
-{
-    CefRefPtr<CefProcessMessage> event = CefProcessMessage::Create("QCefClient#TriggerEventNotify");
-    event->GetArgumentList()->SetInt(0, frame);
-    event->GetArgumentList()->SetString(1, "Probe");
-    CefRefPtr<CefDictionaryValue> body = CefDictionaryValue::Create();
-    body->SetString("jsContents", script);
-    event->GetArgumentList()->SetDictionary(2, body);
-    browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, event);
-}
 
 // Answers "good" with success and anything else with a failure.
 class Answers : public CefMessageRouterBrowserSide::Handler
@@ -114,7 +43,7 @@ private slots:
         settings.browser_subprocess_path = VEMBRO_PROBE_RENDER;
         QVERIFY(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
         QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
-        client_ = new BridgeClient;
+        client_ = new CefPageCallClient;
         CefMessageRouterConfig config;
         config.js_query_function = "QCefQuery";
         config.js_cancel_function = "QCefQueryCancel";
@@ -136,7 +65,7 @@ private slots:
 
     void firstScriptsOfBothFramesSeeTheObject()
     {
-        const QList<BridgeClient::PageCall> first = client_->withFirstValue("string:first");
+        const QList<CefPageCallClient::PageCall> first = client_->withFirstValue("string:first");
         QCOMPARE(first.size(), 2);
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
         QSet<int> frames;
@@ -151,7 +80,7 @@ private slots:
     void argumentsKeepTheirKinds()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        const QList<BridgeClient::PageCall> calls = client_->withFirstValue("bool:1");
+        const QList<CefPageCallClient::PageCall> calls = client_->withFirstValue("bool:1");
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().method, QStringLiteral("other"));
         QCOMPARE(calls.first().frame, mainFrame);
@@ -167,9 +96,9 @@ private slots:
             if (call.frame != mainFrame)
                 subFrame = call.frame;
         QVERIFY(subFrame);
-        sendEvent(client_->browser(), subFrame, "testObject.call('ran', location.pathname)");
+        CefPageCallClient::sendEvent(client_->browser(), subFrame, "Probe", "testObject.call('ran', location.pathname)");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ran").size() == 1, 10000);
-        const BridgeClient::PageCall ran = client_->withFirstValue("string:ran").first();
+        const CefPageCallClient::PageCall ran = client_->withFirstValue("string:ran").first();
         QCOMPARE(ran.frame, subFrame);
         QCOMPARE(ran.values.value(1), QStringLiteral("string:/cefengine/probe-sub.html"));
     }
@@ -178,7 +107,7 @@ private slots:
     void forgedMessagesRunNothing()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        sendEvent(client_->browser(), mainFrame, "forge(); testObject.call('after')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "forge(); testObject.call('after')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after").size() == 1, 10000);
         QCOMPARE(client_->withFirstValue("string:forged").size(), 0);
     }
@@ -187,7 +116,7 @@ private slots:
     void queryAnswersReachThePage()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        sendEvent(client_->browser(), mainFrame, "ask('good'); ask('bad')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "ask('good'); ask('bad')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ok").size() == 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:fail").size() == 1, 10000);
         QCOMPARE(client_->withFirstValue("string:ok").first().values, (QStringList{"string:ok", "string:fine"}));
@@ -207,7 +136,7 @@ private slots:
     }
 
 private:
-    CefRefPtr<BridgeClient> client_;
+    CefRefPtr<CefPageCallClient> client_;
     Answers answers_;
 };
 

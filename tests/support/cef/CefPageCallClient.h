@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CefRecordingClient.h"
+
+#include "include/wrapper/cef_message_router.h"
+
+// A recording client that keeps every page call a render program forwards: its frame, module,
+// function and values, kinds included. Messages its router takes are page queries.
+class CefPageCallClient : public CefRecordingClient
+{
+public:
+    struct PageCall
+    {
+        int frame = 0;
+        QString module;
+        QString method;
+        QStringList values; // "kind:value"
+    };
+
+    bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
+                                  CefRefPtr<CefProcessMessage> message) override;
+
+    QList<PageCall> pageCalls() const;
+    QList<PageCall> withFirstValue(const QString& value) const;
+    QList<PageCall> withMethod(const QString& method) const;
+
+    // Raises a page event under `module` whose script runs in `frame` (0: every frame).
+    static void sendEvent(CefRefPtr<CefBrowser> browser, int frame, const char* module, const char* script);
+
+    CefRefPtr<CefMessageRouterBrowserSide> router;
+
+private:
+    mutable QMutex mutex_;
+    QList<PageCall> calls_;
+};
