@@ -30,16 +30,8 @@ class TestCefEngineWebProcess : public QObject
 private slots:
     void initTestCase()
     {
-        CefSettings settings;
-        settings.browser_subprocess_path = VEMBRO_WEB_PROCESS;
-        QVERIFY(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-        QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
-        client_ = new CefPageCallClient;
-        CefMessageRouterConfig config;
-        config.js_query_function = "QCefQuery";
-        config.js_cancel_function = "QCefQueryCancel";
-        client_->router = CefMessageRouterBrowserSide::Create(config);
-        client_->router->AddHandler(&answers_, false);
+        client_ = CefPageCallClient::start(VEMBRO_WEB_PROCESS, &answers_);
+        QVERIFY(client_);
         CefWindowInfo info;
         QVERIFY(CefBrowserHost::CreateBrowser(info, client_.get(), "qrc:/webprocess/index/index.html",
                                               CefBrowserSettings(), nullptr, nullptr));
@@ -48,9 +40,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        client_->router->RemoveHandler(&answers_);
+        client_->stop(&answers_);
         client_ = nullptr;
-        CefShutdown();
     }
 
     void chatPageSeesItsBridgeFirst()

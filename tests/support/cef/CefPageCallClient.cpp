@@ -1,6 +1,10 @@
 #include "CefPageCallClient.h"
 
+#include "browser/CefRenderProcess.h"
+#include "include/cef_app.h"
+
 #include <QMutexLocker>
+#include <QTest>
 
 namespace {
 
@@ -44,22 +48,47 @@ QList<CefPageCallClient::PageCall> CefPageCallClient::pageCalls() const
     return calls_;
 }
 
-QList<CefPageCallClient::PageCall> CefPageCallClient::withFirstValue(const QString& value) const
+template <class Test>
+QList<CefPageCallClient::PageCall> CefPageCallClient::where(Test test) const
 {
     QList<PageCall> found;
     for (const PageCall& c : pageCalls())
-        if (c.values.value(0) == value)
+        if (test(c))
             found << c;
     return found;
 }
 
+QList<CefPageCallClient::PageCall> CefPageCallClient::withFirstValue(const QString& value) const
+{
+    return where([&value](const PageCall& c) { return c.values.value(0) == value; });
+}
+
 QList<CefPageCallClient::PageCall> CefPageCallClient::withMethod(const QString& method) const
 {
-    QList<PageCall> found;
-    for (const PageCall& c : pageCalls())
-        if (c.method == method)
-            found << c;
-    return found;
+    return where([&method](const PageCall& c) { return c.method == method; });
+}
+
+CefRefPtr<CefPageCallClient> CefPageCallClient::start(const char* renderProgram,
+                                                      CefMessageRouterBrowserSide::Handler* handler)
+{
+    CefSettings settings;
+    settings.browser_subprocess_path = renderProgram;
+    if (!CefInitialize(CefMainArgs(), settings, nullptr, nullptr)
+        || !QTest::qWaitFor([] { return CefRenderProcess::isReady(); }, 10000))
+        return nullptr;
+    CefRefPtr<CefPageCallClient> client = new CefPageCallClient;
+    CefMessageRouterConfig config;
+    config.js_query_function = "QCefQuery";
+    config.js_cancel_function = "QCefQueryCancel";
+    client->router = CefMessageRouterBrowserSide::Create(config);
+    client->router->AddHandler(handler, false);
+    return client;
+}
+
+void CefPageCallClient::stop(CefMessageRouterBrowserSide::Handler* handler)
+{
+    router->RemoveHandler(handler);
+    CefShutdown();
 }
 
 void CefPageCallClient::sendEvent(CefRefPtr<CefBrowser> browser, int frame, const char* module, const char* script)

@@ -20,6 +20,12 @@ public:
     bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
                                   CefRefPtr<CefProcessMessage> message) override;
 
+    // Starts the runtime with `renderProgram` as its render process and waits until it is
+    // ready; the client's router hands page queries to `handler`. Null when the runtime fails.
+    static CefRefPtr<CefPageCallClient> start(const char* renderProgram, CefMessageRouterBrowserSide::Handler* handler);
+    // Lets the handler go and ends the runtime.
+    void stop(CefMessageRouterBrowserSide::Handler* handler);
+
     QList<PageCall> pageCalls() const;
     QList<PageCall> withFirstValue(const QString& value) const;
     QList<PageCall> withMethod(const QString& method) const;
@@ -30,6 +36,9 @@ public:
     CefRefPtr<CefMessageRouterBrowserSide> router;
 
 private:
+    template <class Test>
+    QList<PageCall> where(Test test) const;
+
     mutable QMutex mutex_;
     QList<PageCall> calls_;
 };
