@@ -1,21 +1,11 @@
-#include "include/cef_app.h"
-
-namespace {
-
-// The render application; the product's page delegates take their place in it.
-class WebProcessApp : public CefApp
-{
-    IMPLEMENT_REFCOUNTING(WebProcessApp);
-};
-
-} // namespace
+#include "webprocess/QCefViewRenderApp.h"
 
 // The render process of the embedded browser. Started without the runtime's switches it
 // ends at once with 0.
 int main(int argc, char* argv[])
 {
     CefEnableHighDPISupport();
-    CefRefPtr<CefApp> app = new WebProcessApp;
+    CefRefPtr<CefApp> app = new QCefViewRenderApp;
     CefMainArgs args(argc, argv);
     const int code = CefExecuteProcess(args, app, nullptr);
     app = nullptr;

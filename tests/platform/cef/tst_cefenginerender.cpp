@@ -1,4 +1,4 @@
-#include "CefRecordingClient.h"
+#include "CefPageCallClient.h"
 
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
@@ -12,86 +12,6 @@
 #include <csignal>
 
 namespace {
-
-// Keeps every page call the probe forwards: its frame and its values, kinds included.
-class BridgeClient : public CefRecordingClient
-{
-public:
-    struct PageCall
-    {
-        int frame = 0;
-        QString method;
-        QStringList values; // "kind:value"
-    };
-
-    bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
-                                  CefRefPtr<CefProcessMessage> message) override
-    {
-        CefRefPtr<CefListValue> args = message->GetArgumentList();
-        PageCall call;
-        call.frame = args->GetInt(0);
-        call.method = QString::fromStdString(args->GetString(2).ToString());
-        for (size_t i = 3; i < args->GetSize(); ++i) {
-            switch (args->GetType(i)) {
-            case VTYPE_BOOL: call.values << QStringLiteral("bool:%1").arg(args->GetBool(i)); break;
-            case VTYPE_INT: call.values << QStringLiteral("int:%1").arg(args->GetInt(i)); break;
-            case VTYPE_DOUBLE: call.values << QStringLiteral("double:%1").arg(args->GetDouble(i)); break;
-            case VTYPE_STRING:
-                call.values << QStringLiteral("string:") + QString::fromStdString(args->GetString(i).ToString());
-                break;
-            case VTYPE_NULL: call.values << QStringLiteral("null"); break;
-            default: call.values << QStringLiteral("other"); break;
-            }
-        }
-        {
-            QMutexLocker lock(&mutex_);
-            calls_ << call;
-        }
-        if (router && router->OnProcessMessageReceived(browser, frame, source, message))
-            return true;
-        return CefRecordingClient::OnProcessMessageReceived(browser, frame, source, message);
-    }
-
-    // The router hears of navigations, as the program's client tells it.
-    bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                        bool user_gesture, bool is_redirect) override
-    {
-        if (router)
-            router->OnBeforeBrowse(browser, frame);
-        return CefRecordingClient::OnBeforeBrowse(browser, frame, request, user_gesture, is_redirect);
-    }
-
-    CefRefPtr<CefMessageRouterBrowserSide> router;
-
-    QList<PageCall> pageCalls() const
-    {
-        QMutexLocker lock(&mutex_);
-        return calls_;
-    }
-    QList<PageCall> withFirstValue(const QString& value) const
-    {
-        QList<PageCall> found;
-        for (const PageCall& c : pageCalls())
-            if (c.values.value(0) == value)
-                found << c;
-        return found;
-    }
-
-private:
-    mutable QMutex mutex_;
-    QList<PageCall> calls_;
-};
-
-void sendEvent(CefRefPtr<CefBrowser> browser, int frame, const char* script)
-{
-    CefRefPtr<CefProcessMessage> event = CefProcessMessage::Create("QCefClient#TriggerEventNotify");
-    event->GetArgumentList()->SetInt(0, frame);
-    event->GetArgumentList()->SetString(1, "Probe");
-    CefRefPtr<CefDictionaryValue> body = CefDictionaryValue::Create();
-    body->SetString("jsContents", script);
-    event->GetArgumentList()->SetDictionary(2, body);
-    browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, event);
-}
 
 // Answers "good" with success, "echo:<text>" with the text, keeps "hold" unanswered and fails
 // anything else.
@@ -154,16 +74,8 @@ class TestCefEngineRender : public QObject
 private slots:
     void initTestCase()
     {
-        CefSettings settings;
-        settings.browser_subprocess_path = VEMBRO_PROBE_RENDER;
-        QVERIFY(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-        QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
-        client_ = new BridgeClient;
-        CefMessageRouterConfig config;
-        config.js_query_function = "QCefQuery";
-        config.js_cancel_function = "QCefQueryCancel";
-        client_->router = CefMessageRouterBrowserSide::Create(config);
-        client_->router->AddHandler(&answers_, false);
+        client_ = CefPageCallClient::start(VEMBRO_PROBE_RENDER, &answers_);
+        QVERIFY(client_);
         CefWindowInfo info;
         QVERIFY(CefBrowserHost::CreateBrowser(info, client_.get(), "qrc:/cefengine/probe.html", CefBrowserSettings(),
                                               nullptr, nullptr));
@@ -173,14 +85,13 @@ private slots:
 
     void cleanupTestCase()
     {
-        client_->router->RemoveHandler(&answers_);
+        client_->stop(&answers_);
         client_ = nullptr;
-        CefShutdown();
     }
 
     void firstScriptsOfBothFramesSeeTheObject()
     {
-        const QList<BridgeClient::PageCall> first = client_->withFirstValue("string:first");
+        const QList<CefPageCallClient::PageCall> first = client_->withFirstValue("string:first");
         QCOMPARE(first.size(), 2);
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
         QSet<int> frames;
@@ -209,7 +120,7 @@ private slots:
                 QVERIFY(QFile::copy(QStringLiteral(":/cefengine/") + file, dir.filePath(file)));
             page = QUrl::fromLocalFile(dir.filePath(page)).toString();
         }
-        CefRefPtr<BridgeClient> client = openPage(page);
+        CefRefPtr<CefPageCallClient> client = openPage(page);
         QVERIFY(client);
         QTRY_VERIFY_WITH_TIMEOUT(client->withFirstValue("string:first").size() == 2, 30000);
         QSet<int> frames;
@@ -225,10 +136,10 @@ private slots:
     // its parent does not mislead it.
     void nestedFramesKnowTheirParents()
     {
-        CefRefPtr<BridgeClient> client = openPage("qrc:/cefengine/probe-nested.html");
+        CefRefPtr<CefPageCallClient> client = openPage("qrc:/cefengine/probe-nested.html");
         QVERIFY(client);
         QTRY_VERIFY_WITH_TIMEOUT(client->withFirstValue("string:first").size() == 4, 30000);
-        sendEvent(client->browser(), 0, "testObject.parent(location.pathname + location.search)");
+        CefPageCallClient::sendEvent(client->browser(), 0, "Probe", "testObject.parent(location.pathname + location.search)");
         QTRY_COMPARE_WITH_TIMEOUT(parentsSeen(client).size(), 4, 10000);
         const QMap<QString, QPair<int, int>> frames = parentsSeen(client);
         const int mainFrame = int(client->browser()->GetMainFrame()->GetIdentifier());
@@ -252,7 +163,7 @@ private slots:
     void argumentsKeepTheirKinds()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        const QList<BridgeClient::PageCall> calls = client_->withFirstValue("bool:1");
+        const QList<CefPageCallClient::PageCall> calls = client_->withFirstValue("bool:1");
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().method, QStringLiteral("other"));
         QCOMPARE(calls.first().frame, mainFrame);
@@ -264,9 +175,9 @@ private slots:
     {
         const int subFrame = currentSubFrame();
         QVERIFY(subFrame);
-        sendEvent(client_->browser(), subFrame, "testObject.call('ran', location.pathname)");
+        CefPageCallClient::sendEvent(client_->browser(), subFrame, "Probe", "testObject.call('ran', location.pathname)");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ran").size() == 1, 10000);
-        const BridgeClient::PageCall ran = client_->withFirstValue("string:ran").first();
+        const CefPageCallClient::PageCall ran = client_->withFirstValue("string:ran").first();
         QCOMPARE(ran.frame, subFrame);
         QCOMPARE(ran.values.value(1), QStringLiteral("string:/cefengine/probe-sub.html"));
     }
@@ -275,7 +186,7 @@ private slots:
     void forgedMessagesRunNothing()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        sendEvent(client_->browser(), mainFrame, "forge(); testObject.call('after')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "forge(); testObject.call('after')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after").size() == 1, 10000);
         QCOMPARE(client_->withFirstValue("string:forged").size(), 0);
     }
@@ -286,8 +197,8 @@ private slots:
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
         const int subFrame = currentSubFrame();
-        sendEvent(client_->browser(), mainFrame, "ask('echo:main', 'mine')");
-        sendEvent(client_->browser(), subFrame, "ask('echo:sub', 'mine')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "ask('echo:main', 'mine')");
+        CefPageCallClient::sendEvent(client_->browser(), subFrame, "Probe", "ask('echo:sub', 'mine')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:mine").size() == 2, 10000);
         QMap<int, QString> answers;
         for (const auto& call : client_->withFirstValue("string:mine"))
@@ -300,7 +211,7 @@ private slots:
     void queryAnswersReachThePage()
     {
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        sendEvent(client_->browser(), mainFrame, "ask('good'); ask('bad')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "ask('good'); ask('bad')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ok").size() == 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:fail").size() == 1, 10000);
         QCOMPARE(client_->withFirstValue("string:ok").first().values, (QStringList{"string:ok", "string:fine"}));
@@ -312,13 +223,13 @@ private slots:
     {
         answers_.reset();
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        sendEvent(client_->browser(), mainFrame, "ask('hold', 'late')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "ask('hold', 'late')");
         QTRY_VERIFY_WITH_TIMEOUT(answers_.held().size() == 1, 10000);
         client_->router->CancelPending(client_->browser(), &answers_);
         QCOMPARE(answers_.cancelled(), 1);
         answers_.held().first()->Success("too late");
         // Anything the answer made would reach the page before this.
-        sendEvent(client_->browser(), mainFrame, "testObject.call('after cancel')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "testObject.call('after cancel')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after cancel").size() == 1, 10000);
         QCOMPARE(client_->withFirstValue("string:late").size(), 0);
     }
@@ -327,8 +238,8 @@ private slots:
     {
         answers_.reset();
         const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
-        sendEvent(client_->browser(), mainFrame, "ask('hold', 'late')");
-        sendEvent(client_->browser(), currentSubFrame(), "ask('hold', 'late')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "ask('hold', 'late')");
+        CefPageCallClient::sendEvent(client_->browser(), currentSubFrame(), "Probe", "ask('hold', 'late')");
         QTRY_VERIFY_WITH_TIMEOUT(answers_.held().size() == 2, 10000);
         const int loads = client_->withFirstValue("string:first").size();
         client_->browser()->Reload();
@@ -337,7 +248,7 @@ private slots:
         for (const auto& callback : answers_.held())
             callback->Success("too late");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:first").size() == loads + 2, 30000);
-        sendEvent(client_->browser(), mainFrame, "testObject.call('after navigation')");
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "testObject.call('after navigation')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after navigation").size() == 1, 10000);
         QCOMPARE(client_->withFirstValue("string:late").size(), 0);
     }
@@ -355,15 +266,15 @@ private slots:
     }
 
 private:
-    static CefRefPtr<BridgeClient> openPage(const QString& url)
+    static CefRefPtr<CefPageCallClient> openPage(const QString& url)
     {
-        CefRefPtr<BridgeClient> client = new BridgeClient;
+        CefRefPtr<CefPageCallClient> client = new CefPageCallClient;
         CefWindowInfo info;
         if (!CefBrowserHost::CreateBrowser(info, client.get(), url.toStdString(), CefBrowserSettings(), nullptr, nullptr))
             return nullptr;
         return client;
     }
-    static void closePage(CefRefPtr<BridgeClient> client)
+    static void closePage(CefRefPtr<CefPageCallClient> client)
     {
         QTRY_COMPARE(client->count("OnAfterCreated"), 1);
         client->browser()->GetHost()->CloseBrowser(true);
@@ -371,7 +282,7 @@ private:
     }
 
     // Page -> its frame and that frame's parent on the render side, as "parent" calls told.
-    static QMap<QString, QPair<int, int>> parentsSeen(CefRefPtr<BridgeClient> client)
+    static QMap<QString, QPair<int, int>> parentsSeen(CefRefPtr<CefPageCallClient> client)
     {
         QMap<QString, QPair<int, int>> frames;
         for (const auto& call : client->pageCalls())
@@ -392,7 +303,7 @@ private:
         return subFrame;
     }
 
-    CefRefPtr<BridgeClient> client_;
+    CefRefPtr<CefPageCallClient> client_;
     Answers answers_;
 };
 

@@ -1,3 +1,4 @@
+#include "CefLoopFrame.h"
 #include "CefProbeApp.h"
 
 #include "include/wrapper/cef_message_router.h"
@@ -17,32 +18,6 @@ struct PageCall
     int64 frame;
     int function;
     CefV8ValueList arguments;
-};
-
-// The browser side's view of a render-side frame: what it sends to the renderer arrives there.
-class LoopFrame : public CefPassiveFrame
-{
-public:
-    LoopFrame(CefRenderSide* side, int64 id, bool main) : side_(side), id_(id), main_(main) {}
-    bool IsValid() override { return true; }
-    void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
-    bool IsMain() override { return main_; }
-    CefString GetName() override { return CefString(); }
-    int64 GetIdentifier() override { return id_; }
-    CefRefPtr<CefFrame> GetParent() override { return nullptr; }
-    CefString GetURL() override { return CefString(); }
-    CefRefPtr<CefBrowser> GetBrowser() override { return side_->browser(kBrowser); }
-    void SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override
-    {
-        if (target == PID_RENDERER)
-            side_->processMessage(kBrowser, id_, message->Copy());
-    }
-
-private:
-    CefRenderSide* side_;
-    int64 id_;
-    bool main_;
-    IMPLEMENT_REFCOUNTING(LoopFrame);
 };
 
 // Keeps the callbacks of the queries it takes; the test answers them.
@@ -102,7 +77,7 @@ struct Loop
 
     void fromRenderer(int64 frame, CefRefPtr<CefProcessMessage> message)
     {
-        CefRefPtr<CefFrame> loop = new LoopFrame(&side, frame, frame == kMain);
+        CefRefPtr<CefFrame> loop = new CefLoopFrame(&side, kBrowser, frame, frame == kMain);
         if (!router->OnProcessMessageReceived(side.browser(kBrowser), loop, PID_RENDERER, message))
             invokes.append({frame, message});
     }
@@ -386,9 +361,9 @@ void TestCefRender::navigationCancelsPending()
     loop.query(kSub, "b");
     QCOMPARE(loop.router->GetPendingCount(loop.side.browser(kBrowser), nullptr), 2);
     // A sub-frame's navigation takes only its own queries; the main frame's takes all.
-    loop.router->OnBeforeBrowse(loop.side.browser(kBrowser), new LoopFrame(&loop.side, kSub, false));
+    loop.router->OnBeforeBrowse(loop.side.browser(kBrowser), new CefLoopFrame(&loop.side, kBrowser, kSub, false));
     QCOMPARE(loop.handler.cancelled.size(), 1);
-    loop.router->OnBeforeBrowse(loop.side.browser(kBrowser), new LoopFrame(&loop.side, kMain, true));
+    loop.router->OnBeforeBrowse(loop.side.browser(kBrowser), new CefLoopFrame(&loop.side, kBrowser, kMain, true));
     QCOMPARE(loop.handler.cancelled.size(), 2);
     for (const auto& callback : loop.handler.callbacks)
         callback->Success("late");
