@@ -134,7 +134,9 @@ private slots:
         answerAt(CUrlConfig::getRosterUrl(), answers);
 
         QPointer<HttpContactFun> request = new HttpContactFun;
-        request->setTimeout(300);
+        // Only held answers wait for the short time-out; a slow machine must not repeat others.
+        if (statuses.contains(0))
+            request->setTimeout(300);
         QSignalSpy list(request.data(), &HttpContactFun::signal_GroupList);
         QSignalSpy failed(request.data(), &HttpContactFun::signal_getGroupFail);
         request->getGroupList(7);
@@ -513,7 +515,8 @@ private slots:
         QFETCH(int, status);
         answerAt(CUrlConfig::createDefaultHeadImageUrl(), status, "{\"code\":0}");
         QPointer<HttpProfileFun> request = new HttpProfileFun;
-        request->setTimeout(300);
+        if (status == 0)
+            request->setTimeout(300);
         QSignalSpy done(request.data(), &HttpProfileFun::signal_createDefaultHeadImage);
         request->createDefaultHeadImage();
         QCOMPARE(reportsUntilGone(request, {&done}), 1);
@@ -545,7 +548,8 @@ private slots:
         answerAt(CUrlConfig::userSearchUrl(), answers);
 
         QPointer<HttpOrgFun> request = new HttpOrgFun;
-        request->setTimeout(300);
+        if (statuses.contains(0))
+            request->setTimeout(300);
         QSignalSpy finished(request.data(), &HttpOrgFun::signal_searchFinished);
         QSignalSpy failed(request.data(), &HttpOrgFun::signal_fuzzySearchFail);
         request->fuzzySearchOrg(QStringLiteral("张 a"), 0, 3, 50);

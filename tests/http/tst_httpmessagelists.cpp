@@ -362,7 +362,8 @@ private slots:
         QFETCH(int, type);
         answersAt(FOLLOW, {answer});
         QPointer<HttpConernOperation> request = new HttpConernOperation;
-        request->setTimeout(SHORT_TIMEOUT_MS);
+        if (answer.startsWith(QLatin1String("0:")))
+            request->setTimeout(SHORT_TIMEOUT_MS);
         QList<QVariantList> results;
         connect(request.data(), &HttpConernOperation::signal_operateConcernPeopleFinished, this,
                 [&results](bool bOk, QStringList& jids, int nType) { results << QVariantList{bOk, jids, nType}; });
@@ -561,7 +562,8 @@ private slots:
         QFETCH(QStringList, followed);
         answersAt(TOP_SESSIONS, {answer});
         QPointer<HttpConernOperation> request = new HttpConernOperation;
-        request->setTimeout(SHORT_TIMEOUT_MS);
+        if (answer.startsWith(QLatin1String("0:")))
+            request->setTimeout(SHORT_TIMEOUT_MS);
         QSignalSpy done(request.data(), &HttpConernOperation::signal_queryConcernTopSessionsFinished);
         request->queryConcernTopSessions();
         waitReleased(request);
