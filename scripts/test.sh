@@ -16,4 +16,12 @@ echo "build: $(( $(date +%s) - start )) s on $jobs cores"
 command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -iE 'hit|miss' | head -4 || true
 
 cd "$build"
-ctest -j "$jobs" --output-on-failure --timeout 600 "$@"
+status=0
+ctest -j "$jobs" --output-on-failure --timeout 600 "$@" || status=$?
+if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+  # The failing lines again, last, where a shortened log still shows them.
+  echo "---- what failed ----"
+  grep -E -A4 'FAIL!|Sanitizer|runtime error:|Received signal|Test timeout|Caught unhandled' \
+    Testing/Temporary/LastTest.log | grep -v '^QDEBUG' | head -80 || true
+fi
+exit "$status"

@@ -3,23 +3,12 @@
 
 #include "qcef/CCefManager.h"
 #include "qcef/CCefWindow.h"
+#include "MessageLog.h"
 
 #include <QApplication>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-QStringList g_debugLines;
-
-void recordDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtDebugMsg)
-        g_debugLines << text;
-}
-
-} // namespace
 
 // The browser window on the scripted backend: one runtime set-up for all windows, the
 // count, and the fit of the browser's own window.
@@ -33,17 +22,20 @@ private slots:
     void windowsShareOneSetUp();
     void browserWindowFollowsTheWindow();
     void relayStopsAtDestroyedWindow();
+
+private:
+    std::unique_ptr<MessageLog> log_;
 };
 
 void TestCCefWindow::initTestCase()
 {
     CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
-    qInstallMessageHandler(recordDebug);
+    log_ = std::make_unique<MessageLog>();
 }
 
 void TestCCefWindow::cleanupTestCase()
 {
-    qInstallMessageHandler(nullptr);
+    log_.reset();
     CefScriptedDriver::stop();
 }
 
@@ -60,11 +52,11 @@ void TestCCefWindow::windowsShareOneSetUp()
     QCOMPARE(manager->application().get(), app.get());
     QCOMPARE(CefRuntime::engineSwitches().count("--renderer-process-limit=1"), 1);
 
-    g_debugLines.clear();
+    log_->clear();
     first.reset();
-    QCOMPARE(g_debugLines.count("releaseCef"), 0);
+    QCOMPARE(log_->lines(QtDebugMsg).count("releaseCef"), 0);
     second.reset();
-    QCOMPARE(g_debugLines.count("releaseCef"), 1);
+    QCOMPARE(log_->lines(QtDebugMsg).count("releaseCef"), 1);
     QCOMPARE(manager->useCount(), qint64(0));
     QVERIFY(!manager->application());
     QVERIFY(CefRuntime::isInitialized());

@@ -15,23 +15,13 @@
 #include <QtTest>
 
 #include "render/CefRenderSide.h"
+#include "MessageLog.h"
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
 namespace {
-
-QStringList g_warnings;
-QStringList g_debugLines;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtWarningMsg)
-        g_warnings << text;
-    if (type == QtDebugMsg)
-        g_debugLines << text;
-}
 
 // A view that keeps what reaches its slots.
 class RecordingView : public QCefView
@@ -433,20 +423,19 @@ void TestQCefView::pageCallsOnlyFromTrustedFrames()
     const int64 foreign = CefBrowserImpl::newFrameId();
     loop.document(foreign, QStringLiteral("https://foreign.test/probe.html"));
 
-    g_warnings.clear();
-    qInstallMessageHandler(recordWarnings);
+    MessageLog log;
     loop.call(foreign, {"testObject", "call"}, {CefV8Value::CreateString("from abroad")});
     loop.call(foreign, {"testObject", "other"}, {});
     loop.call(loop.main(), {"testObject", "call"}, {CefV8Value::CreateString("at home"), CefV8Value::CreateInt(2)});
     QTRY_COMPARE(view.calls.size(), 1);
     settle();
-    qInstallMessageHandler(nullptr);
+    const QStringList warnings = log.lines(QtWarningMsg);
     QCOMPARE(view.calls.size(), 1);
     QCOMPARE(view.calls.at(0).method, QStringLiteral("call"));
     QCOMPARE(view.calls.at(0).frameId, int(loop.main()));
     QCOMPARE(view.calls.at(0).arguments, (QVariantList{QStringLiteral("at home"), 2}));
-    QCOMPARE(g_warnings.filter("untrusted").size(), 1);
-    QVERIFY(!g_warnings.join(' ').contains("probe.html"));
+    QCOMPARE(warnings.filter("untrusted").size(), 1);
+    QVERIFY(!warnings.join(' ').contains("probe.html"));
 }
 
 void TestQCefView::trustedPages_data()
@@ -578,11 +567,9 @@ void TestQCefView::refusedBrowserLeavesNoBrowser()
 {
     CefScriptedDriver::stop(); // the runtime now refuses every browser
     RecordingView view;
-    g_debugLines.clear();
-    qInstallMessageHandler(recordWarnings);
+    MessageLog log;
     view.loadUrl(false, QStringLiteral("http://page.test/"));
-    qInstallMessageHandler(nullptr);
-    QVERIFY(g_debugLines.contains(QStringLiteral("Failed to create browser.")));
+    QVERIFY(log.lines(QtDebugMsg).contains(QStringLiteral("Failed to create browser.")));
     QVERIFY(!view.isbrowserStartInit());
     QCOMPARE(view.getCefWinId(), 0u);
     QVERIFY(view.url().isEmpty());
