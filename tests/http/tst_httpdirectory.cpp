@@ -153,8 +153,9 @@ private slots:
         } else {
             QCOMPARE(failed.first().at(0).toInt(), failStatus);
         }
+        // The service may record a repeat just after the client gave up on it.
+        QTRY_COMPARE(sentTo(CUrlConfig::getRosterUrl()).size(), sends);
         const QList<LoopbackRequest> sent = sentTo(CUrlConfig::getRosterUrl());
-        QCOMPARE(sent.size(), sends);
         QCOMPARE(sent.first().params.value(QStringLiteral("version")), QStringLiteral("7"));
         QCOMPARE(sent.last().params.value(QStringLiteral("version")), sends > 1 ? QStringLiteral("0") : QStringLiteral("7"));
         QCOMPARE(sent.first().header("user-agent"), QByteArray("PcClient"));
@@ -233,7 +234,7 @@ private slots:
         add->addFriend(QStringLiteral("u2"), QStringLiteral("n"), QStringLiteral("g1"), QStringLiteral("G"));
         QCOMPARE(reportsUntilGone(add, {&addFailed, &added}), 1);
         QCOMPARE(addFailed.first(), (QList<QVariant>{"u2", "n", "g1", "G", 0}));
-        QCOMPARE(sentTo(CUrlConfig::createRosterItemUrl()).size(), 4);
+        QTRY_COMPARE(sentTo(CUrlConfig::createRosterItemUrl()).size(), 4);
 
         answerAt(CUrlConfig::renameRosterGroupUrl(), 0, QByteArray());
         QPointer<HttpContactFun> rename = new HttpContactFun;
@@ -242,7 +243,7 @@ private slots:
         rename->changeGroupName(QStringLiteral("g1"), QStringLiteral("New"), true);
         QCOMPARE(reportsUntilGone(rename, {&renamed}), 1);
         QCOMPARE(renamed.first(), (QList<QVariant>{false, "g1", "New", true, 0}));
-        QCOMPARE(sentTo(CUrlConfig::renameRosterGroupUrl()).size(), 1);
+        QTRY_COMPARE(sentTo(CUrlConfig::renameRosterGroupUrl()).size(), 1);
     }
 
     // Refused group changes raise the business error their code names, and only those.
@@ -521,6 +522,7 @@ private slots:
         request->createDefaultHeadImage();
         QCOMPARE(reportsUntilGone(request, {&done}), 1);
         QCOMPARE(done.first().at(0).toInt(), status);
+        QTRY_VERIFY(!sentTo(CUrlConfig::createDefaultHeadImageUrl()).isEmpty());
         QCOMPARE(sentTo(CUrlConfig::createDefaultHeadImageUrl()).first().body, QByteArray("updateVCard=true"));
     }
 
@@ -557,8 +559,8 @@ private slots:
         QCOMPARE(finished.count(), found ? 1 : 0);
         if (!found)
             QCOMPARE(failed.first().at(0).toString(), QStringLiteral("张 a"));
+        QTRY_COMPARE(sentTo(CUrlConfig::userSearchUrl()).size(), sends);
         const QList<LoopbackRequest> sent = sentTo(CUrlConfig::userSearchUrl());
-        QCOMPARE(sent.size(), sends);
         for (const LoopbackRequest& request : sent)
             QCOMPARE(request.body, QByteArray("searchText=%E5%BC%A0%20a&containOrg=false&pageNo=3&pageSize=50"));
     }
