@@ -165,7 +165,7 @@ private slots:
         QFETCH(QString, resCode);
         answerWith(status, body);
         KorvelFaceDetect wrapper;
-        wrapper.setCompareTimeout(status == 0 ? 300 : 15000);
+        wrapper.setCompareTimeout(status == 0 ? kHeldAnswerTimeoutMs : 15000);
         QSignalSpy finished(&wrapper, &KorvelFaceDetect::sign_KorvelFaceDetect_compareingroupFinish);
         wrapper.KorvelFaceDetect_compareingroup(QStringLiteral("app-1"), KEY, QStringLiteral("u7"), face(),
                                                 QStringLiteral("group-1"));
@@ -207,7 +207,7 @@ private slots:
         KorvelFaceDetect wrapper;
         QSignalSpy finished(&wrapper, &KorvelFaceDetect::sign_KorvelFaceDetect_compareingroupFinish);
         answerWith(0, QByteArray());
-        wrapper.setCompareTimeout(300);
+        wrapper.setCompareTimeout(kHeldAnswerTimeoutMs);
         wrapper.KorvelFaceDetect_compareingroup(QStringLiteral("app-1"), KEY, QStringLiteral("first"), face(),
                                                 QStringLiteral("group-1"));
         QVERIFY(finished.wait(20000));

@@ -124,7 +124,7 @@ private slots:
         m_service.clearRequests();
         const FaceLogRecord record(QStringLiteral("用户1"), 3, 23, 88, 1, QStringLiteral("ok"));
         QPointer<FaceDetectLogger> logger = new FaceDetectLogger;
-        logger->setTimeout(status == 0 ? 300 : 15000);
+        logger->setTimeout(status == 0 ? kHeldAnswerTimeoutMs : 15000);
         QString content;
         switch (kind) {
         case 0: logger->submitFaceLog(record); content = FaceDetectLogger::faceLogContent(record); break;

@@ -379,7 +379,7 @@ private slots:
         QFETCH(QString, reused);
         m_double.answerAt(pathOf(op), 0, success);
         Call call;
-        start(call, op, 200);
+        start(call, op, kHeldAnswerTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, 15000);
         QCOMPARE(render(call.result->first()), failure);
         m_double.service.releaseHeld();

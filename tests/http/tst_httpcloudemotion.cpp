@@ -107,7 +107,7 @@ private slots:
         QFETCH(QString, businessDetail);
         m_double.answerAt(LIST, status, body);
         const CloudReports reports = run([](HttpCloudEmotion* request) { request->getCloudEmotionList(QStringLiteral("17")); },
-                                         status == 0 ? 300 : 0);
+                                         status == 0 ? kHeldAnswerTimeoutMs : 0);
         QCOMPARE(reports.count, 1);
         QCOMPARE(reports.success, success);
         QCOMPARE(reports.code, code);

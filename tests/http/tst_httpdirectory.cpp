@@ -24,10 +24,6 @@ QString pathOf(const QString& url)
 
 // Contacts, outside friends, profiles and the organisation search against the IM centre
 // double (https on 127.0.0.1) and a beacon double that receives the business errors.
-// Long enough for a loaded machine to hand each repeat to the service before the client gives
-// up on it; the service counts what it was sent.
-constexpr int kHeldTimeoutMs = 1200;
-
 class TestHttpDirectory : public QObject
 {
     Q_OBJECT
@@ -140,7 +136,7 @@ private slots:
         QPointer<HttpContactFun> request = new HttpContactFun;
         // Only held answers wait for the short time-out; a slow machine must not repeat others.
         if (statuses.contains(0))
-            request->setTimeout(kHeldTimeoutMs);
+            request->setTimeout(kHeldAnswerTimeoutMs);
         QSignalSpy list(request.data(), &HttpContactFun::signal_GroupList);
         QSignalSpy failed(request.data(), &HttpContactFun::signal_getGroupFail);
         request->getGroupList(7);
@@ -232,7 +228,7 @@ private slots:
     {
         answerAt(CUrlConfig::createRosterItemUrl(), 0, QByteArray());
         QPointer<HttpContactFun> add = new HttpContactFun;
-        add->setTimeout(kHeldTimeoutMs);
+        add->setTimeout(kHeldAnswerTimeoutMs);
         QSignalSpy addFailed(add.data(), &HttpContactFun::signal_addFriendFail);
         QSignalSpy added(add.data(), &HttpContactFun::signal_friendAdded);
         add->addFriend(QStringLiteral("u2"), QStringLiteral("n"), QStringLiteral("g1"), QStringLiteral("G"));
@@ -242,7 +238,7 @@ private slots:
 
         answerAt(CUrlConfig::renameRosterGroupUrl(), 0, QByteArray());
         QPointer<HttpContactFun> rename = new HttpContactFun;
-        rename->setTimeout(kHeldTimeoutMs);
+        rename->setTimeout(kHeldAnswerTimeoutMs);
         QSignalSpy renamed(rename.data(), &HttpContactFun::signal_groupNameChanged);
         rename->changeGroupName(QStringLiteral("g1"), QStringLiteral("New"), true);
         QCOMPARE(reportsUntilGone(rename, {&renamed}), 1);
@@ -521,7 +517,7 @@ private slots:
         answerAt(CUrlConfig::createDefaultHeadImageUrl(), status, "{\"code\":0}");
         QPointer<HttpProfileFun> request = new HttpProfileFun;
         if (status == 0)
-            request->setTimeout(kHeldTimeoutMs);
+            request->setTimeout(kHeldAnswerTimeoutMs);
         QSignalSpy done(request.data(), &HttpProfileFun::signal_createDefaultHeadImage);
         request->createDefaultHeadImage();
         QCOMPARE(reportsUntilGone(request, {&done}), 1);
@@ -555,7 +551,7 @@ private slots:
 
         QPointer<HttpOrgFun> request = new HttpOrgFun;
         if (statuses.contains(0))
-            request->setTimeout(kHeldTimeoutMs);
+            request->setTimeout(kHeldAnswerTimeoutMs);
         QSignalSpy finished(request.data(), &HttpOrgFun::signal_searchFinished);
         QSignalSpy failed(request.data(), &HttpOrgFun::signal_fuzzySearchFail);
         request->fuzzySearchOrg(QStringLiteral("张 a"), 0, 3, 50);

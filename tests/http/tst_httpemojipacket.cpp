@@ -122,7 +122,7 @@ private slots:
         QFETCH(int, emojis);
         QFETCH(bool, overdue);
         m_double.answerAt(ADD, status, body);
-        const PacketReports reports = add(QStringLiteral("p9&x=1 中"), status == 0 ? 300 : 0);
+        const PacketReports reports = add(QStringLiteral("p9&x=1 中"), status == 0 ? kHeldAnswerTimeoutMs : 0);
         QCOMPARE(reports.count, 1);
         QCOMPARE(reports.overdue, overdue ? 1 : 0);
         QCOMPARE(reports.code, code);

@@ -141,7 +141,7 @@ private slots:
                                    CUrlConfig::findpersonUrl(), CUrlConfig::getFaceDetectConfigUrl()})
             m_double.answerAt(pathOf(url), 0, "{\"code\":0}");
         QPointer<HttpFaceDetect> face = new HttpFaceDetect;
-        face->setTimeout(200);
+        face->setTimeout(kHeldAnswerTimeoutMs);
         std::unique_ptr<QSignalSpy> done;
         if (op == "check") {
             done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_CheckPasswordFinish));

@@ -90,7 +90,7 @@ private slots:
         QFETCH(bool, businessError);
         m_double.answerAt(LIST, status, body);
         const FavoriteReports reports = run(
-            [](HttpFavorite* request) { request->getFavoriteList(1, 20, QString()); }, status == 0 ? 300 : 0);
+            [](HttpFavorite* request) { request->getFavoriteList(1, 20, QString()); }, status == 0 ? kHeldAnswerTimeoutMs : 0);
         QCOMPARE(reports.count, 1);
         QCOMPARE(reports.success, success);
         QCOMPARE(reports.page, 1);

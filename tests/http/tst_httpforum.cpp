@@ -431,7 +431,7 @@ private slots:
         QFETCH(int, codeArgument);
         QFETCH(int, code);
         answerWith(status, body);
-        const auto report = run(call, status == 0 ? 300 : 15000);
+        const auto report = run(call, status == 0 ? kHeldAnswerTimeoutMs : 15000);
         QCOMPARE(report.first, signal);
         if (signal != "signal_inblack" && signal != "signal_UserAuthorityError" && signal != "signal_UserOverdue")
             QCOMPARE(report.second.at(0).toBool(), false);

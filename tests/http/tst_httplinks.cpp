@@ -114,7 +114,7 @@ private slots:
         QList<bool> flags;
         auto* resolver = new CHttpGetThirdPartyRealLink;
         // Short only where silence is the case; a loaded machine may be slow to answer.
-        resolver->setTimeout(hold ? 300 : 10000);
+        resolver->setTimeout(hold ? kHeldAnswerTimeoutMs : 10000);
         connect(resolver, qOverload<bool, QString>(&CHttpGetThirdPartyRealLink::signal_GetThirdPartyRealLinkFinish),
                 [&twoArgs](bool ok, QString real) { twoArgs << qMakePair(ok, real); });
         connect(resolver,
@@ -301,7 +301,7 @@ private slots:
         QList<CloudUserInfo> results;
         auto* query = new CHttpQueryCloudUser;
         QCOMPARE(query->timeout(), CHttpQueryCloudUser::WAIT_MS);
-        query->setTimeout(status == 0 ? 300 : 10000);
+        query->setTimeout(status == 0 ? kHeldAnswerTimeoutMs : 10000);
         connect(query, &CHttpQueryCloudUser::signal_queryCloudUserFinished,
                 [&results](const CloudUserInfo& info) { results << info; });
         query->queryCloudUser();

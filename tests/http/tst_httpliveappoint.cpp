@@ -115,7 +115,7 @@ private slots:
         QFETCH(bool, overdue);
         m_double.answerAt(pathOf("LIVE_GET_PRELIVE_INFO"), status, body);
         const LiveReports reports = run([](HttpLiveAppoint* live) { live->getPreLiveInfo(QStringLiteral("a&b=c d"), 7); },
-                                        status == 0 ? 300 : 0);
+                                        status == 0 ? kHeldAnswerTimeoutMs : 0);
         QCOMPARE(reports.count, 1);
         QCOMPARE(reports.overdue, overdue ? 1 : 0);
         QCOMPARE(reports.code, code);

@@ -25,7 +25,7 @@ const QString AT_MESSAGES = QStringLiteral("/center/at/queryAtMessage.do");
 const QString AT_REMOVE = QStringLiteral("/center/at/removeAtMessage.do");
 const QString AT_RECEIPT = QStringLiteral("/center/at/atSessionReceipt.do");
 
-const int SHORT_TIMEOUT_MS = 400;
+const int SHORT_TIMEOUT_MS = kHeldAnswerTimeoutMs;
 const int WAIT_MS = 15000;
 
 // The types are registered by name only, so they are read back through their type id.

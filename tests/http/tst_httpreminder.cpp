@@ -60,7 +60,7 @@ private slots:
         auto* request = new HttpReminder;
         QCOMPARE(request->timeout(), HttpReminder::TIMEOUT_MS);
         if (status == 0)
-            request->setTimeout(300);
+            request->setTimeout(kHeldAnswerTimeoutMs);
         connect(request, &HttpReminder::signal_UserOverdue, [&] { ++reports; ++overdueReports; });
         connect(request, &HttpReminder::signal_getReminderListFinished, [&](bool ok, QList<ReminderData> list) {
             ++reports; reportedSuccess = ok; reminders = list;

@@ -94,7 +94,7 @@ private slots:
         answerAt(FEATURES, status, body, headers);
 
         QPointer<HttpFeatureControl> request = new HttpFeatureControl;
-        request->setTimeout(status == 0 ? 300 : 15000);
+        request->setTimeout(status == 0 ? kHeldAnswerTimeoutMs : 15000);
         QSignalSpy done(request.data(), &HttpFeatureControl::signal_getFeatureListDone);
         QSignalSpy overdue(request.data(), &HttpFeatureControl::signal_UserOverdue);
         request->getFeatureList();

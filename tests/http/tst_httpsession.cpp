@@ -290,7 +290,7 @@ private slots:
     {
         Call call;
         call.session->setQueueEnabled(true);
-        call.session->setTimeout(300);
+        call.session->setTimeout(kHeldAnswerTimeoutMs);
         call.session->post(form(serviceUrl(QStringLiteral("/held"))), QStringLiteral("a=1"));
         QVERIFY(call.finished->wait(20000));
         QCOMPARE(call.reply()->error(), QNetworkReply::OperationCanceledError);

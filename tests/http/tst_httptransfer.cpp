@@ -553,7 +553,7 @@ private slots:
         redirectDownloads();
         m_holdStorage = true;
         CHttpFunNew* fun = new CHttpFunNew;
-        fun->setStepTimeout(300);
+        fun->setStepTimeout(kHeldAnswerTimeoutMs);
         const HttpResponseData result = run(fun, download(4, path(QStringLiteral("late.bin"))));
         QCOMPARE(result.errorMsg, QStringLiteral("Http请求超时!"));
     }

@@ -109,7 +109,7 @@ private slots:
         QFETCH(bool, overdue);
         m_double.answerAt(INFO, status, body);
         const VoteReports reports = run([](HttpVote* vote) { vote->getVoteInfo(QStringLiteral("v 1")); },
-                                        status == 0 ? 300 : 0);
+                                        status == 0 ? kHeldAnswerTimeoutMs : 0);
         QCOMPARE(reports.count, 1);
         QCOMPARE(reports.overdue, overdue ? 1 : 0);
         QCOMPARE(reports.status, reportedStatus);

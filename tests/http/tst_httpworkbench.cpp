@@ -228,7 +228,7 @@ private slots:
         };
         answerAt(op.path, answers[outcome].status, answers[outcome].body);
 
-        const auto log = run(op.start, outcome == QLatin1String("time-out") ? 300 : 15000);
+        const auto log = run(op.start, outcome == QLatin1String("time-out") ? kHeldAnswerTimeoutMs : 15000);
         QCOMPARE(log->total(), 1);
         const QByteArray name = log->names().first();
         const QList<QVariant> args = log->arguments(name);

@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, errorInfo);
 
         CHttpSession session;
-        session.setTimeout(path == QLatin1String("/held") ? 300 : 5000);
+        session.setTimeout(path == QLatin1String("/held") ? kHeldAnswerTimeoutMs : 5000);
         QSignalSpy finished(&session, &CHttpSession::finished);
         HttpMonitorRecord record;
         record.url = m_service.url(path).toString();

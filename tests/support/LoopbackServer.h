@@ -44,6 +44,10 @@ struct LoopbackReply
     int pieceDelayMs = 0;
 };
 
+// A client's time-out for an answer the service holds back: long enough for a loaded machine to
+// hand the request to the service before the client gives up, since tests count what arrived.
+constexpr int kHeldAnswerTimeoutMs = 1500;
+
 // A real HTTP(S) server on 127.0.0.1, on a free port and its own thread, for tests that
 // talk to "the service". In https mode it serves a certificate made at run time for
 // 127.0.0.1 and localhost, signed by a CA that clients trust through
