@@ -26,6 +26,7 @@ public:
     static constexpr int HISTORY_DELAY_MS = 2000;
 
     static MainWindowWarn* instance();
+    ~MainWindowWarn() override;
 
     // Prepares page 0; the caller runs the dialog with exec().
     void showCloseChoice();
@@ -50,7 +51,6 @@ protected:
 
 private:
     MainWindowWarn();
-    ~MainWindowWarn() override;
 
     void setupForm();
     void retranslate();

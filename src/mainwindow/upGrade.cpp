@@ -90,6 +90,12 @@ upGrade::upGrade(QWidget* parent)
     setObjectName(QStringLiteral("upGrade"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     connect(m_session, &CHttpSession::finished, this, &upGrade::slot_finishGetVersion);
+    // An expired login ends the call without a reply: the modal searching window must go too.
+    connect(m_session, &CHttpSession::signal_UserOverdue, this, [this] {
+        IMLOG_WARN << "upGrade: the version query ended with an expired login" << "\n";
+        if (m_searching)
+            m_searching->endSearching();
+    });
 }
 
 upGrade::~upGrade()

@@ -7,6 +7,7 @@
 #include "common/LoginUserInfo.h"
 
 #include "TempHome.h"
+#include "WindowShots.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -72,6 +74,8 @@ class TestMainWindowWarn : public QObject
     LoginUserInfo m_login;
     PluginBench m_plugins;
     DeletionConfirmer m_confirmer;
+    QTranslator m_translator;
+    QString m_shots;
 
     MainWindowWarn* dialog() const { return MainWindowWarn::instance(); }
     template <class T>
@@ -98,6 +102,10 @@ class TestMainWindowWarn : public QObject
 private slots:
     void initTestCase()
     {
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        if (m_translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")))
+            QCoreApplication::installTranslator(&m_translator);
+        m_shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
         QVERIFY(m_home.isValid());
         m_login.userId = QStringLiteral("u1");
         m_cache.m_strConfigIniPath = m_home.filePath(QStringLiteral("newConfig.ini"));
@@ -152,6 +160,10 @@ private slots:
         QCOMPARE(part<QRadioButton>("radioButton_hide")->isChecked(), !exitChecked);
         QCOMPARE(part<QCheckBox>("checkBox")->isChecked(), boxTicked);
         QVERIFY(!part<QCheckBox>("checkBox")->isHidden());
+        if (QByteArray(QTest::currentDataTag()) == "exit, no reminder") {
+            dialog()->show();
+            QVERIFY(WindowShots::shoot(dialog(), m_shots, QStringLiteral("MainWindowWarn-close")));
+        }
     }
 
     void okStoresChoice_data()
@@ -222,7 +234,8 @@ private slots:
         QVERIFY(part<QCheckBox>("checkBox")->isHidden());
         QVERIFY(part<QCheckBox>("checkBox_history")->isChecked());
         QVERIFY(!part<QCheckBox>("checkBox_delete")->isChecked());
-        QCOMPARE(dialog()->windowTitle(), QStringLiteral("leavetip"));
+        QCOMPARE(dialog()->windowTitle(), QCoreApplication::translate("MainWindowWarn", "leavetip"));
+        QVERIFY(WindowShots::shoot(dialog(), m_shots, QStringLiteral("MainWindowWarn-departed")));
     }
 
     void departedOk_data()

@@ -133,7 +133,10 @@ class TestSkinChange : public QObject
 
     static void click(SkinGridView* view, int row, int column)
     {
-        const QRect cell = view->visualRect(view->model()->index(row, column));
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        const QRect cell = view->visualRect(index);
+        QVERIFY(view->viewport()->rect().contains(cell.center()));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
 
@@ -169,8 +172,8 @@ private slots:
         QVERIFY(m_double.start());
         m_cache.m_strConfigIniPath = m_double.home().filePath(QStringLiteral("newConfig.ini"));
         m_double.context().setUserConfigCache(&m_cache);
-        QVERIFY(m_plugins.load({QStringLiteral("BrelinView"), QStringLiteral("HarrelView"), QStringLiteral("Mistov"),
-                                QStringLiteral("Pessam"), QStringLiteral("Tarnel"), QStringLiteral("Wendrix")}));
+        QVERIFY(m_plugins.load({QStringLiteral("BrelinView"), QStringLiteral("HarrelView"), QStringLiteral("Mistov")},
+                               {QStringLiteral("Pessam"), QStringLiteral("Tarnel"), QStringLiteral("Wendrix")}));
         EventManager::instance()->setMainReceiver(&m_shell);
         if (m_translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")))
             QCoreApplication::installTranslator(&m_translator);

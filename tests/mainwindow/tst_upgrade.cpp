@@ -112,10 +112,10 @@ class TestUpgrade : public QObject
         settings.setValue(QLatin1String(key), value);
     }
 
-    QString httpsUrl(const char* path) const { return m_double.service().url(QLatin1String(path)).toString(); }
+    QString httpsUrl(const char* path) { return m_double.service().url(QLatin1String(path)).toString(); }
 
     // The accepted download fields of an answer, https on the service.
-    QString download() const
+    QString download()
     {
         return QStringLiteral(",\"classdownUrl\":\"%1\",\"url\":\"%2\"")
             .arg(httpsUrl("/pkg/VembroIM.exe"), httpsUrl("/pkg/info"));
@@ -143,7 +143,7 @@ class TestUpgrade : public QObject
         ServiceDouble::settle(2);
     }
 
-    QTimer* postponement() const
+    QTimer* postponeTimer() const
     {
         const QList<QTimer*> timers = m_upgrade->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
         return timers.isEmpty() ? nullptr : timers.first();
@@ -158,7 +158,7 @@ private slots:
         m_cache.m_strFilesRootDir = m_double.home().path();
         m_cache.m_strConfigIniPath = m_double.home().filePath(QStringLiteral("newConfig.ini"));
         m_double.context().setUserConfigCache(&m_cache);
-        QVERIFY(m_plugins.load({QStringLiteral("DovaneView"), QStringLiteral("Harrel"), QStringLiteral("Quenby")}));
+        QVERIFY(m_plugins.load({QStringLiteral("DovaneView"), QStringLiteral("Harrel")}, {QStringLiteral("Quenby")}));
         EventManager::instance()->setMainReceiver(&m_shell);
         m_shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
     }
@@ -383,13 +383,13 @@ private slots:
                                    ServiceDouble::Answer(200, answer("0", "1.2.0", download()))});
         check(true);
         QVERIFY(m_user.texts.isEmpty());
-        QTimer* timer = postponement();
+        QTimer* timer = postponeTimer();
         QVERIFY(timer && timer->isActive());
         QVERIFY2(timer->interval() >= shortestMs && timer->interval() <= longestMs, qPrintable(QString::number(timer->interval())));
         // When it fires, a new automatic query runs; its answer without a wait shows the dialog.
         QSignalSpy parsed(MainSignalSender::getInstance(), &MainSignalSender::signal_receiveNewVersion);
         m_upgrade->slot_timeOut();
-        QVERIFY(!postponement() || !postponement()->isActive());
+        QVERIFY(!postponeTimer() || !postponeTimer()->isActive());
         QVERIFY(parsed.wait(20000));
         QCOMPARE(m_double.requestsTo(CHECK).size(), 2);
         QCOMPARE(m_double.requestsTo(CHECK).last().params.value(QStringLiteral("isAuto")), QStringLiteral("true"));
