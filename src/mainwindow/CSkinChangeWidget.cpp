@@ -29,7 +29,7 @@ QPushButton* tabButton(QWidget* parent, const char* name)
     button->setMinimumWidth(86);
     button->setFocusPolicy(Qt::NoFocus);
     QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPixelSize(14);
+    font.setPixelSize(DpiScale::scaleValue(14));
     button->setFont(font);
     return button;
 }
@@ -91,7 +91,7 @@ void CSkinChangeWidget::setupForm()
     labelTitle = new QLabel(titleWidget);
     labelTitle->setObjectName(QStringLiteral("labelTitle"));
     QFont titleFont(QStringLiteral("Microsoft YaHei"));
-    titleFont.setPixelSize(14);
+    titleFont.setPixelSize(DpiScale::scaleValue(14));
     labelTitle->setFont(titleFont);
     titleRow->addWidget(labelTitle);
     titleRow->addStretch(1);
@@ -104,6 +104,8 @@ void CSkinChangeWidget::setupForm()
     tabWidget = new QWidget(backWidget);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     tabWidget->setFixedHeight(35);
+    // Without a border rule the platform style paints a sunken panel behind a checked tab.
+    tabWidget->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
     auto* tabRow = new QHBoxLayout(tabWidget);
     tabRow->setContentsMargins(20, 0, 0, 0);
     tabRow->setSpacing(10);

@@ -190,10 +190,10 @@ void MainWindowWarn::retranslate()
 void MainWindowWarn::applySkin(const SysUIData& skin)
 {
     update();
-    setStyleSheet(skin.getCheckBoxStyle() + skin.getCheckBoxUncheckedHoverStyle() + skin.getCheckBoxCheckedStyle()
+    setStyleSheet(DpiScale::scaleStyleSheet(skin.getCheckBoxStyle() + skin.getCheckBoxUncheckedHoverStyle() + skin.getCheckBoxCheckedStyle()
                   + skin.getCheckBoxCheckedHoverStyle() + skin.getCheckBoxDisabledStyle() + skin.getRadioButtonStyle()
                   + skin.getRadioButtonUncheckedHoverStyle() + skin.getRadioButtonCheckedStyle()
-                  + skin.getRadioButtonCheckedHoverStyle() + skin.getRadioButtonDisabledStyle());
+                  + skin.getRadioButtonCheckedHoverStyle() + skin.getRadioButtonDisabledStyle()));
     btnOk->setStyleColor();
     btnOk->setButtonType(0);
     label_2->setStyleSheet(QStringLiteral("QLabel#label_2{font: %1px '微软雅黑';}").arg(DpiScale::scaleValue(14)));

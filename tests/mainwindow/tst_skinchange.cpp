@@ -64,9 +64,11 @@ class TestSkinChange : public QObject
     QTranslator m_translator;
     QString m_shots;
 
+    // A theme on the program's default skin, so its windows paint as in use.
     SysUIData theme(const QString& id, bool personal, const QColor& colour)
     {
-        SysUIData skin;
+        m_double.context().setSysUIData(SysUIData());
+        SysUIData skin = CommonFun::getSysUIData();
         skin.setPackId(id);
         skin.setPackName(id + QStringLiteral("名"));
         skin.setThemeFolder(id);
