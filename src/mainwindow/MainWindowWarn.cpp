@@ -63,6 +63,7 @@ MainWindowWarn::MainWindowWarn()
     DpiScale::scaleWidget(this);
 
     m_historyTimer = new QTimer(this);
+    m_historyTimer->setObjectName(QStringLiteral("historyTimer"));
     m_historyTimer->setSingleShot(true);
     connect(m_historyTimer, &QTimer::timeout, this, &MainWindowWarn::slot_showRecord);
 

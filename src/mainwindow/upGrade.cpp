@@ -361,6 +361,7 @@ void upGrade::newVersionPath(bool grayFlag)
         const qint64 seconds = std::max<qint64>(1, CommonFun::getRandomNumber(bound));
         if (!m_postponeTimer) {
             m_postponeTimer = new QTimer(this);
+            m_postponeTimer->setObjectName(QStringLiteral("postponeTimer"));
             connect(m_postponeTimer, &QTimer::timeout, this, &upGrade::slot_timeOut);
         }
         m_postponeTimer->start(int(seconds * 1000));

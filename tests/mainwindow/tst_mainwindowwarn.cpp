@@ -83,7 +83,7 @@ class TestMainWindowWarn : public QObject
     {
         return dialog()->findChild<T*>(QLatin1String(name));
     }
-    QTimer* historyTimer() const { return dialog()->findChild<QTimer*>(); }
+    QTimer* historyTimer() const { return part<QTimer>("historyTimer"); }
 
     QString stored(const char* key) const
     {

@@ -145,8 +145,7 @@ class TestUpgrade : public QObject
 
     QTimer* postponeTimer() const
     {
-        const QList<QTimer*> timers = m_upgrade->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-        return timers.isEmpty() ? nullptr : timers.first();
+        return m_upgrade->findChild<QTimer*>(QStringLiteral("postponeTimer"), Qt::FindDirectChildrenOnly);
     }
 
 private slots:
