@@ -202,6 +202,8 @@ void MainWindowWarn::applySkin(const SysUIData& skin)
 
 void MainWindowWarn::showCloseChoice()
 {
+    // The departed page may have renamed the window before.
+    setWindowTitle(tr("closemainpanel"));
     applySkin(CommonFun::getSysUIData());
     checkBox->show();
     QString warn;

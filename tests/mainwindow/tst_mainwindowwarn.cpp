@@ -236,6 +236,9 @@ private slots:
         QVERIFY(!part<QCheckBox>("checkBox_delete")->isChecked());
         QCOMPARE(dialog()->windowTitle(), QCoreApplication::translate("MainWindowWarn", "leavetip"));
         QVERIFY(WindowShots::shoot(dialog(), m_shots, QStringLiteral("MainWindowWarn-departed")));
+        dialog()->slot_cancel();
+        dialog()->showCloseChoice();
+        QCOMPARE(dialog()->windowTitle(), QCoreApplication::translate("MainWindowWarn", "closemainpanel"));
     }
 
     void departedOk_data()
