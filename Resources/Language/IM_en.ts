@@ -229,6 +229,33 @@
     </message>
 </context>
 <context>
+    <name>CSkinChangeWidget</name>
+    <message>
+        <source>changeskin</source>
+        <translation>Change skin</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>skinSet</source>
+        <translation>Themes</translation>
+    </message>
+    <message>
+        <source>bubbleSet</source>
+        <translation>Bubbles</translation>
+    </message>
+    <message>
+        <source>bubbletip</source>
+        <translation>With bubble mode on, chat messages show in the chosen bubbles</translation>
+    </message>
+</context>
+<context>
     <name>CTextEditEx</name>
     <message>
         <source>cut</source>
@@ -686,6 +713,57 @@
     </message>
 </context>
 <context>
+    <name>MainWindowWarn</name>
+    <message>
+        <source>closemainpanel</source>
+        <translation>Close main panel</translation>
+    </message>
+    <message>
+        <source>leavetip</source>
+        <translation>Colleague has left</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>heHasLeaveOffice</source>
+        <translation>This person has left the company. You can:</translation>
+    </message>
+    <message>
+        <source>lookupHistoryMsg</source>
+        <translation>View message history</translation>
+    </message>
+    <message>
+        <source>deleteContact</source>
+        <translation>Delete the contact</translation>
+    </message>
+    <message>
+        <source>noremind</source>
+        <translation>Don't ask again</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>hideNotExit</source>
+        <translation>Hide to the notification area and keep running</translation>
+    </message>
+    <message>
+        <source>exitAppRightNow</source>
+        <translation>Exit the program</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>MyLabel</name>
     <message>
         <source>duplicate</source>
@@ -901,6 +979,24 @@
     </message>
 </context>
 <context>
+    <name>SkinBubbleTableView</name>
+    <message>
+        <source>bubbleSet</source>
+        <translation>Chat bubbles</translation>
+    </message>
+</context>
+<context>
+    <name>SkinSelectTableView</name>
+    <message>
+        <source>themecolor</source>
+        <translation>Colour themes</translation>
+    </message>
+    <message>
+        <source>themepersonality</source>
+        <translation>Personality themes</translation>
+    </message>
+</context>
+<context>
     <name>SmallMsgBox</name>
     <message>
         <source>close</source>
@@ -991,6 +1087,33 @@
     <message>
         <source>close</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateIsSearching</name>
+    <message>
+        <source>versionupdate</source>
+        <translation>Version update</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>querying</source>
+        <translation>Checking</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>updateChecking</source>
+        <translation>Checking for updates......</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1103,6 +1226,69 @@
     <message>
         <source>refuse</source>
         <translation>Refuse</translation>
+    </message>
+</context>
+<context>
+    <name>upGrade</name>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>The service is unavailable, please try again later</translation>
+    </message>
+    <message>
+        <source>versiondetectedfailed</source>
+        <translation>Version check failed</translation>
+    </message>
+    <message>
+        <source>connectupdateservererror</source>
+        <translation>Could not reach the update server</translation>
+    </message>
+    <message>
+        <source>inviteYouToTryTheBetaVersion</source>
+        <translation>You are invited to try the beta version: </translation>
+    </message>
+    <message>
+        <source>checkedNewVersion</source>
+        <translation>New version found: </translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>onekeyUpgrade</source>
+        <translation>Upgrade now</translation>
+    </message>
+    <message>
+        <source>noRemindCurrentVersion</source>
+        <translation>Don't remind me of this version</translation>
+    </message>
+    <message>
+        <source>verLowForceUpgrade</source>
+        <translation>This version is too old and must be upgraded</translation>
+    </message>
+    <message>
+        <source>versionupdated</source>
+        <translation>You have the latest version</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>versionqueryfailed</source>
+        <translation>Version query failed</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>updaterNotStarted</source>
+        <translation>The updater could not be started, please try again later</translation>
     </message>
 </context>
 </TS>

@@ -229,6 +229,33 @@
     </message>
 </context>
 <context>
+    <name>CSkinChangeWidget</name>
+    <message>
+        <source>changeskin</source>
+        <translation>更换皮肤</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>skinSet</source>
+        <translation>主题设置</translation>
+    </message>
+    <message>
+        <source>bubbleSet</source>
+        <translation>气泡设置</translation>
+    </message>
+    <message>
+        <source>bubbletip</source>
+        <translation>开启气泡模式后，聊天窗口中的消息以所选气泡显示</translation>
+    </message>
+</context>
+<context>
     <name>CTextEditEx</name>
     <message>
         <source>cut</source>
@@ -686,6 +713,57 @@
     </message>
 </context>
 <context>
+    <name>MainWindowWarn</name>
+    <message>
+        <source>closemainpanel</source>
+        <translation>关闭主面板</translation>
+    </message>
+    <message>
+        <source>leavetip</source>
+        <translation>离职提示</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>heHasLeaveOffice</source>
+        <translation>该人员已离职，可进行以下操作：</translation>
+    </message>
+    <message>
+        <source>lookupHistoryMsg</source>
+        <translation>查看消息记录</translation>
+    </message>
+    <message>
+        <source>deleteContact</source>
+        <translation>直接删除联系人</translation>
+    </message>
+    <message>
+        <source>noremind</source>
+        <translation>不再提醒</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>hideNotExit</source>
+        <translation>隐藏到系统任务栏通知区域，不退出程序</translation>
+    </message>
+    <message>
+        <source>exitAppRightNow</source>
+        <translation>直接退出程序</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>MyLabel</name>
     <message>
         <source>duplicate</source>
@@ -901,6 +979,24 @@
     </message>
 </context>
 <context>
+    <name>SkinBubbleTableView</name>
+    <message>
+        <source>bubbleSet</source>
+        <translation>聊天气泡</translation>
+    </message>
+</context>
+<context>
+    <name>SkinSelectTableView</name>
+    <message>
+        <source>themecolor</source>
+        <translation>颜色主题</translation>
+    </message>
+    <message>
+        <source>themepersonality</source>
+        <translation>个性主题</translation>
+    </message>
+</context>
+<context>
     <name>SmallMsgBox</name>
     <message>
         <source>close</source>
@@ -991,6 +1087,33 @@
     <message>
         <source>close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateIsSearching</name>
+    <message>
+        <source>versionupdate</source>
+        <translation>版本更新</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>querying</source>
+        <translation>正在查询中</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>软件升级</translation>
+    </message>
+    <message>
+        <source>updateChecking</source>
+        <translation>正在查询中......</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -1103,6 +1226,69 @@
     <message>
         <source>refuse</source>
         <translation>拒绝</translation>
+    </message>
+</context>
+<context>
+    <name>upGrade</name>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>服务暂不可用，请稍后再试</translation>
+    </message>
+    <message>
+        <source>versiondetectedfailed</source>
+        <translation>版本检测失败</translation>
+    </message>
+    <message>
+        <source>connectupdateservererror</source>
+        <translation>连接升级服务器失败</translation>
+    </message>
+    <message>
+        <source>inviteYouToTryTheBetaVersion</source>
+        <translation>邀请您体验测试版本：</translation>
+    </message>
+    <message>
+        <source>checkedNewVersion</source>
+        <translation>检测到新版本：</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>软件升级</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>onekeyUpgrade</source>
+        <translation>一键升级</translation>
+    </message>
+    <message>
+        <source>noRemindCurrentVersion</source>
+        <translation>此版本不再提醒</translation>
+    </message>
+    <message>
+        <source>verLowForceUpgrade</source>
+        <translation>当前版本过低，需升级后才能继续使用</translation>
+    </message>
+    <message>
+        <source>versionupdated</source>
+        <translation>当前已是最新版本</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>versionqueryfailed</source>
+        <translation>版本查询失败</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>updaterNotStarted</source>
+        <translation>无法启动升级程序，请稍后重试</translation>
     </message>
 </context>
 </TS>
