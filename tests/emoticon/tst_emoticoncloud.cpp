@@ -84,6 +84,7 @@ class TestEmoticonCloud : public QObject
     QMutex m_mutex;
     int m_uploads = 0;
     int m_addCode = 0;
+    bool m_uploadFails = false;
     QList<int> m_addSizes;
 
     CGlobalData& context() { return m_double.context(); }
@@ -109,10 +110,12 @@ class TestEmoticonCloud : public QObject
     }
 
     // Runs an add to its end (the cloud table's menu is enabled again).
-    void runAdd(const QStringList& paths)
+    void runAdd(const QStringList& paths, const std::function<void()>& whileRunning = {})
     {
         QSignalSpy menu(m_store.get(), &CEmoticonManager::signal_isCloudTableMenuEnable);
         m_store->addCloudEmoticons(paths);
+        if (whileRunning)
+            whileRunning();
         QTRY_VERIFY_WITH_TIMEOUT(!menu.isEmpty() && menu.last().at(0).toBool(), 60000);
         waitIdle();
     }
@@ -136,6 +139,10 @@ class TestEmoticonCloud : public QObject
         const QByteArray storage = m_storage.url(QStringLiteral("/bucket/up")).toEncoded();
         service.route("POST", UPLOAD, [this, storage](const LoopbackRequest&, LoopbackReply& reply) {
             QMutexLocker lock(&m_mutex);
+            if (m_uploadFails) {
+                reply.status = 500;
+                return;
+            }
             const QByteArray id = "UP-" + QByteArray::number(++m_uploads);
             reply.body = "{\"code\":0,\"requestId\":\"" + id + "\",\"isQmoss\":false,\"url\":\"" + storage
                          + "\",\"salAccessKeyId\":\"K\",\"callbackuri\":\"cb\"}";
@@ -196,6 +203,7 @@ private slots:
         {
             QMutexLocker lock(&m_mutex);
             m_addCode = 0;
+            m_uploadFails = false;
             m_addSizes.clear();
         }
         m_tips.clear();
@@ -271,23 +279,37 @@ private slots:
     {
         QFETCH(bool, cloud);
         QFETCH(QStringList, order);
+        const QString dir = cloud ? cloudDir() : m_store->promotionDir();
+        const auto queue = [&](const QList<GIFEMOTICON>& records) {
+            if (cloud)
+                m_store->downloadCloudPictures(records);
+            else
+                m_store->downloadPromotionPictures(records);
+        };
+        // Pictures already there are reported in queue order within one tick, without a fetch.
+        QList<GIFEMOTICON> present;
+        for (const QString id : {"A", "B", "C"})
+            present << record(id, writePicture(dir, id.at(0).unicode(), id + QStringLiteral(".png")));
+        QSignalSpy updated(m_store.get(), &CEmoticonManager::signal_upadteImagePath);
+        queue(present);
+        QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 3, 30000);
+        QCOMPARE(idsOf(updated, 0), order);
+        QCOMPARE(m_double.requestsTo(DOWNLOAD).size(), 0);
+
+        // Missing ones are fetched, one a tick (their answers may come in any order).
         m_double.answerAt(DOWNLOAD, 302, QByteArray(),
                           {{"Location", m_storage.url(QStringLiteral("/bucket/pic")).toEncoded() + "?k=1"}});
-        const QString dir = cloud ? cloudDir() : m_store->promotionDir();
-        QList<GIFEMOTICON> records;
-        for (const QString id : {"A", "B", "C"})
-            records << record(id, dir + '/' + id + QStringLiteral(".png"));
-        QSignalSpy updated(m_store.get(), &CEmoticonManager::signal_upadteImagePath);
-        if (cloud)
-            m_store->downloadCloudPictures(records);
-        else
-            m_store->downloadPromotionPictures(records);
+        updated.clear();
+        QList<GIFEMOTICON> missing;
+        for (const QString id : {"D", "E", "F"})
+            missing << record(id, dir + '/' + id + QStringLiteral(".png"));
+        queue(missing);
         QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 3, 30000);
         QStringList asked;
         for (const LoopbackRequest& request : m_double.requestsTo(DOWNLOAD))
             asked << request.params.value(QStringLiteral("requestId"));
-        QCOMPARE(asked, order);
-        QCOMPARE(idsOf(updated, 0), order);
+        asked.sort();
+        QCOMPARE(asked, (QStringList{"D", "E", "F"}));
         for (const QList<QVariant>& args : qAsConst(updated)) {
             QCOMPARE(args.at(1).toString(), dir + '/' + args.at(0).toString() + QStringLiteral(".png"));
             QVERIFY(QFileInfo::exists(args.at(1).toString()));
@@ -418,9 +440,10 @@ private slots:
         for (int n = 1; n <= 25; ++n)
             paths << picture(QStringLiteral("p%1.png").arg(n), pngBytes(10 + n, 10));
         QSignalSpy menu(m_store.get(), &CEmoticonManager::signal_isCloudTableMenuEnable);
-        runAdd(paths);
+        // A second add while this one runs is refused and changes nothing.
+        runAdd(paths, [&] { m_store->addCloudEmoticons({paths.first()}); });
         QCOMPARE(m_addSizes, (QList<int>{10, 2}));
-        QCOMPARE(m_tips, QStringList{"successAndFailToAddExpression[12,13,%3,%4]"});
+        QCOMPARE(m_tips, (QStringList{"addingCloudImg", "successAndFailToAddExpression[12,13,%3,%4]"}));
         QCOMPARE(context().getCloudEmoticonMap().size(), 500);
         QCOMPARE(menu.first().at(0).toBool(), false);
         QCOMPARE(m_double.requestsTo(UPLOAD).size(), 12);
@@ -523,6 +546,19 @@ private slots:
         runAdd({picture(QStringLiteral("b.png"), pngBytes(41, 41))});
         QCOMPARE(m_tips, QStringList{"emoAlreadyAdd[1,%2,%3,%4]"});
         QCOMPARE(addRequests(), 2);
+    }
+
+    void failedUploadEndsSingleAdd()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_uploadFails = true;
+        }
+        runAdd({picture(QStringLiteral("u.png"), pngBytes(60, 60))});
+        QCOMPARE(m_tips, QStringList{"failToAddExpression"});
+        QCOMPARE(addRequests(), 0);
+        QCOMPARE(QDir(cloudDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(context().getCloudEmoticonMap().isEmpty());
     }
 
     void versionsFollowOnlyTheFullList()

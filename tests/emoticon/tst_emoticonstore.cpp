@@ -309,6 +309,21 @@ private slots:
         QCOMPARE(fieldValues(m_store->groupXmlPath(QStringLiteral("b")), QStringLiteral("image")).size(), 3);
     }
 
+    // Another user signs in: the store moves to his folders and forgets the groups it read.
+    void followsTheSignedInUser()
+    {
+        m_store->addGroup(QStringLiteral("mine"));
+        QCOMPARE(m_store->userGroups(), QStringList{"mine"});
+        m_user.userId = QStringLiteral("u2002");
+        const QString other = QFileInfo(CommonFun::getDataLocation() + QStringLiteral("/designEmotion/u2002")).absoluteFilePath();
+        QCOMPARE(m_store->groupXmlPath(QStringLiteral("default")), other + QStringLiteral("/UserDefine.xml"));
+        QCOMPARE(m_store->cloudDir(), other + QStringLiteral("/cloud"));
+        QVERIFY(m_store->userGroups().isEmpty());
+        QCOMPARE(m_store->groupXmlPath(QStringLiteral("mine")), QString());
+        m_user.userId = kUser;
+        QCOMPARE(m_store->userGroups(), QStringList{"mine"});
+    }
+
     void moveOfMissingPictureFails()
     {
         m_store->addGroup(QStringLiteral("b"));
