@@ -548,6 +548,14 @@ private slots:
         QCOMPARE(addRequests(), 2);
     }
 
+    void unloadablePictureIsRefusedAndDeleted()
+    {
+        runAdd({picture(QStringLiteral("broken.png"), "not a picture")});
+        QCOMPARE(m_tips, QStringList{"cloudImgAddFail"});
+        QCOMPARE(m_double.requestsTo(UPLOAD).size(), 0);
+        QCOMPARE(QDir(cloudDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void failedUploadEndsSingleAdd()
     {
         {

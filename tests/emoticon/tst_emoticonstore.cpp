@@ -324,6 +324,16 @@ private slots:
         QCOMPARE(m_store->userGroups(), QStringList{"mine"});
     }
 
+    void exportFailureShowsTip()
+    {
+        m_store->setJobGroup(QStringLiteral("default"));
+        m_store->setExportTarget(m_sources.filePath(QStringLiteral("pack.zip")));
+        m_store->startJob(2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tips, QStringList{"exportExpressFail"}, 30000);
+        waitIdle();
+        QVERIFY(!QFileInfo::exists(m_sources.filePath(QStringLiteral("pack.zip"))));
+    }
+
     void moveOfMissingPictureFails()
     {
         m_store->addGroup(QStringLiteral("b"));
