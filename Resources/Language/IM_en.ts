@@ -208,6 +208,41 @@
     </message>
 </context>
 <context>
+    <name>CEmoticonManager</name>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>downingCloudImg</source>
+        <translation>Cloud emoticons are downloading, please delete later</translation>
+    </message>
+    <message>
+        <source>cloudImgDeleFail</source>
+        <translation>Failed to delete the cloud emoticons</translation>
+    </message>
+    <message>
+        <source>cloudImgMoveFail</source>
+        <translation>Failed to move the cloud emoticons</translation>
+    </message>
+    <message>
+        <source>addingCloudImg</source>
+        <translation>Cloud emoticons are being added, please wait</translation>
+    </message>
+    <message>
+        <source>expressionExist</source>
+        <translation>The emoticon already exists</translation>
+    </message>
+    <message>
+        <source>cloudImgOversize</source>
+        <translation>A GIF emoticon may not exceed 1 MB</translation>
+    </message>
+    <message>
+        <source>cloudImgAddFail</source>
+        <translation>Failed to add the cloud emoticon</translation>
+    </message>
+</context>
+<context>
     <name>CLineEditEx</name>
     <message>
         <source>inputtamzopass</source>
@@ -790,6 +825,18 @@
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>dragonballemotion</source>
+        <translation>Dragonball</translation>
+    </message>
+    <message>
+        <source>cloudImg</source>
+        <translation>Cloud</translation>
+    </message>
+    <message>
+        <source>prompImg</source>
+        <translation>Promotion</translation>
+    </message>
     <message>
         <source>ThemeGreen</source>
         <translation>Fresh green</translation>

@@ -208,6 +208,41 @@
     </message>
 </context>
 <context>
+    <name>CEmoticonManager</name>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>downingCloudImg</source>
+        <translation>云表情正在下载，请稍后再删除</translation>
+    </message>
+    <message>
+        <source>cloudImgDeleFail</source>
+        <translation>删除云表情失败</translation>
+    </message>
+    <message>
+        <source>cloudImgMoveFail</source>
+        <translation>移动云表情失败</translation>
+    </message>
+    <message>
+        <source>addingCloudImg</source>
+        <translation>正在添加云表情，请稍候</translation>
+    </message>
+    <message>
+        <source>expressionExist</source>
+        <translation>该表情已存在</translation>
+    </message>
+    <message>
+        <source>cloudImgOversize</source>
+        <translation>GIF表情不能超过1M</translation>
+    </message>
+    <message>
+        <source>cloudImgAddFail</source>
+        <translation>添加云表情失败</translation>
+    </message>
+</context>
+<context>
     <name>CLineEditEx</name>
     <message>
         <source>inputtamzopass</source>
@@ -790,6 +825,18 @@
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>dragonballemotion</source>
+        <translation>龙珠表情</translation>
+    </message>
+    <message>
+        <source>cloudImg</source>
+        <translation>云表情</translation>
+    </message>
+    <message>
+        <source>prompImg</source>
+        <translation>推广表情</translation>
+    </message>
     <message>
         <source>ThemeGreen</source>
         <translation>清新绿</translation>

@@ -2,6 +2,7 @@
 
 #include "records/ContactData.h"
 #include "records/DBMessageSave.h"
+#include "records/EmoticonData.h"
 #include "records/MessageData.h"
 #include "records/MucData.h"
 #include "records/ServiceNumData.h"
@@ -124,6 +125,12 @@ const Registration kRegistrations[] = {
     VEMBRO_REGISTRATION("SysUIData", SysUIData),
     VEMBRO_REGISTRATION("RequestData", RequestData),
     VEMBRO_REGISTRATION("QList<RequestData>", QList<RequestData>),
+
+    // emoticons
+    VEMBRO_REGISTRATION("GIFEMOTICON", GIFEMOTICON),
+    VEMBRO_REGISTRATION("QList<GIFEMOTICON>", QList<GIFEMOTICON>),
+    VEMBRO_REGISTRATION("CloudEmotionData", CloudEmotionData),
+    VEMBRO_REGISTRATION("QList<CloudEmotionData>", QList<CloudEmotionData>),
 
     // results of server requests
     VEMBRO_REGISTRATION("HttpResponseData", HttpResponseData),

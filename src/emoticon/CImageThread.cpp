@@ -200,6 +200,8 @@ void registerEmoticonMetaTypes()
     static const bool registered = [] {
         qRegisterMetaType<GIFEMOTICON>("GIFEMOTICON");
         qRegisterMetaType<QList<GIFEMOTICON>>("QList<GIFEMOTICON>");
+        qRegisterMetaType<CloudEmotionData>("CloudEmotionData");
+        qRegisterMetaType<QList<CloudEmotionData>>("QList<CloudEmotionData>");
         return true;
     }();
     Q_UNUSED(registered);

@@ -8,5 +8,7 @@
 // Emoticon records cross threads in queued signals of the jobs and the loader.
 Q_DECLARE_METATYPE(GIFEMOTICON)
 Q_DECLARE_METATYPE(QList<GIFEMOTICON>)
+Q_DECLARE_METATYPE(CloudEmotionData)
+Q_DECLARE_METATYPE(QList<CloudEmotionData>)
 
 void registerEmoticonMetaTypes();
