@@ -110,6 +110,7 @@ class TestVoteInfoWidget : public QObject
     // Chooses o1 on an unfolded card and presses the vote button.
     static void voteForFirst(VoteInfoWidget& card)
     {
+        card.show();
         card.showContent();
         child<VoteItemListWidget>(card, "optionListWidget")->slot_OptionSelect(QStringLiteral("o1"));
         QVERIFY(child<QPushButton>(card, "voteBtn")->isEnabled());
@@ -215,7 +216,7 @@ private slots:
     {
         VoteInfoWidget card;
         card.setVoteInfo(VoteFixture::vote());
-        card.resize(540, 300);
+        card.show();
         auto* title = child<QWidget>(card, "titleWidget");
         auto* content = child<QWidget>(card, "contentWidget");
         QTest::mouseClick(title, Qt::RightButton, {}, QPoint(20, 10));
@@ -337,6 +338,7 @@ private slots:
         QFETCH(int, code);
         VoteInfoWidget card;
         card.setVoteInfo(VoteFixture::vote(launcher));
+        card.show();
         if (forward) {
             CMenuEx* menu = shareMenu();
             QVERIFY(menu);

@@ -106,6 +106,7 @@ private slots:
     {
         VoteItemListWidget grid;
         grid.initOptionList(votes(1, 0, 3), true, false);
+        grid.show();
         QSignalSpy spy(&grid, &VoteItemListWidget::signal_optionSelected);
         const QList<ProWidget*> bars = grid.findChildren<ProWidget*>();
         QCOMPARE(bars.size(), 3);

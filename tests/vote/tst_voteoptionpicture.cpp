@@ -65,7 +65,7 @@ private slots:
     {
         m_double.reset();
         m_double.answerAt(VoteFixture::DOWNLOAD, 302, QByteArray(),
-                          {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded()}});
+                          {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?salAccessKeyId=k1&sig=s"}});
     }
     void cleanup() { QVERIFY(m_double.finish()); }
 
@@ -106,7 +106,8 @@ private slots:
     {
         QFETCH(QString, objectId);
         QFETCH(bool, cropped);
-        serve(bands(cropped ? "PNG" : "GIF"));
+        // Qt writes no GIF: the bytes are a PNG under a GIF name.
+        serve(bands("PNG"));
         VotePicItemWidget tile;
         tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), objectId),
                            false, true, 0);
