@@ -54,7 +54,11 @@ inline VoteInfoData vote(const QString& launcher = QStringLiteral("other"), int 
 // The signed-in user, in the login record and in the user record.
 inline void signIn(CGlobalData& context, const QString& userId)
 {
+    // A copy of the user record takes its user id from the card.
+    VcardInfo card;
+    card.setUserId(userId);
     UserInfoData user;
+    user.setVcard(card);
     user.setUserId(userId);
     user.setJid(userId);
     context.setUserInfoData(user);

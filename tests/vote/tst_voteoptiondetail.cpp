@@ -62,16 +62,12 @@ class TestVoteOptionDetail : public QObject
 
     int userRequests() const { return m_double.requestsTo(VoteFixture::USERS).size(); }
 
-    // Scrolls until the panel asks for the next server page; the number of scrolls.
-    int scrollToPrefetch(VoteOptionDetail* detail, int limit)
+    // Scrolls to the page that ends at voter 989 and waits for the request it sends.
+    bool scrollToPrefetch(VoteOptionDetail* detail)
     {
-        int scrolls = 0;
-        while (scrolls < limit && userRequests() == 0) {
+        for (int i = 0; i < 65; ++i)
             scroll(detail);
-            ++scrolls;
-            ServiceDouble::settle();
-        }
-        return scrolls;
+        return QTest::qWaitFor([this] { return userRequests() == 1; }, 20000);
     }
 
 private slots:
@@ -131,7 +127,7 @@ private slots:
         m_double.answerAt(VoteFixture::USERS, 0, VoteFixture::votersAnswer(1001, 500));
         VoteOptionDetail* detail = panel(1500);
         detail->showFirstPage(true, VoteFixture::voters(1, 1000), 200);
-        QCOMPARE(scrollToPrefetch(detail, 200), 65);
+        QVERIFY(scrollToPrefetch(detail));
         QCOMPARE(cells(detail).size(), 990);
         const LoopbackRequest request = m_double.requestsTo(VoteFixture::USERS).first();
         QCOMPARE(request.params.value(QStringLiteral("pageNo")), QStringLiteral("2"));
@@ -145,7 +141,9 @@ private slots:
         QCOMPARE(userRequests(), 1);
 
         m_double.service().releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT((scroll(detail), cells(detail).size()), 1005, 20000);
+        // The first scroll after page 2 is in shows the cut page again, now in full.
+        QVERIFY(QTest::qWaitFor([&] { scroll(detail); return cells(detail).size() > 1000; }, 20000));
+        QCOMPARE(cells(detail).size(), 1005);
         QCOMPARE(cellAt(detail, 990), QStringLiteral("user991"));
         QCOMPARE(cellAt(detail, 1004), QStringLiteral("user1005"));
         scroll(detail);
@@ -171,13 +169,13 @@ private slots:
         m_double.answerAt(VoteFixture::USERS, 0, page2);
         VoteOptionDetail* detail = panel(2500);
         detail->showFirstPage(true, VoteFixture::voters(1, 1000), 200);
-        QCOMPARE(scrollToPrefetch(detail, 200), 65);
+        QVERIFY(scrollToPrefetch(detail));
         scroll(detail);
         QStandardItem* cut = model(detail)->item(330, 0);
         QVERIFY(cut);
         m_double.service().releaseHeld();
         // Once the page is in, the cut page is shown again.
-        QTRY_VERIFY_WITH_TIMEOUT((scroll(detail), model(detail)->item(330, 0) != cut), 20000);
+        QVERIFY(QTest::qWaitFor([&] { scroll(detail); return model(detail)->item(330, 0) != cut; }, 20000));
         for (int i = 0; i < 40; ++i)
             scroll(detail);
         ServiceDouble::settle();
