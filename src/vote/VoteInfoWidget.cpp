@@ -76,6 +76,8 @@ VoteInfoWidget::VoteInfoWidget(QWidget* parent)
     m_strSpacerStyle = QStringLiteral("border-top:1px dashed rgba(%1, %2);");
     m_strLaunchBtnStyle = QStringLiteral(
         "QPushButton{background: transparent;color: %1;font:12px 'Microsoft YaHei';text-align:left;}");
+    // Without a border rule the transparent background paints black on some styles.
+    m_strLaunchBtnStyle += QStringLiteral("QPushButton{border:none;}");
     m_strLaunchBtnDisabledStyle = QStringLiteral("QPushButton:disabled{color: %1;}");
     m_strVoteBtnStyle = QStringLiteral(
         "QPushButton{background-color:%1;color:#ffffff;font: 14px 'Microsoft YaHei';border-radius:2px;"

@@ -2,6 +2,7 @@
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/LoginUserInfo.h"
 #include "vote/VoteInfoWidget.h"
 #include "vote/VoteItemListWidget.h"
 #include "vote/VoteOptionDetail.h"
@@ -21,6 +22,7 @@ class TestVoteShots : public QObject
     Q_OBJECT
 
     CGlobalData m_context;
+    LoginUserInfo m_login;
     QTranslator m_translator;
     QTemporaryDir m_files;
     QString m_shots;
@@ -32,6 +34,8 @@ private slots:
     {
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         CommonFun::setGlobalData(&m_context);
+        m_login.userId = QStringLiteral("me");
+        m_context.setLoginUserInfo(&m_login);
         VoteFixture::signIn(m_context, QStringLiteral("me"));
         VoteFixture::setUserDataDir(m_files.path());
         const QString language = qEnvironmentVariable("VEMBRO_SHOT_LANGUAGE", QStringLiteral("zh_CN"));
