@@ -11,6 +11,7 @@ PACKAGES=(
   libunwind-dev libdw-dev libx11-dev libxss-dev llvm-14
   libbenchmark-dev
   sqlite3 mplayer fonts-noto-cjk xvfb xauth trayer
+  python3-openpyxl
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

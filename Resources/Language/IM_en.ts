@@ -359,6 +359,13 @@
     </message>
 </context>
 <context>
+    <name>DeleteStatusWidget</name>
+    <message>
+        <source>该投票已删除</source>
+        <translation>This vote has been deleted</translation>
+    </message>
+</context>
+<context>
     <name>EnterpriseAgreement</name>
     <message>
         <source>disagreed</source>
@@ -505,7 +512,7 @@
     </message>
     <message>
         <source>pleaseClickForgetPasswordAndRelogin</source>
-        <translation>Please reset your password with &quot;Forgot password&quot; and sign in again</translation>
+        <translation>Please reset your password with "Forgot password" and sign in again</translation>
     </message>
 </context>
 <context>
@@ -1273,6 +1280,197 @@
     <message>
         <source>refuse</source>
         <translation>Refuse</translation>
+    </message>
+</context>
+<context>
+    <name>VoteInfoWidget</name>
+    <message>
+        <source>发起</source>
+        <translation> launched</translation>
+    </message>
+    <message>
+        <source>|</source>
+        <translation>|</translation>
+    </message>
+    <message>
+        <source>人</source>
+        <translation> people</translation>
+    </message>
+    <message>
+        <source>参与</source>
+        <translation> took part</translation>
+    </message>
+    <message>
+        <source>起止时间：</source>
+        <translation>From: </translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation> to </translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>shareToFriends</source>
+        <translation>Share to moments</translation>
+    </message>
+    <message>
+        <source>分享到论坛</source>
+        <translation>Share to the forum</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>Vote</translation>
+    </message>
+    <message>
+        <source>alreadyOver</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>me</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>pellowteam</source>
+        <translation>Product team</translation>
+    </message>
+    <message>
+        <source>alreadyVoted</source>
+        <translation>Voted</translation>
+    </message>
+    <message>
+        <source>singleChoice</source>
+        <translation>Single choice</translation>
+    </message>
+    <message>
+        <source>forceVoteMax</source>
+        <translation>Up to </translation>
+    </message>
+    <message>
+        <source>forceVoteItem</source>
+        <translation> choices</translation>
+    </message>
+    <message>
+        <source>voteAnoynmous</source>
+        <translation>Anonymous</translation>
+    </message>
+    <message>
+        <source>votePublic</source>
+        <translation>Public</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>deleteVoteNotice</source>
+        <translation>Delete this vote? It cannot be restored.</translation>
+    </message>
+    <message>
+        <source>exportVotingResults</source>
+        <translation>Export voting results</translation>
+    </message>
+    <message>
+        <source>cannotSearchForOtherInfoForSelfOffLine</source>
+        <translation>You are offline and cannot view other people's information</translation>
+    </message>
+</context>
+<context>
+    <name>VoteItemListWidget</name>
+    <message>
+        <source>VoteItemListWidget</source>
+        <translation>Vote options</translation>
+    </message>
+</context>
+<context>
+    <name>VoteMsgItemWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Vote option</translation>
+    </message>
+    <message>
+        <source>checkoptiondetail</source>
+        <translation>See who chose this option</translation>
+    </message>
+</context>
+<context>
+    <name>VoteOptionDetail</name>
+    <message>
+        <source>VoteOptionDetail</source>
+        <translation>Option details</translation>
+    </message>
+    <message>
+        <source>投票选项详情</source>
+        <translation>Option details</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>Option: </translation>
+    </message>
+    <message>
+        <source>点击重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>votetheoption</source>
+        <translation>Voted for this option</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>The service is unavailable, please try again later</translation>
+    </message>
+    <message>
+        <source>exportVotingOptionDetailsFailed</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>exportVotingOptionDetailsComplete</source>
+        <translation>Export complete</translation>
+    </message>
+    <message>
+        <source>votingOptionDetails</source>
+        <translation>Voting option details</translation>
+    </message>
+    <message>
+        <source>jobNumber</source>
+        <translation>Job number</translation>
+    </message>
+    <message>
+        <source>userName</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>votingTime</source>
+        <translation>Voting time</translation>
+    </message>
+</context>
+<context>
+    <name>VotePicItemWidget</name>
+    <message>
+        <source>VotePicItemWidget</source>
+        <translation>Picture option</translation>
+    </message>
+    <message>
+        <source>lookupOriginalPic</source>
+        <translation>View original</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>pellowPhoto</source>
+        <translation>Picture</translation>
     </message>
 </context>
 <context>

@@ -359,6 +359,13 @@
     </message>
 </context>
 <context>
+    <name>DeleteStatusWidget</name>
+    <message>
+        <source>该投票已删除</source>
+        <translation>该投票已删除</translation>
+    </message>
+</context>
+<context>
     <name>EnterpriseAgreement</name>
     <message>
         <source>disagreed</source>
@@ -1273,6 +1280,197 @@
     <message>
         <source>refuse</source>
         <translation>拒绝</translation>
+    </message>
+</context>
+<context>
+    <name>VoteInfoWidget</name>
+    <message>
+        <source>发起</source>
+        <translation>发起</translation>
+    </message>
+    <message>
+        <source>|</source>
+        <translation>|</translation>
+    </message>
+    <message>
+        <source>人</source>
+        <translation>人</translation>
+    </message>
+    <message>
+        <source>参与</source>
+        <translation>参与</translation>
+    </message>
+    <message>
+        <source>起止时间：</source>
+        <translation>起止时间：</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>转发</translation>
+    </message>
+    <message>
+        <source>shareToFriends</source>
+        <translation>分享到同事圈</translation>
+    </message>
+    <message>
+        <source>分享到论坛</source>
+        <translation>分享到论坛</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>投票</translation>
+    </message>
+    <message>
+        <source>alreadyOver</source>
+        <translation>已结束</translation>
+    </message>
+    <message>
+        <source>me</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>pellowteam</source>
+        <translation>产品团队</translation>
+    </message>
+    <message>
+        <source>alreadyVoted</source>
+        <translation>已投票</translation>
+    </message>
+    <message>
+        <source>singleChoice</source>
+        <translation>单选</translation>
+    </message>
+    <message>
+        <source>forceVoteMax</source>
+        <translation>最多选</translation>
+    </message>
+    <message>
+        <source>forceVoteItem</source>
+        <translation>项</translation>
+    </message>
+    <message>
+        <source>voteAnoynmous</source>
+        <translation>匿名投票</translation>
+    </message>
+    <message>
+        <source>votePublic</source>
+        <translation>公开投票</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>deleteVoteNotice</source>
+        <translation>删除后将无法恢复，确定删除该投票吗？</translation>
+    </message>
+    <message>
+        <source>exportVotingResults</source>
+        <translation>导出投票结果</translation>
+    </message>
+    <message>
+        <source>cannotSearchForOtherInfoForSelfOffLine</source>
+        <translation>您已离线，无法查看他人信息</translation>
+    </message>
+</context>
+<context>
+    <name>VoteItemListWidget</name>
+    <message>
+        <source>VoteItemListWidget</source>
+        <translation>投票选项</translation>
+    </message>
+</context>
+<context>
+    <name>VoteMsgItemWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>投票选项</translation>
+    </message>
+    <message>
+        <source>checkoptiondetail</source>
+        <translation>查看选项详情</translation>
+    </message>
+</context>
+<context>
+    <name>VoteOptionDetail</name>
+    <message>
+        <source>VoteOptionDetail</source>
+        <translation>投票选项详情</translation>
+    </message>
+    <message>
+        <source>投票选项详情</source>
+        <translation>投票选项详情</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>选项：</translation>
+    </message>
+    <message>
+        <source>点击重试</source>
+        <translation>点击重试</translation>
+    </message>
+    <message>
+        <source>export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>votetheoption</source>
+        <translation>投此选项</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>服务暂不可用，请稍后重试</translation>
+    </message>
+    <message>
+        <source>exportVotingOptionDetailsFailed</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>exportVotingOptionDetailsComplete</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>votingOptionDetails</source>
+        <translation>投票选项详情</translation>
+    </message>
+    <message>
+        <source>jobNumber</source>
+        <translation>工号</translation>
+    </message>
+    <message>
+        <source>userName</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>votingTime</source>
+        <translation>投票时间</translation>
+    </message>
+</context>
+<context>
+    <name>VotePicItemWidget</name>
+    <message>
+        <source>VotePicItemWidget</source>
+        <translation>投票图片选项</translation>
+    </message>
+    <message>
+        <source>lookupOriginalPic</source>
+        <translation>查看原图</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>pellowPhoto</source>
+        <translation>图片</translation>
     </message>
 </context>
 <context>

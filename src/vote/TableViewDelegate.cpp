@@ -1,0 +1,36 @@
+#include "vote/TableViewDelegate.h"
+
+#include "common/CommonFun.h"
+#include "common/DpiScale.h"
+
+#include <QPainter>
+#include <QStandardItemModel>
+
+void TableViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!qobject_cast<const QStandardItemModel*>(index.model()))
+        return;
+    const QRect r = option.rect;
+    const int side = DpiScale::scaleValue(40);
+    const QRect head(r.x() + DpiScale::scaleValue(10), r.y() + DpiScale::scaleValue(10), side, side);
+    const QPixmap round = CommonFun::getRoundPixmap(index.data(Qt::UserRole + 94).toString(), side);
+    painter->save();
+    if (!round.isNull())
+        painter->drawPixmap(head, round);
+
+    QFont font(QStringLiteral("Microsoft Yahei"));
+    font.setPixelSize(DpiScale::scaleValue(12));
+    painter->setFont(font);
+    painter->setPen(QColor(35, 35, 35));
+    const int left = head.right() + DpiScale::scaleValue(10);
+    const QRect name(left, head.top() + DpiScale::scaleValue(4), r.x() + r.width() - left,
+                     DpiScale::scaleValue(16));
+    painter->drawText(name, index.data(Qt::UserRole + 1).toString());
+
+    font.setPixelSize(DpiScale::scaleValue(11));
+    painter->setFont(font);
+    painter->setPen(QColor(143, 143, 143));
+    const QRect time(name.left(), name.bottom() + DpiScale::scaleValue(2), name.width(), DpiScale::scaleValue(14));
+    painter->drawText(time, index.data(Qt::UserRole + 83).toString());
+    painter->restore();
+}

@@ -1,0 +1,238 @@
+#include "vote/VoteMsgItemWidget.h"
+
+#include "appcore/MainEventProcess.h"
+#include "appcore/MainSignalSender.h"
+#include "common/DpiScale.h"
+#include "http/CHttpFunNew.h"
+#include "vote/ProWidget.h"
+#include "vote/VoteIcons.h"
+#include "vote/VoteOptionPicture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSpacerItem>
+
+VoteMsgItemWidget::VoteMsgItemWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setupUi();
+    for (QWidget* watched : {static_cast<QWidget*>(label), static_cast<QWidget*>(label_2),
+                             static_cast<QWidget*>(widget), static_cast<QWidget*>(lblbtn),
+                             static_cast<QWidget*>(piclbl)})
+        watched->installEventFilter(this);
+    m_strLabelStyle = QStringLiteral("QLabel{font-size: 12px '微软雅黑'; color: rgba(%1, %2)}");
+    initStyle();
+    connect(MainSignalSender::getInstance(), &MainSignalSender::signal_skinChange, this,
+            &VoteMsgItemWidget::slot_skinChange);
+    DpiScale::scaleWidget(this);
+}
+
+VoteMsgItemWidget::~VoteMsgItemWidget() = default;
+
+void VoteMsgItemWidget::setupUi()
+{
+    setObjectName(QStringLiteral("VoteMsgItemWidget"));
+    resize(518, 40);
+    setMinimumSize(518, 0);
+    setMaximumSize(518, 16777215);
+    horizontalLayout_3 = new QHBoxLayout(this);
+    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
+    horizontalLayout_3->setSpacing(4);
+    horizontalLayout_3->setContentsMargins(1, 1, 1, 1);
+    piclbl = new QLabel(this);
+    piclbl->setObjectName(QStringLiteral("piclbl"));
+    piclbl->setFixedSize(38, 38);
+    horizontalLayout_3->addWidget(piclbl);
+    widget = new ProWidget(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setMinimumSize(476, 38);
+    widget->setMaximumSize(518, 38);
+    widget->setCursor(Qt::PointingHandCursor);
+    auto* horizontalLayout_2 = new QHBoxLayout(widget);
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->setSpacing(0);
+    horizontalLayout_2->setContentsMargins(5, 0, 5, 0);
+    auto* horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    lblbtn = new QLabel(widget);
+    lblbtn->setObjectName(QStringLiteral("lblbtn"));
+    lblbtn->setFixedSize(18, 18);
+    horizontalLayout->addWidget(lblbtn);
+    horizontalLayout->addItem(new QSpacerItem(3, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    label_2 = new QLabel(widget);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setEnabled(false);
+    label_2->setMinimumSize(300, 30);
+    label_2->setTextFormat(Qt::PlainText);
+    horizontalLayout->addWidget(label_2);
+    horizontalLayout->addItem(new QSpacerItem(5, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    label = new QLabel(widget);
+    label->setObjectName(QStringLiteral("label"));
+    label->setMinimumWidth(75);
+    label->setTextFormat(Qt::PlainText);
+    horizontalLayout->addWidget(label);
+    horizontalLayout_2->addLayout(horizontalLayout);
+    horizontalLayout_3->addWidget(widget);
+    retranslateUi();
+}
+
+void VoteMsgItemWidget::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate("VoteMsgItemWidget", "Form"));
+    piclbl->setText(QString());
+    lblbtn->setText(QString());
+    label_2->setText(m_optionItem.title);
+    label->setText(QString());
+}
+
+void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const VoteOptionData& option, int nVoteNum,
+                                      bool bShowVoters, QString strVoteId, bool bAlreadyVoted, bool bPictureRow)
+{
+    m_optionItem = option;
+    m_bCanVote = bCanVote;
+    m_nSelectNum = option.selectNum;
+    m_bSelected = option.optionSelect;
+    m_strPercent = option.totalPercentage;
+    m_nVoteNum = nVoteNum;
+    m_bAlreadyVoted = bAlreadyVoted;
+    m_bShowVoters = bShowVoters;
+    m_bPictureRow = bPictureRow;
+    m_strVoteId = strVoteId;
+    m_strOptionId = option.optionId;
+    m_bShowResult = bShowResult;
+
+    if (bShowVoters) {
+        widget->setCursor(Qt::PointingHandCursor);
+        widget->setToolTip(tr("checkoptiondetail"));
+    } else {
+        widget->setCursor(Qt::ArrowCursor);
+    }
+    label_2->setText(option.title);
+    bool ok = false;
+    const int percent = m_strPercent.toInt(&ok);
+    m_fRatio = bShowResult && ok ? float(percent / 100.0) : 0.0f;
+    initStyle();
+    updateView();
+    installEventFilter(this);
+}
+
+void VoteMsgItemWidget::setHostType(int nHostType)
+{
+    m_nHostType = nHostType;
+}
+
+void VoteMsgItemWidget::setSelected(bool bSelected)
+{
+    m_bSelected = bSelected;
+    updateSelectedLook(bSelected);
+}
+
+void VoteMsgItemWidget::initStyle()
+{
+    widget->setProgress(m_bCanVote ? 3 : (m_bSelected ? 1 : 2), m_fRatio);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label_2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QString style = DpiScale::scaleStyleSheet(m_strLabelStyle.arg(QStringLiteral("130,130,130")).arg(255));
+    for (QLabel* text : {label, label_2}) {
+        text->setStyleSheet(style);
+        text->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    lblbtn->setStyleSheet(QStringLiteral("background:transparent;"));
+    VoteIcons::setCheckIcon(lblbtn, VoteIcons::Normal);
+}
+
+void VoteMsgItemWidget::updateView()
+{
+    updateSelectedLook(m_bSelected);
+    if (m_bAlreadyVoted) {
+        lblbtn->hide();
+        if (m_bPictureRow) {
+            piclbl->show();
+            setVoteItemPic(m_optionItem.objectId);
+            piclbl->setCursor(Qt::PointingHandCursor);
+        } else {
+            piclbl->hide();
+        }
+    } else {
+        lblbtn->show();
+        piclbl->hide();
+    }
+    if (m_bShowResult) {
+        label->setText(QStringLiteral("%1/%2(%3%)").arg(m_nSelectNum).arg(m_nVoteNum).arg(m_strPercent));
+        label->show();
+    } else {
+        label->hide();
+    }
+}
+
+void VoteMsgItemWidget::updateSelectedLook(bool bOn)
+{
+    if (bOn) {
+        VoteIcons::setCheckIcon(lblbtn, VoteIcons::Chosen);
+        widget->setShowBorder(m_bCanVote && bOn);
+    } else {
+        VoteIcons::setCheckIcon(lblbtn, VoteIcons::Normal);
+        widget->setProgress(3, m_fRatio);
+        widget->setShowBorder(false);
+    }
+}
+
+bool VoteMsgItemWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == widget && m_bCanVote) {
+        if (event->type() == QEvent::Enter) {
+            widget->setProgress(4, m_fRatio);
+        } else if (event->type() == QEvent::Leave) {
+            if (!m_bSelected)
+                widget->setProgress(3, m_fRatio);
+        } else if (event->type() == QEvent::MouseButtonPress
+                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            emit signal_OptionSelect(m_strOptionId);
+        }
+    }
+    if (watched == piclbl && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        MainEventProcess::sendBrelinviewShowPicture(m_strPicPath, QStringList{m_strPicPath});
+    return QWidget::eventFilter(watched, event);
+}
+
+void VoteMsgItemWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        setWindowTitle(QCoreApplication::translate("VoteMsgItemWidget", "Form"));
+    }
+}
+
+void VoteMsgItemWidget::slot_skinChange(const SysUIData&)
+{
+    updateSelectedLook(m_bSelected);
+}
+
+void VoteMsgItemWidget::setVoteItemPic(const QString& strObjectId)
+{
+    const VoteOptionPicture::Shown shown = VoteOptionPicture::show(strObjectId, "VoteMsgItemWidget");
+    m_strPicPath = shown.path;
+    if (shown.download) {
+        connect(shown.download, &CHttpFunNew::signal_httpRequestFinished, this, &VoteMsgItemWidget::slot_downPicDone);
+        return;
+    }
+    piclbl->setStyleSheet(QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(m_strPicPath));
+}
+
+void VoteMsgItemWidget::slot_downPicDone(const HttpResponseData& repData)
+{
+    const QString final = VoteOptionPicture::finish(repData, "VoteMsgItemWidget");
+    if (final.isEmpty())
+        return;
+    m_strPicPath = final;
+    piclbl->setStyleSheet(QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(m_strPicPath));
+}
+
+void VoteMsgItemWidget::resizePic(QString strFilePath)
+{
+    VoteOptionPicture::resizePic(strFilePath, "VoteMsgItemWidget");
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "records/HttpResponseData.h"
+#include "records/SysUIData.h"
+#include "records/VoteData.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class ProWidget;
+class QHBoxLayout;
+class QLabel;
+class VoteOptionDetail;
+
+// One row of a word vote's option grid, also a result row of a picture vote: check mark,
+// title and count line over a percentage bar.
+class VoteMsgItemWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VoteMsgItemWidget(QWidget* parent = nullptr);
+    ~VoteMsgItemWidget() override;
+
+    void setOptionInfo(bool bShowResult, bool bCanVote, const VoteOptionData& option, int nVoteNum,
+                       bool bShowVoters, QString strVoteId, bool bAlreadyVoted, bool bPictureRow);
+    // Stores the host kind: 0 the vote centre list, 1 the vote detail window.
+    void setHostType(int nHostType);
+    void setSelected(bool bSelected);
+    bool isSelected() const { return m_bSelected; }
+
+    void setVoteItemPic(const QString& strObjectId);
+    void resizePic(QString strFilePath);
+
+    QString m_strVoteTitle;
+
+signals:
+    void signal_OptionSelect(QString strOptionId);
+
+public slots:
+    void slot_skinChange(const SysUIData& skin);
+    void slot_downPicDone(const HttpResponseData& repData);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setupUi();
+    void retranslateUi();
+    void initStyle();
+    void updateView();
+    void updateSelectedLook(bool bOn);
+
+    QHBoxLayout* horizontalLayout_3 = nullptr;
+    QLabel* piclbl = nullptr;
+    ProWidget* widget = nullptr;
+    QLabel* lblbtn = nullptr;
+    QLabel* label_2 = nullptr;
+    QLabel* label = nullptr;
+
+    bool m_bCanVote = false;
+    bool m_bShowResult = false;
+    bool m_bSelected = false;
+    int m_nSelectNum = 0;
+    float m_fRatio = 0;
+    QString m_strPercent;
+    QString m_strOptionId;
+    QString m_strVoteId;
+    int m_nVoteNum = 0;
+    bool m_bShowVoters = false;
+    VoteOptionData m_optionItem;
+    bool m_bAlreadyVoted = false;
+    bool m_bPictureRow = false;
+    QString m_strPicPath;
+    int m_nHostType = 0;
+    VoteOptionDetail* m_pOptionDetail = nullptr;
+    QString m_strLabelStyle;
+};

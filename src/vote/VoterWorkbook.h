@@ -1,0 +1,19 @@
+#pragma once
+
+#include "records/VoteData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The voters of an option as an .xlsx workbook: sheets "Sheet1", "Sheet2", ... of 4999
+// voters under a header row; job number, name and time of the vote, every cell text.
+namespace VoterWorkbook {
+
+constexpr int kVotersPerSheet = 4999;
+
+// Writes a new workbook beside path and moves it over path once complete, so an existing
+// file stays until then. header: the three column titles.
+bool write(const QString& path, const QList<VoteOptionSelectInfo>& voters, const QStringList& header);
+
+} // namespace VoterWorkbook

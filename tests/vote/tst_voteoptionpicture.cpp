@@ -1,0 +1,176 @@
+#include "../http/ServiceDouble.h"
+#include "VoteFixture.h"
+
+#include "vote/VoteMsgItemWidget.h"
+#include "vote/VoteOptionPicture.h"
+#include "vote/VotePicItemWidget.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+// Option pictures: the cached thumbnail's name, its download from the object storage
+// (IM centre on https, storage on plain http) and the crop to the tile size.
+class TestVoteOptionPicture : public QObject
+{
+    Q_OBJECT
+
+    ServiceDouble m_double;
+    LoopbackServer m_storage{LoopbackServer::Http};
+    QMutex m_mutex;
+    QByteArray m_object;
+
+    void serve(const QByteArray& picture)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_object = picture;
+    }
+
+    // 300 x 150: green outer quarters, red and blue halves of the middle.
+    static QByteArray bands(const char* format)
+    {
+        QImage image(300, 150, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 300, 150, Qt::green);
+        painter.fillRect(75, 0, 75, 150, Qt::red);
+        painter.fillRect(150, 0, 75, 150, Qt::blue);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    }
+
+    static QString pictureStyle(VotePicItemWidget& tile)
+    {
+        return tile.findChild<QWidget*>(QStringLiteral("widget"))->styleSheet();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_storage.setFallback([this](const LoopbackRequest&, LoopbackReply& reply) {
+            QMutexLocker lock(&m_mutex);
+            reply.contentType = "application/octet-stream";
+            reply.body = m_object;
+        });
+        QVERIFY(m_double.start());
+        QVERIFY(m_storage.start());
+        VoteFixture::setUserDataDir(m_double.home().filePath(QStringLiteral("files/u100")));
+    }
+    void cleanupTestCase() { m_double.stop(); }
+    void init()
+    {
+        m_double.reset();
+        m_double.answerAt(VoteFixture::DOWNLOAD, 302, QByteArray(),
+                          {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?salAccessKeyId=k1&sig=s"}});
+    }
+    void cleanup() { QVERIFY(m_double.finish()); }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("objectId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("gif");
+        QTest::newRow("no dot") << "a1b2" << "a1b2.jpg.256x256_100.jpg" << false;
+        QTest::newRow("png") << "a1b2.png" << "a1b2.png.256x256_100.png" << false;
+        QTest::newRow("two dots, gif") << "x.y.gif" << "x.y.gif.256x256_100.gif" << true;
+        QTest::newRow("mixed-case gif") << "x.Gif" << "x.Gif.256x256_100.Gif" << true;
+    }
+
+    void names()
+    {
+        QFETCH(QString, objectId);
+        QFETCH(QString, name);
+        QFETCH(bool, gif);
+        QCOMPARE(VoteOptionPicture::thumbnailName(objectId), name);
+        const QString path = VoteOptionPicture::cachePath(objectId);
+        QCOMPARE(path, m_double.home().filePath(QStringLiteral("files/u100/votePic/")) + name);
+        QCOMPARE(VoteOptionPicture::isGif(path), gif);
+    }
+
+    // A fresh download lands in the cache, cropped to 142 x 142 around the centre (unless a
+    // GIF), and the tile shows it in the cached-file style.
+    void downloadsAndCrops_data()
+    {
+        QTest::addColumn<QString>("objectId");
+        QTest::addColumn<bool>("cropped");
+        QTest::newRow("png") << "pic1.png" << true;
+        QTest::newRow("no suffix") << "pic2" << true;
+        QTest::newRow("gif, any case") << "pic3.Gif" << false;
+    }
+
+    void downloadsAndCrops()
+    {
+        QFETCH(QString, objectId);
+        QFETCH(bool, cropped);
+        // Qt writes no GIF: the bytes are a PNG under a GIF name.
+        serve(bands("PNG"));
+        VotePicItemWidget tile;
+        tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), objectId),
+                           false, true, 0);
+        const QString path = VoteOptionPicture::cachePath(objectId);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureStyle(tile).contains(path), 20000);
+        const LoopbackRequest first = m_double.requestsTo(VoteFixture::DOWNLOAD).value(0);
+        QCOMPARE(first.params.value(QStringLiteral("isThumbnail")), QStringLiteral("true"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+        const QImage image(path);
+        if (!cropped) {
+            QCOMPARE(image.size(), QSize(300, 150));
+            QVERIFY(pictureStyle(tile).startsWith(QStringLiteral("QWidget#widget{border-image:")));
+            return;
+        }
+        QVERIFY(pictureStyle(tile).startsWith(QStringLiteral("QWidget#widget{background-image:")));
+        // 300 x 150 scaled to 284 x 142 and cut at x 71: the green quarters are gone.
+        QCOMPARE(image.size(), QSize(142, 142));
+        QVERIFY(QColor(image.pixel(3, 70)).red() > 200 && QColor(image.pixel(3, 70)).green() < 60);
+        QVERIFY(QColor(image.pixel(138, 70)).blue() > 200 && QColor(image.pixel(138, 70)).green() < 60);
+    }
+
+    // A picture already cached is shown at once and not fetched again.
+    void cachedPictureIsNotFetched()
+    {
+        const QString path = VoteOptionPicture::cachePath(QStringLiteral("kept.png"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QImage(10, 10, QImage::Format_RGB32).save(path);
+        VoteMsgItemWidget row;
+        row.setOptionInfo(true, false, VoteFixture::option(QStringLiteral("o1"), QString(), 1, QStringLiteral("100"),
+                                                           QStringLiteral("kept.png")),
+                          1, false, QStringLiteral("v1"), true, true);
+        QCOMPARE(row.findChild<QLabel*>(QStringLiteral("piclbl"))->styleSheet(),
+                 QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(path));
+        ServiceDouble::settle();
+        QCOMPARE(m_double.service().requestCount(), 0);
+    }
+
+    // Ids that are no plain file name, and no id at all, keep the placeholder: no request,
+    // nothing written outside the cache.
+    void refusedIdsKeepPlaceholder_data()
+    {
+        QTest::addColumn<QString>("objectId");
+        QTest::newRow("parent folder") << "../x";
+        QTest::newRow("absolute") << "/tmp/x.png";
+        QTest::newRow("empty") << "";
+    }
+
+    void refusedIdsKeepPlaceholder()
+    {
+        QFETCH(QString, objectId);
+        serve(bands("PNG"));
+        VotePicItemWidget tile;
+        tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), objectId),
+                           false, true, 0);
+        QCOMPARE(pictureStyle(tile),
+                 QStringLiteral("QWidget#widget{border-image:url('%1'); background-repeat: no-repeat;}")
+                     .arg(VoteOptionPicture::placeholderPath()));
+        ServiceDouble::settle();
+        QCOMPARE(m_double.service().requestCount(), 0);
+        QVERIFY(!QFile::exists(m_double.home().filePath(QStringLiteral("files/u100/x.256x256_100./x"))));
+        QVERIFY(!QFile::exists(m_double.home().filePath(QStringLiteral("files/x"))));
+    }
+};
+
+QTEST_MAIN(TestVoteOptionPicture)
+#include "tst_voteoptionpicture.moc"

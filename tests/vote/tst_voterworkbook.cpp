@@ -1,0 +1,213 @@
+#include "../http/ServiceDouble.h"
+#include "TestFiles.h"
+#include "VoteFixture.h"
+
+#include "ctrls/NoticeWidget.h"
+#include "vote/VoteOptionDetail.h"
+#include "vote/VoterWorkbook.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace {
+
+// Reads a workbook with an independent reader: sheet names, the active sheet, and per
+// sheet the row count, the width of column C and every cell as [type, value].
+const char* const kReader = R"py(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": book.sheetnames, "active": book.active.title, "content": {}}
+for sheet in book.worksheets:
+    rows = [[[c.data_type, c.value] for c in row] for row in sheet.iter_rows()]
+    out["content"][sheet.title] = {"rows": rows, "widthC": sheet.column_dimensions["C"].width}
+print(json.dumps(out, ensure_ascii=False))
+)py";
+
+QJsonObject readBack(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kReader), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning("reader failed: %s", python.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QJsonArray row(const QJsonObject& book, const QString& sheet, int index)
+{
+    return book[QStringLiteral("content")][sheet][QStringLiteral("rows")].toArray().at(index).toArray();
+}
+
+int rowCount(const QJsonObject& book, const QString& sheet)
+{
+    return book[QStringLiteral("content")][sheet][QStringLiteral("rows")].toArray().size();
+}
+
+// The texts of a row; "s:" marks a string cell.
+QStringList texts(const QJsonArray& cells)
+{
+    QStringList out;
+    for (const QJsonValue& cell : cells)
+        out << cell.toArray().at(0).toString() + QLatin1Char(':') + cell.toArray().at(1).toString();
+    return out;
+}
+
+// Counts the notices that show.
+struct NoticeCounter : QObject
+{
+    int shown = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<NoticeWidget*>(watched))
+            ++shown;
+        return false;
+    }
+};
+
+} // namespace
+
+// The voters workbook: its layout read back by an independent reader, and the export's
+// loading of missing voters from the voter service double.
+class TestVoterWorkbook : public QObject
+{
+    Q_OBJECT
+
+    ServiceDouble m_double;
+    std::unique_ptr<QWidget> m_host;
+    NoticeCounter m_notices;
+
+    VoteOptionDetail* panel(int selectNum, int loaded)
+    {
+        auto* detail = new VoteOptionDetail(m_host.get());
+        detail->setOptionInfo(QStringLiteral("v1"), VoteFixture::option(QStringLiteral("o1"), QString(), selectNum),
+                              false);
+        detail->showFirstPage(true, VoteFixture::voters(1, loaded), 200);
+        return detail;
+    }
+
+    QString path(const QString& name) const { return m_double.home().filePath(name); }
+    int userRequests() const { return m_double.requestsTo(VoteFixture::USERS).size(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_double.start());
+        VoteFixture::signIn(m_double.context(), QStringLiteral("me"));
+        VoteFixture::setUserDataDir(m_double.home().filePath(QStringLiteral("files")));
+        qApp->installEventFilter(&m_notices);
+    }
+    void cleanupTestCase()
+    {
+        qApp->removeEventFilter(&m_notices);
+        m_double.stop();
+    }
+    void init()
+    {
+        m_double.reset();
+        m_host = std::make_unique<QWidget>();
+        m_notices.shown = 0;
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        QVERIFY(m_double.finish());
+    }
+
+    // 4999 voters fill Sheet1; the 5000th opens Sheet2 under its own header row.
+    void sheets_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("sheets");
+        QTest::newRow("4999") << 4999 << QStringList{"Sheet1"};
+        QTest::newRow("5000") << 5000 << QStringList{"Sheet1", "Sheet2"};
+    }
+
+    void sheets()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, sheets);
+        QList<VoteOptionSelectInfo> voters = VoteFixture::voters(1, count);
+        voters[1].userName = QStringLiteral("=1+1");
+        const QString file = path(QStringLiteral("voters.xlsx"));
+        QVERIFY(VoterWorkbook::write(file, voters, {QStringLiteral("工号"), QStringLiteral("姓名"),
+                                                     QStringLiteral("投票时间")}));
+        const QJsonObject book = readBack(file);
+        QCOMPARE(book[QStringLiteral("sheets")].toVariant().toStringList(), sheets);
+        QCOMPARE(book[QStringLiteral("active")].toString(), QStringLiteral("Sheet1"));
+        QCOMPARE(rowCount(book, QStringLiteral("Sheet1")), 5000);
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 0)), (QStringList{"s:工号", "s:姓名", "s:投票时间"}));
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 1)), (QStringList{"s:E00001", "s:投票人1", "s:2025-05-06 07:09"}));
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 2)), (QStringList{"s:E00002", "s:=1+1", "s:2025-05-06 07:10"}));
+        const double width = book[QStringLiteral("content")][QStringLiteral("Sheet1")][QStringLiteral("widthC")].toDouble();
+        QVERIFY2(width >= 16.0 && width < 17.0, qPrintable(QString::number(width)));
+        if (count == 5000) {
+            QCOMPARE(rowCount(book, QStringLiteral("Sheet2")), 2);
+            QCOMPARE(texts(row(book, QStringLiteral("Sheet2"), 0)), (QStringList{"s:工号", "s:姓名", "s:投票时间"}));
+            QCOMPARE(texts(row(book, QStringLiteral("Sheet2"), 1)).first(), QStringLiteral("s:E05000"));
+        }
+    }
+
+    // An existing file stays when loading fails, and is replaced once every voter is in.
+    void existingFileReplacedOnlyAfterSuccess()
+    {
+        const QString file = path(QStringLiteral("old.xlsx"));
+        QVERIFY(TestFiles::writeFile(file, "an earlier export"));
+        VoteOptionDetail* detail = panel(2000, 1000);
+        m_double.answerAt(VoteFixture::USERS, 500, "oops");
+        detail->startExport(file);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notices.shown, 1, 20000);
+        QCOMPARE(TestFiles::readFile(file), QByteArray("an earlier export"));
+        QVERIFY(detail->findChild<QPushButton*>(QStringLiteral("btnExport"))->isEnabled());
+
+        m_double.answerAt(VoteFixture::USERS, 200, VoteFixture::votersAnswer(1001, 1000));
+        detail->startExport(file);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notices.shown, 2, 20000);
+        const QJsonObject book = readBack(file);
+        QCOMPARE(rowCount(book, QStringLiteral("Sheet1")), 2001);
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 2000)).first(), QStringLiteral("s:E02000"));
+        QCOMPARE(m_double.requestsTo(VoteFixture::USERS).last().params.value(QStringLiteral("pageNo")),
+                 QStringLiteral("2"));
+    }
+
+    // An export chosen while a scroll prefetch runs joins it: one write, one notice.
+    void exportJoinsPrefetch()
+    {
+        m_double.answerAt(VoteFixture::USERS, 0, VoteFixture::votersAnswer(1001, 500));
+        VoteOptionDetail* detail = panel(1500, 1000);
+        QScrollBar* bar = detail->findChild<QTableView*>(QStringLiteral("tableView"))->verticalScrollBar();
+        for (int i = 0; i < 65; ++i)
+            detail->slot_ScrollBarValueChang(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), 1, 20000);
+        const QString file = path(QStringLiteral("joined.xlsx"));
+        detail->startExport(file);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!detail->findChild<QPushButton*>(QStringLiteral("btnExport"))->isEnabled());
+        m_double.service().releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(m_notices.shown, 1, 20000);
+        QVERIFY(detail->findChild<QPushButton*>(QStringLiteral("btnExport"))->isEnabled());
+        QCOMPARE(rowCount(readBack(file), QStringLiteral("Sheet1")), 1501);
+        QCOMPARE(userRequests(), 1);
+        QCOMPARE(m_notices.shown, 1);
+    }
+
+    // A file that cannot be written is refused before anything is loaded.
+    void unwritableTarget()
+    {
+        VoteOptionDetail* detail = panel(2000, 1000);
+        detail->startExport(path(QStringLiteral("no/such/folder/x.xlsx")));
+        QCOMPARE(m_notices.shown, 1);
+        ServiceDouble::settle();
+        QCOMPARE(userRequests(), 0);
+        QVERIFY(detail->findChild<QPushButton*>(QStringLiteral("btnExport"))->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestVoterWorkbook)
+#include "tst_voterworkbook.moc"
