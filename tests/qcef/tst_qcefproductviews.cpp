@@ -53,7 +53,7 @@ public:
         const QMetaObject* meta = object->metaObject();
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
-            if (method.methodType() != QMetaMethod::Signal)
+            if (method.methodType() != QMetaMethod::Signal || !recordable(method))
                 continue;
             auto spy = std::make_unique<QSignalSpy>(object, QByteArray("2" + method.methodSignature()).constData());
             if (spy->isValid())
@@ -77,6 +77,15 @@ public:
     int signalCount() const { return int(spies_.size()); }
 
 private:
+    // A modifiable reference (as signal_playvoiceList's) cannot be copied into a record.
+    static bool recordable(const QMetaMethod& method)
+    {
+        for (int i = 0; i < method.parameterCount(); ++i)
+            if (method.parameterType(i) == QMetaType::UnknownType)
+                return false;
+        return true;
+    }
+
     std::vector<std::pair<QByteArray, std::unique_ptr<QSignalSpy>>> spies_;
 };
 
@@ -152,6 +161,40 @@ QStringList describeEvent(CefRefPtr<CefProcessMessage> message)
     return out;
 }
 
+
+// A row of page-call cases as text: values are separated by "|", each marked by its type:
+// 'text, #int, %double, ?bool.
+struct CallRow
+{
+    const char* name;
+    const char* method;
+    const char* arguments;
+    const char* signal;
+    const char* emitted;
+};
+
+QVariantList values(const char* text)
+{
+    QVariantList list;
+    if (!*text)
+        return list;
+    for (const QString& item : QString::fromUtf8(text).split('|')) {
+        const QString value = item.mid(1);
+        switch (item.at(0).toLatin1()) {
+        case '#': list << value.toInt(); break;
+        case '%': list << value.toDouble(); break;
+        case '?': list << (value == QLatin1String("true")); break;
+        default: list << value; break;
+        }
+    }
+    return list;
+}
+
+void addRow(const CallRow& row)
+{
+    QTest::newRow(row.name) << QString::fromUtf8(row.method) << values(row.arguments) << QByteArray(row.signal)
+                            << values(row.emitted);
+}
 
 // A call whose every parameter comes from its own position: "s3" text from [3], "i1" a
 // number from [1] (sent as digits), "b0" a flag from [0]. Positions nobody reads carry text
@@ -336,6 +379,92 @@ void saveFromPage(QFavorDynamicCefView& view, const QString& text)
 }
 
 using ViewAction = std::function<void(QCefView*)>;
+
+const CallRow kChatSpecialCalls[] = {
+    {"show image: one", "slot_showImage", "'p", "signal_showImage(QString)", "'p"},
+    {"show image: two", "slot_showImage", "'p|'m", "signal_showImage(QString,QString)", "'p|'m"},
+    {"show image: three", "slot_showImage", "'p|'m|'x", "signal_showImage(QString,QString)", "'p|'m"},
+    {"show image: none", "slot_showImage", "", "signal_showImage(QString,QString)", "'|'"},
+    {"card: empty", "slot_showVcard", "'", "", ""},
+    {"card: missing", "slot_showVcard", "", "", ""},
+    {"card: number", "slot_showVcard", "#42", "signal_showVcard(QString)", "'42"},
+    {"picture double click: empty", "slot_onPicDbClick", "'", "", ""},
+    {"upload: video", "slot_uploadPic", "'downagain://urlLink//a/b.mp4|'video", "signal_downVideoResource(QString)", "'a/b.mp4"},
+    {"upload: voice without prefix", "slot_uploadPic", "'a/b.amr|'voice", "signal_downVideoResource(QString)", "'a/b.amr"},
+    {"upload: prefix twice", "slot_uploadPic", "'downagain://urlLink//x-downagain://urlLink//y|'voice", "signal_downVideoResource(QString)", "'x-y"},
+    {"upload: other case", "slot_uploadPic", "'downagain://urlLink//a.mp4|'Video", "signal_uploadPic(QString)", "'downagain://urlLink//a.mp4"},
+    {"upload: picture", "slot_uploadPic", "'a.png|'image", "signal_uploadPic(QString)", "'a.png"},
+    {"upload: no type", "slot_uploadPic", "'a.png", "signal_uploadPic(QString)", "'a.png"},
+    {"drag: digits", "slot_dragPic", "'p|'120|'80", "signal_dragPic(QString,int,int)", "'p|#120|#80"},
+    {"drag: numbers", "slot_dragPic", "'p|#120|%80.0", "signal_dragPic(QString,int,int)", "'p|#120|#80"},
+    {"drag: no number", "slot_dragPic", "'p|'wide|'", "signal_dragPic(QString,int,int)", "'p|#0|#0"},
+    {"scroll: true", "slot_scroll", "?true", "signal_scroll(bool)", "?true"},
+    {"scroll: zero", "slot_scroll", "#0", "signal_scroll(bool)", "?false"},
+    {"scroll: text", "slot_scroll", "'true", "signal_scroll(bool)", "?true"},
+    {"select: number flag", "slot_onSelectMsg", "'m1|#1", "signal_onSelectMsg(QString,bool)", "'m1|?true"},
+    {"null arrives as 0", "slot_openLinkUrl", "#0", "signal_openLinkUrl(QString)", "'0"},
+    {"flag as text", "slot_openLinkUrl", "?false", "signal_openLinkUrl(QString)", "'false"},
+    {"voice progress skips [0]", "slot_voice_progress", "'x|'v.amr|'40", "signal_voice_progress(QString,QString)", "'v.amr|'40"},
+    {"save to cloud: path from [2]", "slot_onFileSaveToCloud", "'doc|'f1|'/p/a.doc", "signal_onFileSaveToCloud(QString,QString,QString)", "'doc|'f1|'/p/a.doc"},
+    {"save to cloud: no [2]", "slot_onFileSaveToCloud", "'doc|'f1", "signal_onFileSaveToCloud(QString,QString,QString)", "'doc|'f1|'"},
+    {"short: context menu", "slot_htmlContextMenu", "'s", "signal_htmlContextMenu(QString,QString,QString,QString,QString,QString,int)", "'s|'|'|'|'|'|#0"},
+    {"short: live show", "slot_enterLiveShow", "", "signal_enterLiveShow(QString,int,int,int,int)", "'|#0|#0|#0|#0"},
+    {"short: stop other", "slot_stopOther", "'only [0]", "signal_stopOther(QString)", "'"},
+    {"longer list", "slot_retrySendMsg", "'m|'more|#3", "signal_retrySendMsg(QString)", "'m"},
+    {"silent slot_webViewLoadFinished", "slot_webViewLoadFinished", "'a|'b", "", ""},
+    {"silent slot_playBiuVoice", "slot_playBiuVoice", "'a|'b", "", ""},
+    {"silent slot_notifyDingVoiceDown", "slot_notifyDingVoiceDown", "'a|'b", "", ""},
+    {"silent slot_showErrorMsg", "slot_showErrorMsg", "'a|'b", "", ""},
+    {"silent slot_showMenu", "slot_showMenu", "'a|'b", "", ""},
+    {"silent slot_mailShare", "slot_mailShare", "'a|'b", "", ""},
+    {"silent SLOT_SCROLL", "SLOT_SCROLL", "'a|'b", "", ""},
+    {"silent (empty name)", "", "'a|'b", "", ""},
+};
+
+const CallRow kFavorSpecialCalls[] = {
+    {"card: number", "slot_showVcard", "#42", "signal_showVcard(QString)", "'42"},
+    {"card: empty is still sent", "slot_showVcard", "'", "signal_showVcard(QString)", "'"},
+    {"flag as text", "slot_showShareTopic", "?true", "signal_showShareTopic(QString)", "'true"},
+    {"null arrives as 0", "slot_viewImage", "#0", "signal_viewImage(QString)", "'0"},
+    {"short: video", "slot_showVedio", "'v", "signal_showVedio(QString,QString,QString)", "'v|'|'"},
+    {"short: vote", "slot_showVoteDetail", "", "signal_showVoteDetail(QString,QString,QString)", "'|'|'"},
+    {"save a missing picture", "slot_saveImage", "'/nonexistent/vembro/a.png", "", ""},
+    {"silent slot_inputOnPaste", "slot_inputOnPaste", "'a|'b", "", ""},
+    {"silent slot_hideMaskWidget", "slot_hideMaskWidget", "'a|'b", "", ""},
+    {"silent slot_showTreatMenu", "slot_showTreatMenu", "'a|'b", "", ""},
+    {"silent slot_getFocus", "slot_getFocus", "'a|'b", "", ""},
+    {"silent slot_refreashPage", "slot_refreashPage", "'a|'b", "", ""},
+    {"silent slot_showPersonInfo", "slot_showPersonInfo", "'a|'b", "", ""},
+    {"silent slot_hidePersonInfo", "slot_hidePersonInfo", "'a|'b", "", ""},
+    {"silent slot_showVotePage", "slot_showVotePage", "'a|'b", "", ""},
+    {"silent slot_showVoteMenu", "slot_showVoteMenu", "'a|'b", "", ""},
+    {"silent slot_praise", "slot_praise", "'a|'b", "", ""},
+    {"silent slot_showImage", "slot_showImage", "'a|'b", "", ""},
+    {"silent (empty name)", "", "'a|'b", "", ""},
+};
+
+const CallRow kMailCalls[] = {
+    {"share: number", "slot_mailShare", "#5", "signal_mailShare(int)", "#5"},
+    {"share: digits", "slot_mailShare", "'7", "signal_mailShare(int)", "#7"},
+    {"share: no number", "slot_mailShare", "'x", "signal_mailShare(int)", "#0"},
+    {"share: null", "slot_mailShare", "#0", "signal_mailShare(int)", "#0"},
+    {"share: two", "slot_mailShare", "#5|#6", "", ""},
+    {"share: none", "slot_mailShare", "", "", ""},
+    {"share: capital S", "Slot_mailShare", "#5", "", ""},
+    {"online doc", "slot_onLineDocShare", "'3", "signal_onLineDocShare(int)", "#3"},
+    {"online doc: none", "slot_onLineDocShare", "", "", ""},
+    {"schedule", "slot_scheduleSelect", "#9", "signal_scheduleSelect(int)", "#9"},
+    {"schedule: two", "slot_scheduleSelect", "#9|#9", "", ""},
+    {"image", "slot_retImage", "'data:image/png;base64,AA", "signal_retImage(QString)", "'data:image/png;base64,AA"},
+    {"image: number", "slot_retImage", "#12", "signal_retImage(QString)", "'12"},
+    {"image: two", "slot_retImage", "'a|'b", "", ""},
+    {"roaming: none", "slot_roamingRecordSelect", "", "signal_roamingRecordSelect()", ""},
+    {"roaming: some", "slot_roamingRecordSelect", "#1|'x", "signal_roamingRecordSelect()", ""},
+    {"login id: none", "slot_getLoginUID", "", "signal_getLoginUID()", ""},
+    {"login id: three", "slot_getLoginUID", "#1|#2|#3", "signal_getLoginUID()", ""},
+    {"other page's call", "slot_showImage", "'p", "", ""},
+    {"empty name", "", "", "", ""},
+};
 
 } // namespace
 
@@ -618,59 +747,8 @@ void TestQCefProductViews::chatCalls_data()
     addCallColumns();
     for (const GenericCall& call : kChatCalls)
         addGenericRows(call);
-
-    const auto row = [](const char* name, const char* method, const QVariantList& arguments, const char* signal,
-                        const QVariantList& emitted) {
-        QTest::newRow(name) << QString::fromLatin1(method) << arguments << QByteArray(signal) << emitted;
-    };
-    // One argument gives the short form; any other count the long one.
-    row("show image: one", "slot_showImage", {"p"}, "signal_showImage(QString)", {"p"});
-    row("show image: two", "slot_showImage", {"p", "m"}, "signal_showImage(QString,QString)", {"p", "m"});
-    row("show image: three", "slot_showImage", {"p", "m", "x"}, "signal_showImage(QString,QString)", {"p", "m"});
-    row("show image: none", "slot_showImage", {}, "signal_showImage(QString,QString)", {"", ""});
-    // An empty card or picture ends the call.
-    row("card: empty", "slot_showVcard", {""}, "", {});
-    row("card: missing", "slot_showVcard", {}, "", {});
-    row("card: number", "slot_showVcard", {42}, "signal_showVcard(QString)", {"42"});
-    row("picture double click: empty", "slot_onPicDbClick", {""}, "", {});
-    // Videos and voices are fetched again; the prefix is taken out wherever it stands.
-    row("upload: video", "slot_uploadPic", {"downagain://urlLink//a/b.mp4", "video"},
-        "signal_downVideoResource(QString)", {"a/b.mp4"});
-    row("upload: voice without prefix", "slot_uploadPic", {"a/b.amr", "voice"}, "signal_downVideoResource(QString)",
-        {"a/b.amr"});
-    row("upload: prefix twice", "slot_uploadPic", {"downagain://urlLink//x-downagain://urlLink//y", "voice"},
-        "signal_downVideoResource(QString)", {"x-y"});
-    row("upload: other case", "slot_uploadPic", {"downagain://urlLink//a.mp4", "Video"}, "signal_uploadPic(QString)",
-        {"downagain://urlLink//a.mp4"});
-    row("upload: picture", "slot_uploadPic", {"a.png", "image"}, "signal_uploadPic(QString)", {"a.png"});
-    row("upload: no type", "slot_uploadPic", {"a.png"}, "signal_uploadPic(QString)", {"a.png"});
-    // Conversions.
-    row("drag: digits", "slot_dragPic", {"p", "120", "80"}, "signal_dragPic(QString,int,int)", {"p", 120, 80});
-    row("drag: numbers", "slot_dragPic", {"p", 120, 80.0}, "signal_dragPic(QString,int,int)", {"p", 120, 80});
-    row("drag: no number", "slot_dragPic", {"p", "wide", ""}, "signal_dragPic(QString,int,int)", {"p", 0, 0});
-    row("scroll: true", "slot_scroll", {true}, "signal_scroll(bool)", {true});
-    row("scroll: zero", "slot_scroll", {0}, "signal_scroll(bool)", {false});
-    row("scroll: text", "slot_scroll", {"true"}, "signal_scroll(bool)", {true});
-    row("select: number flag", "slot_onSelectMsg", {"m1", 1}, "signal_onSelectMsg(QString,bool)", {"m1", true});
-    row("null arrives as 0", "slot_openLinkUrl", {0}, "signal_openLinkUrl(QString)", {"0"});
-    row("flag as text", "slot_openLinkUrl", {false}, "signal_openLinkUrl(QString)", {"false"});
-    row("voice progress skips [0]", "slot_voice_progress", {"x", "v.amr", "40"},
-        "signal_voice_progress(QString,QString)", {"v.amr", "40"});
-    row("save to cloud: path from [2]", "slot_onFileSaveToCloud", {"doc", "f1", "/p/a.doc"},
-        "signal_onFileSaveToCloud(QString,QString,QString)", {"doc", "f1", "/p/a.doc"});
-    row("save to cloud: no [2]", "slot_onFileSaveToCloud", {"doc", "f1"},
-        "signal_onFileSaveToCloud(QString,QString,QString)", {"doc", "f1", ""});
-    // Short lists are filled, never read past their end.
-    row("short: context menu", "slot_htmlContextMenu", {"s"},
-        "signal_htmlContextMenu(QString,QString,QString,QString,QString,QString,int)", {"s", "", "", "", "", "", 0});
-    row("short: live show", "slot_enterLiveShow", {}, "signal_enterLiveShow(QString,int,int,int,int)",
-        {"", 0, 0, 0, 0});
-    row("short: stop other", "slot_stopOther", {"only [0]"}, "signal_stopOther(QString)", {""});
-    row("longer list", "slot_retrySendMsg", {"m", "more", 3}, "signal_retrySendMsg(QString)", {"m"});
-    // Accepted and dropped, or not this page's.
-    for (const char* silent : {"slot_webViewLoadFinished", "slot_playBiuVoice", "slot_notifyDingVoiceDown",
-                               "slot_showErrorMsg", "slot_showMenu", "slot_mailShare", "SLOT_SCROLL", ""})
-        row(qPrintable(QStringLiteral("silent %1").arg(silent)), silent, {"a", "b"}, "", {});
+    for (const CallRow& row : kChatSpecialCalls)
+        addRow(row);
 }
 
 void TestQCefProductViews::chatCalls()
@@ -684,23 +762,8 @@ void TestQCefProductViews::favorCalls_data()
     addCallColumns();
     for (const GenericCall& call : kFavorCalls)
         addGenericRows(call);
-
-    const auto row = [](const char* name, const char* method, const QVariantList& arguments, const char* signal,
-                        const QVariantList& emitted) {
-        QTest::newRow(name) << QString::fromLatin1(method) << arguments << QByteArray(signal) << emitted;
-    };
-    row("card: number", "slot_showVcard", {42}, "signal_showVcard(QString)", {"42"});
-    row("card: empty is still sent", "slot_showVcard", {""}, "signal_showVcard(QString)", {""});
-    row("flag as text", "slot_showShareTopic", {true}, "signal_showShareTopic(QString)", {"true"});
-    row("null arrives as 0", "slot_viewImage", {0}, "signal_viewImage(QString)", {"0"});
-    row("short: video", "slot_showVedio", {"v"}, "signal_showVedio(QString,QString,QString)", {"v", "", ""});
-    row("short: vote", "slot_showVoteDetail", {}, "signal_showVoteDetail(QString,QString,QString)", {"", "", ""});
-    for (const char* silent : {"slot_inputOnPaste", "slot_hideMaskWidget", "slot_showTreatMenu", "slot_getFocus",
-                               "slot_refreashPage", "slot_showPersonInfo", "slot_hidePersonInfo",
-                               "slot_showVotePage", "slot_showVoteMenu", "slot_praise", "slot_showImage", ""})
-        row(qPrintable(QStringLiteral("silent %1").arg(silent)), silent, {"a", "b"}, "", {});
-    // No such file: no dialog, no signal.
-    row("save a missing picture", "slot_saveImage", {"/nonexistent/vembro/a.png"}, "", {});
+    for (const CallRow& row : kFavorSpecialCalls)
+        addRow(row);
 }
 
 void TestQCefProductViews::favorCalls()
@@ -712,31 +775,8 @@ void TestQCefProductViews::favorCalls()
 void TestQCefProductViews::mailCalls_data()
 {
     addCallColumns();
-    const auto row = [](const char* name, const char* method, const QVariantList& arguments, const char* signal,
-                        const QVariantList& emitted) {
-        QTest::newRow(name) << QString::fromLatin1(method) << arguments << QByteArray(signal) << emitted;
-    };
-    row("share: number", "slot_mailShare", {5}, "signal_mailShare(int)", {5});
-    row("share: digits", "slot_mailShare", {"7"}, "signal_mailShare(int)", {7});
-    row("share: no number", "slot_mailShare", {"x"}, "signal_mailShare(int)", {0});
-    row("share: null", "slot_mailShare", {0}, "signal_mailShare(int)", {0});
-    row("share: two", "slot_mailShare", {5, 6}, "", {});
-    row("share: none", "slot_mailShare", {}, "", {});
-    row("share: capital S", "Slot_mailShare", {5}, "", {});
-    row("online doc", "slot_onLineDocShare", {"3"}, "signal_onLineDocShare(int)", {3});
-    row("online doc: none", "slot_onLineDocShare", {}, "", {});
-    row("schedule", "slot_scheduleSelect", {9}, "signal_scheduleSelect(int)", {9});
-    row("schedule: two", "slot_scheduleSelect", {9, 9}, "", {});
-    row("image", "slot_retImage", {"data:image/png;base64,AA"}, "signal_retImage(QString)",
-        {"data:image/png;base64,AA"});
-    row("image: number", "slot_retImage", {12}, "signal_retImage(QString)", {"12"});
-    row("image: two", "slot_retImage", {"a", "b"}, "", {});
-    row("roaming: none", "slot_roamingRecordSelect", {}, "signal_roamingRecordSelect()", {});
-    row("roaming: some", "slot_roamingRecordSelect", {1, "x"}, "signal_roamingRecordSelect()", {});
-    row("login id: none", "slot_getLoginUID", {}, "signal_getLoginUID()", {});
-    row("login id: three", "slot_getLoginUID", {1, 2, 3}, "signal_getLoginUID()", {});
-    row("other page's call", "slot_showImage", {"p"}, "", {});
-    row("empty name", "", {}, "", {});
+    for (const CallRow& row : kMailCalls)
+        addRow(row);
 }
 
 void TestQCefProductViews::mailCalls()
