@@ -1024,6 +1024,14 @@
         <source>exportExpressFail</source>
         <translation>Failed to export the emoticon pack</translation>
     </message>
+    <message>
+        <source>saveas</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>pellowPhoto</source>
+        <translation>PellowPhoto</translation>
+    </message>
 </context>
 <context>
     <name>RequestListDelegate</name>

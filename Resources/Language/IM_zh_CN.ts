@@ -1024,6 +1024,14 @@
         <source>exportExpressFail</source>
         <translation>导出表情包失败</translation>
     </message>
+    <message>
+        <source>saveas</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>pellowPhoto</source>
+        <translation>Pellow图片</translation>
+    </message>
 </context>
 <context>
     <name>RequestListDelegate</name>
