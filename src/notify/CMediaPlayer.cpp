@@ -291,8 +291,13 @@ float CMediaPlayer::secondsAfterEquals(const QString& line)
 
 void CMediaPlayer::readSizeLine(const QString& line)
 {
-    const int x = line.indexOf(QLatin1Char('x'));
-    if (!m_bSizePending || x < 1 || x >= line.length() - 2 || !line.at(x - 1).isDigit() || !line.at(x + 1).isDigit())
+    if (!m_bSizePending)
+        return;
+    // The first "x" between digits: the names of the X11 outputs ("xv", "x11") come first.
+    int x = line.indexOf(QLatin1Char('x'));
+    while (x >= 0 && !(x >= 1 && x < line.length() - 2 && line.at(x - 1).isDigit() && line.at(x + 1).isDigit()))
+        x = line.indexOf(QLatin1Char('x'), x + 1);
+    if (x < 0)
         return;
     m_bSizePending = false;
     const int spaceAfter = line.indexOf(QLatin1Char(' '), x + 1);

@@ -322,8 +322,8 @@ private slots:
     {
         QTemporaryDir empty;
         CMediaPlayer::setPlayerFolder(empty.path());
-        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         m_player->setPlayFile(QStringLiteral("item"), QStringLiteral("/media/a.wav"));
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         QVERIFY(!m_player->play(&m_other, 0, 0));
         QCOMPARE(stopOther.size(), 1);
         QCOMPARE(stopOther.at(0).at(0).value<QObject*>(), &m_other);
