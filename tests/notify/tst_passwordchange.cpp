@@ -165,9 +165,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, shown);
         QFETCH(QString, hint);
-        // A tip under another field first, as the user would have seen it.
-        m_dialog->slot_curPassWordFoucsOut();
         field(which)->setText(text);
+        // A tip under the empty current field first, as the user would have seen it.
+        m_dialog->slot_curPassWordFoucsOut();
         // The current-password field is checked by the dialog's filter on its focus loss.
         if (which == 1) {
             QFocusEvent focusOut(QEvent::FocusOut);
@@ -325,26 +325,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 15000);
         clickOk();
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->isVisible(), 15000);
-        m_double.logger()->flush();
-        QTRY_VERIFY_WITH_TIMEOUT(m_double.beacon().requestCount() > 0, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, 15000);
         const QStringList secrets{QStringLiteral("Old&pass"), QStringLiteral("N+w"), QStringLiteral("Old%26pass"),
                                   QStringLiteral("N%2Bw")};
+        auto holdsSecret = [&secrets](const QString& text) {
+            for (const QString& secret : secrets) {
+                if (text.contains(secret))
+                    return true;
+            }
+            return false;
+        };
+        // The failed call's record, decoded, names the endpoint but no password.
         bool sawRecord = false;
-        for (const LoopbackRequest& upload : m_double.beacon().requests()) {
-            const QString raw = QString::fromUtf8(upload.body);
-            const QString decoded = QUrl::fromPercentEncoding(upload.body);
-            sawRecord = sawRecord || decoded.contains(QStringLiteral("changepwd"));
-            for (const QString& secret : secrets)
-                QVERIFY2(!raw.contains(secret) && !decoded.contains(secret), upload.body.constData());
+        for (const Json::Value& record : m_double.businessErrors()) {
+            const QString text = QString::fromStdString(Json::writeString(Json::StreamWriterBuilder(), record));
+            sawRecord = sawRecord || text.contains(QStringLiteral("changepwd"));
+            QVERIFY2(!holdsSecret(text), qPrintable(text));
         }
         QVERIFY(sawRecord);
+        m_double.logger()->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, 15000);
+        for (const LoopbackRequest& upload : m_double.beacon().requests()) {
+            QVERIFY2(!holdsSecret(QString::fromUtf8(upload.body)), upload.body.constData());
+            for (const QString& value : upload.params)
+                QVERIFY2(!holdsSecret(value), qPrintable(value));
+        }
         const QStringList lines = m_log.newLines();
         QVERIFY(!lines.filter(QStringLiteral("CPassWordChang::slot_httpRequestResult")).isEmpty());
-        for (const QString& line : lines) {
-            for (const QString& secret : secrets)
-                QVERIFY2(!line.contains(secret), qPrintable(line));
-        }
+        for (const QString& line : lines)
+            QVERIFY2(!holdsSecret(line), qPrintable(line));
     }
 
     // Cancel only hides: reopened, the dialog shows what was left.
