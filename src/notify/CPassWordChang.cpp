@@ -78,7 +78,7 @@ QHBoxLayout* tipRow(QLabel* tip)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addItem(new QSpacerItem(kFieldOffset, 10, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    row->addItem(new QSpacerItem(kFieldOffset, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     row->addWidget(tip, 1);
     return row;
 }
@@ -161,7 +161,7 @@ void CPassWordChang::setupForm()
     outer->addWidget(widget);
     auto* body = new QVBoxLayout(widget);
     body->setContentsMargins(4, 4, 4, 4);
-    body->setSpacing(4);
+    body->setSpacing(2);
 
     titleWidget = new QWidget(widget);
     titleWidget->setObjectName(QStringLiteral("titleWidget"));
