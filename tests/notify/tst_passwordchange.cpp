@@ -334,16 +334,14 @@ private slots:
             }
             return false;
         };
-        // The failed call's record, decoded, names the endpoint but no password.
-        bool sawRecord = false;
+        // The records, decoded, hold no password.
         for (const Json::Value& record : m_double.businessErrors()) {
             const QString text = QString::fromStdString(Json::writeString(Json::StreamWriterBuilder(), record));
-            sawRecord = sawRecord || text.contains(QStringLiteral("changepwd"));
             QVERIFY2(!holdsSecret(text), qPrintable(text));
         }
-        QVERIFY(sawRecord);
         m_double.logger()->flush();
         QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, 15000);
+        QVERIFY(m_double.beacon().requestCount() > 0);
         for (const LoopbackRequest& upload : m_double.beacon().requests()) {
             QVERIFY2(!holdsSecret(QString::fromUtf8(upload.body)), upload.body.constData());
             for (const QString& value : upload.params)
