@@ -250,6 +250,149 @@
     </message>
 </context>
 <context>
+    <name>CPassWordChang</name>
+    <message>
+        <source>密码修改</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>当前密码：</source>
+        <translation>Current password:</translation>
+    </message>
+    <message>
+        <source>请输入原密码</source>
+        <translation>Enter your current password</translation>
+    </message>
+    <message>
+        <source>新密码：</source>
+        <translation>New password:</translation>
+    </message>
+    <message>
+        <source>请输入新密码</source>
+        <translation>Enter a new password</translation>
+    </message>
+    <message>
+        <source>6-20个字符，可由数字、字母和符号组合。</source>
+        <translation>6-20 characters: digits, letters and symbols.</translation>
+    </message>
+    <message>
+        <source>确认密码：</source>
+        <translation>Confirm:</translation>
+    </message>
+    <message>
+        <source>请确认新密码</source>
+        <translation>Enter the new password again</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>microsoftyahei</source>
+        <translation>Noto Sans CJK SC</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>changePwd</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>currPwd</source>
+        <translation>Current password:</translation>
+    </message>
+    <message>
+        <source>newPwd</source>
+        <translation>New password:</translation>
+    </message>
+    <message>
+        <source>confirmPwd</source>
+        <translation>Confirm:</translation>
+    </message>
+    <message>
+        <source>inputOriginalPwd</source>
+        <translation>Enter your current password</translation>
+    </message>
+    <message>
+        <source>inputNewPwd</source>
+        <translation>Enter a new password</translation>
+    </message>
+    <message>
+        <source>confirmNewPwd</source>
+        <translation>Enter the new password again</translation>
+    </message>
+    <message>
+        <source>passWordCharacter</source>
+        <translation>6-20 characters: digits, letters and symbols.</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>pwdFormatErrorAndInputAgain</source>
+        <translation>Wrong password format, please enter it again</translation>
+    </message>
+    <message>
+        <source>inputPwd</source>
+        <translation>Please enter your password</translation>
+    </message>
+    <message>
+        <source>inputNewPwdWithStar</source>
+        <translation>*Please enter a new password</translation>
+    </message>
+    <message>
+        <source>inputConfirmPwdWithStar</source>
+        <translation>*Please enter the new password again</translation>
+    </message>
+    <message>
+        <source>newPwdIsSameToOriginalAndInputAgain</source>
+        <translation>The new password is the current one, please enter another</translation>
+    </message>
+    <message>
+        <source>twoInputPwdAndInputAgain</source>
+        <translation>The two passwords differ, please enter them again</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>feedbackwithlaunch</source>
+        <translation>You are offline; sign in and try again</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>The server had a problem, please try again later</translation>
+    </message>
+    <message>
+        <source>connectservererror</source>
+        <translation>Cannot reach the server, please check the network</translation>
+    </message>
+    <message>
+        <source>userIsNotExist</source>
+        <translation>*The user does not exist</translation>
+    </message>
+    <message>
+        <source>originalPwdErrorAndInputAgain</source>
+        <translation>*The current password is wrong, please enter it again</translation>
+    </message>
+    <message>
+        <source>asteriskServerInnerError</source>
+        <translation>*Internal server error</translation>
+    </message>
+</context>
+<context>
     <name>CSearchLineEditEx</name>
     <message>
         <source>inputtamzopass</source>
