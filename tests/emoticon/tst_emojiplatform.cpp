@@ -142,17 +142,20 @@ private slots:
     // stored packet outside the mark makes the next synchronisation ask for everything.
     void failedSyncReportsStoredPackets_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("storedIds");
         QTest::addColumn<QStringList>("markIds");
         QTest::addColumn<QStringList>("reported");
         QTest::addColumn<QString>("versionAfter");
-        QTest::newRow("one missing") << QStringList{"A"} << QStringList{"A", "B"} << QStringList{"A"} << "5";
-        QTest::newRow("stored order") << QStringList{"A", "B"} << QStringList{"B", "A"} << QStringList{"B", "A"} << "5";
-        QTest::newRow("outside the mark") << QStringList{"A", "X"} << QStringList{"A", "B"} << QStringList{"A"} << "-1";
+        QTest::newRow("one missing") << 500 << QStringList{"A"} << QStringList{"A", "B"} << QStringList{"A"} << "5";
+        QTest::newRow("stored order") << 500 << QStringList{"A", "B"} << QStringList{"B", "A"} << QStringList{"B", "A"} << "5";
+        QTest::newRow("outside the mark") << 500 << QStringList{"A", "X"} << QStringList{"A", "B"} << QStringList{"A"} << "-1";
+        QTest::newRow("expired login") << 480 << QStringList{"A"} << QStringList{"A", "B"} << QStringList{"A"} << "5";
     }
 
     void failedSyncReportsStoredPackets()
     {
+        QFETCH(int, status);
         QFETCH(QStringList, storedIds);
         QFETCH(QStringList, markIds);
         QFETCH(QStringList, reported);
@@ -161,7 +164,7 @@ private slots:
         for (const QString& id : storedIds)
             packets << stored(id);
         storePackets(packets, QStringLiteral("5"), markIds);
-        m_service.service().answerAt(LIST, 500, QByteArray());
+        m_service.service().answerAt(LIST, status, QByteArray());
         QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
         QSignalSpy covers(m_platform, &EmojiPlatformInterface::signal_downloadPackageCoverFinish);
 
@@ -172,6 +175,28 @@ private slots:
         QCOMPARE(idsIn(self), reported);
         QCOMPARE(m_store->getEmojiPacketVersionInfo().version, versionAfter);
         QCOMPARE(covers.size(), storedIds.size());
+        syncWithoutNews(markIds, "9");
+    }
+
+    // The full list marks the user's packets as added, with their stored download state.
+    void fullListMarksAddedPackets()
+    {
+        storePackets({stored(QStringLiteral("A"), 2)}, QStringLiteral("5"), {QStringLiteral("A")});
+        m_service.service().answerAt(LIST, 200, listAnswer({"X", "A"}, "5"));
+        QSignalSpy all(m_platform, &EmojiPlatformInterface::signal_GetAllEmojiPacket);
+
+        m_platform->getAllEmojiPacket();
+
+        QTRY_COMPARE_WITH_TIMEOUT(all.size(), 1, 20000);
+        QCOMPARE(all.first().at(0).toInt(), 0);
+        const QList<EmojiPacketDetail> packets = all.first().at(1).value<QList<EmojiPacketDetail>>();
+        QCOMPARE(idsOf(packets), (QStringList{"X", "A"}));
+        QCOMPARE(packets.at(0).status, 0);
+        QCOMPARE(packets.at(1).status, 1);
+        QCOMPARE(packets.at(1).downloadStatus, 2);
+        const LoopbackRequest list = m_service.service().requestsTo(LIST).value(0);
+        QCOMPARE(list.params.value(QStringLiteral("type")), QStringLiteral("0"));
+        QVERIFY(!list.params.contains(QStringLiteral("version")));
     }
 
     // One synchronisation at a time: a call while one runs is logged and sends nothing.
