@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // One emoji of a server emoji packet.
 class EmojiDetail
@@ -15,7 +17,7 @@ public:
     QString thumbnailName;
 };
 
-// One server emoji packet.
+// One server emoji packet; an empty packetId means no packet.
 class EmojiPacketDetail
 {
 public:
@@ -24,7 +26,7 @@ public:
     QString introduction;
     QString description;
     int status = 0;             // 1 for a packet of the user's own list
-    int downloadStatus = 0;
+    int downloadStatus = 0;     // 0 not downloaded, 1 downloaded, 2 the last download failed
     QString backgroundId;
     QString backgroundName;
     QString coverId;
@@ -33,3 +35,15 @@ public:
     QString diagramName;
     QList<EmojiDetail> emojis;
 };
+
+// The server's version mark of the signed-in user's packet list.
+class EmojiPacketVersionInfo
+{
+public:
+    QString version = QStringLiteral("-1");  // "-1": none known
+    QStringList packetIds;                   // in the server's order
+};
+
+Q_DECLARE_METATYPE(EmojiDetail)
+Q_DECLARE_METATYPE(EmojiPacketDetail)
+Q_DECLARE_METATYPE(QList<EmojiPacketDetail>)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "records/EmojiPacketData.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class QSqlQuery;
+
+// The signed-in user's added emoji packets, their emojis, download states and the version
+// mark of the packet list, in "emojis.db" of the user's data folder. Each calling thread
+// has a connection of its own per file. Failures are logged; reads then return defaults.
+class EmojiPlatformDatabaseInterface : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EmojiPlatformDatabaseInterface(QObject* parent = nullptr);
+
+    // Always 0.
+    int initialDatabase();
+
+    void updateEmojiPacketsVersion(const EmojiPacketVersionInfo& info);
+    EmojiPacketVersionInfo getEmojiPacketVersionInfo();
+
+    // The packet row and its emoji rows in one transaction: all or nothing.
+    void addEmojiPacket(const EmojiPacketDetail& packet);
+    // One transaction per packet, in list order.
+    void addEmojiPackets(const QList<EmojiPacketDetail>& packets);
+    void addEmojisInPacket(const EmojiPacketDetail& packet);
+
+    EmojiPacketDetail getSavedEmojiPacketDetail(const QString& packetId);
+    QList<EmojiPacketDetail> getAddedEmojiPackets();
+    QList<EmojiDetail> getEmojisByPacketId(const QString& packetId);
+
+    void delEmojiPacket(const QString& packetId);
+    // Packet rows only; the emoji rows stay.
+    void delEmojiPackets(const QStringList& packetIds);
+    void delEmojis(const QString& packetId);
+
+    void updateDownloadStatus(const QString& packetId, int status);
+    void updateDownloadProgress(const QString& packetId, int emojiIndex, int emojiCount);
+
+    // The file of the signed-in user, absolute; empty while no user folder is known.
+    static QString databaseFilePath();
+
+private:
+    QSqlDatabase getDatabase();
+    void createTables();
+    // Writes the emoji rows; false at the first that fails.
+    bool writeEmojis(QSqlDatabase db, const EmojiPacketDetail& packet);
+    EmojiPacketDetail readPacket(const QSqlQuery& query);
+
+    QSqlDatabase m_database;
+};

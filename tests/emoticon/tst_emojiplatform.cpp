@@ -1,0 +1,345 @@
+#include "EmojiPacketFixtures.h"
+#include "../appcore/TestLog.h"
+
+#include "emoticon/EmojiPlatform.h"
+#include "emoticon/EmojiPlatformDatabaseInterface.h"
+
+#include <QSignalSpy>
+
+using namespace EmojiPacketFixtures;
+
+namespace {
+
+QStringList idsOf(const QList<EmojiPacketDetail>& packets)
+{
+    QStringList ids;
+    for (const EmojiPacketDetail& p : packets)
+        ids << p.packetId;
+    return ids;
+}
+
+QStringList idsIn(const QSignalSpy& spy, int index = 0)
+{
+    return idsOf(spy.at(index).at(1).value<QList<EmojiPacketDetail>>());
+}
+
+// Finished downloads by packet id.
+QMap<QString, bool> finishedOf(const QSignalSpy& spy)
+{
+    QMap<QString, bool> results;
+    for (const QList<QVariant>& args : spy)
+        results.insert(args.at(0).toString(), args.at(1).toBool());
+    return results;
+}
+
+EmojiPacketDetail stored(const QString& id, int downloadStatus = 1)
+{
+    EmojiPacketDetail p = packet(id, 1);
+    p.status = 1;
+    p.downloadStatus = downloadStatus;
+    return p;
+}
+
+} // namespace
+
+class TestEmojiPlatform : public QObject
+{
+    Q_OBJECT
+
+    TestLog m_log;
+    EmojiService m_service;
+    EmojiPlatform* m_platform = nullptr;
+    // The platform's own file, seen through a store of the test.
+    EmojiPlatformDatabaseInterface* m_store = nullptr;
+
+    // Stored packets with their files present, and the version mark.
+    void storePackets(const QList<EmojiPacketDetail>& packets, const QString& version, const QStringList& ids)
+    {
+        for (const EmojiPacketDetail& p : packets) {
+            m_store->addEmojiPacket(p);
+            QVERIFY(writeFiles(packetFiles(p)));
+        }
+        m_store->updateEmojiPacketsVersion(EmojiPacketVersionInfo{version, ids});
+    }
+
+    // Runs a synchronisation whose list answer adds nothing new, so the platform knows the
+    // stored version mark.
+    void syncWithoutNews(const QStringList& ids, const QByteArray& version)
+    {
+        QVERIFY(m_store->getEmojiPacketVersionInfo().version != QString::fromLatin1(version));
+        m_service.service().answerAt(LIST, 200, listAnswer(ids, version));
+        const int before = m_service.service().requestsTo(LIST).size();
+        m_platform->getSelfEmojiPacket();
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->getEmojiPacketVersionInfo().version, QString::fromLatin1(version), 20000);
+        QCOMPARE(m_service.service().requestsTo(LIST).size(), before + 1);
+        ServiceDouble::settle();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_log.start());
+        QVERIFY(m_service.start());
+    }
+
+    void cleanupTestCase()
+    {
+        m_service.stop();
+        m_log.stop();
+    }
+
+    void init()
+    {
+        m_service.reset(QString::fromLatin1(QTest::currentTestFunction()) + QString::fromLatin1(QTest::currentDataTag()));
+        m_platform = new EmojiPlatform;
+        m_store = new EmojiPlatformDatabaseInterface;
+    }
+
+    void cleanup()
+    {
+        QVERIFY(m_service.finish());
+        delete m_store;
+        delete m_platform;
+        ServiceDouble::settle(2);
+    }
+
+    // The server lists one packet more than the store: its detail is fetched and stored,
+    // and the list comes in the server's order; every packet is downloaded.
+    void syncFetchesNewPackets()
+    {
+        storePackets({stored(QStringLiteral("A")), stored(QStringLiteral("B"))}, QStringLiteral("5"),
+                     {QStringLiteral("A"), QStringLiteral("B")});
+        m_service.service().answerAt(LIST, 200, listAnswer({"A", "B", "C"}, "6"));
+        m_service.service().answerAt(INFO, 200, infoAnswer(packet(QStringLiteral("C"), 2)));
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+        QSignalSpy finished(m_platform, &EmojiPlatformInterface::signal_downloadPackageFinish);
+
+        m_platform->getSelfEmojiPacket();
+
+        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 1, 20000);
+        QCOMPARE(self.first().at(0).toInt(), 0);
+        QCOMPARE(idsIn(self), (QStringList{"A", "B", "C"}));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 20000);
+        QCOMPARE(finishedOf(finished), (QMap<QString, bool>{{"A", true}, {"B", true}, {"C", true}}));
+
+        const LoopbackRequest list = m_service.service().requestsTo(LIST).value(0);
+        QCOMPARE(list.params.value(QStringLiteral("version")), QStringLiteral("5"));
+        QCOMPARE(list.params.value(QStringLiteral("type")), QStringLiteral("1"));
+        const QList<LoopbackRequest> infos = m_service.service().requestsTo(INFO);
+        QCOMPARE(infos.size(), 1);
+        QCOMPARE(infos.first().params.value(QStringLiteral("emojiPacketId")), QStringLiteral("C"));
+        const EmojiPacketVersionInfo mark = m_store->getEmojiPacketVersionInfo();
+        QCOMPARE(mark.version, QStringLiteral("6"));
+        QCOMPARE(mark.packetIds, (QStringList{"A", "B", "C"}));
+        const EmojiPacketDetail c = m_store->getSavedEmojiPacketDetail(QStringLiteral("C"));
+        QCOMPARE(c.status, 1);
+        QCOMPARE(c.downloadStatus, 1);
+        QCOMPARE(c.emojis.size(), 2);
+        QCOMPARE(TestFiles::readFile(packetFiles(c).last()), pictureOf(QStringLiteral("Ce1")));
+    }
+
+    // A failed list request reports what is stored, in stored order, without gaps; a
+    // stored packet outside the mark makes the next synchronisation ask for everything.
+    void failedSyncReportsStoredPackets_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("storedIds");
+        QTest::addColumn<QStringList>("markIds");
+        QTest::addColumn<QStringList>("reported");
+        QTest::addColumn<QString>("versionAfter");
+        QTest::newRow("one missing") << 500 << QStringList{"A"} << QStringList{"A", "B"} << QStringList{"A"} << "5";
+        QTest::newRow("stored order") << 500 << QStringList{"A", "B"} << QStringList{"B", "A"} << QStringList{"B", "A"} << "5";
+        QTest::newRow("outside the mark") << 500 << QStringList{"A", "X"} << QStringList{"A", "B"} << QStringList{"A"} << "-1";
+        QTest::newRow("expired login") << 480 << QStringList{"A"} << QStringList{"A", "B"} << QStringList{"A"} << "5";
+    }
+
+    void failedSyncReportsStoredPackets()
+    {
+        QFETCH(int, status);
+        QFETCH(QStringList, storedIds);
+        QFETCH(QStringList, markIds);
+        QFETCH(QStringList, reported);
+        QFETCH(QString, versionAfter);
+        QList<EmojiPacketDetail> packets;
+        for (const QString& id : storedIds)
+            packets << stored(id);
+        storePackets(packets, QStringLiteral("5"), markIds);
+        m_service.service().answerAt(LIST, status, QByteArray());
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+        QSignalSpy covers(m_platform, &EmojiPlatformInterface::signal_downloadPackageCoverFinish);
+
+        m_platform->getSelfEmojiPacket();
+
+        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 1, 20000);
+        QCOMPARE(self.first().at(0).toInt(), 0);
+        QCOMPARE(idsIn(self), reported);
+        QCOMPARE(m_store->getEmojiPacketVersionInfo().version, versionAfter);
+        QCOMPARE(covers.size(), storedIds.size());
+        syncWithoutNews(markIds, "9");
+    }
+
+    // The full list marks the user's packets as added, with their stored download state.
+    void fullListMarksAddedPackets()
+    {
+        storePackets({stored(QStringLiteral("A"), 2)}, QStringLiteral("5"), {QStringLiteral("A")});
+        m_service.service().answerAt(LIST, 200, listAnswer({"X", "A"}, "5"));
+        QSignalSpy all(m_platform, &EmojiPlatformInterface::signal_GetAllEmojiPacket);
+
+        m_platform->getAllEmojiPacket();
+
+        QTRY_COMPARE_WITH_TIMEOUT(all.size(), 1, 20000);
+        QCOMPARE(all.first().at(0).toInt(), 0);
+        const QList<EmojiPacketDetail> packets = all.first().at(1).value<QList<EmojiPacketDetail>>();
+        QCOMPARE(idsOf(packets), (QStringList{"X", "A"}));
+        QCOMPARE(packets.at(0).status, 0);
+        QCOMPARE(packets.at(1).status, 1);
+        QCOMPARE(packets.at(1).downloadStatus, 2);
+        const LoopbackRequest list = m_service.service().requestsTo(LIST).value(0);
+        QCOMPARE(list.params.value(QStringLiteral("type")), QStringLiteral("0"));
+        QVERIFY(!list.params.contains(QStringLiteral("version")));
+    }
+
+    // One synchronisation at a time: a call while one runs is logged and sends nothing.
+    void secondSyncWhileBusyIsRefused()
+    {
+        storePackets({stored(QStringLiteral("A"))}, QStringLiteral("5"), {QStringLiteral("A")});
+        m_service.service().answerAt(LIST, 0, listAnswer({"A"}, "6"));
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+        m_log.newLines();
+
+        m_platform->getSelfEmojiPacket();
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.service().service().heldCount(), 1, 20000);
+        m_platform->getSelfEmojiPacket();
+        m_service.service().service().releaseHeld();
+        // The answer brings nothing new: no signal, and the guard is free again.
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->getEmojiPacketVersionInfo().version, QStringLiteral("6"), 20000);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("You are getting emoji packet, try later again.")}).size(), 1);
+        QCOMPARE(m_service.service().requestsTo(LIST).size(), 1);
+        syncWithoutNews({"A"}, "7");
+        QCOMPARE(self.size(), 0);
+    }
+
+    // The list request refuses an empty version: the stored packets are reported, the
+    // guard is free, and the next synchronisation asks for the whole list.
+    void emptyVersionIsNotStuck()
+    {
+        storePackets({stored(QStringLiteral("A"))}, QString(), {QStringLiteral("A")});
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+
+        m_platform->getSelfEmojiPacket();
+
+        QCOMPARE(self.size(), 1);
+        QCOMPARE(idsIn(self), QStringList{"A"});
+        QVERIFY(m_service.service().requestsTo(LIST).isEmpty());
+        syncWithoutNews({"A"}, "8");
+        QCOMPARE(m_service.service().requestsTo(LIST).first().params.value(QStringLiteral("version")),
+                 QStringLiteral("-1"));
+    }
+
+    // The server lists nothing: stored packets, their emoji rows and pictures go; no signal.
+    void emptyRemoteListRemovesEverything()
+    {
+        const EmojiPacketDetail a = stored(QStringLiteral("A"));
+        const EmojiPacketDetail b = stored(QStringLiteral("B"));
+        storePackets({a, b}, QStringLiteral("5"), {QStringLiteral("A"), QStringLiteral("B")});
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+
+        syncWithoutNews({}, "7");
+
+        QCOMPARE(self.size(), 0);
+        QVERIFY(m_store->getAddedEmojiPackets().isEmpty());
+        QVERIFY(m_store->getEmojisByPacketId(QStringLiteral("A")).isEmpty());
+        QVERIFY(m_store->getEmojisByPacketId(QStringLiteral("B")).isEmpty());
+        QVERIFY(m_store->getEmojiPacketVersionInfo().packetIds.isEmpty());
+        QVERIFY(!QFileInfo::exists(packetFiles(a).last()));
+        QVERIFY(!QFileInfo::exists(packetFiles(b).last()));
+        // Only the full pictures are the platform's to remove.
+        QVERIFY(QFileInfo::exists(packetFiles(a).first()));
+    }
+
+    // "data not found" counts as removed; other refusals change nothing.
+    void removeOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("removed") << QByteArray("{\"code\":0,\"data\":{\"version\":9}}") << 0 << true << "9";
+        QTest::newRow("data not found") << QByteArray("{\"code\":3,\"msg\":\"data not found\"}") << 0 << true << "5";
+        QTest::newRow("refused") << QByteArray("{\"code\":3,\"msg\":\"busy\"}") << 3 << false << "5";
+    }
+
+    void removeOutcomes()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, code);
+        QFETCH(bool, removed);
+        QFETCH(QString, version);
+        const EmojiPacketDetail a = stored(QStringLiteral("A"));
+        storePackets({a, stored(QStringLiteral("B"))}, QStringLiteral("4"), {QStringLiteral("A"), QStringLiteral("B")});
+        syncWithoutNews({"A", "B"}, "5");
+        m_service.service().answerAt(REMOVE, 200, answer);
+        QSignalSpy deleted(m_platform, &EmojiPlatformInterface::signal_DeleteEmojiPacket);
+
+        m_platform->deleteEmojiPacket(QStringLiteral("A"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(deleted.size(), 1, 20000);
+        QCOMPARE(deleted.first(), (QList<QVariant>{code, QStringLiteral("A")}));
+        const EmojiPacketVersionInfo mark = m_store->getEmojiPacketVersionInfo();
+        QCOMPARE(mark.version, version);
+        QCOMPARE(mark.packetIds, removed ? QStringList{"B"} : (QStringList{"A", "B"}));
+        QCOMPARE(m_store->getSavedEmojiPacketDetail(QStringLiteral("A")).packetId.isEmpty(), removed);
+        QCOMPARE(m_store->getEmojisByPacketId(QStringLiteral("A")).isEmpty(), removed);
+        QCOMPARE(QFileInfo::exists(packetFiles(a).last()), !removed);
+    }
+
+    // An added packet goes to the front of the mark and into the store, then downloads;
+    // a failed download is recorded as such.
+    void addStoresAndDownloads()
+    {
+        storePackets({}, QStringLiteral("4"), {QStringLiteral("B")});
+        syncWithoutNews({"B"}, "5");
+        const EmojiPacketDetail a = packet(QStringLiteral("A"), 1);
+        m_service.service().answerAt(ADD, 200, "{\"code\":0,\"data\":{\"version\":6,\"emojiPacket\":" + packetJson(a) + "}}");
+        m_service.fail(QStringLiteral("Ae0"));
+        QSignalSpy addedSpy(m_platform, &EmojiPlatformInterface::signal_AddEmojiPacket);
+        QSignalSpy finished(m_platform, &EmojiPlatformInterface::signal_downloadPackageFinish);
+
+        m_platform->addEmojiPacket(QStringLiteral("A"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(addedSpy.size(), 1, 20000);
+        QCOMPARE(addedSpy.first().at(0).toInt(), 0);
+        QCOMPARE(addedSpy.first().at(1).value<EmojiPacketDetail>().status, 1);
+        const EmojiPacketVersionInfo mark = m_store->getEmojiPacketVersionInfo();
+        QCOMPARE(mark.version, QStringLiteral("6"));
+        QCOMPARE(mark.packetIds, (QStringList{"A", "B"}));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("A"), false}));
+        QCOMPARE(m_store->getSavedEmojiPacketDetail(QStringLiteral("A")).downloadStatus, 2);
+        // The other files of the job still arrive; none is left in flight for the next test.
+        const QStringList files = packetFiles(a).mid(0, 4);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(files.begin(), files.end(), [](const QString& f) { return QFileInfo::exists(f); }), 20000);
+
+        m_service.service().answerAt(ADD, 200, "{\"code\":1001,\"msg\":\"no\"}");
+        m_platform->addEmojiPacket(QStringLiteral("Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(addedSpy.size(), 2, 20000);
+        QCOMPARE(addedSpy.at(1).at(0).toInt(), 1001);
+        QVERIFY(addedSpy.at(1).at(1).value<EmojiPacketDetail>().packetId.isEmpty());
+    }
+
+    // A stored packet's detail comes before the call returns and starts no download.
+    void storedDetailIsImmediate()
+    {
+        storePackets({stored(QStringLiteral("A"))}, QStringLiteral("5"), {QStringLiteral("A")});
+        QSignalSpy detail(m_platform, &EmojiPlatformInterface::signal_PacketDetail);
+        m_platform->getPacketDetail(QStringLiteral("A"));
+        QCOMPARE(detail.size(), 1);
+        QCOMPARE(detail.first().at(1).value<EmojiPacketDetail>().emojis.size(), 1);
+        m_platform->requestPacketDetail(QString());
+        ServiceDouble::settle();
+        QVERIFY(m_service.service().service().requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmojiPlatform)
+#include "tst_emojiplatform.moc"
