@@ -196,6 +196,65 @@ def tray_picture(path, colour, mark=None, hollow=False):
     write_png(path, 16, 16, pixel, scale=1, samples=4)
 
 
+def qr_like(path, size):
+    """A square of black modules with the three finder marks of a QR code, size x size;
+    the pattern is fixed pseudo-random filler, not a readable code."""
+    modules = 25
+    cell = size / float(modules + 2)
+    def module(mx, my):
+        for fx, fy in ((0, 0), (modules - 7, 0), (0, modules - 7)):
+            if fx <= mx < fx + 7 and fy <= my < fy + 7:
+                dx, dy = mx - fx, my - fy
+                ring = max(abs(dx - 3), abs(dy - 3))
+                return ring != 2
+            if fx - 1 <= mx <= fx + 7 and fy - 1 <= my <= fy + 7:
+                return False
+        return ((mx * 7 + my * 13 + mx * my * 3) % 5) < 2
+    def pixel(x, y):
+        mx, my = int(x / cell) - 1, int(y / cell) - 1
+        if 0 <= mx < modules and 0 <= my < modules and module(mx, my):
+            return (0, 0, 0, 255)
+        return (255, 255, 255, 255)
+    write_png(path, size, size, pixel)
+
+
+def face_on_phone(path, width, height, colour):
+    """A phone outline holding a face inside scanning corners, width x height."""
+    c = rgb(colour)
+    grey = rgb("#c8ccd2")
+    cx, cy = width / 2.0, height / 2.0
+    def pixel(x, y):
+        # the phone body: a rounded outline 64 x 120
+        px, py = abs(x - cx), abs(y - cy)
+        if 30 <= px <= 32 and py <= 58 or 56 <= py <= 58 and px <= 32:
+            return grey + (255,)
+        # the face: a ring with two eyes and a smile
+        d = math.hypot(x - cx, y - cy + 4)
+        if 15 <= d <= 17:
+            return c + (255,)
+        if math.hypot(x - cx + 6, y - cy + 9) < 2 or math.hypot(x - cx - 6, y - cy + 9) < 2:
+            return c + (255,)
+        if 7 <= d <= 8.5 and y > cy - 1:
+            return c + (255,)
+        # scanning corners around the face
+        if 24 <= px <= 25.5 and 14 <= py <= 27 or 24 <= py + 4 <= 25.5 and 14 <= px <= 25.5:
+            return c + (255,)
+        return (0, 0, 0, 0)
+    write_png(path, width, height, pixel, 1, 3)
+
+
+def notice_background(path, width, height):
+    """The nickname notice's body: white, a thin grey border, a theme line on top."""
+    border, theme = rgb("#d9d9d9"), rgb("#34BB9C")
+    def pixel(x, y):
+        if y < 3:
+            return theme + (255,)
+        if x == 0 or y == height - 1 or x == width - 1:
+            return border + (255,)
+        return (255, 255, 255, 255)
+    write_png(path, width, height, pixel)
+
+
 def main():
     tray = os.path.join(ROOT, "images", "systrayicon")
     tray_picture(os.path.join(tray, "kvim_ic_taskbar.png"), "#34BB9C")
@@ -230,6 +289,11 @@ def main():
     list_slice(os.path.join(mainwindow, "kvim_mainlist_t.png"), 129, "#2b83fd", "#e9f2ff")
     list_slice(os.path.join(mainwindow, "kvim_mainlist_m.png"), 8, "#f4f8ff", "#f4f8ff")
     list_slice(os.path.join(mainwindow, "kvim_mainlist_b.png"), 71, "#f4f8ff", "#c9dcf7")
+    # The mobile client hint, the face-not-enrolled tip, the nickname notice, the city delete square.
+    qr_like(os.path.join(mainwindow, "kvim_ic_about_code.png"), 170)
+    face_on_phone(os.path.join(mainwindow, "faceunregtip.png"), 180, 140, "#34BB9C")
+    notice_background(os.path.join(buttons, "kvim_noti_bg.png"), 266, 164)
+    round_sign(os.path.join(ROOT, "images", "weather", "kvim_cancle_normal.png"), 11, rgb("#9a9a9a"), "cross")
 
     bubbles = os.path.join(ROOT, "images", "bubbles")
     packs = [("Mint", "#e3f7f1", "#34BB9C", {"zh_CN": "薄荷", "zh_TW": "薄荷", "": "Mint", "en": "Mint"}),

@@ -250,6 +250,29 @@
     </message>
 </context>
 <context>
+    <name>CMobileDownUrl</name>
+    <message>
+        <source>mobilepellow</source>
+        <translation>Mobile client</translation>
+    </message>
+    <message>
+        <source>scanToDownloadPellowMobileClient</source>
+        <translation>Scan to download the mobile client</translation>
+    </message>
+    <message>
+        <source>alsoAccessibleViaMobileBrowser</source>
+        <translation>Or open in the phone's browser:</translation>
+    </message>
+    <message>
+        <source>downloadAndInstall</source>
+        <translation> to download and install</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>CPassWordChang</name>
     <message>
         <source>密码修改</source>
@@ -757,6 +780,37 @@
     </message>
 </context>
 <context>
+    <name>FaceUnregTips</name>
+    <message>
+        <source>openFaceLoginTips</source>
+        <translation>Face login</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>turnOnFaceLoginNextTimeLogin</source>
+        <translation>Turn on face login at your next sign-in</translation>
+    </message>
+    <message>
+        <source>pleaseGoToMobileToCompleteFaceInfo</source>
+        <translation>First enrol your face on the mobile client</translation>
+    </message>
+    <message>
+        <source>iSetAccountAndSecurityFaceinfo</source>
+        <translation>Me &gt; Settings &gt; Account and security &gt; Face</translation>
+    </message>
+    <message>
+        <source>know</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
     <name>FileMsgBox</name>
     <message>
         <source>close</source>
@@ -821,6 +875,37 @@
     <message>
         <source>receive</source>
         <translation>Receive</translation>
+    </message>
+</context>
+<context>
+    <name>GrayUpdateMsgBox</name>
+    <message>
+        <source>忽略</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>experenceNow</source>
+        <translation>Try it now</translation>
+    </message>
+    <message>
+        <source>neverUpdate</source>
+        <translation>Don't remind me</translation>
+    </message>
+    <message>
+        <source>pellowHasPublishGrayVersion</source>
+        <translation>A new version is ready to try</translation>
+    </message>
+    <message>
+        <source>updateContent</source>
+        <translation>What's new:</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -957,6 +1042,41 @@
     <message>
         <source>selectAll</source>
         <translation>Select all</translation>
+    </message>
+</context>
+<context>
+    <name>NicknameMsg</name>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>您还没有设置昵称！</source>
+        <translation>You have not set a nickname yet!</translation>
+    </message>
+    <message>
+        <source>（设置昵称有助于更好的沟通！）</source>
+        <translation>(A nickname helps others know you.)</translation>
+    </message>
+    <message>
+        <source>立即设置</source>
+        <translation>Set now</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>youHaveNotSetNickname</source>
+        <translation>You have not set a nickname yet!</translation>
+    </message>
+    <message>
+        <source>setNicknameHelpCmmunication</source>
+        <translation>(A nickname helps others know you.)</translation>
+    </message>
+    <message>
+        <source>setImmediately</source>
+        <translation>Set now</translation>
     </message>
 </context>
 <context>

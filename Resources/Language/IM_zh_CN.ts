@@ -250,6 +250,29 @@
     </message>
 </context>
 <context>
+    <name>CMobileDownUrl</name>
+    <message>
+        <source>mobilepellow</source>
+        <translation>手机版</translation>
+    </message>
+    <message>
+        <source>scanToDownloadPellowMobileClient</source>
+        <translation>扫一扫，下载手机客户端</translation>
+    </message>
+    <message>
+        <source>alsoAccessibleViaMobileBrowser</source>
+        <translation>也可以用手机浏览器访问</translation>
+    </message>
+    <message>
+        <source>downloadAndInstall</source>
+        <translation> 下载安装</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>CPassWordChang</name>
     <message>
         <source>密码修改</source>
@@ -757,6 +780,37 @@
     </message>
 </context>
 <context>
+    <name>FaceUnregTips</name>
+    <message>
+        <source>openFaceLoginTips</source>
+        <translation>开启刷脸登录提示</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>turnOnFaceLoginNextTimeLogin</source>
+        <translation>下次登录即可开启刷脸登录</translation>
+    </message>
+    <message>
+        <source>pleaseGoToMobileToCompleteFaceInfo</source>
+        <translation>请先在手机客户端完成人脸信息采集</translation>
+    </message>
+    <message>
+        <source>iSetAccountAndSecurityFaceinfo</source>
+        <translation>我的 &gt; 设置 &gt; 账号与安全 &gt; 人脸信息</translation>
+    </message>
+    <message>
+        <source>know</source>
+        <translation>我知道了</translation>
+    </message>
+</context>
+<context>
     <name>FileMsgBox</name>
     <message>
         <source>close</source>
@@ -821,6 +875,37 @@
     <message>
         <source>receive</source>
         <translation>接收</translation>
+    </message>
+</context>
+<context>
+    <name>GrayUpdateMsgBox</name>
+    <message>
+        <source>忽略</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>experenceNow</source>
+        <translation>立即体验</translation>
+    </message>
+    <message>
+        <source>neverUpdate</source>
+        <translation>不再提醒</translation>
+    </message>
+    <message>
+        <source>pellowHasPublishGrayVersion</source>
+        <translation>新版本抢先体验</translation>
+    </message>
+    <message>
+        <source>updateContent</source>
+        <translation>更新内容：</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -957,6 +1042,41 @@
     <message>
         <source>selectAll</source>
         <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>NicknameMsg</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>您还没有设置昵称！</source>
+        <translation>您还没有设置昵称！</translation>
+    </message>
+    <message>
+        <source>（设置昵称有助于更好的沟通！）</source>
+        <translation>（设置昵称有助于更好的沟通！）</translation>
+    </message>
+    <message>
+        <source>立即设置</source>
+        <translation>立即设置</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>youHaveNotSetNickname</source>
+        <translation>您还没有设置昵称！</translation>
+    </message>
+    <message>
+        <source>setNicknameHelpCmmunication</source>
+        <translation>（设置昵称有助于更好的沟通！）</translation>
+    </message>
+    <message>
+        <source>setImmediately</source>
+        <translation>立即设置</translation>
     </message>
 </context>
 <context>

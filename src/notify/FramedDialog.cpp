@@ -12,17 +12,24 @@ FramedDialog::FramedDialog(QWidget* parent)
 
 FramedDialog::~FramedDialog() = default;
 
-QVBoxLayout* FramedDialog::buildFrame(const QMargins& margins)
+CBaseFormEx* layPaintedFrame(QWidget* window, const QMargins& margins, QVBoxLayout** column)
 {
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    backWidget = new CBaseFormEx(this);
-    backWidget->setObjectName(QStringLiteral("backWidget"));
-    outer->addWidget(backWidget);
-    auto* column = new QVBoxLayout(backWidget);
-    column->setContentsMargins(margins);
-    column->setSpacing(0);
+    auto* frame = new CBaseFormEx(window);
+    frame->setObjectName(QStringLiteral("backWidget"));
+    outer->addWidget(frame);
+    *column = new QVBoxLayout(frame);
+    (*column)->setContentsMargins(margins);
+    (*column)->setSpacing(0);
+    return frame;
+}
+
+QVBoxLayout* FramedDialog::buildFrame(const QMargins& margins)
+{
+    QVBoxLayout* column = nullptr;
+    backWidget = layPaintedFrame(this, margins, &column);
     return column;
 }
 

@@ -8,6 +8,10 @@
 class CBaseFormEx;
 class QVBoxLayout;
 
+// Lays a painted frame named backWidget over the whole of window (no outer margins) and
+// returns it; its layout, with these margins, is in *column.
+CBaseFormEx* layPaintedFrame(QWidget* window, const QMargins& margins, QVBoxLayout** column);
+
 // A frameless window whose painted frame (backWidget) covers it whole and which the user
 // drags by any point of the frame that no child takes.
 class FramedDialog : public QWidget

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ctrls/CIconButtonEx.h"
+#include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/PushButtonEx.h"
 
 #include <QBoxLayout>
@@ -22,5 +24,55 @@ inline PushButtonEx* addRowButton(QBoxLayout* row, QWidget* parent, const char* 
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(width, height);
     row->addWidget(button);
+    return button;
+}
+
+// A title bar of fixed height with an unpadded row, added to column.
+inline QHBoxLayout* addTitleRow(QBoxLayout* column, QWidget* parent, const char* name, int height)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setFixedHeight(height);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(bar);
+    return row;
+}
+
+// A column of a title row (fixed width when width > 0) with an unpadded row of its own.
+inline QHBoxLayout* addTitleColumn(QBoxLayout* row, QWidget* parent, const char* name, int width = 0)
+{
+    auto* column = new QWidget(parent);
+    column->setObjectName(QLatin1String(name));
+    if (width > 0)
+        column->setFixedWidth(width);
+    auto* inner = new QHBoxLayout(column);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    row->addWidget(column);
+    return inner;
+}
+
+// The hidden macMinMaxWidget every frameless form keeps in its title row.
+inline CMacMinMaxButton* addHiddenMacButtons(QHBoxLayout* column)
+{
+    auto* buttons = new CMacMinMaxButton(column->parentWidget());
+    buttons->setObjectName(QStringLiteral("macMinMaxWidget"));
+    buttons->setFixedSize(24, 24);
+    buttons->hide();
+    column->addWidget(buttons);
+    return buttons;
+}
+
+// A 24 x 24 title-bar glyph: 0xE62C close (style 3), 0xE62A minimise (style 2).
+inline CIconButtonEx* addTitleGlyph(QHBoxLayout* column, const char* name, ushort glyph, int styleType,
+                                    const QString& toolTip)
+{
+    auto* button = new CIconButtonEx(column->parentWidget());
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(24, 24);
+    button->setIconText(QString(QChar(glyph)), 12, styleType);
+    button->setToolTip(toolTip);
+    column->addWidget(button);
     return button;
 }
