@@ -223,6 +223,7 @@ private slots:
         CQuickMsgNoticeWidget notice;
         const int d = desktopWidth();
         QTRY_COMPARE(notice.geometry(), at(d, 1, &notice));
+        QTRY_COMPARE(animation(&notice)->state(), QAbstractAnimation::Stopped);
         notice.slot_hideWindow();
         QCOMPARE(animation(&notice)->state(), QAbstractAnimation::Stopped);
 
@@ -231,7 +232,7 @@ private slots:
         QCOMPARE(animation(&notice)->startValue().toRect(), at(d, 100, &notice));
         QTRY_COMPARE(notice.geometry(), at(d - notice.width() - 50, 100, &notice));
         QCOMPARE(stayTimer(&notice)->interval(), 5000);
-        emit stayTimer(&notice)->timeout();
+        QVERIFY(QMetaObject::invokeMethod(stayTimer(&notice), "timeout"));
         QTRY_COMPARE(notice.geometry(), at(d, 100, &notice));
         QVERIFY(!stayTimer(&notice)->isActive());
     }
@@ -249,7 +250,7 @@ private slots:
         QTRY_COMPARE(notice.geometry(), at(d, 100, &notice));
         QTRY_COMPARE(animation(&notice)->state(), QAbstractAnimation::Stopped);
         QVERIFY(stayTimer(&notice)->isActive());
-        emit stayTimer(&notice)->timeout();
+        QVERIFY(QMetaObject::invokeMethod(stayTimer(&notice), "timeout"));
         QCOMPARE(animation(&notice)->state(), QAbstractAnimation::Stopped);
         QCOMPARE(notice.geometry(), at(d, 100, &notice));
     }
