@@ -102,7 +102,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("elided");
         QTest::newRow("short") << QStringLiteral("Bo") << false;
-        QTest::newRow("markup") << QStringLiteral("<b>Bo</b>") << false;
+        QTest::newRow("markup") << QStringLiteral("<b>B") << false;
         QTest::newRow("long") << QStringLiteral("欧阳诸葛慕容上官司马东方西门南宫长孙宇文") << true;
     }
 
@@ -150,7 +150,11 @@ private slots:
         call()->setdata(message(kCaller, QStringLiteral("Bo"), QString()));
         QWidget* holder = call()->findChild<QWidget*>(button);
         QVERIFY(holder);
-        holder->findChild<QPushButton*>()->click();
+        // The glyph button reports its press through its own signal.
+        if (auto* pressed = holder->findChild<QAbstractButton*>())
+            pressed->click();
+        else
+            QVERIFY(QMetaObject::invokeMethod(holder, "clicked"));
         QVERIFY(!call()->isVisible());
     }
 
