@@ -130,6 +130,8 @@ void LaterMsgBox::updateTexts()
 
 void LaterMsgBox::setText(const QString& text)
 {
+    // The style sheet's font, not the form's, decides where the text is cut.
+    m_lblText->ensurePolished();
     m_lblText->setText(elidedForLabel(m_lblText, text, kTextWidth));
     m_lblText->setToolTip(plainToolTip(text));
 }
