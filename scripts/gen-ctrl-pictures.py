@@ -261,6 +261,35 @@ def file_program():
     return image
 
 
+def notice_background():
+    """Body of the system notice: a white card with rounded corners, a light border and an
+    accent band along the top, drawn larger and reduced for smooth corners."""
+    width, height = 266, 164
+    image = Image.new("RGBA", (width * SUPER, height * SUPER), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    radius = 6 * SUPER
+    draw.rounded_rectangle([0, 0, width * SUPER - 1, height * SUPER - 1], radius=radius,
+                           fill=WHITE, outline=(214, 214, 214, 255), width=SUPER)
+    band = Image.new("RGBA", image.size, (0, 0, 0, 0))
+    ImageDraw.Draw(band).rounded_rectangle([0, 0, width * SUPER - 1, 4 * SUPER], radius=radius, fill=ACCENT)
+    band.paste((0, 0, 0, 0), (0, 3 * SUPER, width * SUPER, height * SUPER))
+    image.alpha_composite(band)
+    return image.resize((width, height), Image.LANCZOS)
+
+
+def voip_calling():
+    """Incoming voice call: a white handset on a green disc."""
+    size = 16
+    image = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.ellipse([0, 0, size * SUPER - 1, size * SUPER - 1], fill=(65, 178, 78, 255))
+    u = SUPER
+    draw.arc([3 * u, 3 * u, 13 * u, 13 * u], start=100, end=170, fill=WHITE, width=2 * u)
+    draw.ellipse([3 * u, 4 * u, 6 * u, 7 * u], fill=WHITE)
+    draw.ellipse([8 * u, 9 * u, 11 * u, 12 * u], fill=WHITE)
+    return image.resize((size, size), Image.LANCZOS)
+
+
 # (path below Resources/images, size the code expects, drawing function; a list of
 # frames is written as a looping GIF)
 PICTURES = [
@@ -294,6 +323,8 @@ PICTURES = [
     ("dynamic/topic_mask.png", (100, 100), topic_mask),
     ("../html/messagetemplate/images/unknown.png", (32, 32), file_unknown),
     ("../html/messagetemplate/images/exe.png", (32, 32), file_program),
+    ("commonctrls/kvim_noti_bg.png", (266, 164), notice_background),
+    ("voip/ic_voip_calling.png", (16, 16), voip_calling),
 ]
 
 

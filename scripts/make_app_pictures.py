@@ -243,18 +243,6 @@ def face_on_phone(path, width, height, colour):
     write_png(path, width, height, pixel, 1, 3)
 
 
-def notice_background(path, width, height):
-    """The nickname notice's body: white, a thin grey border, a theme line on top."""
-    border, theme = rgb("#d9d9d9"), rgb("#34BB9C")
-    def pixel(x, y):
-        if y < 3:
-            return theme + (255,)
-        if x == 0 or y == height - 1 or x == width - 1:
-            return border + (255,)
-        return (255, 255, 255, 255)
-    write_png(path, width, height, pixel)
-
-
 def main():
     tray = os.path.join(ROOT, "images", "systrayicon")
     tray_picture(os.path.join(tray, "kvim_ic_taskbar.png"), "#34BB9C")
@@ -289,10 +277,9 @@ def main():
     list_slice(os.path.join(mainwindow, "kvim_mainlist_t.png"), 129, "#2b83fd", "#e9f2ff")
     list_slice(os.path.join(mainwindow, "kvim_mainlist_m.png"), 8, "#f4f8ff", "#f4f8ff")
     list_slice(os.path.join(mainwindow, "kvim_mainlist_b.png"), 71, "#f4f8ff", "#c9dcf7")
-    # The mobile client hint, the face-not-enrolled tip, the nickname notice, the city delete square.
+    # The mobile client hint, the face-not-enrolled tip, the city delete square.
     qr_like(os.path.join(mainwindow, "kvim_ic_about_code.png"), 170)
     face_on_phone(os.path.join(mainwindow, "faceunregtip.png"), 180, 140, "#34BB9C")
-    notice_background(os.path.join(buttons, "kvim_noti_bg.png"), 266, 164)
     round_sign(os.path.join(ROOT, "images", "weather", "kvim_cancle_normal.png"), 11, rgb("#9a9a9a"), "cross")
 
     bubbles = os.path.join(ROOT, "images", "bubbles")

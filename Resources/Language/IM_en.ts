@@ -416,6 +416,13 @@
     </message>
 </context>
 <context>
+    <name>CQuickMsgNoticeWidget</name>
+    <message>
+        <source>response</source>
+        <translation>Reply</translation>
+    </message>
+</context>
+<context>
     <name>CSearchLineEditEx</name>
     <message>
         <source>inputtamzopass</source>
@@ -938,6 +945,33 @@
     </message>
 </context>
 <context>
+    <name>LaterMsgBox</name>
+    <message>
+        <source>LaterMsgBox</source>
+        <translation>Handle later</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>remind</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>imedateDo</source>
+        <translation>Handle now</translation>
+    </message>
+    <message>
+        <source>LaterView</source>
+        <translation>View later</translation>
+    </message>
+    <message>
+        <source>youHaveUnfinishMsg</source>
+        <translation>You have %1 messages to handle later</translation>
+    </message>
+</context>
+<context>
     <name>ListV</name>
     <message>
         <source>addnewreply</source>
@@ -969,6 +1003,61 @@
     <message>
         <source>notaddnewreply</source>
         <translation>You can add at most 10 quick replies</translation>
+    </message>
+</context>
+<context>
+    <name>LiveAppointTip</name>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>remind</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>startLive</source>
+        <translation>Start live</translation>
+    </message>
+    <message>
+        <source>donotStartYet</source>
+        <translation>Not yet</translation>
+    </message>
+    <message>
+        <source>startmeeting</source>
+        <translation>Start meeting</translation>
+    </message>
+    <message>
+        <source>yourscheduledLiveToTime</source>
+        <translation>Your scheduled live broadcast starts at %1</translation>
+    </message>
+    <message>
+        <source>meetingappointedsubjectouttime</source>
+        <translation>Your scheduled meeting starts at %1</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>isOfflinePleaseLogin</source>
+        <translation>You are offline. Please sign in and try again</translation>
+    </message>
+    <message>
+        <source>xpnotsupportTelvo</source>
+        <translation>This operating system does not support this function</translation>
+    </message>
+    <message>
+        <source>functionclose</source>
+        <translation>This function is turned off</translation>
     </message>
 </context>
 <context>
@@ -1297,10 +1386,68 @@
     </message>
 </context>
 <context>
+    <name>QuickMsgNoticeWidget</name>
+    <message>
+        <source>回复</source>
+        <translation>Reply</translation>
+    </message>
+</context>
+<context>
     <name>RequestListDelegate</name>
     <message>
         <source>microsoftyahei</source>
         <translation>Noto Sans CJK SC</translation>
+    </message>
+</context>
+<context>
+    <name>SipPhoneMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>Decline</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>listen</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>requestcall</source>
+        <translation> is calling you</translation>
+    </message>
+    <message>
+        <source>callingtip</source>
+        <translation>Incoming voice call</translation>
+    </message>
+    <message>
+        <source>accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>refuse</source>
+        <translation>Decline</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>View</translation>
     </message>
 </context>
 <context>
@@ -1362,6 +1509,25 @@
     <message>
         <source>readAll</source>
         <translation>Read all</translation>
+    </message>
+</context>
+<context>
+    <name>SysMessage</name>
+    <message>
+        <source>通知</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>notify</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

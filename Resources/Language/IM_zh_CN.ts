@@ -416,6 +416,13 @@
     </message>
 </context>
 <context>
+    <name>CQuickMsgNoticeWidget</name>
+    <message>
+        <source>response</source>
+        <translation>回复</translation>
+    </message>
+</context>
+<context>
     <name>CSearchLineEditEx</name>
     <message>
         <source>inputtamzopass</source>
@@ -938,6 +945,33 @@
     </message>
 </context>
 <context>
+    <name>LaterMsgBox</name>
+    <message>
+        <source>LaterMsgBox</source>
+        <translation>稍后处理</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>remind</source>
+        <translation>提醒</translation>
+    </message>
+    <message>
+        <source>imedateDo</source>
+        <translation>立即处理</translation>
+    </message>
+    <message>
+        <source>LaterView</source>
+        <translation>稍后查看</translation>
+    </message>
+    <message>
+        <source>youHaveUnfinishMsg</source>
+        <translation>你有%1条稍后处理的消息</translation>
+    </message>
+</context>
+<context>
     <name>ListV</name>
     <message>
         <source>addnewreply</source>
@@ -969,6 +1003,61 @@
     <message>
         <source>notaddnewreply</source>
         <translation>最多只能添加10条快捷回复</translation>
+    </message>
+</context>
+<context>
+    <name>LiveAppointTip</name>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>remind</source>
+        <translation>提醒</translation>
+    </message>
+    <message>
+        <source>startLive</source>
+        <translation>开始直播</translation>
+    </message>
+    <message>
+        <source>donotStartYet</source>
+        <translation>暂不开始</translation>
+    </message>
+    <message>
+        <source>startmeeting</source>
+        <translation>开始会议</translation>
+    </message>
+    <message>
+        <source>yourscheduledLiveToTime</source>
+        <translation>你预约的直播将于%1开始</translation>
+    </message>
+    <message>
+        <source>meetingappointedsubjectouttime</source>
+        <translation>你预约的会议将于%1开始</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>isOfflinePleaseLogin</source>
+        <translation>当前处于离线状态，请登录后再试</translation>
+    </message>
+    <message>
+        <source>xpnotsupportTelvo</source>
+        <translation>当前操作系统不支持此功能</translation>
+    </message>
+    <message>
+        <source>functionclose</source>
+        <translation>该功能已关闭</translation>
     </message>
 </context>
 <context>
@@ -1297,10 +1386,68 @@
     </message>
 </context>
 <context>
+    <name>QuickMsgNoticeWidget</name>
+    <message>
+        <source>回复</source>
+        <translation>回复</translation>
+    </message>
+</context>
+<context>
     <name>RequestListDelegate</name>
     <message>
         <source>microsoftyahei</source>
         <translation>微软雅黑</translation>
+    </message>
+</context>
+<context>
+    <name>SipPhoneMsgBox</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>拒绝</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>Receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>listen</source>
+        <translation>接听</translation>
+    </message>
+    <message>
+        <source>requestcall</source>
+        <translation>邀请你语音通话</translation>
+    </message>
+    <message>
+        <source>callingtip</source>
+        <translation>语音来电</translation>
+    </message>
+    <message>
+        <source>accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>refuse</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>查看</translation>
     </message>
 </context>
 <context>
@@ -1362,6 +1509,25 @@
     <message>
         <source>readAll</source>
         <translation>查看全部</translation>
+    </message>
+</context>
+<context>
+    <name>SysMessage</name>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>notify</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>

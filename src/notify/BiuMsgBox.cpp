@@ -7,6 +7,7 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "notify/PopupText.h"
 #include "notify/ScreenCorner.h"
 #include "ctrls/PushButtonEx.h"
 #include "db/DBDingMsg.h"
@@ -29,19 +30,6 @@ const int kVoiceType = 1;
 QString mark(const QString& text)
 {
     return QLatin1Char('[') + text + QLatin1Char(']');
-}
-
-QString elided(const QLabel* label, const QString& text, int width)
-{
-    return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, DpiScale::scaleValue(width));
-}
-
-// The labels are plain text; a tool tip that looks like markup is escaped so it shows as written.
-QString plainToolTip(const QString& text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -150,7 +138,7 @@ QString BiuMsgBox::resolveName(const QString& jid, const QString& preferred, boo
 void BiuMsgBox::setTitle(const QString& title)
 {
     m_senderLabel->setFixedWidth(DpiScale::scaleValue(220));
-    m_senderLabel->setText(elided(m_senderLabel, title, 220));
+    m_senderLabel->setText(elidedForLabel(m_senderLabel, title, 220));
     m_senderLabel->setToolTip(plainToolTip(title));
 }
 
@@ -185,7 +173,7 @@ void BiuMsgBox::showDingMsg(const DingMsgData& data)
     const QString name = resolveName(data.createrJid, data.createrNickName, false);
     setTitle(name + tr("newReceiveBiu"));
     const QString text = contentText(data, data.msgContent, true);
-    setContent(elided(m_textLabel, text, 440), text);
+    setContent(elidedForLabel(m_textLabel, text, 440), text);
     popupBox();
 }
 
@@ -196,7 +184,7 @@ void BiuMsgBox::showUrgentReply(const UrgentReplyData& data)
     const QString name = resolveName(data.replierJid, data.replierNickName, false);
     setTitle(name + QStringLiteral("在回复中提到了你"));
     const QString converted = convertMention(contentText(data, data.replyContent, false));
-    setContent(elided(m_textLabel, converted, 440), converted);
+    setContent(elidedForLabel(m_textLabel, converted, 440), converted);
     popupBox();
 }
 
@@ -220,7 +208,7 @@ void BiuMsgBox::showDuuMsg(const DuuMsgData& data)
     const QString preferred = data.spareText2.isEmpty() ? data.createrNickName : data.spareText2;
     const QString name = resolveName(data.createrJid, preferred, true);
     const QString text = name + QLatin1Char(':') + contentText(data, data.msgContent, true);
-    setContent(elided(m_textLabel, text, 700), text);
+    setContent(elidedForLabel(m_textLabel, text, 700), text);
     moveToScreenCorner(this);
     show();
 }

@@ -2,6 +2,7 @@
 
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "ctrls/CBaseFormEx.h"
 #include "ctrls/PushButtonEx.h"
 
 #include <QBoxLayout>
@@ -75,4 +76,37 @@ inline CIconButtonEx* addTitleGlyph(QHBoxLayout* column, const char* name, ushor
     button->setToolTip(toolTip);
     column->addWidget(button);
     return button;
+}
+
+// The call-style pop-ups (274 x 164): a framed body ("backWidget") over the whole window,
+// tracking the pointer for the hover rule; returns the body's column, margins 3.
+inline QVBoxLayout* buildCallFrame(QWidget* popup, const char* name, CBaseFormEx** backWidget)
+{
+    popup->setObjectName(QLatin1String(name));
+    popup->setFixedSize(274, 164);
+    popup->setMouseTracking(true);
+    auto* outer = new QVBoxLayout(popup);
+    outer->setContentsMargins(0, 0, 0, 0);
+    *backWidget = new CBaseFormEx(popup);
+    (*backWidget)->setObjectName(QStringLiteral("backWidget"));
+    (*backWidget)->setFixedSize(274, 164);
+    outer->addWidget(*backWidget);
+    auto* column = new QVBoxLayout(*backWidget);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(0);
+    return column;
+}
+
+// The right-aligned button row ("BottomWid") at the foot of a call-style pop-up.
+inline QHBoxLayout* addCallButtonRow(QVBoxLayout* column, QWidget* parent)
+{
+    auto* bottom = new QWidget(parent);
+    bottom->setObjectName(QStringLiteral("BottomWid"));
+    bottom->setMinimumSize(230, 52);
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 15, 10, 8);
+    row->setSpacing(5);
+    row->addStretch(1);
+    column->addWidget(bottom);
+    return row;
 }

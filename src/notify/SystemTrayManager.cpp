@@ -9,6 +9,8 @@
 #include "notify/BiuMsgBox.h"
 #include "notify/FileMsgBox.h"
 #include "notify/INotifyMainWindow.h"
+#include "notify/LaterMsgBox.h"
+#include "notify/LiveAppointTip.h"
 #include "notify/NotifyLog.h"
 #include "notify/SmallMsgBox.h"
 #include "notify/VNCMsgBox.h"
@@ -465,6 +467,28 @@ void SystemTrayManager::showAndroidMsg(bool isLogin)
     AndroidMsg* notice = AndroidMsg::instance();
     notice->showAtScreenCorner();
     notice->setLoginInfo(1, isLogin);
+}
+
+void SystemTrayManager::showLaterMsg(const QString& id, const QString& text, const QString& time)
+{
+    LaterMsgBox::getInstance()->showLaterMsg(id, text, time);
+}
+
+void SystemTrayManager::showLaterMsgList(const QList<LaterMsgData>& list)
+{
+    if (list.size() == 1) {
+        const LaterMsgData& only = list.first();
+        LaterMsgBox::getInstance()->showLaterMsg(only.laterId, only.laterContent, only.remindTime);
+    } else if (list.size() > 1) {
+        LaterMsgBox::getInstance()->addLaterCount(list.size());
+    }
+}
+
+void SystemTrayManager::showLiveAppointTip(const QString& id, const QString& time, int kind, int subKind,
+                                           int bigMeeting)
+{
+    if (!id.isEmpty())
+        LiveAppointTip::getInstance()->setData(id, time, kind, subKind, bigMeeting);
 }
 
 void SystemTrayManager::updateGroupName(const QString& jid, const QString& name)

@@ -43,6 +43,9 @@ public:
     void showDingMsg(const DingMsgData& msg);
     void showReplyMention(const UrgentReplyData& rec);
     void showAndroidMsg(bool isLogin);
+    void showLaterMsg(const QString& id, const QString& text, const QString& time);
+    void showLaterMsgList(const QList<LaterMsgData>& list);
+    void showLiveAppointTip(const QString& id, const QString& time, int kind, int subKind, int bigMeeting);
     void updateGroupName(const QString& jid, const QString& name);
     void updateServiceNumberInfo(const QString& jid, const QString& icon, const QString& name);
 

@@ -64,18 +64,7 @@ VNCMsgBox::~VNCMsgBox()
 
 void VNCMsgBox::setupForm()
 {
-    setObjectName(QStringLiteral("VNCMsgBox"));
-    setFixedSize(274, 164);
-    setMouseTracking(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_backWidget = new CBaseFormEx(this);
-    m_backWidget->setObjectName(QStringLiteral("backWidget"));
-    m_backWidget->setFixedSize(274, 164);
-    outer->addWidget(m_backWidget);
-    auto* column = new QVBoxLayout(m_backWidget);
-    column->setContentsMargins(3, 3, 3, 3);
-    column->setSpacing(0);
+    QVBoxLayout* column = buildCallFrame(this, "VNCMsgBox", &m_backWidget);
 
     auto* top = new QWidget(m_backWidget);
     top->setObjectName(QStringLiteral("TopWid"));
@@ -135,17 +124,11 @@ void VNCMsgBox::setupForm()
     midLayout->addWidget(m_textLabel, 0, Qt::AlignCenter);
     column->addWidget(mid);
 
-    auto* bottom = new QWidget(m_backWidget);
-    bottom->setObjectName(QStringLiteral("BottomWid"));
-    bottom->setMinimumSize(230, 52);
-    auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(0, 15, 10, 8);
-    bottomRow->setSpacing(5);
-    bottomRow->addStretch(1);
+    QHBoxLayout* bottomRow = addCallButtonRow(column, m_backWidget);
+    QWidget* bottom = bottomRow->parentWidget();
     m_lookupBtn = addRowButton(bottomRow, bottom, "Lookup_btn");
     m_acceptBtn = addRowButton(bottomRow, bottom, "Accept_btn");
     m_refuseBtn = addRowButton(bottomRow, bottom, "Refuse_btn");
-    column->addWidget(bottom);
     retranslateForm();
 }
 

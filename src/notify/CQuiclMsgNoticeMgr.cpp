@@ -1,0 +1,52 @@
+#include "notify/CQuiclMsgNoticeMgr.h"
+
+#include <QMutexLocker>
+
+CQuiclMsgNoticeMgr* CQuiclMsgNoticeMgr::instance()
+{
+    static CQuiclMsgNoticeMgr* manager = new CQuiclMsgNoticeMgr();
+    return manager;
+}
+
+CQuiclMsgNoticeMgr::CQuiclMsgNoticeMgr()
+{
+    connect(&m_timer, SIGNAL(timeout()), this, SLOT(slot_timeout()));
+}
+
+CQuiclMsgNoticeMgr::~CQuiclMsgNoticeMgr() = default;
+
+bool CQuiclMsgNoticeMgr::addNotice(QString jid, const MessageData& msg)
+{
+    bool idle = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_queue.append(QuickMsgNotice::gather(jid, msg));
+        idle = !m_timer.isActive();
+    }
+    if (idle)
+        slot_timeout();
+    return true;
+}
+
+void CQuiclMsgNoticeMgr::startNoticeTimer()
+{
+    m_timer.start(m_paceMs);
+}
+
+void CQuiclMsgNoticeMgr::slot_timeout()
+{
+    QuickMsgNotice next;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_queue.isEmpty()) {
+            m_timer.stop();
+            return;
+        }
+        next = m_queue.takeFirst();
+    }
+    if (!m_notice)
+        m_notice = new CQuickMsgNoticeWidget();
+    m_notice->setNotice(next);
+    m_notice->slot_showWindow();
+    startNoticeTimer();
+}
