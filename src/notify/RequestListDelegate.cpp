@@ -1,4 +1,5 @@
 #include "notify/RequestListDelegate.h"
+#include "notify/PopupText.h"
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
@@ -27,7 +28,7 @@ void RequestListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     font.setFamily(QStringLiteral("Microsoft YaHei"));
     painter->setFont(font);
     const QString name = item->data(SmallMsgBox::RoleShowName).toString();
-    item->setToolTip(name);
+    item->setToolTip(plainToolTip(name));
 
     const QRect avatarRect(rect.left() + 10, rect.top() + 2, DpiScale::scaleValue(26), DpiScale::scaleValue(26));
     QString headPath = item->data(SmallMsgBox::RoleHeadPath).toString();

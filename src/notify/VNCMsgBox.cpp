@@ -1,4 +1,5 @@
 #include "notify/VNCMsgBox.h"
+#include "notify/PopupText.h"
 
 #include "appcore/MainEventProcess.h"
 #include "common/DpiScale.h"
@@ -155,7 +156,7 @@ void VNCMsgBox::setRemoteRequest(const PopupMsgData& request)
     m_strJid = request.peerJid;
     m_lookupBtn->hide();
     const QString suffix = tr("requestremote");
-    m_textLabel->setToolTip(request.peerName + suffix);
+    m_textLabel->setToolTip(plainToolTip(request.peerName + suffix));
     const QFontMetrics metrics(m_textLabel->font());
     const int room = m_textLabel->width() - metrics.horizontalAdvance(suffix);
     m_textLabel->setText(metrics.elidedText(request.peerName, Qt::ElideRight, room) + suffix);

@@ -20,8 +20,19 @@
 #include <QDataStream>
 #include <QMap>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <memory>
+
+// What a tool tip reads as once Qt has shown it (one that looks like markup is read as markup).
+inline QString shownToolTip(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
 
 // The bus event behind a Qt event, or null.
 inline BaseEvent* asBusEvent(QEvent* event)

@@ -7,7 +7,6 @@
 #include "notify/BiuMsgBox.h"
 
 #include <QLabel>
-#include <QTextDocument>
 #include <QtTest>
 
 using MEP = MainEventProcess;
@@ -29,16 +28,9 @@ QString markText(const char* key)
     return QLatin1Char('[') + BiuMsgBox::tr(key) + QLatin1Char(']');
 }
 
-// What a tool tip reads as once Qt has rendered it.
 QString shownTip(const QLabel* label)
 {
-    const QString tip = label->toolTip();
-    QTextDocument doc;
-    if (Qt::mightBeRichText(tip))
-        doc.setHtml(tip);
-    else
-        doc.setPlainText(tip);
-    return doc.toPlainText();
+    return shownToolTip(label->toolTip());
 }
 
 QStringList chatEvents()

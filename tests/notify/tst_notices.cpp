@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QtTest>
@@ -25,11 +24,6 @@ const QString kRoom = QStringLiteral("room7");
 QLabel* label(QWidget* form, const char* name)
 {
     return form->findChild<QLabel*>(QLatin1String(name));
-}
-
-QString plainOf(const QString& toolTip)
-{
-    return QTextDocumentFragment::fromHtml(toolTip).toPlainText();
 }
 
 MessageData message(const QString& sender, const QString& senderName, const QString& content, int chatType = 2)
@@ -121,7 +115,7 @@ private slots:
         if (!elided)
             QCOMPARE(shownName, name);
         QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width() + 2);
-        QCOMPARE(plainOf(line->toolTip()), name + request);
+        QCOMPARE(shownToolTip(line->toolTip()), name + request);
         QCOMPARE(label(call(), "Sender_lab")->text(), SipPhoneMsgBox::tr("callingtip"));
         QCOMPARE(callTimer()->interval(), 5000);
     }
@@ -284,7 +278,7 @@ private slots:
         const bool fits = shown->fontMetrics().horizontalAdvance(content) <= room;
         QCOMPARE(shown->text(), fits ? content : shown->fontMetrics().elidedText(content, Qt::ElideRight, room));
         QCOMPARE(shown->text().endsWith(QChar(0x2026)), !fits);
-        QCOMPARE(plainOf(shown->toolTip()), content);
+        QCOMPARE(shownToolTip(shown->toolTip()), content);
     }
 
     // Queued notices show one after another, paced by the manager's timer.

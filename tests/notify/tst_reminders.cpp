@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextDocumentFragment>
 #include <QTranslator>
 #include <QtTest>
 
@@ -146,7 +145,7 @@ private slots:
         QCOMPARE(shown->text().endsWith(QChar(0x2026)), elided);
         if (!elided)
             QCOMPARE(shown->text(), text);
-        QCOMPARE(QTextDocumentFragment::fromHtml(shown->toolTip()).toPlainText(), text);
+        QCOMPARE(shownToolTip(shown->toolTip()), text);
         QCOMPARE(label(laterBox(), "lblTime")->isVisibleTo(laterBox()), !time.trimmed().isEmpty());
     }
 

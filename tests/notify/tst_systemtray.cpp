@@ -427,7 +427,7 @@ private slots:
         QVERIFY(vnc->isVisible());
         QVERIFY(tray()->hasRemoteRequest());
         QVERIFY(label(vnc, "lbl_text")->text().endsWith(VNCMsgBox::tr("requestremote")));
-        QCOMPARE(label(vnc, "lbl_text")->toolTip(), QStringLiteral("Bo <b>") + VNCMsgBox::tr("requestremote"));
+        QCOMPARE(shownToolTip(label(vnc, "lbl_text")->toolTip()), QStringLiteral("Bo <b>") + VNCMsgBox::tr("requestremote"));
         // Another requester's withdrawal changes nothing.
         vnc->closeMsgBox(QStringLiteral("u9999"));
         tray()->addRemoteRequest(0, request(0, QStringLiteral("u9999")));
