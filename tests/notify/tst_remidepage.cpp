@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "TestFiles.h"
+#include "WindowShots.h"
 
 #include "common/CModifyConfigFile.h"
 #include "common/CUserConfig.h"
@@ -273,6 +274,19 @@ private slots:
         QTest::keyClick(page(), Qt::Key_Left);
         QTest::keyClick(page(), Qt::Key_Right);
         QCOMPARE(page()->currentPage()->objectName(), QStringLiteral("hireWidget"));
+    }
+
+    // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI).
+    void shots()
+    {
+        const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        const QString dpi = qEnvironmentVariable("VEMBRO_DPI", QStringLiteral("96"));
+        page()->showReminders({reminder("birthday", "b3"),
+                               reminder("hire", "h3", {}, QStringLiteral("example.com/h"),
+                                        QStringLiteral("入职五周年\n感谢你五年来的付出与陪伴。"))});
+        QVERIFY(WindowShots::shoot(page(), folder, QStringLiteral("remidepage-birthday-") + dpi));
+        QTest::keyClick(page(), Qt::Key_Right);
+        QVERIFY(WindowShots::shoot(page(), folder, QStringLiteral("remidepage-hire-") + dpi));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/cef/browser/CefRuntime.h"
 
 #include "CefScriptedDriver.h"
+#include "WindowShots.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -75,6 +76,19 @@ private slots:
         QInputMethodEvent both(QStringLiteral("hao"), {});
         both.setCommitString(QStringLiteral("你"));
         QVERIFY(!static_cast<QObject&>(window).eventFilter(page, &both));
+    }
+
+    // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI).
+    void shots()
+    {
+        SendBlessings window;
+        window.show();
+        QVERIFY(WindowShots::shoot(&window, qEnvironmentVariable("VEMBRO_SHOT_DIR"),
+                                   QStringLiteral("sendblessings-") + qEnvironmentVariable("VEMBRO_DPI", QStringLiteral("96"))));
+        // The native page area grabs black without a page; the title row on its own.
+        QVERIFY(WindowShots::shoot(window.findChild<QWidget*>(QStringLiteral("titleWidget")),
+                                   qEnvironmentVariable("VEMBRO_SHOT_DIR"),
+                                   QStringLiteral("sendblessings-title-") + qEnvironmentVariable("VEMBRO_DPI", QStringLiteral("96"))));
     }
 };
 
