@@ -1393,10 +1393,56 @@
     </message>
 </context>
 <context>
+    <name>RemidePage</name>
+    <message>
+        <source>linkpage</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>dearLittleKorvel</source>
+        <translation>Dear </translation>
+    </message>
+    <message>
+        <source>remindeBirthFirstLine</source>
+        <translation>Today is your birthday. Happy birthday!</translation>
+    </message>
+    <message>
+        <source>remindeBirthSecondLine</source>
+        <translation>May the new year of your life bring you health and success.</translation>
+    </message>
+    <message>
+        <source>remindeBirthLastLine</source>
+        <translation>Thank you for being with us all the way.</translation>
+    </message>
+    <message>
+        <source>clickToEnter</source>
+        <translation>Enter</translation>
+    </message>
+</context>
+<context>
     <name>RequestListDelegate</name>
     <message>
         <source>microsoftyahei</source>
         <translation>Noto Sans CJK SC</translation>
+    </message>
+</context>
+<context>
+    <name>SendBlessings</name>
+    <message>
+        <source>sendblessings</source>
+        <translation>Send blessings</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

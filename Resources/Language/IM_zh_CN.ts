@@ -1393,10 +1393,56 @@
     </message>
 </context>
 <context>
+    <name>RemidePage</name>
+    <message>
+        <source>linkpage</source>
+        <translation>提醒</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>dearLittleKorvel</source>
+        <translation>亲爱的</translation>
+    </message>
+    <message>
+        <source>remindeBirthFirstLine</source>
+        <translation>今天是你的生日，祝你生日快乐！</translation>
+    </message>
+    <message>
+        <source>remindeBirthSecondLine</source>
+        <translation>愿你在新的一岁里健康平安，工作顺利。</translation>
+    </message>
+    <message>
+        <source>remindeBirthLastLine</source>
+        <translation>感谢有你，一路同行。</translation>
+    </message>
+    <message>
+        <source>clickToEnter</source>
+        <translation>点击进入</translation>
+    </message>
+</context>
+<context>
     <name>RequestListDelegate</name>
     <message>
         <source>microsoftyahei</source>
         <translation>微软雅黑</translation>
+    </message>
+</context>
+<context>
+    <name>SendBlessings</name>
+    <message>
+        <source>sendblessings</source>
+        <translation>送祝福</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
