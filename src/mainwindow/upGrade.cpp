@@ -15,6 +15,7 @@
 #include "http/CMonitorLogProxy.h"
 #include "mainwindow/UpdateIsSearching.h"
 #include "notify/SystemTrayManager.h"
+#include "records/ServiceJson.h"
 #include "records/StyledJson.h"
 
 #include <QCoreApplication>
@@ -236,14 +237,7 @@ void upGrade::jsonReceive(const QString& data)
     IMLOG_INFO << "upGrade::jsonReceive() jsondata" << data << "\n";
 
     Json::Value root;
-    bool parsed = false;
-    try {
-        const std::string bytes = data.toStdString();
-        parsed = Json::Reader().parse(bytes, root, true) && root.isObject();
-    } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed) {
+    if (!ServiceJson::parseObject(data, &root)) {
         if (!m_manual)
             MainEventProcess::sendLoginUpdateState(false);
         else
