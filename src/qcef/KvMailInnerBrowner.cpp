@@ -160,6 +160,8 @@ void KvMailInnerBrowner::setupForm()
     lblLoading = new QLabel(widget);
     lblLoading->setObjectName(QStringLiteral("lblLoading"));
     FormSizing::setFixed(lblLoading, 60, 60);
+    // Scaling for the DPI enlarges the labels, not their pictures.
+    lblLoading->setAlignment(Qt::AlignCenter);
     horizontalLayout_2 = centredRow(QStringLiteral("horizontalLayout_2"), lblLoading);
     widget->setLayout(horizontalLayout_2);
     verticalLayout_3->addWidget(widget);
@@ -187,6 +189,7 @@ void KvMailInnerBrowner::setupForm()
     labelPic = new QLabel(loadFailedPage);
     labelPic->setObjectName(QStringLiteral("labelPic"));
     FormSizing::setFixed(labelPic, 180, 140);
+    labelPic->setAlignment(Qt::AlignCenter);
     horizontalLayout_5 = centredRow(QStringLiteral("horizontalLayout_5"), labelPic);
     verticalLayout_4->addLayout(horizontalLayout_5);
     btnTryAgain = new QPushButton(QStringLiteral("加载失败，点击重试"), loadFailedPage);

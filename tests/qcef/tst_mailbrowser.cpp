@@ -4,7 +4,10 @@
 #include "qcef/MailPickers.h"
 #include "qcef/QCefProtocol.h"
 #include "qcef/QMailCefView.h"
+#include "common/CGlobalData.h"
 #include "common/CUserConfig.h"
+#include "common/CUserConfigCache.h"
+#include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "ctrls/CIconButtonEx.h"
 
@@ -224,12 +227,18 @@ private slots:
 
 private:
     std::unique_ptr<TempHome> m_home;
+    // The skin and the signed-in user's folders come from the context.
+    CGlobalData m_context;
+    CUserConfigCache m_user;
 };
 
 void TestMailBrowser::initTestCase()
 {
     m_home = std::make_unique<TempHome>();
     QVERIFY(m_home->isValid());
+    m_user.m_strUserDataDir = m_home->filePath(QStringLiteral("u1"));
+    m_context.setUserConfigCache(&m_user);
+    CommonFun::setGlobalData(&m_context);
     // Pictures and the animation are read from beside the program.
     QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
     CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
@@ -238,6 +247,7 @@ void TestMailBrowser::initTestCase()
 void TestMailBrowser::cleanupTestCase()
 {
     CefScriptedDriver::stop();
+    CommonFun::setGlobalData(nullptr);
     m_home.reset();
 }
 
