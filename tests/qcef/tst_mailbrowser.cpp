@@ -1,4 +1,8 @@
 #include "qcef/CKorvelMailContainer.h"
+#include "appcore/MainEventProcess.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
+#include "common/ModuleIds.h"
 #include "qcef/KvMailEmbedBrowser.h"
 #include "qcef/KvMailInnerBrowner.h"
 #include "qcef/MailPickers.h"
@@ -15,6 +19,7 @@
 #include "CefScriptedDriver.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
+#include "../appcore/TestPluginFolder.h"
 #include "WindowShots.h"
 
 #include <QApplication>
@@ -211,6 +216,9 @@ private slots:
     void reportedLinksAreNotLoaded();
     void shareAnswersBecomeScripts_data();
     void shareAnswersBecomeScripts();
+    void picksGoThroughTheChatPlugin();
+    void snapshotGoesUnderStarPic_data();
+    void snapshotGoesUnderStarPic();
     void embeddedTitleFollowsPage();
     void embeddedCloseTakesTwoPasses();
     void containerCloseReportsOnce_data();
@@ -453,6 +461,64 @@ void TestMailBrowser::shareAnswersBecomeScripts()
     QCOMPARE(pickers.asked, asked);
     QCOMPARE(scriptsSent(driver), scripts);
     delete window;
+}
+
+// As the program wires it: the event-bus senders ask the chat pages plugin.
+void TestMailBrowser::picksGoThroughTheChatPlugin()
+{
+    TestPluginFolder folder;
+    QVERIFY(folder.add(QStringLiteral("BrelinViewPicker"), QStringLiteral("libBrelinView.so")));
+    PluginManager* plugins = PluginManager::getInstance();
+    plugins->setPluginFolder(folder.path());
+    plugins->loadPlugin();
+    QVERIFY(plugins->getPlugin(QLatin1String(PLUGIN_ID_BRELINVIEW)));
+    MailPickers::install(&MainEventProcess::sendMailSchedule, &MainEventProcess::sendMailScheduleSelect);
+    {
+        CKorvelMailContainer window(0);
+        QMailCefView* view = viewOf(&window);
+        QSignalSpy lifeSpan(view, SIGNAL(notifyBrowserLifeSpan(bool)));
+        window.openUrl(QStringLiteral("http://mail.test/"), 0);
+        CefScriptedDriver driver = driverOf(view, lifeSpan);
+        QVERIFY(driver.isValid());
+        pageCalls(view, QStringLiteral("slot_mailShare"), 4);
+        pageCalls(view, QStringLiteral("slot_onLineDocShare"), 3);
+        pageCalls(view, QStringLiteral("slot_scheduleSelect"), 2);
+        settle();
+        QCOMPARE(scriptsSent(driver), (QStringList{R"(getShareMember("mail@x,b@x","room4"))",
+                                                   R"(getShareMember("doc@x,b@x","room3"))",
+                                                   R"(selectUserResult("sel2@x"))"}));
+    }
+    plugins->unloadAllPlugins();
+    plugins->setPluginFolder(QString());
+}
+
+void TestMailBrowser::snapshotGoesUnderStarPic_data()
+{
+    QTest::addColumn<QString>("userFolder"); // relative to the home; empty: no user
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("signed in") << "u1" << true;
+    QTest::newRow("no data folder") << "" << false;
+    QTest::newRow("folder cannot be made") << "plain-file" << false;
+}
+
+void TestMailBrowser::snapshotGoesUnderStarPic()
+{
+    QFETCH(QString, userFolder);
+    QFETCH(bool, saved);
+    QVERIFY(writeFile(m_home->filePath(QStringLiteral("plain-file")), "x"));
+    const QString before = m_user.m_strUserDataDir;
+    m_user.m_strUserDataDir = userFolder.isEmpty() ? QString() : m_home->filePath(userFolder);
+    KvMailInnerBrowner browser;
+    browser.resize(200, 150);
+    const QString path = browser.saveSnapshot();
+    m_user.m_strUserDataDir = before;
+    if (!saved) {
+        QCOMPARE(path, QString());
+        return;
+    }
+    QCOMPARE(QFileInfo(path).absolutePath(), m_home->filePath(QStringLiteral("u1/starPic")));
+    QVERIFY(path.endsWith(QLatin1String(".png")));
+    QVERIFY(!QImage(path).isNull());
 }
 
 void TestMailBrowser::embeddedTitleFollowsPage()
