@@ -40,6 +40,12 @@ const QChar kStopGlyph(0xE62C);
 const QChar kRefreshGlyph(0xE631);
 const QChar kMoreGlyph(0xE633);
 
+// Addresses reach the log without what may carry a code or token.
+QString urlForLog(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
 CIconButtonEx* navigationButton(const QString& name, QWidget* parent)
 {
     auto* button = new CIconButtonEx(parent);
@@ -265,7 +271,7 @@ void KvMailInnerBrowner::initWidget()
 
 void KvMailInnerBrowner::load(const QUrl& url)
 {
-    IMLOG_DEBUG << "load url = " << url.toString() << "\n";
+    IMLOG_DEBUG << "load url = " << urlForLog(url) << "\n";
     showLoading();
     restartLoadTimer();
     const QString address = url.toString();
@@ -550,7 +556,7 @@ void KvMailInnerBrowner::slot_menuClicked(QAction* pAction)
 
 void KvMailInnerBrowner::slot_WebClickDownload(QNetworkRequest linkRequest)
 {
-    IMLOG_DEBUG << "download url = " << linkRequest.url().toString() << "\n";
+    IMLOG_DEBUG << "download url = " << urlForLog(linkRequest.url()) << "\n";
 }
 
 void KvMailInnerBrowner::on_readyRead()

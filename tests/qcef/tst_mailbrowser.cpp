@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -219,6 +220,8 @@ private slots:
     void picksGoThroughTheChatPlugin();
     void snapshotGoesUnderStarPic_data();
     void snapshotGoesUnderStarPic();
+    void moreMenuHoldsOwnersActions_data();
+    void moreMenuHoldsOwnersActions();
     void embeddedTitleFollowsPage();
     void embeddedCloseTakesTwoPasses();
     void containerCloseReportsOnce_data();
@@ -519,6 +522,35 @@ void TestMailBrowser::snapshotGoesUnderStarPic()
     QCOMPARE(QFileInfo(path).absolutePath(), m_home->filePath(QStringLiteral("u1/starPic")));
     QVERIFY(path.endsWith(QLatin1String(".png")));
     QVERIFY(!QImage(path).isNull());
+}
+
+void TestMailBrowser::moreMenuHoldsOwnersActions_data()
+{
+    QTest::addColumn<WindowMaker>("maker");
+    QTest::addColumn<QStringList>("actions");
+    const QStringList openCopy{"openWebUrlDefault", "copyWebUrl"};
+    QTest::newRow("embedded") << WindowMaker([] { return new KvMailEmbedBrowser; })
+                              << openCopy + QStringList{"transmit", "favorite"};
+    QTest::newRow("embedded page without a second text") << WindowMaker([] {
+        auto* window = new KvMailEmbedBrowser;
+        window->openPage(QStringLiteral("a"), QString(), QStringLiteral("http://docs.test/"));
+        return window;
+    }) << openCopy;
+    QTest::newRow("container") << WindowMaker([] { return new CKorvelMailContainer(2); }) << openCopy;
+}
+
+void TestMailBrowser::moreMenuHoldsOwnersActions()
+{
+    QFETCH(WindowMaker, maker);
+    QFETCH(QStringList, actions);
+    std::unique_ptr<QWidget> window(maker());
+    auto* menu = window->findChild<KvMailInnerBrowner*>()->findChild<QMenu*>();
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    QCOMPARE(texts, actions);
+    QVERIFY(!window->isVisible());
 }
 
 void TestMailBrowser::embeddedTitleFollowsPage()
