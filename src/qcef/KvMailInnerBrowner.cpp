@@ -243,8 +243,7 @@ void KvMailInnerBrowner::initWidget()
         QStringLiteral("QPushButton#btnTryAgain{font-family:'微软雅黑'; font-size:12px; background:transparent; "
                        "color:%1;border: none; }QPushButton#btnTryAgain::pressed{background:transparent;}")
             .arg(QStringLiteral("#333333")));
-    labelPic->setPixmap(QPixmap(QStringLiteral("Resources/images/FriendDetail/failed.png"))
-                            .scaled(labelPic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    fitPictures();
 
     connect(webEngineView, &QMailCefView::loadFinished, this, &KvMailInnerBrowner::slot_loadFinished);
     connect(webEngineView, &QCefView::linkClicked, this, &KvMailInnerBrowner::slot_UrlClicked, Qt::UniqueConnection);
@@ -426,7 +425,19 @@ QString KvMailInnerBrowner::saveSnapshot()
 void KvMailInnerBrowner::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitPictures();
     updateTitleLabel();
+}
+
+// The pictures fill their fixed labels, whose sizes follow the DPI.
+void KvMailInnerBrowner::fitPictures()
+{
+    if (labelPic->maximumSize() == m_pictureSize)
+        return;
+    m_pictureSize = labelPic->maximumSize();
+    labelPic->setPixmap(QPixmap(QStringLiteral("Resources/images/FriendDetail/failed.png"))
+                            .scaled(m_pictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_loadingMovie->setScaledSize(lblLoading->maximumSize());
 }
 
 void KvMailInnerBrowner::updateTitleLabel()

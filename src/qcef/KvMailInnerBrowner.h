@@ -3,6 +3,7 @@
 #include "qcef/KvMailInnerWebObject.h"
 
 #include <QNetworkRequest>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -101,6 +102,7 @@ private:
     void initWidget();
     void updateNavigationButtons();
     void updateTitleLabel();
+    void fitPictures();
     // The loading page with its animation, then the buttons (not in star-user mode).
     void showLoading();
     void restartLoadTimer();
@@ -138,6 +140,7 @@ private:
     QPushButton* btnTryAgain = nullptr;
 
     QMovie* m_loadingMovie = nullptr;
+    QSize m_pictureSize;
     CMenuEx* m_moreMenu = nullptr;
     QAction* m_openDefaultAction = nullptr;
     QAction* m_copyUrlAction = nullptr;

@@ -683,7 +683,8 @@ void TestMailBrowser::downloadReplacesOnlyOnSuccess()
         QVERIFY(writeFile(target, old));
 
     CKorvelMailContainer window(0);
-    window.setDownloadStallTimeoutMs(kHeldAnswerTimeoutMs);
+    if (status == 0)
+        window.setDownloadStallTimeoutMs(kHeldAnswerTimeoutMs);
     auto* network = window.findChild<QNetworkAccessManager*>();
     QVERIFY(network);
     window.startDownload(server.url(QStringLiteral("/file")).toString(), target);
