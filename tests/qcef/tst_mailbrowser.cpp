@@ -211,6 +211,9 @@ private slots:
     void loadEndsOnItsPage_data();
     void loadEndsOnItsPage();
     void loadBeforeBrowserWaitsForIt();
+    void refreshStopsWhileLoading_data();
+    void refreshStopsWhileLoading();
+    void longTitleIsCutToTheRoom();
     void newWindowRequests_data();
     void newWindowRequests();
     void reportedLinksAreNotLoaded_data();
@@ -330,6 +333,53 @@ void TestMailBrowser::loadBeforeBrowserWaitsForIt()
     QTRY_COMPARE(loadsOf(driver).last(), QStringLiteral("load http://mail.test/c"));
     QVERIFY(!loadsOf(driver).contains(QStringLiteral("load http://mail.test/b")));
     QCOMPARE(lifeSpan.count(), 1);
+}
+
+void TestMailBrowser::refreshStopsWhileLoading_data()
+{
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("loading") << true << "stop";
+    QTest::newRow("loaded") << false << "reload";
+}
+
+void TestMailBrowser::refreshStopsWhileLoading()
+{
+    QFETCH(bool, loading);
+    QFETCH(QString, action);
+    KvMailInnerBrowner browser;
+    QMailCefView* view = viewOf(&browser);
+    QSignalSpy lifeSpan(view, SIGNAL(notifyBrowserLifeSpan(bool)));
+    QSignalSpy finished(view, SIGNAL(loadFinished(bool)));
+    const QUrl url(QStringLiteral("http://mail.test/"));
+    browser.load(url);
+    CefScriptedDriver driver = driverOf(view, lifeSpan);
+    QVERIFY(driver.isValid());
+    driver.load(url);
+    QTRY_COMPARE(finished.count(), 1);
+    if (loading)
+        driver.abortLoad(url); // starts, and its end is still to come
+    settle();
+    driver.page()->clearRecords();
+    QVERIFY(QMetaObject::invokeMethod(&browser, "slot_refresh"));
+    settle();
+    QCOMPARE(driver.page()->actions(), QStringList{action});
+}
+
+void TestMailBrowser::longTitleIsCutToTheRoom()
+{
+    KvMailInnerBrowner browser;
+    browser.resize(300, 200);
+    browser.show();
+    const QString title = QStringLiteral("在线文档 - 二〇二六年第四季度工作计划与预算安排以及各部门的人员配置说明");
+    QVERIFY(QMetaObject::invokeMethod(&browser, "slot_titleChanged", Q_ARG(QString, title)));
+    auto* label = browser.findChild<QLabel*>(QStringLiteral("webViewTitle"));
+    QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+    const int cut = label->text().size();
+    QCOMPARE(label->toolTip(), title);
+    browser.resize(1600, 200);
+    QTRY_COMPARE(label->text(), title);
+    QVERIFY(cut < title.size());
 }
 
 void TestMailBrowser::newWindowRequests_data()
