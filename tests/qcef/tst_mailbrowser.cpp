@@ -743,7 +743,6 @@ void TestMailBrowser::downloadReplacesOnlyOnSuccess()
     QCOMPARE(readFile(target), after);
     // Nothing else is left in the folder.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), after == "<none>" ? 0 : 1);
-    server.stop();
 }
 
 void TestMailBrowser::maximiseAndRestore_data()
