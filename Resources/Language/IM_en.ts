@@ -514,6 +514,17 @@
     </message>
 </context>
 <context>
+    <name>CaptchaPlatformWidget</name>
+    <message>
+        <source>CaptchaPlatformWidget</source>
+        <translation>Verification</translation>
+    </message>
+    <message>
+        <source>loadfail</source>
+        <translation>Loading failed, click to retry</translation>
+    </message>
+</context>
+<context>
     <name>CircleClass</name>
     <message>
         <source>Circle</source>
@@ -927,6 +938,25 @@
     <message>
         <source>netLinkTimeout</source>
         <translation>Network connection timed out</translation>
+    </message>
+</context>
+<context>
+    <name>InnerBrowserWithNoBtn</name>
+    <message>
+        <source>InnerBrowserWithNoBtn</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>sendblessings</source>
+        <translation>Send blessings</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
     </message>
 </context>
 <context>

@@ -514,6 +514,17 @@
     </message>
 </context>
 <context>
+    <name>CaptchaPlatformWidget</name>
+    <message>
+        <source>CaptchaPlatformWidget</source>
+        <translation>验证</translation>
+    </message>
+    <message>
+        <source>loadfail</source>
+        <translation>加载失败，点击重试</translation>
+    </message>
+</context>
+<context>
     <name>CircleClass</name>
     <message>
         <source>Circle</source>
@@ -927,6 +938,25 @@
     <message>
         <source>netLinkTimeout</source>
         <translation>网络连接超时</translation>
+    </message>
+</context>
+<context>
+    <name>InnerBrowserWithNoBtn</name>
+    <message>
+        <source>InnerBrowserWithNoBtn</source>
+        <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>sendblessings</source>
+        <translation>送祝福</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
     </message>
 </context>
 <context>
