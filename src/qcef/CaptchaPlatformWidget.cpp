@@ -89,6 +89,8 @@ CaptchaPlatformWidget::CaptchaPlatformWidget(QWidget* parent) : QWidget(parent)
     connect(m_timer, SIGNAL(timeout()), this, SLOT(slot_getVerifyCodeTicketTimeOut()));
 
     DpiScale::scaleWidget(this);
+    // The window's own size is no limit, so the tree's scaling leaves it alone.
+    resize(DpiScale::scaleSize(QSize(356, 310)));
 }
 
 CaptchaPlatformWidget::~CaptchaPlatformWidget()

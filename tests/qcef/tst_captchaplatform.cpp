@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QUrlQuery>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -97,6 +98,10 @@ private slots:
     {
         QCefQuery::registerType();
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        // Pictures and translations beside the program.
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        if (m_translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")))
+            QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_service.start({}, {QStringLiteral("passport")}));
     }
     void cleanupTestCase()
@@ -308,6 +313,7 @@ private slots:
     }
 
 private:
+    QTranslator m_translator;
     ServiceDouble m_service;
 };
 
