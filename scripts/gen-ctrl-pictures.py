@@ -297,6 +297,26 @@ def load_failed_bare():
     return image.resize((width, height), Image.LANCZOS)
 
 
+def add_company():
+    """Invitation to add members: three figures round a building, in the accent colour."""
+    width, height = 190, 170
+    u = SUPER
+    image = Image.new("RGBA", (width * u, height * u), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    pale = (214, 240, 233, 255)
+    accent = (52, 187, 156, 255)
+    draw.ellipse([20 * u, 10 * u, 170 * u, 160 * u], fill=pale)
+    draw.rectangle([75 * u, 45 * u, 115 * u, 125 * u], fill=accent)
+    for row in range(3):
+        for col in range(2):
+            x, y = 83 + col * 16, 55 + row * 20
+            draw.rectangle([x * u, y * u, (x + 8) * u, (y + 10) * u], fill=WHITE)
+    for cx in (45, 145):
+        draw.ellipse([(cx - 10) * u, 82 * u, (cx + 10) * u, 102 * u], fill=accent)
+        draw.pieslice([(cx - 18) * u, 106 * u, (cx + 18) * u, 142 * u], 180, 360, fill=accent)
+    return image.resize((width, height), Image.LANCZOS)
+
+
 def voip_calling():
     """Incoming voice call: a white handset on a green disc."""
     size = 16
@@ -347,6 +367,8 @@ PICTURES = [
     ("voip/ic_voip_calling.png", (16, 16), voip_calling),
     ("filetransfer/pcloading.gif", (120, 120), captcha_loading),
     ("frienddetail/faliednobackground.png", (180, 140), load_failed_bare),
+    ("systrayicon/pellow.png", (32, 32), mini_to_taskbar),
+    ("loginwindow/addCompany.png", (190, 170), add_company),
 ]
 
 
