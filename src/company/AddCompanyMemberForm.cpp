@@ -86,6 +86,8 @@ QLineEdit* inputRow(QWidget* page, QVBoxLayout* column, const char* iconName, QL
                     int maxLength, const char* lineName, QFrame** line)
 {
     auto* row = new QWidget(page);
+    // Named, so that the form's scaling reaches the row and its edit.
+    row->setObjectName(QLatin1String(editName) + QStringLiteral("Row"));
     row->setFixedHeight(40);
     auto* rowColumn = new QVBoxLayout(row);
     rowColumn->setContentsMargins(0, 6, 0, 0);
@@ -288,6 +290,7 @@ void AddCompanyMemberForm::setupUi(QWidget* form)
     names->addWidget(label_25);
     box->addLayout(names);
     auto* badge = new QWidget(widget_11);
+    badge->setObjectName(QStringLiteral("badgeColumn"));
     badge->setFixedWidth(45);
     auto* badgeColumn = new QVBoxLayout(badge);
     badgeColumn->setContentsMargins(0, 0, 0, 0);

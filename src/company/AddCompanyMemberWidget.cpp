@@ -36,10 +36,11 @@ QString glyph(ushort code)
     return QString(QChar(code));
 }
 
+// pixelSize before scaling: fonts set in code are not reached by the tree's scaling.
 void setGlyph(QLabel* label, ushort code, int pixelSize)
 {
     QFont font = CommonFun::getIconFont();
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(DpiScale::scaleValue(pixelSize));
     label->setFont(font);
     label->setText(glyph(code));
 }
@@ -152,7 +153,7 @@ void AddCompanyMemberWidget::applyLook()
                                                      "color:#7A8499; border:1px solid #CBCBCB; border-radius:4px;"));
     ui.btnShowPassword->setStyleSheet(QStringLiteral("font-size:14px;border:none;"));
     QFont eye = CommonFun::getIconFont();
-    eye.setPixelSize(16);
+    eye.setPixelSize(DpiScale::scaleValue(16));
     ui.btnShowPassword->setFont(eye);
     ui.btnShowPassword->setText(glyph(0xF66F));
     ui.btnShowPassword->hide();
@@ -161,7 +162,7 @@ void AddCompanyMemberWidget::applyLook()
     const QPixmap invite(QStringLiteral("Resources/images/LoginWindow/addCompany.png"));
     if (!invite.isNull())
         ui.label_3->setPixmap(invite.scaled(ui.label_3->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    setGlyph(ui.label_7, 0xF65A, DpiScale::scaleValue(64));
+    setGlyph(ui.label_7, 0xF65A, 64);
     ui.label_7->setStyleSheet(QStringLiteral("QLabel#label_7{color:#34BB9C;}"));
     setGlyph(ui.label_29, 0xF65A, 15);
     ui.label_29->setStyleSheet(QStringLiteral("QLabel#label_29{color:#34BB9C;}"));

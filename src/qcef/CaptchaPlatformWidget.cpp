@@ -88,8 +88,8 @@ CaptchaPlatformWidget::CaptchaPlatformWidget(QWidget* parent) : QWidget(parent)
     connect(m_network, SIGNAL(finished(QNetworkReply*)), this, SLOT(slot_getVerifyCodeTicketFinish(QNetworkReply*)));
     connect(m_timer, SIGNAL(timeout()), this, SLOT(slot_getVerifyCodeTicketTimeOut()));
 
-    DpiScale::scaleWidget(this);
-    // The window's own size is no limit, so the tree's scaling leaves it alone.
+    // Scaled here once, also when a form that holds it scales its own tree.
+    DpiScale::scaleOwnContents(this);
     resize(DpiScale::scaleSize(QSize(356, 310)));
 }
 
