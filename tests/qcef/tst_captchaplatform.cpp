@@ -8,7 +8,9 @@
 #include "qcef/QCaptchaPlatformCefView.h"
 #include "qcef/QCefProtocol.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QMouseEvent>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -298,6 +300,37 @@ private slots:
         ServiceDouble::settle(3);
         QCOMPARE(m_service.service().requestCount(), 0);
         QVERIFY(m_service.pointServiceAt(m_service.service().port()));
+    }
+
+    void dragging_data()
+    {
+        QTest::addColumn<QPoint>("pressAt");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("inside") << QPoint(10, 12) << true;
+        QTest::newRow("exact top-left pixel") << QPoint(0, 0) << false;
+    }
+    void dragging()
+    {
+        QFETCH(QPoint, pressAt);
+        QFETCH(bool, moves);
+        CaptchaPlatformWidget widget;
+        widget.move(100, 100);
+        widget.show();
+        const QPoint start = widget.frameGeometry().topLeft();
+        const QPoint pressGlobal = start + pressAt;
+        QMouseEvent press(QEvent::MouseButtonPress, pressAt, pressGlobal, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &press);
+        const QPoint to = pressGlobal + QPoint(30, 40);
+        QMouseEvent move(QEvent::MouseMove, widget.mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+        QCOMPARE(widget.pos(), moves ? start + QPoint(30, 40) : start);
+        QMouseEvent release(QEvent::MouseButtonRelease, widget.mapFromGlobal(to), to, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&widget, &release);
+        const QPoint after = widget.pos();
+        QMouseEvent later(QEvent::MouseMove, QPoint(5, 5), to + QPoint(50, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &later);
+        QCOMPARE(widget.pos(), after);
     }
 
     // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI).
