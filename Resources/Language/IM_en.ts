@@ -67,6 +67,313 @@
     </message>
 </context>
 <context>
+    <name>AddCompanyMemberWidget</name>
+    <message>
+        <source>AddCompanyMemberWidget</source>
+        <translation>Add company members</translation>
+    </message>
+    <message>
+        <source>添加企业成员</source>
+        <translation>Add company members</translation>
+    </message>
+    <message>
+        <source>验证手机号</source>
+        <translation>Verify your mobile number</translation>
+    </message>
+    <message>
+        <source>请输入发送至%1的6位验证码，5分钟有效，如未收到，请尝试重新获取验证码。</source>
+        <translation>Enter the 6-digit code sent to %1. It is valid for 5 minutes; if it does not arrive, ask for a new one.</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Enter the code</translation>
+    </message>
+    <message>
+        <source>%1秒后可重新获取验证码。</source>
+        <translation>A new code can be requested in %1 s.</translation>
+    </message>
+    <message>
+        <source>重新获取验证码</source>
+        <translation>Get a new code</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>请设置密码</source>
+        <translation>Set a password</translation>
+    </message>
+    <message>
+        <source>请设置%1的Pellow账号密码。</source>
+        <translation>Set the password of the Pellow account %1.</translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation>Enter a password</translation>
+    </message>
+    <message>
+        <source>6-20个字符，由大小写字母、数字和符号三种及以上组合。</source>
+        <translation>6 to 20 characters with at least three of: upper-case letters, lower-case letters, digits and signs.</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>填写企业名称</source>
+        <translation>Name your company</translation>
+    </message>
+    <message>
+        <source>企业可以是公司，也可以是项目组或其他协作组织。请务必填写真实的名称，方便大家快速找到企业。</source>
+        <translation>A company may be a firm, a project team or any other group that works together. Use its real name so that colleagues find it quickly.</translation>
+    </message>
+    <message>
+        <source>请填写企业名称</source>
+        <translation>Enter the company name</translation>
+    </message>
+    <message>
+        <source>快把企业小伙伴都召集来Pellow吧</source>
+        <translation>Invite your colleagues to Pellow</translation>
+    </message>
+    <message>
+        <source>添加成员</source>
+        <translation>Add member</translation>
+    </message>
+    <message>
+        <source>稍后添加</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>请输入成员手机号</source>
+        <translation>Member's mobile number</translation>
+    </message>
+    <message>
+        <source>请输入成员姓名</source>
+        <translation>Member's name</translation>
+    </message>
+    <message>
+        <source>添加成功</source>
+        <translation>Member added</translation>
+    </message>
+    <message>
+        <source>可通过短信中的链接下载KorvelPellow使用</source>
+        <translation>The link in the text message downloads KorvelPellow</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>继续添加</source>
+        <translation>Add another</translation>
+    </message>
+    <message>
+        <source>你的企业</source>
+        <translation>Your company</translation>
+    </message>
+    <message>
+        <source>以下为%1已加入的企业，可直接进入。</source>
+        <translation>Companies that %1 has joined:</translation>
+    </message>
+    <message>
+        <source>待审核</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>好的</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>输入企业码</source>
+        <translation>Enter the company code</translation>
+    </message>
+    <message>
+        <source>企业码是一个由字母组成的4~11位编码，可通过企业管理员获取。</source>
+        <translation>The company code is 4 to 11 letters; your company's administrator has it.</translation>
+    </message>
+    <message>
+        <source>请输入企业码</source>
+        <translation>Company code</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>申请已提交</source>
+        <translation>Application sent</translation>
+    </message>
+    <message>
+        <source>管理员已经收到你的申请，正在审核！</source>
+        <translation>The administrator has your application and is reviewing it.</translation>
+    </message>
+    <message>
+        <source>等候通知</source>
+        <translation>Wait for the notice</translation>
+    </message>
+    <message>
+        <source>审核通过后，你将收到短信通知，</source>
+        <translation>Once approved, you will get a text message.</translation>
+    </message>
+    <message>
+        <source>请耐心等待。</source>
+        <translation>Please wait.</translation>
+    </message>
+    <message>
+        <source>加入成功</source>
+        <translation>Joined</translation>
+    </message>
+    <message>
+        <source>你已加入%1</source>
+        <translation>You have joined %1</translation>
+    </message>
+    <message>
+        <source>快来和小伙伴们打个招呼吧！</source>
+        <translation>Say hello to your colleagues!</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>registerEnterprise</source>
+        <translation>Register a company</translation>
+    </message>
+    <message>
+        <source>addTeamMember</source>
+        <translation>Add company members</translation>
+    </message>
+    <message>
+        <source>joinCompany</source>
+        <translation>Join a company</translation>
+    </message>
+    <message>
+        <source>enterVerifiyCodeandValidfivemin</source>
+        <translation>Enter the 6-digit code sent to %1. It is valid for 5 minutes; if it does not arrive, ask for a new one.</translation>
+    </message>
+    <message>
+        <source>setPasswordForpellowAccount</source>
+        <translation>Set the password of the Pellow account %1.</translation>
+    </message>
+    <message>
+        <source>getAllPartenersToPellow</source>
+        <translation>Invite your colleagues to Pellow</translation>
+    </message>
+    <message>
+        <source>downloadTheLinkInMessage</source>
+        <translation>The link in the text message downloads Pellow</translation>
+    </message>
+    <message>
+        <source>hasJoinedAndCanenter</source>
+        <translation>Companies that %1 has applied to join:</translation>
+    </message>
+    <message>
+        <source>passwordUsedWhenAfterJoinCompany</source>
+        <translation>You will sign in with this password after joining.</translation>
+    </message>
+    <message>
+        <source>verifyCodeErrorInputAgain</source>
+        <translation>Wrong code, enter it again</translation>
+    </message>
+    <message>
+        <source>hasMaximumCodesTodayTryAgainTomorrow</source>
+        <translation>No more codes today; try again tomorrow</translation>
+    </message>
+    <message>
+        <source>phoneNumError</source>
+        <translation>Wrong mobile number</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>The network is not available; check your settings</translation>
+    </message>
+    <message>
+        <source>verifiyCodeIncorrecTorExpired</source>
+        <translation>The code is wrong or has expired</translation>
+    </message>
+    <message>
+        <source>passwordCannotLessAndGreater</source>
+        <translation>The password must have 6 to 20 characters</translation>
+    </message>
+    <message>
+        <source>passwordUnmatchRule</source>
+        <translation>The password does not follow the rule</translation>
+    </message>
+    <message>
+        <source>operationExpiredLogoutAndRegisterAgain</source>
+        <translation>The operation has expired; sign out and register again</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>Server error, try again later</translation>
+    </message>
+    <message>
+        <source>inputPhoneNumberError</source>
+        <translation>The mobile number is not valid</translation>
+    </message>
+    <message>
+        <source>inputRealName</source>
+        <translation>Enter a valid value</translation>
+    </message>
+    <message>
+        <source>requestParamError</source>
+        <translation>Invalid request</translation>
+    </message>
+    <message>
+        <source>onlyAdminCanAddMember</source>
+        <translation>Only administrators can add members</translation>
+    </message>
+    <message>
+        <source>phoneNumAlreadyRegistered</source>
+        <translation>This number is already registered</translation>
+    </message>
+    <message>
+        <source>beyondEnterpriseSize</source>
+        <translation>The company is full</translation>
+    </message>
+    <message>
+        <source>addMemberExceptionTryAgain</source>
+        <translation>Adding the member failed, try again</translation>
+    </message>
+    <message>
+        <source>youHaveJoined</source>
+        <translation>You have joined %1</translation>
+    </message>
+    <message>
+        <source>youAreApplyingSureToSubmit</source>
+        <translation>You are applying to join %1. Send the application?</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>netAccessFailAndCheck</source>
+        <translation>Network access failed; check the network</translation>
+    </message>
+    <message>
+        <source>systemExceptionTryAgainLater</source>
+        <translation>System error, try again later</translation>
+    </message>
+    <message>
+        <source>codeIsWrongPleaseContactAdministrator</source>
+        <translation>Wrong company code; ask your administrator</translation>
+    </message>
+    <message>
+        <source>codeHasExpiredPleaseContactAdministrator</source>
+        <translation>The company code has expired; ask your administrator for a new one</translation>
+    </message>
+    <message>
+        <source>youHaveAlreadyJoinedTheCompany</source>
+        <translation>You are already a member of this company</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
     <name>AndroidMsg</name>
     <message>
         <source>其它终端</source>
@@ -514,6 +821,17 @@
     </message>
 </context>
 <context>
+    <name>CaptchaPlatformWidget</name>
+    <message>
+        <source>CaptchaPlatformWidget</source>
+        <translation>Verification</translation>
+    </message>
+    <message>
+        <source>loadfail</source>
+        <translation>Loading failed, click to retry</translation>
+    </message>
+</context>
+<context>
     <name>CircleClass</name>
     <message>
         <source>Circle</source>
@@ -927,6 +1245,25 @@
     <message>
         <source>netLinkTimeout</source>
         <translation>Network connection timed out</translation>
+    </message>
+</context>
+<context>
+    <name>InnerBrowserWithNoBtn</name>
+    <message>
+        <source>InnerBrowserWithNoBtn</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>sendblessings</source>
+        <translation>Send blessings</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
     </message>
 </context>
 <context>
@@ -1641,6 +1978,13 @@
     <message>
         <source>readAll</source>
         <translation>Read all</translation>
+    </message>
+</context>
+<context>
+    <name>SmsCodeCountdown</name>
+    <message>
+        <source>getVerifiyCodeAgaininSeconds</source>
+        <translation>A new code can be requested in %1 s.</translation>
     </message>
 </context>
 <context>
