@@ -59,7 +59,10 @@ ProgrammersDayWebPage::ProgrammersDayWebPage(bool hideTitleBar, QWidget* parent)
     setAttribute(Qt::WA_MouseTracking);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
 
-    const QPixmap failed(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/images/FriendDetail/failed.png"));
+    const QString picture = QStringLiteral("Resources/images/FriendDetail/failed.png");
+    QPixmap failed(picture);
+    if (failed.isNull())
+        failed.load(QCoreApplication::applicationDirPath() + QLatin1Char('/') + picture);
     if (!failed.isNull())
         lbErrorPic->setPixmap(failed.scaled(lbErrorPic->size(), Qt::KeepAspectRatio));
     stackedWidget->setCurrentIndex(0);
@@ -163,6 +166,7 @@ void ProgrammersDayWebPage::setupUi()
     lbErrorPic = new QLabel(page_2);
     lbErrorPic->setObjectName(QStringLiteral("lbErrorPic"));
     lbErrorPic->setFixedSize(180, 140);
+    lbErrorPic->setAlignment(Qt::AlignCenter);
     centred(errorLayout, lbErrorPic);
     label = new QLabel(page_2);
     label->setObjectName(QStringLiteral("label"));
@@ -245,9 +249,10 @@ void ProgrammersDayWebPage::startFaceCompare()
         slot_callJsMethod(false);
         return;
     }
+    // Shown before the run starts: a run that fails at once closes the window again.
     ProgrammerFace* face = ProgrammerFace::instance();
-    face->slot_faceDetectLogin();
     face->showNormal();
+    face->slot_faceDetectLogin();
 }
 
 void ProgrammersDayWebPage::callbackToMoblieMethod()
