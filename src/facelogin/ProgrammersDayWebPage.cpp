@@ -194,7 +194,8 @@ QString ProgrammersDayWebPage::faceCompareResultScript(bool bResult, const QStri
 {
     Json::Value root(Json::objectValue);
     root["success"] = bResult;
-    root["objectId"] = (strObjectId + QStringLiteral(".jpg")).toStdString();
+    // A failed run names no picture, not a bare ".jpg".
+    root["objectId"] = (bResult ? strObjectId + QStringLiteral(".jpg") : QString()).toStdString();
     const QString text = StyledJson::write(root).remove(QLatin1Char('\n'));
     return QStringLiteral("startFaceCompareResult(%1)").arg(CommonFun::toJsonString(text));
 }

@@ -28,7 +28,8 @@ public:
     void setTitle(const QString& title);
     ProgrammersDayCefView* pageView() const { return webEngineView; }
 
-    // The script that hands a face check's result to the page.
+    // The script that hands a face check's result to the page: the styled answer on one
+    // line, as one string literal.
     static QString faceCompareResultScript(bool bResult, const QString& strObjectId);
     // True when the machine lists a camera (screen-capture devices do not count).
     static bool hasCamera();

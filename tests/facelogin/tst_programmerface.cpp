@@ -13,7 +13,10 @@
 #include "facelogin/KorvelFaceDetect.h"
 #include "facelogin/ProgrammerFace.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -509,6 +512,20 @@ private slots:
         QCOMPARE(page(), shownPage);
         QCOMPARE(prompt(), shownPrompt);
         QCOMPARE(m_double.service().requestCount(), 0);
+    }
+
+    void releaseAboveWorkAreaSnaps()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        face()->move(40, area.top() - 200);
+        const QPoint inTitle(60, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, inTitle, face()->mapToGlobal(inTitle), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(face(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, inTitle, face()->mapToGlobal(inTitle), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(face(), &release);
+        QCOMPARE(face()->pos(), QPoint(40, area.top() - 5));
     }
 
     void passwordField()

@@ -172,7 +172,10 @@ private slots:
         QTest::newRow("success") << true << "abc"
                                  << "startFaceCompareResult(^{   |^objectId|^ : |^abc.jpg|^,   |^success|^ : true}^)";
         QTest::newRow("failure") << false << ""
-                                 << "startFaceCompareResult(^{   |^objectId|^ : |^.jpg|^,   |^success|^ : false}^)";
+                                 << "startFaceCompareResult(^{   |^objectId|^ : |^|^,   |^success|^ : false}^)";
+        QTest::newRow("failure names no picture") << false << "abc"
+                                                  << "startFaceCompareResult(^{   |^objectId|^ : |^|^,   "
+                                                     "|^success|^ : false}^)";
         QTest::newRow("quotes and backslashes")
             << true << "a'b\"c\\d"
             << "startFaceCompareResult(^{   |^objectId|^ : |^a'b|||^c||||d.jpg|^,   |^success|^ : true}^)";
@@ -201,7 +204,7 @@ private slots:
         Json::Value answer;
         const std::string inner = value.asString();
         QVERIFY(reader->parse(inner.data(), inner.data() + inner.size(), &answer, &errors));
-        QCOMPARE(QString::fromStdString(answer["objectId"].asString()), id + QStringLiteral(".jpg"));
+        QCOMPARE(QString::fromStdString(answer["objectId"].asString()), result ? id + QStringLiteral(".jpg") : QString());
         QCOMPARE(answer["success"].asBool(), result);
     }
 
