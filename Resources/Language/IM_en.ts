@@ -1534,6 +1534,168 @@
     </message>
 </context>
 <context>
+    <name>ProgrammerFace</name>
+    <message>
+        <source>猿脸识别</source>
+        <translation>Code-monkey face check</translation>
+    </message>
+    <message>
+        <source>首次使用刷脸登录，请先输入密码设置人脸信息</source>
+        <translation>First face login: enter your password to set up your face</translation>
+    </message>
+    <message>
+        <source>刷脸登录</source>
+        <translation>Face login</translation>
+    </message>
+    <message>
+        <source>同意</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>《刷脸登录KorvelPellow服务协议》</source>
+        <translation>Face login service agreement</translation>
+    </message>
+    <message>
+        <source>扫描成功</source>
+        <translation>Scan succeeded</translation>
+    </message>
+    <message>
+        <source>请在手机上扫脸确认登录</source>
+        <translation>Confirm the login by scanning your face on the phone</translation>
+    </message>
+    <message>
+        <source>没有通过人脸识别验证</source>
+        <translation>Face verification not passed</translation>
+    </message>
+    <message>
+        <source>请确保本人操作</source>
+        <translation>Make sure you are doing this yourself</translation>
+    </message>
+    <message>
+        <source>数据库无人脸数据</source>
+        <translation>No face data on record</translation>
+    </message>
+    <message>
+        <source>请用其他方式登录后设置人脸信息</source>
+        <translation>Log in another way, then set up your face</translation>
+    </message>
+    <message>
+        <source>请将人脸移入识别框</source>
+        <translation>Move your face into the frame</translation>
+    </message>
+    <message>
+        <source>建议在光线强度适中环境下摘掉眼镜操作</source>
+        <translation>Best in moderate light, without glasses</translation>
+    </message>
+    <message>
+        <source>Korvel提供技术支持</source>
+        <translation>Technical support by Korvel</translation>
+    </message>
+    <message>
+        <source>codeMonkeyFaceIdentify</source>
+        <translation>Code-monkey face check</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>firstUseFaceLogin</source>
+        <translation>First face login: enter your password to set up your face</translation>
+    </message>
+    <message>
+        <source>inputPellowLoginPassword</source>
+        <translation>Enter your Pellow login password</translation>
+    </message>
+    <message>
+        <source>faceLoginPellowAgreement</source>
+        <translation>Face login service agreement</translation>
+    </message>
+    <message>
+        <source>workingOnCameraInLightEnvironmet</source>
+        <translation>Best in moderate light, without glasses</translation>
+    </message>
+    <message>
+        <source>easierPassWithoutGlasses</source>
+        <translation>Easier to pass without glasses</translation>
+    </message>
+    <message>
+        <source>pleaseBlink</source>
+        <translation>Please blink</translation>
+    </message>
+    <message>
+        <source>recognition</source>
+        <translation>Recognising...</translation>
+    </message>
+    <message>
+        <source>pleaseMoveFaceToRect</source>
+        <translation>Move your face into the frame</translation>
+    </message>
+    <message>
+        <source>correctCamAdjustLight</source>
+        <translation>Adjust the light or the camera</translation>
+    </message>
+    <message>
+        <source>passwdEntryError</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>faceRegisterFailed</source>
+        <translation>Setting up your face failed</translation>
+    </message>
+    <message>
+        <source>uploadFail</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>passcannotempty</source>
+        <translation>The password cannot be empty</translation>
+    </message>
+    <message>
+        <source>accountLock</source>
+        <translation>The account is locked</translation>
+    </message>
+    <message>
+        <source>passwdError</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>The server had a problem, please try again later</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammersDayWebPage</name>
+    <message>
+        <source>寻找程序猿界的颜值担当</source>
+        <translation>Looking for the best-looking code monkey</translation>
+    </message>
+    <message>
+        <source> 加载网页面失败</source>
+        <translation> Failed to load the web page</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>Restore</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>back</source>
