@@ -96,6 +96,8 @@ void AddEmoSelectWidget::setupForm()
     title.build(backWidget, backLayout, 38, "titleLbl");
     title.layout->setContentsMargins(5, 5, 5, 0);
     title.label->setText(QStringLiteral("添加表情"));
+    // Sized like the other captions, so the DPI scaling reaches them.
+    title.label->setStyleSheet(QStringLiteral("font-size: 14px;"));
     title.btnClose->setToolTip(tr("close"));
 
     middleWidget = new QWidget(backWidget);
@@ -107,6 +109,7 @@ void AddEmoSelectWidget::setupForm()
     groupRow->setSpacing(6);
     label_2 = new QLabel(QStringLiteral("分组："), middleWidget);
     label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setStyleSheet(QStringLiteral("font-size: 12px;"));
     groupRow->addWidget(label_2);
     comboBox = new ComboboxEx(middleWidget);
     comboBox->setObjectName(QStringLiteral("comboBox"));

@@ -11,7 +11,9 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -256,6 +258,16 @@ private slots:
     void shots()
     {
         const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        // The icon font and the skin's pictures are read from the program's folder.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&chinese);
+            QDir::setCurrent(previous);
+        });
         AddEmoSelectWidget add;
         add.setEmoticonFiles({writePicture(m_home->pictures(), 5)});
         add.show();

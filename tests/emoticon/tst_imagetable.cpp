@@ -563,6 +563,7 @@ private slots:
         const QString cloud = store()->cloudDir();
         const QDir classic(QFINDTESTDATA("../../Resources/emotion/classic"));
         const QStringList stills = classic.entryList({QStringLiteral("*.png")});
+        QDir().mkpath(cloud);
         for (int n = 1; n <= 9; ++n) {
             const QString target = cloud + QStringLiteral("/s%1.png").arg(n);
             QFile::remove(target);
