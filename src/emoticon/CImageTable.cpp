@@ -630,6 +630,7 @@ void CImageTable::slot_triggerAction(QAction* pAction)
 
 void CImageTable::slot_moveToGroup(QAction* pAction)
 {
+    stopAnimation();
     if (!pAction)
         return;
     if (pendingRow != -1) {
