@@ -50,7 +50,7 @@ struct MenuSeen
     QList<QAction*> actions;
 };
 
-// The grid's pictures sit beside the program.
+// The grid's pictures, beside the program as the grid reads them.
 void installGridPictures()
 {
     const QString from = QFINDTESTDATA("../../Resources/images") + QLatin1Char('/');
@@ -146,7 +146,6 @@ private slots:
     {
         m_home = std::make_unique<StoreHome>(kUser);
         QVERIFY(m_home->isValid());
-        installGridPictures();
         CEmoticonManager::setTipHook([this](const QString&, const QString& text) { m_tips << text; });
         EmoticonModal::setHook([this](QWidget* window) {
             if (auto* menu = qobject_cast<QMenu*>(window)) {
@@ -559,6 +558,9 @@ private slots:
     void shot()
     {
         const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        // Only for a person's eye: the grid's pictures then go beside the test program.
+        if (!folder.isEmpty())
+            installGridPictures();
         QList<GIFEMOTICON> list;
         const QString cloud = store()->cloudDir();
         const QDir classic(QFINDTESTDATA("../../Resources/emotion/classic"));
