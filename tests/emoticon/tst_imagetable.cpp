@@ -2,6 +2,7 @@
 #include "StoreHome.h"
 #include "WindowShots.h"
 #include "common/DpiScale.h"
+#include "constants/StyleConstants.h"
 #include "emoticon/CEmoticonManager.h"
 #include "emoticon/CImageTable.h"
 #include "emoticon/EmoticonModal.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMovie>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -551,6 +553,19 @@ private slots:
         grid.updateImagePath(QStringLiteral("r3"), picture);
         grid.updateImagePath(QStringLiteral("r1"), picture);
         QCOMPARE(grid.model()->rowCount(), 0);
+    }
+
+    // The scroll bar shows its handle only while the pointer is over the grid.
+    void scrollBarFollowsThePointer()
+    {
+        CImageTable grid;
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&grid, &enter);
+        QCOMPARE(grid.verticalScrollBar()->styleSheet(), QSS_SCROLLBAR_HOVER);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&grid, &leave);
+        QCOMPARE(grid.verticalScrollBar()->styleSheet(), QSS_SCROLLBAR_IDLE);
+        QVERIFY(QSS_SCROLLBAR_HOVER != QSS_SCROLLBAR_IDLE);
     }
 
     // For a person's eye, under Xvfb:
