@@ -250,6 +250,13 @@
     </message>
 </context>
 <context>
+    <name>CloudEmoticonManagerWidget</name>
+    <message>
+        <source>CloudEmoticonManagerWidget</source>
+        <translation>表情包管理</translation>
+    </message>
+</context>
+<context>
     <name>CMobileDownUrl</name>
     <message>
         <source>mobilepellow</source>
@@ -536,6 +543,13 @@
     <message>
         <source>该投票已删除</source>
         <translation>该投票已删除</translation>
+    </message>
+</context>
+<context>
+    <name>EmotionDetail</name>
+    <message>
+        <source>EmotionDetail</source>
+        <translation>表情包详情</translation>
     </message>
 </context>
 <context>
@@ -1255,6 +1269,66 @@
     <message>
         <source>systemNotice</source>
         <translation>系统通知</translation>
+    </message>
+    <message>
+        <source>add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>已添加</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>addemotion</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>manageEmojisAdded</source>
+        <translation>管理已添加表情</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>manager</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>noEmojiPacket</source>
+        <translation>暂无表情包</translation>
+    </message>
+    <message>
+        <source>noEmojiPacketAdded</source>
+        <translation>当前未添加表情包哦</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>notexecuteoperation</source>
+        <translation>当前处于离线状态，无法执行该操作</translation>
     </message>
     <message>
         <source>classicemotion</source>
