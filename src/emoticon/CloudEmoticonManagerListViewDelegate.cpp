@@ -127,15 +127,16 @@ void CloudEmoticonManagerListViewDelegate::paint(QPainter* painter, const QStyle
     font.setPixelSize(scaled(14));
     painter->setFont(font);
     painter->setPen(QColor(QStringLiteral("#444444")));
-    drawElided(painter, QRect(cover.right() + scaled(8), row.y() + scaled(18), scaled(516), scaled(20)),
+    // Texts end before the button instead of running under it.
+    const int textLeft = cover.right() + scaled(8);
+    const int textWidth = qMin(scaled(516), buttonRect(row).left() - scaled(8) - textLeft);
+    drawElided(painter, QRect(textLeft, row.y() + scaled(18), textWidth, scaled(20)),
                index.data(View::ROLE_NAME).toString());
 
     font.setPixelSize(scaled(13));
     painter->setFont(font);
     painter->setPen(QColor(QStringLiteral("#999999")));
-    drawElided(painter,
-               QRect(cover.right() + scaled(8), row.y() + scaled(3) + scaled(18) + scaled(20), scaled(516),
-                     scaled(20)),
+    drawElided(painter, QRect(textLeft, row.y() + scaled(3) + scaled(18) + scaled(20), textWidth, scaled(20)),
                index.data(View::ROLE_INTRODUCTION).toString());
 
     const int state = index.data(View::ROLE_STATE).toInt();

@@ -1,4 +1,5 @@
 #include "EmojiPacketFixtures.h"
+#include "WindowShots.h"
 #include "../appcore/TestLog.h"
 
 #include "common/DpiScale.h"
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTranslator>
 
 using namespace EmojiPacketFixtures;
 using Delegate = CloudEmoticonManagerListViewDelegate;
@@ -426,6 +428,49 @@ private slots:
         QCOMPARE(m_service.service().requestsTo(ADD).size(), 1);
         QVERIFY(button->isVisibleTo(&page));
         QCOMPARE(button->text(), QObject::tr("retry"));
+    }
+
+    // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI) writes the
+    // list of all packets in its four button states, the added list, the empty page and the
+    // detail page; without it the test only checks that each paints.
+    void shots()
+    {
+        QTranslator translator;
+        const QString language = qEnvironmentVariable("VEMBRO_SHOT_LANGUAGE", QStringLiteral("zh_CN"));
+        if (translator.load(QStringLiteral("Resources/Language/IM_%1.qm").arg(language)))
+            QCoreApplication::installTranslator(&translator);
+        const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        EmojiPacketDetail a = packetWith("A", 0, 0);
+        a.packetName = QStringLiteral("小塔的日常");
+        a.introduction = QStringLiteral("上班路上的小塔，一天的好心情");
+        a.description = QStringLiteral("小塔陪你上班、开会、加班和下班，十六个动态表情。");
+        EmojiPacketDetail b = packetWith("B", 1, 1);
+        b.packetName = QStringLiteral("Office cats");
+        EmojiPacketDetail c = packetWith("C", 0, 2);
+        c.packetName = QStringLiteral("一个名字很长很长很长很长很长很长很长很长很长的表情包");
+        c.introduction = QStringLiteral("下载失败后可以重试");
+        EmojiPacketDetail d = packetWith("D", 0, 0);
+        openWindow({a, b, c, d});
+        const auto shoot = [&](const QString& name) { QVERIFY(WindowShots::shoot(m_window, folder, name)); };
+
+        emit platform()->signal_downloadPackageProgress(QStringLiteral("D"), 1, 2);
+        emit platform()->signal_downloadPackageCoverFinish(
+            QStringLiteral("B"), true, QFINDTESTDATA("../../Resources/images/emotion/emotionDetailBackGroup.png"));
+        shoot(QStringLiteral("CloudEmoticonManagerWidget-all"));
+
+        showAddedList({b});
+        shoot(QStringLiteral("CloudEmoticonManagerWidget-added"));
+        emit platform()->signal_DeleteEmojiPacket(0, QStringLiteral("B"));
+        shoot(QStringLiteral("CloudEmoticonManagerWidget-empty"));
+        child<CPushButtonIconEx>("btnBack")->click();
+
+        auto* list = child<View>("addListView");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, textPoint(list, 0));
+        emit platform()->signal_PacketDetail(0, a);
+        shoot(QStringLiteral("EmotionDetail-add"));
+        emit platform()->signal_downloadPackageProgress(QStringLiteral("A"), 2, 5);
+        shoot(QStringLiteral("EmotionDetail-downloading"));
+        QCoreApplication::removeTranslator(&translator);
     }
 
     // Presses and releases on the grid never reach it; a plain view beside it shows that
