@@ -67,6 +67,37 @@
     </message>
 </context>
 <context>
+    <name>AddEmoSelectWidget</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>This group is full (500 emoticons)</translation>
+    </message>
+    <message>
+        <source>groupNameColon</source>
+        <translation>Group name:</translation>
+    </message>
+    <message>
+        <source>groupNameExisted</source>
+        <translation>This group name already exists</translation>
+    </message>
+    <message>
+        <source>groupNameNoNull</source>
+        <translation>The group name cannot be empty</translation>
+    </message>
+    <message>
+        <source>newgroup</source>
+        <translation>New group</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+</context>
+<context>
     <name>AndroidMsg</name>
     <message>
         <source>其它终端</source>
@@ -240,6 +271,41 @@
     <message>
         <source>cloudImgAddFail</source>
         <translation>Failed to add the cloud emoticon</translation>
+    </message>
+</context>
+<context>
+    <name>CImageTable</name>
+    <message>
+        <source>dealEmoWait</source>
+        <translation>Emoticons are being processed, please wait</translation>
+    </message>
+    <message>
+        <source>delSelfDefineExpression</source>
+        <translation>Delete all emoticons of this group?</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>This group is full (500 emoticons)</translation>
+    </message>
+    <message>
+        <source>expressDel</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>expressDelAll</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>moveemoto</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
+        <source>movefirst</source>
+        <translation>Move to front</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
     </message>
 </context>
 <context>
@@ -536,6 +602,17 @@
     <message>
         <source>addnewreply</source>
         <translation>Add a new reply</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteEmoGroupWidget</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>delGroup</source>
+        <translation>Delete group</translation>
     </message>
 </context>
 <context>

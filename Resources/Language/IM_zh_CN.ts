@@ -67,6 +67,37 @@
     </message>
 </context>
 <context>
+    <name>AddEmoSelectWidget</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>该分组表情已达上限(500个)</translation>
+    </message>
+    <message>
+        <source>groupNameColon</source>
+        <translation>分组名称：</translation>
+    </message>
+    <message>
+        <source>groupNameExisted</source>
+        <translation>该分组名称已存在</translation>
+    </message>
+    <message>
+        <source>groupNameNoNull</source>
+        <translation>分组名称不能为空</translation>
+    </message>
+    <message>
+        <source>newgroup</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>AndroidMsg</name>
     <message>
         <source>其它终端</source>
@@ -240,6 +271,41 @@
     <message>
         <source>cloudImgAddFail</source>
         <translation>添加云表情失败</translation>
+    </message>
+</context>
+<context>
+    <name>CImageTable</name>
+    <message>
+        <source>dealEmoWait</source>
+        <translation>正在处理表情，请稍候</translation>
+    </message>
+    <message>
+        <source>delSelfDefineExpression</source>
+        <translation>确定要删除该分组中的全部表情吗？</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>该分组表情已达上限(500个)</translation>
+    </message>
+    <message>
+        <source>expressDel</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>expressDelAll</source>
+        <translation>删除全部表情</translation>
+    </message>
+    <message>
+        <source>moveemoto</source>
+        <translation>移动表情到</translation>
+    </message>
+    <message>
+        <source>movefirst</source>
+        <translation>移到最前</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -536,6 +602,17 @@
     <message>
         <source>addnewreply</source>
         <translation>添加新回复</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteEmoGroupWidget</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>delGroup</source>
+        <translation>删除分组</translation>
     </message>
 </context>
 <context>
