@@ -4,6 +4,7 @@
 #include "common/DpiScale.h"
 #include "ctrls/BaseDialogEx.h"
 #include "emoticon/CloudEmoticonManagerListViewDelegate.h"
+#include "emoticon/EmoticonModal.h"
 
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -13,25 +14,7 @@ namespace {
 const int kRowHeight = 76;
 const int kMaxHeight = 550;
 
-CloudEmoticonManagerListView::DialogRunner& dialogRunner()
-{
-    static CloudEmoticonManagerListView::DialogRunner runner;
-    return runner;
-}
-
-int runDialog(BaseDialogEx* dialog, const QString& text)
-{
-    if (dialogRunner())
-        return dialogRunner()(dialog, text);
-    return dialog->execDialog();
-}
-
 } // namespace
-
-void CloudEmoticonManagerListView::setDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
-}
 
 QString CloudEmoticonManagerListView::defaultCoverPath()
 {
@@ -142,10 +125,9 @@ void CloudEmoticonManagerListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (!MainEventProcess::isOnline()) {
-        const QString text = QObject::tr("notexecuteoperation");
-        auto* dialog = new BaseDialogEx(this, QObject::tr("tip"), text, BaseDialogEx::DIALOG_PROMPT,
-                                        BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK, 0);
-        runDialog(dialog, text);
+        auto* dialog = new BaseDialogEx(this, QObject::tr("tip"), QObject::tr("notexecuteoperation"),
+                                        BaseDialogEx::DIALOG_PROMPT, BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK, 0);
+        EmoticonModal::exec(dialog);
         delete dialog;
         return;
     }

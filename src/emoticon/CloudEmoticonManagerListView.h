@@ -7,9 +7,6 @@
 #include <QMap>
 #include <QString>
 
-#include <functional>
-
-class BaseDialogEx;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -31,10 +28,6 @@ public:
         ROLE_COVER = Qt::UserRole + 2,
         ROLE_REMOVE_MODE = Qt::UserRole + 24
     };
-
-    // Runs a modal dialog and answers its result; tests put their own in place.
-    using DialogRunner = std::function<int(BaseDialogEx* dialog, const QString& text)>;
-    static void setDialogRunner(DialogRunner runner);
 
     static QString defaultCoverPath();
 

@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "constants/StyleConstants.h"
+#include "emoticon/CImageTable.h"
 #include "ctrls/PushButtonEx.h"
 #include "emoticon/EmojiPlatform.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kColumns = 4;
 
 QSpacerItem* verticalSpring()
 {
@@ -173,7 +175,7 @@ void EmotionDetail::setupUi()
     horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout_5->addWidget(detailWidget);
 
-    listEmotionView = new QListView(scrollAreaWidgetContents);
+    listEmotionView = new CImageTable(scrollAreaWidgetContents);
     listEmotionView->setObjectName(QStringLiteral("listEmotionView"));
     listEmotionView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     listEmotionView->setFrameShape(QFrame::NoFrame);
@@ -237,13 +239,13 @@ void EmotionDetail::setPacketDetail(const EmojiPacketDetail& packet)
         showButton(true, QT_TR_NOOP("retry"));
     else
         showProgressLook();
-    clearGrid();
+    listEmotionView->clear();
 }
 
 void EmotionDetail::resetDetail()
 {
     showBackground(defaultBackgroundPath());
-    clearGrid();
+    listEmotionView->clear();
     scrollArea->verticalScrollBar()->setValue(0);
 }
 
@@ -315,11 +317,19 @@ void EmotionDetail::showEmotions(const QList<EmojiDetail>& emojis)
 {
     if (emojis.isEmpty())
         return;
-    Q_UNUSED(emojis)
-}
-
-void EmotionDetail::clearGrid()
-{
+    const QString folder = CommonFun::getDesignEmotionDir(packetDetail.packetId);
+    QList<GIFEMOTICON> records;
+    for (const EmojiDetail& emoji : emojis) {
+        GIFEMOTICON record;
+        record.nType = emoji.emojiIndex;
+        // Server names become paths only inside the packet's folder.
+        record.strImagePath = CommonFun::safeChildPath(folder, emoji.emojiName);
+        record.strShowImagePath = CommonFun::safeChildPath(folder, emoji.thumbnailName);
+        records << record;
+    }
+    listEmotionView->setColumnCount(kColumns);
+    listEmotionView->setEmoticonList(records);
+    listEmotionView->setFixedHeight(listEmotionView->cellWidth() * (emojis.size() / kColumns + 1));
 }
 
 bool EmotionDetail::eventFilter(QObject* watched, QEvent* event)

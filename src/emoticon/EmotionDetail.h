@@ -6,10 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+class CImageTable;
 class PushButtonEx;
 class QHBoxLayout;
 class QLabel;
-class QListView;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -54,7 +54,6 @@ private:
     void showBackground(const QString& path);
     void showProgressLook();
     void showButton(bool enabled, const char* key);
-    void clearGrid();
 
     QVBoxLayout* verticalLayout_4 = nullptr;
     QScrollArea* scrollArea = nullptr;
@@ -75,7 +74,7 @@ private:
     QWidget* detailWidget = nullptr;
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QLabel* lblEmotionDetail = nullptr;
-    QListView* listEmotionView = nullptr;
+    CImageTable* listEmotionView = nullptr;
 
     EmojiPacketDetail packetDetail;
     // The add this page asked for and the platform has not answered yet.

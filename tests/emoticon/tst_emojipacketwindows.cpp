@@ -9,11 +9,12 @@
 #include "emoticon/CloudEmoticonManagerListView.h"
 #include "emoticon/CloudEmoticonManagerListViewDelegate.h"
 #include "emoticon/CloudEmoticonManagerWidget.h"
+#include "emoticon/CImageTable.h"
 #include "emoticon/EmojiPlatform.h"
+#include "emoticon/EmoticonModal.h"
 #include "emoticon/EmotionDetail.h"
 
 #include <QLabel>
-#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -60,19 +61,19 @@ QPoint textPoint(const View* list, int row)
     return QPoint(rect.x() + rect.width() / 3, rect.center().y());
 }
 
-// Records the modal dialogs the program opens instead of running them.
+// Records the texts of the modal dialogs the program opens instead of running them.
 struct DialogAnswers
 {
     QStringList texts;
 
     DialogAnswers()
     {
-        View::setDialogRunner([this](BaseDialogEx*, const QString& text) {
-            texts << text;
+        EmoticonModal::setHook([this](QWidget* window) {
+            texts << window->findChild<QLabel*>(QStringLiteral("m_labContent"))->text();
             return 1;
         });
     }
-    ~DialogAnswers() { View::setDialogRunner(nullptr); }
+    ~DialogAnswers() { EmoticonModal::setHook({}); }
 };
 
 } // namespace
@@ -473,31 +474,76 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
     }
 
-    // Presses and releases on the grid never reach it; a plain view beside it shows that
-    // the same press would have chosen a cell.
+    void detailGridHeight_data()
+    {
+        QTest::addColumn<int>("emojis");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("12") << 12 << 4;
+        QTest::newRow("13") << 13 << 4;
+        QTest::newRow("7") << 7 << 2;
+        QTest::newRow("none: left as it was") << 0 << 0;
+    }
+
+    void detailGridHeight()
+    {
+        QFETCH(int, emojis);
+        QFETCH(int, rows);
+        EmotionDetail page;
+        page.resize(524, 507);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* grid = page.findChild<CImageTable*>(QStringLiteral("listEmotionView"));
+        const int before = grid->height();
+
+        page.setPacketDetail(packetWith("A", 1, 1, emojis));
+
+        QCOMPARE(grid->model()->rowCount(), emojis);
+        if (rows == 0) {
+            QCOMPARE(grid->height(), before);
+            return;
+        }
+        QVERIFY(grid->cellWidth() > 40);
+        QCOMPARE(grid->height(), grid->cellWidth() * rows);
+        const QModelIndex first = grid->model()->index(0, 0);
+        QCOMPARE(first.data(CImageTable::ImagePathRole).toString(), packetFolder("A") + "Ae0.gif");
+        QCOMPARE(first.data(CImageTable::PreviewPathRole).toString(), packetFolder("A") + "At0.png");
+
+        // A packet that is not added clears the grid; another packet's thumbnails leave it.
+        page.setPacketDetail(packetWith("B", 0, 0, emojis));
+        QCOMPARE(grid->model()->rowCount(), 0);
+        emit platform()->signal_downloadPackageThumbnailsFinish(QStringLiteral("A"), true);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        emit platform()->signal_downloadPackageThumbnailsFinish(QStringLiteral("B"), true);
+        QCOMPARE(grid->model()->rowCount(), emojis);
+        page.resetDetail();
+        QCOMPARE(grid->model()->rowCount(), 0);
+    }
+
+    // Presses and releases on the grid never reach it; a grid of its own shows that the
+    // same click would have chosen the cell.
     void detailGridTakesNoPresses()
     {
         EmotionDetail page;
         page.resize(524, 507);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        auto* grid = page.findChild<QListView*>(QStringLiteral("listEmotionView"));
-        QStandardItemModel model;
-        model.appendRow(new QStandardItem(QStringLiteral("cell")));
-        grid->setModel(&model);
-        QListView plain;
-        plain.setModel(&model);
+        const EmojiPacketDetail a = packetWith("A", 1, 1, 1);
+        page.setPacketDetail(a);
+        auto* grid = page.findChild<CImageTable*>(QStringLiteral("listEmotionView"));
+        CImageTable plain;
+        plain.resize(300, 300);
+        plain.setColumnCount(4);
+        GIFEMOTICON cell;
+        cell.strImagePath = packetFolder("A") + "Ae0.gif";
+        plain.setEmoticonList({cell});
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));
 
-        for (QListView* view : {grid, &plain}) {
-            QSignalSpy pressed(view, &QAbstractItemView::pressed);
-            QSignalSpy clicked(view, &QAbstractItemView::clicked);
-            const QPoint cell = view->visualRect(model.index(0, 0)).center();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-            const int expected = view == grid ? 0 : 1;
-            QCOMPARE(pressed.size(), expected);
-            QCOMPARE(clicked.size(), expected);
+        for (CImageTable* view : {grid, &plain}) {
+            QSignalSpy chosen(view, &CImageTable::signal_selectEmoticon);
+            const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(chosen.size(), view == grid ? 0 : 1);
         }
     }
 };
