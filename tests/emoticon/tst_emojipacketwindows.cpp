@@ -14,7 +14,9 @@
 #include "emoticon/EmoticonModal.h"
 #include "emoticon/EmotionDetail.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -124,6 +126,12 @@ class TestEmojiPacketWindows : public QObject
         ++m_heldLists;
         QTRY_COMPARE_WITH_TIMEOUT(m_service.service().requestsTo(LIST).size(), m_heldLists, 20000);
         emit platform()->signal_GetSelfEmojiPacket(0, added);
+    }
+
+    void changeLanguage()
+    {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_window, &change);
     }
 
     int state(const View* list, int row) const { return rowIndex(list, row).data(View::ROLE_STATE).toInt(); }
@@ -307,6 +315,9 @@ private slots:
         // Back on the manager page keeps it while the last answer was empty.
         child<CPushButtonIconEx>("btnBack")->click();
         QCOMPARE(currentPage(), QStringLiteral("noEmojiePacketPage"));
+        // A language change titles the empty page as not being the list of all packets.
+        changeLanguage();
+        QCOMPARE(child<QLabel>("lbltitle")->text(), QObject::tr("manageEmojisAdded"));
     }
 
     void removingTheLastAddedPacket()
@@ -347,6 +358,8 @@ private slots:
         QCOMPARE(m_window->windowTitle(), a.packetName);
         emit platform()->signal_PacketDetail(0, a);
         QCOMPARE(child<QLabel>("lblEmotionName")->text(), a.packetName);
+        changeLanguage();
+        QCOMPARE(m_window->windowTitle(), a.packetName);
 
         child<CPushButtonIconEx>("btnBack")->click();
         QCOMPARE(currentPage(), QString::fromLatin1(fromAdded ? "removePage" : "addPage"));
@@ -441,7 +454,7 @@ private slots:
         if (translator.load(QStringLiteral("Resources/Language/IM_%1.qm").arg(language)))
             QCoreApplication::installTranslator(&translator);
         const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
-        EmojiPacketDetail a = packetWith("A", 0, 0);
+        EmojiPacketDetail a = packetWith("A", 0, 0, 10);
         a.packetName = QStringLiteral("小塔的日常");
         a.introduction = QStringLiteral("上班路上的小塔，一天的好心情");
         a.description = QStringLiteral("小塔陪你上班、开会、加班和下班，十六个动态表情。");
@@ -471,6 +484,23 @@ private slots:
         shoot(QStringLiteral("EmotionDetail-add"));
         emit platform()->signal_downloadPackageProgress(QStringLiteral("A"), 2, 5);
         shoot(QStringLiteral("EmotionDetail-downloading"));
+        // The thumbnails arrive: round faces in a few colours.
+        const QStringList colours{"#f6c344", "#34bb9c", "#f0806b", "#6aa6f8"};
+        for (int n = 0; n < a.emojis.size(); ++n) {
+            QImage face(64, 64, QImage::Format_ARGB32);
+            face.fill(Qt::transparent);
+            QPainter painter(&face);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(QColor(colours.at(n % colours.size())));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(4, 4, 56, 56);
+            painter.end();
+            QVERIFY(face.save(packetFolder("A") + a.emojis.at(n).thumbnailName));
+        }
+        emit platform()->signal_downloadPackageThumbnailsFinish(QStringLiteral("A"), true);
+        // The grid lays its cells out on a timer of its own; the shot must not wait for it.
+        m_window->findChild<CImageTable*>()->doItemsLayout();
+        shoot(QStringLiteral("EmotionDetail-grid"));
         QCoreApplication::removeTranslator(&translator);
     }
 
