@@ -905,6 +905,13 @@
     </message>
 </context>
 <context>
+    <name>CloudEmoticonManagerWidget</name>
+    <message>
+        <source>CloudEmoticonManagerWidget</source>
+        <translation>Emoji packet manager</translation>
+    </message>
+</context>
+<context>
     <name>ComboboxEx</name>
     <message>
         <source>notaddnewreply</source>
@@ -931,6 +938,13 @@
     <message>
         <source>该投票已删除</source>
         <translation>This vote has been deleted</translation>
+    </message>
+</context>
+<context>
+    <name>EmotionDetail</name>
+    <message>
+        <source>EmotionDetail</source>
+        <translation>Emoji packet detail</translation>
     </message>
 </context>
 <context>
@@ -2045,6 +2059,54 @@
     <message>
         <source>pellowPhoto</source>
         <translation>PellowPhoto</translation>
+    </message>
+    <message>
+        <source>add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>Added</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>addemotion</source>
+        <translation>Add emojis</translation>
+    </message>
+    <message>
+        <source>manageEmojisAdded</source>
+        <translation>Manage added emojis</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>manager</source>
+        <translation>Manage</translation>
+    </message>
+    <message>
+        <source>noEmojiPacket</source>
+        <translation>No emoji packets yet</translation>
+    </message>
+    <message>
+        <source>noEmojiPacketAdded</source>
+        <translation>You have not added any emoji packets yet</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>notexecuteoperation</source>
+        <translation>You are offline; this cannot be done now</translation>
     </message>
 </context>
 <context>

@@ -905,6 +905,13 @@
     </message>
 </context>
 <context>
+    <name>CloudEmoticonManagerWidget</name>
+    <message>
+        <source>CloudEmoticonManagerWidget</source>
+        <translation>表情包管理</translation>
+    </message>
+</context>
+<context>
     <name>ComboboxEx</name>
     <message>
         <source>notaddnewreply</source>
@@ -931,6 +938,13 @@
     <message>
         <source>该投票已删除</source>
         <translation>该投票已删除</translation>
+    </message>
+</context>
+<context>
+    <name>EmotionDetail</name>
+    <message>
+        <source>EmotionDetail</source>
+        <translation>表情包详情</translation>
     </message>
 </context>
 <context>
@@ -2045,6 +2059,54 @@
     <message>
         <source>pellowPhoto</source>
         <translation>Pellow图片</translation>
+    </message>
+    <message>
+        <source>add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>已添加</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>addemotion</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>manageEmojisAdded</source>
+        <translation>管理已添加表情</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>manager</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>noEmojiPacket</source>
+        <translation>暂无表情包</translation>
+    </message>
+    <message>
+        <source>noEmojiPacketAdded</source>
+        <translation>当前未添加表情包哦</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>notexecuteoperation</source>
+        <translation>当前处于离线状态，无法执行该操作</translation>
     </message>
 </context>
 <context>
