@@ -3,16 +3,14 @@
 #include "common/DpiScale.h"
 #include "constants/StyleConstants.h"
 #include "ctrls/CBaseFormEx.h"
-#include "ctrls/CIconButtonEx.h"
-#include "ctrls/CMacMinMaxButton.h"
 #include "vote/DeleteStatusWidget.h"
 #include "vote/VoteInfoWidget.h"
+#include "vote/VoteWindowParts.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -40,7 +38,7 @@ VoteDetailWidget* VoteDetailWidget::existing()
 }
 
 VoteDetailWidget::VoteDetailWidget(QWidget* parent)
-    : QWidget(parent)
+    : VoteWindowBase(parent)
 {
     setupUi();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -64,54 +62,8 @@ VoteDetailWidget::~VoteDetailWidget()
 void VoteDetailWidget::setupUi()
 {
     setObjectName(QStringLiteral("VoteDetailWidget"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    backgroundWidget = new CBaseFormEx(this);
-    backgroundWidget->setObjectName(QStringLiteral("backgroundWidget"));
+    QVBoxLayout* backLayout = buildFrame(35, 3, 3, 3, 3);
     backgroundWidget->setMinimumSize(586, 486);
-    outer->addWidget(backgroundWidget);
-    auto* backLayout = new QVBoxLayout(backgroundWidget);
-    backLayout->setContentsMargins(3, 3, 3, 3);
-    backLayout->setSpacing(0);
-
-    titleWidget = new QWidget(backgroundWidget);
-    titleWidget->setObjectName(QStringLiteral("titleWidget"));
-    titleWidget->setFixedHeight(35);
-    auto* titleLayout = new QHBoxLayout(titleWidget);
-    titleLayout->setContentsMargins(5, 0, 5, 0);
-    titleLayout->setSpacing(0);
-    auto* widget13 = new QWidget(titleWidget);
-    widget13->setObjectName(QStringLiteral("widget13"));
-    widget13->setFixedWidth(48);
-    auto* leftLayout = new QHBoxLayout(widget13);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    macMinMaxWidget = new CMacMinMaxButton(widget13);
-    macMinMaxWidget->setObjectName(QStringLiteral("macMinMaxWidget"));
-    leftLayout->addWidget(macMinMaxWidget);
-    titleLayout->addWidget(widget13);
-    titleLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    titleLabel = new QLabel(titleWidget);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLayout->addWidget(titleLabel);
-    titleLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* widget12 = new QWidget(titleWidget);
-    widget12->setObjectName(QStringLiteral("widget12"));
-    widget12->setFixedWidth(48);
-    auto* rightLayout = new QHBoxLayout(widget12);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    btnMin = new CIconButtonEx(widget12);
-    btnMin->setObjectName(QStringLiteral("btnMin"));
-    btnMin->setFixedSize(24, 24);
-    rightLayout->addWidget(btnMin);
-    btnClose = new CIconButtonEx(widget12);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setFixedSize(24, 24);
-    rightLayout->addWidget(btnClose);
-    titleLayout->addWidget(widget12);
-    backLayout->addWidget(titleWidget);
-
     stackedWidget = new QStackedWidget(backgroundWidget);
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
     backLayout->addWidget(stackedWidget);
@@ -207,23 +159,13 @@ void VoteDetailWidget::setupUi()
 
 void VoteDetailWidget::retranslateUi()
 {
-    setWindowTitle(tr("投票详情"));
-    titleLabel->setText(tr("投票详情"));
+    retranslateFrame(tr("投票详情"));
     label->setText(tr("系统繁忙，该功能临时关闭"));
-    btnClose->setToolTip(QObject::tr("close"));
-    btnMin->setToolTip(QObject::tr("min"));
 }
 
 void VoteDetailWidget::initConnect()
 {
-    scrollArea->installEventFilter(this);
-    btnClose->setIconText(QString(QChar(0xE62C)), 12, 3);
-    btnMin->setIconText(QString(QChar(0xE62A)), 12, 2);
-    macMinMaxWidget->hide();
-    connect(macMinMaxWidget, &CMacMinMaxButton::closeClicked, this, &VoteDetailWidget::slot_close);
-    connect(macMinMaxWidget, &CMacMinMaxButton::minClicked, this, &VoteDetailWidget::slot_min);
-    connect(btnClose, &CIconButtonEx::clicked, this, &VoteDetailWidget::slot_close);
-    connect(btnMin, &CIconButtonEx::clicked, this, &VoteDetailWidget::slot_min);
+    initFrame(scrollArea);
     connectCard();
 }
 
@@ -288,33 +230,6 @@ void VoteDetailWidget::showServiceUnavailable()
     stackedWidget->setCurrentIndex(2);
 }
 
-void VoteDetailWidget::showWindow()
-{
-    VoteWindowParts::showWindow(this);
-}
-
-void VoteDetailWidget::showMask()
-{
-    VoteWindowParts::showMask(m_pMaskWidget, backgroundWidget,
-                              m_strPanelStyle.arg(QStringLiteral("0,0,0")).arg(102));
-}
-
-void VoteDetailWidget::slot_closeMask()
-{
-    if (m_pMaskWidget)
-        m_pMaskWidget->hide();
-}
-
-void VoteDetailWidget::slot_close()
-{
-    close();
-}
-
-void VoteDetailWidget::slot_min()
-{
-    showMinimized();
-}
-
 void VoteDetailWidget::slot_deleteVote(const QString& strVoteId)
 {
     showDeletedVote(strVoteId, m_strVoteTitle);
@@ -331,34 +246,9 @@ void VoteDetailWidget::slot_voteFailed(const QString&, int nStatusCode)
     VoteWindowParts::showNotice(infoPage, VoteWindowParts::failureText(nStatusCode, QStringLiteral("vote")));
 }
 
-bool VoteDetailWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == scrollArea)
-        VoteWindowParts::styleScrollBar(scrollArea, event);
-    return QWidget::eventFilter(watched, event);
-}
-
 void VoteDetailWidget::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    VoteWindowBase::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
-}
-
-void VoteDetailWidget::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.press(this, event);
-    QWidget::mousePressEvent(event);
-}
-
-void VoteDetailWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-    QWidget::mouseMoveEvent(event);
-}
-
-void VoteDetailWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release(event);
-    QWidget::mouseReleaseEvent(event);
 }

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "records/VoteData.h"
-#include "vote/VoteWindowParts.h"
+#include "vote/VoteWindowBase.h"
 
 #include <QString>
-#include <QWidget>
 
-class CBaseFormEx;
-class CIconButtonEx;
-class CMacMinMaxButton;
 class DeleteStatusWidget;
 class QGridLayout;
 class QLabel;
@@ -17,7 +13,7 @@ class QStackedWidget;
 class VoteInfoWidget;
 
 // One vote in a window of its own, unfolded; or its deleted page, or the overload page.
-class VoteDetailWidget : public QWidget
+class VoteDetailWidget : public VoteWindowBase
 {
     Q_OBJECT
 
@@ -31,25 +27,16 @@ public:
     void setVoteInfo(const VoteInfoData& voteInfo);
     void showDeletedVote(const QString& voteId, const QString& title);
     void showServiceUnavailable();
-    void showWindow();
-    void showMask();
     int currentPage() const;
     VoteInfoWidget* card() const { return voteInfoWidget; }
 
 public slots:
-    void slot_closeMask();
-    void slot_close();
-    void slot_min();
     void slot_deleteVote(const QString& strVoteId);
     void slot_deleteVoteFailed(const QString& strVoteId, int nStatusCode);
     void slot_voteFailed(const QString& strVoteId, int nStatusCode);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     explicit VoteDetailWidget(QWidget* parent = nullptr);
@@ -59,12 +46,6 @@ private:
     void connectCard();
     void initStyle();
 
-    CBaseFormEx* backgroundWidget = nullptr;
-    QWidget* titleWidget = nullptr;
-    CMacMinMaxButton* macMinMaxWidget = nullptr;
-    QLabel* titleLabel = nullptr;
-    CIconButtonEx* btnMin = nullptr;
-    CIconButtonEx* btnClose = nullptr;
     QStackedWidget* stackedWidget = nullptr;
     QWidget* infoPage = nullptr;
     QScrollArea* scrollArea = nullptr;
@@ -81,10 +62,8 @@ private:
     QLabel* label_2 = nullptr;
     QLabel* label = nullptr;
 
-    VoteWindowParts::Drag m_drag;
     QString m_strCurrentVoteId;
     QString m_strVoteTitle;
-    QWidget* m_pMaskWidget = nullptr;
     QString m_strPageStyle;
     QString m_strPanelStyle;
 };

@@ -5,12 +5,11 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "ctrls/CBaseFormEx.h"
-#include "ctrls/CIconButtonEx.h"
-#include "ctrls/CMacMinMaxButton.h"
 #include "http/HttpVote.h"
 #include "vote/VoteIcons.h"
 #include "vote/VoteListWidget.h"
 #include "vote/VoteManager.h"
+#include "vote/VoteWindowParts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,7 +50,7 @@ VoteWidget* VoteWidget::existing()
 }
 
 VoteWidget::VoteWidget(QWidget* parent)
-    : QWidget(parent)
+    : VoteWindowBase(parent)
 {
     // Set first: the participated list starts loading while the window is built.
     s_instance = this;
@@ -75,7 +74,6 @@ VoteWidget::VoteWidget(QWidget* parent)
         "QPushButton:!checked:hover{color:rgba(%7, %8);background-color:rgba(%9, %10); border-style:none;}");
     m_strPageStyle = QStringLiteral("QWidget{background: rgba(%1, %2);border-style:none;}");
     m_strRetryStyle = QStringLiteral("QPushButton{color: rgba(%1, %2);}");
-    m_strMaskStyle = QStringLiteral("QWidget{background-color: rgba(%1, %2)}");
     connect(MainSignalSender::getInstance(), &MainSignalSender::signal_skinChange, this, &VoteWidget::slot_skinChange);
     initConnect();
     initStyle();
@@ -91,52 +89,8 @@ VoteWidget::~VoteWidget()
 void VoteWidget::setupUi()
 {
     setObjectName(QStringLiteral("VoteWidget"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    backgroundWidget = new CBaseFormEx(this);
-    backgroundWidget->setObjectName(QStringLiteral("backgroundWidget"));
+    QVBoxLayout* backLayout = buildFrame(38, 1, 1, 3, 1);
     backgroundWidget->setMinimumSize(726, 486);
-    outer->addWidget(backgroundWidget);
-    auto* backLayout = new QVBoxLayout(backgroundWidget);
-    backLayout->setContentsMargins(1, 1, 3, 1);
-    backLayout->setSpacing(0);
-
-    titleWidget = new QWidget(backgroundWidget);
-    titleWidget->setObjectName(QStringLiteral("titleWidget"));
-    titleWidget->setFixedHeight(38);
-    auto* titleLayout = new QHBoxLayout(titleWidget);
-    titleLayout->setContentsMargins(5, 0, 5, 0);
-    titleLayout->setSpacing(0);
-    auto* widget13 = new QWidget(titleWidget);
-    widget13->setObjectName(QStringLiteral("widget13"));
-    widget13->setFixedWidth(48);
-    auto* leftTitle = new QHBoxLayout(widget13);
-    leftTitle->setContentsMargins(0, 0, 0, 0);
-    macMinMaxWidget = new CMacMinMaxButton(widget13);
-    macMinMaxWidget->setObjectName(QStringLiteral("macMinMaxWidget"));
-    leftTitle->addWidget(macMinMaxWidget);
-    titleLayout->addWidget(widget13);
-    titleLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    titleLabel = new QLabel(titleWidget);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLayout->addWidget(titleLabel);
-    titleLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* widget12 = new QWidget(titleWidget);
-    widget12->setObjectName(QStringLiteral("widget12"));
-    widget12->setFixedWidth(48);
-    auto* rightTitle = new QHBoxLayout(widget12);
-    rightTitle->setContentsMargins(0, 0, 0, 0);
-    rightTitle->setSpacing(0);
-    btnMin = new CIconButtonEx(widget12);
-    btnMin->setObjectName(QStringLiteral("btnMin"));
-    btnMin->setFixedSize(24, 24);
-    rightTitle->addWidget(btnMin);
-    btnClose = new CIconButtonEx(widget12);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setFixedSize(24, 24);
-    rightTitle->addWidget(btnClose);
-    titleLayout->addWidget(widget12);
-    backLayout->addWidget(titleWidget);
 
     auto* bodyLayout = new QHBoxLayout;
     bodyLayout->setSpacing(0);
@@ -221,26 +175,16 @@ void VoteWidget::setupUi()
 
 void VoteWidget::retranslateUi()
 {
-    setWindowTitle(tr("投票"));
-    titleLabel->setText(tr("投票"));
+    retranslateFrame(tr("投票"));
     voteButton->setText(tr("发起投票"));
     myParticipatedVote->setText(tr("我参与的投票"));
     myLaunchedVote->setText(tr("我发起的投票"));
     retryBtn->setText(tr("重试"));
-    btnClose->setToolTip(QObject::tr("close"));
-    btnMin->setToolTip(QObject::tr("min"));
 }
 
 void VoteWidget::initConnect()
 {
-    scrollArea->installEventFilter(this);
-    btnClose->setIconText(QString(QChar(0xE62C)), 12, 3);
-    btnMin->setIconText(QString(QChar(0xE62A)), 12, 2);
-    macMinMaxWidget->hide();
-    connect(macMinMaxWidget, &CMacMinMaxButton::closeClicked, this, &VoteWidget::slot_close);
-    connect(macMinMaxWidget, &CMacMinMaxButton::minClicked, this, &VoteWidget::slot_min);
-    connect(btnClose, &CIconButtonEx::clicked, this, &VoteWidget::slot_close);
-    connect(btnMin, &CIconButtonEx::clicked, this, &VoteWidget::slot_min);
+    initFrame(scrollArea);
     connect(voteButton, &QPushButton::clicked, this, &VoteWidget::slot_launchVote);
     connect(myParticipatedVote, &QPushButton::clicked, this, &VoteWidget::slot_myParticipatedVoteClicked);
     connect(myLaunchedVote, &QPushButton::clicked, this, &VoteWidget::slot_myLaunchedVoteClicked);
@@ -279,11 +223,6 @@ void VoteWidget::showVoteButtonStyle()
         m_strVoteButtonStyle.arg(accent, QStringLiteral("#ffffff")) + m_strVoteButtonHoverStyle.arg(accent)
         + m_strVoteButtonPressedStyle.arg(accent)
         + m_strVoteButtonDisabledStyle.arg(QStringLiteral("200,200,200")).arg(255)));
-}
-
-void VoteWidget::showWindow()
-{
-    VoteWindowParts::showWindow(this);
 }
 
 void VoteWidget::showMyParticipatedVotes()
@@ -526,60 +465,14 @@ void VoteWidget::showNoVote()
     stackedWidget->setCurrentIndex(1);
 }
 
-void VoteWidget::showMask()
-{
-    VoteWindowParts::showMask(m_pMaskWidget, backgroundWidget, m_strMaskStyle.arg(QStringLiteral("0,0,0")).arg(102));
-}
-
-void VoteWidget::slot_closeMask()
-{
-    if (m_pMaskWidget)
-        m_pMaskWidget->hide();
-}
-
 void VoteWidget::slot_skinChange(const SysUIData&)
 {
     showVoteButtonStyle();
 }
 
-void VoteWidget::slot_close()
-{
-    close();
-}
-
-void VoteWidget::slot_min()
-{
-    showMinimized();
-}
-
-bool VoteWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == scrollArea)
-        VoteWindowParts::styleScrollBar(scrollArea, event);
-    return QWidget::eventFilter(watched, event);
-}
-
 void VoteWidget::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    VoteWindowBase::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
-}
-
-void VoteWidget::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.press(this, event);
-    QWidget::mousePressEvent(event);
-}
-
-void VoteWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-    QWidget::mouseMoveEvent(event);
-}
-
-void VoteWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release(event);
-    QWidget::mouseReleaseEvent(event);
 }

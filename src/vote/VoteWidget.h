@@ -2,15 +2,11 @@
 
 #include "records/SysUIData.h"
 #include "records/VoteData.h"
-#include "vote/VoteWindowParts.h"
+#include "vote/VoteWindowBase.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
-class CBaseFormEx;
-class CIconButtonEx;
-class CMacMinMaxButton;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -19,7 +15,7 @@ class VoteListWidget;
 
 // The vote centre: the votes the user took part in and those the user launched, loaded
 // page by page as vote cards, and the button that launches a new vote.
-class VoteWidget : public QWidget
+class VoteWidget : public VoteWindowBase
 {
     Q_OBJECT
 
@@ -31,11 +27,9 @@ public:
     static VoteWidget* existing();
     ~VoteWidget() override;
 
-    void showWindow();
     void showMyParticipatedVotes();
     void showMyLaunchedVotes();
     void openVote(const QString& voteId);
-    void showMask();
 
     int listType() const { return m_nVoteListType; }
     int currentPage() const { return m_nCurPage; }
@@ -45,10 +39,7 @@ public:
     VoteListWidget* voteList() const { return voteListWidget; }
 
 public slots:
-    void slot_closeMask();
     void slot_skinChange(const SysUIData& skin);
-    void slot_close();
-    void slot_min();
     void slot_launchVote();
     void slot_myParticipatedVoteClicked();
     void slot_myLaunchedVoteClicked();
@@ -65,11 +56,7 @@ public slots:
                                   int nStatusCode);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     explicit VoteWidget(QWidget* parent = nullptr);
@@ -85,12 +72,6 @@ private:
     void showResultPicture(const QString& relativePath);
     void stopLoadingMovie();
 
-    CBaseFormEx* backgroundWidget = nullptr;
-    QWidget* titleWidget = nullptr;
-    CMacMinMaxButton* macMinMaxWidget = nullptr;
-    QLabel* titleLabel = nullptr;
-    CIconButtonEx* btnMin = nullptr;
-    CIconButtonEx* btnClose = nullptr;
     QWidget* leftWidget = nullptr;
     QPushButton* voteButton = nullptr;
     QPushButton* myParticipatedVote = nullptr;
@@ -105,14 +86,12 @@ private:
     QLabel* resultTextLabel = nullptr;
     QPushButton* retryBtn = nullptr;
 
-    VoteWindowParts::Drag m_drag;
     int m_nVoteListType = 0;
     int m_nCurPage = 0;
     bool m_bAllLoaded = false;
     bool m_bLoading = false;
     QString m_strOpenVoteId;
     int m_nLoadedCount = 0;
-    QWidget* m_pMaskWidget = nullptr;
 
     QString m_strTitleStyle;
     QString m_strBackgroundStyle;
@@ -124,5 +103,4 @@ private:
     QString m_strPageButtonStyle;
     QString m_strPageStyle;
     QString m_strRetryStyle;
-    QString m_strMaskStyle;
 };
