@@ -94,9 +94,11 @@ QGroupBox* radioPair(QWidget* parent, const char* name, QRadioButton*& first, co
     return box;
 }
 
-QWidget* newRow(QWidget* parent, QHBoxLayout*& layout)
+QWidget* newRow(QWidget* parent, QHBoxLayout*& layout, const char* name)
 {
     auto* row = new QWidget(parent);
+    // Named, so the DPI pass reaches the row and what it holds.
+    row->setObjectName(QLatin1String(name));
     layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
@@ -150,6 +152,8 @@ ForceVoteWidget::ForceVoteWidget(QWidget* parent)
     scrollArea->installEventFilter(this);
 
     DpiScale::scaleWidget(this);
+    // The scroll area's viewport is passed over by the pass above.
+    DpiScale::scaleWidget(scrollAreaWidgetContents);
     setStyleSheet(DpiScale::scaleStyleSheet(
         QStringLiteral("QCheckBox,QRadioButton{font: 12px '微软雅黑';color:%1;}").arg(QStringLiteral("#333333"))
         + skinChoiceStyles(CommonFun::getSysUIData())));
@@ -211,7 +215,7 @@ void ForceVoteWidget::setupUi()
     QWidget* content = scrollAreaWidgetContents;
     QHBoxLayout* row = nullptr;
 
-    form->addWidget(newRow(content, row));
+    form->addWidget(newRow(content, row, "titleRow"));
     titleLabel_2 = newLabel(content, "titleLabel_2");
     titleLabel_2->setFixedHeight(30);
     row->addWidget(titleLabel_2);
@@ -222,7 +226,7 @@ void ForceVoteWidget::setupUi()
     row->addStretch();
     form->addWidget(line(content, "label_12"));
 
-    form->addWidget(newRow(content, row));
+    form->addWidget(newRow(content, row, "optionRow"));
     label = newLabel(content, "label");
     label->setMinimumWidth(80);
     label->setMaximumSize(110, 30);
@@ -257,7 +261,7 @@ void ForceVoteWidget::setupUi()
     form->addWidget(line(content, "label_11"));
     form->addSpacing(8);
 
-    form->addWidget(newRow(content, row));
+    form->addWidget(newRow(content, row, "modeRow"));
     voteModelLabel = newLabel(content, "voteModelLabel");
     row->addWidget(voteModelLabel);
     groupBox = radioPair(content, "groupBox", singleSelectRadio, "singleSelectRadio", multiSelectRadio,
@@ -281,7 +285,7 @@ void ForceVoteWidget::setupUi()
     row->addWidget(itemDescriptionLabel);
     row->addStretch();
 
-    form->addWidget(newRow(content, row));
+    form->addWidget(newRow(content, row, "endTimeRow"));
     label_5 = newLabel(content, "label_5");
     row->addWidget(label_5);
     auto* widget_5 = new QWidget(content);
@@ -321,8 +325,7 @@ void ForceVoteWidget::setupUi()
     row->addWidget(labMinute);
     row->addStretch();
 
-    widget_9 = newRow(content, row);
-    widget_9->setObjectName(QStringLiteral("widget_9"));
+    widget_9 = newRow(content, row, "widget_9");
     form->addWidget(widget_9);
     QLabel* label_2 = newLabel(widget_9, "label_2");
     label_2->setFixedWidth(50);
@@ -334,15 +337,14 @@ void ForceVoteWidget::setupUi()
     row->addWidget(label_14);
     row->addStretch();
 
-    form->addWidget(newRow(content, row));
+    form->addWidget(newRow(content, row, "resultRow"));
     label_6 = newLabel(content, "label_6");
     row->addWidget(label_6);
     row->addWidget(radioPair(content, "groupBox_2", votePeopleSeeRadio, "votePeopleSeeRadio", everySeeRadio,
                              "everySeeRadio", 20));
     row->addStretch();
 
-    widget_7 = newRow(content, row);
-    widget_7->setObjectName(QStringLiteral("widget_7"));
+    widget_7 = newRow(content, row, "widget_7");
     form->addWidget(widget_7);
     labPrivate = newLabel(widget_7, "labPrivate");
     row->addWidget(labPrivate);
@@ -350,8 +352,7 @@ void ForceVoteWidget::setupUi()
                              "makePublicRadio", 17));
     row->addStretch();
 
-    shareModeWidget = newRow(content, row);
-    shareModeWidget->setObjectName(QStringLiteral("shareModeWidget"));
+    shareModeWidget = newRow(content, row, "shareModeWidget");
     form->addWidget(shareModeWidget);
     label_7 = newLabel(shareModeWidget, "label_7");
     row->addWidget(label_7);

@@ -79,7 +79,8 @@ void VoteDetailWidget::setupUi()
     voteInfoWrapWidget = new QWidget;
     voteInfoWrapWidget->setObjectName(QStringLiteral("voteInfoWrapWidget"));
     voteInfoWrapLayout = new QGridLayout(voteInfoWrapWidget);
-    voteInfoWrapLayout->setContentsMargins(20, 20, 0, 20);
+    // Inside the scroll area's viewport, which the window's DPI pass leaves alone.
+    voteInfoWrapLayout->setContentsMargins(DpiScale::scaleMargins(20, 20, 0, 20));
     voteInfoWidget = new VoteInfoWidget(voteInfoWrapWidget);
     voteInfoWidget->setObjectName(QStringLiteral("voteInfoWidget"));
     voteInfoWrapLayout->addWidget(voteInfoWidget, 0, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -199,7 +200,6 @@ void VoteDetailWidget::setVoteInfo(const VoteInfoData& voteInfo)
     if (voteInfoWidget->isDeleted()) {
         auto* fresh = new VoteInfoWidget(voteInfoWrapWidget);
         fresh->setObjectName(QStringLiteral("voteInfoWidget"));
-        DpiScale::scaleWidget(fresh);
         delete voteInfoWrapLayout->replaceWidget(voteInfoWidget, fresh);
         voteInfoWidget->hide();
         voteInfoWidget->deleteLater();

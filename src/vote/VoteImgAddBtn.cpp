@@ -16,7 +16,8 @@ VoteImgAddBtn::VoteImgAddBtn(QWidget* parent)
     m_strGlyphStyle = QStringLiteral("QLabel#label{background:transparent;color: %1;font: 19px;}");
     label->setFont(CommonFun::getIconFont());
     label->setText(QString(QChar(0xE691)));
-    setGlyphColour(CommonFun::getSysUIData().getSecondaryTextColor());
+    // The form's DPI pass scales this first sheet; later ones are scaled here.
+    label->setStyleSheet(m_strGlyphStyle.arg(CommonFun::getSysUIData().getSecondaryTextColor()));
     installEventFilter(this);
 }
 

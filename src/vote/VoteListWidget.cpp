@@ -1,5 +1,6 @@
 #include "vote/VoteListWidget.h"
 
+#include "common/DpiScale.h"
 #include "vote/VoteInfoWidget.h"
 
 #include <QHBoxLayout>
@@ -10,6 +11,9 @@ VoteListWidget::VoteListWidget(QWidget* parent)
     : QWidget(parent)
 {
     setupUi();
+    // It lives in a scroll area's viewport, which a window's DPI pass leaves alone; the
+    // cards scale themselves.
+    DpiScale::scaleOwnContents(this);
 }
 
 void VoteListWidget::setupUi()

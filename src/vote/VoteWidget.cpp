@@ -203,7 +203,8 @@ void VoteWidget::initStyle()
     titleLabel->setStyleSheet(m_strTitleStyle);
     backgroundWidget->setStyleSheet(m_strBackgroundStyle);
     leftWidget->setStyleSheet(m_strLeftStyle.arg(QStringLiteral("60,61,64")).arg(255));
-    showVoteButtonStyle();
+    // The window's DPI pass scales this first sheet.
+    voteButton->setStyleSheet(voteButtonSheet());
     voteButton->setIcon(CommonFun::getIconFontPixmap(QString(QChar(0xE61A)), Qt::white, QSize(30, 30), 16));
     const QString pageSheet = m_strPageButtonStyle.arg(QStringLiteral("255,255,255"), QStringLiteral("127"),
                                                        QStringLiteral("255,255,255"), QStringLiteral("255"),
@@ -216,13 +217,12 @@ void VoteWidget::initStyle()
     retryBtn->setStyleSheet(m_strRetryStyle.arg(QStringLiteral("36,126,255")).arg(255));
 }
 
-void VoteWidget::showVoteButtonStyle()
+QString VoteWidget::voteButtonSheet() const
 {
     const QString accent = CommonFun::getSysUIData().getAccentColor();
-    voteButton->setStyleSheet(DpiScale::scaleStyleSheet(
-        m_strVoteButtonStyle.arg(accent, QStringLiteral("#ffffff")) + m_strVoteButtonHoverStyle.arg(accent)
+    return m_strVoteButtonStyle.arg(accent, QStringLiteral("#ffffff")) + m_strVoteButtonHoverStyle.arg(accent)
         + m_strVoteButtonPressedStyle.arg(accent)
-        + m_strVoteButtonDisabledStyle.arg(QStringLiteral("200,200,200")).arg(255)));
+        + m_strVoteButtonDisabledStyle.arg(QStringLiteral("200,200,200")).arg(255);
 }
 
 void VoteWidget::showMyParticipatedVotes()
@@ -467,7 +467,7 @@ void VoteWidget::showNoVote()
 
 void VoteWidget::slot_skinChange(const SysUIData&)
 {
-    showVoteButtonStyle();
+    voteButton->setStyleSheet(DpiScale::scaleStyleSheet(voteButtonSheet()));
 }
 
 void VoteWidget::changeEvent(QEvent* event)

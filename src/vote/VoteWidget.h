@@ -64,7 +64,7 @@ private:
     void retranslateUi();
     void initConnect();
     void initStyle();
-    void showVoteButtonStyle();
+    QString voteButtonSheet() const;
     void loadList(int nType);
     void getVoteList(int nPageNo, int nPageSize, int nType);
     void showLoading();

@@ -1,6 +1,7 @@
 #include "../appcore/TestPluginFolder.h"
 #include "../http/ServiceDouble.h"
 #include "VoteFixture.h"
+#include "WindowShots.h"
 #include "plugins/TestPluginProbe.h"
 
 #include "appcore/MainEventProcess.h"
@@ -27,7 +28,10 @@
 #include <QLabel>
 #include <QSet>
 #include <QSignalSpy>
+#include <QDir>
+#include <QImage>
 #include <QStackedWidget>
+#include <QTranslator>
 
 #include <atomic>
 
@@ -570,6 +574,53 @@ private slots:
         detail->close();
         ServiceDouble::settle(2);
         QVERIFY(!row->optionDetail());
+    }
+
+    // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI) writes the
+    // vote centre with cards, the composer with a picture option being uploaded and the
+    // detail window's deleted page; without it the test only checks that each paints.
+    void windowShots()
+    {
+        const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        // The icon font and the skin's pictures are found from the installed folder.
+        const QString working = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        QTranslator translator;
+        if (!folder.isEmpty() && translator.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_%1.qm")
+                                                     .arg(qEnvironmentVariable("VEMBRO_SHOT_LANGUAGE", "zh_CN"))))
+            QCoreApplication::installTranslator(&translator);
+        m_total = 3;
+        VoteWidget* centre = loadedCentre(3);
+        QVERIFY(centre);
+        centre->voteList()->openVote(QStringLiteral("p1"));
+        centre->show();
+        QVERIFY(WindowShots::shoot(centre, folder, QStringLiteral("VoteWidget")));
+
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(QStringLiteral("#e8a33d")));
+        const QString path = m_double.home().filePath(QStringLiteral("noodles.png"));
+        QVERIFY(picture.save(path));
+        auto* form = new ForceVoteWidget;
+        form->setShareChoiceVisible(true);
+        form->findChild<CLineEditEx*>(QStringLiteral("lineEdit"))->setText(QStringLiteral("周五聚餐吃什么"));
+        const QList<VoteImgUpLoad*> rows = form->optionRows();
+        rows[0]->findChild<CLineEditEx*>(QStringLiteral("firstChoicelin"))->setText(QStringLiteral("面条"));
+        rows[1]->findChild<CLineEditEx*>(QStringLiteral("firstChoicelin"))->setText(QStringLiteral("米饭"));
+        // Shot while the upload is under way; its failure (the double has no storage) ends it.
+        QSignalSpy ended(rows[0], &VoteImgUpLoad::signal_textChange);
+        rows[0]->uploadFile(path);
+        rows[0]->slot_httpProgress(rows[0]->taskId(), QFileInfo(path).size() / 2, 0);
+        form->show();
+        QVERIFY(WindowShots::shoot(form, folder, QStringLiteral("ForceVoteWidget")));
+        QVERIFY(ended.size() > 0 || ended.wait(15000));
+        form->close();
+
+        VoteDetailWidget* detail = VoteDetailWidget::instance();
+        detail->showDeletedVote(QStringLiteral("v1"), QStringLiteral("午饭吃什么"));
+        detail->show();
+        QVERIFY(WindowShots::shoot(detail, folder, QStringLiteral("VoteDetailWidget-deleted")));
+        QCoreApplication::removeTranslator(&translator);
+        QDir::setCurrent(working);
     }
 };
 
