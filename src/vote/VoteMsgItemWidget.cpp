@@ -127,15 +127,25 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
 void VoteMsgItemWidget::setHostType(int nHostType)
 {
     m_nHostType = nHostType;
-    if (nHostType != 0 && nHostType != 1)
+    // A host window that does not exist yet is not made for this: the window comes with
+    // the first opening then.
+    const bool hostExists = nHostType == 0 ? VoteWidget::existing() != nullptr
+                                           : nHostType == 1 && VoteDetailWidget::existing() != nullptr;
+    if (hostExists)
+        makeOptionDetail();
+}
+
+// One voters window per host kind, reused by every later opening.
+void VoteMsgItemWidget::makeOptionDetail()
+{
+    if (m_nHostType != 0 && m_nHostType != 1)
         return;
-    // One voters window per host kind, reused by every later opening.
-    if (m_pOptionDetail && m_nOptionDetailHost == nHostType)
+    if (m_pOptionDetail && m_nOptionDetailHost == m_nHostType)
         return;
     if (m_pOptionDetail)
         m_pOptionDetail->deleteLater();
-    m_nOptionDetailHost = nHostType;
-    if (nHostType == 0) {
+    m_nOptionDetailHost = m_nHostType;
+    if (m_nHostType == 0) {
         VoteWidget* host = VoteWidget::instance();
         m_pOptionDetail = new VoteOptionDetail(host);
         connect(m_pOptionDetail, &VoteOptionDetail::signal_close, host, &VoteWidget::slot_closeMask);
@@ -162,6 +172,7 @@ void VoteMsgItemWidget::openVoters()
         dialog->activateWindow();
         return;
     }
+    makeOptionDetail();
     auto* request = new HttpVote;
     connect(request, &HttpVote::signal_getVoteUserFinished, this, &VoteMsgItemWidget::slot_getVoteUserFinished);
     request->getVoteUser(m_strVoteId, m_strOptionId, 1, VoteOptionDetail::kServerPageSize);

@@ -27,7 +27,7 @@ public:
     void setOptionInfo(bool bShowResult, bool bCanVote, const VoteOptionData& option, int nVoteNum,
                        bool bShowVoters, QString strVoteId, bool bAlreadyVoted, bool bPictureRow);
     // Stores the host kind: 0 the vote centre list, 1 the vote detail window.
-    // Kind 0 or 1 also makes the row's voters window over that host, once per kind.
+    // Kind 0 or 1 also makes the row's voters window over that host window, once per kind.
     void setHostType(int nHostType);
     VoteOptionDetail* optionDetail() const;
     void setSelected(bool bSelected);
@@ -58,6 +58,7 @@ private:
     void updateView();
     void updateSelectedLook(bool bOn);
     void openVoters();
+    void makeOptionDetail();
 
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QLabel* piclbl = nullptr;
