@@ -1,6 +1,7 @@
 #include "vote/VoteImgUpLoad.h"
 
 #include "common/CUserConfig.h"
+#include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "ctrls/CLineEditEx.h"
 #include "http/CHttpFunNew.h"
@@ -159,11 +160,12 @@ void VoteImgUpLoad::setDeleteBtnVisible(bool bVisible)
 
 void VoteImgUpLoad::slot_uploadPic()
 {
-    const QString startFolder = CUserConfig::getAddPicturePath();
-    const QString path = QFileDialog::getOpenFileName(
-        nullptr, tr("selectpic"),
-        startFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : startFolder,
-        tr("picfiles"));
+    // The user's documents folder until a picture was chosen once.
+    const CUserConfigCache* cache = CommonFun::getUserConfigCache();
+    const QString startFolder = CommonFun::getConfigValue(
+        cache ? cache->m_strConfigIniPath : QString(), QStringLiteral("/defaulOpenPath/addPictruePath"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).toString();
+    const QString path = QFileDialog::getOpenFileName(nullptr, tr("selectpic"), startFolder, tr("picfiles"));
     if (path.isEmpty())
         return;
     CUserConfig::setAddPicturePath(QFileInfo(path).absolutePath());

@@ -247,8 +247,7 @@ private slots:
         QVERIFY(!child<QWidget>(form, "widget_9")->isHidden());
         QCOMPARE(child<QLabel>(form, "label_14")->text(), QStringLiteral("voteEndTimeInvalid"));
         form.slot_forceVote();
-        QTest::qWait(0);
-        QCOMPARE(m_double.requestsTo(CREATE).size(), 0);
+        QVERIFY(!QTest::qWaitFor([this] { return !m_double.requestsTo(CREATE).isEmpty(); }, 300));
         // The next minute is valid again.
         // The combo box reports only a pick from its list.
         auto* minutes = child<ComboboxEx>(form, "minuteCombo");
@@ -422,8 +421,7 @@ private slots:
             auto* failed = progressRow->findChild<QLabel*>(QStringLiteral("labFail"));
             QCOMPARE(!tooLarge->isHidden(), size > 0);
             QCOMPARE(!failed->isHidden(), size == 0);
-            QTest::qWait(0);
-            QCOMPARE(m_double.requestsTo(UPLOAD).size(), 0);
+            QVERIFY(!QTest::qWaitFor([this] { return !m_double.requestsTo(UPLOAD).isEmpty(); }, 300));
             return;
         }
         QVERIFY(!row.isReady());

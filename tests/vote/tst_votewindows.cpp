@@ -318,8 +318,7 @@ private slots:
         QCOMPARE(centre->voteList()->cardCount(), 44);
         const int asked = m_double.requestsTo(LIST).size();
         centre->slot_scrollBarValueChanged(0);
-        QTest::qWait(100);
-        QCOMPARE(m_double.requestsTo(LIST).size(), asked);
+        QVERIFY(!QTest::qWaitFor([&] { return m_double.requestsTo(LIST).size() > asked; }, 500));
     }
 
     void centreFirstPageFailure_data()
@@ -392,8 +391,7 @@ private slots:
                         ->findChild<QWidget*>(QStringLiteral("contentWidget"))->isHidden());
         }
         if (code == 0) {
-            QTest::qWait(100);
-            QVERIFY(m_taker.seen.isEmpty());
+            QVERIFY(!QTest::qWaitFor([this] { return !m_taker.seen.isEmpty(); }, 500));
             if (mode == 3)
                 QVERIFY(!VoteWidget::existing());
             return;
@@ -407,8 +405,7 @@ private slots:
         QCOMPARE(sent.vid, QStringLiteral("v9"));
         QCOMPARE(sent.sm, sharing);
         QVERIFY(!sent.takenTwice);
-        QTest::qWait(50);
-        QCOMPARE(m_taker.seen.size(), 1);
+        QVERIFY(!QTest::qWaitFor([this] { return m_taker.seen.size() > 1; }, 300));
     }
 
     void managerShowsAVote_data()
@@ -498,8 +495,7 @@ private slots:
                 dialog = found;
         }
         QVERIFY(dialog);
-        QTest::qWait(100);
-        QCOMPARE(m_double.requestsTo(VoteFixture::USERS).size(), 0);
+        QVERIFY(!QTest::qWaitFor([this] { return !m_double.requestsTo(VoteFixture::USERS).isEmpty(); }, 500));
     }
 
     void votersAnswers_data()
@@ -549,8 +545,7 @@ private slots:
             QVERIFY(mask->isHidden());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(detail->currentPage(), detailPage, 10000);
-            QTest::qWait(100);
-            QVERIFY(voters->isHidden());
+            QVERIFY(!QTest::qWaitFor([voters] { return !voters->isHidden(); }, 500));
             QCOMPARE(detail->currentPage(), detailPage);
             if (detailPage == 1) {
                 QCOMPARE(detail->currentVoteId(), QStringLiteral("v1"));
