@@ -28,22 +28,25 @@ void VoteImgAddBtn::setupUi()
     setCursor(Qt::PointingHandCursor);
     widget = new QWidget(this);
     widget->setObjectName(QStringLiteral("widget"));
-    widget->setGeometry(0, 0, 50, 50);
+    // Sizes are scaled by the form's DPI pass, positions here.
+    widget->setFixedSize(50, 50);
     widget->setAttribute(Qt::WA_StyledBackground);
     widget->setStyleSheet(QStringLiteral("QWidget#widget{background:#e7eaea;}"));
     label_3 = new QLabel(this);
     label_3->setObjectName(QStringLiteral("label_3"));
-    label_3->setGeometry(0, 0, 50, 50);
+    label_3->setFixedSize(50, 50);
     label_2 = new QLabel(this);
     label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setGeometry(0, 32, 50, 18);
+    label_2->setFixedSize(50, 18);
+    label_2->move(DpiScale::scalePoint(0, 32));
     label_2->setAlignment(Qt::AlignCenter);
     label_2->setStyleSheet(
         QStringLiteral("QLabel{color:#ffffff;font: 11px 'Microsoft Yahei';background:rgba(114,114,115,50);}"));
     label_2->hide();
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(15, 13, 24, 24);
+    label->setFixedSize(24, 24);
+    label->move(DpiScale::scalePoint(15, 13));
     label->setAlignment(Qt::AlignCenter);
     retranslateUi();
     label_2->setText(QStringLiteral(" ") + tr("forceVoteReUpLoad"));
@@ -66,7 +69,6 @@ void VoteImgAddBtn::setImg(const QString& path)
 {
     label->hide();
     const QString readable = CommonFun::getImageRealSuffix(path, path, false);
-    label_3->resize(DpiScale::scaleValue(50), DpiScale::scaleValue(50));
     QPixmap picture(readable);
     if (!picture.isNull())
         picture = picture.scaled(label_3->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
