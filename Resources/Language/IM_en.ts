@@ -1294,6 +1294,133 @@
     </message>
 </context>
 <context>
+    <name>ForceVoteWidget</name>
+    <message>
+        <source>add</source>
+        <translation>Add </translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>disableChatNoVote</source>
+        <translation>You are muted in this group and cannot launch a vote</translation>
+    </message>
+    <message>
+        <source>endTime</source>
+        <translation>End time</translation>
+    </message>
+    <message>
+        <source>forceVoteChoice</source>
+        <translation>Option </translation>
+    </message>
+    <message>
+        <source>forceVoteEveryOneSee</source>
+        <translation>Visible to everyone</translation>
+    </message>
+    <message>
+        <source>forceVoteItem</source>
+        <translation> choices</translation>
+    </message>
+    <message>
+        <source>forceVoteMax</source>
+        <translation>Up to </translation>
+    </message>
+    <message>
+        <source>forceVoteModel</source>
+        <translation> mode</translation>
+    </message>
+    <message>
+        <source>forceVotePeopleSee</source>
+        <translation>Visible after voting</translation>
+    </message>
+    <message>
+        <source>forceVotePermit</source>
+        <translation>Allow </translation>
+    </message>
+    <message>
+        <source>forceVoteResTitle</source>
+        <translation>Enter the vote title (up to 30 characters)</translation>
+    </message>
+    <message>
+        <source>forceVoteResult</source>
+        <translation> results</translation>
+    </message>
+    <message>
+        <source>forceVoteTitle</source>
+        <translation> title</translation>
+    </message>
+    <message>
+        <source>forceVotedeny</source>
+        <translation>No </translation>
+    </message>
+    <message>
+        <source>launch</source>
+        <translation>Launch </translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>multiChoice</source>
+        <translation>Multiple choice</translation>
+    </message>
+    <message>
+        <source>postfail</source>
+        <translation> could not be launched</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>The service is unavailable, please try again later</translation>
+    </message>
+    <message>
+        <source>shareTopic</source>
+        <translation>topic sharing</translation>
+    </message>
+    <message>
+        <source>singleChoice</source>
+        <translation>Single choice</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>Vote</translation>
+    </message>
+    <message>
+        <source>voteAnoynmous</source>
+        <translation>Anonymous</translation>
+    </message>
+    <message>
+        <source>voteChoiceRes</source>
+        <translation>Up to 50 options</translation>
+    </message>
+    <message>
+        <source>voteEndTimeInvalid</source>
+        <translation>The end time cannot be earlier than now</translation>
+    </message>
+    <message>
+        <source>voteHour</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>votePrivace</source>
+        <translation> privacy</translation>
+    </message>
+    <message>
+        <source>votePublic</source>
+        <translation>Public</translation>
+    </message>
+</context>
+<context>
     <name>GrayUpdateMsgBox</name>
     <message>
         <source>忽略</source>
@@ -2108,6 +2235,34 @@
         <source>notexecuteoperation</source>
         <translation>You are offline; this cannot be done now</translation>
     </message>
+    <message>
+        <source>delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>deleteSuccess</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>fail</source>
+        <translation> failed</translation>
+    </message>
+    <message>
+        <source>loadFailedPlease</source>
+        <translation>Loading failed, please</translation>
+    </message>
+    <message>
+        <source>noVote</source>
+        <translation>No votes yet</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>The service is unavailable, please try again later</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>Vote</translation>
+    </message>
 </context>
 <context>
     <name>QuickMsgNoticeWidget</name>
@@ -2497,6 +2652,59 @@
     </message>
 </context>
 <context>
+    <name>VoteDetailWidget</name>
+    <message>
+        <source>投票详情</source>
+        <translation>Vote details</translation>
+    </message>
+    <message>
+        <source>系统繁忙，该功能临时关闭</source>
+        <translation>The system is busy; this function is closed for now</translation>
+    </message>
+</context>
+<context>
+    <name>VoteImgAddBtn</name>
+    <message>
+        <source> 重新上传</source>
+        <translation> Re-upload</translation>
+    </message>
+    <message>
+        <source>forceVoteReUpLoad</source>
+        <translation>Re-upload</translation>
+    </message>
+</context>
+<context>
+    <name>VoteImgUpLoad</name>
+    <message>
+        <source>forceVoteChoice</source>
+        <translation>Option </translation>
+    </message>
+    <message>
+        <source>imgcannotoversix</source>
+        <translation>The picture cannot be 6 MB or larger</translation>
+    </message>
+    <message>
+        <source>pic</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>picfiles</source>
+        <translation>Pictures (*.png *.jpg *.jpeg *.bmp *.gif)</translation>
+    </message>
+    <message>
+        <source>selectpic</source>
+        <translation>Choose a picture</translation>
+    </message>
+    <message>
+        <source>uploadFail</source>
+        <translation> upload failed</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>VoteInfoWidget</name>
     <message>
         <source>发起</source>
@@ -2608,6 +2816,14 @@
         <source>checkoptiondetail</source>
         <translation>See who chose this option</translation>
     </message>
+    <message>
+        <source>offlinenooptiondetail</source>
+        <translation>You are offline and cannot see who chose this option</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
 </context>
 <context>
     <name>VoteOptionDetail</name>
@@ -2685,6 +2901,29 @@
     <message>
         <source>pellowPhoto</source>
         <translation>Picture</translation>
+    </message>
+</context>
+<context>
+    <name>VoteWidget</name>
+    <message>
+        <source>发起投票</source>
+        <translation>Launch vote</translation>
+    </message>
+    <message>
+        <source>我参与的投票</source>
+        <translation>Votes I took part in</translation>
+    </message>
+    <message>
+        <source>我发起的投票</source>
+        <translation>Votes I launched</translation>
+    </message>
+    <message>
+        <source>投票</source>
+        <translation>Votes</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
     </message>
 </context>
 <context>

@@ -1294,6 +1294,133 @@
     </message>
 </context>
 <context>
+    <name>ForceVoteWidget</name>
+    <message>
+        <source>add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>disableChatNoVote</source>
+        <translation>你已被禁言，无法发起投票</translation>
+    </message>
+    <message>
+        <source>endTime</source>
+        <translation>截止时间</translation>
+    </message>
+    <message>
+        <source>forceVoteChoice</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>forceVoteEveryOneSee</source>
+        <translation>所有人可见</translation>
+    </message>
+    <message>
+        <source>forceVoteItem</source>
+        <translation>项</translation>
+    </message>
+    <message>
+        <source>forceVoteMax</source>
+        <translation>最多选</translation>
+    </message>
+    <message>
+        <source>forceVoteModel</source>
+        <translation>方式</translation>
+    </message>
+    <message>
+        <source>forceVotePeopleSee</source>
+        <translation>投票后可见</translation>
+    </message>
+    <message>
+        <source>forceVotePermit</source>
+        <translation>允许</translation>
+    </message>
+    <message>
+        <source>forceVoteResTitle</source>
+        <translation>请输入投票标题（30字以内）</translation>
+    </message>
+    <message>
+        <source>forceVoteResult</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>forceVoteTitle</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>forceVotedeny</source>
+        <translation>不允许</translation>
+    </message>
+    <message>
+        <source>launch</source>
+        <translation>发起</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>multiChoice</source>
+        <translation>多选</translation>
+    </message>
+    <message>
+        <source>postfail</source>
+        <translation>发布失败</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>服务暂不可用，请稍后重试</translation>
+    </message>
+    <message>
+        <source>shareTopic</source>
+        <translation>分享到话题</translation>
+    </message>
+    <message>
+        <source>singleChoice</source>
+        <translation>单选</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>投票</translation>
+    </message>
+    <message>
+        <source>voteAnoynmous</source>
+        <translation>匿名投票</translation>
+    </message>
+    <message>
+        <source>voteChoiceRes</source>
+        <translation>最多50个选项</translation>
+    </message>
+    <message>
+        <source>voteEndTimeInvalid</source>
+        <translation>截止时间不能早于当前时间</translation>
+    </message>
+    <message>
+        <source>voteHour</source>
+        <translation>时</translation>
+    </message>
+    <message>
+        <source>votePrivace</source>
+        <translation>隐私</translation>
+    </message>
+    <message>
+        <source>votePublic</source>
+        <translation>公开投票</translation>
+    </message>
+</context>
+<context>
     <name>GrayUpdateMsgBox</name>
     <message>
         <source>忽略</source>
@@ -2108,6 +2235,34 @@
         <source>notexecuteoperation</source>
         <translation>当前处于离线状态，无法执行该操作</translation>
     </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>deleteSuccess</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>fail</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>loadFailedPlease</source>
+        <translation>加载失败，请</translation>
+    </message>
+    <message>
+        <source>noVote</source>
+        <translation>暂无投票</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>服务暂不可用，请稍后重试</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>投票</translation>
+    </message>
 </context>
 <context>
     <name>QuickMsgNoticeWidget</name>
@@ -2497,6 +2652,59 @@
     </message>
 </context>
 <context>
+    <name>VoteDetailWidget</name>
+    <message>
+        <source>投票详情</source>
+        <translation>投票详情</translation>
+    </message>
+    <message>
+        <source>系统繁忙，该功能临时关闭</source>
+        <translation>系统繁忙，该功能临时关闭</translation>
+    </message>
+</context>
+<context>
+    <name>VoteImgAddBtn</name>
+    <message>
+        <source> 重新上传</source>
+        <translation> 重新上传</translation>
+    </message>
+    <message>
+        <source>forceVoteReUpLoad</source>
+        <translation>重新上传</translation>
+    </message>
+</context>
+<context>
+    <name>VoteImgUpLoad</name>
+    <message>
+        <source>forceVoteChoice</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>imgcannotoversix</source>
+        <translation>图片不能超过6M</translation>
+    </message>
+    <message>
+        <source>pic</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>picfiles</source>
+        <translation>图片文件 (*.png *.jpg *.jpeg *.bmp *.gif)</translation>
+    </message>
+    <message>
+        <source>selectpic</source>
+        <translation>选择图片</translation>
+    </message>
+    <message>
+        <source>uploadFail</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>VoteInfoWidget</name>
     <message>
         <source>发起</source>
@@ -2608,6 +2816,14 @@
         <source>checkoptiondetail</source>
         <translation>查看选项详情</translation>
     </message>
+    <message>
+        <source>offlinenooptiondetail</source>
+        <translation>当前处于离线状态，无法查看选项详情</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
 </context>
 <context>
     <name>VoteOptionDetail</name>
@@ -2685,6 +2901,29 @@
     <message>
         <source>pellowPhoto</source>
         <translation>图片</translation>
+    </message>
+</context>
+<context>
+    <name>VoteWidget</name>
+    <message>
+        <source>发起投票</source>
+        <translation>发起投票</translation>
+    </message>
+    <message>
+        <source>我参与的投票</source>
+        <translation>我参与的投票</translation>
+    </message>
+    <message>
+        <source>我发起的投票</source>
+        <translation>我发起的投票</translation>
+    </message>
+    <message>
+        <source>投票</source>
+        <translation>投票</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>重试</translation>
     </message>
 </context>
 <context>

@@ -37,6 +37,8 @@ public:
     void clearContentLayout();
     void setVoteStatus(int nStatus);
     void setVoteInfoDeleted(QString strVoteId, QString strTitle);
+    // The card shows the deleted look and takes no other vote.
+    bool isDeleted() const { return m_bDeleted; }
     void setSkinStyle();
     // Writes the results text file: the title, then one line per option.
     bool exportResults(const QString& strFilePath) const;

@@ -3,10 +3,15 @@
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
 #include "common/DpiScale.h"
+#include "ctrls/BaseDialogEx.h"
 #include "http/CHttpFunNew.h"
+#include "http/HttpVote.h"
 #include "vote/ProWidget.h"
+#include "vote/VoteDetailWidget.h"
 #include "vote/VoteIcons.h"
+#include "vote/VoteOptionDetail.h"
 #include "vote/VoteOptionPicture.h"
+#include "vote/VoteWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -122,6 +127,84 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
 void VoteMsgItemWidget::setHostType(int nHostType)
 {
     m_nHostType = nHostType;
+    // A host window that does not exist yet is not made for this: the window comes with
+    // the first opening then.
+    const bool hostExists = nHostType == 0 ? VoteWidget::existing() != nullptr
+                                           : nHostType == 1 && VoteDetailWidget::existing() != nullptr;
+    if (hostExists)
+        makeOptionDetail();
+}
+
+// One voters window per host kind, reused by every later opening.
+void VoteMsgItemWidget::makeOptionDetail()
+{
+    if (m_nHostType != 0 && m_nHostType != 1)
+        return;
+    if (m_pOptionDetail && m_nOptionDetailHost == m_nHostType)
+        return;
+    if (m_pOptionDetail)
+        m_pOptionDetail->deleteLater();
+    m_nOptionDetailHost = m_nHostType;
+    if (m_nHostType == 0) {
+        VoteWidget* host = VoteWidget::instance();
+        m_pOptionDetail = new VoteOptionDetail(host);
+        connect(m_pOptionDetail, &VoteOptionDetail::signal_close, host, &VoteWidget::slot_closeMask);
+    } else {
+        VoteDetailWidget* host = VoteDetailWidget::instance();
+        m_pOptionDetail = new VoteOptionDetail(host);
+        connect(m_pOptionDetail, &VoteOptionDetail::signal_close, host, &VoteDetailWidget::slot_closeMask);
+    }
+    m_pOptionDetail->hide();
+}
+
+VoteOptionDetail* VoteMsgItemWidget::optionDetail() const
+{
+    return m_pOptionDetail;
+}
+
+void VoteMsgItemWidget::openVoters()
+{
+    if (!MainEventProcess::isOnline()) {
+        auto* dialog = new BaseDialogEx(nullptr, tr("tip"), tr("offlinenooptiondetail"), 180, 6, 0);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setCloseOnOk(true);
+        dialog->show();
+        dialog->activateWindow();
+        return;
+    }
+    makeOptionDetail();
+    auto* request = new HttpVote;
+    connect(request, &HttpVote::signal_getVoteUserFinished, this, &VoteMsgItemWidget::slot_getVoteUserFinished);
+    request->getVoteUser(m_strVoteId, m_strOptionId, 1, VoteOptionDetail::kServerPageSize);
+}
+
+void VoteMsgItemWidget::slot_getVoteUserFinished(bool bSucced, const QList<VoteOptionSelectInfo>& list, int nCode,
+                                                 int nStatusCode)
+{
+    if (nCode == 1) {
+        if (m_nHostType == 1)
+            VoteDetailWidget::instance()->showDeletedVote(m_strVoteId, m_strVoteTitle);
+        return;
+    }
+    if (!m_pOptionDetail)
+        return;
+    QPoint position;
+    QWidget* host = m_pOptionDetail->parentWidget();
+    if (m_nHostType == 0 && m_nOptionDetailHost == 0) {
+        static_cast<VoteWidget*>(host)->showMask();
+    } else if (m_nHostType == 1 && m_nOptionDetailHost == 1) {
+        static_cast<VoteDetailWidget*>(host)->showMask();
+    } else {
+        host = nullptr;
+    }
+    if (host)
+        position = QPoint((host->width() - m_pOptionDetail->width()) / 2,
+                          (host->height() - m_pOptionDetail->height()) / 2);
+    m_pOptionDetail->setOptionInfo(m_strVoteId, m_optionItem, m_bPictureRow);
+    m_pOptionDetail->showFirstPage(bSucced, list, nStatusCode);
+    m_pOptionDetail->show();
+    m_pOptionDetail->raise();
+    m_pOptionDetail->move(position);
 }
 
 void VoteMsgItemWidget::setSelected(bool bSelected)
@@ -193,6 +276,9 @@ bool VoteMsgItemWidget::eventFilter(QObject* watched, QEvent* event)
             emit signal_OptionSelect(m_strOptionId);
         }
     }
+    if (watched == widget && m_bShowVoters && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        openVoters();
     if (watched == piclbl && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         MainEventProcess::sendBrelinviewShowPicture(m_strPicPath, QStringList{m_strPicPath});

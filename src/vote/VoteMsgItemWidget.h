@@ -5,6 +5,7 @@
 #include "records/VoteData.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -26,7 +27,9 @@ public:
     void setOptionInfo(bool bShowResult, bool bCanVote, const VoteOptionData& option, int nVoteNum,
                        bool bShowVoters, QString strVoteId, bool bAlreadyVoted, bool bPictureRow);
     // Stores the host kind: 0 the vote centre list, 1 the vote detail window.
+    // Kind 0 or 1 also makes the row's voters window over that host window, once per kind.
     void setHostType(int nHostType);
+    VoteOptionDetail* optionDetail() const;
     void setSelected(bool bSelected);
     bool isSelected() const { return m_bSelected; }
 
@@ -41,6 +44,8 @@ signals:
 public slots:
     void slot_skinChange(const SysUIData& skin);
     void slot_downPicDone(const HttpResponseData& repData);
+    void slot_getVoteUserFinished(bool bSucced, const QList<VoteOptionSelectInfo>& list, int nCode = 0,
+                                  int nStatusCode = 200);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +57,8 @@ private:
     void initStyle();
     void updateView();
     void updateSelectedLook(bool bOn);
+    void openVoters();
+    void makeOptionDetail();
 
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QLabel* piclbl = nullptr;
@@ -75,6 +82,8 @@ private:
     bool m_bPictureRow = false;
     QString m_strPicPath;
     int m_nHostType = 0;
-    VoteOptionDetail* m_pOptionDetail = nullptr;
+    // Owned by the host window, which may go first.
+    QPointer<VoteOptionDetail> m_pOptionDetail;
+    int m_nOptionDetailHost = -1;
     QString m_strLabelStyle;
 };

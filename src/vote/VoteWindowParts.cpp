@@ -1,0 +1,43 @@
+#include "vote/VoteWindowParts.h"
+
+#include "ctrls/NoticeWidget.h"
+#include "vote/VoteIcons.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QPixmap>
+#include <QWidget>
+
+namespace VoteWindowParts {
+
+void showNotice(QWidget* over, const QString& text)
+{
+    auto* notice = new NoticeWidget;
+    notice->setNoticeText(text, 2);
+    notice->adjustSize();
+    const QPoint centre = over->mapToGlobal(over->rect().center());
+    notice->move(centre - QPoint(notice->width() / 2, notice->height() / 2));
+    notice->show();
+}
+
+QString failureText(int nStatusCode, const QString& actionKey)
+{
+    if (nStatusCode == 999)
+        return QObject::tr("serviceUnavailableTryAgainLater");
+    if (actionKey == QLatin1String("delete"))
+        return QObject::tr("delete") + QObject::tr("fail");
+    return QObject::tr("vote") + QObject::tr("fail");
+}
+
+void showPicture(QLabel* label, const QString& relativePath, Qt::AspectRatioMode aspect,
+                 Qt::TransformationMode transform)
+{
+    const QString path = VoteIcons::programFile(relativePath);
+    QPixmap picture(path);
+    if (!picture.isNull())
+        picture = picture.scaled(label->size(), aspect, transform);
+    label->setPixmap(picture);
+    label->setProperty("picturePath", path);
+}
+
+} // namespace VoteWindowParts

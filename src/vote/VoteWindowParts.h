@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class QLabel;
+class QWidget;
+
+// Small pieces the vote windows share.
+namespace VoteWindowParts {
+
+// A notice for two seconds, centred over `over`.
+void showNotice(QWidget* over, const QString& text);
+// The notice of a failed action ("delete", "vote"): the overload text for 999.
+QString failureText(int nStatusCode, const QString& actionKey);
+// Shows a picture of the program folder scaled into the label's size.
+void showPicture(QLabel* label, const QString& relativePath, Qt::AspectRatioMode aspect,
+                 Qt::TransformationMode transform);
+
+} // namespace VoteWindowParts
