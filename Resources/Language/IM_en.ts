@@ -818,6 +818,61 @@
     </message>
 </context>
 <context>
+    <name>FavoriteChatDataMgr</name>
+    <message>
+        <source>cardcase</source>
+        <translation>Contact card</translation>
+    </message>
+    <message>
+        <source>cloudFile</source>
+        <translation>Cloud file</translation>
+    </message>
+    <message>
+        <source>locations</source>
+        <translation>&apos;s location</translation>
+    </message>
+    <message>
+        <source>offlineFile</source>
+        <translation>Offline file</translation>
+    </message>
+    <message>
+        <source>otherGetYourFileSuccess</source>
+        <translation>The other side received your file</translation>
+    </message>
+    <message>
+        <source>personlocation</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>pic</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>serviceVcard</source>
+        <translation>Service account card</translation>
+    </message>
+    <message>
+        <source>shareFile</source>
+        <translation>Shared file</translation>
+    </message>
+    <message>
+        <source>unsupportedMessage</source>
+        <translation>[Message type not supported here; view it on your phone]</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>voiceAudio</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>Vote</translation>
+    </message>
+</context>
+<context>
     <name>FileMsgBox</name>
     <message>
         <source>close</source>

@@ -818,6 +818,61 @@
     </message>
 </context>
 <context>
+    <name>FavoriteChatDataMgr</name>
+    <message>
+        <source>cardcase</source>
+        <translation>个人名片</translation>
+    </message>
+    <message>
+        <source>cloudFile</source>
+        <translation>云文件</translation>
+    </message>
+    <message>
+        <source>locations</source>
+        <translation>的位置</translation>
+    </message>
+    <message>
+        <source>offlineFile</source>
+        <translation>离线文件</translation>
+    </message>
+    <message>
+        <source>otherGetYourFileSuccess</source>
+        <translation>对方已成功接收了您的文件</translation>
+    </message>
+    <message>
+        <source>personlocation</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>pic</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>serviceVcard</source>
+        <translation>服务号名片</translation>
+    </message>
+    <message>
+        <source>shareFile</source>
+        <translation>共享文件</translation>
+    </message>
+    <message>
+        <source>unsupportedMessage</source>
+        <translation>[暂不支持的消息类型，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>voiceAudio</source>
+        <translation>语音</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>投票</translation>
+    </message>
+</context>
+<context>
     <name>FileMsgBox</name>
     <message>
         <source>close</source>
