@@ -18,10 +18,14 @@
 class ConvertFixture
 {
 public:
-    ConvertFixture()
+    // With a context of its own, published; or configuring one published elsewhere.
+    explicit ConvertFixture(CGlobalData* published = nullptr)
+        : context(published ? *published : m_own)
+        , m_publishes(!published)
     {
         login.userId = QStringLiteral("me");
-        context.setLoginUserInfo(&login);
+        if (m_publishes)
+            context.setLoginUserInfo(&login);
         VcardInfo card;
         card.setUserId(QStringLiteral("me"));
         card.setNickName(QStringLiteral("我自己"));
@@ -39,11 +43,17 @@ public:
         settings.m_chatFontColor = QColor(Qt::black);
         context.setUserConfigCache(&settings);
         setSkin(QStringLiteral("ThemeBlue"), QStringLiteral("#1E90FF"));
-        CommonFun::setGlobalData(&context);
+        if (m_publishes)
+            CommonFun::setGlobalData(&context);
         QDir().mkpath(pictureFolder());
     }
 
-    ~ConvertFixture() { CommonFun::setGlobalData(nullptr); }
+    ~ConvertFixture()
+    {
+        context.setUserConfigCache(nullptr);
+        if (m_publishes)
+            CommonFun::setGlobalData(nullptr);
+    }
 
     void setSkin(const QString& name, const QString& colour)
     {
@@ -57,7 +67,15 @@ public:
     QString pictureFolder() const { return settings.m_strUserDataDir + QStringLiteral("/picFavorite/"); }
 
     TempHome home;
-    CGlobalData context;
+
+private:
+    CGlobalData m_own;
+
+public:
+    CGlobalData& context;
     LoginUserInfo login;
     CUserConfigCache settings;
+
+private:
+    bool m_publishes;
 };
