@@ -119,8 +119,10 @@ private slots:
             reply.contentType = "application/octet-stream";
             reply.body = "picture " + request.path;
         });
-        QVERIFY(m_double.start());
+        QVERIFY(m_double.start({QStringLiteral("LIVE_GET_LINKINFO")}));
         QVERIFY(m_storage.start());
+        QVERIFY(ServiceDouble::extendOverrides(QByteArray(),
+                                               "[endpoints]\nliveJoinUrl=https://live.example.com/join/\n"));
         m_fx = std::make_unique<ConvertFixture>(&m_double.context());
         m_fx->settings.m_bAirBubbleMode = true;
         QVERIFY(openBasicInfoDatabase(QStringLiteral("me"), m_fx->home.filePath(QStringLiteral("files")), true));
@@ -153,6 +155,7 @@ private slots:
         m_alwaysTaken = false;
         m_fx->setSkin(QStringLiteral("ThemeBlue"), QStringLiteral("#1E90FF"));
         CommonFun::setConnected(true);
+        m_double.context().setFeatureSwitchMap({{QStringLiteral("DIRECT_BROADCAST_JOIN"), QStringLiteral("1")}});
     }
 
     void cleanup() { QVERIFY(m_double.finish()); }
@@ -497,6 +500,40 @@ private slots:
                                           QString::fromUtf8(QUrl::toPercentEncoding(recorded)), QString(), QString());
         QCOMPARE(m_opened.urls, QList<QUrl>({QUrl::fromLocalFile(recorded)}));
         DBFavoriteFileLocalInfo::deleteFilePath(fileId);
+    }
+
+    // A live-broadcast link asks the link-info service for its room, then the multimedia plugin
+    // joins it; with joining switched off only a message shows.
+    void liveLinkThroughService_data()
+    {
+        QTest::addColumn<bool>("featureOn");
+        QTest::newRow("joins") << true;
+        QTest::newRow("switched off") << false;
+    }
+
+    void liveLinkThroughService()
+    {
+        QFETCH(bool, featureOn);
+        if (!featureOn)
+            m_double.context().setFeatureSwitchMap({});
+        m_double.answerAt(QStringLiteral("/live/LIVE_GET_LINKINFO"), 200,
+                          "{\"code\":0,\"data\":{\"roomId\":\"room-5\",\"status\":1}}");
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        ModalCloser closer;
+        emit ChatPageBench::view(*dialog)->linkClicked(
+            QUrl(QStringLiteral("web://urllink//https://live.example.com/join/share77")));
+        if (!featureOn) {
+            QCOMPARE(closer.closed, 1);
+            QVERIFY(m_double.requestsTo(QStringLiteral("/live/LIVE_GET_LINKINFO")).isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sent(PLUGIN_ID_LORVICK, MainEventProcess::EVT_JOIN_LIVE).size(), 1, 20000);
+        QCOMPARE(payloadTexts(sent(PLUGIN_ID_LORVICK, MainEventProcess::EVT_JOIN_LIVE).first(), 1).value(0),
+                 QStringLiteral("room-5"));
+        QCOMPARE(m_double.requestsTo(QStringLiteral("/live/LIVE_GET_LINKINFO")).first().body,
+                 QByteArray("shareId=share77"));
+        QVERIFY(m_opened.urls.isEmpty());
     }
 
     void liveLinkStatus_data()
