@@ -19,6 +19,7 @@
 #include "http/HttpLiveAppoint.h"
 #include "platform/system/SystemProbe.h"
 #include "qcef/QCefChatView.h"
+#include "qcef/QCefViewBrowserHandler.h"
 #include "records/FavoriteData.h"
 #include "records/MessageData.h"
 #include "records/SysUIData.h"
@@ -108,7 +109,7 @@ QString filesRoot()
     const CUserConfigCache* user = CommonFun::getUserConfigCache();
     if (!user)
         return QString();
-    return user->m_strFilesRootDir.isEmpty() ? user->m_strMsgFileRoot : user->m_strFilesRootDir;
+    return user->m_strMsgFileRoot.isEmpty() ? user->m_strFilesRootDir : user->m_strMsgFileRoot;
 }
 
 const char kPageMarker[] = "vembro-favorite-page";
@@ -142,6 +143,13 @@ void installPage(const QString& root)
     }
     CommonFun::makePath(target);
     CommonFun::copyDirectory(QDir(source), QDir(target), true);
+}
+
+// The page's calls are heard only from a folder the browser layer trusts.
+void trustPageFolder(const QString& root)
+{
+    if (!root.isEmpty())
+        QCefViewBrowserHandler::addTrustedPageFolder(QFileInfo(root + QStringLiteral("/index")).absoluteFilePath());
 }
 
 // Copies source over target through a temporary file, so a failed copy leaves target.
@@ -227,6 +235,7 @@ FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
     connect(webEngineView, &QCefView::linkClicked, this, &FavoriteChatMsgDialog::slot_openLink);
     m_loadRetries = 0;
     installPage(filesRoot());
+    trustPageFolder(filesRoot());
     startLoad();
     if (!m_waitLoop.isRunning() && m_loadTimer.isActive())
         m_waitLoop.exec(QEventLoop::ExcludeUserInputEvents);
