@@ -5,6 +5,7 @@
 
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
+#include "ctrls/BaseDialogEx.h"
 #include "ctrls/CMenuEx.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/DBFavoriteFileLocalInfo.h"
@@ -67,6 +68,19 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Closes the notices shown and tells how many there were.
+int closeNotices()
+{
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<BaseDialogEx*>(widget) && widget->isVisible()) {
+            ++shown;
+            widget->close();
+        }
+    }
+    return shown;
+}
 
 MessageData fileMessage(const QString& fileId, const QString& name = QStringLiteral("report.pdf"))
 {
@@ -432,6 +446,96 @@ private slots:
         QCOMPARE(started.size(), 1);
         QCOMPARE(payloadTexts(started.first(), 5).value(4), receive + QLatin1Char('/') + target);
         FavoriteFileManager::instance()->cancelDownload(fileId);
+    }
+
+    // The other file buttons: what reaches the plugins, and the notices when offline or short
+    // of disk space.
+    void fileButtons_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("code"); // event to the chat plugins; 0: none
+        QTest::addColumn<int>("notices");
+        QTest::newRow("receive offline") << "receive" << false << "10" << 0 << 1;
+        QTest::newRow("receive without disk space") << "receive" << true << "9000000000000000000" << 0 << 1;
+        QTest::newRow("receive") << "receive" << true << "10" << int(MainEventProcess::EVT_BRELIN_FILE) << 0;
+        QTest::newRow("save as offline, nothing local") << "saveAs" << false << "10" << 0 << 1;
+        QTest::newRow("save as downloads") << "saveAs" << true << "10" << int(MainEventProcess::EVT_BRELIN_FILE) << 0;
+        QTest::newRow("forward") << "transmit" << true << "10" << int(MainEventProcess::EVT_FORWARD_FAVORITE_FILE) << 0;
+        QTest::newRow("forward offline") << "transmit" << false << "10" << 0 << 1;
+        QTest::newRow("unknown operation") << "delete" << true << "10" << 0 << 0;
+    }
+
+    void fileButtons()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, online);
+        QFETCH(QString, size);
+        QFETCH(int, code);
+        QFETCH(int, notices);
+        m_fx->settings.m_strTransFilePath = QStringLiteral("0");
+        const QString target = folder(QStringLiteral("out/b.txt"));
+        QFile::remove(target);
+        FavoriteChatMsgDialog::setSaveNameAsker([&](const QString&, const QString&, const QString&) { return target; });
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        CommonFun::setConnected(online);
+        const QString fileId = QStringLiteral("btn-") + QString::fromLatin1(QTest::currentDataTag());
+        page.newScripts();
+        emit ChatPageBench::view(*dialog)->signal_onFileOperation(operation, QStringLiteral("b.txt"), fileId, QString(),
+                                                                  size, QStringLiteral("bob"));
+        FavoriteChatMsgDialog::setSaveNameAsker(nullptr);
+        QCOMPARE(closeNotices(), notices);
+        const QList<ReceivedEvent> all = sent(PLUGIN_ID_BRELIN, MainEventProcess::EVT_BRELIN_FILE)
+            + sent(PLUGIN_ID_BRELINVIEW, MainEventProcess::EVT_FORWARD_FAVORITE_FILE);
+        QCOMPARE(all.size(), code ? 1 : 0);
+        if (code == MainEventProcess::EVT_BRELIN_FILE) {
+            QVERIFY(page.newScripts().filter(QStringLiteral("updateFavoriteFileStatus(\"downloading\"")).size() == 1);
+            // Cancelled from the page: the plugin hears of it and the card is reset.
+            emit ChatPageBench::view(*dialog)->signal_onFileCanceled(fileId);
+            QCOMPARE(sent(PLUGIN_ID_BRELIN, MainEventProcess::EVT_CANCEL_FAVORITE_FILE_DOWNLOAD).size(), 1);
+            QVERIFY(page.newScripts().contains(QStringLiteral("updateFavoriteFileProgress(\"\")")));
+        }
+        if (code == MainEventProcess::EVT_FORWARD_FAVORITE_FILE)
+            QCOMPARE(payloadTexts(all.first(), 5), QStringList({"", fileId, "b.txt", "10", "favoriteFile"}));
+    }
+
+    // The picture viewer gets the page's pictures from the favorites folder; a skin change
+    // reaches the page; a picture request goes to the window.
+    void viewerSkinAndPictures()
+    {
+        QVERIFY(writeFile(m_fx->pictureFolder() + QStringLiteral("v.png"), "png"));
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        QCefChatView* view = ChatPageBench::view(*dialog);
+        const QString shown = m_fx->pictureFolder() + QStringLiteral("v.png");
+        emit view->signal_showHtmlImg(
+            shown, QStringLiteral("<html><body><img src=\"file://%1\" type=\"0\" style=\"\"/></body></html>").arg(shown));
+        const QList<ReceivedEvent> viewer = sent(PLUGIN_ID_BRELINVIEW, MainEventProcess::EVT_BRELINVIEW_SHOW_PICTURE);
+        QCOMPARE(viewer.size(), 1);
+        QDataStream in(viewer.first().payload);
+        QString current;
+        QStringList pictures;
+        in >> current >> pictures;
+        QCOMPARE(current, shown);
+        QCOMPARE(pictures, QStringList({shown}));
+
+        m_fx->setSkin(QStringLiteral("ThemeGrey"), QStringLiteral("#999999"));
+        page.newScripts();
+        dialog->changeSkin();
+        const QStringList skin = page.newScripts();
+        QCOMPARE(skin.size(), 1);
+        QVERIFY2(skin.first().startsWith(QStringLiteral("changSkin(\"#34BB9C\",\"file://")), qPrintable(skin.first()));
+        QVERIFY(skin.first().endsWith(QLatin1String("/ic_chat_success.png\")")));
+
+        QSignalSpy asked(dialog.get(), &FavoriteChatMsgDialog::signal_downloadPicture);
+        emit view->signal_downloadPic(QStringLiteral("s"), QStringLiteral("q"), QStringLiteral("n.png"),
+                                      QStringLiteral("F9"), QString(), QString());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first(), QVariantList({QStringLiteral("F9"), QStringLiteral("n.png")}));
+        dialog->ReplacePic(QStringLiteral("n.png"), QStringLiteral("F9"), true);
+        QCOMPARE(page.newScripts(), QStringList({QStringLiteral("downPicFailed(\"n.png\",\"F9\")")}));
     }
 
     // A failed save-as copy leaves the file that was there.
