@@ -407,9 +407,11 @@ private slots:
         CMenuEx* menu = dialog->findChild<CMenuEx*>();
         menu->hide();
         menu->actions().at(0)->trigger();
-        QTRY_VERIFY(page.pageActions().contains(QStringLiteral("edit Copy")) || page.pageActions().filter("Copy").size());
+        QTRY_VERIFY(page.pageActions().contains(QStringLiteral("edit Copy")));
         QTRY_COMPARE(QApplication::clipboard()->mimeData()->text(), QStringLiteral("hello world"));
         QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QLatin1String("<b>world</b>")));
+        menu->actions().at(1)->trigger();
+        QTRY_VERIFY(page.pageActions().contains(QStringLiteral("edit SelectAll")));
     }
 
     void receiveFindsFreeName_data()
