@@ -442,6 +442,11 @@ void FavoriteChatMsgDialog::showFileMessage(const MessageData& message)
         {"@FILE_SENDER@", escapeAttribute(message.fromJid)},
         {"@FILE_LOCALPATH@", escapeAttribute(recorded)},
         {"@UNIT_COLOR@", m_unitColour},
+        // The button texts of both states, for the page to switch when a download ends.
+        {"@TEXT_OPEN@", tr("open")},
+        {"@TEXT_RECEIVE@", tr("receive")},
+        {"@TEXT_OPEN_FOLDER@", tr("openFolder")},
+        {"@TEXT_SAVE_AS@", tr("saveas")},
     };
     QString html = fileTemplate();
     for (const auto& value : values)

@@ -327,6 +327,7 @@ private slots:
         const QStringList scripts = page.newScripts();
         const QString html = ChatPageBench::appended(scripts);
         QVERIFY2(html.contains(QStringLiteral("class=\"op1\" data-op=\"%1\"").arg(firstButton)), qPrintable(html));
+        QVERIFY2(!html.contains(QRegularExpression(QStringLiteral("@[A-Za-z_0-9]+@"))), qPrintable(html));
         QCOMPARE(!DBFavoriteFileLocalInfo::getFilePath(fileId).isEmpty(), rowKept);
         if (state == QLatin1String("downloading")) {
             QVERIFY(scripts.contains(QStringLiteral("updateFavoriteFileProgress(\"39\")")));
