@@ -1227,6 +1227,164 @@
     </message>
 </context>
 <context>
+    <name>FavoriteChatDataMgr</name>
+    <message>
+        <source>cardcase</source>
+        <translation>Contact card</translation>
+    </message>
+    <message>
+        <source>cloudFile</source>
+        <translation>Cloud file</translation>
+    </message>
+    <message>
+        <source>locations</source>
+        <translation>'s location</translation>
+    </message>
+    <message>
+        <source>offlineFile</source>
+        <translation>Offline file</translation>
+    </message>
+    <message>
+        <source>otherGetYourFileSuccess</source>
+        <translation>The other side received your file</translation>
+    </message>
+    <message>
+        <source>personlocation</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>pic</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>serviceVcard</source>
+        <translation>Service account card</translation>
+    </message>
+    <message>
+        <source>shareFile</source>
+        <translation>Shared file</translation>
+    </message>
+    <message>
+        <source>unsupportedMessage</source>
+        <translation>[Message type not supported here; view it on your phone]</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>voiceAudio</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>Vote</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteChatMsgDialog</name>
+    <message>
+        <source>alreadyDownloaded</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>alreadyOver</source>
+        <translation>has ended</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>cannotDownloadFileForSelfOffLine</source>
+        <translation>You are offline and cannot download the file</translation>
+    </message>
+    <message>
+        <source>cannotTransmitFileForSelfOffLine</source>
+        <translation>You are offline and cannot forward the file</translation>
+    </message>
+    <message>
+        <source>cleanAtOnce</source>
+        <translation>Clean up now</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>fileDeletedOrMigrated</source>
+        <translation>The file may have been deleted or moved</translation>
+    </message>
+    <message>
+        <source>filedowning</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>fileNotExist</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>folderDeletedOrMigrated</source>
+        <translation>The folder may have been deleted or moved</translation>
+    </message>
+    <message>
+        <source>folderNotExist</source>
+        <translation>Folder not found</translation>
+    </message>
+    <message>
+        <source>functionclose</source>
+        <translation>This feature is switched off</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>The live broadcast</translation>
+    </message>
+    <message>
+        <source>notsavefilewithnospace</source>
+        <translation>Not enough disk space to save the file</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>openFolder</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>pellowPhoto</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>receive</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>selectAll</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>topic</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>undownloaded</source>
+        <translation>Not downloaded</translation>
+    </message>
+</context>
+<context>
     <name>FileMsgBox</name>
     <message>
         <source>close</source>

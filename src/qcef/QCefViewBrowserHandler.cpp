@@ -81,6 +81,41 @@ QCefViewBrowserHandler::~QCefViewBrowserHandler()
         router_->RemoveHandler(queryHandler_.get());
 }
 
+namespace {
+
+QMutex& trustedFoldersMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QStringList& trustedFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+bool isInTrustedFolder(const QString& path)
+{
+    QMutexLocker lock(&trustedFoldersMutex());
+    for (const QString& folder : trustedFolders()) {
+        if (isFileIn(path, folder))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void QCefViewBrowserHandler::addTrustedPageFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    QMutexLocker lock(&trustedFoldersMutex());
+    if (!trustedFolders().contains(folder))
+        trustedFolders() << folder;
+}
+
 bool QCefViewBrowserHandler::isTrustedPage(const QUrl& url)
 {
     const QString scheme = url.scheme();
@@ -93,7 +128,7 @@ bool QCefViewBrowserHandler::isTrustedPage(const QUrl& url)
         if (path.isEmpty())
             return false;
         return isFileIn(path, QCoreApplication::applicationDirPath()) || isFileIn(path, CommonFun::getDataLocation())
-               || isFileIn(path, CommonFun::getAppDataDir());
+               || isFileIn(path, CommonFun::getAppDataDir()) || isInTrustedFolder(path);
     }
     return false;
 }

@@ -38,6 +38,9 @@ public:
     // Pages whose calls and queries the program takes: qrc pages, files in the program's or
     // the user's data folders, and https pages of the service's own hosts.
     static bool isTrustedPage(const QUrl& url);
+    // A folder of local pages the program installs itself (below the user's files), whose
+    // page calls are heard like those of the program's own pages.
+    static void addTrustedPageFolder(const QString& folder);
 
     // For the view (GUI thread)
     CefRefPtr<CefBrowser> mainBrowser();

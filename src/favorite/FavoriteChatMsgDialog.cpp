@@ -1,0 +1,976 @@
+#include "favorite/FavoriteChatMsgDialog.h"
+
+#include "appcore/MainEventProcess.h"
+#include "appcore/PluginManager.h"
+#include "common/CLogManger.h"
+#include "common/CUserConfig.h"
+#include "common/CUserConfigCache.h"
+#include "common/CommonFun.h"
+#include "common/DpiScale.h"
+#include "common/ModuleIds.h"
+#include "constants/CUrlConfig.h"
+#include "ctrls/BaseDialogEx.h"
+#include "ctrls/CMenuEx.h"
+#include "ctrls/ErrorMessage.h"
+#include "db/DBFavoriteFileLocalInfo.h"
+#include "favorite/FavoriteDownloadFiles.h"
+#include "favorite/FavoritePessamr.h"
+#include "favorite/FavoriteServicePicDownload.h"
+#include "http/HttpLiveAppoint.h"
+#include "platform/system/SystemProbe.h"
+#include "qcef/QCefChatView.h"
+#include "qcef/QCefViewBrowserHandler.h"
+#include "records/FavoriteData.h"
+#include "records/MessageData.h"
+#include "records/SysUIData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QRegExp>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace {
+
+int s_loadTimeLimitMs = 15000;
+
+FavoriteChatMsgDialog::SaveNameAsker& saveNameAsker()
+{
+    static FavoriteChatMsgDialog::SaveNameAsker asker = [](const QString& caption, const QString& proposed,
+                                                           const QString& filter) {
+        return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
+    };
+    return asker;
+}
+
+bool isGreenOrGrey()
+{
+    const SysUIData skin = CommonFun::getSysUIData();
+    return skin.packName == QLatin1String("ThemeGreen") || skin.packName == QLatin1String("ThemeGrey");
+}
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString successIconUrl()
+{
+    const QString name = isGreenOrGrey() ? QStringLiteral("ic_chat_success.png")
+                                         : QStringLiteral("ic_chat_success_blue.png");
+    return CommonFun::getFileUrl(programFolder() + QStringLiteral("/Resources/Html/messageTemplate/images/") + name);
+}
+
+// A template file of the program, read as UTF-8 once and again while it reads empty.
+QString templateText(QString& cache, const char* name)
+{
+    if (cache.isEmpty()) {
+        QFile file(programFolder() + QStringLiteral("/Resources/Html/messageTemplate/") + QLatin1String(name));
+        if (file.open(QIODevice::ReadOnly))
+            cache = QString::fromUtf8(file.readAll());
+    }
+    return cache;
+}
+
+QString messageTemplate()
+{
+    static QString text;
+    return templateText(text, "Message_Favorite.html");
+}
+
+QString fileTemplate()
+{
+    static QString text;
+    return templateText(text, "FavoriteFile.html");
+}
+
+// For values inside attributes of either quote style.
+QString escapeAttribute(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+QString filesRoot()
+{
+    const CUserConfigCache* user = CommonFun::getUserConfigCache();
+    if (!user)
+        return QString();
+    return user->m_strMsgFileRoot.isEmpty() ? user->m_strFilesRootDir : user->m_strMsgFileRoot;
+}
+
+const char kPageMarker[] = "vembro-favorite-page";
+
+// Version of our page in its marker; 0 when the file is no page of ours.
+int pageVersion(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString text = QString::fromUtf8(file.read(4096));
+    QRegExp marker(QStringLiteral("name=\"%1\" content=\"(\\d+)\"").arg(QLatin1String(kPageMarker)));
+    return marker.indexIn(text) >= 0 ? marker.cap(1).toInt() : 0;
+}
+
+// Puts our chat page under the user's files root when it is missing or an older copy of
+// ours; another page is left alone.
+void installPage(const QString& root)
+{
+    const QString source = programFolder() + QStringLiteral("/Resources/Html/messageTemplate/index");
+    const QString target = root + QStringLiteral("/index");
+    const QString shipped = source + QStringLiteral("/index.html");
+    const QString installed = target + QStringLiteral("/index.html");
+    const int ours = pageVersion(shipped);
+    if (ours == 0)
+        return;
+    if (QFileInfo::exists(installed)) {
+        const int present = pageVersion(installed);
+        if (present == 0 || present >= ours)
+            return;
+    }
+    CommonFun::makePath(target);
+    CommonFun::copyDirectory(QDir(source), QDir(target), true);
+}
+
+// The page's calls are heard only from a folder the browser layer trusts.
+void trustPageFolder(const QString& root)
+{
+    if (!root.isEmpty())
+        QCefViewBrowserHandler::addTrustedPageFolder(QFileInfo(root + QStringLiteral("/index")).absoluteFilePath());
+}
+
+// Copies source over target through a temporary file, so a failed copy leaves target.
+bool copyReplacing(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isFile())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+void storeReceiveFolder(const QString& chosen)
+{
+    const QString folder = QFileInfo(chosen).absolutePath();
+    if (!folder.isEmpty())
+        CUserConfig::setReceiveFilePath(folder);
+}
+
+QString localPathOfUrl(QString source)
+{
+    if (source.startsWith(QLatin1String("file:")))
+        source = QUrl(source).toLocalFile();
+    return source;
+}
+
+// A picture address of the page as a local file: thumbnail suffix cut, percent-encoding
+// decoded when nothing exists under the encoded form.
+QString pictureFile(const QString& address, bool cutThumbnail)
+{
+    QString path = localPathOfUrl(address);
+    if (cutThumbnail) {
+        const int thumbnail = path.indexOf(QLatin1String(".256x256_100"));
+        if (thumbnail >= 0)
+            path.truncate(thumbnail);
+    }
+    if (!QFileInfo::exists(path))
+        path = QUrl::fromPercentEncoding(path.toLatin1());
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+void FavoriteChatMsgDialog::setLoadTimeLimit(int ms)
+{
+    s_loadTimeLimitMs = ms;
+}
+
+void FavoriteChatMsgDialog::setSaveNameAsker(SaveNameAsker asker)
+{
+    saveNameAsker() = std::move(asker);
+}
+
+FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
+    : QDialog(parent)
+    , m_loadTimeLimitMs(s_loadTimeLimitMs)
+{
+    IMLOG_INFO << "entry fun FavoriteChatMsgDialog::FavoriteChatMsgDialog()" << "\n";
+    buildForm();
+    setWindowTitle(tr("topic"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+
+    m_loadTimer.setSingleShot(true);
+    connect(&m_loadTimer, &QTimer::timeout, this, [this] {
+        IMLOG_WARN << "FavoriteChatMsgDialog page load timed out" << "\n";
+        slot_loadFinished(false);
+    });
+    connect(webEngineView, &QCefChatView::loadFinished, this, &FavoriteChatMsgDialog::slot_loadFinished);
+    connect(webEngineView, &QCefView::linkClicked, this, &FavoriteChatMsgDialog::slot_openLink);
+    m_loadRetries = 0;
+    installPage(filesRoot());
+    trustPageFolder(filesRoot());
+    startLoad();
+    if (!m_waitLoop.isRunning() && m_loadTimer.isActive())
+        m_waitLoop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    chooseUnitColour();
+    buildMenu();
+
+    connect(webEngineView, &QCefChatView::signal_htmlContextMenu, this, &FavoriteChatMsgDialog::slot_htmlContextMenu);
+    connect(webEngineView, &QCefChatView::signal_selectImage, this, &FavoriteChatMsgDialog::slot_selectImage);
+    connect(webEngineView, qOverload<const QString&, const QString&>(&QCefChatView::signal_showImage), this,
+            &FavoriteChatMsgDialog::slot_showImage);
+    connect(webEngineView, &QCefChatView::signal_showHtmlImg, this, &FavoriteChatMsgDialog::showHtmlImg);
+    connect(webEngineView, &QCefChatView::signal_downloadPic, this, &FavoriteChatMsgDialog::slot_downloadPic);
+    connect(webEngineView, &QCefChatView::signal_onFileOperation, this, &FavoriteChatMsgDialog::slot_onFileOperation);
+    connect(webEngineView, &QCefChatView::signal_onFileCanceled, this, &FavoriteChatMsgDialog::slot_onFileCanceled);
+    FavoriteFileManager* files = FavoriteFileManager::instance();
+    connect(files, &FavoritePessamr::signal_favoriteFileDownloadFinished, this,
+            &FavoriteChatMsgDialog::slot_favoriteFileDownlaodFinished);
+    connect(files, &FavoritePessamr::signal_favoriteFileDownloadProgress, this,
+            &FavoriteChatMsgDialog::slot_favoriteFileDownloadProgress);
+    IMLOG_INFO << "exit fun FavoriteChatMsgDialog::FavoriteChatMsgDialog()" << "\n";
+}
+
+FavoriteChatMsgDialog::~FavoriteChatMsgDialog() = default;
+
+void FavoriteChatMsgDialog::buildForm()
+{
+    setObjectName(QStringLiteral("FavoriteChatMsgDialog"));
+    resize(DpiScale::scaleValue(344), DpiScale::scaleValue(424));
+    setMinimumSize(0, 0);
+    setMaximumSize(16777215, 16777215);
+    verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    backWidget = new QWidget(this);
+    backWidget->setObjectName(QStringLiteral("backWidget"));
+    backWidget->setMouseTracking(true);
+    backWidget->setFocusPolicy(Qt::ClickFocus);
+    verticalLayout_2 = new QVBoxLayout(backWidget);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    webEngineView = new QCefChatView(backWidget);
+    webEngineView->setObjectName(QStringLiteral("webEngineView"));
+    verticalLayout_2->addWidget(webEngineView);
+    verticalLayout->addWidget(backWidget);
+}
+
+void FavoriteChatMsgDialog::buildMenu()
+{
+    m_menu = new CMenuEx(this);
+    m_menu->setMenuStyle(2);
+    m_copyAction = m_menu->addAction(tr("copy"));
+    m_selectAllAction = m_menu->addAction(tr("selectAll"));
+    m_saveAsAction = m_menu->addAction(tr("saveas"));
+    connect(m_menu, &QMenu::triggered, this, &FavoriteChatMsgDialog::WebMenuClick);
+}
+
+void FavoriteChatMsgDialog::startLoad()
+{
+    m_pageLoaded = false;
+    const QString path = filesRoot() + QStringLiteral("/index/index.html");
+    m_loadTimer.start(m_loadTimeLimitMs);
+    webEngineView->loadUrl(true, QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
+}
+
+void FavoriteChatMsgDialog::slot_loadFinished(bool _isFinished)
+{
+    m_loadTimer.stop();
+    if (m_waitLoop.isRunning())
+        m_waitLoop.quit();
+    if (_isFinished) {
+        m_pageLoaded = true;
+        const CUserConfigCache* user = CommonFun::getUserConfigCache();
+        m_bubblesEnabled = user ? user->m_bAirBubbleMode : true;
+        runScript(m_bubblesEnabled ? QStringLiteral("setBubbleEnabled(true);")
+                                   : QStringLiteral("setBubbleEnabled(false);"));
+        return;
+    }
+    IMLOG_WARN << "FavoriteChatMsgDialog page load failed, retries " << m_loadRetries << "\n";
+    if (m_loadRetries < 3) {
+        ++m_loadRetries;
+        startLoad();
+    }
+}
+
+void FavoriteChatMsgDialog::chooseUnitColour()
+{
+    m_unitColour = isGreenOrGrey() ? QStringLiteral("#34BB9C") : CommonFun::getSysUIData().themeColor;
+}
+
+void FavoriteChatMsgDialog::runScript(const QString& script)
+{
+    webEngineView->runJsProc(script);
+}
+
+void FavoriteChatMsgDialog::callPage(const char* function, const QStringList& arguments)
+{
+    QStringList encoded;
+    for (const QString& argument : arguments)
+        encoded << CommonFun::toJsonString(argument);
+    runScript(QLatin1String(function) + QLatin1Char('(') + encoded.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+void FavoriteChatMsgDialog::clearWeb()
+{
+    m_followedFileId.clear();
+    m_downloadFileId.clear();
+    m_downloadTargetPath.clear();
+    m_downloadSpeed.clear();
+    runScript(QStringLiteral("clearWeb()"));
+}
+
+void FavoriteChatMsgDialog::appendMessageHtml(const QString& html)
+{
+    QString result = html;
+    QString scan = html;
+    QRegExp anchor(QStringLiteral("<a\\sonfocus='this.blur(.*)>(.*)</a>"), Qt::CaseInsensitive);
+    anchor.setMinimal(true);
+    int pos = 0;
+    while ((pos = anchor.indexIn(scan)) >= 0) {
+        const QString text = anchor.cap(0);
+        QString replacement;
+        if (text.contains(QLatin1String("web://urllink"))) {
+            QDomDocument document;
+            if (document.setContent(text)) {
+                QDomElement element = document.elementsByTagName(QStringLiteral("a")).item(0).toElement();
+                bool changed = true;
+                if (!text.contains(QLatin1String("color"))) {
+                    element.setAttribute(QStringLiteral("class"), QStringLiteral("UNITECLASS"));
+                    element.setAttribute(QStringLiteral("style"), QStringLiteral("color:@UNIT_COLOR@"));
+                } else if (text.contains(QLatin1String("#247eff;")) && !text.contains(QLatin1String("class"))) {
+                    element.setAttribute(QStringLiteral("class"), QStringLiteral("UNITECLASS"));
+                } else if (text.contains(QLatin1String("class"))) {
+                    QString style = element.attribute(QStringLiteral("style"));
+                    const int hash = style.indexOf(QLatin1Char('#'));
+                    if (hash >= 0)
+                        style.replace(style.mid(hash, 7), m_unitColour);
+                    element.setAttribute(QStringLiteral("style"), style);
+                } else {
+                    changed = false;
+                }
+                if (changed) {
+                    QTextStream stream(&replacement);
+                    element.save(stream, 4);
+                }
+            }
+        }
+        if (!replacement.isEmpty()) {
+            replacement.replace(QLatin1String("#247eff"), m_unitColour);
+            result.replace(text, replacement);
+        }
+        scan.remove(pos, text.size());
+    }
+    result.replace(QLatin1String("@UNIT_COLOR@"), m_unitColour);
+    runScript(QStringLiteral("fnAppendMessage(\"favorite\",true,true,%1)").arg(CommonFun::toJsonString(result)));
+}
+
+void FavoriteChatMsgDialog::showTextMessage(const MessageData& message)
+{
+    const QString text = CommonFun::convertFaceToHtml(message.content, false, 0);
+    QString html = messageTemplate();
+    html.replace(QLatin1String("@Text@"), text);
+    appendMessageHtml(html);
+}
+
+void FavoriteChatMsgDialog::showFileMessage(const MessageData& message)
+{
+    const QString fileId = message.fileId;
+    m_shownFileIds.insert(fileId);
+    bool sizeOk = false;
+    qint64 size = message.fileSizeText.toLongLong(&sizeOk);
+    if (!sizeOk)
+        size = 0;
+    const QString recorded = DBFavoriteFileLocalInfo::getFilePath(fileId);
+    bool downloaded = !recorded.isEmpty() && QFileInfo::exists(recorded);
+    if (!recorded.isEmpty() && !downloaded)
+        FavoriteFileManager::deleteFilePath(fileId);
+
+    const QFont font(QStringLiteral("微软雅黑"), -1);
+    QFont sized(font);
+    sized.setPixelSize(12);
+    const QString elided =
+        QFontMetrics(sized).elidedText(message.fileName, Qt::ElideRight, DpiScale::scaleValue(425));
+    const QString success = downloaded ? successIconUrl() : QString();
+    const QList<QPair<const char*, QString>> values = {
+        {"@CONTENT1@", downloaded ? tr("open") : tr("receive")},
+        {"@OPERATE_TYPE1@", downloaded ? QStringLiteral("openFile") : QStringLiteral("receive")},
+        {"@CONTENT2@", downloaded ? tr("openFolder") : tr("saveas")},
+        {"@OPERATE_TYPE2@", downloaded ? QStringLiteral("openFolder") : QStringLiteral("saveAs")},
+        {"@DRAGFILE@", downloaded ? QStringLiteral("DRAGFILE") : QString()},
+        {"@FILE_STATUS@", downloaded ? tr("alreadyDownloaded") : tr("undownloaded")},
+        {"@FILE_STATUS_ICON_PATH@", escapeAttribute(success)},
+        {"@IsDisplay@", downloaded ? QStringLiteral("inline") : QStringLiteral("none")},
+        {"@CONTENT3@", tr("transmit")},
+        {"@OPERATE_TYPE3@", QStringLiteral("transmit")},
+        {"@FILE_INFO@", escapeAttribute(elided)},
+        {"@FILE_ID@", escapeAttribute(fileId)},
+        {"@FILE_NAME@", escapeAttribute(message.fileName)},
+        {"@FILE_SIZE_SHOW@", escapeAttribute(CommonFun::formatFileSize(size))},
+        {"@FILE_SIZE@", QString::number(size)},
+        {"@FILE_ICON_PATH@", escapeAttribute(CommonFun::getFileUrl(CommonFun::getFileIconPath(message.fileName, 48)))},
+        {"@FILE_SENDER@", escapeAttribute(message.fromJid)},
+        {"@FILE_LOCALPATH@", escapeAttribute(recorded)},
+        {"@UNIT_COLOR@", m_unitColour},
+        // The button texts of both states, for the page to switch when a download ends.
+        {"@TEXT_OPEN@", tr("open")},
+        {"@TEXT_RECEIVE@", tr("receive")},
+        {"@TEXT_OPEN_FOLDER@", tr("openFolder")},
+        {"@TEXT_SAVE_AS@", tr("saveas")},
+    };
+    QString html = fileTemplate();
+    for (const auto& value : values)
+        html.replace(QLatin1String(value.first), value.second);
+    appendMessageHtml(html);
+
+    FavoriteFileManager* files = FavoriteFileManager::instance();
+    if (files->isDownloading(fileId)) {
+        const FavoriteFileDownloadInfo task = files->getDownloadInfo(fileId);
+        setFileStatus(QStringLiteral("downloading"), QString());
+        callPage("updateFavoriteFileProgress", {QString::number(task.percent)});
+        callPage("updateFavoriteFileSpeed", {task.speed});
+        m_followedFileId = fileId;
+        m_downloadFileId = task.fileId;
+        m_downloadTargetPath = task.localPath;
+        m_downloadSpeed = task.speed;
+    }
+}
+
+QString FavoriteChatMsgDialog::convertMentionsToText(const QString& text)
+{
+    QRegExp markup(QStringLiteral("\\{\\{@(.*)\\|(.*)\\}\\}"));
+    markup.setMinimal(true);
+    QString result;
+    int last = 0;
+    int pos = 0;
+    while ((pos = markup.indexIn(text, last)) >= 0) {
+        result += text.mid(last, pos - last).toHtmlEscaped();
+        result += QLatin1Char('@') + markup.cap(2).toHtmlEscaped();
+        last = pos + markup.matchedLength();
+        if (markup.matchedLength() == 0)
+            break;
+    }
+    return result + text.mid(last).toHtmlEscaped();
+}
+
+void FavoriteChatMsgDialog::showServiceMixMessage(const FavoriteServiceMixData& part)
+{
+    QString text = part.content.trimmed().toHtmlEscaped();
+    CommonFun::blanksToNbsp(text);
+    CommonFun::convertUrlToLink(text, QString());
+    text = CommonFun::convertFaceToHtml(text, false, 0);
+    const QStringList segments = text.split(QStringLiteral("{@img}"), Qt::KeepEmptyParts);
+    const QString style = QStringLiteral("width:auto;height:auto;max-width:226px;max-height:128px;");
+
+    QString html;
+    int placed = 0;
+    for (; placed < part.imgs.size() && placed < segments.size(); ++placed) {
+        const QString key = part.imgs.at(placed).fid;
+        html += segments.at(placed);
+        const QString path = FavoriteDownloadFiles::servicePicturePath(key);
+        if (path.isEmpty()) {
+            IMLOG_WARN << "FavoriteChatMsgDialog refused picture key " << key << "\n";
+            continue;
+        }
+        if (QFileInfo::exists(path)) {
+            html += QStringLiteral("<img src=\"%1\" name=\"%2\" fileid=\"%2\" onload=\"javascript:ImgInit(this);\" "
+                                   "onerror=\"javascript:replaceErrImg(this);\" style=\"%3\"/>")
+                        .arg(escapeAttribute(CommonFun::getFileUrl(path)), escapeAttribute(key), style);
+        } else {
+            const QString loading =
+                QFileInfo(programFolder() + QStringLiteral("/Resources/Image/loading.gif")).absoluteFilePath();
+            html += QStringLiteral("<img src=\"%1\" name=\"%2\" onload=\"javascript:ImgInit(this);\" style=\"%3\"/>")
+                        .arg(escapeAttribute(CommonFun::getFileUrl(loading)), escapeAttribute(key), style);
+            auto* download = new FavoriteServicePicDownload;
+            download->downloadServicePicture(-1, key);
+            connect(download, &FavoriteServicePicDownload::signal_downloadFinished, this,
+                    &FavoriteChatMsgDialog::slot_updateServiceImage);
+        }
+    }
+    // Every text segment shows, also with fewer pictures than markers.
+    for (int i = placed; i < segments.size(); ++i)
+        html += segments.at(i);
+    html.prepend(QStringLiteral("<div>%1</div>").arg(part.title.toHtmlEscaped()));
+    if (!part.at.isEmpty())
+        html += QStringLiteral("</br><div>%1</div>").arg(convertMentionsToText(part.at));
+    appendMessageHtml(html);
+}
+
+void FavoriteChatMsgDialog::slot_downloadPic(QString, QString, QString picName, QString fileId, QString, QString)
+{
+    emit signal_downloadPicture(fileId, picName);
+}
+
+void FavoriteChatMsgDialog::ReplacePic(const QString& fileName, const QString& fileId, bool bSuccess)
+{
+    IMLOG_INFO << "entry fun CChatView::ReplacePic(),strFileId=" << fileId << ",bSuccess=" << bSuccess << "\n";
+    const QString folder = CommonFun::getPicFavoritePath(QString());
+    const QString path = folder.isEmpty() ? QString() : CommonFun::safeChildPath(folder, fileName);
+    if (bSuccess && !path.isEmpty() && QFileInfo::exists(path))
+        callPage("fnFreshPicture", {fileId, fileName, CommonFun::getFileUrl(QFileInfo(path).absoluteFilePath())});
+    else
+        callPage("downPicFailed", {fileName, fileId});
+}
+
+void FavoriteChatMsgDialog::slot_updateServiceImage(bool bRes, qlonglong, QString& strObjectId, QString& path)
+{
+    IMLOG_INFO << "enter  fun FavoriteChatMsgDialog::slot_updateServiceImage bRes " << bRes << " strObjectId "
+               << strObjectId << " path " << path << "\n";
+    const QString file = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (bRes && !file.isEmpty() && QFileInfo::exists(file))
+        callPage("updateServiceMsgPicture", {QStringLiteral("true"), strObjectId, CommonFun::getFileUrl(file)});
+    else
+        callPage("updateServiceMsgPicture", {QStringLiteral("false"), strObjectId, QString()});
+}
+
+void FavoriteChatMsgDialog::startFileDownload(const QString& fileName, const QString& fileId, const QString& target,
+                                              const QString& sizeText, const QString& sender)
+{
+    m_followedFileId = fileId;
+    m_downloadFileId = fileId;
+    m_downloadTargetPath = target;
+    m_downloadSender = sender;
+    FavoriteFileManager::instance()->startDownload(m_followedFileId, fileName, fileId, target, sizeText, sender);
+}
+
+void FavoriteChatMsgDialog::slot_favoriteFileDownloadProgress(QString strId, int nProgress, QString strSpeed)
+{
+    if (strId.isEmpty() || strId != m_followedFileId)
+        return;
+    callPage("updateFavoriteFileProgress", {QString::number(nProgress)});
+    if (strSpeed != m_downloadSpeed)
+        callPage("updateFavoriteFileSpeed", {strSpeed});
+}
+
+void FavoriteChatMsgDialog::slot_favoriteFileDownlaodFinished(QString strId, bool bSuccess, QString)
+{
+    if (strId.isEmpty() || strId != m_followedFileId)
+        return;
+    if (bSuccess) {
+        setFileStatus(QStringLiteral("downloaded"), m_downloadTargetPath);
+        FavoriteFileManager::saveFilePath(m_downloadFileId, m_downloadTargetPath);
+    } else {
+        setFileStatus(QStringLiteral("unDownloaded"), QString());
+    }
+}
+
+void FavoriteChatMsgDialog::slot_onFileCanceled(QString strFileId)
+{
+    setFileStatus(QStringLiteral("unDownloaded"), QString());
+    FavoriteFileManager::instance()->cancelDownload(strFileId);
+    m_downloadSpeed.clear();
+    callPage("updateFavoriteFileProgress", {QString()});
+    callPage("updateFavoriteFileSpeed", {QString()});
+}
+
+void FavoriteChatMsgDialog::setFileStatus(const QString& status, const QString& localPath)
+{
+    QString text;
+    if (status == QLatin1String("unDownloaded"))
+        text = tr("undownloaded");
+    else if (status == QLatin1String("downloaded"))
+        text = tr("alreadyDownloaded");
+    else if (status == QLatin1String("downloading"))
+        text = tr("filedowning");
+    const QString icon = status == QLatin1String("downloaded")
+        ? CommonFun::getFileUrl(programFolder() + QStringLiteral("/Resources/Html/messageTemplate/images/ic_chat_success.png"))
+        : QString();
+    const QString path = localPath.isEmpty() ? QString() : QFileInfo(localPath).absoluteFilePath();
+    callPage("updateFavoriteFileStatus", {status, text, icon, path});
+}
+
+void FavoriteChatMsgDialog::changeSkin()
+{
+    if (!m_pageLoaded)
+        return;
+    chooseUnitColour();
+    const QString icon = QFileInfo(programFolder() + QStringLiteral("/Resources/Html/messageTemplate/images/")
+                                   + (isGreenOrGrey() ? QStringLiteral("ic_chat_success.png")
+                                                      : QStringLiteral("ic_chat_success_blue.png")))
+                             .absoluteFilePath();
+    callPage("changSkin", {m_unitColour, CommonFun::getFileUrl(icon)});
+}
+
+// ---- menu, clipboard, pictures ----
+
+void FavoriteChatMsgDialog::slot_htmlContextMenu(QString, QString strImageUrl, QString strSelectHtml, QString,
+                                                 QString, QString, int)
+{
+    m_copyAction->setEnabled(false);
+    m_selectAllAction->setEnabled(false);
+    m_saveAsAction->setEnabled(false);
+    m_imagePath = strImageUrl;
+    m_selectedHtml = strSelectHtml;
+    if (!strImageUrl.isEmpty()) {
+        QDomDocument document;
+        QString source;
+        if (document.setContent(strImageUrl))
+            source = document.elementsByTagName(QStringLiteral("img")).item(0).toElement().attribute(QStringLiteral("src"));
+        m_imagePath = pictureFile(source, true);
+        const QFileInfo file(m_imagePath);
+        const bool usable = !m_imagePath.isEmpty() && file.exists() && !file.fileName().startsWith(QLatin1String("burn_"));
+        m_copyAction->setEnabled(usable);
+        m_saveAsAction->setEnabled(usable);
+    } else if (!strSelectHtml.isEmpty()) {
+        m_copyAction->setEnabled(true);
+    }
+    m_selectAllAction->setEnabled(true);
+    m_menu->popup(QCursor::pos());
+}
+
+void FavoriteChatMsgDialog::slot_selectImage(QString strImageUrl)
+{
+    m_imagePath = strImageUrl.isEmpty() ? QString() : pictureFile(strImageUrl, false);
+}
+
+void FavoriteChatMsgDialog::WebMenuClick(QAction* action)
+{
+    if (action == m_copyAction) {
+        copyFromWebView();
+    } else if (action == m_selectAllAction) {
+        webEngineView->triggerPageAction(QCefView::SelectAll);
+    } else if (action == m_saveAsAction) {
+        if (m_imagePath.isEmpty() || !QFileInfo::exists(m_imagePath))
+            return;
+        const int dot = m_imagePath.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot >= 0 ? m_imagePath.mid(dot) : QString();
+        const QString proposed = CUserConfig::getReceiveFilePath() + QLatin1Char('/') + tr("pellowPhoto")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + extension;
+        const QString chosen = saveNameAsker()(tr("saveas"), proposed, CommonFun::getImageFileFilter(extension));
+        if (chosen.isEmpty())
+            return;
+        storeReceiveFolder(chosen);
+        if (!copyReplacing(m_imagePath, chosen))
+            IMLOG_ERROR << "FavoriteChatMsgDialog save as failed: " << chosen << "\n";
+    }
+}
+
+void FavoriteChatMsgDialog::copyFromWebView()
+{
+    if (!m_selectedHtml.isEmpty() || m_imagePath.isEmpty()) {
+        webEngineView->triggerPageAction(QCefView::Copy);
+        QTimer::singleShot(50, this, &FavoriteChatMsgDialog::slot_processClipboard);
+    } else {
+        QClipboard* clipboard = QApplication::clipboard();
+        if (clipboard->ownsClipboard())
+            clipboard->clear();
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<img src=\"%1\">").arg(m_imagePath.toHtmlEscaped()));
+        clipboard->setMimeData(data);
+    }
+    m_imagePath.clear();
+    m_selectedHtml.clear();
+}
+
+void FavoriteChatMsgDialog::slot_processClipboard()
+{
+    static const int registered = qRegisterMetaType<QClipboard::Mode>("QClipboard::Mode");
+    Q_UNUSED(registered);
+    QClipboard* clipboard = QApplication::clipboard();
+    const QMimeData* current = clipboard->mimeData();
+    const QString html = current ? current->html() : QString();
+    QTextDocument document;
+    document.setHtml(html);
+    const QString plain = document.toPlainText();
+    if (clipboard->ownsClipboard())
+        clipboard->clear();
+    auto* data = new QMimeData;
+    data->setHtml(html);
+    data->setText(plain);
+    clipboard->setMimeData(data);
+    const QMimeData* after = clipboard->mimeData();
+    if (!html.isEmpty() && (!after || after->html().isEmpty()))
+        IMLOG_ERROR << "CChatView::slot_processClipboard(),copy error! 复制失败！copyHtml=" << html << "\n";
+}
+
+void FavoriteChatMsgDialog::slot_showImage(QString imagePath, QString)
+{
+    webEngineView->toHtmlImg(imagePath);
+}
+
+void FavoriteChatMsgDialog::showHtmlImg(QString imagePath, QString strResultHtml)
+{
+    QStringList pictures = CommonFun::getImageListFromHtml(strResultHtml, true);
+    for (QString& picture : pictures)
+        picture.replace(QLatin1String("/picRec/"), QLatin1String("/picFavorite/"));
+    MainEventProcess::sendBrelinviewShowPicture(imagePath, pictures);
+}
+
+// ---- file buttons ----
+
+void FavoriteChatMsgDialog::showOfflineNotice(const QString& text)
+{
+    auto* notice = new BaseDialogEx(nullptr, tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, 6, 0);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setCloseOnOk(true);
+    notice->show();
+    notice->activateWindow();
+}
+
+bool FavoriteChatMsgDialog::isKnownFilePath(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    if (!m_downloadTargetPath.isEmpty() && QFileInfo(m_downloadTargetPath).absoluteFilePath() == wanted)
+        return true;
+    for (const QString& fileId : m_shownFileIds) {
+        const QString recorded = DBFavoriteFileLocalInfo::getFilePath(fileId);
+        if (!recorded.isEmpty() && QFileInfo(recorded).absoluteFilePath() == wanted)
+            return true;
+    }
+    IMLOG_WARN << "FavoriteChatMsgDialog refused a path the page named: " << path << "\n";
+    return false;
+}
+
+void FavoriteChatMsgDialog::slot_onFileOperation(QString strOperationType, QString strFileName, QString strFileId,
+                                                 QString strFilePath, QString strFileSize, QString strSender)
+{
+    if (strOperationType == QLatin1String("receive")) {
+        receiveFile(strFileName, strFileId, strFileSize, strSender);
+    } else if (strOperationType == QLatin1String("saveAs")) {
+        saveFileAs(strFileName, strFileId, strFilePath, strFileSize, strSender);
+    } else if (strOperationType == QLatin1String("openFile")) {
+        const QString path = QUrl::fromPercentEncoding(strFilePath.toUtf8());
+        if (!isKnownFilePath(path))
+            return;
+        if (!openLocalFile(path)) {
+            setFileStatus(QStringLiteral("unDownloaded"), QString());
+            FavoriteFileManager::deleteFilePath(strFileId);
+        }
+    } else if (strOperationType == QLatin1String("openFolder")) {
+        if (isKnownFilePath(strFilePath))
+            openLocalFolder(strFilePath);
+    } else if (strOperationType == QLatin1String("transmit")) {
+        if (MainEventProcess::isOnline())
+            MainEventProcess::forwardFavoriteFile(QString(), strFileId, strFileName, strFileSize,
+                                                  QStringLiteral("favoriteFile"));
+        else
+            showOfflineNotice(tr("cannotTransmitFileForSelfOffLine"));
+    }
+}
+
+void FavoriteChatMsgDialog::receiveFile(const QString& fileName, const QString& fileId, const QString& fileSize,
+                                        const QString& sender)
+{
+    if (!MainEventProcess::isOnline()) {
+        showOfflineNotice(tr("cannotDownloadFileForSelfOffLine"));
+        return;
+    }
+    const CUserConfigCache* user = CommonFun::getUserConfigCache();
+    const QString setting = user ? user->m_strTransFilePath : QString();
+    QString folder;
+    if (!setting.isEmpty() && setting != QLatin1String("0"))
+        folder = QFileInfo(setting).absoluteFilePath();
+    else if (user && !user->m_strUserDataDir.isEmpty())
+        folder = QDir(user->m_strUserDataDir).absolutePath() + QStringLiteral("/fileRec");
+    if (folder.isEmpty() || !CommonFun::makePath(folder))
+        return;
+    const QString name = CommonFun::plainFileName(fileName);
+    QString target = name.isEmpty() ? QString() : CommonFun::safeChildPath(folder, name);
+    if (target.isEmpty()) {
+        IMLOG_WARN << "FavoriteChatMsgDialog refused file name " << fileName << "\n";
+        return;
+    }
+    if (!checkDiskSpace(target, fileSize.toLongLong()))
+        return;
+    const QString suffix = QFileInfo(name).suffix();
+    QString base = name;
+    if (!suffix.isEmpty())
+        base.remove(QLatin1Char('.') + suffix);
+    const int kMaxNames = 1000;
+    int n = 0;
+    while (QFileInfo::exists(target) || MainEventProcess::sendFileOperation(target)) {
+        if (++n > kMaxNames) {
+            IMLOG_ERROR << "FavoriteChatMsgDialog found no free name for " << name << "\n";
+            return;
+        }
+        target = folder + QLatin1Char('/') + base + QStringLiteral("(%1)").arg(n)
+            + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    }
+    setFileStatus(QStringLiteral("downloading"), QString());
+    startFileDownload(name, fileId, target, fileSize, sender);
+}
+
+void FavoriteChatMsgDialog::saveFileAs(const QString& fileName, const QString& fileId, const QString& filePath,
+                                       const QString& fileSize, const QString& sender)
+{
+    const QString source = QUrl::fromPercentEncoding(filePath.toUtf8());
+    const bool local = !source.isEmpty() && QFileInfo::exists(source) && isKnownFilePath(source);
+    if (!MainEventProcess::isOnline() && !local) {
+        showOfflineNotice(tr("cannotDownloadFileForSelfOffLine"));
+        return;
+    }
+    const QString target = chooseSaveAsPath(local ? source : QString(), fileName, fileSize);
+    if (target.isEmpty())
+        return;
+    if (local) {
+        if (!copyReplacing(source, target))
+            IMLOG_ERROR << "FavoriteChatMsgDialog save as failed: " << target << "\n";
+        return;
+    }
+    setFileStatus(QStringLiteral("downloading"), QString());
+    startFileDownload(fileName, fileId, target, fileSize, sender);
+}
+
+QString FavoriteChatMsgDialog::chooseSaveAsPath(const QString& sourcePath, const QString& fileName,
+                                                const QString& sizeText)
+{
+    const QString name = CommonFun::plainFileName(fileName);
+    const QString suffix = QFileInfo(name).suffix();
+    const QString proposed = CUserConfig::getReceiveFilePath() + QLatin1Char('/') + name;
+    const QString filter = suffix + QStringLiteral("(*.") + suffix + QLatin1Char(')');
+    const QString chosen = saveNameAsker()(tr("saveas"), proposed, filter);
+    if (chosen.isEmpty())
+        return QString();
+    if (!checkDiskSpace(chosen, sizeText.toLongLong()))
+        return QString();
+    storeReceiveFolder(chosen);
+    if (!sourcePath.isEmpty() && QFileInfo(chosen).absoluteFilePath() == QFileInfo(sourcePath).absoluteFilePath())
+        return QString();
+    // A file already there is replaced only once the new one is complete.
+    return chosen;
+}
+
+bool FavoriteChatMsgDialog::checkDiskSpace(const QString& path, qint64 size)
+{
+    const quint64 free = CommonFun::getDiskFreeSpace(QFileInfo(path).absolutePath());
+    if (size < 0 || quint64(size) < free)
+        return true;
+    auto* notice = new BaseDialogEx(nullptr, tr("tip"), tr("notsavefilewithnospace"), BaseDialogEx::DIALOG_PROMPT, 14, 0);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setButtonText(4, tr("cleanAtOnce"), QSize(70, 30));
+    notice->setButtonText(8, tr("cancel"), QSize(70, 30));
+    connect(notice, &BaseDialogEx::signal_OkBtnClicked, this, &FavoriteChatMsgDialog::slot_openClearFileUI);
+    notice->show();
+    notice->activateWindow();
+    return false;
+}
+
+void FavoriteChatMsgDialog::slot_openClearFileUI()
+{
+    MainEventProcess::openClearFileUi();
+}
+
+bool FavoriteChatMsgDialog::openLocalFile(const QString& path)
+{
+    if (CommonFun::openFile(path))
+        return true;
+    ErrorMessage message;
+    message.setErrorMsg(tr("fileNotExist"), tr("fileDeletedOrMigrated"));
+    return false;
+}
+
+bool FavoriteChatMsgDialog::openLocalFolder(const QString& path)
+{
+    if (CommonFun::showInExplorer(path))
+        return true;
+    ErrorMessage message;
+    message.setErrorMsg(tr("folderNotExist"), tr("folderDeletedOrMigrated"));
+    return false;
+}
+
+// ---- links ----
+
+void FavoriteChatMsgDialog::slot_openLink(QUrl url)
+{
+    QString text = url.toString();
+    static const QLatin1String fileScheme("filetransfer://urllink//");
+    static const QLatin1String webScheme("web://urllink//");
+    static const QLatin1String dirScheme("dir://urllink//");
+    if (text.contains(fileScheme)) {
+        const QString path = QUrl::fromPercentEncoding(text.remove(fileScheme).toUtf8());
+        if (isKnownFilePath(path))
+            openLocalFile(path);
+    } else if (text.contains(webScheme)) {
+        openWebLink(text.remove(text.indexOf(webScheme), webScheme.size()).trimmed());
+    } else if (text.contains(dirScheme)) {
+        const QString path = QUrl::fromPercentEncoding(text.remove(text.indexOf(dirScheme), dirScheme.size()).toUtf8());
+        if (isKnownFilePath(path))
+            openLocalFolder(path);
+    } else if (!SystemProbe::openLink(url)) {
+        IMLOG_WARN << "FavoriteChatMsgDialog refused link " << url.toString() << "\n";
+    }
+}
+
+void FavoriteChatMsgDialog::openWebLink(QString address)
+{
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        address.prepend(QLatin1String("http://"));
+    const QString live = CUrlConfig::liveJoinUrl();
+    if (!live.isEmpty() && address.startsWith(live)) {
+        if (!CommonFun::isFeatureEnabled(22)) {
+            ErrorMessage message;
+            message.setErrorMsg(tr("tip"), tr("functionclose"));
+            return;
+        }
+        const QString shareId = address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
+        if (shareId.isEmpty())
+            return;
+        auto* request = new HttpLiveAppoint;
+        connect(request, &HttpLiveAppoint::signal_getLinkInfoFinish, this,
+                [this](int code, QString roomId, int status, int, int, int) {
+                    slot_getLinkInfoFinish(code, roomId, status);
+                });
+        request->getLinkInfo(shareId);
+        return;
+    }
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+    else
+        IMLOG_WARN << "FavoriteChatMsgDialog refused link " << address << "\n";
+}
+
+void FavoriteChatMsgDialog::slot_getLinkInfoFinish(int code, QString strRoomId, int nStatus)
+{
+    if (code < 0)
+        return;
+    if (nStatus == 4 || nStatus == 5) {
+        ErrorMessage message;
+        message.setErrorMsg(tr("tip"), tr("live") + tr("alreadyOver"));
+        return;
+    }
+    PluginManager* plugins = PluginManager::getInstance();
+    if (plugins->isNotLoaded(QLatin1String(PLUGIN_ID_LORVICK)))
+        plugins->loadPluginDllInst(QStringLiteral("Lorvick.dll"));
+    if (nStatus == 0 || nStatus == 3)
+        MainEventProcess::sendLiveLink(strRoomId);
+    else
+        MainEventProcess::joinLive(strRoomId);
+}
+
+void FavoriteChatMsgDialog::slot_scroll(bool) {}
+void FavoriteChatMsgDialog::slot_scrollOnTop() {}

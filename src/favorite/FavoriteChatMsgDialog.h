@@ -1,0 +1,127 @@
+#pragma once
+
+#include "favorite/MessageObjectChatMsgFavorite.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+class CMenuEx;
+class FavoriteServiceMixData;
+class MessageData;
+class QAction;
+class QCefChatView;
+class QVBoxLayout;
+
+// The saved chat-record page of the favorites window: one browser page that shows a
+// favorited chat message, service-mix message or file card, and the desktop side of what
+// the user does in it (menu, clipboard, pictures, file buttons, links).
+class FavoriteChatMsgDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FavoriteChatMsgDialog(QWidget* parent = nullptr);
+    ~FavoriteChatMsgDialog() override;
+
+    void clearWeb();
+    void showTextMessage(const MessageData& message);
+    void showFileMessage(const MessageData& message);
+    void showServiceMixMessage(const FavoriteServiceMixData& part);
+    void ReplacePic(const QString& fileName, const QString& fileId, bool bSuccess);
+    void changeSkin();
+
+    bool isPageLoaded() const { return m_pageLoaded; }
+    QString unitColour() const { return m_unitColour; }
+
+    // How long the constructor waits for the page, and each load may take, in ms.
+    static void setLoadTimeLimit(int ms);
+    // Asks for a save-as file name (caption, proposed path, filter); the file dialog by default.
+    using SaveNameAsker = std::function<QString(const QString&, const QString&, const QString&)>;
+    static void setSaveNameAsker(SaveNameAsker asker);
+
+signals:
+    void signal_downloadPicture(QString strFileId, QString strFileName);
+
+private slots:
+    void slot_loadFinished(bool _isFinished);
+    void slot_openLink(QUrl url);
+    void slot_htmlContextMenu(QString strSequenceId, QString strImageUrl, QString strSelectHtml, QString strContent,
+                              QString strSelectedHtmlStructure, QString strMessageID, int nIsSelfSend);
+    void slot_selectImage(QString strImageUrl);
+    void slot_showImage(QString imagePath, QString strMessageId);
+    void showHtmlImg(QString imagePath, QString strResultHtml);
+    void slot_downloadPic(QString strSessionId, QString strSequenceId, QString picName, QString fileId,
+                          QString strSubDir, QString strSize);
+    void slot_onFileOperation(QString strOperationType, QString strFileName, QString strFileId, QString strFilePath,
+                              QString strFileSize, QString strSender);
+    void slot_onFileCanceled(QString strFileId);
+    void slot_favoriteFileDownlaodFinished(QString strId, bool bSuccess, QString strErrorCode);
+    void slot_favoriteFileDownloadProgress(QString strId, int nProgress, QString strSpeed);
+    void WebMenuClick(QAction* action);
+    void slot_processClipboard();
+    void slot_openClearFileUI();
+    void slot_updateServiceImage(bool bRes, qlonglong favoriteCode, QString& strObjectId, QString& path);
+    void slot_getLinkInfoFinish(int code, QString strRoomId, int nStatus);
+    void slot_scroll(bool isAtbottom);
+    void slot_scrollOnTop();
+
+private:
+    void buildForm();
+    void buildMenu();
+    void startLoad();
+    void chooseUnitColour();
+    void runScript(const QString& script);
+    // name(arg1,arg2,...) with every argument a JSON string.
+    void callPage(const char* function, const QStringList& arguments);
+    void appendMessageHtml(const QString& html);
+    void setFileStatus(const QString& status, const QString& localPath);
+    void startFileDownload(const QString& fileName, const QString& fileId, const QString& target,
+                           const QString& sizeText, const QString& sender);
+    void copyFromWebView();
+    QString chooseSaveAsPath(const QString& sourcePath, const QString& fileName, const QString& sizeText);
+    bool checkDiskSpace(const QString& path, qint64 size);
+    bool openLocalFile(const QString& path);
+    bool openLocalFolder(const QString& path);
+    void receiveFile(const QString& fileName, const QString& fileId, const QString& fileSize, const QString& sender);
+    void saveFileAs(const QString& fileName, const QString& fileId, const QString& filePath,
+                    const QString& fileSize, const QString& sender);
+    void openWebLink(QString address);
+    // Only a path recorded for a shown file, or downloaded here, is opened.
+    bool isKnownFilePath(const QString& path) const;
+    void showOfflineNotice(const QString& text);
+    static QString convertMentionsToText(const QString& text);
+
+    QVBoxLayout* verticalLayout = nullptr;
+    QWidget* backWidget = nullptr;
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QCefChatView* webEngineView = nullptr;
+
+    bool m_pageLoaded = false;
+    bool m_bubblesEnabled = true;
+    int m_loadRetries = 0;
+    MessageObjectChatMsgFavorite m_bridge;
+    QEventLoop m_waitLoop;
+    QTimer m_loadTimer;
+    int m_loadTimeLimitMs;
+
+    CMenuEx* m_menu = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_selectAllAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+
+    QString m_imagePath;
+    QString m_selectedHtml;
+    QString m_followedFileId;
+    QString m_downloadFileId;
+    QString m_downloadTargetPath;
+    QString m_downloadSpeed;
+    QString m_downloadSender;
+    QString m_unitColour;
+    QSet<QString> m_shownFileIds;
+};

@@ -1,0 +1,55 @@
+#include "favorite/FavoriteDownloadFiles.h"
+
+#include "common/CommonFun.h"
+#include "http/CHttpFunNew.h"
+#include "records/HttpRequestData.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace FavoriteDownloadFiles {
+
+QString servicePicturePath(const QString& objectId)
+{
+    const QString folder = CommonFun::getPicFavoritePath(QString());
+    if (folder.isEmpty() || objectId.isEmpty() || CommonFun::plainFileName(objectId) != objectId)
+        return QString();
+    const QString name = objectId.contains(QLatin1Char('.')) ? objectId : objectId + QStringLiteral(".png");
+    const QString path = CommonFun::safeChildPath(folder, name);
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+QString finishDownload(const QString& reportedPath)
+{
+    static const QLatin1String tmp(".tmp");
+    QString target = reportedPath;
+    if (target.endsWith(tmp))
+        target.chop(tmp.size());
+    const QString temporary = target + tmp;
+    const QFileInfo temporaryInfo(temporary);
+    if (!target.isEmpty() && temporaryInfo.isFile()) {
+        // A second download of the same object replaces the first.
+        QFile::remove(target);
+        QFile::rename(temporary, target);
+    }
+    if (!target.isEmpty())
+        QFile::remove(temporary + QStringLiteral(".cfg"));
+    return target;
+}
+
+void startServicePicture(const QString& objectId, const QString& target,
+                         const std::function<void(CHttpFunNew*)>& connect)
+{
+    CommonFun::makePath(QFileInfo(target).absolutePath());
+    auto* request = new CHttpFunNew;
+    connect(request);
+    HttpRequestData data;
+    data.objectId = objectId;
+    data.fileName = objectId;
+    data.resultKey = objectId;
+    data.setRequestType(5);
+    data.localPath = target;
+    request->startRequest(data);
+}
+
+} // namespace FavoriteDownloadFiles

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CHttpFunNew;
+
+// Where favorites pictures land and how a finished object download is put in place.
+namespace FavoriteDownloadFiles {
+
+// The favorites picture folder + the object id, ".png" appended when the id holds no ".";
+// absolute. Empty when the id is no plain file name or no user is loaded.
+QString servicePicturePath(const QString& objectId);
+
+// Puts a finished download on its target: a left-over "<target>.tmp" file is moved onto
+// the target and "<target>.tmp.cfg" is removed. A reported path ending in ".tmp" names the
+// temporary file itself. Returns the target.
+QString finishDownload(const QString& reportedPath);
+
+// Starts the object download of a service picture to target (type 5, the object id also as
+// file name and key); connect hooks the caller's answer slot before the start.
+void startServicePicture(const QString& objectId, const QString& target,
+                         const std::function<void(CHttpFunNew*)>& connect);
+
+} // namespace FavoriteDownloadFiles

@@ -1,0 +1,684 @@
+#include "../http/ServiceDouble.h"
+#include "ChatPageBench.h"
+#include "ConvertFixture.h"
+#include "FavoriteBench.h"
+
+#include "appcore/MainEventProcess.h"
+#include "appcore/MainSignalSender.h"
+#include "ctrls/BaseDialogEx.h"
+#include "ctrls/CMenuEx.h"
+#include "db/BasicInfoDatabase.h"
+#include "db/DBFavoriteFileLocalInfo.h"
+#include "db/DBInstall.h"
+#include "favorite/FavoritePessamr.h"
+#include "qcef/QCefQuery.h"
+#include "records/FavoriteData.h"
+#include "records/MessageData.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMimeData>
+
+namespace {
+
+const QString kDownload = QStringLiteral("/center/im/downloadObject.do");
+
+// Records what the desktop would open, per scheme.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Closes modal boxes as they appear; counts them.
+class ModalCloser : public QObject
+{
+public:
+    int closed = 0;
+    ModalCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+                ++closed;
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Closes the notices shown and tells how many there were.
+int closeNotices()
+{
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<BaseDialogEx*>(widget) && widget->isVisible()) {
+            ++shown;
+            widget->close();
+        }
+    }
+    return shown;
+}
+
+MessageData fileMessage(const QString& fileId, const QString& name = QStringLiteral("report.pdf"))
+{
+    MessageData message;
+    message.fileId = fileId;
+    message.fileName = name;
+    message.fileSizeText = QStringLiteral("2048");
+    message.fromJid = QStringLiteral("bob");
+    return message;
+}
+
+} // namespace
+
+// The saved chat-record page on the scripted browser: what it puts into the page, and the
+// desktop side of the page's menu, file buttons and links.
+class TestFavoriteChatMsg : public QObject
+{
+    Q_OBJECT
+
+    ServiceDouble m_double;
+    LoopbackServer m_storage{LoopbackServer::Http};
+    std::unique_ptr<ConvertFixture> m_fx;
+    FavoriteBench m_bench;
+    OpenedUrls m_opened;
+    bool m_alwaysTaken = false;
+
+    QString folder(const QString& name) const { return m_fx->settings.m_strUserDataDir + QLatin1Char('/') + name; }
+
+    static QList<ReceivedEvent> sent(const char* plugin, int code) { return FavoriteBench::received(plugin, code); }
+
+    static QStringList payloadTexts(const ReceivedEvent& event, int count)
+    {
+        QDataStream in(event.payload);
+        QStringList texts;
+        for (int i = 0; i < count; ++i) {
+            QString text;
+            in >> text;
+            texts << text;
+        }
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCefQuery::registerType();
+        CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        DBInstall();
+        m_storage.setFallback([](const LoopbackRequest& request, LoopbackReply& reply) {
+            reply.contentType = "application/octet-stream";
+            reply.body = "picture " + request.path;
+        });
+        QVERIFY(m_double.start({QStringLiteral("LIVE_GET_LINKINFO")}));
+        QVERIFY(m_storage.start());
+        QVERIFY(ServiceDouble::extendOverrides(QByteArray(),
+                                               "[endpoints]\nliveJoinUrl=https://live.example.com/join/\n"));
+        m_fx = std::make_unique<ConvertFixture>(&m_double.context());
+        m_fx->settings.m_bAirBubbleMode = true;
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("me"), m_fx->home.filePath(QStringLiteral("files")), true));
+        m_bench.answers.handlers.insert(MainEventProcess::EVT_FILE_OPERATION, [this](BaseEvent*) {
+            return answerOf(m_alwaysTaken);
+        });
+        QVERIFY(m_bench.load());
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opened, "open");
+        FavoriteChatMsgDialog::setLoadTimeLimit(kHeldAnswerTimeoutMs);
+    }
+
+    void cleanupTestCase()
+    {
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        closeAllDatabases();
+        m_fx.reset();
+        m_double.stop();
+        CefScriptedDriver::stop();
+    }
+
+    void init()
+    {
+        m_double.reset();
+        m_double.answerAt(kDownload, 302, QByteArray(),
+                          {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?sig=s"}});
+        FavoriteBench::clear();
+        m_opened.urls.clear();
+        m_alwaysTaken = false;
+        m_fx->setSkin(QStringLiteral("ThemeBlue"), QStringLiteral("#1E90FF"));
+        CommonFun::setConnected(true);
+        m_double.context().setFeatureSwitchMap({{QStringLiteral("DIRECT_BROADCAST_JOIN"), QStringLiteral("1")}});
+    }
+
+    void cleanup() { QVERIFY(m_double.finish()); }
+
+    // ---- page load ----
+
+    void pageLoad_data()
+    {
+        QTest::addColumn<QList<bool>>("loads");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("browsers");
+        QTest::newRow("first load") << QList<bool>{true} << true << 1;
+        QTest::newRow("three retries, then loaded") << QList<bool>{false, false, false, true} << true << 4;
+        QTest::newRow("no fourth retry") << QList<bool>{false, false, false, false} << false << 4;
+    }
+
+    void pageLoad()
+    {
+        QFETCH(QList<bool>, loads);
+        QFETCH(bool, loaded);
+        QFETCH(int, browsers);
+        ChatPageBench page;
+        int seen = 0;
+        auto dialog = page.open(loads, &seen);
+        QCOMPARE(dialog->isPageLoaded(), loaded);
+        QCOMPARE(seen, browsers);
+        if (loaded)
+            QVERIFY(page.scripts().contains(QStringLiteral("setBubbleEnabled(true);")));
+        // However many loads there were, a link reaches the dialog once.
+        emit ChatPageBench::view(*dialog)->linkClicked(QUrl(QStringLiteral("web://urllink//www.example.com/a")));
+        QCOMPARE(m_opened.urls, QList<QUrl>({QUrl(QStringLiteral("http://www.example.com/a"))}));
+    }
+
+    // A page that never reports: the constructor gives up after the limit, and the retries too.
+    void pageNeverReports()
+    {
+        FavoriteChatMsgDialog::setLoadTimeLimit(300);
+        ChatPageBench page;
+        QElapsedTimer clock;
+        clock.start();
+        auto dialog = page.open({});
+        FavoriteChatMsgDialog::setLoadTimeLimit(kHeldAnswerTimeoutMs);
+        QVERIFY(!dialog->isPageLoaded());
+        QVERIFY(clock.elapsed() < 300 + 10000);
+    }
+
+    // ---- messages ----
+
+    void anchorRecolouring_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString link = QStringLiteral("<a onfocus='this.blur()' href='web://urllink//http://a.com' ");
+        QTest::newRow("web link without colour")
+            << "ThemeBlue" << link + ">a.com</a>" << QStringList{"class=\"UNITECLASS\"", "style=\"color:#1E90FF\""};
+        QTest::newRow("default blue, no class")
+            << "ThemeBlue" << link + "style=\"color:#247eff;\">a.com</a>"
+            << QStringList{"class=\"UNITECLASS\"", "style=\"color:#1E90FF;\""};
+        QTest::newRow("with class, own colour")
+            << "ThemeBlue" << link + "class=\"k\" style=\"color:#123456;\">a.com</a>"
+            << QStringList{"class=\"k\"", "style=\"color:#1E90FF;\""};
+        QTest::newRow("no web link left alone")
+            << "ThemeBlue" << "<a onfocus='this.blur()' href='metion://urllink//u1' style='color:#000'>@u</a>"
+            << QStringList{"<a onfocus='this.blur()' href='metion://urllink//u1' style='color:#000'>@u</a>"};
+        QTest::newRow("green skin") << "ThemeGreen" << link + ">a.com</a>"
+                                    << QStringList{"class=\"UNITECLASS\"", "style=\"color:#34BB9C\""};
+    }
+
+    void anchorRecolouring()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        m_fx->setSkin(skin, QStringLiteral("#1E90FF"));
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        MessageData message;
+        message.content = QStringLiteral("<p>") + text + QStringLiteral("@UNIT_COLOR@</p>");
+        dialog->showTextMessage(message);
+        const QString html = ChatPageBench::appended(page.scripts());
+        for (const QString& part : expected)
+            QVERIFY2(html.contains(part), qPrintable(html));
+        QVERIFY(!html.contains(QLatin1String("@UNIT_COLOR@")));
+        QVERIFY(html.contains(QLatin1String("favorite-text")));
+    }
+
+    // Pictures in the cache show at once; each missing one shows the loading picture and is
+    // fetched once; every text segment shows, also past the last picture.
+    void serviceMix()
+    {
+        QVERIFY(writeFile(m_fx->pictureFolder() + QStringLiteral("have.png"), "png"));
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        FavoriteServiceMixData part;
+        part.title = QStringLiteral("T<i>");
+        part.content = QStringLiteral("a{@img}b{@img}c{@img}d{@img}e");
+        part.at = QStringLiteral("{{@u1|Ann<b>}}");
+        for (const char* key : {"have", "m1", "m2.jpg"}) {
+            ImageMsgData image;
+            image.fid = QLatin1String(key);
+            part.imgs << image;
+        }
+        page.newScripts();
+        dialog->showServiceMixMessage(part);
+        const QString html = ChatPageBench::appended(page.scripts());
+        QVERIFY2(html.startsWith(QLatin1String("<div>T&lt;i&gt;</div>a<img src=\"file://") + m_fx->pictureFolder()
+                                 + QLatin1String("have.png\" name=\"have\" fileid=\"have\"")),
+                 qPrintable(html));
+        QVERIFY(html.contains(QLatin1String("b<img src=\"file://")));
+        QVERIFY(html.contains(QLatin1String("loading.gif\" name=\"m1\" onload")));
+        QVERIFY(html.contains(QLatin1String("loading.gif\" name=\"m2.jpg\" onload")));
+        QVERIFY(html.contains(QLatin1String("/>de</br><div>@Ann&lt;b&gt;</div>")));
+        QTRY_COMPARE_WITH_TIMEOUT(page.scripts().filter(QStringLiteral("updateServiceMsgPicture(")).size(), 2, 20000);
+        QCOMPARE(m_double.requestsTo(kDownload).size(), 2);
+        const QStringList updates = page.scripts().filter(QStringLiteral("updateServiceMsgPicture("));
+        QVERIFY(updates.contains(QStringLiteral("updateServiceMsgPicture(\"true\",\"m1\",\"file://")
+                                 + m_fx->pictureFolder() + QStringLiteral("m1.png\")")));
+    }
+
+    // ---- file card ----
+
+    void fileCard_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("firstButton");
+        QTest::addColumn<bool>("rowKept");
+        QTest::newRow("downloaded") << "downloaded" << "openFile" << true;
+        QTest::newRow("recorded but missing") << "missing" << "receive" << false;
+        QTest::newRow("never downloaded") << "none" << "receive" << false;
+        QTest::newRow("downloading") << "downloading" << "receive" << false;
+    }
+
+    void fileCard()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, firstButton);
+        QFETCH(bool, rowKept);
+        const QString fileId = QStringLiteral("card-") + state;
+        const QString local = folder(QStringLiteral("fileRec/") + fileId + QStringLiteral(".pdf"));
+        DBFavoriteFileLocalInfo::deleteFilePath(fileId);
+        if (state == QLatin1String("downloaded") || state == QLatin1String("missing"))
+            QVERIFY(DBFavoriteFileLocalInfo::saveFilePath(fileId, local));
+        if (state == QLatin1String("downloaded"))
+            QVERIFY(writeFile(local, "pdf"));
+        if (state == QLatin1String("downloading")) {
+            FavoriteFileManager::instance()->startDownload(fileId, QStringLiteral("r.pdf"), fileId, local,
+                                                           QStringLiteral("2048"), QStringLiteral("bob"));
+            MainSignalSender::getInstance()->send_favoriteFileDownloadProgress(fileId, 819, 2048);
+        }
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        page.newScripts();
+        dialog->showFileMessage(fileMessage(fileId));
+        const QStringList scripts = page.newScripts();
+        const QString html = ChatPageBench::appended(scripts);
+        QVERIFY2(html.contains(QStringLiteral("class=\"op1\" data-op=\"%1\"").arg(firstButton)), qPrintable(html));
+        QVERIFY2(!html.contains(QRegularExpression(QStringLiteral("@[A-Za-z_0-9]+@"))), qPrintable(html));
+        QCOMPARE(!DBFavoriteFileLocalInfo::getFilePath(fileId).isEmpty(), rowKept);
+        if (state == QLatin1String("downloading")) {
+            QVERIFY(scripts.contains(QStringLiteral("updateFavoriteFileProgress(\"39\")")));
+            QVERIFY(scripts.filter(QStringLiteral("updateFavoriteFileStatus(\"downloading\"")).size() == 1);
+            // Another file's progress leaves the page alone; this file's reaches it.
+            MainSignalSender::getInstance()->send_favoriteFileDownloadProgress(QStringLiteral("other"), 1, 2);
+            QVERIFY(page.newScripts().isEmpty());
+            MainSignalSender::getInstance()->send_favoriteFileDownloadProgress(fileId, 2048, 2048);
+            QVERIFY(page.newScripts().contains(QStringLiteral("updateFavoriteFileProgress(\"100\")")));
+            MainSignalSender::getInstance()->send_favoriteFileDownloadFinished(QStringLiteral("other"), true, QString());
+            QVERIFY(page.newScripts().isEmpty());
+            MainSignalSender::getInstance()->send_favoriteFileDownloadFinished(fileId, true, QString());
+            QVERIFY(!page.newScripts().filter(QStringLiteral("updateFavoriteFileStatus(\"downloaded\"")).isEmpty());
+            QCOMPARE(DBFavoriteFileLocalInfo::getFilePath(fileId), local);
+        }
+    }
+
+    // ---- actions ----
+
+    void menu_data()
+    {
+        QTest::addColumn<QString>("picture"); // file created in the picture folder; empty: none
+        QTest::addColumn<QString>("source"); // the img src the page reports
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("picture") << "p.png" << "file://@FAV@p.png" << "" << true << true;
+        QTest::newRow("thumbnail acts on the full picture")
+            << "t.png" << "file://@FAV@t.png.256x256_100.png" << "" << true << true;
+        QTest::newRow("burn picture") << "burn_b.png" << "file://@FAV@burn_b.png" << "" << false << false;
+        QTest::newRow("missing picture") << "" << "file://@FAV@gone.png" << "" << false << false;
+        QTest::newRow("selection only") << "" << "" << "<b>x</b>" << true << false;
+        QTest::newRow("nothing") << "" << "" << "" << false << false;
+    }
+
+    void menu()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, source);
+        QFETCH(QString, selection);
+        QFETCH(bool, copy);
+        QFETCH(bool, saveAs);
+        if (!picture.isEmpty())
+            QVERIFY(writeFile(m_fx->pictureFolder() + picture, "png"));
+        source.replace(QLatin1String("@FAV@"), m_fx->pictureFolder());
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        const QString tag = source.isEmpty() ? QString() : QStringLiteral("<img src=\"%1\"/>").arg(source);
+        emit ChatPageBench::view(*dialog)->signal_htmlContextMenu(QString(), tag, selection, QString(), QString(),
+                                                                  QString(), 0);
+        CMenuEx* menu = dialog->findChild<CMenuEx*>();
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions.at(0)->isEnabled(), copy);
+        QVERIFY(actions.at(1)->isEnabled());
+        QCOMPARE(actions.at(2)->isEnabled(), saveAs);
+        menu->hide();
+        if (copy && selection.isEmpty()) {
+            // A picture without a selection goes to the clipboard as an img tag only.
+            actions.at(0)->trigger();
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            QCOMPARE(data->html(), QStringLiteral("<img src=\"%1\">").arg(m_fx->pictureFolder() + picture));
+            QVERIFY(!data->hasText());
+        }
+    }
+
+    // Copy with a selection asks the page to copy, then adds the plain text to the HTML.
+    void copySelection()
+    {
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<p>hello <b>world</b></p>"));
+        QApplication::clipboard()->setMimeData(data);
+        emit ChatPageBench::view(*dialog)->signal_htmlContextMenu(QString(), QString(), QStringLiteral("<b>w</b>"),
+                                                                  QString(), QString(), QString(), 0);
+        CMenuEx* menu = dialog->findChild<CMenuEx*>();
+        menu->hide();
+        menu->actions().at(0)->trigger();
+        QTRY_VERIFY(page.pageActions().contains(QStringLiteral("edit Copy")));
+        QTRY_COMPARE(QApplication::clipboard()->mimeData()->text(), QStringLiteral("hello world"));
+        QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QLatin1String("<b>world</b>")));
+        menu->actions().at(1)->trigger();
+        QTRY_VERIFY(page.pageActions().contains(QStringLiteral("edit SelectAll")));
+    }
+
+    void receiveFindsFreeName_data()
+    {
+        QTest::addColumn<bool>("alwaysTaken");
+        QTest::addColumn<QString>("target"); // empty: no download
+        QTest::newRow("(2) is free") << false << "a(2).txt";
+        QTest::newRow("plugin says every name is taken") << true << "";
+    }
+
+    void receiveFindsFreeName()
+    {
+        QFETCH(bool, alwaysTaken);
+        QFETCH(QString, target);
+        m_alwaysTaken = alwaysTaken;
+        const QString receive = folder(QStringLiteral("fileRec"));
+        QVERIFY(writeFile(receive + QStringLiteral("/a.txt"), "1"));
+        QVERIFY(writeFile(receive + QStringLiteral("/a(1).txt"), "2"));
+        m_fx->settings.m_strTransFilePath = QStringLiteral("0");
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        const QString fileId = QStringLiteral("recv-") + QString::number(alwaysTaken);
+        emit ChatPageBench::view(*dialog)->signal_onFileOperation(QStringLiteral("receive"), QStringLiteral("../a.txt"),
+                                                                  fileId, QString(), QStringLiteral("10"),
+                                                                  QStringLiteral("bob"));
+        const QList<ReceivedEvent> started = sent(PLUGIN_ID_BRELIN, MainEventProcess::EVT_BRELIN_FILE);
+        if (target.isEmpty()) {
+            QVERIFY(started.isEmpty());
+            // The search gives up after 1,000 names.
+            const int asked = sent(PLUGIN_ID_BRELIN, MainEventProcess::EVT_FILE_OPERATION).size();
+            QVERIFY2(asked >= 999 && asked <= 1000, qPrintable(QString::number(asked)));
+            return;
+        }
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(payloadTexts(started.first(), 5).value(4), receive + QLatin1Char('/') + target);
+        FavoriteFileManager::instance()->cancelDownload(fileId);
+    }
+
+    // The other file buttons: what reaches the plugins, and the notices when offline or short
+    // of disk space.
+    void fileButtons_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("code"); // event to the chat plugins; 0: none
+        QTest::addColumn<int>("notices");
+        QTest::newRow("receive offline") << "receive" << false << "10" << 0 << 1;
+        QTest::newRow("receive without disk space") << "receive" << true << "9000000000000000000" << 0 << 1;
+        QTest::newRow("receive") << "receive" << true << "10" << int(MainEventProcess::EVT_BRELIN_FILE) << 0;
+        QTest::newRow("save as offline, nothing local") << "saveAs" << false << "10" << 0 << 1;
+        QTest::newRow("save as downloads") << "saveAs" << true << "10" << int(MainEventProcess::EVT_BRELIN_FILE) << 0;
+        QTest::newRow("forward") << "transmit" << true << "10" << int(MainEventProcess::EVT_FORWARD_FAVORITE_FILE) << 0;
+        QTest::newRow("forward offline") << "transmit" << false << "10" << 0 << 1;
+        QTest::newRow("unknown operation") << "delete" << true << "10" << 0 << 0;
+    }
+
+    void fileButtons()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, online);
+        QFETCH(QString, size);
+        QFETCH(int, code);
+        QFETCH(int, notices);
+        m_fx->settings.m_strTransFilePath = QStringLiteral("0");
+        const QString target = folder(QStringLiteral("out/b.txt"));
+        QFile::remove(target);
+        FavoriteChatMsgDialog::setSaveNameAsker([&](const QString&, const QString&, const QString&) { return target; });
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        CommonFun::setConnected(online);
+        const QString fileId = QStringLiteral("btn-") + QString::fromLatin1(QTest::currentDataTag());
+        page.newScripts();
+        emit ChatPageBench::view(*dialog)->signal_onFileOperation(operation, QStringLiteral("b.txt"), fileId, QString(),
+                                                                  size, QStringLiteral("bob"));
+        FavoriteChatMsgDialog::setSaveNameAsker(nullptr);
+        QCOMPARE(closeNotices(), notices);
+        const QList<ReceivedEvent> all = sent(PLUGIN_ID_BRELIN, MainEventProcess::EVT_BRELIN_FILE)
+            + sent(PLUGIN_ID_BRELINVIEW, MainEventProcess::EVT_FORWARD_FAVORITE_FILE);
+        QCOMPARE(all.size(), code ? 1 : 0);
+        if (code == MainEventProcess::EVT_BRELIN_FILE) {
+            QVERIFY(page.newScripts().filter(QStringLiteral("updateFavoriteFileStatus(\"downloading\"")).size() == 1);
+            // Cancelled from the page: the plugin hears of it and the card is reset.
+            emit ChatPageBench::view(*dialog)->signal_onFileCanceled(fileId);
+            QCOMPARE(sent(PLUGIN_ID_BRELIN, MainEventProcess::EVT_CANCEL_FAVORITE_FILE_DOWNLOAD).size(), 1);
+            QVERIFY(page.newScripts().contains(QStringLiteral("updateFavoriteFileProgress(\"\")")));
+        }
+        if (code == MainEventProcess::EVT_FORWARD_FAVORITE_FILE)
+            QCOMPARE(payloadTexts(all.first(), 5), QStringList({"", fileId, "b.txt", "10", "favoriteFile"}));
+    }
+
+    // The picture viewer gets the page's pictures from the favorites folder; a skin change
+    // reaches the page; a picture request goes to the window.
+    void viewerSkinAndPictures()
+    {
+        QVERIFY(writeFile(m_fx->pictureFolder() + QStringLiteral("v.png"), "png"));
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        QCefChatView* view = ChatPageBench::view(*dialog);
+        const QString shown = m_fx->pictureFolder() + QStringLiteral("v.png");
+        emit view->signal_showHtmlImg(
+            shown, QStringLiteral("<html><body><img src=\"file://%1\" type=\"0\" style=\"\"/></body></html>").arg(shown));
+        const QList<ReceivedEvent> viewer = sent(PLUGIN_ID_BRELINVIEW, MainEventProcess::EVT_BRELINVIEW_SHOW_PICTURE);
+        QCOMPARE(viewer.size(), 1);
+        QDataStream in(viewer.first().payload);
+        QString current;
+        QStringList pictures;
+        in >> current >> pictures;
+        QCOMPARE(current, shown);
+        QCOMPARE(pictures, QStringList({shown}));
+
+        m_fx->setSkin(QStringLiteral("ThemeGrey"), QStringLiteral("#999999"));
+        page.newScripts();
+        dialog->changeSkin();
+        const QStringList skin = page.newScripts();
+        QCOMPARE(skin.size(), 1);
+        QVERIFY2(skin.first().startsWith(QStringLiteral("changSkin(\"#34BB9C\",\"file://")), qPrintable(skin.first()));
+        QVERIFY(skin.first().endsWith(QLatin1String("/ic_chat_success.png\")")));
+
+        QSignalSpy asked(dialog.get(), &FavoriteChatMsgDialog::signal_downloadPicture);
+        emit view->signal_downloadPic(QStringLiteral("s"), QStringLiteral("q"), QStringLiteral("n.png"),
+                                      QStringLiteral("F9"), QString(), QString());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first(), QVariantList({QStringLiteral("F9"), QStringLiteral("n.png")}));
+        dialog->ReplacePic(QStringLiteral("n.png"), QStringLiteral("F9"), true);
+        QCOMPARE(page.newScripts(), QStringList({QStringLiteral("downPicFailed(\"n.png\",\"F9\")")}));
+    }
+
+    // A failed save-as copy leaves the file that was there.
+    void saveAsFailureKeepsOldFile()
+    {
+        const QString fileId = QStringLiteral("save-1");
+        const QString source = folder(QStringLiteral("fileRec/notafile"));
+        QVERIFY(QDir().mkpath(source));
+        QVERIFY(DBFavoriteFileLocalInfo::saveFilePath(fileId, source));
+        const QString target = folder(QStringLiteral("out/kept.txt"));
+        QVERIFY(writeFile(target, "old"));
+        FavoriteChatMsgDialog::setSaveNameAsker([&](const QString&, const QString&, const QString&) { return target; });
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        dialog->showFileMessage(fileMessage(fileId));
+        CommonFun::setConnected(false);
+        emit ChatPageBench::view(*dialog)->signal_onFileOperation(QStringLiteral("saveAs"), QStringLiteral("kept.txt"),
+                                                                  fileId, source, QStringLiteral("3"),
+                                                                  QStringLiteral("bob"));
+        FavoriteChatMsgDialog::setSaveNameAsker(nullptr);
+        QCOMPARE(readFile(target), QByteArray("old"));
+        QVERIFY(sent(PLUGIN_ID_BRELIN, MainEventProcess::EVT_BRELIN_FILE).isEmpty());
+        DBFavoriteFileLocalInfo::deleteFilePath(fileId);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("opened"); // empty: nothing
+        QTest::newRow("no scheme gets http") << "web://urllink//www.a.com/x?y=1" << "http://www.a.com/x?y=1";
+        QTest::newRow("https kept") << "web://urllink//https://b.com/p" << "https://b.com/p";
+        QTest::newRow("plain web address") << "https://c.com/" << "https://c.com/";
+        QTest::newRow("file refused") << "file:///etc/passwd" << "";
+        QTest::newRow("script refused") << "javascript:alert(1)" << "";
+        QTest::newRow("unrecorded file path") << "filetransfer://urllink//%2Ftmp%2Fsecret.sh" << "";
+        QTest::newRow("unrecorded folder") << "dir://urllink//%2Fetc" << "";
+    }
+
+    void links()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, opened);
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        emit ChatPageBench::view(*dialog)->linkClicked(QUrl(link));
+        QCOMPARE(m_opened.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>({QUrl(opened)}));
+    }
+
+    // Page paths of the file buttons open only when recorded for a shown file.
+    void openOnlyRecordedPaths()
+    {
+        const QString fileId = QStringLiteral("open-1");
+        const QString recorded = folder(QStringLiteral("fileRec/ok.txt"));
+        QVERIFY(writeFile(recorded, "ok"));
+        QVERIFY(writeFile(folder(QStringLiteral("other.txt")), "no"));
+        QVERIFY(DBFavoriteFileLocalInfo::saveFilePath(fileId, recorded));
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        dialog->showFileMessage(fileMessage(fileId));
+        QCefChatView* view = ChatPageBench::view(*dialog);
+        emit view->signal_onFileOperation(QStringLiteral("openFile"), QString(), fileId,
+                                          QString::fromUtf8(QUrl::toPercentEncoding(folder(QStringLiteral("other.txt")))),
+                                          QString(), QString());
+        QVERIFY(m_opened.urls.isEmpty());
+        emit view->signal_onFileOperation(QStringLiteral("openFile"), QString(), fileId,
+                                          QString::fromUtf8(QUrl::toPercentEncoding(recorded)), QString(), QString());
+        QCOMPARE(m_opened.urls, QList<QUrl>({QUrl::fromLocalFile(recorded)}));
+        DBFavoriteFileLocalInfo::deleteFilePath(fileId);
+    }
+
+    // A live-broadcast link asks the link-info service for its room, then the multimedia plugin
+    // joins it; with joining switched off only a message shows.
+    void liveLinkThroughService_data()
+    {
+        QTest::addColumn<bool>("featureOn");
+        QTest::newRow("joins") << true;
+        QTest::newRow("switched off") << false;
+    }
+
+    void liveLinkThroughService()
+    {
+        QFETCH(bool, featureOn);
+        if (!featureOn)
+            m_double.context().setFeatureSwitchMap({});
+        m_double.answerAt(QStringLiteral("/live/LIVE_GET_LINKINFO"), 200,
+                          "{\"code\":0,\"data\":{\"roomId\":\"room-5\",\"status\":1}}");
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        ModalCloser closer;
+        emit ChatPageBench::view(*dialog)->linkClicked(
+            QUrl(QStringLiteral("web://urllink//https://live.example.com/join/share77")));
+        if (!featureOn) {
+            QCOMPARE(closer.closed, 1);
+            QVERIFY(m_double.requestsTo(QStringLiteral("/live/LIVE_GET_LINKINFO")).isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sent(PLUGIN_ID_LORVICK, MainEventProcess::EVT_JOIN_LIVE).size(), 1, 20000);
+        QCOMPARE(payloadTexts(sent(PLUGIN_ID_LORVICK, MainEventProcess::EVT_JOIN_LIVE).first(), 1).value(0),
+                 QStringLiteral("room-5"));
+        QCOMPARE(m_double.requestsTo(QStringLiteral("/live/LIVE_GET_LINKINFO")).first().body,
+                 QByteArray("shareId=share77"));
+        QVERIFY(m_opened.urls.isEmpty());
+    }
+
+    void liveLinkStatus_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("event"); // 0: none
+        QTest::addColumn<int>("modals");
+        QTest::newRow("not started") << 0 << 0 << int(MainEventProcess::EVT_LIVE_LINK) << 0;
+        QTest::newRow("cancelled") << 0 << 3 << int(MainEventProcess::EVT_LIVE_LINK) << 0;
+        QTest::newRow("running") << 0 << 1 << int(MainEventProcess::EVT_JOIN_LIVE) << 0;
+        QTest::newRow("over") << 0 << 4 << 0 << 1;
+        QTest::newRow("failed request") << -1 << 1 << 0 << 0;
+    }
+
+    void liveLinkStatus()
+    {
+        QFETCH(int, code);
+        QFETCH(int, status);
+        QFETCH(int, event);
+        QFETCH(int, modals);
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        ModalCloser closer;
+        QVERIFY(QMetaObject::invokeMethod(dialog.get(), "slot_getLinkInfoFinish", Q_ARG(int, code),
+                                          Q_ARG(QString, QStringLiteral("room-9")), Q_ARG(int, status)));
+        QCOMPARE(closer.closed, modals);
+        for (int which : {int(MainEventProcess::EVT_LIVE_LINK), int(MainEventProcess::EVT_JOIN_LIVE)}) {
+            if (which == event) {
+                QTRY_COMPARE(sent(PLUGIN_ID_LORVICK, which).size(), 1);
+                QCOMPARE(payloadTexts(sent(PLUGIN_ID_LORVICK, which).first(), 1).value(0), QStringLiteral("room-9"));
+            } else {
+                QCoreApplication::processEvents();
+                QCOMPARE(sent(PLUGIN_ID_LORVICK, which).size(), 0);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestFavoriteChatMsg)
+#include "tst_favoritechatmsg.moc"
