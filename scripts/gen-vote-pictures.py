@@ -87,6 +87,22 @@ def failed():
     return image
 
 
+def calendar():
+    """Drop-down mark of the end-time box: a small calendar leaf."""
+    image = Image.new("RGBA", (36, 36), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([4, 7, 31, 31], radius=3, outline=GREY, width=3)
+    draw.rectangle([4, 7, 31, 13], fill=GREY)
+    draw.line([(11, 3), (11, 10)], fill=GREY, width=3)
+    draw.line([(24, 3), (24, 10)], fill=GREY, width=3)
+    for row in range(2):
+        for col in range(3):
+            x = 10 + col * 7
+            y = 18 + row * 6
+            draw.rectangle([x, y, x + 3, y + 3], fill=GREY)
+    return image
+
+
 PICTURES = [
     ("vote/vote_status_underway.png", lambda: status(GREEN, "tick")),
     ("vote/vote_status_over.png", lambda: status(GREY, "bar")),
@@ -99,6 +115,7 @@ PICTURES = [
     ("icon/kvim_ic_vote_background.png", placeholder),
     ("frienddetail/noapplication.png", no_application),
     ("frienddetail/failed.png", failed),
+    ("icon/ic_btn_votecalendar.png", calendar),
 ]
 
 

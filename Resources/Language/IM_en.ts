@@ -925,6 +925,26 @@
 <context>
     <name>DeleteEmoGroupWidget</name>
     <message>
+        <source>删除表情分组</source>
+        <translation>Delete emoticon group</translation>
+    </message>
+    <message>
+        <source>删除该组所有表情</source>
+        <translation>Delete all emoticons of this group</translation>
+    </message>
+    <message>
+        <source>删除该组时，把该组表情移动到</source>
+        <translation>When deleting, move its emoticons to</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>close</source>
         <translation>Close</translation>
     </message>

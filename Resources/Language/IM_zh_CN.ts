@@ -925,6 +925,26 @@
 <context>
     <name>DeleteEmoGroupWidget</name>
     <message>
+        <source>删除表情分组</source>
+        <translation>删除表情分组</translation>
+    </message>
+    <message>
+        <source>删除该组所有表情</source>
+        <translation>删除该组所有表情</translation>
+    </message>
+    <message>
+        <source>删除该组时，把该组表情移动到</source>
+        <translation>删除该组时，把该组表情移动到</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
         <source>close</source>
         <translation>关闭</translation>
     </message>
