@@ -45,13 +45,13 @@ QVBoxLayout* vbox(QWidget* owner, const char* name, int spacing)
     return layout;
 }
 
-QVBoxLayout* innerVBox(QLayout* outer, const char* name, int spacing)
+QVBoxLayout* innerVBox(QBoxLayout* outer, const char* name, int spacing)
 {
     auto* layout = new QVBoxLayout();
     layout->setObjectName(QLatin1String(name));
     layout->setSpacing(spacing);
     layout->setContentsMargins(0, 0, 0, 0);
-    outer->addItem(layout);
+    outer->addLayout(layout);
     return layout;
 }
 

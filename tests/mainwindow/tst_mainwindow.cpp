@@ -1,0 +1,567 @@
+#include "../appcore/TestLog.h"
+#include "../appcore/TestPluginFolder.h"
+#include "../http/ServiceDouble.h"
+#include "plugins/TestPluginProbe.h"
+
+#include "appcore/EventManager.h"
+#include "appcore/MainEventProcess.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
+#include "common/CModifyConfigFile.h"
+#include "common/CUserConfig.h"
+#include "common/CUserConfigCache.h"
+#include "common/ModuleIds.h"
+#include "ctrls/BaseDialogEx.h"
+#include "ctrls/CMenuEx.h"
+#include "mainwindow/ActivityWidget.h"
+#include "mainwindow/CMainWindowNew.h"
+#include "mainwindow/ContactBtn.h"
+#include "records/MultipleVcardData.h"
+
+#include <QAction>
+#include <QDataStream>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kAllPlugins = {QStringLiteral("BrelinView"), QStringLiteral("HarrelView"), QStringLiteral("Tarnel"),
+                                 QStringLiteral("Wendrix"),    QStringLiteral("Lorvick"),    QStringLiteral("Caldune"),
+                                 QStringLiteral("Pessam")};
+
+// Runs posted bus events (posted sends go through the event manager's own queue first).
+void settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents();
+}
+
+TestPluginProbe* probe(const char* id)
+{
+    PluginInterface* plugin = PluginManager::getInstance()->getPlugin(QLatin1String(id));
+    return plugin ? qobject_cast<TestPluginProbe*>(plugin->eventReceiver()) : nullptr;
+}
+
+// The codes a plugin received, in order (none when it is not loaded).
+QList<int> codesAt(const char* id)
+{
+    settle();
+    QList<int> codes;
+    if (TestPluginProbe* plugin = probe(id)) {
+        for (const ReceivedEvent& seen : plugin->receivedEvents())
+            codes << seen.code;
+    }
+    return codes;
+}
+
+void clearAt(const char* id)
+{
+    settle();
+    if (TestPluginProbe* plugin = probe(id))
+        plugin->clearReceivedEvents();
+}
+
+// "target|payload|type" of a moments open request.
+QString openRequest(const ReceivedEvent& seen)
+{
+    QByteArray payload = seen.payload;
+    QDataStream in(&payload, QIODevice::ReadOnly);
+    bool maximised = true;
+    QString target;
+    QByteArray data;
+    int type = -1;
+    in >> maximised >> target >> data >> type;
+    return QStringLiteral("%1|%2|%3").arg(target, QString::fromLatin1(data)).arg(type);
+}
+
+void mouse(QWidget* window, QEvent::Type type, const QPoint& local, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, window->mapToGlobal(local), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// The texts a dialog shows, in its labels and text views, as one line.
+QString shownTexts(QWidget* dialog)
+{
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    for (QTextBrowser* view : dialog->findChildren<QTextBrowser*>()) {
+        if (!view->toPlainText().isEmpty())
+            texts << view->toPlainText();
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
+void setFeatures(const QStringList& names)
+{
+    QMap<QString, QString> map{{QStringLiteral("NONE_OF_OURS"), QStringLiteral("1")}};
+    for (const QString& name : names)
+        map.insert(name, QStringLiteral("1"));
+    CommonFun::setFeatureSwitchMap(map);
+}
+
+} // namespace
+
+// The main window with recording test plugins from a temporary plugin folder, user settings
+// in a temporary home, and the service on the loopback.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    TestLog m_log;
+    ServiceDouble m_double;
+    std::unique_ptr<CUserConfigCache> m_cache;
+    CModifyConfigFile* m_writer = nullptr;
+    std::unique_ptr<TestPluginFolder> m_folder;
+    std::unique_ptr<CMainWindowNew> m_window;
+    QStringList m_dialogTexts;
+    QList<QPoint> m_menuPoints;
+
+    // Puts the named plugin files in a fresh folder and loads the start-up ones among them.
+    void loadPlugins(const QStringList& names)
+    {
+        PluginManager::getInstance()->unloadAllPlugins();
+        m_folder = std::make_unique<TestPluginFolder>();
+        for (const QString& name : names)
+            QVERIFY(m_folder->add(name));
+        PluginManager::getInstance()->setPluginFolder(m_folder->path());
+        PluginManager::getInstance()->loadPlugin();
+    }
+
+    CMainWindowNew* window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<CMainWindowNew>();
+            m_window->setDialogRunner([this](BaseDialogEx* dialog) {
+                m_dialogTexts << shownTexts(dialog);
+                return 0;
+            });
+            m_window->setMenuRunner([this](CMenuEx*, const QPoint& at) { m_menuPoints << at; });
+        }
+        return m_window.get();
+    }
+
+    void click(int id) { window()->slot_buttonClicked(id); }
+
+    int warnings(const QString& text) { return m_log.newLinesWith({QStringLiteral("[WARN]"), text}).size(); }
+
+    // The pages embedded for a plugin anywhere in the stacked area.
+    int embeddedPages(const QString& plugin)
+    {
+        return window()->stackedWidget()->findChildren<QLabel*>(plugin).size();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_log.start());
+        QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
+        m_writer = new CModifyConfigFile;
+        m_double.context().setModifyConfigFile(m_writer);
+        m_cache = std::make_unique<CUserConfigCache>();
+        CommonFun::setUserConfigCache(m_cache.get());
+        m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
+    }
+
+    void cleanupTestCase()
+    {
+        PluginManager::getInstance()->unloadAllPlugins();
+        PluginManager::getInstance()->setPluginFolder(QString());
+        CommonFun::releaseModifyConfigFile();
+        CommonFun::setUserConfigCache(nullptr);
+        m_double.stop();
+        m_log.stop();
+    }
+
+    void init()
+    {
+        m_double.reset();
+        CommonFun::setConnected(true);
+        setFeatures({QStringLiteral("WEIBO_TOPIC"), QStringLiteral("IAPP")});
+        CommonFun::setMultipleVcardList({});
+        m_dialogTexts.clear();
+        m_menuPoints.clear();
+        loadPlugins(kAllPlugins);
+        m_log.newLines();
+    }
+
+    void cleanup()
+    {
+        if (m_window) {
+            QPointer<QThread> loader = m_window->defaultDataLoader();
+            QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+            m_window.reset();
+        }
+        settle();
+        PluginManager::getInstance()->unloadAllPlugins();
+        m_folder.reset();
+        QVERIFY(m_double.finish());
+    }
+
+    void eachPageEmbeddedOnce_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<int>("page");
+        QTest::newRow("chat") << 0 << "BrelinView" << 0;
+        QTest::newRow("contacts") << 1 << "HarrelView" << 1;
+        QTest::newRow("moments") << 3 << "Wendrix" << 3;
+        QTest::newRow("workbench") << 5 << "Tarnel" << 5;
+        QTest::newRow("meeting") << 12 << "Lorvick" << 6;
+    }
+    // Embedded on the first click in its page's inner layout, never again.
+    void eachPageEmbeddedOnce()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, plugin);
+        QFETCH(int, page);
+        click(0);
+        click(id);
+        click(0);
+        click(id);
+        QCOMPARE(window()->stackedWidget()->currentIndex(), page);
+        QCOMPARE(embeddedPages(plugin), 1);
+        QWidget* shown = window()->pageOf(id);
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), plugin);
+        QCOMPARE(shown->parentWidget(), window()->stackedWidget()->widget(page));
+        QVERIFY(window()->navigationButton(id)->m_selected);
+        QCOMPARE(window()->navigationButton(0)->m_selected, id == 0);
+        QVERIFY(shown->testAttribute(Qt::WA_MouseTracking));
+    }
+
+    // A second click on the shown button does nothing once the chat page exists; before,
+    // the first click on the shown message page loads it.
+    void secondClickHasSelected()
+    {
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 0);
+        click(0);
+        QCOMPARE(embeddedPages(QStringLiteral("BrelinView")), 1);
+        m_log.newLines();
+        click(0);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("has selected")}).size(), 1);
+        QCOMPARE(codesAt(PLUGIN_ID_BRELINVIEW).count(MainEventProcess::EVT_CHAT_TAB_CLICKED), 0);
+        click(1);
+        click(1);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("has selected")}).size(), 1);
+        QCOMPARE(codesAt(PLUGIN_ID_HARRELVIEW), QList<int>{MainEventProcess::EVT_HARRELVIEW_SHOW});
+        click(0);
+        QCOMPARE(codesAt(PLUGIN_ID_BRELINVIEW).count(MainEventProcess::EVT_CHAT_TAB_CLICKED), 1);
+        // The application button only refreshes.
+        click(2);
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 0);
+    }
+
+    void workbenchTriedOncePerRun_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("present") << true;
+        QTest::newRow("missing") << false;
+    }
+    // The workbench click runs every time and sends 4952 again; a missing plugin is tried once.
+    void workbenchTriedOncePerRun()
+    {
+        QFETCH(bool, present);
+        QStringList plugins = kAllPlugins;
+        if (!present)
+            plugins.removeAll(QStringLiteral("Tarnel"));
+        loadPlugins(plugins);
+        click(0);
+        click(5);
+        click(5);
+        click(0);
+        click(5);
+        QCOMPARE(embeddedPages(QStringLiteral("Tarnel")), present ? 1 : 0);
+        QCOMPARE(warnings(QStringLiteral("PLUGIN_ID_TARNEL interfaces is null")), present ? 0 : 1);
+        if (present) {
+            const QList<int> codes = codesAt(PLUGIN_ID_TARNEL);
+            QCOMPARE(codes.count(MainEventProcess::EVT_TARNEL_FLAG), 1);
+            QCOMPARE(codes.count(MainEventProcess::EVT_TARNEL_SHOW), 3);
+        }
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 5);
+    }
+
+    void missingChatPluginWarns()
+    {
+        QStringList plugins = kAllPlugins;
+        plugins.removeAll(QStringLiteral("BrelinView"));
+        loadPlugins(plugins);
+        click(1);
+        click(0);
+        click(0);
+        QCOMPARE(warnings(QStringLiteral("PLUGIN_ID_BRELINVIEW interfaces is null")), 2);
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 0);
+        QVERIFY(window()->navigationButton(0)->m_selected);
+        QVERIFY(!window()->pageOf(0));
+    }
+
+    // One company, no enterprise flag: six actions, 180 pixels up and 50 right; a second
+    // company later adds no entry to a menu already built.
+    void toolsMenuOfSixActions()
+    {
+        click(6);
+        QCOMPARE(window()->toolsMenuActionCount(), 6);
+        QCOMPARE(window()->toolsMenu()->actions().size() - 3, 6); // three separators
+        const QPoint corner = window()->navigationButton(6)->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(m_menuPoints, QList<QPoint>{corner + QPoint(50, -180)});
+        CommonFun::setMultipleVcardList({MULTIPLEVCARD(), MULTIPLEVCARD()});
+        click(6);
+        QCOMPARE(window()->toolsMenuActionCount(), 6);
+        QCOMPARE(window()->toolsMenu()->actions().size(), 9);
+        QCOMPARE(m_menuPoints.size(), 2);
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 0);
+    }
+
+    void unreadBadge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("0 hides") << 0 << false << QString() << 24;
+        QTest::newRow("9") << 9 << true << "9" << 20;
+        QTest::newRow("10") << 10 << true << "10" << 24;
+        QTest::newRow("99") << 99 << true << "99" << 24;
+        QTest::newRow("100: the overflow glyph") << 100 << true << QString(QChar(0xE729)) << 20;
+    }
+    void unreadBadge()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, shown);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        window()->relayMessageCount(count);
+        QLabel* badge = window()->messageBadge();
+        QVERIFY(badge);
+        QCOMPARE(badge->isVisibleTo(badge->parentWidget()), shown);
+        QCOMPARE(badge->text(), text);
+        QCOMPARE(badge->width(), width);
+        QVERIFY(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // Offline, mail and documents show the tip and send nothing; online they send the
+    // link request and one usage log each.
+    void mailAndDocumentsOffline()
+    {
+        CommonFun::setConnected(false);
+        click(10);
+        click(11);
+        QCOMPARE(m_dialogTexts.size(), 2);
+        QVERIFY2(m_dialogTexts.at(0).contains(QStringLiteral("mailDisconnect")), qPrintable(m_dialogTexts.at(0)));
+        QVERIFY2(m_dialogTexts.at(1).contains(QStringLiteral("offlineretryonline")), qPrintable(m_dialogTexts.at(1)));
+        CommonFun::setConnected(true);
+        click(10);
+        const QString logPath = QUrl(CUrlConfig::submitLogUrl()).path();
+        const QString linkPath = QUrl(CUrlConfig::mailOauthAuthorizeUrl2()).path();
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(logPath).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(linkPath).size(), 1, 15000);
+        QCOMPARE(m_dialogTexts.size(), 2);
+        QVERIFY(m_double.requestsTo(logPath).first().body.contains("content="));
+    }
+
+    void showDynamicPageMatrix_data()
+    {
+        QTest::addColumn<QString>("feature");
+        QTest::addColumn<bool>("embeddedBefore");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QStringList>("expected"); // code, or code:target|payload|type
+        const QString open = QStringLiteral("4310:");
+        const QString open2 = QStringLiteral("4928:");
+        QTest::newRow("0 new") << "WEIBO_TOPIC" << false << false << QStringList{open + "||0", "4697"};
+        QTest::newRow("0 new pending") << "WEIBO_TOPIC" << false << true << QStringList{open + "|P|2", "4697"};
+        QTest::newRow("0 embedded") << "WEIBO_TOPIC" << true << false << QStringList{"4697"};
+        QTest::newRow("0 embedded pending") << "WEIBO_TOPIC" << true << true << QStringList{open + "|P|2", "4697"};
+        QTest::newRow("10 new") << "TOPIC" << false << false << QStringList{"4314"};
+        QTest::newRow("10 new pending") << "TOPIC" << false << true << QStringList{"4314"};
+        QTest::newRow("10 embedded") << "TOPIC" << true << false << QStringList{"4314"};
+        QTest::newRow("10 embedded pending") << "TOPIC" << true << true << QStringList{"4314"};
+        QTest::newRow("13 new") << "BBS" << false << false << QStringList{open2 + "||0"};
+        QTest::newRow("13 new pending") << "BBS" << false << true << QStringList{open2 + "|P|2"};
+        QTest::newRow("13 embedded") << "BBS" << true << false << QStringList{};
+        QTest::newRow("13 embedded pending") << "BBS" << true << true << QStringList{open2 + "|P|2"};
+        QTest::newRow("none new") << "" << false << false << QStringList{};
+        QTest::newRow("none new pending") << "" << false << true << QStringList{};
+        QTest::newRow("none embedded") << "" << true << false << QStringList{};
+        QTest::newRow("none embedded pending") << "" << true << true << QStringList{};
+    }
+    // A moments request by the switches, with the page new or embedded before, with or
+    // without a payload waiting (showDynamicData with type 2 leaves one).
+    void showDynamicPageMatrix()
+    {
+        QFETCH(QString, feature);
+        QFETCH(bool, embeddedBefore);
+        QFETCH(bool, pending);
+        QFETCH(QStringList, expected);
+        setFeatures(feature.isEmpty() ? QStringList() : QStringList{feature});
+        if (embeddedBefore) {
+            window()->showDynamicPage(QString());
+            clearAt(PLUGIN_ID_WENDRIX);
+        }
+        if (pending)
+            window()->showDynamicData("P", 2);
+        else
+            window()->showDynamicPage(QString());
+        settle();
+        QStringList seen;
+        for (const ReceivedEvent& event : probe(PLUGIN_ID_WENDRIX)->receivedEvents()) {
+            const bool request = event.code == MainEventProcess::EVT_WENDRIX_OPEN
+                                 || event.code == MainEventProcess::EVT_WENDRIX_OPEN_2;
+            seen << QString::number(event.code) + (request ? QLatin1Char(':') + openRequest(event) : QString());
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(embeddedPages(QStringLiteral("Wendrix")), 1);
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 3);
+        QVERIFY(window()->navigationButton(3)->m_selected);
+        QVERIFY(window()->isVisible());
+    }
+
+    // A target goes out with the waiting payload, which is then gone.
+    void showDynamicPageWithTarget()
+    {
+        window()->showFavoriteDynamicPage(QStringLiteral("fav-1"));
+        settle();
+        const QList<ReceivedEvent> events = probe(PLUGIN_ID_WENDRIX)->receivedEvents();
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(openRequest(events.first()), QStringLiteral("fav-1||3"));
+    }
+
+    void openFriendPageRetries()
+    {
+        QStringList plugins = kAllPlugins;
+        plugins.removeAll(QStringLiteral("HarrelView"));
+        loadPlugins(plugins);
+        window()->openFriendPage();
+        window()->openFriendPage();
+        QCOMPARE(warnings(QStringLiteral("PLUGIN_ID_HARRELVIEW interfaces is null")), 2);
+        QCOMPARE(embeddedPages(QStringLiteral("HarrelView")), 0);
+
+        loadPlugins(kAllPlugins);
+        window()->openFriendPage();
+        window()->openFriendPage();
+        QCOMPARE(embeddedPages(QStringLiteral("HarrelView")), 1);
+        QCOMPARE(codesAt(PLUGIN_ID_HARRELVIEW),
+                 (QList<int>{MainEventProcess::EVT_HARRELVIEW_SHOW, MainEventProcess::EVT_SHOW_HARRELVIEW,
+                             MainEventProcess::EVT_SHOW_HARRELVIEW}));
+    }
+
+    void openWorkBenchPageTwice()
+    {
+        window()->openWorkBenchPage();
+        window()->openWorkBenchPage();
+        QCOMPARE(embeddedPages(QStringLiteral("Tarnel")), 1);
+        QCOMPARE(codesAt(PLUGIN_ID_TARNEL),
+                 (QList<int>{MainEventProcess::EVT_SHOW_TARNEL, MainEventProcess::EVT_SHOW_TARNEL}));
+    }
+
+    void addActivityWidgetTwiceGivesOneIcon()
+    {
+        setFeatures({QStringLiteral("SEND_BLESSINGS"), QStringLiteral("BBS")});
+        window()->addActivityWidget();
+        ActivityWidget* icon = window()->activityWidget();
+        QVERIFY(icon);
+        window()->addActivityWidget();
+        QCOMPARE(window()->activityWidget(), icon);
+        QCOMPARE(window()->findChildren<ActivityWidget*>().size(), 1);
+        // Forum only: the moments button shows with the forum tip; no IAPP: no workbench.
+        QVERIFY(!window()->navigationButton(3)->isHidden());
+        QCOMPARE(window()->navigationButton(3)->toolTip(), QStringLiteral("forum"));
+        QVERIFY(window()->navigationButton(5)->isHidden());
+        QVERIFY(window()->navigationButton(2)->isHidden());
+        QCOMPARE(codesAt(PLUGIN_ID_BRELINVIEW).count(MainEventProcess::EVT_FEATURES_CHANGED), 2);
+    }
+
+    // Ten ticks of 50 ms, then back where it started.
+    void shakeEndsAtItsOrigin()
+    {
+        window()->move(300, 200);
+        window()->show();
+        const QPoint origin = window()->pos();
+        window()->shakeWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!window()->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly)
+                                      || window()->pos() != origin, 5000);
+        QTest::qWait(0);
+        QTRY_COMPARE_WITH_TIMEOUT(window()->pos(), origin, 10000);
+        const QList<QTimer*> timers = window()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(timers.begin(), timers.end(),
+                                              [](QTimer* timer) { return timer->interval() == 50 && timer->isActive(); }),
+                                 10000);
+        QCOMPARE(window()->pos(), origin);
+    }
+
+    // A close hides and keeps the place; showing again lifts a window above the top to -1.
+    void closeHidesAndShowBringsBack()
+    {
+        window()->move(200, 150);
+        window()->show();
+        QVERIFY(!window()->close());
+        QVERIFY(window()->isHidden());
+        window()->slot_showMainWindow();
+        QVERIFY(window()->isVisible());
+        QCOMPARE(window()->pos(), QPoint(200, 150));
+        window()->hide();
+        window()->move(200, -40);
+        window()->slot_showMainWindow();
+        QCOMPARE(window()->pos(), QPoint(200, -1));
+    }
+
+    void storedSizeAndLeftWidth()
+    {
+        CUserConfig::setMainRectSize(QSize(3, 3));
+        m_writer->drain();
+        window()->setRememberedSize();
+        QCOMPARE(window()->size(), QSize(890, 620));
+
+        const int left = window()->leftWidth();
+        QCOMPARE(left, 247);
+        QCOMPARE(window()->minimumWidth(), 890);
+        window()->resize(900, 620);
+        window()->changeLeftWidth(0, left);
+        QCOMPARE(window()->width(), 900);
+        QCOMPARE(window()->leftWidth(), left);
+        window()->changeLeftWidth(1, left + 20);
+        QCOMPARE(window()->width(), 920);
+        QCOMPARE(window()->minimumWidth(), 910);
+        // Mode 0 with a new width changes only the minimum.
+        window()->changeLeftWidth(0, left + 10);
+        QCOMPARE(window()->width(), 920);
+        QCOMPARE(window()->minimumWidth(), 900);
+        QCOMPARE(window()->leftWidth(), left + 10);
+    }
+
+    // One drag on the page area moves the window; let go above the screen's top, it comes back.
+    void dragMovesTheWindow()
+    {
+        window()->move(40, 60);
+        window()->show();
+        const QPoint inside(500, 300);
+        mouse(window(), QEvent::MouseMove, inside, Qt::NoButton);
+        QCOMPARE(window()->cursor().shape(), Qt::ArrowCursor);
+        mouse(window(), QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        QMouseEvent move(QEvent::MouseMove, inside, window()->mapToGlobal(inside) + QPoint(30, 20), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window(), &move);
+        QCOMPARE(window()->pos(), QPoint(70, 80));
+        QMouseEvent up(QEvent::MouseMove, inside, window()->mapToGlobal(inside) + QPoint(0, -200), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window(), &up);
+        QCOMPARE(window()->pos().y(), -120);
+        mouse(window(), QEvent::MouseButtonRelease, inside, Qt::NoButton);
+        QCOMPARE(window()->pos(), QPoint(70, -1));
+
+        // A border under the pointer shows its cursor; over a navigation button no resize starts.
+        mouse(window(), QEvent::MouseMove, QPoint(window()->width() - 2, 300), Qt::NoButton);
+        QCOMPARE(window()->cursor().shape(), Qt::SizeHorCursor);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
