@@ -181,7 +181,7 @@ private:
     void buildToolsMenu();
     void requestRealLink(const QString& url, int type);
     void submitUsageLog(int type);
-    bool refuseWhileOffline(const char* textKey);
+    bool refuseWhileOffline(const QString& text);
     void placeFloatingWidgets(bool withActivity);
     // Geometry helpers.
     int scaledMinimumWidth() const;

@@ -224,13 +224,13 @@ void CMainWindowNew::slot_buttonClicked(int btnType)
         submitUsageLog(3);
         break;
     case 10:
-        if (refuseWhileOffline("mailDisconnect"))
+        if (refuseWhileOffline(tr("mailDisconnect")))
             return;
         requestRealLink(CUrlConfig::mailOauthAuthorizeUrl2(), 0);
         submitUsageLog(1);
         break;
     case 11:
-        if (refuseWhileOffline("offlineretryonline"))
+        if (refuseWhileOffline(tr("offlineretryonline")))
             return;
         if (!m_onlineDocOpened) {
             CUserConfig::setOnlineWdWidgetOpen(true);
@@ -267,11 +267,11 @@ void CMainWindowNew::slot_buttonClicked(int btnType)
     logLine(3, QStringLiteral("exit fun CMainWindowNew::slot_buttonClicked(int btnType)"));
 }
 
-bool CMainWindowNew::refuseWhileOffline(const char* textKey)
+bool CMainWindowNew::refuseWhileOffline(const QString& text)
 {
     if (MainEventProcess::isOnline())
         return false;
-    auto* dialog = new BaseDialogEx(nullptr, tr("tip"), tr(textKey), BaseDialogEx::DIALOG_PROMPT, 6, 0);
+    auto* dialog = new BaseDialogEx(nullptr, tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, 6, 0);
     if (m_dialogRunner)
         m_dialogRunner(dialog);
     else
@@ -302,27 +302,27 @@ void CMainWindowNew::buildToolsMenu()
 {
     m_toolsMenu = new CMenuEx(tr("mucsetting"), nullptr);
     m_toolsMenu->setMenuStyle(2);
-    const auto add = [this](QAction** action, const char* key) {
-        *action = new QAction(tr(key), this);
+    const auto add = [this](QAction** action, const QString& text) {
+        *action = new QAction(text, this);
         m_toolsMenu->addAction(*action);
         ++m_toolsMenuActionCount;
     };
-    add(&m_filesAction, "pessamr");
-    add(&m_msgManagerAction, "msgManager");
+    add(&m_filesAction, tr("pessamr"));
+    add(&m_msgManagerAction, tr("msgManager"));
     m_toolsMenu->addSeparator();
-    add(&m_systemSettingAction, "systemSetting");
+    add(&m_systemSettingAction, tr("systemSetting"));
     m_toolsMenu->addSeparator();
-    add(&m_databaseRepairAction, "databaseRepair");
-    add(&m_sendLogsAction, "ferrick");
+    add(&m_databaseRepairAction, tr("databaseRepair"));
+    add(&m_sendLogsAction, tr("ferrick"));
     m_toolsMenu->addSeparator();
-    add(&m_checkNewVersionAction, "checkNewVersion");
+    add(&m_checkNewVersionAction, tr("checkNewVersion"));
     if (CommonFun::getLoginUserFlag()) {
         m_toolsMenu->addSeparator();
-        add(&m_enterpriseManageAction, "enterpriseManage");
+        add(&m_enterpriseManageAction, tr("enterpriseManage"));
     }
     if (CommonFun::getMultipleVcardList().size() > 1) {
         m_toolsMenu->addSeparator();
-        add(&m_switchBusinessesAction, "switchBusinesses");
+        add(&m_switchBusinessesAction, tr("switchBusinesses"));
     }
 }
 
