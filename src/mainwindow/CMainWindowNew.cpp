@@ -1,6 +1,7 @@
 #include "mainwindow/CMainWindowNew.h"
 
 #include "appcore/CLoadDefaultDataThread.h"
+#include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
 #include "common/CLogManger.h"
@@ -326,6 +327,7 @@ void CMainWindowNew::connectSignalSlot()
                                btnHistoyMessage, btnCaldune, btnPessam, btnWorkBench, btnMail, btnOnlineDoc,
                                btnMultiMeeting})
         connect(button, &ContactBtn::sign_btnClicked, this, &CMainWindowNew::slot_buttonClicked);
+    connect(EventManager::instance(), &EventManager::signal_featureListReady, this, &CMainWindowNew::addActivityWidget);
     connect(macMinMaxWidget, &CMacMinMaxButton::minClicked, this, &CMainWindowNew::slot_showMini);
     connect(macMinMaxWidget, &CMacMinMaxButton::maxClicked, this, &CMainWindowNew::slot_showMax);
     const auto screensChanged = [this] { slot_screenCountChanged(QGuiApplication::screens().size()); };

@@ -1,8 +1,10 @@
 #include "../appcore/TestLog.h"
 #include "../appcore/TestPluginFolder.h"
 #include "../http/ServiceDouble.h"
+#include "WindowShots.h"
 #include "plugins/TestPluginProbe.h"
 
+#include "appcore/CLoadDefaultDataThread.h"
 #include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
 #include "appcore/PluginInterface.h"
@@ -163,6 +165,8 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
+        // Resources (icon font, skin pictures) as beside the program.
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         QVERIFY(m_log.start());
         QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
         m_writer = new CModifyConfigFile;
@@ -468,7 +472,8 @@ private slots:
         window()->addActivityWidget();
         ActivityWidget* icon = window()->activityWidget();
         QVERIFY(icon);
-        window()->addActivityWidget();
+        // The feature list's arrival applies the switches again.
+        emit EventManager::instance()->signal_featureListReady();
         QCOMPARE(window()->activityWidget(), icon);
         QCOMPARE(window()->findChildren<ActivityWidget*>().size(), 1);
         // Forum only: the moments button shows with the forum tip; no IAPP: no workbench.
@@ -560,6 +565,37 @@ private slots:
         // A border under the pointer shows its cursor; over a navigation button no resize starts.
         mouse(window(), QEvent::MouseMove, QPoint(window()->width() - 2, 300), Qt::NoButton);
         QCOMPARE(window()->cursor().shape(), Qt::SizeHorCursor);
+    }
+
+    void screenshotsOfTheThemes_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("ThemeGreen") << "ThemeGreen";
+        QTest::newRow("NewYear") << "NewYear";
+    }
+    // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI) writes the
+    // window with the chat and contacts pages; without it the window only has to paint.
+    void screenshotsOfTheThemes()
+    {
+        QFETCH(QString, theme);
+        QList<SysUIData> skins;
+        QVERIFY(CLoadDefaultDataThread::buildSkinList(QStringLiteral("zh_CN"), &skins));
+        const auto skin = std::find_if(skins.begin(), skins.end(), [&](const SysUIData& s) { return s.packId == theme; });
+        QVERIFY(skin != skins.end());
+        const SysUIData previous = CommonFun::getSysUIData();
+        CommonFun::setSysUIData(*skin);
+        click(0);
+        click(1);
+        window()->relayMessageCount(12);
+        // The left bar's colours, as the skin code of the window will set them.
+        window()->findChild<QWidget*>(QStringLiteral("bgWidget"))
+            ->setStyleSheet(QStringLiteral("QWidget#bgWidget{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
+                                .arg(skin->mainWidgetLeftColorBegin, skin->mainWidgetLeftColorEnd));
+        window()->show();
+        const bool shot = WindowShots::shoot(window(), qEnvironmentVariable("VEMBRO_SHOT_DIR"),
+                                             QStringLiteral("CMainWindowNew-") + theme);
+        CommonFun::setSysUIData(previous);
+        QVERIFY(shot);
     }
 };
 
