@@ -24,6 +24,7 @@
 #include <QDataStream>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QtTest>
@@ -103,6 +104,23 @@ QString shownTexts(QWidget* dialog)
     return texts.join(QLatin1Char('|'));
 }
 
+// Calls back on every move of the object it filters.
+class MoveWatch : public QObject
+{
+public:
+    explicit MoveWatch(std::function<void()> onMove) : m_onMove(std::move(onMove)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            m_onMove();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onMove;
+};
+
 void setFeatures(const QStringList& names)
 {
     QMap<QString, QString> map{{QStringLiteral("NONE_OF_OURS"), QStringLiteral("1")}};
@@ -153,6 +171,16 @@ class TestMainWindow : public QObject
     }
 
     void click(int id) { window()->slot_buttonClicked(id); }
+
+    // Whether one of the window's own timers with this interval runs.
+    bool timerRunning(int interval)
+    {
+        for (QTimer* timer : window()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (timer->interval() == interval && timer->isActive())
+                return true;
+        }
+        return false;
+    }
 
     int warnings(const QString& text) { return m_log.newLinesWith({QStringLiteral("[WARN]"), text}).size(); }
 
@@ -484,22 +512,72 @@ private slots:
         QCOMPARE(codesAt(PLUGIN_ID_BRELINVIEW).count(MainEventProcess::EVT_FEATURES_CHANGED), 2);
     }
 
-    // Ten ticks of 50 ms, then back where it started.
+    // Ten ticks of 50 ms that move the window, then back where it started.
     void shakeEndsAtItsOrigin()
     {
         window()->move(300, 200);
         window()->show();
         const QPoint origin = window()->pos();
+        QList<QPoint> places;
+        MoveWatch watch([&] { places.append(window()->pos()); });
+        window()->installEventFilter(&watch);
         window()->shakeWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!window()->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly)
-                                      || window()->pos() != origin, 5000);
-        QTest::qWait(0);
-        QTRY_COMPARE_WITH_TIMEOUT(window()->pos(), origin, 10000);
-        const QList<QTimer*> timers = window()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(timers.begin(), timers.end(),
-                                              [](QTimer* timer) { return timer->interval() == 50 && timer->isActive(); }),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!timerRunning(50), 10000);
+        window()->removeEventFilter(&watch);
         QCOMPARE(window()->pos(), origin);
+        QVERIFY(places.contains(origin + QPoint(0, -8)));
+        QVERIFY(places.contains(origin + QPoint(-4, -4)));
+    }
+
+    // Resting on the head picture asks for the card at the entry point; leaving earlier
+    // stops the timer and only says so.
+    void headPictureHover()
+    {
+        QWidget* photo = window()->findChild<QWidget*>(QStringLiteral("lblPhoto"));
+        QVERIFY(photo);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(photo, &enter);
+        QVERIFY(timerRunning(500));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(photo, &leave);
+        QVERIFY(!timerRunning(500));
+        QCOMPARE(codesAt(PLUGIN_ID_HARRELVIEW), QList<int>{MainEventProcess::EVT_HARRELVIEW_SIGN_SHOW});
+        clearAt(PLUGIN_ID_HARRELVIEW);
+
+        QCoreApplication::sendEvent(photo, &enter);
+        QTRY_COMPARE_WITH_TIMEOUT(codesAt(PLUGIN_ID_HARRELVIEW), QList<int>{MainEventProcess::EVT_SHOW_USER_CARD_AT}, 10000);
+        QVERIFY(!timerRunning(500));
+    }
+
+    // Maximised, the window fills the available area and cannot be dragged; the second
+    // maximise restores; double clicks on the message button never maximise.
+    void maximiseAndRestore()
+    {
+        window()->move(20, 30);
+        window()->show();
+        const QRect before = window()->frameGeometry();
+        QSignalSpy sizes(window(), &CMainWindowNew::signal_notifyWindowsSize);
+        QMouseEvent onMessage(QEvent::MouseButtonDblClick, window()->navigationButton(0)->mapTo(window(), QPoint(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window(), &onMessage);
+        QVERIFY(!window()->isMaxWindow());
+        QCOMPARE(codesAt(PLUGIN_ID_BRELINVIEW).count(MainEventProcess::EVT_BRELINVIEW_4684), 1);
+
+        QMouseEvent onPage(QEvent::MouseButtonDblClick, QPoint(500, 300), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window(), &onPage);
+        QVERIFY(window()->isMaxWindow());
+        QCOMPARE(window()->normalGeometry(), before);
+        QCOMPARE(window()->geometry().topLeft(), QGuiApplication::primaryScreen()->availableGeometry().topLeft() - QPoint(1, 1));
+        mouse(window(), QEvent::MouseButtonPress, QPoint(500, 300), Qt::LeftButton);
+        const QPoint maximisedAt = window()->pos();
+        mouse(window(), QEvent::MouseMove, QPoint(550, 350), Qt::LeftButton);
+        QCOMPARE(window()->pos(), maximisedAt);
+        mouse(window(), QEvent::MouseButtonRelease, QPoint(550, 350), Qt::NoButton);
+
+        window()->slot_showMax();
+        QVERIFY(!window()->isMaxWindow());
+        QCOMPARE(window()->geometry().topLeft(), before.topLeft());
+        QCOMPARE(sizes.count(), 2);
     }
 
     // A close hides and keeps the place; showing again lifts a window above the top to -1.
