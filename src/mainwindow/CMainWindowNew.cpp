@@ -88,12 +88,6 @@ CMainWindowNew* CMainWindowNew::instance()
     return g_window;
 }
 
-void CMainWindowNew::resetInstanceForTest()
-{
-    delete g_window;
-    g_window = nullptr;
-}
-
 CMainWindowNew::CMainWindowNew(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -330,9 +324,13 @@ void CMainWindowNew::connectSignalSlot()
     connect(EventManager::instance(), &EventManager::signal_featureListReady, this, &CMainWindowNew::addActivityWidget);
     connect(macMinMaxWidget, &CMacMinMaxButton::minClicked, this, &CMainWindowNew::slot_showMini);
     connect(macMinMaxWidget, &CMacMinMaxButton::maxClicked, this, &CMainWindowNew::slot_showMax);
-    const auto screensChanged = [this] { slot_screenCountChanged(QGuiApplication::screens().size()); };
-    connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
-    connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+    connect(qApp, &QGuiApplication::screenAdded, this,
+            [this] { slot_screenCountChanged(QGuiApplication::screens().size()); });
+    // The screen that goes may still be listed while its signal runs.
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* gone) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        slot_screenCountChanged(screens.size() - (screens.contains(gone) ? 1 : 0));
+    });
     IMLOG_INFO << "exit fun CMainWindowNew::connectSignalSlot()" << "\n";
 }
 

@@ -45,8 +45,6 @@ class CMainWindowNew : public QMainWindow
 public:
     // The one window, created without parent on the first call; it lives until exit.
     static CMainWindowNew* instance();
-    // Only for a test that drops the window it made through instance().
-    static void resetInstanceForTest();
 
     explicit CMainWindowNew(QWidget* parent = nullptr);
     ~CMainWindowNew() override;
