@@ -7,6 +7,7 @@
 #include "appcore/CLoadDefaultDataThread.h"
 #include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
+#include "appcore/MainSignalSender.h"
 #include "appcore/PluginInterface.h"
 #include "appcore/PluginManager.h"
 #include "common/CModifyConfigFile.h"
@@ -643,6 +644,46 @@ private slots:
         // A border under the pointer shows its cursor; over a navigation button no resize starts.
         mouse(window(), QEvent::MouseMove, QPoint(window()->width() - 2, 300), Qt::NoButton);
         QCOMPARE(window()->cursor().shape(), Qt::SizeHorCursor);
+    }
+
+    // A skin with themeId "NewYear" turns the five main icons into glyphs (white when
+    // selected); the small icons keep their glyphs; other skins show pictures.
+    void newYearSkinTurnsMainIconsIntoGlyphs()
+    {
+        QList<SysUIData> skins;
+        QVERIFY(CLoadDefaultDataThread::buildSkinList(QStringLiteral("zh_CN"), &skins));
+        const SysUIData previous = CommonFun::getSysUIData();
+        window();
+        for (const SysUIData& skin : skins) {
+            if (skin.packId != QLatin1String("NewYear") && skin.packId != QLatin1String("ThemeGreen"))
+                continue;
+            CommonFun::setSysUIData(skin);
+            emit MainSignalSender::getInstance()->signal_skinChange(skin);
+            const bool newYear = skin.packId == QLatin1String("NewYear");
+            QLabel* chat = window()->navigationButton(0)->iconLabel;
+            QLabel* contacts = window()->navigationButton(1)->iconLabel;
+            QLabel* favorites = window()->navigationButton(4)->iconLabel;
+            QCOMPARE(chat->text(), newYear ? QString(QChar(0xF73E)) : QString());
+            QCOMPARE(contacts->text(), newYear ? QString(QChar(0xE740)) : QString());
+            QCOMPARE(chat->styleSheet().contains(QStringLiteral("#ffffff")), newYear);
+            QCOMPARE(contacts->styleSheet().contains(QStringLiteral("#f4a01a")), newYear);
+            QCOMPARE(contacts->pixmap(Qt::ReturnByValue).isNull(), newYear);
+            QCOMPARE(favorites->text(), QString(QChar(0xE685)));
+            QVERIFY(favorites->styleSheet().contains(QStringLiteral("#CDEBE6")));
+        }
+        CommonFun::setSysUIData(previous);
+    }
+
+    // A left press on a button's icon reaches the window with the button's id.
+    void pressOnAButtonSwitchesThePage()
+    {
+        QLabel* icon = window()->navigationButton(1)->iconLabel;
+        QTest::mousePress(icon, Qt::LeftButton);
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 1);
+        QCOMPARE(embeddedPages(QStringLiteral("HarrelView")), 1);
+        QTest::mousePress(window()->navigationButton(1)->iconLabel, Qt::RightButton);
+        QTest::mousePress(window()->navigationButton(0)->iconLabel, Qt::RightButton);
+        QCOMPARE(window()->stackedWidget()->currentIndex(), 1);
     }
 
     void screenshotsOfTheThemes_data()
