@@ -1052,6 +1052,20 @@
     </message>
 </context>
 <context>
+    <name>KvMailEmbedBrowser</name>
+    <message>
+        <source>KvMailEmbedBrowser</source>
+        <translation>Web page</translation>
+    </message>
+</context>
+<context>
+    <name>KvMailInnerBrowner</name>
+    <message>
+        <source>KvMailInnerBrowner</source>
+        <translation>In-app browser</translation>
+    </message>
+</context>
+<context>
     <name>LaterMsgBox</name>
     <message>
         <source>LaterMsgBox</source>
@@ -1490,6 +1504,78 @@
     <message>
         <source>pellowPhoto</source>
         <translation>PellowPhoto</translation>
+    </message>
+    <message>
+        <source>back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>more</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>openWebUrlDefault</source>
+        <translation>Open in default browser</translation>
+    </message>
+    <message>
+        <source>copyWebUrl</source>
+        <translation>Copy link</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>favorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>shareToFriends</source>
+        <translation>Share with friends</translation>
+    </message>
+    <message>
+        <source>starUser</source>
+        <translation>Star user</translation>
+    </message>
+    <message>
+        <source>embedBrowser</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>korvelmail</source>
+        <translation>Mail</translation>
+    </message>
+    <message>
+        <source>onlineDoc</source>
+        <translation>Online documents</translation>
     </message>
 </context>
 <context>

@@ -1052,6 +1052,20 @@
     </message>
 </context>
 <context>
+    <name>KvMailEmbedBrowser</name>
+    <message>
+        <source>KvMailEmbedBrowser</source>
+        <translation>网页</translation>
+    </message>
+</context>
+<context>
+    <name>KvMailInnerBrowner</name>
+    <message>
+        <source>KvMailInnerBrowner</source>
+        <translation>内置浏览器</translation>
+    </message>
+</context>
+<context>
     <name>LaterMsgBox</name>
     <message>
         <source>LaterMsgBox</source>
@@ -1490,6 +1504,78 @@
     <message>
         <source>pellowPhoto</source>
         <translation>Pellow图片</translation>
+    </message>
+    <message>
+        <source>back</source>
+        <translation>后退</translation>
+    </message>
+    <message>
+        <source>forward</source>
+        <translation>前进</translation>
+    </message>
+    <message>
+        <source>refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>more</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>openWebUrlDefault</source>
+        <translation>在默认浏览器中打开</translation>
+    </message>
+    <message>
+        <source>copyWebUrl</source>
+        <translation>复制链接</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>转发</translation>
+    </message>
+    <message>
+        <source>favorite</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>shareToFriends</source>
+        <translation>分享给好友</translation>
+    </message>
+    <message>
+        <source>starUser</source>
+        <translation>明星员工</translation>
+    </message>
+    <message>
+        <source>embedBrowser</source>
+        <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>korvelmail</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>onlineDoc</source>
+        <translation>在线文档</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "app/OruWrapper.h"
 #include "app/QuitSignals.h"
 #include "appcore/EventManager.h"
+#include "appcore/MainEventProcess.h"
 #include "appcore/PluginManager.h"
 
 #include "common/CGlobalData.h"
@@ -28,6 +29,7 @@
 #include "db/DBInstall.h"
 #include "http/CMonitorLogger.h"
 #include "http/HttpFeatureControl.h"
+#include "qcef/MailPickers.h"
 #include "qcef/QCefQuery.h"
 
 namespace {
@@ -119,6 +121,7 @@ int main(int argc, char* argv[])
         CommonFun::readTextFiles({QStringLiteral("Resources/Style/commonStyle.css")}), CommonFun::getSysUIData()));
     EventManager::instance()->setMainReceiver(MainEventHandler::instance());
     EventManager::instance()->setLibCtrlsReceiver(LibCtrlsMessageProcess::getInstance());
+    MailPickers::install(&MainEventProcess::sendMailSchedule, &MainEventProcess::sendMailScheduleSelect);
 
     // The one monitor; CMonitorLogProxy forwards to it.
     context->setMonitorLogger(new CMonitorLogger);

@@ -146,9 +146,38 @@ private:
                 delete outgoing;
             break;
         }
+        case 5008: // the chat pages' people picker for mail
+            if (isChatPages()) {
+                int count = 0;
+                bool forMail = false;
+                in >> count >> forMail;
+                answerText(event, QStringLiteral("room%1,%2@x,b@x").arg(count).arg(forMail ? "mail" : "doc"));
+            }
+            break;
+        case 5009: // the chat pages' people picker for a schedule
+            if (isChatPages()) {
+                int count = 0;
+                in >> count;
+                answerText(event, QStringLiteral("sel%1@x").arg(count));
+            }
+            break;
         default:
             break;
         }
+    }
+
+    // Only the answering build of the chat pages picks people.
+    static bool isChatPages()
+    {
+        return TEST_PLUGIN_ANSWERS && QLatin1String(TEST_PLUGIN_ID) == QLatin1String(PLUGIN_ID_BRELINVIEW);
+    }
+
+    static void answerText(BaseEvent* event, const QString& text)
+    {
+        QByteArray answer;
+        QDataStream out(&answer, QIODevice::WriteOnly);
+        out << text;
+        event->setAnswer(answer);
     }
 
     EventManager* m_manager = nullptr;
