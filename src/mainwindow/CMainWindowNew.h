@@ -20,6 +20,7 @@
 class ActivityWidget;
 class BaseDialogEx;
 class BaseMainFormEx;
+class CKorvelMailContainer;
 class CMacMinMaxButton;
 class CMenuEx;
 class ContactBtn;
@@ -99,6 +100,12 @@ public:
     void addActivityWidget();
     void ignoredEvent4694() {}
 
+    // Browser windows: one mail or portal container per kind (0 mail, 2 online documents,
+    // others the portal); only web addresses are loaded.
+    void showKorvelMailContainer(int kind, const QString& url);
+    CKorvelMailContainer* mailContainer(int kind) const;
+    QList<QNetworkCookie> cookieList() const { return m_cookieList; }
+
     // Relays to the chat and friend pages.
     void gotoChat(const QString& jid, bool b1, bool b2);
     void relayToChatPage4800(const QString& text);
@@ -146,6 +153,7 @@ public slots:
     void slot_GetMailThirdPartyRealLinkFinish(bool ok, QString link);
     void slot_GetThirdPartyRealLinkFinish(bool bSuccess, QString link);
     void slot_cookieAdded(QNetworkCookie cookie);
+    void slot_closeKorvelMailContainer(int kind);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -311,6 +319,8 @@ private:
     QString m_concernVersion = QStringLiteral("-1");
 
     QList<QNetworkCookie> m_cookieList;
+    // A container deleted elsewhere reads as null and is replaced on the next request.
+    QMap<int, QPointer<CKorvelMailContainer>> m_mailContainers;
 
     QPointer<QThread> m_defaultDataLoader;
     DialogRunner m_dialogRunner;

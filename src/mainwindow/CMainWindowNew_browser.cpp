@@ -2,6 +2,7 @@
 #include "mainwindow/CMainWindowNew.h"
 
 #include "common/CLogManger.h"
+#include "qcef/CKorvelMailContainer.h"
 #include "platform/system/SystemProbe.h"
 
 #include <QUrl>
@@ -25,9 +26,47 @@ void CMainWindowNew::slot_openInnerBrowser()
 
 void CMainWindowNew::slot_GetMailThirdPartyRealLinkFinish(bool ok, QString link)
 {
-    // The mail container joins with the browser views.
-    IMLOG_WARN << "CMainWindowNew::slot_GetMailThirdPartyRealLinkFinish(): no mail container yet, ok=" << int(ok)
-               << " type=" << (sender() ? sender()->property("type").toInt() : -1) << " link length " << link.size() << "\n";
+    const int kind = sender() ? sender()->property("type").toInt() : 0;
+    if (!ok) {
+        IMLOG_WARN << "CMainWindowNew: the link request of container kind " << kind << " failed; nothing opens" << "\n";
+        return;
+    }
+    showKorvelMailContainer(kind, link);
+}
+
+void CMainWindowNew::showKorvelMailContainer(int kind, const QString& url)
+{
+    if (!isWebLink(url)) {
+        IMLOG_WARN << "CMainWindowNew::showKorvelMailContainer(): kind " << kind << " refuses an address that is not http or https" << "\n";
+        return;
+    }
+    if (m_mailContainers.contains(kind)) {
+        if (CKorvelMailContainer* window = m_mailContainers.value(kind)) {
+            window->openUrl(url, kind);
+            return;
+        }
+        m_mailContainers.remove(kind);
+    }
+    auto* window = new CKorvelMailContainer(kind, nullptr);
+    connect(window, &CKorvelMailContainer::signal_close, this, &CMainWindowNew::slot_closeKorvelMailContainer);
+    window->openUrl(url, kind);
+    m_mailContainers.insert(kind, window);
+}
+
+CKorvelMailContainer* CMainWindowNew::mailContainer(int kind) const
+{
+    return m_mailContainers.value(kind);
+}
+
+void CMainWindowNew::slot_closeKorvelMailContainer(int kind)
+{
+    CKorvelMailContainer* window = m_mailContainers.value(kind);
+    if (!window)
+        return;
+    m_mailContainers.remove(kind);
+    window->close();
+    // Nothing else holds a closed container.
+    window->deleteLater();
 }
 
 void CMainWindowNew::slot_GetThirdPartyRealLinkFinish(bool bSuccess, QString link)
