@@ -77,6 +77,11 @@ def repair_loading():
     return _dot_ring(24, 8, 2, [(255, 255, 255), (214, 218, 222), (160, 214, 199), (98, 201, 173), (52, 187, 156)])
 
 
+def captcha_loading():
+    """Loading animation of the captcha window, larger, in the accent colour on white."""
+    return _dot_ring(120, 40, 9, [(255, 255, 255), (214, 218, 222), (160, 214, 199), (98, 201, 173), (52, 187, 156)])
+
+
 def mask_loading():
     """Loading animation of the loading mask: white dots on its dark shade."""
     return _dot_ring(40, 13, 3, [(0, 0, 0), (120, 120, 120), (170, 170, 170), (215, 215, 215), (255, 255, 255)])
@@ -277,6 +282,41 @@ def notice_background():
     return image.resize((width, height), Image.LANCZOS)
 
 
+def load_failed_bare():
+    """A load that failed, without a ground: a grey cloud with a broken link."""
+    width, height = 180, 140
+    image = Image.new("RGBA", (width * SUPER, height * SUPER), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    u = SUPER
+    cloud = (205, 210, 217, 255)
+    draw.ellipse([45 * u, 45 * u, 95 * u, 95 * u], fill=cloud)
+    draw.ellipse([75 * u, 30 * u, 135 * u, 90 * u], fill=cloud)
+    draw.rounded_rectangle([40 * u, 70 * u, 145 * u, 105 * u], radius=17 * u, fill=cloud)
+    draw.line([(75 * u, 88 * u), (88 * u, 75 * u)], fill=WHITE, width=5 * u)
+    draw.line([(98 * u, 75 * u), (111 * u, 62 * u)], fill=WHITE, width=5 * u)
+    return image.resize((width, height), Image.LANCZOS)
+
+
+def add_company():
+    """Invitation to add members: three figures round a building, in the accent colour."""
+    width, height = 190, 170
+    u = SUPER
+    image = Image.new("RGBA", (width * u, height * u), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    pale = (214, 240, 233, 255)
+    accent = (52, 187, 156, 255)
+    draw.ellipse([20 * u, 10 * u, 170 * u, 160 * u], fill=pale)
+    draw.rectangle([75 * u, 45 * u, 115 * u, 125 * u], fill=accent)
+    for row in range(3):
+        for col in range(2):
+            x, y = 83 + col * 16, 55 + row * 20
+            draw.rectangle([x * u, y * u, (x + 8) * u, (y + 10) * u], fill=WHITE)
+    for cx in (45, 145):
+        draw.ellipse([(cx - 10) * u, 82 * u, (cx + 10) * u, 102 * u], fill=accent)
+        draw.pieslice([(cx - 18) * u, 106 * u, (cx + 18) * u, 142 * u], 180, 360, fill=accent)
+    return image.resize((width, height), Image.LANCZOS)
+
+
 def voip_calling():
     """Incoming voice call: a white handset on a green disc."""
     size = 16
@@ -325,6 +365,10 @@ PICTURES = [
     ("../html/messagetemplate/images/exe.png", (32, 32), file_program),
     ("commonctrls/kvim_noti_bg.png", (266, 164), notice_background),
     ("voip/ic_voip_calling.png", (16, 16), voip_calling),
+    ("filetransfer/pcloading.gif", (120, 120), captcha_loading),
+    ("frienddetail/faliednobackground.png", (180, 140), load_failed_bare),
+    ("systrayicon/pellow.png", (32, 32), mini_to_taskbar),
+    ("loginwindow/addCompany.png", (190, 170), add_company),
 ]
 
 

@@ -67,6 +67,344 @@
     </message>
 </context>
 <context>
+    <name>AddCompanyMemberWidget</name>
+    <message>
+        <source>AddCompanyMemberWidget</source>
+        <translation>Add company members</translation>
+    </message>
+    <message>
+        <source>添加企业成员</source>
+        <translation>Add company members</translation>
+    </message>
+    <message>
+        <source>验证手机号</source>
+        <translation>Verify your mobile number</translation>
+    </message>
+    <message>
+        <source>请输入发送至%1的6位验证码，5分钟有效，如未收到，请尝试重新获取验证码。</source>
+        <translation>Enter the 6-digit code sent to %1. It is valid for 5 minutes; if it does not arrive, ask for a new one.</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Enter the code</translation>
+    </message>
+    <message>
+        <source>%1秒后可重新获取验证码。</source>
+        <translation>A new code can be requested in %1 s.</translation>
+    </message>
+    <message>
+        <source>重新获取验证码</source>
+        <translation>Get a new code</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>请设置密码</source>
+        <translation>Set a password</translation>
+    </message>
+    <message>
+        <source>请设置%1的Pellow账号密码。</source>
+        <translation>Set the password of the Pellow account %1.</translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation>Enter a password</translation>
+    </message>
+    <message>
+        <source>6-20个字符，由大小写字母、数字和符号三种及以上组合。</source>
+        <translation>6 to 20 characters with at least three of: upper-case letters, lower-case letters, digits and signs.</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>填写企业名称</source>
+        <translation>Name your company</translation>
+    </message>
+    <message>
+        <source>企业可以是公司，也可以是项目组或其他协作组织。请务必填写真实的名称，方便大家快速找到企业。</source>
+        <translation>A company may be a firm, a project team or any other group that works together. Use its real name so that colleagues find it quickly.</translation>
+    </message>
+    <message>
+        <source>请填写企业名称</source>
+        <translation>Enter the company name</translation>
+    </message>
+    <message>
+        <source>快把企业小伙伴都召集来Pellow吧</source>
+        <translation>Invite your colleagues to Pellow</translation>
+    </message>
+    <message>
+        <source>添加成员</source>
+        <translation>Add member</translation>
+    </message>
+    <message>
+        <source>稍后添加</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>请输入成员手机号</source>
+        <translation>Member's mobile number</translation>
+    </message>
+    <message>
+        <source>请输入成员姓名</source>
+        <translation>Member's name</translation>
+    </message>
+    <message>
+        <source>添加成功</source>
+        <translation>Member added</translation>
+    </message>
+    <message>
+        <source>可通过短信中的链接下载KorvelPellow使用</source>
+        <translation>The link in the text message downloads KorvelPellow</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>继续添加</source>
+        <translation>Add another</translation>
+    </message>
+    <message>
+        <source>你的企业</source>
+        <translation>Your company</translation>
+    </message>
+    <message>
+        <source>以下为%1已加入的企业，可直接进入。</source>
+        <translation>Companies that %1 has joined:</translation>
+    </message>
+    <message>
+        <source>待审核</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>好的</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>输入企业码</source>
+        <translation>Enter the company code</translation>
+    </message>
+    <message>
+        <source>企业码是一个由字母组成的4~11位编码，可通过企业管理员获取。</source>
+        <translation>The company code is 4 to 11 letters; your company's administrator has it.</translation>
+    </message>
+    <message>
+        <source>请输入企业码</source>
+        <translation>Company code</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>申请已提交</source>
+        <translation>Application sent</translation>
+    </message>
+    <message>
+        <source>管理员已经收到你的申请，正在审核！</source>
+        <translation>The administrator has your application and is reviewing it.</translation>
+    </message>
+    <message>
+        <source>等候通知</source>
+        <translation>Wait for the notice</translation>
+    </message>
+    <message>
+        <source>审核通过后，你将收到短信通知，</source>
+        <translation>Once approved, you will get a text message.</translation>
+    </message>
+    <message>
+        <source>请耐心等待。</source>
+        <translation>Please wait.</translation>
+    </message>
+    <message>
+        <source>加入成功</source>
+        <translation>Joined</translation>
+    </message>
+    <message>
+        <source>你已加入%1</source>
+        <translation>You have joined %1</translation>
+    </message>
+    <message>
+        <source>快来和小伙伴们打个招呼吧！</source>
+        <translation>Say hello to your colleagues!</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>registerEnterprise</source>
+        <translation>Register a company</translation>
+    </message>
+    <message>
+        <source>addTeamMember</source>
+        <translation>Add company members</translation>
+    </message>
+    <message>
+        <source>joinCompany</source>
+        <translation>Join a company</translation>
+    </message>
+    <message>
+        <source>enterVerifiyCodeandValidfivemin</source>
+        <translation>Enter the 6-digit code sent to %1. It is valid for 5 minutes; if it does not arrive, ask for a new one.</translation>
+    </message>
+    <message>
+        <source>setPasswordForpellowAccount</source>
+        <translation>Set the password of the Pellow account %1.</translation>
+    </message>
+    <message>
+        <source>getAllPartenersToPellow</source>
+        <translation>Invite your colleagues to Pellow</translation>
+    </message>
+    <message>
+        <source>downloadTheLinkInMessage</source>
+        <translation>The link in the text message downloads Pellow</translation>
+    </message>
+    <message>
+        <source>hasJoinedAndCanenter</source>
+        <translation>Companies that %1 has applied to join:</translation>
+    </message>
+    <message>
+        <source>passwordUsedWhenAfterJoinCompany</source>
+        <translation>You will sign in with this password after joining.</translation>
+    </message>
+    <message>
+        <source>verifyCodeErrorInputAgain</source>
+        <translation>Wrong code, enter it again</translation>
+    </message>
+    <message>
+        <source>hasMaximumCodesTodayTryAgainTomorrow</source>
+        <translation>No more codes today; try again tomorrow</translation>
+    </message>
+    <message>
+        <source>phoneNumError</source>
+        <translation>Wrong mobile number</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>The network is not available; check your settings</translation>
+    </message>
+    <message>
+        <source>verifiyCodeIncorrecTorExpired</source>
+        <translation>The code is wrong or has expired</translation>
+    </message>
+    <message>
+        <source>passwordCannotLessAndGreater</source>
+        <translation>The password must have 6 to 20 characters</translation>
+    </message>
+    <message>
+        <source>passwordUnmatchRule</source>
+        <translation>The password does not follow the rule</translation>
+    </message>
+    <message>
+        <source>operationExpiredLogoutAndRegisterAgain</source>
+        <translation>The operation has expired; sign out and register again</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>Server error, try again later</translation>
+    </message>
+    <message>
+        <source>inputPhoneNumberError</source>
+        <translation>The mobile number is not valid</translation>
+    </message>
+    <message>
+        <source>inputRealName</source>
+        <translation>Enter a valid value</translation>
+    </message>
+    <message>
+        <source>requestParamError</source>
+        <translation>Invalid request</translation>
+    </message>
+    <message>
+        <source>onlyAdminCanAddMember</source>
+        <translation>Only administrators can add members</translation>
+    </message>
+    <message>
+        <source>phoneNumAlreadyRegistered</source>
+        <translation>This number is already registered</translation>
+    </message>
+    <message>
+        <source>beyondEnterpriseSize</source>
+        <translation>The company is full</translation>
+    </message>
+    <message>
+        <source>addMemberExceptionTryAgain</source>
+        <translation>Adding the member failed, try again</translation>
+    </message>
+    <message>
+        <source>youHaveJoined</source>
+        <translation>You have joined %1</translation>
+    </message>
+    <message>
+        <source>youAreApplyingSureToSubmit</source>
+        <translation>You are applying to join %1. Send the application?</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>netAccessFailAndCheck</source>
+        <translation>Network access failed; check the network</translation>
+    </message>
+    <message>
+        <source>systemExceptionTryAgainLater</source>
+        <translation>System error, try again later</translation>
+    </message>
+    <message>
+        <source>codeIsWrongPleaseContactAdministrator</source>
+        <translation>Wrong company code; ask your administrator</translation>
+    </message>
+    <message>
+        <source>codeHasExpiredPleaseContactAdministrator</source>
+        <translation>The company code has expired; ask your administrator for a new one</translation>
+    </message>
+    <message>
+        <source>youHaveAlreadyJoinedTheCompany</source>
+        <translation>You are already a member of this company</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>AddEmoSelectWidget</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>This group is full (500 emoticons)</translation>
+    </message>
+    <message>
+        <source>groupNameColon</source>
+        <translation>Group name:</translation>
+    </message>
+    <message>
+        <source>groupNameExisted</source>
+        <translation>This group name already exists</translation>
+    </message>
+    <message>
+        <source>groupNameNoNull</source>
+        <translation>The group name cannot be empty</translation>
+    </message>
+    <message>
+        <source>newgroup</source>
+        <translation>New group</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+</context>
+<context>
     <name>AndroidMsg</name>
     <message>
         <source>其它终端</source>
@@ -240,6 +578,41 @@
     <message>
         <source>cloudImgAddFail</source>
         <translation>Failed to add the cloud emoticon</translation>
+    </message>
+</context>
+<context>
+    <name>CImageTable</name>
+    <message>
+        <source>dealEmoWait</source>
+        <translation>Emoticons are being processed, please wait</translation>
+    </message>
+    <message>
+        <source>delSelfDefineExpression</source>
+        <translation>Delete all emoticons of this group?</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>This group is full (500 emoticons)</translation>
+    </message>
+    <message>
+        <source>expressDel</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>expressDelAll</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>moveemoto</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
+        <source>movefirst</source>
+        <translation>Move to front</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
     </message>
 </context>
 <context>
@@ -621,10 +994,28 @@
     </message>
 </context>
 <context>
+    <name>CaptchaPlatformWidget</name>
+    <message>
+        <source>CaptchaPlatformWidget</source>
+        <translation>Verification</translation>
+    </message>
+    <message>
+        <source>loadfail</source>
+        <translation>Loading failed, click to retry</translation>
+    </message>
+</context>
+<context>
     <name>CircleClass</name>
     <message>
         <source>Circle</source>
         <translation>Colleague circle</translation>
+    </message>
+</context>
+<context>
+    <name>CloudEmoticonManagerWidget</name>
+    <message>
+        <source>CloudEmoticonManagerWidget</source>
+        <translation>Emoji packet manager</translation>
     </message>
 </context>
 <context>
@@ -639,10 +1030,28 @@
     </message>
 </context>
 <context>
+    <name>DeleteEmoGroupWidget</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>delGroup</source>
+        <translation>Delete group</translation>
+    </message>
+</context>
+<context>
     <name>DeleteStatusWidget</name>
     <message>
         <source>该投票已删除</source>
         <translation>This vote has been deleted</translation>
+    </message>
+</context>
+<context>
+    <name>EmotionDetail</name>
+    <message>
+        <source>EmotionDetail</source>
+        <translation>Emoji packet detail</translation>
     </message>
 </context>
 <context>
@@ -1037,6 +1446,25 @@
     </message>
 </context>
 <context>
+    <name>InnerBrowserWithNoBtn</name>
+    <message>
+        <source>InnerBrowserWithNoBtn</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>sendblessings</source>
+        <translation>Send blessings</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+</context>
+<context>
     <name>InputBox</name>
     <message>
         <source>getVerifyCode</source>
@@ -1301,6 +1729,168 @@
     <message>
         <source>NoticeWidgetWithIcon</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammerFace</name>
+    <message>
+        <source>猿脸识别</source>
+        <translation>Code-monkey face check</translation>
+    </message>
+    <message>
+        <source>首次使用刷脸登录，请先输入密码设置人脸信息</source>
+        <translation>First face login: enter your password to set up your face</translation>
+    </message>
+    <message>
+        <source>刷脸登录</source>
+        <translation>Face login</translation>
+    </message>
+    <message>
+        <source>同意</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>《刷脸登录KorvelPellow服务协议》</source>
+        <translation>Face login service agreement</translation>
+    </message>
+    <message>
+        <source>扫描成功</source>
+        <translation>Scan succeeded</translation>
+    </message>
+    <message>
+        <source>请在手机上扫脸确认登录</source>
+        <translation>Confirm the login by scanning your face on the phone</translation>
+    </message>
+    <message>
+        <source>没有通过人脸识别验证</source>
+        <translation>Face verification not passed</translation>
+    </message>
+    <message>
+        <source>请确保本人操作</source>
+        <translation>Make sure you are doing this yourself</translation>
+    </message>
+    <message>
+        <source>数据库无人脸数据</source>
+        <translation>No face data on record</translation>
+    </message>
+    <message>
+        <source>请用其他方式登录后设置人脸信息</source>
+        <translation>Log in another way, then set up your face</translation>
+    </message>
+    <message>
+        <source>请将人脸移入识别框</source>
+        <translation>Move your face into the frame</translation>
+    </message>
+    <message>
+        <source>建议在光线强度适中环境下摘掉眼镜操作</source>
+        <translation>Best in moderate light, without glasses</translation>
+    </message>
+    <message>
+        <source>Korvel提供技术支持</source>
+        <translation>Technical support by Korvel</translation>
+    </message>
+    <message>
+        <source>codeMonkeyFaceIdentify</source>
+        <translation>Code-monkey face check</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>firstUseFaceLogin</source>
+        <translation>First face login: enter your password to set up your face</translation>
+    </message>
+    <message>
+        <source>inputPellowLoginPassword</source>
+        <translation>Enter your Pellow login password</translation>
+    </message>
+    <message>
+        <source>faceLoginPellowAgreement</source>
+        <translation>Face login service agreement</translation>
+    </message>
+    <message>
+        <source>workingOnCameraInLightEnvironmet</source>
+        <translation>Best in moderate light, without glasses</translation>
+    </message>
+    <message>
+        <source>easierPassWithoutGlasses</source>
+        <translation>Easier to pass without glasses</translation>
+    </message>
+    <message>
+        <source>pleaseBlink</source>
+        <translation>Please blink</translation>
+    </message>
+    <message>
+        <source>recognition</source>
+        <translation>Recognising...</translation>
+    </message>
+    <message>
+        <source>pleaseMoveFaceToRect</source>
+        <translation>Move your face into the frame</translation>
+    </message>
+    <message>
+        <source>correctCamAdjustLight</source>
+        <translation>Adjust the light or the camera</translation>
+    </message>
+    <message>
+        <source>passwdEntryError</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>faceRegisterFailed</source>
+        <translation>Setting up your face failed</translation>
+    </message>
+    <message>
+        <source>uploadFail</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>passcannotempty</source>
+        <translation>The password cannot be empty</translation>
+    </message>
+    <message>
+        <source>accountLock</source>
+        <translation>The account is locked</translation>
+    </message>
+    <message>
+        <source>passwdError</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>The server had a problem, please try again later</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammersDayWebPage</name>
+    <message>
+        <source>寻找程序猿界的颜值担当</source>
+        <translation>Looking for the best-looking code monkey</translation>
+    </message>
+    <message>
+        <source> 加载网页面失败</source>
+        <translation> Failed to load the web page</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>Restore</translation>
     </message>
 </context>
 <context>
@@ -1577,6 +2167,54 @@
         <source>onlineDoc</source>
         <translation>Online documents</translation>
     </message>
+    <message>
+        <source>add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>Added</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>addemotion</source>
+        <translation>Add emojis</translation>
+    </message>
+    <message>
+        <source>manageEmojisAdded</source>
+        <translation>Manage added emojis</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>manager</source>
+        <translation>Manage</translation>
+    </message>
+    <message>
+        <source>noEmojiPacket</source>
+        <translation>No emoji packets yet</translation>
+    </message>
+    <message>
+        <source>noEmojiPacketAdded</source>
+        <translation>You have not added any emoji packets yet</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>notexecuteoperation</source>
+        <translation>You are offline; this cannot be done now</translation>
+    </message>
 </context>
 <context>
     <name>QuickMsgNoticeWidget</name>
@@ -1748,6 +2386,13 @@
     <message>
         <source>readAll</source>
         <translation>Read all</translation>
+    </message>
+</context>
+<context>
+    <name>SmsCodeCountdown</name>
+    <message>
+        <source>getVerifiyCodeAgaininSeconds</source>
+        <translation>A new code can be requested in %1 s.</translation>
     </message>
 </context>
 <context>

@@ -67,6 +67,344 @@
     </message>
 </context>
 <context>
+    <name>AddCompanyMemberWidget</name>
+    <message>
+        <source>AddCompanyMemberWidget</source>
+        <translation>添加企业成员</translation>
+    </message>
+    <message>
+        <source>添加企业成员</source>
+        <translation>添加企业成员</translation>
+    </message>
+    <message>
+        <source>验证手机号</source>
+        <translation>验证手机号</translation>
+    </message>
+    <message>
+        <source>请输入发送至%1的6位验证码，5分钟有效，如未收到，请尝试重新获取验证码。</source>
+        <translation>请输入发送至%1的6位验证码，5分钟有效，如未收到，请尝试重新获取验证码。</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>%1秒后可重新获取验证码。</source>
+        <translation>%1秒后可重新获取验证码。</translation>
+    </message>
+    <message>
+        <source>重新获取验证码</source>
+        <translation>重新获取验证码</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>请设置密码</source>
+        <translation>请设置密码</translation>
+    </message>
+    <message>
+        <source>请设置%1的Pellow账号密码。</source>
+        <translation>请设置%1的Pellow账号密码。</translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>6-20个字符，由大小写字母、数字和符号三种及以上组合。</source>
+        <translation>6-20个字符，由大小写字母、数字和符号三种及以上组合。</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>填写企业名称</source>
+        <translation>填写企业名称</translation>
+    </message>
+    <message>
+        <source>企业可以是公司，也可以是项目组或其他协作组织。请务必填写真实的名称，方便大家快速找到企业。</source>
+        <translation>企业可以是公司，也可以是项目组或其他协作组织。请务必填写真实的名称，方便大家快速找到企业。</translation>
+    </message>
+    <message>
+        <source>请填写企业名称</source>
+        <translation>请填写企业名称</translation>
+    </message>
+    <message>
+        <source>快把企业小伙伴都召集来Pellow吧</source>
+        <translation>快把企业小伙伴都召集来Pellow吧</translation>
+    </message>
+    <message>
+        <source>添加成员</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <source>稍后添加</source>
+        <translation>稍后添加</translation>
+    </message>
+    <message>
+        <source>请输入成员手机号</source>
+        <translation>请输入成员手机号</translation>
+    </message>
+    <message>
+        <source>请输入成员姓名</source>
+        <translation>请输入成员姓名</translation>
+    </message>
+    <message>
+        <source>添加成功</source>
+        <translation>添加成功</translation>
+    </message>
+    <message>
+        <source>可通过短信中的链接下载KorvelPellow使用</source>
+        <translation>可通过短信中的链接下载KorvelPellow使用</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>继续添加</source>
+        <translation>继续添加</translation>
+    </message>
+    <message>
+        <source>你的企业</source>
+        <translation>你的企业</translation>
+    </message>
+    <message>
+        <source>以下为%1已加入的企业，可直接进入。</source>
+        <translation>以下为%1已加入的企业，可直接进入。</translation>
+    </message>
+    <message>
+        <source>待审核</source>
+        <translation>待审核</translation>
+    </message>
+    <message>
+        <source>好的</source>
+        <translation>好的</translation>
+    </message>
+    <message>
+        <source>输入企业码</source>
+        <translation>输入企业码</translation>
+    </message>
+    <message>
+        <source>企业码是一个由字母组成的4~11位编码，可通过企业管理员获取。</source>
+        <translation>企业码是一个由字母组成的4~11位编码，可通过企业管理员获取。</translation>
+    </message>
+    <message>
+        <source>请输入企业码</source>
+        <translation>请输入企业码</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>申请已提交</source>
+        <translation>申请已提交</translation>
+    </message>
+    <message>
+        <source>管理员已经收到你的申请，正在审核！</source>
+        <translation>管理员已经收到你的申请，正在审核！</translation>
+    </message>
+    <message>
+        <source>等候通知</source>
+        <translation>等候通知</translation>
+    </message>
+    <message>
+        <source>审核通过后，你将收到短信通知，</source>
+        <translation>审核通过后，你将收到短信通知，</translation>
+    </message>
+    <message>
+        <source>请耐心等待。</source>
+        <translation>请耐心等待。</translation>
+    </message>
+    <message>
+        <source>加入成功</source>
+        <translation>加入成功</translation>
+    </message>
+    <message>
+        <source>你已加入%1</source>
+        <translation>你已加入%1</translation>
+    </message>
+    <message>
+        <source>快来和小伙伴们打个招呼吧！</source>
+        <translation>快来和小伙伴们打个招呼吧！</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>registerEnterprise</source>
+        <translation>注册企业</translation>
+    </message>
+    <message>
+        <source>addTeamMember</source>
+        <translation>添加企业成员</translation>
+    </message>
+    <message>
+        <source>joinCompany</source>
+        <translation>加入企业</translation>
+    </message>
+    <message>
+        <source>enterVerifiyCodeandValidfivemin</source>
+        <translation>请输入发送至%1的6位验证码，5分钟有效，如未收到，请尝试重新获取验证码。</translation>
+    </message>
+    <message>
+        <source>setPasswordForpellowAccount</source>
+        <translation>请设置%1的Pellow账号密码。</translation>
+    </message>
+    <message>
+        <source>getAllPartenersToPellow</source>
+        <translation>快把企业小伙伴都召集来Pellow吧</translation>
+    </message>
+    <message>
+        <source>downloadTheLinkInMessage</source>
+        <translation>可通过短信中的链接下载Pellow使用</translation>
+    </message>
+    <message>
+        <source>hasJoinedAndCanenter</source>
+        <translation>以下为%1已申请加入的企业。</translation>
+    </message>
+    <message>
+        <source>passwordUsedWhenAfterJoinCompany</source>
+        <translation>加入企业后，使用此密码登录。</translation>
+    </message>
+    <message>
+        <source>verifyCodeErrorInputAgain</source>
+        <translation>验证码错误，请重新输入</translation>
+    </message>
+    <message>
+        <source>hasMaximumCodesTodayTryAgainTomorrow</source>
+        <translation>今日获取验证码次数已达上限，请明天再试</translation>
+    </message>
+    <message>
+        <source>phoneNumError</source>
+        <translation>手机号码错误</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>当前网络不可用，请检查网络设置</translation>
+    </message>
+    <message>
+        <source>verifiyCodeIncorrecTorExpired</source>
+        <translation>验证码错误或已过期</translation>
+    </message>
+    <message>
+        <source>passwordCannotLessAndGreater</source>
+        <translation>密码长度为6-20个字符</translation>
+    </message>
+    <message>
+        <source>passwordUnmatchRule</source>
+        <translation>密码不符合规则</translation>
+    </message>
+    <message>
+        <source>operationExpiredLogoutAndRegisterAgain</source>
+        <translation>操作已过期，请退出后重新注册</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>服务器异常，请稍后再试</translation>
+    </message>
+    <message>
+        <source>inputPhoneNumberError</source>
+        <translation>手机号码输入有误</translation>
+    </message>
+    <message>
+        <source>inputRealName</source>
+        <translation>请输入正确的内容</translation>
+    </message>
+    <message>
+        <source>requestParamError</source>
+        <translation>请求参数错误</translation>
+    </message>
+    <message>
+        <source>onlyAdminCanAddMember</source>
+        <translation>只有管理员可以添加成员</translation>
+    </message>
+    <message>
+        <source>phoneNumAlreadyRegistered</source>
+        <translation>该手机号已注册</translation>
+    </message>
+    <message>
+        <source>beyondEnterpriseSize</source>
+        <translation>已超出企业规模</translation>
+    </message>
+    <message>
+        <source>addMemberExceptionTryAgain</source>
+        <translation>添加成员异常，请重试</translation>
+    </message>
+    <message>
+        <source>youHaveJoined</source>
+        <translation>你已加入%1</translation>
+    </message>
+    <message>
+        <source>youAreApplyingSureToSubmit</source>
+        <translation>你正在申请加入%1，确定提交吗？</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>netAccessFailAndCheck</source>
+        <translation>网络访问失败，请检查网络</translation>
+    </message>
+    <message>
+        <source>systemExceptionTryAgainLater</source>
+        <translation>系统异常，请稍后再试</translation>
+    </message>
+    <message>
+        <source>codeIsWrongPleaseContactAdministrator</source>
+        <translation>企业码错误，请联系企业管理员确认！</translation>
+    </message>
+    <message>
+        <source>codeHasExpiredPleaseContactAdministrator</source>
+        <translation>企业码已过期，请联系企业管理员重新获取！</translation>
+    </message>
+    <message>
+        <source>youHaveAlreadyJoinedTheCompany</source>
+        <translation>你已加入该企业</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>AddEmoSelectWidget</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>该分组表情已达上限(500个)</translation>
+    </message>
+    <message>
+        <source>groupNameColon</source>
+        <translation>分组名称：</translation>
+    </message>
+    <message>
+        <source>groupNameExisted</source>
+        <translation>该分组名称已存在</translation>
+    </message>
+    <message>
+        <source>groupNameNoNull</source>
+        <translation>分组名称不能为空</translation>
+    </message>
+    <message>
+        <source>newgroup</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>AndroidMsg</name>
     <message>
         <source>其它终端</source>
@@ -240,6 +578,41 @@
     <message>
         <source>cloudImgAddFail</source>
         <translation>添加云表情失败</translation>
+    </message>
+</context>
+<context>
+    <name>CImageTable</name>
+    <message>
+        <source>dealEmoWait</source>
+        <translation>正在处理表情，请稍候</translation>
+    </message>
+    <message>
+        <source>delSelfDefineExpression</source>
+        <translation>确定要删除该分组中的全部表情吗？</translation>
+    </message>
+    <message>
+        <source>emoGrpMaxSize</source>
+        <translation>该分组表情已达上限(500个)</translation>
+    </message>
+    <message>
+        <source>expressDel</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>expressDelAll</source>
+        <translation>删除全部表情</translation>
+    </message>
+    <message>
+        <source>moveemoto</source>
+        <translation>移动表情到</translation>
+    </message>
+    <message>
+        <source>movefirst</source>
+        <translation>移到最前</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -621,10 +994,28 @@
     </message>
 </context>
 <context>
+    <name>CaptchaPlatformWidget</name>
+    <message>
+        <source>CaptchaPlatformWidget</source>
+        <translation>验证</translation>
+    </message>
+    <message>
+        <source>loadfail</source>
+        <translation>加载失败，点击重试</translation>
+    </message>
+</context>
+<context>
     <name>CircleClass</name>
     <message>
         <source>Circle</source>
         <translation>同事圈</translation>
+    </message>
+</context>
+<context>
+    <name>CloudEmoticonManagerWidget</name>
+    <message>
+        <source>CloudEmoticonManagerWidget</source>
+        <translation>表情包管理</translation>
     </message>
 </context>
 <context>
@@ -639,10 +1030,28 @@
     </message>
 </context>
 <context>
+    <name>DeleteEmoGroupWidget</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>delGroup</source>
+        <translation>删除分组</translation>
+    </message>
+</context>
+<context>
     <name>DeleteStatusWidget</name>
     <message>
         <source>该投票已删除</source>
         <translation>该投票已删除</translation>
+    </message>
+</context>
+<context>
+    <name>EmotionDetail</name>
+    <message>
+        <source>EmotionDetail</source>
+        <translation>表情包详情</translation>
     </message>
 </context>
 <context>
@@ -1037,6 +1446,25 @@
     </message>
 </context>
 <context>
+    <name>InnerBrowserWithNoBtn</name>
+    <message>
+        <source>InnerBrowserWithNoBtn</source>
+        <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>sendblessings</source>
+        <translation>送祝福</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+</context>
+<context>
     <name>InputBox</name>
     <message>
         <source>getVerifyCode</source>
@@ -1301,6 +1729,168 @@
     <message>
         <source>NoticeWidgetWithIcon</source>
         <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammerFace</name>
+    <message>
+        <source>猿脸识别</source>
+        <translation>猿脸识别</translation>
+    </message>
+    <message>
+        <source>首次使用刷脸登录，请先输入密码设置人脸信息</source>
+        <translation>首次使用刷脸登录，请先输入密码设置人脸信息</translation>
+    </message>
+    <message>
+        <source>刷脸登录</source>
+        <translation>刷脸登录</translation>
+    </message>
+    <message>
+        <source>同意</source>
+        <translation>同意</translation>
+    </message>
+    <message>
+        <source>《刷脸登录KorvelPellow服务协议》</source>
+        <translation>《刷脸登录KorvelPellow服务协议》</translation>
+    </message>
+    <message>
+        <source>扫描成功</source>
+        <translation>扫描成功</translation>
+    </message>
+    <message>
+        <source>请在手机上扫脸确认登录</source>
+        <translation>请在手机上扫脸确认登录</translation>
+    </message>
+    <message>
+        <source>没有通过人脸识别验证</source>
+        <translation>没有通过人脸识别验证</translation>
+    </message>
+    <message>
+        <source>请确保本人操作</source>
+        <translation>请确保本人操作</translation>
+    </message>
+    <message>
+        <source>数据库无人脸数据</source>
+        <translation>数据库无人脸数据</translation>
+    </message>
+    <message>
+        <source>请用其他方式登录后设置人脸信息</source>
+        <translation>请用其他方式登录后设置人脸信息</translation>
+    </message>
+    <message>
+        <source>请将人脸移入识别框</source>
+        <translation>请将人脸移入识别框</translation>
+    </message>
+    <message>
+        <source>建议在光线强度适中环境下摘掉眼镜操作</source>
+        <translation>建议在光线强度适中环境下摘掉眼镜操作</translation>
+    </message>
+    <message>
+        <source>Korvel提供技术支持</source>
+        <translation>Korvel提供技术支持</translation>
+    </message>
+    <message>
+        <source>codeMonkeyFaceIdentify</source>
+        <translation>猿脸识别</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>firstUseFaceLogin</source>
+        <translation>首次使用刷脸登录，请先输入密码设置人脸信息</translation>
+    </message>
+    <message>
+        <source>inputPellowLoginPassword</source>
+        <translation>请输入Pellow登录密码</translation>
+    </message>
+    <message>
+        <source>faceLoginPellowAgreement</source>
+        <translation>《刷脸登录KorvelPellow服务协议》</translation>
+    </message>
+    <message>
+        <source>workingOnCameraInLightEnvironmet</source>
+        <translation>建议在光线强度适中环境下摘掉眼镜操作</translation>
+    </message>
+    <message>
+        <source>easierPassWithoutGlasses</source>
+        <translation>摘掉眼镜更容易通过</translation>
+    </message>
+    <message>
+        <source>pleaseBlink</source>
+        <translation>请眨眨眼</translation>
+    </message>
+    <message>
+        <source>recognition</source>
+        <translation>识别中...</translation>
+    </message>
+    <message>
+        <source>pleaseMoveFaceToRect</source>
+        <translation>请将人脸移入识别框</translation>
+    </message>
+    <message>
+        <source>correctCamAdjustLight</source>
+        <translation>请调整光线或摄像头</translation>
+    </message>
+    <message>
+        <source>passwdEntryError</source>
+        <translation>密码输入错误</translation>
+    </message>
+    <message>
+        <source>faceRegisterFailed</source>
+        <translation>人脸信息设置失败</translation>
+    </message>
+    <message>
+        <source>uploadFail</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <source>passcannotempty</source>
+        <translation>密码不能为空</translation>
+    </message>
+    <message>
+        <source>accountLock</source>
+        <translation>账号已锁定</translation>
+    </message>
+    <message>
+        <source>passwdError</source>
+        <translation>密码错误</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>服务器异常，请稍后再试</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammersDayWebPage</name>
+    <message>
+        <source>寻找程序猿界的颜值担当</source>
+        <translation>寻找程序猿界的颜值担当</translation>
+    </message>
+    <message>
+        <source> 加载网页面失败</source>
+        <translation> 加载网页面失败</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>还原</translation>
     </message>
 </context>
 <context>
@@ -1577,6 +2167,54 @@
         <source>onlineDoc</source>
         <translation>在线文档</translation>
     </message>
+    <message>
+        <source>add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>已添加</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>addemotion</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>manageEmojisAdded</source>
+        <translation>管理已添加表情</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>manager</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>noEmojiPacket</source>
+        <translation>暂无表情包</translation>
+    </message>
+    <message>
+        <source>noEmojiPacketAdded</source>
+        <translation>当前未添加表情包哦</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>notexecuteoperation</source>
+        <translation>当前处于离线状态，无法执行该操作</translation>
+    </message>
 </context>
 <context>
     <name>QuickMsgNoticeWidget</name>
@@ -1748,6 +2386,13 @@
     <message>
         <source>readAll</source>
         <translation>查看全部</translation>
+    </message>
+</context>
+<context>
+    <name>SmsCodeCountdown</name>
+    <message>
+        <source>getVerifiyCodeAgaininSeconds</source>
+        <translation>%1秒后可重新获取验证码。</translation>
     </message>
 </context>
 <context>

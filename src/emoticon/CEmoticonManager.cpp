@@ -136,14 +136,18 @@ bool CEmoticonManager::cloudLoading() const
 
 void CEmoticonManager::showTip(const QString& text)
 {
-    const QString title = tr("tip");
+    showTipMessage(tr("tip"), text);
+}
+
+void CEmoticonManager::showTipMessage(const QString& title, const QString& text)
+{
     if (tipHook()) {
         tipHook()(title, text);
         return;
     }
     ErrorMessage box(QString(), QStringLiteral("确定"));
+    // setErrorMsg runs the box itself.
     box.setErrorMsg(title, text);
-    box.exec();
 }
 
 // The folders belong to the signed-in user; another user gets his own, and nothing of the

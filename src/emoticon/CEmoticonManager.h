@@ -33,6 +33,8 @@ public:
     ~CEmoticonManager() override;
 
     static void setTipHook(TipHook hook);
+    // The emoticon views' tip: the hook, or a modal ErrorMessage with one button "确定".
+    static void showTipMessage(const QString& title, const QString& text);
     // The picker's cloud page; null removes it.
     void setCloudView(ICloudEmoticonView* view);
     // The picker filled its cloud page: changes from other clients queued meanwhile run.

@@ -218,15 +218,19 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
 
 void KorvelFaceDetect::savePicture(const QImage& picture)
 {
-    const QString folder = CommonFun::getPicRecPath(CommonFun::getCurrentMonthDir());
-    const QString path = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("programmer.jpg"));
+    const QString path = programmerPicturePath();
     if (path.isEmpty() || !picture.save(path, "JPG"))
         IMLOG_DEBUG << " fun save qImage.save() failed strPath:" << path << "\n";
 }
 
-int KorvelFaceDetect::KorvelFaceDetect_initCamera()
+QString KorvelFaceDetect::programmerPicturePath()
 {
-    IMLOG_DEBUG << "entry fun KorvelFaceDetect::KorvelFaceDetect_initCamera() " << "\n";
+    const QString folder = CommonFun::getPicRecPath(CommonFun::getCurrentMonthDir());
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("programmer.jpg"));
+}
+
+std::map<int, QString> KorvelFaceDetect::listCameras()
+{
     std::map<int, QString> cameras;
     const int count = CCameraDS::cameraCount();
     for (int i = 0; i < count; ++i) {
@@ -234,6 +238,13 @@ int KorvelFaceDetect::KorvelFaceDetect_initCamera()
         if (CCameraDS::cameraName(i, buffer, sizeof buffer) > 0 && !CCameraDS::isScreenCaptureName(buffer))
             cameras[i] = QString::fromUtf8(buffer);
     }
+    return cameras;
+}
+
+int KorvelFaceDetect::KorvelFaceDetect_initCamera()
+{
+    IMLOG_DEBUG << "entry fun KorvelFaceDetect::KorvelFaceDetect_initCamera() " << "\n";
+    const std::map<int, QString> cameras = listCameras();
     if (cameras.empty()) {
         IMLOG_DEBUG << "exit fun KorvelFaceDetect::KorvelFaceDetect_initCamera() no cam" << "\n";
         return -1;

@@ -14,6 +14,7 @@
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QNetworkReply;
@@ -52,6 +53,11 @@ public:
     // Stores stop into the stop flag; a running scan sees it at the end of its cycle.
     void setStopScanFaceThread(bool stop);
     static bool modelsAreReady();
+    // The picture a scan saves when asked to: "programmer.jpg" in the month folder of the
+    // received pictures; empty when that folder cannot be made.
+    static QString programmerPicturePath();
+    // The capture devices by index, screen-capture devices left out.
+    static std::map<int, QString> listCameras();
     bool cameraOpen() const { return camera.isConnected(); }
 
     // Liveness checks on one mirrored frame: true when the action was seen in it.

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "ctrls/FramelessDrag.h"
+#include "qcef/PageWindowFrame.h"
 #include "records/SysUIData.h"
 
 #include <QString>
 #include <QWidget>
 
-class CBaseFormEx;
-class CIconButtonEx;
-class CMacMinMaxButton;
 class QCommCefView;
 
 // A small frameless window around one web page: the greetings page by default, or any
@@ -24,7 +22,7 @@ public:
     // Size before DPI scaling.
     void showPage(int height, int width, const QString& url);
 
-    QCommCefView* pageView() const { return webEngineView; }
+    QCommCefView* pageView() const { return ui.webEngineView; }
 
 signals:
     void signal_close();
@@ -42,14 +40,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void setupForm();
-
-    CBaseFormEx* bgWidget = nullptr;
-    QCommCefView* webEngineView = nullptr;
-    QWidget* titleWidget = nullptr;
-    CMacMinMaxButton* macMinMaxWidget = nullptr;
-    CIconButtonEx* btnMin = nullptr;
-    CIconButtonEx* btnClose = nullptr;
+    PageWindowFrame ui;
     FramelessDrag m_drag;
     bool m_closeSent = false;
 };

@@ -28,11 +28,15 @@ constexpr char kQueryCancelFunction[] = "QCefQueryCancel";
 constexpr char kCustomScheme[] = "qcef";
 
 // Start-up information the program hands to the render process: the hosts whose pages
-// get the mail and portal bridges.
+// get the mail, portal and campaign bridges.
 constexpr int kExtraMailDomain = 0;
 constexpr int kExtraPortalHostPrd = 1;
 constexpr int kExtraPortalHostSit = 2;
 constexpr int kExtraPortalHostPre = 3;
-constexpr int kExtraInfoSize = 4;
+constexpr int kExtraServiceHost = 4;
+constexpr int kExtraInfoSize = 5;
+
+// The module of the campaign page's calls and events.
+constexpr char kCampaignModule[] = "ProgrammersDay";
 
 } // namespace QCefProtocol

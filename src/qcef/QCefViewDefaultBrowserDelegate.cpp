@@ -19,6 +19,8 @@ void BrowserDelegate::OnRenderProcessThreadCreated(CefRefPtr<QCefViewBrowserApp>
     put(QCefProtocol::kExtraPortalHostPrd, CUrlConfig::hostOfKind(portal, 0));
     put(QCefProtocol::kExtraPortalHostSit, CUrlConfig::hostOfKind(portal, 1));
     put(QCefProtocol::kExtraPortalHostPre, CUrlConfig::hostOfKind(portal, 2));
+    put(QCefProtocol::kExtraServiceHost,
+        CUrlConfig::hostOfKind(QStringLiteral("im-center"), CommonFun::currentEnvironment()));
 }
 
 void addDefaultDelegate(QCefViewBrowserApp::BrowserDelegateSet& delegates)

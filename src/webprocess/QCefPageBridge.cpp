@@ -22,7 +22,7 @@ void setArgument(CefListValue& list, size_t index, const CefRefPtr<CefV8Value>& 
 }
 
 void addHostMarkers(std::vector<std::string>& markers, CefRefPtr<CefListValue> extra, std::vector<int> indexes,
-                    const char* path)
+                    const char* path, const char* scheme = "")
 {
     size_t at = 0;
     for (int index : indexes) {
@@ -31,7 +31,7 @@ void addHostMarkers(std::vector<std::string>& markers, CefRefPtr<CefListValue> e
         const std::string host = extra->GetString(size_t(index)).ToString();
         // Without a host the path alone would match far too many pages.
         if (!host.empty())
-            markers.insert(markers.begin() + long(at++), host + path);
+            markers.insert(markers.begin() + long(at++), scheme + host + path);
     }
 }
 
@@ -98,6 +98,8 @@ void QCefPageDelegate::OnRenderThreadCreated(CefRefPtr<QCefViewRenderApp>, CefRe
                        {QCefProtocol::kExtraPortalHostPrd, QCefProtocol::kExtraPortalHostSit,
                         QCefProtocol::kExtraPortalHostPre},
                        "/ewpMobile");
+    else if (page_.hostMarkers == QCefPageValues::HostMarkers::Service)
+        addHostMarkers(markers_, extra_info, {QCefProtocol::kExtraServiceHost}, "/", "https://");
 }
 
 void QCefPageDelegate::OnWebKitInitialized(CefRefPtr<QCefViewRenderApp>)
@@ -111,8 +113,11 @@ void QCefPageDelegate::OnWebKitInitialized(CefRefPtr<QCefViewRenderApp>)
 bool QCefPageDelegate::matches(CefRefPtr<CefFrame> frame) const
 {
     const std::string url = frame->GetURL().ToString();
-    return std::any_of(markers_.begin(), markers_.end(),
-                       [&url](const std::string& marker) { return url.find(marker) != std::string::npos; });
+    // A service address quoted inside another page's URL does not make that page the service's.
+    const bool prefixOnly = page_.hostMarkers == QCefPageValues::HostMarkers::Service;
+    return std::any_of(markers_.begin(), markers_.end(), [&url, prefixOnly](const std::string& marker) {
+        return prefixOnly ? url.compare(0, marker.size(), marker) == 0 : url.find(marker) != std::string::npos;
+    });
 }
 
 CefRefPtr<QCefPageBridge> QCefPageDelegate::createBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)

@@ -13,8 +13,9 @@
 struct QCefPageValues
 {
     // Markers built from the hosts the program hands over at start: the mail domain before
-    // "/mail", each portal host before "/ewpMobile".
-    enum class HostMarkers { None, Mail, Portal };
+    // "/mail", each portal host before "/ewpMobile"; the service host's https pages, matched
+    // from the start of the URL only.
+    enum class HostMarkers { None, Mail, Portal, Service };
     // What an accepted event does in the page's frames.
     enum class EventAction { RunScripts, SetPropertiesThenGetShareMember };
 

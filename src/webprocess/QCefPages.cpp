@@ -1,5 +1,7 @@
 #include "webprocess/QCefPages.h"
 
+#include "qcef/QCefProtocol.h"
+
 namespace QCefPages {
 
 namespace {
@@ -190,6 +192,12 @@ const std::vector<QCefPageValues> kPages = {
      {
         "slot_onOpenUrlClicked", "slot_onAgreeClicked", "slot_onRefuseClicked", "slot_onScroll"},
      E::RunScripts, false},
+    {"campaign",
+     {},
+     H::Service, "programmersDayObject", QCefProtocol::kCampaignModule, QCefProtocol::kCampaignModule,
+     {
+        "startFaceCompare", "callbackToMoblieMethod"},
+     E::RunScripts, true},
 };
 
 } // namespace
@@ -225,7 +233,8 @@ QCefViewRenderApp::DelegateSet createDelegates()
             new QWebTabInnerRD::RenderDelegate,
             new QCaptchaPlatformRD::RenderDelegate,
             new QNoseyRD::RenderDelegate,
-            new QMyUpcomingRD::RenderDelegate};
+            new QMyUpcomingRD::RenderDelegate,
+            new QProgrammersDayRD::RenderDelegate};
 }
 
 } // namespace QCefPages

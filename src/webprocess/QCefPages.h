@@ -2,7 +2,7 @@
 
 #include "webprocess/QCefPageBridge.h"
 
-// The twenty kinds of product page, in the order their delegates are created and visited.
+// The twenty-one kinds of product page, in the order their delegates are created and visited.
 namespace QCefPages {
 
 enum Page {
@@ -26,6 +26,7 @@ enum Page {
     CaptchaPlatform,
     Nosey,
     MyUpcoming,
+    Campaign,
     PageCount
 };
 
@@ -73,5 +74,6 @@ VEMBRO_PAGE_CLASSES(QWebTabInner, QWebTabInnerRD, WebTabInner);
 VEMBRO_PAGE_CLASSES(QCaptchaPlatform, QCaptchaPlatformRD, CaptchaPlatform);
 VEMBRO_PAGE_CLASSES(QNosey, QNoseyRD, Nosey);
 VEMBRO_PAGE_CLASSES(QMyUpcoming, QMyUpcomingRD, MyUpcoming);
+VEMBRO_PAGE_CLASSES(QProgrammersDay, QProgrammersDayRD, Campaign);
 
 #undef VEMBRO_PAGE_CLASSES

@@ -105,7 +105,8 @@ void TestQCefBrowserApp::renderProcessGetsMailAndPortalHosts()
     QTemporaryDir folder;
     QFile overrides(folder.filePath("allurl.ini"));
     QVERIFY(overrides.open(QIODevice::WriteOnly));
-    overrides.write("[hosts]\nmail=mail.example.test\nmobile-web.SIT=portal-sit.example.test:4443\n");
+    overrides.write("[hosts]\nmail=mail.example.test\nmobile-web.SIT=portal-sit.example.test:4443\n"
+                    "im-center=im.example.test:8443\n");
     overrides.close();
     CUrlConfig::reloadOverridesFrom(folder.path());
 
@@ -122,6 +123,7 @@ void TestQCefBrowserApp::renderProcessGetsMailAndPortalHosts()
     QCOMPARE(at(QCefProtocol::kExtraPortalHostPre), CUrlConfig::hostOfKind("mobile-web", 2));
     QVERIFY(!at(QCefProtocol::kExtraPortalHostPrd).isEmpty());
     QVERIFY(at(QCefProtocol::kExtraPortalHostPrd) != at(QCefProtocol::kExtraPortalHostPre));
+    QCOMPARE(at(QCefProtocol::kExtraServiceHost), QStringLiteral("im.example.test:8443"));
 }
 
 QTEST_GUILESS_MAIN(TestQCefBrowserApp)

@@ -14,6 +14,7 @@ constexpr int64 kSub = 5;
 
 const char kMailHost[] = "mail.corp.test";
 const char* const kPortalHosts[] = {"m.corp.test", "m-sit.corp.test", "m-pre.corp.test"};
+const char kServiceHost[] = "im.corp.test:8443";
 
 // VembroIMWeb's render application on the in-process render side, with the hosts the
 // program hands over at start. It records what the render side sends and the scripts it runs.
@@ -44,6 +45,7 @@ struct WebProcess
         extra->SetString(QCefProtocol::kExtraPortalHostPrd, kPortalHosts[0]);
         extra->SetString(QCefProtocol::kExtraPortalHostSit, kPortalHosts[1]);
         extra->SetString(QCefProtocol::kExtraPortalHostPre, kPortalHosts[2]);
+        extra->SetString(QCefProtocol::kExtraServiceHost, kServiceHost);
         side.threadCreated(extra);
     }
 
@@ -179,12 +181,14 @@ void TestPageBridges::delegatesFollowTheTable()
     QCOMPARE(web.delegate(WorkBench)->markers(),
              (std::vector<std::string>{"m.corp.test/ewpMobile", "m-sit.corp.test/ewpMobile",
                                        "m-pre.corp.test/ewpMobile"}));
+    QCOMPARE(web.delegate(Campaign)->markers(), std::vector<std::string>{"https://im.corp.test:8443/"});
 
     // Without hosts a bare path would match anything: those markers are left out.
     CefRefPtr<QCefViewRenderApp> bare = new QCefViewRenderApp;
     bare->OnRenderThreadCreated(CefListValue::Create());
     auto* portal = static_cast<QCefPageDelegate*>(bare->delegates().at(WebTabInner).get());
     QVERIFY(portal->markers().empty());
+    QVERIFY(static_cast<QCefPageDelegate*>(bare->delegates().at(Campaign).get())->markers().empty());
     auto* mail = static_cast<QCefPageDelegate*>(bare->delegates().at(Mail).get());
     QCOMPARE(mail->markers().size(), size_t(7));
 }
@@ -233,6 +237,12 @@ void TestPageBridges::bridgesByUrl_data()
                                                        << QList<int>{NailMsg, VideoChatMsg} << 7;
     QTest::newRow("chat view and mail") << "https://h.test/index/index.html?from=geek"
                                         << QList<int>{ChatView, Mail} << 6;
+    QTest::newRow("campaign on the service host") << "https://im.corp.test:8443/act/face.html"
+                                                  << QList<int>{Campaign} << 2;
+    QTest::newRow("service host over http") << "http://im.corp.test:8443/act/face.html" << QList<int>{} << 0;
+    QTest::newRow("service host on another port") << "https://im.corp.test:9443/act/face.html" << QList<int>{} << 0;
+    QTest::newRow("service address in a query") << "https://h.test/x?next=https://im.corp.test:8443/"
+                                                 << QList<int>{} << 0;
     QTest::newRow("other case") << "qrc:/nailmsgindex.html" << QList<int>{} << 0;
     QTest::newRow("plain page") << "https://h.test/plain.html" << QList<int>{} << 0;
 }

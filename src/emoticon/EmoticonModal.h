@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class BaseDialogEx;
+class QMenu;
+class QPoint;
+class QWidget;
+
+// Runs the modal windows of the emoticon views (dialogs and context menus). A hook, when
+// installed, answers in their place: it gets the prepared window and returns its result.
+namespace EmoticonModal {
+
+using Hook = std::function<int(QWidget* window)>;
+
+void setHook(Hook hook);
+// The dialog's result: 1 OK, 0 cancel or closed (BaseDialogEx::execDialog).
+int exec(BaseDialogEx* dialog);
+// Runs the menu at a global position; its actions report through their own signals.
+void popup(QMenu* menu, const QPoint& at);
+
+} // namespace EmoticonModal

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ctrls/FramelessDrag.h"
+#include "qcef/PageWindowFrame.h"
+#include "records/SysUIData.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QCommCefView;
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkCookieJar;
+
+// A frameless, fixed-size window around one web page, with its own minimise and close
+// buttons under the page. Deletes itself when closed and reports every close.
+class InnerBrowserWithNoBtn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit InnerBrowserWithNoBtn(bool noTitleBar = false, QWidget* parent = nullptr);
+    ~InnerBrowserWithNoBtn() override;
+
+    // Size before DPI scaling; the first argument is the height.
+    void loadPage(int height, int width, const QString& url);
+    void loadWishPage();
+    void setSkin(const SysUIData& skin);
+
+    QCommCefView* pageView() const { return ui.webEngineView; }
+    // Where a direct download writes; nothing in the program sets one.
+    void setDownloadFile(QIODevice* file) { downloadFile = file; }
+    // Starts a direct download of url (an empty one is ignored).
+    void startDownload(const QUrl& url);
+
+signals:
+    void signal_close();
+    void signal_loadFinished(bool bOk);
+
+public slots:
+    void slot_close();
+    void slot_min();
+    void slot_readyRead();
+    void slot_downlaodFinished();
+    void slot_downloadError(QNetworkReply::NetworkError code);
+    void replyFinished(QNetworkReply* _reply);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    static constexpr int kMaxRedirects = 5;
+    void beginDownload(const QUrl& url);
+
+    PageWindowFrame ui;
+
+    FramelessDrag m_drag;
+    QNetworkCookieJar* cookieJar = nullptr;
+    bool noTitleBar = false;
+    QUrl downloadUrl;
+    QPointer<QIODevice> downloadFile;
+    QPointer<QNetworkReply> downloadReply;
+    QNetworkAccessManager* networkManager = nullptr;
+    int m_redirects = 0;
+    bool m_closeSent = false;
+};
