@@ -22,6 +22,7 @@ class BaseDialogEx;
 class BaseMainFormEx;
 class CKorvelMailContainer;
 class CMacMinMaxButton;
+class InnerBrowserWithNoBtn;
 class CMenuEx;
 class ContactBtn;
 class MucData;
@@ -103,6 +104,9 @@ public:
     // Browser windows: one mail or portal container per kind (0 mail, 2 online documents,
     // others the portal); only web addresses are loaded.
     void showKorvelMailContainer(int kind, const QString& url);
+    // The one in-program browser window, sized (before scaling) and loading the address.
+    void openInnerBrowserPage(int height, int width, const QString& url);
+    InnerBrowserWithNoBtn* innerBrowser() const;
     CKorvelMailContainer* mailContainer(int kind) const;
     QList<QNetworkCookie> cookieList() const { return m_cookieList; }
 
@@ -150,6 +154,7 @@ public slots:
     void slot_shakeTimeout();
     // Browser windows.
     void slot_openInnerBrowser();
+    void slot_closeInnerBrowser();
     void slot_GetMailThirdPartyRealLinkFinish(bool ok, QString link);
     void slot_GetThirdPartyRealLinkFinish(bool bSuccess, QString link);
     void slot_cookieAdded(QNetworkCookie cookie);
@@ -321,6 +326,8 @@ private:
     QList<QNetworkCookie> m_cookieList;
     // A container deleted elsewhere reads as null and is replaced on the next request.
     QMap<int, QPointer<CKorvelMailContainer>> m_mailContainers;
+    // The window deletes itself when closed.
+    QPointer<InnerBrowserWithNoBtn> m_innerBrowser;
 
     QPointer<QThread> m_defaultDataLoader;
     DialogRunner m_dialogRunner;

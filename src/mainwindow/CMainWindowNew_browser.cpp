@@ -2,7 +2,10 @@
 #include "mainwindow/CMainWindowNew.h"
 
 #include "common/CLogManger.h"
+#include "common/CUserConfig.h"
+#include "ctrls/TipLabel.h"
 #include "qcef/CKorvelMailContainer.h"
+#include "qcef/InnerBrowserWithNoBtn.h"
 #include "platform/system/SystemProbe.h"
 
 #include <QUrl>
@@ -18,10 +21,51 @@ bool isWebLink(const QString& link)
 
 } // namespace
 
+InnerBrowserWithNoBtn* CMainWindowNew::innerBrowser() const
+{
+    return m_innerBrowser;
+}
+
+void CMainWindowNew::openInnerBrowserPage(int height, int width, const QString& url)
+{
+    if (!isWebLink(url)) {
+        IMLOG_WARN << "CMainWindowNew::openInnerBrowserPage(): an address that is not http or https is not loaded" << "\n";
+        return;
+    }
+    if (!m_innerBrowser) {
+        m_innerBrowser = new InnerBrowserWithNoBtn(false, nullptr);
+        connect(m_innerBrowser, &InnerBrowserWithNoBtn::signal_close, this, &CMainWindowNew::slot_closeInnerBrowser);
+    }
+    m_innerBrowser->loadPage(height, width, url);
+    m_innerBrowser->activateWindow();
+    m_innerBrowser->showNormal();
+    m_innerBrowser->raise();
+}
+
 void CMainWindowNew::slot_openInnerBrowser()
 {
-    // The in-program browser window joins with the browser views.
-    IMLOG_WARN << "CMainWindowNew::slot_openInnerBrowser(): no browser window yet" << "\n";
+    if (m_activityTip) {
+        delete m_activityTip;
+        m_activityTip = nullptr;
+        CUserConfig::setActivityWidgetOpen(true);
+    }
+    if (m_innerBrowser) {
+        m_innerBrowser->activateWindow();
+        m_innerBrowser->showNormal();
+        m_innerBrowser->raise();
+        return;
+    }
+    m_innerBrowser = new InnerBrowserWithNoBtn(false, nullptr);
+    connect(m_innerBrowser, &InnerBrowserWithNoBtn::signal_close, this, &CMainWindowNew::slot_closeInnerBrowser);
+    m_innerBrowser->loadWishPage();
+    m_innerBrowser->activateWindow();
+    m_innerBrowser->show();
+    m_innerBrowser->raise();
+}
+
+void CMainWindowNew::slot_closeInnerBrowser()
+{
+    m_innerBrowser = nullptr;
 }
 
 void CMainWindowNew::slot_GetMailThirdPartyRealLinkFinish(bool ok, QString link)

@@ -4,13 +4,17 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "http/CHttpGetThirdPartyRealLink.h"
+#include "constants/CUrlConfig.h"
 #include "qcef/CKorvelMailContainer.h"
+#include "qcef/InnerBrowserWithNoBtn.h"
+#include "qcef/QCommCefView.h"
 #include "qcef/QMailCefView.h"
 
 #include "include/cef_task.h"
 #include "CefScriptedDriver.h"
 #include "TempHome.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
@@ -33,11 +37,11 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// The addresses the container's page was asked to load, in order.
-QStringList loadsIn(CKorvelMailContainer* container)
+// The addresses a view's page was asked to load, in order.
+QStringList loadsIn(QCefView* view)
 {
     settle();
-    const quintptr parent = quintptr(viewOf(container)->getCefWinId());
+    const quintptr parent = quintptr(view->getCefWinId());
     QStringList loads;
     for (CefBrowserImpl* browser : CefRuntime::browsers()) {
         CefScriptedPage* page = CefScriptedPage::forBrowser(browser->GetIdentifier());
@@ -47,6 +51,11 @@ QStringList loadsIn(CKorvelMailContainer* container)
         }
     }
     return loads;
+}
+
+QStringList loadsIn(CKorvelMailContainer* container)
+{
+    return loadsIn(viewOf(container));
 }
 
 } // namespace
@@ -96,12 +105,62 @@ private slots:
 
     void cleanup()
     {
+        if (InnerBrowserWithNoBtn* browser = m_window->innerBrowser())
+            browser->close();
         for (int kind : {0, 1, 2})
             m_window->slot_closeKorvelMailContainer(kind);
         QPointer<QThread> loader = m_window->defaultDataLoader();
         QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Two requests: one window, the second size and address replace the first.
+    void oneInnerBrowserWindow()
+    {
+        m_window->openInnerBrowserPage(400, 300, QStringLiteral("https://activity.test/a"));
+        QPointer<InnerBrowserWithNoBtn> browser = m_window->innerBrowser();
+        QVERIFY(browser);
+        QCOMPARE(browser->size(), QSize(300, 400));
+        m_window->openInnerBrowserPage(500, 600, QStringLiteral("https://activity.test/b"));
+        QCOMPARE(m_window->innerBrowser(), browser.data());
+        QCOMPARE(browser->size(), QSize(600, 500));
+        QVERIFY(browser->isVisible());
+        // The first address may ride on the browser's creation; the second is a load.
+        QTRY_COMPARE(loadsIn(browser->pageView()).value(0, QString()).isEmpty() ? QString() : loadsIn(browser->pageView()).last(),
+                     QStringLiteral("https://activity.test/b"));
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](QWidget* w) { return qobject_cast<InnerBrowserWithNoBtn*>(w) != nullptr; }),
+                 1);
+
+        // Closed, it is forgotten; the activity icon's click opens the wish page anew and
+        // a second click keeps the page shown.
+        browser->close();
+        QVERIFY(!m_window->innerBrowser());
+        QTRY_VERIFY(!browser);
+        m_window->slot_openInnerBrowser();
+        browser = m_window->innerBrowser();
+        QVERIFY(browser);
+        m_window->slot_openInnerBrowser();
+        QCOMPARE(m_window->innerBrowser(), browser.data());
+        QTRY_COMPARE(loadsIn(browser->pageView()), QStringList{CUrlConfig::wishIndexUrl()});
+    }
+
+    void innerBrowserRefusesOtherSchemes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("script") << "javascript:alert(1)";
+        QTest::newRow("empty") << "";
+    }
+    void innerBrowserRefusesOtherSchemes()
+    {
+        QFETCH(QString, url);
+        m_window->openInnerBrowserPage(400, 300, url);
+        QVERIFY(!m_window->innerBrowser());
+        m_window->showKorvelMailContainer(0, url);
+        QVERIFY(!m_window->mailContainer(0));
     }
 
     // One container per kind, titled by it and reused by the next request of that kind;
