@@ -1,4 +1,5 @@
-// Links resolved for the window, and the cookies handed to it.
+// The in-program browser and mail container windows, links resolved for the window, and the
+// cookies handed to it.
 #include "mainwindow/CMainWindowNew.h"
 
 #include "common/CLogManger.h"
