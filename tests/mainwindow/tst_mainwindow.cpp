@@ -595,6 +595,10 @@ private slots:
         window()->move(200, -40);
         window()->slot_showMainWindow();
         QCOMPARE(window()->pos(), QPoint(200, -1));
+        // With nothing unread in the tray, the unread shortcut shows a hidden window.
+        window()->hide();
+        window()->slot_showReceiveMessage();
+        QVERIFY(window()->isVisible());
     }
 
     void storedSizeAndLeftWidth()
