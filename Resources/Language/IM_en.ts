@@ -623,6 +623,113 @@
     </message>
 </context>
 <context>
+    <name>CMainWindowNew</name>
+    <message>
+        <source>checkNewVersion</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>colleagueCircle</source>
+        <translation>Colleague circle</translation>
+    </message>
+    <message>
+        <source>contactButton</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>databaseRepair</source>
+        <translation>Repair database</translation>
+    </message>
+    <message>
+        <source>discovery</source>
+        <translation>Discover</translation>
+    </message>
+    <message>
+        <source>enterpriseManage</source>
+        <translation>Enterprise management</translation>
+    </message>
+    <message>
+        <source>favorite</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>ferrick</source>
+        <translation>Send logs</translation>
+    </message>
+    <message>
+        <source>forum</source>
+        <translation>Forum</translation>
+    </message>
+    <message>
+        <source>mailDisconnect</source>
+        <translation>You are offline. The mailbox cannot open now; please try again later</translation>
+    </message>
+    <message>
+        <source>mailbox</source>
+        <translation>Mailbox</translation>
+    </message>
+    <message>
+        <source>messageChat</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>more</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>msgManager</source>
+        <translation>Message manager</translation>
+    </message>
+    <message>
+        <source>mucsetting</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>myDesk</source>
+        <translation>My desk</translation>
+    </message>
+    <message>
+        <source>offlineretryonline</source>
+        <translation>You are offline; please go online and try again</translation>
+    </message>
+    <message>
+        <source>onlineDoc</source>
+        <translation>Online documents</translation>
+    </message>
+    <message>
+        <source>pellow</source>
+        <translation>Pellow</translation>
+    </message>
+    <message>
+        <source>pellowMeeting</source>
+        <translation>Pellow meetings</translation>
+    </message>
+    <message>
+        <source>pessamr</source>
+        <translation>File assistant</translation>
+    </message>
+    <message>
+        <source>serviceonline</source>
+        <translation>Online service</translation>
+    </message>
+    <message>
+        <source>switchBusinesses</source>
+        <translation>Switch company</translation>
+    </message>
+    <message>
+        <source>systemSetting</source>
+        <translation>System settings</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>workBench</source>
+        <translation>Workbench</translation>
+    </message>
+</context>
+<context>
     <name>CMobileDownUrl</name>
     <message>
         <source>mobilepellow</source>

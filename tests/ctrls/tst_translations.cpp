@@ -43,8 +43,11 @@ QList<Key> keysInCode(const QString& sourceRoot)
             continue;
         const QString code = QString::fromUtf8(file.readAll());
         const QString where = QFileInfo(path).fileName();
-        // One class per file: a plain tr() speaks in the context of the file's class.
-        const QString fileClass = QFileInfo(path).baseName();
+        // One class per file: a plain tr() speaks in the context of the file's class. A class
+        // spread over "<Class>_<area>.cpp" files speaks as <Class> in each of them.
+        QString fileClass = QFileInfo(path).baseName();
+        if (fileClass.contains(QLatin1Char('_')) && !QFileInfo::exists(QFileInfo(path).path() + QLatin1Char('/') + fileClass + QStringLiteral(".h")))
+            fileClass = fileClass.section(QLatin1Char('_'), 0, 0);
         for (auto it = explicitContext.globalMatch(code); it.hasNext();) {
             const auto m = it.next();
             keys.append({m.captured(1), m.captured(2), where});

@@ -13,6 +13,7 @@
 #pragma GCC visibility pop
 
 #include <QDataStream>
+#include <QLabel>
 #include <QObject>
 
 #include <stdexcept>
@@ -43,12 +44,17 @@ public:
     TestPlugin() { failAt(TestPluginFaults::Constructor, "its constructor"); }
 
     QString pluginName() const override { return QStringLiteral(TEST_PLUGIN_NAME); }
-    QWidget* widget(QWidget*) override
+    // A page naming the plugin, as the main window embeds it.
+    QWidget* widget(QWidget* parent) override
     {
 #if TEST_PLUGIN_FAULT == 4
         vembroSymbolNobodyExports();
 #endif
-        return nullptr;
+        auto* page = new QLabel(QStringLiteral(TEST_PLUGIN_NAME), parent);
+        page->setObjectName(QStringLiteral(TEST_PLUGIN_NAME));
+        page->setAlignment(Qt::AlignCenter);
+        page->setStyleSheet(QStringLiteral("QLabel{background:#f4f6f8;color:#556070;font-size:20px;}"));
+        return page;
     }
     QObject* eventReceiver() override { return this; }
     void setEventManager(EventManager* manager) override { m_manager = manager; }

@@ -1,0 +1,335 @@
+#pragma once
+
+#include "mainwindow/upGrade.h"
+#include "notify/SysMessage.h"
+#include "records/MessageData.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QNetworkCookie>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+class ActivityWidget;
+class BaseDialogEx;
+class BaseMainFormEx;
+class CKorvelMailContainer;
+class CMacMinMaxButton;
+class InnerBrowserWithNoBtn;
+class CMenuEx;
+class ContactBtn;
+class MucData;
+class MyRubberBand;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+class TipLabel;
+class VcardHeadLabel;
+
+// The shell's one top-level window after login: the left bar with the head picture and the
+// navigation buttons, and the stacked page area where the plugins' pages are embedded on
+// first use. Frameless: it moves, resizes and maximises itself. Its operations are spread
+// over CMainWindowNew_<area>.cpp files. GUI thread only.
+class CMainWindowNew : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The one window, created without parent on the first call; it lives until exit.
+    static CMainWindowNew* instance();
+
+    explicit CMainWindowNew(QWidget* parent = nullptr);
+    ~CMainWindowNew() override;
+
+    // Runs a modal tip dialog and answers its result; tests put a runner of their own.
+    using DialogRunner = std::function<int(BaseDialogEx* dialog)>;
+    void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // Runs the tools menu at a screen point; tests put a runner of their own.
+    using MenuRunner = std::function<void(CMenuEx* menu, const QPoint& at)>;
+    void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+
+    // Frame and small operations.
+    void setStoredText(const QString& text) { m_storedText = text; }
+    void shakeWindow();
+    int getDynamicNoticeCount() const { return m_dynamicNoticeCount; }
+    QString getDynamicNoticeText() const { return m_dynamicNoticeText; }
+    // No picker exists yet: false.
+    bool isEmoticonPickerVisible() const { return false; }
+    bool isOfflineShown() const { return m_isOffline; }
+    int getPresenceStatus() const;
+
+    // Navigation.
+    void initNavigationButtons();
+    void retranslateTexts();
+    // The button id that the shown page stands for.
+    int currentButtonId();
+
+    // Geometry.
+    void maxMainWindow();
+    void setRememberedSize();
+    void changeLeftWidth(int mode, int width);
+    QRect getGlobalGeometry() const;
+    bool isMaxWindow() const { return m_isMaxWindow; }
+    int leftWidth() const { return m_leftWidth; }
+    QRect normalGeometry() const { return m_normalGeometry; }
+    // Remembered at a disconnection; read by setRememberedSize.
+    void setSavedGeometry(const QPoint& pos, const QSize& size, bool ignore)
+    {
+        m_savedPos = pos;
+        m_savedSize = size;
+        m_ignoreSavedGeometry = ignore;
+    }
+
+    // Plugin pages opened on demand.
+    void openWorkBenchPage();
+    void openFriendPage();
+    void showFilesPage(const QString& a, const QString& b);
+    void showDynamicPage(const QString& target);
+    void showDynamicData(const QByteArray& data, int type);
+    void showFavoriteDynamicPage(const QString& target);
+    void setPendingDynamicType(int type) { m_pendingDynamicType = type; }
+    void addActivityWidget();
+    void ignoredEvent4694() {}
+
+    // Browser windows: one mail or portal container per kind (0 mail, 2 online documents,
+    // others the portal); only web addresses are loaded.
+    void showKorvelMailContainer(int kind, const QString& url);
+    // The one in-program browser window, sized (before scaling) and loading the address.
+    void openInnerBrowserPage(int height, int width, const QString& url);
+    InnerBrowserWithNoBtn* innerBrowser() const;
+    CKorvelMailContainer* mailContainer(int kind) const;
+    QList<QNetworkCookie> cookieList() const { return m_cookieList; }
+
+    // Relays to the chat and friend pages.
+    void gotoChat(const QString& jid, bool b1, bool b2);
+    void relayToChatPage4800(const QString& text);
+    void relayToChatPage4419(const QString& s1, const QString& s2, const QStringList& list);
+    void relayToChatPage5064();
+    void relayToChatPage4382(MucData* muc);
+    void relayToChatPage4252(const QString& s1, const QString& s2, const QString& s3, const QString& s4, bool flag);
+    void relayToFriendPage4668(const QString& jid);
+    void relayToFriendPage4673(const QString& jid, bool flag);
+    void showContactsTab();
+    void relayMessageCount(int count);
+
+    // What tests and the skin code look at.
+    ContactBtn* navigationButton(int btnType) const;
+    QStackedWidget* stackedWidget() const { return mainStackedWidget; }
+    QLabel* messageBadge() const { return m_messageBadge; }
+    CMenuEx* toolsMenu() const { return m_toolsMenu; }
+    int toolsMenuActionCount() const { return m_toolsMenuActionCount; }
+    ActivityWidget* activityWidget() const { return m_activityWidget; }
+    QWidget* pageOf(int btnType) const;
+    QPoint toolsMenuPosition() const;
+    // The default-data loader the constructor started, until it has finished.
+    QThread* defaultDataLoader() const { return m_defaultDataLoader; }
+
+signals:
+    void signal_showSysMsg(const MessageData&);
+    void signal_notifyWindowsSize();
+
+public slots:
+    void slot_showReceiveMessage();
+    void slot_nohide() {}
+    void slot_showMainWindow();
+    void slot_showScreenshot();
+    void slot_showMax() { maxMainWindow(); }
+    void slot_showMini() { showMinimized(); }
+    void slot_screenCountChanged(int newCount);
+    void slot_setToolTip(QString) {}
+    void slot_showMessageCount(int count);
+    void slot_hideByBtnClose() { close(); }
+    void slot_signShow();
+    void slot_buttonClicked(int btnType);
+    void slot_shakeTimeout();
+    // Browser windows.
+    void slot_openInnerBrowser();
+    void slot_closeInnerBrowser();
+    void slot_GetMailThirdPartyRealLinkFinish(bool ok, QString link);
+    void slot_GetThirdPartyRealLinkFinish(bool bSuccess, QString link);
+    void slot_cookieAdded(QNetworkCookie cookie);
+    void slot_closeKorvelMailContainer(int kind);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setupForm();
+    void connectSignalSlot();
+    QList<ContactBtn*> navigationButtons() const;
+    void selectButton(ContactBtn* button);
+    void refreshNavigationIcons();
+    // Adds a plugin page to its inner layout and hooks it to the window.
+    void embedPage(QWidget* page, QVBoxLayout* layout);
+    // The page a plugin yields for a null parent, or null (with the warning) when the
+    // plugin is missing.
+    QWidget* pluginPage(const char* pluginId, const char* missingText);
+    static void loadPluginWhenMissing(const char* pluginId, const char* fileName);
+    // The friend page embedded now; false when its plugin is missing (tried again later).
+    bool embedFriendPage();
+    // The workbench page embedded now; tried once per run, false when its plugin is missing.
+    bool embedWorkBenchPage(bool sendMaximised);
+    void showToolsMenu();
+    void buildToolsMenu();
+    void requestRealLink(const QString& url, int type);
+    void submitUsageLog(int type);
+    bool refuseWhileOffline(const QString& text);
+    void placeFloatingWidgets(bool withActivity);
+    // Geometry helpers.
+    int scaledMinimumWidth() const;
+    void applyMinimumWidth();
+    QRect availableArea(int screen = -1) const;
+    int screenNumber() const;
+    void applyMaximisedGeometry(int screen);
+    bool pressOn(const QPoint& pos, const QList<QWidget*>& controls) const;
+
+    // Form.
+    BaseMainFormEx* centralWidget = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QWidget* titleWidget = nullptr;
+    QWidget* transWidget = nullptr;
+    QWidget* bgWidget = nullptr;
+    QWidget* widget_MacButton = nullptr;
+    CMacMinMaxButton* macMinMaxWidget = nullptr;
+    QWidget* photoWidget = nullptr;
+    VcardHeadLabel* lblPhoto = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblName = nullptr;
+    ContactBtn* btnMessage = nullptr;
+    ContactBtn* btnContact = nullptr;
+    ContactBtn* btnApplication = nullptr;
+    ContactBtn* btnWorkBench = nullptr;
+    ContactBtn* btnDynamic = nullptr;
+    QWidget* newYearWidget = nullptr;
+    QLabel* newYearLab = nullptr;
+    ContactBtn* btnMultiMeeting = nullptr;
+    ContactBtn* btnOnlineDoc = nullptr;
+    ContactBtn* btnMail = nullptr;
+    ContactBtn* btnPessam = nullptr;
+    ContactBtn* btnCaldune = nullptr;
+    ContactBtn* btnHistoyMessage = nullptr;
+    ContactBtn* btnCollect = nullptr;
+    ContactBtn* btnSetting = nullptr;
+    QWidget* widget = nullptr;
+    QStackedWidget* mainStackedWidget = nullptr;
+    QVBoxLayout* verticalLayout_message = nullptr;
+    QVBoxLayout* verticalLayout_contact = nullptr;
+    QVBoxLayout* verticalLayout_app = nullptr;
+    QVBoxLayout* verticalLayout_Dynamice = nullptr;
+    QVBoxLayout* verticalLayout_collect = nullptr;
+    QVBoxLayout* verticalLayout_appNew = nullptr;
+    QVBoxLayout* verticalLayout_MultiMeeting = nullptr;
+
+    SysMessage m_sysMessage;
+    upGrade m_upgrade;
+
+    QWidget* m_chatPage = nullptr;
+    QWidget* m_friendPage = nullptr;
+    QWidget* m_dynamicPage = nullptr;
+    QWidget* m_favoritePage = nullptr;
+    QWidget* m_workBenchPage = nullptr;
+    QWidget* m_multiMediaPage = nullptr;
+    bool m_chatPageLoaded = false;
+    bool m_friendPageLoaded = false;
+    bool m_dynamicPageLoaded = false;
+    bool m_favoritePageLoaded = false;
+    bool m_workBenchPageLoaded = false;
+    bool m_multiMediaPageLoaded = false;
+
+    bool m_isMaxWindow = false;
+    int m_maxScreenIndex = -1;
+    QRect m_normalGeometry;
+    int m_leftWidth = 0;
+    int m_resizeRegion = 0;
+    QRect m_pendingGeometry;
+    bool m_leftButtonPressed = false;
+    bool m_resizing = false;
+    MyRubberBand* m_rubberBand = nullptr;
+    QPoint m_dragOffset;
+    QPoint m_festivalOffset;
+    QPoint m_savedPos;
+    QSize m_savedSize;
+    bool m_ignoreSavedGeometry = false;
+
+    QTimer* m_signTimer = nullptr;
+    QPoint m_signCursorPos;
+    QTimer* m_secondTimer = nullptr;
+    QTimer* m_autoUpdateTimer = nullptr;
+    QTimer* m_delayedUpdateTimer = nullptr;
+    QTimer* m_shakeTimer = nullptr;
+    int m_shakeCount = 0;
+    QPoint m_shakeOrigin;
+
+    QLabel* m_messageBadge = nullptr;
+    QString m_unreadBadgeStyle;
+    QMap<int, int> m_pageToButton;
+    CMenuEx* m_toolsMenu = nullptr;
+    int m_toolsMenuActionCount = 0;
+    QAction* m_filesAction = nullptr;
+    QAction* m_msgManagerAction = nullptr;
+    QAction* m_systemSettingAction = nullptr;
+    QAction* m_databaseRepairAction = nullptr;
+    QAction* m_sendLogsAction = nullptr;
+    QAction* m_checkNewVersionAction = nullptr;
+    QAction* m_enterpriseManageAction = nullptr;
+    QAction* m_switchBusinessesAction = nullptr;
+
+    QString m_statusIconPath;
+    QString m_skinThemeName;
+    QWidget* m_festivalWidget = nullptr;
+    QWidget* m_skinDot = nullptr;
+    QWidget* m_skinTip = nullptr;
+    ActivityWidget* m_activityWidget = nullptr;
+    TipLabel* m_activityTip = nullptr;
+    bool m_skinWidgetOpened = true;
+    QWidget* m_workBenchDot = nullptr;
+    QWidget* m_onlineDocDot = nullptr;
+    bool m_onlineDocOpened = false;
+    int m_dynamicNoticeCount = 0;
+    QString m_dynamicNoticeText;
+    QString m_storedText;
+
+    QByteArray m_pendingDynamicData;
+    int m_pendingDynamicType = 0;
+    int m_dynamicMode = 0;
+
+    // Presence state the login handling owns; set here to its starting values.
+    bool m_wasConnected = true;
+    bool m_isOffline = true;
+    bool m_isFirstLogin = true;
+    int m_statusShown = 1;
+    int m_statusForPlugins = 0;
+    int m_statusSaved = 0;
+    int m_statusBeforeRelogin = 0;
+    bool m_isSocketError = false;
+    QString m_concernVersion = QStringLiteral("-1");
+
+    QList<QNetworkCookie> m_cookieList;
+    // A container deleted elsewhere reads as null and is replaced on the next request.
+    QMap<int, QPointer<CKorvelMailContainer>> m_mailContainers;
+    // The window deletes itself when closed.
+    QPointer<InnerBrowserWithNoBtn> m_innerBrowser;
+
+    QPointer<QThread> m_defaultDataLoader;
+    DialogRunner m_dialogRunner;
+    MenuRunner m_menuRunner;
+};
