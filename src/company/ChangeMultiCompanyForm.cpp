@@ -1,6 +1,7 @@
 #include "company/ChangeMultiCompanyForm.h"
 
 #include "company/MultiCompanyListView.h"
+#include "company/CompanyFormFrame.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -21,14 +22,6 @@ namespace {
 
 const char* const kPageNames[] = {"companyListPage", "companyPasswdPage", "faceLoginPage", "faceDetectPage",
                                   "facePasswdPage",  "verifyPhoneNumPage", "verifyImagePage"};
-
-template<typename T>
-T* named(QWidget* parent, const char* name)
-{
-    auto* widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A widget centred in a row of its own.
 template<typename T>
@@ -94,44 +87,15 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
 {
     form->setObjectName(QStringLiteral("ChangeMultiCompany"));
     form->resize(304, 404);
-    auto* outer = new QVBoxLayout(form);
-    outer->setContentsMargins(1, 1, 1, 1);
-    outer->setSpacing(0);
-    backWidget = named<CBaseFormEx>(form, "backWidget");
-    outer->addWidget(backWidget);
-    auto* body = new QVBoxLayout(backWidget);
-    body->setContentsMargins(2, 2, 2, 2);
-    body->setSpacing(0);
-
-    titleWidget = named<QWidget>(backWidget, "titleWidget");
-    titleWidget->setFixedHeight(36);
-    auto* title = new QHBoxLayout(titleWidget);
-    title->setContentsMargins(5, 0, 5, 0);
-    widget_2 = named<QWidget>(titleWidget, "widget_2");
-    widget_2->setFixedWidth(24);
-    auto* left = new QHBoxLayout(widget_2);
-    left->setContentsMargins(0, 0, 0, 0);
-    macMinMaxWidget = named<CMacMinMaxButton>(widget_2, "macMinMaxWidget");
-    macMinMaxWidget->setFixedSize(24, 24);
-    left->addWidget(macMinMaxWidget);
-    title->addWidget(widget_2);
-    title->addStretch();
-    lblTitle = named<QLabel>(titleWidget, "lblTitle");
-    title->addWidget(lblTitle);
-    title->addStretch();
-    widget = named<QWidget>(titleWidget, "widget");
-    widget->setFixedWidth(24);
-    auto* right = new QHBoxLayout(widget);
-    right->setContentsMargins(0, 0, 0, 0);
-    btnClose = named<CIconButtonEx>(widget, "btnClose");
-    btnClose->setFixedSize(24, 24);
-    btnClose->setFlat(true);
-    right->addWidget(btnClose);
-    title->addWidget(widget);
-    body->addWidget(titleWidget);
-
-    stackedWidget = named<QStackedWidget>(backWidget, "stackedWidget");
-    body->addWidget(stackedWidget);
+    const CompanyFormFrame frame = CompanyFormFrame::build(form, 1, 2, "widget_2", "lblTitle", "widget");
+    backWidget = frame.backWidget;
+    titleWidget = frame.titleWidget;
+    widget_2 = frame.leftCell;
+    macMinMaxWidget = frame.macMinMaxWidget;
+    lblTitle = frame.title;
+    widget = frame.rightCell;
+    btnClose = frame.btnClose;
+    stackedWidget = frame.stackedWidget;
     QVBoxLayout* columns[7];
     for (int i = 0; i < 7; ++i) {
         pages[i] = named<QWidget>(nullptr, kPageNames[i]);
