@@ -1,4 +1,5 @@
 #include "../http/AccountServiceDouble.h"
+#include "FormProbe.h"
 
 #include "company/ChangeMultiCompany.h"
 #include "company/MultiCompanyListView.h"
@@ -54,34 +55,9 @@ MULTIPLEVCARD card(const QString& code, const QString& userId, bool activated, c
     return c;
 }
 
-template<typename T>
-T* part(QWidget* form, const char* name)
-{
-    T* found = form->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-QString pageShown(QWidget* form)
-{
-    return part<QStackedWidget>(form, "stackedWidget")->currentWidget()->objectName();
-}
-
-QString tipShown(QWidget* form)
-{
-    auto* notice = part<QLabel>(form, "noticeLabel");
-    return notice && notice->parentWidget()->window()->isVisible() ? notice->text() : QString();
-}
-
 void type(QWidget* form, const char* box, const QString& text)
 {
     part<InputBox>(form, box)->findChild<QLineEdit*>()->setText(text);
-}
-
-void click(QWidget* form, const char* button)
-{
-    part<QPushButton>(form, button)->click();
 }
 
 QString text(QWidget* form, const char* label)
@@ -235,7 +211,7 @@ private slots:
             QCOMPARE(relogin.first(), (QVariantList{chosen.companyCode, userId, kPassword}));
         } else {
             QCOMPARE(relogin.count(), 0);
-            QCOMPARE(tipShown(dialog), tip);
+            QCOMPARE(noticeShown(dialog), tip);
             QCOMPARE(pageShown(dialog), QStringLiteral("companyPasswdPage"));
         }
         const LoopbackRequest sent = requestsTo(pathOf(CUrlConfig::verifyPasswordUrl())).first();
@@ -288,7 +264,7 @@ private slots:
         // Codes of other lengths send nothing.
         type(dialog, "verifyPhoneNumWidget", "12345");
         click(dialog, "btnVerifyPhoneNumNext");
-        QCOMPARE(tipShown(dialog), QStringLiteral("verifyCodeErrorInputAgain"));
+        QCOMPARE(noticeShown(dialog), QStringLiteral("verifyCodeErrorInputAgain"));
         QCOMPARE(requestsTo(kCheck).size(), 0);
 
         type(dialog, "verifyPhoneNumWidget", "654321");
@@ -311,7 +287,7 @@ private slots:
             QCOMPARE(relogin.first(), (QVariantList{"NEW", "u-new", kPassword}));
         } else {
             QCOMPARE(relogin.count(), 0);
-            QCOMPARE(tipShown(dialog), tip);
+            QCOMPARE(noticeShown(dialog), tip);
         }
     }
 
@@ -340,7 +316,7 @@ private slots:
         click(dialog, "btnCompanyPasswdNext");
         QVERIFY(sent.wait(15000));
         QCOMPARE(pageShown(dialog), page);
-        QCOMPARE(tipShown(dialog), tip);
+        QCOMPARE(noticeShown(dialog), tip);
         AccountServiceDouble::settle();
     }
 
@@ -463,7 +439,7 @@ private slots:
             QVERIFY(!sent.params.value("regFileData").isEmpty());
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(tipShown(dialog), QStringLiteral("faceUpdateFailed"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(noticeShown(dialog), QStringLiteral("faceUpdateFailed"), 15000);
         QCOMPARE(pageShown(dialog), QStringLiteral("facePasswdPage"));
         AccountServiceDouble::settle();
         QCOMPARE(relogin.count(), 0);
