@@ -35,7 +35,8 @@ MultiCompanyListViewDelegate::MultiCompanyListViewDelegate(QObject* parent) : QS
 QPixmap MultiCompanyListViewDelegate::companyPicture() const
 {
     // Read by content and never renamed: painting must not touch the files.
-    if (m_picture.isNull()) {
+    if (!m_pictureLoaded) {
+        m_pictureLoaded = true;
         const QString path = QImageReader(kCompanyIcon).canRead() ? kCompanyIcon : kFallbackIcon;
         m_picture = CommonFun::getRoundPixmap(path, COMPANY_AVATAR_SIZE);
     }

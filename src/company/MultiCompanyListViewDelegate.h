@@ -19,4 +19,5 @@ public:
 
 private:
     mutable QPixmap m_picture;
+    mutable bool m_pictureLoaded = false;
 };
