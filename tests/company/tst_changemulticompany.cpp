@@ -446,6 +446,27 @@ private slots:
         QCOMPARE(requestsTo(pathOf(CUrlConfig::updateRecognitionUrl())).size(), picture ? 1 : 0);
     }
 
+    // A face without a record asks for an enrolment for that company only.
+    void choiceClearsEnrolment()
+    {
+        m_service.answerAt(pathOf(CUrlConfig::verifyPasswordUrl()), 200, R"({"code":"0"})");
+        QPointer<ChangeMultiCompany> dialog = openDialog();
+        QSignalSpy relogin(dialog.data(), &ChangeMultiCompany::signal_relogin);
+        QSignalSpy enrolment(manager(), &CFaceDetectMgr::signal_faceUpdate);
+        scan(dialog);
+        compare(true, 17);
+        emit part<CPushButtonIconEx>(dialog, "btnFaceLoginBack")->clicked();
+        QCOMPARE(pageShown(dialog), QStringLiteral("faceLoginPage"));
+        emit part<CPushButtonIconEx>(dialog, "btnFaceDetectBack")->clicked();
+        QCOMPARE(pageShown(dialog), QStringLiteral("companyListPage"));
+        choose(dialog, "u-act");
+        type(dialog, "companyPasswdWidget", kPassword);
+        click(dialog, "btnCompanyPasswdNext");
+        QTRY_COMPARE_WITH_TIMEOUT(relogin.count(), 1, 15000);
+        QCOMPARE(relogin.first(), (QVariantList{"ACT", "u-act", kPassword}));
+        QCOMPARE(enrolment.count(), 0);
+    }
+
     void faceTimeOut()
     {
         QPointer<ChangeMultiCompany> dialog = openDialog();
