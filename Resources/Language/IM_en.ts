@@ -1005,6 +1005,145 @@
     </message>
 </context>
 <context>
+    <name>ChangeMultiCompany</name>
+    <message>
+        <source>CannotSendSMSOutofNum</source>
+        <translation>No more codes can be sent today</translation>
+    </message>
+    <message>
+        <source>accountLock</source>
+        <translation>The account is locked</translation>
+    </message>
+    <message>
+        <source>agree</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>correctCamAdjustLight</source>
+        <translation>Adjust the light or the camera</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>The network is not available; check your settings</translation>
+    </message>
+    <message>
+        <source>easierPassWithoutGlasses</source>
+        <translation>Easier to pass without glasses</translation>
+    </message>
+    <message>
+        <source>enterPasswdConfirmInformation</source>
+        <translation>Enter your password to confirm</translation>
+    </message>
+    <message>
+        <source>enterSwitchCompanyLoginPassword</source>
+        <translation>Enter the login password</translation>
+    </message>
+    <message>
+        <source>enterVerifiyCodeandValidfivemin</source>
+        <translation>Enter the 6-digit code sent to %1. It is valid for 5 minutes; if it does not arrive, ask for a new one.</translation>
+    </message>
+    <message>
+        <source>faceLogin</source>
+        <translation>Face login</translation>
+    </message>
+    <message>
+        <source>faceLoginErrorInputPasswd</source>
+        <translation>Face not recognised; enter your password</translation>
+    </message>
+    <message>
+        <source>faceLoginPellowAgreement</source>
+        <translation>Face login service agreement</translation>
+    </message>
+    <message>
+        <source>faceLoginTimeOutInputPasswd</source>
+        <translation>The face scan timed out; enter your password</translation>
+    </message>
+    <message>
+        <source>faceUpdateFailed</source>
+        <translation>The face could not be saved; try again</translation>
+    </message>
+    <message>
+        <source>firstUseFaceLogin</source>
+        <translation>First face login: enter your password to set up your face</translation>
+    </message>
+    <message>
+        <source>inputPellowLoginPassword</source>
+        <translation>Enter your login password</translation>
+    </message>
+    <message>
+        <source>inputPhoneNumberError</source>
+        <translation>The mobile number is not valid</translation>
+    </message>
+    <message>
+        <source>netLinkTimeout</source>
+        <translation>Network connection timed out</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>passwdError</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>passwordNeedComposedOfMoreThanThreeTypes</source>
+        <translation>6-20 characters: three or more of upper case, lower case, digits, symbols</translation>
+    </message>
+    <message>
+        <source>pleaseBlink</source>
+        <translation>Please blink</translation>
+    </message>
+    <message>
+        <source>pleaseMoveFaceToRect</source>
+        <translation>Move your face into the frame</translation>
+    </message>
+    <message>
+        <source>recognition</source>
+        <translation>Recognising...</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>selectCompanyToSwitch</source>
+        <translation>Choose the company to switch to</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>Server error, try again later</translation>
+    </message>
+    <message>
+        <source>settingLoginPassword</source>
+        <translation>Set a login password</translation>
+    </message>
+    <message>
+        <source>switchBusinesses</source>
+        <translation>Switch company</translation>
+    </message>
+    <message>
+        <source>systemExceptionTryAgainLater</source>
+        <translation>System error, try again later</translation>
+    </message>
+    <message>
+        <source>verifiyCodeIncorrecTorExpired</source>
+        <translation>The code is wrong or has expired</translation>
+    </message>
+    <message>
+        <source>verifyCodeErrorInputAgain</source>
+        <translation>Wrong code, enter it again</translation>
+    </message>
+    <message>
+        <source>workingOnCameraInLightEnvironmet</source>
+        <translation>Best in moderate light, without glasses</translation>
+    </message>
+</context>
+<context>
     <name>CircleClass</name>
     <message>
         <source>Circle</source>
@@ -1974,6 +2113,13 @@
     <message>
         <source>close</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>MultiCompanyListViewDelegate</name>
+    <message>
+        <source>personalAccount</source>
+        <translation>Personal account</translation>
     </message>
 </context>
 <context>

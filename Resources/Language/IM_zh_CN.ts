@@ -1005,6 +1005,145 @@
     </message>
 </context>
 <context>
+    <name>ChangeMultiCompany</name>
+    <message>
+        <source>CannotSendSMSOutofNum</source>
+        <translation>今日验证码发送次数已达上限</translation>
+    </message>
+    <message>
+        <source>accountLock</source>
+        <translation>账号已锁定</translation>
+    </message>
+    <message>
+        <source>agree</source>
+        <translation>同意</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>correctCamAdjustLight</source>
+        <translation>请调整光线或摄像头</translation>
+    </message>
+    <message>
+        <source>currentNetCannotUsed</source>
+        <translation>当前网络不可用，请检查网络设置</translation>
+    </message>
+    <message>
+        <source>easierPassWithoutGlasses</source>
+        <translation>摘掉眼镜更容易通过</translation>
+    </message>
+    <message>
+        <source>enterPasswdConfirmInformation</source>
+        <translation>请输入密码确认身份</translation>
+    </message>
+    <message>
+        <source>enterSwitchCompanyLoginPassword</source>
+        <translation>输入登录密码</translation>
+    </message>
+    <message>
+        <source>enterVerifiyCodeandValidfivemin</source>
+        <translation>请输入发送至%1的6位验证码，5分钟有效，如未收到，请尝试重新获取验证码。</translation>
+    </message>
+    <message>
+        <source>faceLogin</source>
+        <translation>刷脸登录</translation>
+    </message>
+    <message>
+        <source>faceLoginErrorInputPasswd</source>
+        <translation>刷脸验证未通过，请输入密码登录</translation>
+    </message>
+    <message>
+        <source>faceLoginPellowAgreement</source>
+        <translation>刷脸登录KorvelPellow服务协议</translation>
+    </message>
+    <message>
+        <source>faceLoginTimeOutInputPasswd</source>
+        <translation>刷脸超时，请输入密码登录</translation>
+    </message>
+    <message>
+        <source>faceUpdateFailed</source>
+        <translation>人脸信息保存失败，请重试</translation>
+    </message>
+    <message>
+        <source>firstUseFaceLogin</source>
+        <translation>首次使用刷脸登录，请先输入密码设置人脸信息</translation>
+    </message>
+    <message>
+        <source>inputPellowLoginPassword</source>
+        <translation>请输入登录密码</translation>
+    </message>
+    <message>
+        <source>inputPhoneNumberError</source>
+        <translation>手机号码输入有误</translation>
+    </message>
+    <message>
+        <source>netLinkTimeout</source>
+        <translation>网络连接超时</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>passwdError</source>
+        <translation>密码错误</translation>
+    </message>
+    <message>
+        <source>passwordNeedComposedOfMoreThanThreeTypes</source>
+        <translation>6-20个字符，由大小写字母、数字和符号三种及以上组合</translation>
+    </message>
+    <message>
+        <source>pleaseBlink</source>
+        <translation>请眨眨眼</translation>
+    </message>
+    <message>
+        <source>pleaseMoveFaceToRect</source>
+        <translation>请将人脸移入识别框</translation>
+    </message>
+    <message>
+        <source>recognition</source>
+        <translation>识别中...</translation>
+    </message>
+    <message>
+        <source>return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>selectCompanyToSwitch</source>
+        <translation>请选择要切换的企业</translation>
+    </message>
+    <message>
+        <source>serverexception</source>
+        <translation>服务器异常，请稍后再试</translation>
+    </message>
+    <message>
+        <source>settingLoginPassword</source>
+        <translation>设置登录密码</translation>
+    </message>
+    <message>
+        <source>switchBusinesses</source>
+        <translation>切换企业</translation>
+    </message>
+    <message>
+        <source>systemExceptionTryAgainLater</source>
+        <translation>系统异常，请稍后再试</translation>
+    </message>
+    <message>
+        <source>verifiyCodeIncorrecTorExpired</source>
+        <translation>验证码错误或已过期</translation>
+    </message>
+    <message>
+        <source>verifyCodeErrorInputAgain</source>
+        <translation>验证码错误，请重新输入</translation>
+    </message>
+    <message>
+        <source>workingOnCameraInLightEnvironmet</source>
+        <translation>建议在光线强度适中环境下摘掉眼镜操作</translation>
+    </message>
+</context>
+<context>
     <name>CircleClass</name>
     <message>
         <source>Circle</source>
@@ -1974,6 +2113,13 @@
     <message>
         <source>close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>MultiCompanyListViewDelegate</name>
+    <message>
+        <source>personalAccount</source>
+        <translation>个人账号</translation>
     </message>
 </context>
 <context>

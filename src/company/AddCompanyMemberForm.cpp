@@ -1,5 +1,6 @@
 #include "company/AddCompanyMemberForm.h"
 
+#include "company/CompanyFormFrame.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -21,14 +22,6 @@ namespace {
 const char* const kPageNames[] = {"verifyPhoneNumPage", "verifyImagePage", "setPasswordPage", "fillCompanyPage",
                                   "addMember1Page", "addMember2Page", "addSuccessPage", "toAuditPage",
                                   "enterCompanyCodePage", "auditStatusPage", "joinSuccessPage"};
-
-template<typename T>
-T* named(QWidget* parent, const char* name)
-{
-    auto* widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLabel* addLabel(QWidget* parent, QLayout* layout, const char* name, int height = 0, bool wrap = false)
 {
@@ -117,45 +110,16 @@ void AddCompanyMemberForm::setupUi(QWidget* form)
 {
     form->setObjectName(QStringLiteral("AddCompanyMemberWidget"));
     form->resize(300, 400);
-    auto* outer = new QVBoxLayout(form);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    backWidget = named<CBaseFormEx>(form, "backWidget");
+    const CompanyFormFrame frame = CompanyFormFrame::build(form, 0, 0, "widget_3", "label_10", "widget_4");
+    backWidget = frame.backWidget;
     backWidget->setFixedSize(300, 400);
-    outer->addWidget(backWidget);
-    auto* body = new QVBoxLayout(backWidget);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-
-    titleWidget = named<QWidget>(backWidget, "titleWidget");
-    titleWidget->setFixedHeight(36);
-    auto* title = new QHBoxLayout(titleWidget);
-    title->setContentsMargins(5, 0, 5, 0);
-    widget_3 = named<QWidget>(titleWidget, "widget_3");
-    widget_3->setFixedWidth(24);
-    auto* left = new QHBoxLayout(widget_3);
-    left->setContentsMargins(0, 0, 0, 0);
-    macMinMaxWidget = named<CMacMinMaxButton>(widget_3, "macMinMaxWidget");
-    macMinMaxWidget->setFixedSize(24, 24);
-    left->addWidget(macMinMaxWidget);
-    title->addWidget(widget_3);
-    title->addStretch();
-    label_10 = named<QLabel>(titleWidget, "label_10");
-    title->addWidget(label_10);
-    title->addStretch();
-    widget_4 = named<QWidget>(titleWidget, "widget_4");
-    widget_4->setFixedWidth(24);
-    auto* right = new QHBoxLayout(widget_4);
-    right->setContentsMargins(0, 0, 0, 0);
-    btnClose = named<CIconButtonEx>(widget_4, "btnClose");
-    btnClose->setFixedSize(24, 24);
-    btnClose->setFlat(true);
-    right->addWidget(btnClose);
-    title->addWidget(widget_4);
-    body->addWidget(titleWidget);
-
-    stackedWidget = named<QStackedWidget>(backWidget, "stackedWidget");
-    body->addWidget(stackedWidget);
+    titleWidget = frame.titleWidget;
+    widget_3 = frame.leftCell;
+    macMinMaxWidget = frame.macMinMaxWidget;
+    label_10 = frame.title;
+    widget_4 = frame.rightCell;
+    btnClose = frame.btnClose;
+    stackedWidget = frame.stackedWidget;
     QVBoxLayout* columns[11];
     for (int i = 0; i < 11; ++i) {
         pages[i] = named<QWidget>(nullptr, kPageNames[i]);

@@ -1,5 +1,7 @@
 #include "company/AddCompanyMemberWidget.h"
 
+#include "company/CompanyRequest.h"
+
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
@@ -43,16 +45,6 @@ void setGlyph(QLabel* label, ushort code, int pixelSize)
     font.setPixelSize(DpiScale::scaleValue(pixelSize));
     label->setFont(font);
     label->setText(glyph(code));
-}
-
-// A request of the form for one call: it goes with the form, or after its one report.
-template<typename Request, typename Finished>
-Request* oneCall(QObject* form, Finished finished)
-{
-    auto* request = new Request(form);
-    QObject::connect(request, finished, request, &QObject::deleteLater);
-    QObject::connect(request, &CHttpPlainRequest::signal_UserOverdue, request, &QObject::deleteLater);
-    return request;
 }
 
 } // namespace

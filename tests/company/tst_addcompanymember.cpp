@@ -1,4 +1,5 @@
 #include "../http/AccountServiceDouble.h"
+#include "FormProbe.h"
 
 #include "company/AddCompanyMemberWidget.h"
 #include "company/SmsCodeCountdown.h"
@@ -31,34 +32,9 @@ const QString kLookup = QStringLiteral("/center/company/getCompanyInfoByInviteCo
 const QString kJoin = QStringLiteral("/center/company/joinCompany.do");
 const QString kPassword = QStringLiteral("Abc123!x");
 
-template<typename T>
-T* part(QWidget* form, const char* name)
-{
-    T* found = form->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-QString pageShown(QWidget* form)
-{
-    return part<QStackedWidget>(form, "stackedWidget")->currentWidget()->objectName();
-}
-
-QString noticeShown(QWidget* form)
-{
-    auto* notice = part<QLabel>(form, "noticeLabel");
-    return notice && notice->parentWidget()->window()->isVisible() ? notice->text() : QString();
-}
-
 void type(QWidget* form, const char* edit, const QString& text)
 {
     part<QLineEdit>(form, edit)->setText(text);
-}
-
-void click(QWidget* form, const char* button)
-{
-    part<QPushButton>(form, button)->click();
 }
 
 // Answers every message box that opens: keeps its text and presses OK.

@@ -1,3 +1,4 @@
+#include "company/ChangeMultiCompany.h"
 #include "company/EnterpriseAgreement.h"
 #include "company/EnterpriseRegister.h"
 #include "company/FaceDetectLoginAgreement.h"
@@ -11,6 +12,7 @@
 #include "WindowShots.h"
 
 #include <QDir>
+#include <QStackedWidget>
 #include <QTranslator>
 #include <QtTest>
 
@@ -52,6 +54,30 @@ private slots:
         form.slot_registerEnterpriseFinish(true, QStringLiteral("1001"));
         shoot(&form, QStringLiteral("EnterpriseRegister-success"));
         form.hide();
+    }
+
+    void switchDialog()
+    {
+        ChangeMultiCompany dialog;
+        MULTIPLEVCARD personal;
+        personal.userId = QStringLiteral("u-1");
+        MULTIPLEVCARD acme;
+        acme.companyCode = QStringLiteral("ACME");
+        acme.companyName = QStringLiteral("测试科技（上海）有限公司，一个很长很长很长的企业名称");
+        acme.userId = QStringLiteral("u-2");
+        acme.activated = true;
+        MULTIPLEVCARD other = acme;
+        other.companyCode = QStringLiteral("BETA");
+        other.companyName = QStringLiteral("Beta Ltd");
+        dialog.setCompanyList({personal, acme, other});
+        dialog.show();
+        shoot(&dialog, QStringLiteral("ChangeMultiCompany-list"));
+        auto* pages = dialog.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+        const char* names[] = {"list", "password", "face", "scan", "face-password", "sms", "captcha"};
+        for (int page = 1; page < 6; ++page) {
+            pages->setCurrentIndex(page);
+            shoot(&dialog, QStringLiteral("ChangeMultiCompany-") + QLatin1String(names[page]));
+        }
     }
 
     void termsDialogs()
