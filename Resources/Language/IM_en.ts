@@ -625,6 +625,14 @@
 <context>
     <name>CMainWindowNew</name>
     <message>
+        <source>accountLoginInOtherPlace</source>
+        <translation>Your account signed in on another device (%1); this device is now offline.</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
         <source>checkNewVersion</source>
         <translation>Check for updates</translation>
     </message>
@@ -661,12 +669,16 @@
         <translation>Forum</translation>
     </message>
     <message>
-        <source>mailDisconnect</source>
-        <translation>You are offline. The mailbox cannot open now; please try again later</translation>
+        <source>leave</source>
+        <translation>Away</translation>
     </message>
     <message>
         <source>mailbox</source>
         <translation>Mailbox</translation>
+    </message>
+    <message>
+        <source>mailDisconnect</source>
+        <translation>You are offline. The mailbox cannot open now; please try again later</translation>
     </message>
     <message>
         <source>messageChat</source>
@@ -689,8 +701,20 @@
         <translation>My desk</translation>
     </message>
     <message>
+        <source>offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>offlineNotify</source>
+        <translation>Signed out</translation>
+    </message>
+    <message>
         <source>offlineretryonline</source>
         <translation>You are offline; please go online and try again</translation>
+    </message>
+    <message>
+        <source>online</source>
+        <translation>Online</translation>
     </message>
     <message>
         <source>onlineDoc</source>
@@ -709,8 +733,20 @@
         <translation>File assistant</translation>
     </message>
     <message>
+        <source>relogin</source>
+        <translation>Sign in again</translation>
+    </message>
+    <message>
+        <source>reloginbecauseofexpiredaccount</source>
+        <translation>Your sign-in has expired. Please sign in again.</translation>
+    </message>
+    <message>
         <source>serviceonline</source>
         <translation>Online service</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
     </message>
     <message>
         <source>switchBusinesses</source>

@@ -625,6 +625,14 @@
 <context>
     <name>CMainWindowNew</name>
     <message>
+        <source>accountLoginInOtherPlace</source>
+        <translation>您的账号已在其他设备（%1）登录，当前设备已下线。</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
         <source>checkNewVersion</source>
         <translation>检查新版本</translation>
     </message>
@@ -661,12 +669,16 @@
         <translation>论坛</translation>
     </message>
     <message>
-        <source>mailDisconnect</source>
-        <translation>网络已断开，暂时无法打开邮箱，请稍后重试</translation>
+        <source>leave</source>
+        <translation>离开</translation>
     </message>
     <message>
         <source>mailbox</source>
         <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>mailDisconnect</source>
+        <translation>网络已断开，暂时无法打开邮箱，请稍后重试</translation>
     </message>
     <message>
         <source>messageChat</source>
@@ -689,8 +701,20 @@
         <translation>我的桌面</translation>
     </message>
     <message>
+        <source>offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>offlineNotify</source>
+        <translation>下线通知</translation>
+    </message>
+    <message>
         <source>offlineretryonline</source>
         <translation>当前处于离线状态，请上线后重试</translation>
+    </message>
+    <message>
+        <source>online</source>
+        <translation>在线</translation>
     </message>
     <message>
         <source>onlineDoc</source>
@@ -709,8 +733,20 @@
         <translation>文件助手</translation>
     </message>
     <message>
+        <source>relogin</source>
+        <translation>重新登录</translation>
+    </message>
+    <message>
+        <source>reloginbecauseofexpiredaccount</source>
+        <translation>登录信息已过期，请重新登录。</translation>
+    </message>
+    <message>
         <source>serviceonline</source>
         <translation>在线客服</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>确定</translation>
     </message>
     <message>
         <source>switchBusinesses</source>
