@@ -206,6 +206,7 @@ public slots:
     void slot_loggerChanged(QString strDeviceId);
     void slot_updateFrdHead(QString jid, QString imgpath);
     void slot_refreshLoginData(QString strCompanyName, QString s2);
+    void slot_setMyProfileData();
     void slot_getVcardByMobileFinish(bool bSuccess, int iCode, QList<MULTIPLEVCARD> resultList, const QString& mobile);
 
 protected:

@@ -14,6 +14,8 @@
 #include "ctrls/CMenuEx.h"
 #include "ctrls/ErrorMessage.h"
 #include "ctrls/VcardHeadLabel.h"
+#include "db/BasicInfoDBOperateThread.h"
+#include "db/CAllUserInfoDB.h"
 #include "db/DBConcernJidList.h"
 #include "db/DBFriendInfo.h"
 #include "db/DBLoginInfo.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 
@@ -102,6 +105,7 @@ void CMainWindowNew::connectPresenceSignals()
     connect(relay, &MainSignalSender::signal_login, this, &CMainWindowNew::slot_login);
     connect(relay, &MainSignalSender::signal_logout, this, &CMainWindowNew::slot_logout);
     connect(relay, &MainSignalSender::signal_loggerChanged, this, &CMainWindowNew::slot_loggerChanged);
+    connect(relay, &MainSignalSender::signal_myProfileReceived, this, &CMainWindowNew::slot_setMyProfileData);
     connect(relay, &MainSignalSender::signal_UpdateFrdHead, this, &CMainWindowNew::slot_updateFrdHead);
     connect(tray, &SystemTrayManager::signal_pAct1, this, &CMainWindowNew::slot_pActOnline);
     connect(tray, &SystemTrayManager::signal_pAct2, this, &CMainWindowNew::slot_pActAway);
@@ -511,4 +515,45 @@ void CMainWindowNew::slot_updateFrdHead(QString jid, QString imgpath)
 void CMainWindowNew::slot_refreshLoginData(QString strCompanyName, QString s2)
 {
     MainEventProcess::refreshLoginData(strCompanyName, s2);
+}
+
+void CMainWindowNew::slot_setMyProfileData()
+{
+    const UserInfoData me = MainEventProcess::getUserInfoData();
+    const VcardInfo card = me.getVcard();
+    if (!card.getIsEmployee()) {
+        // Leaving the program comes with the exit handling; nothing of the profile is shown.
+        IMLOG_INFO << "CMainWindowNew::slot_setMyProfileData(),user dimission,用户已离职，直接退出." << "\n";
+        return;
+    }
+    QString name = card.getNickName();
+    if (name.isEmpty())
+        name = lblName->text().isEmpty() ? me.showName() : lblName->toolTip();
+    const QFontMetrics metrics(lblName->font());
+    lblName->setText(metrics.elidedText(name, Qt::ElideRight, titleWidget->width() - 10));
+    lblName->setToolTip(name);
+
+    const CUserConfigCache* cache = CommonFun::getUserConfigCache();
+    const QString usersIni = cache && !cache->m_strMsgFileRoot.isEmpty()
+                                 ? QFileInfo(cache->m_strMsgFileRoot).absoluteFilePath()
+                                       + QStringLiteral("/allusers/usersInfo.ini")
+                                 : QString();
+    QString lastUser;
+    const QString photo = card.getPhotoPath();
+    if (!photo.isEmpty()) {
+        lblPhoto->setHeadImage(MainEventProcess::getHeadImagePath(me.getJid(), photo, 0, QString()));
+        if (!usersIni.isEmpty()) {
+            CommonFun::setConfigValueAsync(usersIni, QStringLiteral("/accounts/lastpath"), photo, 1);
+            lastUser = CommonFun::getConfigValue(usersIni, QStringLiteral("/accounts/lastuser"), QString()).toString();
+        }
+        if (BasicInfoDBOperateThread* store = BasicInfoDBOperateThread::instance())
+            store->upDatePhotoUrl(CommonFun::getUserId(), photo);
+    }
+    const QString user = CommonFun::getUserId();
+    CAllUserInfoDB::saveUser(card.getCompanyCode(), card.getEmployeeCode(), card.getMobile(), user);
+    CAllUserInfoDB::setLastLogin(user, card.getMobile());
+    if (lastUser.isEmpty() && !usersIni.isEmpty()) {
+        CommonFun::setConfigValueAsync(usersIni, QStringLiteral("/accounts/lastuser"), card.getEmployeeCode(), 1);
+        CommonFun::setConfigValueAsync(usersIni, QStringLiteral("/accounts/lastenterprise"), card.getCompanyCode(), 1);
+    }
 }

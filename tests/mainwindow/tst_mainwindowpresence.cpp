@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDataStream>
+#include <QLabel>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
@@ -465,6 +466,45 @@ private slots:
         QCOMPARE(window()->isLoggerChange(), elsewhere);
         QCOMPARE(window()->statusShown(), 5);
         QCOMPARE(codesAt(PLUGIN_ID_HARREL), atHarrel);
+    }
+
+    void profileName_data()
+    {
+        QTest::addColumn<QString>("firstNick");
+        QTest::addColumn<QString>("secondNick");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nick name") << "Ann" << "Anna" << "Anna";
+        QTest::newRow("empty nick keeps the shown name") << "Ann" << "" << "Ann";
+    }
+    // The profile names the user; a card without nick name keeps what is shown.
+    void profileName()
+    {
+        QFETCH(QString, firstNick);
+        QFETCH(QString, secondNick);
+        QFETCH(QString, shown);
+        auto* name = window()->findChild<QLabel*>(QStringLiteral("lblName"));
+        QVERIFY(name);
+        for (const QString& nick : {firstNick, secondNick}) {
+            UserInfoData me;
+            VcardInfo card;
+            card.setNickName(nick);
+            card.setEmployeeCode(QStringLiteral("E7"));
+            me.setVcard(card);
+            me.setJid(QString::fromLatin1(ServiceDouble::USER_ID));
+            CommonFun::setUserInfoData(me);
+            emit MainSignalSender::getInstance()->signal_myProfileReceived();
+        }
+        QCOMPARE(name->toolTip(), shown);
+    }
+
+    // Only the user's own head picture is taken.
+    void otherHeadIgnored()
+    {
+        auto* photo = window()->findChild<QLabel*>(QStringLiteral("lblPhoto"));
+        QVERIFY(photo);
+        const QString before = photo->toolTip() + QString::number(photo->pixmap(Qt::ReturnByValue).cacheKey());
+        window()->slot_updateFrdHead(QStringLiteral("someone-else"), QStringLiteral(VEMBRO_BIN_DIR "/none.png"));
+        QCOMPARE(photo->toolTip() + QString::number(photo->pixmap(Qt::ReturnByValue).cacheKey()), before);
     }
 };
 
