@@ -728,6 +728,42 @@
         <source>workBench</source>
         <translation>Workbench</translation>
     </message>
+    <message>
+        <source>accountLoginInOtherPlace</source>
+        <translation>Your account signed in on another device (%1); this device is now offline.</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>leave</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>offlineNotify</source>
+        <translation>Signed out</translation>
+    </message>
+    <message>
+        <source>online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>relogin</source>
+        <translation>Sign in again</translation>
+    </message>
+    <message>
+        <source>reloginbecauseofexpiredaccount</source>
+        <translation>Your sign-in has expired. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

@@ -728,6 +728,42 @@
         <source>workBench</source>
         <translation>工作台</translation>
     </message>
+    <message>
+        <source>accountLoginInOtherPlace</source>
+        <translation>您的账号已在其他设备（%1）登录，当前设备已下线。</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>leave</source>
+        <translation>离开</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>offlineNotify</source>
+        <translation>下线通知</translation>
+    </message>
+    <message>
+        <source>online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>relogin</source>
+        <translation>重新登录</translation>
+    </message>
+    <message>
+        <source>reloginbecauseofexpiredaccount</source>
+        <translation>登录信息已过期，请重新登录。</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>确定</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

@@ -114,6 +114,7 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
     setMinimumHeight(620);
     resize(sizeHint());
     connectSignalSlot();
+    connectPresenceSignals();
 
     btnPessam->hide();
     btnHistoyMessage->hide();

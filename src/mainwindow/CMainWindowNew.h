@@ -2,7 +2,9 @@
 
 #include "mainwindow/upGrade.h"
 #include "notify/SysMessage.h"
+#include "records/DBMessageSave.h"
 #include "records/MessageData.h"
+#include "records/MultipleVcardData.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QMap>
 #include <QNetworkCookie>
 #include <QPoint>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -24,6 +27,7 @@ class CKorvelMailContainer;
 class CMacMinMaxButton;
 class InnerBrowserWithNoBtn;
 class CMenuEx;
+class ErrorMessage;
 class ContactBtn;
 class MucData;
 class MyRubberBand;
@@ -134,6 +138,32 @@ public:
     // The default-data loader the constructor started, until it has finished.
     QThread* defaultDataLoader() const { return m_defaultDataLoader; }
 
+    // Login, connection and presence.
+    void loginSuccess(int showType);
+    void onHttpLoginFailed(const QString& strErrorCode, const QString& s2 = QString(),
+                           const QString& s3 = QString(), const QString& s4 = QString());
+    void submitLoginTypeLog(int loginType);
+    void requestMyVcardsByMobile();
+    QPixmap statusIconPixmap(const QString& path);
+    void showPresenceMenu();
+    int presenceStatusForPlugins() const { return m_statusForPlugins; }
+    void setLoginSession(const NetworkSettingData& session) { m_loginSession = session; }
+    // Runs a modal message box (its page already filled); tests put a runner of their own.
+    using MessageRunner = std::function<void(ErrorMessage* box)>;
+    void setMessageRunner(MessageRunner runner) { m_messageRunner = std::move(runner); }
+    int statusShown() const { return m_statusShown; }
+    int statusNow() const { return m_statusNow; }
+    int statusSaved() const { return m_statusSaved; }
+    int statusBeforeRelogin() const { return m_statusBeforeRelogin; }
+    bool isLoggerChange() const { return m_isloggerChange; }
+    bool isSocketError() const { return m_isSocketError; }
+    bool isFirstLogin() const { return m_isFirstLogin; }
+    QString statusIconPath() const { return m_statusIconPath; }
+    QTimer* autoUpdateTimer() const { return m_autoUpdateTimer; }
+    QTimer* delayedUpdateTimer() const { return m_delayedUpdateTimer; }
+    CMenuEx* presenceMenu() const { return m_presenceMenu; }
+    BaseDialogEx* loginNoticeDialog() const;
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -159,6 +189,25 @@ public slots:
     void slot_GetThirdPartyRealLinkFinish(bool bSuccess, QString link);
     void slot_cookieAdded(QNetworkCookie cookie);
     void slot_closeKorvelMailContainer(int kind);
+    // Login, connection and presence.
+    void slot_IsConnected(bool connectednow);
+    void slot_disconnectnet(bool connected);
+    void slot_changeSocketError();
+    void slot_login() {}
+    void slot_logout() {}
+    void slot_LoginTip(QString text);
+    void slot_closeLoginNoticeDlg();
+    void slot_changePresenceStatus();
+    void slot_pActOnline();
+    void slot_pActAway();
+    void slot_pActBusy();
+    void slot_pActOffline();
+    void slot_ReconnectOutMsgTip();
+    void slot_loggerChanged(QString strDeviceId);
+    void slot_updateFrdHead(QString jid, QString imgpath);
+    void slot_refreshLoginData(QString strCompanyName, QString s2);
+    void slot_setMyProfileData();
+    void slot_getVcardByMobileFinish(bool bSuccess, int iCode, QList<MULTIPLEVCARD> resultList, const QString& mobile);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -201,6 +250,14 @@ private:
     int screenNumber() const;
     void applyMaximisedGeometry(int screen);
     bool pressOn(const QPoint& pos, const QList<QWidget*>& controls) const;
+
+    // Login, connection and presence.
+    void connectPresenceSignals();
+    // Shared shape of the online, away and busy choices.
+    void choosePresence(int showType, int status, int saved);
+    void showStatusIcon(const QString& relativeTemplate);
+    void rememberGeometry();
+    void runMessage(ErrorMessage* box);
 
     // Form.
     BaseMainFormEx* centralWidget = nullptr;
@@ -328,6 +385,20 @@ private:
     QMap<int, QPointer<CKorvelMailContainer>> m_mailContainers;
     // The window deletes itself when closed.
     QPointer<InnerBrowserWithNoBtn> m_innerBrowser;
+
+    // Login, connection and presence.
+    bool m_isloggerChange = false;
+    int m_statusNow = 1;
+    NetworkSettingData m_loginSession;
+    QPointer<BaseDialogEx> m_loginNoticeDialog;
+    CMenuEx* m_presenceMenu = nullptr;
+    QAction* m_actOnline = nullptr;
+    QAction* m_actAway = nullptr;
+    QAction* m_actBusy = nullptr;
+    QAction* m_actOffline = nullptr;
+    MessageRunner m_messageRunner;
+    // The moments notice badge; made by the server-query handling.
+    QLabel* m_dynamicBadge = nullptr;
 
     QPointer<QThread> m_defaultDataLoader;
     DialogRunner m_dialogRunner;

@@ -52,6 +52,8 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_pTrayIcon; }
     CMenuEx* menu() const { return m_pMenu; }
     int status() const { return m_nStatus; }
+    // The presence value alone, without redrawing the icon.
+    void setStatus(int status) { m_nStatus = status; }
     void setLoggerChanged(bool changed) { m_bLoggerChanged = changed; }
     bool isLoggerChanged() const { return m_bLoggerChanged; }
     QStringList activeJids() const { return m_listActJid; }
