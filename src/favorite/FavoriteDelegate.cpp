@@ -124,10 +124,15 @@ void FavoriteDelegate::paintWrappedText(QPainter* painter, const QString& text, 
                                         int wrapWidth, int maximumLines, const QColor& colour) const
 {
     const QFont font = rowFont(14);
+    painter->save();
+    // A text without a line limit would run over the rows below.
+    if (maximumLines == 0)
+        painter->setClipRect(box, Qt::IntersectClip);
     painter->setFont(font);
     painter->setPen(colour);
     painter->drawText(QRectF(box), CommonFun::wrapTextByWidth(wrapWidth, text, QFontMetrics(font), maximumLines),
                       QTextOption());
+    painter->restore();
 }
 
 void FavoriteDelegate::paintChatRow(QPainter* painter, const QStyleOptionViewItem& option,

@@ -144,7 +144,7 @@ FavoriteListView::FavoriteListView(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FavoriteListView::slot_ScrollBarValueChang);
     connect(this, &FavoriteListView::signal_showSearchServerResult, this,
             &FavoriteListView::slot_showServerSearchedResult, Qt::DirectConnection);
-    connect(MainSignalSender::instance(), &MainSignalSender::signal_notifyDownloadServiceIconResult, this,
+    connect(MainSignalSender::getInstance(), &MainSignalSender::signal_notifyDownloadServiceIconResult, this,
             &FavoriteListView::slot_notifyDownloadServiceIconResult);
 }
 
@@ -549,7 +549,7 @@ void FavoriteListView::addServiceMixMessageItem(const FavoriteData& favorite)
     QStandardItem* item = newRow(favorite, QStringLiteral("serviceMixMessage"), true);
     QString avatar;
     if (!mix->iServiceCode.isEmpty() && mix->serviceIcon.isEmpty())
-        avatar = MainEventProcess::queryServiceNum(mix->iServiceCode).iconPath();
+        avatar = MainEventProcess::queryServiceNum(mix->iServiceCode).iconPath;
     if (avatar.isEmpty())
         avatar = absolute(kServiceHead);
     item->setData(avatar, AvatarRole);
