@@ -75,7 +75,7 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     else
         paintPlainRow(painter, option, index);
     const QRect& r = option.rect;
-    painter->fillRect(QRect(r.x(), r.bottom() - s(4), r.width(), s(5)), QColor(skin.listHoverColor()));
+    painter->fillRect(QRect(r.x(), r.bottom() - s(4), r.width(), s(5)), QColor(skin.listHoverColor));
     painter->restore();
 }
 
@@ -87,11 +87,11 @@ void FavoriteDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem
     const bool hovered = option.state & QStyle::State_MouseOver;
     QColor background = m_backgroundColor;
     if (serviceRow && (selected || hovered))
-        background = QColor(skin.listHoverColor());
+        background = QColor(skin.listHoverColor);
     else if (selected)
-        background = QColor(skin.listSelectColor());
+        background = QColor(skin.listSelectColor);
     else if (hovered)
-        background = QColor(skin.listHoverColor());
+        background = QColor(skin.listHoverColor);
     painter->fillRect(r, background);
 
     const QString avatarPath = index.data(AvatarRole).toString();
@@ -177,7 +177,7 @@ void FavoriteDelegate::paintFileBox(QPainter* painter, const QStyleOptionViewIte
     const QRect& r = option.rect;
     const QRect box(r.x() + s(12), r.y() + s(47), r.width() - s(24), s(52));
     const QColor grey(QStringLiteral("#f0f0f0"));
-    painter->setPen(QPen(QBrush(QColor(skin.listHoverColor())), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setPen(QPen(QBrush(QColor(skin.listHoverColor)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(grey);
     painter->drawRect(box);
     if (option.state & QStyle::State_Selected)

@@ -5,6 +5,7 @@
 #include "favorite/FavoriteUrlDialog.h"
 #include "records/SysUIData.h"
 
+#include "CefScriptedDriver.h"
 #include "DpiChild.h"
 #include "TempHome.h"
 
@@ -132,6 +133,7 @@ class TestFavoriteViews : public QObject
 private slots:
     void initTestCase()
     {
+        CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
         m_home = std::make_unique<TempHome>();
         QVERIFY(m_home->isValid());
         m_context = std::make_unique<CGlobalData>();
@@ -151,6 +153,7 @@ private slots:
     void cleanupTestCase()
     {
         CommonFun::setGlobalData(nullptr);
+        CefScriptedDriver::stop();
     }
 
     void rowBackground_data()
