@@ -6,12 +6,15 @@
 #include "records/FavoriteData.h"
 #include "records/HttpResponseData.h"
 
+#include <QFile>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QUrlQuery>
 
 #include <atomic>
 #include <memory>
+
+Q_DECLARE_METATYPE(FavoriteData)
 
 namespace {
 
@@ -85,6 +88,31 @@ QList<int> pagesAsked(const QList<LoopbackRequest>& requests)
     return pages;
 }
 
+FavoriteData chatOf(qint64 code, int subType, const QString& body)
+{
+    FavoriteChatData chat;
+    chat.subType = subType;
+    chat.body = body;
+    chat.nickName = QStringLiteral("Ann");
+    chat.employeeCode = QStringLiteral("007");
+    FavoriteData favorite = FavoriteData::fromChatMessage(chat);
+    favorite.favoriteCode = code;
+    return favorite;
+}
+
+FavoriteData postOf(qint64 code, const QString& content, const QString& type, const QStringList& pictures)
+{
+    DynamicResponseData post;
+    post.content = content;
+    post.type = type;
+    post.pictureIds = pictures;
+    FavoriteData favorite;
+    favorite.favoriteType = QStringLiteral("dynamicMessage");
+    favorite.setDynamicMessage(post);
+    favorite.favoriteCode = code;
+    return favorite;
+}
+
 } // namespace
 
 class TestFavoriteList : public QObject
@@ -103,6 +131,7 @@ private slots:
         QVERIFY(m_double.start());
         m_service.install(m_double.service());
         m_fx = std::make_unique<ConvertFixture>(&m_double.context());
+        FavoriteListView probe;
     }
 
     void cleanupTestCase()
@@ -331,6 +360,187 @@ private slots:
         QCOMPARE(switched.last().at(0).toInt(), 6);
         QCOMPARE(synced.size(), 2);
         ServiceDouble::settle(3);
+    }
+    void rows_data()
+    {
+        QTest::addColumn<FavoriteData>("favorite");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("height");
+        const int text = FavoriteListView::ROW_HEIGHT_TEXT;
+        const int picture = FavoriteListView::ROW_HEIGHT_PICTURE;
+        QTest::newRow("chat text") << chatOf(11, 1, QStringLiteral("hello")) << "chatMessage" << 1 << text;
+        QTest::newRow("chat picture")
+            << chatOf(12, 3, QStringLiteral("{\"id\":\"p1\",\"fid\":\"f1.png\",\"sz\":10,\"w\":1,\"h\":1}"))
+            << "chatMessage" << 2 << picture;
+        QTest::newRow("chat file")
+            << chatOf(13, 21, QStringLiteral("{\"id\":\"fid\",\"n\":\"a/b/report.pdf\",\"sz\":2048}"))
+            << "chatMessage" << 4 << FavoriteListView::ROW_HEIGHT_FILE;
+        QTest::newRow("chat service card") << chatOf(14, 5, QStringLiteral("{}")) << "invalidMessage" << 0 << text;
+        FavoriteServiceData service;
+        service.serviceName = QStringLiteral("News");
+        service.title = QStringLiteral("Headline");
+        service.img = QStringLiteral("svc");
+        service.plink = QStringLiteral("https://p.example/1");
+        service.se = true;
+        FavoriteData serviceFavorite;
+        serviceFavorite.favoriteType = QStringLiteral("serviceMessage");
+        serviceFavorite.setServiceMessage(service);
+        serviceFavorite.favoriteCode = 15;
+        QTest::newRow("service") << serviceFavorite << "serviceMessage" << 0 << FavoriteListView::ROW_HEIGHT;
+        FavoriteWebData web;
+        web.t = QStringLiteral("Page");
+        web.img = QStringLiteral("svc.png");
+        web.hlk = QStringLiteral("https://w.example/");
+        FavoriteData webFavorite;
+        webFavorite.favoriteType = QStringLiteral("webMessage");
+        webFavorite.setWebMessage(web);
+        webFavorite.favoriteCode = 16;
+        QTest::newRow("web") << webFavorite << "webMessage" << 0 << FavoriteListView::ROW_HEIGHT;
+        FavoriteServiceMixData mix;
+        mix.title = QStringLiteral("Mixed");
+        FavoriteData mixFavorite;
+        mixFavorite.favoriteType = QStringLiteral("serviceMixMessage");
+        mixFavorite.setServiceMixMessage(mix);
+        mixFavorite.favoriteCode = 17;
+        QTest::newRow("service mix") << mixFavorite << "serviceMixMessage" << 3 << DpiScale::scaleValue(20) + picture;
+        QTest::newRow("post text") << postOf(18, QStringLiteral("words"), QStringLiteral("4"), {}) << "dynamicMessage"
+                                   << 1 << text;
+        FavoriteData unknown;
+        unknown.favoriteType = QStringLiteral("noteMessage");
+        unknown.favoriteCode = 19;
+        QTest::newRow("unknown kind") << unknown << "invalidMessage" << 0 << text;
+    }
+
+    // One row per favorite kind and chat sub-type: its kind, layout and height.
+    void rows()
+    {
+        QFETCH(FavoriteData, favorite);
+        QFETCH(QString, kind);
+        QFETCH(int, layout);
+        QFETCH(int, height);
+        QFile svc(m_fx->pictureFolder() + QStringLiteral("svc.png"));
+        QVERIFY(svc.open(QIODevice::WriteOnly));
+        svc.close();
+        FavoriteListView view;
+        QList<qint64> asked;
+        QString fileId;
+        connect(&view, &FavoriteListView::signal_downMessageDataPic, this,
+                [&asked, &fileId](qint64 code, QString& file, QString&) {
+                    asked << code;
+                    fileId = file;
+                });
+        view.slot_showServerSearchedResult({favorite});
+        QStandardItem* item = view.itemOf(favorite.favoriteCode);
+        QVERIFY(item);
+        QCOMPARE(item->data(FavoriteListView::FavoriteKindRole).toString(), kind);
+        QCOMPARE(item->data(FavoriteListView::FavoriteCodeRole).toLongLong(), favorite.favoriteCode);
+        QCOMPARE(item->data(FavoriteListView::LayoutRole).toInt(), layout);
+        QCOMPARE(item->sizeHint(), QSize(FavoriteListView::ROW_WIDTH, height));
+        const QString rowKind = favorite.favoriteType;
+        if (rowKind == QLatin1String("serviceMessage")) {
+            QCOMPARE(item->data(FavoriteListView::UrlRole).toString(), QStringLiteral("https://p.example/1"));
+            QVERIFY(item->data(FavoriteListView::NoForwardRole).toBool());
+            QCOMPARE(item->data(FavoriteListView::PictureRole).toString(), svc.fileName());
+        } else if (rowKind == QLatin1String("webMessage")) {
+            QCOMPARE(item->data(FavoriteListView::UrlRole).toString(), QStringLiteral("https://w.example/"));
+            QCOMPARE(item->data(FavoriteListView::NameRole).toString(), QStringLiteral("()"));
+        } else if (kind == QLatin1String("invalidMessage")) {
+            QCOMPARE(item->data(FavoriteListView::TextRole).toString(), FavoriteListView::tr("favoriteNoSupport"));
+        } else if (layout == 4) {
+            QVERIFY(item->data(FavoriteListView::TextRole).toString().contains(QStringLiteral("<>report.pdf<>")));
+        } else if (layout == 2 && kind == QLatin1String("chatMessage")) {
+            QCOMPARE(asked, QList<qint64>{favorite.favoriteCode});
+            QCOMPARE(item->data(FavoriteListView::PictureRole).toString(),
+                     QStringLiteral("Resources/images/favorite/icon_default.png"));
+            // The window's download ends: the row takes the picture; a second answer changes nothing.
+            view.updateMessageDataPic(QString::number(favorite.favoriteCode), fileId, QStringLiteral("/x/a.png"));
+            QCOMPARE(item->data(FavoriteListView::PictureRole).toString(), QStringLiteral("/x/a.png"));
+            view.updateMessageDataPic(QString::number(favorite.favoriteCode), fileId, QStringLiteral("/x/b.png"));
+            QCOMPARE(item->data(FavoriteListView::PictureRole).toString(), QStringLiteral("/x/a.png"));
+        } else if (kind == QLatin1String("dynamicMessage")) {
+            QCOMPARE(item->data(FavoriteListView::TextRole).toString(),
+                     QStringLiteral("words[") + FavoriteListView::tr("vote") + QStringLiteral("]"));
+        }
+    }
+
+    // A chat picture answer that comes after a reset is ignored.
+    void lateChatPictureIgnored()
+    {
+        FavoriteListView view;
+        view.setType(1);
+        QString id;
+        connect(&view, &FavoriteListView::signal_downMessageDataPic, this,
+                [&id](qint64, QString& file, QString&) { id = file; });
+        view.slot_showServerSearchedResult(
+            {chatOf(21, 3, QStringLiteral("{\"id\":\"p1\",\"fid\":\"f1.png\",\"sz\":10,\"w\":1,\"h\":1}"))});
+        QVERIFY(view.itemOf(21));
+        QVERIFY(!id.isEmpty());
+        view.initData();
+        view.slot_showServerSearchedResult({chatOf(21, 1, QStringLiteral("now text"))});
+        view.updateMessageDataPic(QStringLiteral("21"), id, QStringLiteral("/x/late.png"));
+        QVERIFY(view.itemOf(21)->data(FavoriteListView::PictureRole).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        ServiceDouble::settle(3);
+    }
+
+    void timeText_data()
+    {
+        QTest::addColumn<QDateTime>("created");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("today") << QDateTime(QDate(2026, 6, 15), QTime(0, 1)) << FavoriteListView::tr("lgToday");
+        QTest::newRow("this year") << QDateTime(QDate(2026, 3, 7), QTime(23, 0)) << "03/07";
+        QTest::newRow("yesterday") << QDateTime(QDate(2026, 6, 14), QTime(12, 0)) << "06/14";
+        QTest::newRow("earlier year") << QDateTime(QDate(2025, 12, 31), QTime(12, 0)) << "2025/12/31";
+    }
+
+    void timeText()
+    {
+        QFETCH(QDateTime, created);
+        QFETCH(QString, text);
+        const QDateTime now(QDate(2026, 6, 15), QTime(18, 30));
+        QCOMPARE(FavoriteListView::getTimeStr(created.toMSecsSinceEpoch(), now), text);
+    }
+
+    void showText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString link = FavoriteListView::tr("networkLink");
+        QTest::newRow("lone link") << "https://a.example/x?y=1" << link;
+        QTest::newRow("link in text") << "see www.example.com now" << "see " + link + " now";
+        QTest::newRow("no link") << "plain words" << "plain words";
+        QTest::newRow("mention") << "{{@u1|abc}} xyz" << "@abc xyz";
+        QTest::newRow("mention without id") << "a{{@|abc}}b" << "ab";
+        QTest::newRow("topic") << "{{#News#|T01}}" << "#News#";
+        QTest::newRow("20-character id") << "{{#N#|ABCDEFGHIJKLMNOPQRST}}" << "#N#";
+        QTest::newRow("21-character id") << "{{#N#|ABCDEFGHIJKLMNOPQRSTU}}" << "{{#N#|ABCDEFGHIJKLMNOPQRSTU}}";
+        QTest::newRow("id with other characters") << "{{#N#|T-1}}" << "{{#N#|T-1}}";
+    }
+
+    void showText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(FavoriteListView::convertShowText(text), shown);
+    }
+
+    void lineCount_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one word") << 1 << 1;
+        QTest::newRow("ten lines") << 200 << 3;
+    }
+
+    void lineCount()
+    {
+        QFETCH(int, words);
+        QFETCH(int, lines);
+        QStringList text;
+        for (int i = 0; i < words; ++i)
+            text << QStringLiteral("word");
+        QCOMPARE(FavoriteListView::getTextLineCount(text.join(QLatin1Char(' '))), lines);
     }
 };
 
