@@ -1,5 +1,7 @@
 #include "favorite/FavoriteDelegate.h"
 
+#include "favorite/FavoriteListView.h"
+
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "records/SysUIData.h"
@@ -8,18 +10,6 @@
 #include <QStandardItemModel>
 
 namespace {
-
-enum Role {
-    KindRole = 368,
-    DynamicTypeRole = 369,
-    LineCountRole = 370,
-    LayoutRole = 371,
-    AvatarRole = 372,
-    NameRole = 373,
-    TextRole = 374,
-    PictureRole = 375,
-    TimeRole = 376
-};
 
 int s(int value)
 {
@@ -62,7 +52,7 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!painter || !index.isValid())
         return;
     const SysUIData skin = CommonFun::getSysUIData();
-    const QString kind = index.data(KindRole).toString();
+    const QString kind = index.data(FavoriteListView::FavoriteKindRole).toString();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -94,7 +84,7 @@ void FavoriteDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem
         background = QColor(skin.listHoverColor);
     painter->fillRect(r, background);
 
-    const QString avatarPath = index.data(AvatarRole).toString();
+    const QString avatarPath = index.data(FavoriteListView::AvatarRole).toString();
     QPixmap avatar = loadPixmap(avatarPath);
     if (avatar.isNull())
         avatar = loadPixmap(avatarPath);
@@ -108,14 +98,14 @@ void FavoriteDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem
     painter->setPen(m_textColor);
     const QRect nameBox(r.x() + s(38), r.y() + s(12), s(125), s(20));
     painter->drawText(QRectF(nameBox),
-                      metrics.elidedText(index.data(NameRole).toString(), Qt::ElideRight, nameBox.width(),
+                      metrics.elidedText(index.data(FavoriteListView::NameRole).toString(), Qt::ElideRight, nameBox.width(),
                                          Qt::TextSingleLine),
                       QTextOption());
 
     const QRect timeBox(r.topRight().x() - s(80), r.y() + s(12), s(70), s(20));
     painter->setPen(selected ? m_textColor : m_timeColor);
     painter->drawText(QRectF(timeBox),
-                      metrics.elidedText(index.data(TimeRole).toString(), Qt::ElideLeft, timeBox.width(),
+                      metrics.elidedText(index.data(FavoriteListView::TimeRole).toString(), Qt::ElideLeft, timeBox.width(),
                                          Qt::TextSingleLine),
                       QTextOption(Qt::AlignRight));
 }
@@ -141,9 +131,9 @@ void FavoriteDelegate::paintChatRow(QPainter* painter, const QStyleOptionViewIte
     paintHeader(painter, option, index, skin, false);
     const QRect& r = option.rect;
     const int innerWidth = r.width() - s(24);
-    const QString text = index.data(TextRole).toString();
-    const QString picture = index.data(PictureRole).toString();
-    switch (index.data(LayoutRole).toInt()) {
+    const QString text = index.data(FavoriteListView::TextRole).toString();
+    const QString picture = index.data(FavoriteListView::PictureRole).toString();
+    switch (index.data(FavoriteListView::LayoutRole).toInt()) {
     case 1:
         paintWrappedText(painter, text, QRect(r.x() + s(12), r.y() + s(42), innerWidth, s(70)), innerWidth, 3,
                          m_textColor);
@@ -155,7 +145,7 @@ void FavoriteDelegate::paintChatRow(QPainter* painter, const QStyleOptionViewIte
         break;
     }
     case 3: {
-        const int lines = index.data(LineCountRole).toInt();
+        const int lines = index.data(FavoriteListView::LineCountRole).toInt();
         paintWrappedText(painter, text, QRect(r.x() + s(12), r.y() + s(42), innerWidth, s(20 * lines)), innerWidth,
                          3, m_textColor);
         const QPixmap pixmap = CommonFun::getScaledPixmap(picture, QSize(innerWidth, s(100)));
@@ -183,7 +173,7 @@ void FavoriteDelegate::paintFileBox(QPainter* painter, const QStyleOptionViewIte
     if (option.state & QStyle::State_Selected)
         painter->fillRect(box, grey);
 
-    const QStringList parts = index.data(TextRole).toString().split(QStringLiteral("<>"));
+    const QStringList parts = index.data(FavoriteListView::TextRole).toString().split(QStringLiteral("<>"));
     if (parts.size() != 3)
         return;
     const QPixmap icon = loadPixmap(parts.at(0));
@@ -209,11 +199,11 @@ void FavoriteDelegate::paintMomentsRow(QPainter* painter, const QStyleOptionView
     paintHeader(painter, option, index, skin, false);
     const QRect& r = option.rect;
     const int innerWidth = r.width() - s(24);
-    const QString text = index.data(TextRole).toString();
-    const bool video = index.data(DynamicTypeRole).toString() == QLatin1String("3");
+    const QString text = index.data(FavoriteListView::TextRole).toString();
+    const bool video = index.data(FavoriteListView::DynamicTypeRole).toString() == QLatin1String("3");
     int pictureTop = 0;
     int iconTop = 0;
-    switch (index.data(LayoutRole).toInt()) {
+    switch (index.data(FavoriteListView::LayoutRole).toInt()) {
     case 1:
         paintWrappedText(painter, text, QRect(r.x() + s(12), r.y() + s(42), innerWidth, s(70)), innerWidth, 3,
                          m_textColor);
@@ -223,7 +213,7 @@ void FavoriteDelegate::paintMomentsRow(QPainter* painter, const QStyleOptionView
         iconTop = r.y() + s(121);
         break;
     case 3: {
-        const int lines = index.data(LineCountRole).toInt();
+        const int lines = index.data(FavoriteListView::LineCountRole).toInt();
         paintWrappedText(painter, text, QRect(r.x() + s(12), r.y() + s(42), innerWidth, s(20 * lines)), innerWidth,
                          3, m_textColor);
         pictureTop = r.y() + s(20 * lines + 47);
@@ -233,7 +223,7 @@ void FavoriteDelegate::paintMomentsRow(QPainter* painter, const QStyleOptionView
     default:
         return;
     }
-    const QPixmap picture = loadPixmap(index.data(PictureRole).toString());
+    const QPixmap picture = loadPixmap(index.data(FavoriteListView::PictureRole).toString());
     if (!picture.isNull())
         painter->drawPixmap(QRect(r.x() + s(12), pictureTop, innerWidth, s(100)), picture);
     if (video) {
@@ -251,10 +241,10 @@ void FavoriteDelegate::paintServiceRow(QPainter* painter, const QStyleOptionView
         return;
     paintHeader(painter, option, index, skin, true);
     const QRect& r = option.rect;
-    const QPixmap picture = loadPixmap(index.data(PictureRole).toString());
+    const QPixmap picture = loadPixmap(index.data(FavoriteListView::PictureRole).toString());
     if (!picture.isNull())
         painter->drawPixmap(QRect(r.x() + s(12), r.y() + s(44), s(60), s(60)), picture);
-    paintWrappedText(painter, index.data(TextRole).toString(), QRect(r.x() + s(82), r.y() + s(44), s(125), s(60)),
+    paintWrappedText(painter, index.data(FavoriteListView::TextRole).toString(), QRect(r.x() + s(82), r.y() + s(44), s(125), s(60)),
                      s(125), 0, m_textColor);
 }
 
@@ -263,6 +253,6 @@ void FavoriteDelegate::paintPlainRow(QPainter* painter, const QStyleOptionViewIt
 {
     const QRect& r = option.rect;
     const int innerWidth = r.width() - s(24);
-    paintWrappedText(painter, index.data(TextRole).toString(), QRect(r.x() + s(12), r.y() + s(26), innerWidth, s(70)),
+    paintWrappedText(painter, index.data(FavoriteListView::TextRole).toString(), QRect(r.x() + s(12), r.y() + s(26), innerWidth, s(70)),
                      innerWidth, 3, m_timeColor);
 }

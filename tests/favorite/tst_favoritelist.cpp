@@ -6,7 +6,9 @@
 #include "records/FavoriteData.h"
 #include "records/HttpResponseData.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QUrlQuery>
@@ -482,6 +484,44 @@ private slots:
         QVERIFY(view.itemOf(21)->data(FavoriteListView::PictureRole).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
         ServiceDouble::settle(3);
+    }
+
+    // Two posts wait for one picture: one finished download serves both; the cache path
+    // of a name without a dot carries the thumbnail suffix.
+    void postPictureServesSeveralRows()
+    {
+        FavoriteListView view;
+        const int before = m_double.service().requestCount();
+        view.slot_showServerSearchedResult({postOf(31, QString(), QStringLiteral("0"), {QStringLiteral("pic1")}),
+                                            postOf(32, QStringLiteral("x"), QStringLiteral("0"), {QStringLiteral("pic1")})});
+        const QString placeholder = QStringLiteral("Resources/images/favorite/icon_default.png");
+        QCOMPARE(view.itemOf(31)->data(FavoriteListView::PictureRole).toString(), placeholder);
+        QCOMPARE(view.itemOf(31)->data(FavoriteListView::LayoutRole).toInt(), 2);
+        QCOMPARE(view.itemOf(32)->data(FavoriteListView::LayoutRole).toInt(), 3);
+        // The service's own answers (failures) leave the placeholder.
+        QTRY_VERIFY_WITH_TIMEOUT(m_double.service().requestCount() >= before + 2, 10000);
+        ServiceDouble::settle(3);
+        QCOMPARE(view.itemOf(32)->data(FavoriteListView::PictureRole).toString(), placeholder);
+
+        const QString cache = m_fx->settings.m_strUserDataDir + QStringLiteral("/dynamic/");
+        QVERIFY(QDir().mkpath(cache));
+        const QString final = cache + QStringLiteral("pic1.jpg.256x256_100.jpg");
+        QFile part(final + QStringLiteral(".tmp"));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.close();
+        HttpResponseData answer;
+        answer.id = QStringLiteral("pic1");
+        answer.filePath = part.fileName();
+        view.slot_downDynamicFirstPicDone(answer);
+        QVERIFY(QFileInfo::exists(final));
+        QCOMPARE(view.itemOf(31)->data(FavoriteListView::PictureRole).toString(), final);
+        QCOMPARE(view.itemOf(32)->data(FavoriteListView::PictureRole).toString(), final);
+
+        // Now cached: a new row finds it at once.
+        FavoriteListView again;
+        again.slot_showServerSearchedResult({postOf(33, QString(), QStringLiteral("0"), {QStringLiteral("pic1")})});
+        QCOMPARE(again.itemOf(33)->data(FavoriteListView::PictureRole).toString(), final);
+        QFile::remove(final);
     }
 
     void timeText_data()
