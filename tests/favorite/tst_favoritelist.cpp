@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "ConvertFixture.h"
+#include "WindowShots.h"
 
 #include "common/DpiScale.h"
 #include "favorite/FavoriteListView.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -522,6 +524,42 @@ private slots:
         again.slot_showServerSearchedResult({postOf(33, QString(), QStringLiteral("0"), {QStringLiteral("pic1")})});
         QCOMPARE(again.itemOf(33)->data(FavoriteListView::PictureRole).toString(), final);
         QFile::remove(final);
+    }
+
+    // For a person's eye, under Xvfb:
+    //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_favoritelist shot
+    void shot()
+    {
+        const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        const QString picture = m_fx->pictureFolder() + QStringLiteral("shot.png");
+        QImage image(160, 90, QImage::Format_RGB32);
+        image.fill(QColor(QStringLiteral("#4a90d9")));
+        QVERIFY(image.save(picture));
+        FavoriteWebData web;
+        web.t = QStringLiteral("一篇收藏的网页文章标题，比较长，需要换行显示");
+        web.img = QStringLiteral("shot.png");
+        web.nickName = QStringLiteral("张三");
+        web.employeeCode = QStringLiteral("0042");
+        FavoriteData webFavorite;
+        webFavorite.favoriteType = QStringLiteral("webMessage");
+        webFavorite.setWebMessage(web);
+        webFavorite.favoriteCode = 45;
+        webFavorite.createTime = QDateTime::currentMSecsSinceEpoch();
+        FavoriteData unknown;
+        unknown.favoriteType = QStringLiteral("noteMessage");
+        unknown.favoriteCode = 46;
+        QList<FavoriteData> list{
+            chatOf(41, 1, QStringLiteral("hello")),
+            chatOf(42, 21, QStringLiteral("{\"id\":\"fid\",\"n\":\"季度报告.pdf\",\"sz\":204800}")),
+            postOf(43, QStringLiteral("今天的分享 https://a.example/x {{#News#|T01}}"), QStringLiteral("1"), {}),
+            webFavorite, unknown};
+        FavoriteListView view;
+        view.resize(FavoriteListView::ROW_WIDTH + DpiScale::scaleValue(20), DpiScale::scaleValue(620));
+        view.slot_showServerSearchedResult(list);
+        view.selectionModel()->setCurrentIndex(view.favoriteModel()->index(1, 0), QItemSelectionModel::Select);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(WindowShots::shoot(&view, folder, QStringLiteral("FavoriteListView")));
     }
 
     void timeText_data()
