@@ -367,9 +367,9 @@ void FavoriteListView::leaveEvent(QEvent* event)
 
 bool FavoriteListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Leave)
+    if (watched == this && event->type() == QEvent::Leave)
         verticalScrollBar()->setStyleSheet(QSS_SCROLLBAR_IDLE);
-    else if (event->type() == QEvent::Enter)
+    else if (watched == this && event->type() == QEvent::Enter)
         verticalScrollBar()->setStyleSheet(QSS_SCROLLBAR_HOVER);
     return QAbstractItemView::eventFilter(watched, event);
 }

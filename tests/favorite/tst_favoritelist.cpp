@@ -3,6 +3,8 @@
 #include "WindowShots.h"
 
 #include "common/DpiScale.h"
+#include "constants/StyleConstants.h"
+#include "favorite/FavoriteDelegate.h"
 #include "favorite/FavoriteListView.h"
 #include "records/FavoriteData.h"
 #include "records/HttpResponseData.h"
@@ -560,6 +562,20 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(WindowShots::shoot(&view, folder, QStringLiteral("FavoriteListView")));
+    }
+
+    // Entering the list marks its painter and shows the hover scroll bar; leaving undoes both.
+    void hover()
+    {
+        FavoriteListView view;
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&view, &enter);
+        QVERIFY(view.favoriteDelegate()->isListHovered());
+        QCOMPARE(view.verticalScrollBar()->styleSheet(), QSS_SCROLLBAR_HOVER);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&view, &leave);
+        QVERIFY(!view.favoriteDelegate()->isListHovered());
+        QCOMPARE(view.verticalScrollBar()->styleSheet(), QSS_SCROLLBAR_IDLE);
     }
 
     void timeText_data()
