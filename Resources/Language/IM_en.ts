@@ -1687,6 +1687,56 @@
     </message>
 </context>
 <context>
+    <name>FavoriteListView</name>
+    <message>
+        <source>commonConatct</source>
+        <translation>Frequent contacts</translation>
+    </message>
+    <message>
+        <source>favoriteNoSupport</source>
+        <translation>This kind of favorite cannot be shown yet</translation>
+    </message>
+    <message>
+        <source>lgToday</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>networkLink</source>
+        <translation>Web link</translation>
+    </message>
+    <message>
+        <source>service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>topic</source>
+        <translation>Topic</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>Vote</translation>
+    </message>
+    <message>
+        <source>webmessage</source>
+        <translation>Web page</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteUrlDialog</name>
+    <message>
+        <source>favoriteUrlLoadFail</source>
+        <translation>The service message failed to load: it no longer exists, or check the network settings</translation>
+    </message>
+    <message>
+        <source>favoriteUrlLoading</source>
+        <translation>Loading the service message, please wait...</translation>
+    </message>
+</context>
+<context>
     <name>FileMsgBox</name>
     <message>
         <source>close</source>
@@ -3391,6 +3441,17 @@
     <message>
         <source>重试</source>
         <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>favoiteUrlDialog</name>
+    <message>
+        <source>服务消息加载中,请稍等...</source>
+        <translation>Loading the service message, please wait...</translation>
+    </message>
+    <message>
+        <source>服务消息加载失败，服务消息不存在或网络原因请检查网络设置</source>
+        <translation>The service message failed to load: it no longer exists, or check the network settings</translation>
     </message>
 </context>
 <context>

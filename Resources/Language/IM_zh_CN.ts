@@ -1687,6 +1687,56 @@
     </message>
 </context>
 <context>
+    <name>FavoriteListView</name>
+    <message>
+        <source>commonConatct</source>
+        <translation>常用联系人</translation>
+    </message>
+    <message>
+        <source>favoriteNoSupport</source>
+        <translation>暂不支持查看此类收藏</translation>
+    </message>
+    <message>
+        <source>lgToday</source>
+        <translation>今天</translation>
+    </message>
+    <message>
+        <source>networkLink</source>
+        <translation>网页链接</translation>
+    </message>
+    <message>
+        <source>service</source>
+        <translation>服务号</translation>
+    </message>
+    <message>
+        <source>topic</source>
+        <translation>话题</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>vote</source>
+        <translation>投票</translation>
+    </message>
+    <message>
+        <source>webmessage</source>
+        <translation>网页</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteUrlDialog</name>
+    <message>
+        <source>favoriteUrlLoadFail</source>
+        <translation>服务消息加载失败，服务消息不存在或网络原因请检查网络设置</translation>
+    </message>
+    <message>
+        <source>favoriteUrlLoading</source>
+        <translation>服务消息加载中,请稍等...</translation>
+    </message>
+</context>
+<context>
     <name>FileMsgBox</name>
     <message>
         <source>close</source>
@@ -3391,6 +3441,17 @@
     <message>
         <source>重试</source>
         <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>favoiteUrlDialog</name>
+    <message>
+        <source>服务消息加载中,请稍等...</source>
+        <translation>服务消息加载中,请稍等...</translation>
+    </message>
+    <message>
+        <source>服务消息加载失败，服务消息不存在或网络原因请检查网络设置</source>
+        <translation>服务消息加载失败，服务消息不存在或网络原因请检查网络设置</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QItemDelegate>
+
+class SysUIData;
+
+// Paints a favorites list row from its item data roles alone: a header with avatar,
+// source name and time, and a body chosen by the favorite kind and the display kind.
+class FavoriteDelegate : public QItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit FavoriteDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    void setListHovered(bool hovered);
+    bool isListHovered() const { return m_bListHovered; }
+
+private:
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     const SysUIData& skin, bool serviceRow) const;
+    void paintChatRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                      const SysUIData& skin) const;
+    void paintMomentsRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                         const SysUIData& skin) const;
+    void paintServiceRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                         const SysUIData& skin) const;
+    void paintPlainRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Wrapped content text (at most maximumLines, 0 for no limit) at pixel size 14.
+    void paintWrappedText(QPainter* painter, const QString& text, const QRect& box, int wrapWidth,
+                          int maximumLines, const QColor& colour) const;
+    void paintFileBox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                      const SysUIData& skin) const;
+
+    bool m_bListHovered = false;
+    QColor m_textColor{QStringLiteral("#666666")};
+    QColor m_timeColor{QStringLiteral("#999999")};
+    QColor m_backgroundColor{QStringLiteral("#ffffff")};
+};

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "favorite/ShareMediaDownload.h"
+#include "records/FavoriteData.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QListView>
+#include <QMap>
+#include <QString>
+
+class FavoriteDelegate;
+class HttpResponseData;
+class MessageData;
+class QStandardItem;
+class QStandardItemModel;
+
+// The user's favorites, fetched from the service page by page (all of them, or those that
+// match a search text), one row per favorite.
+class FavoriteListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    enum FavoriteRole {
+        FavoriteKindRole = 368,
+        DynamicTypeRole = 369,
+        LineCountRole = 370,
+        LayoutRole = 371,
+        AvatarRole = 372,
+        NameRole = 373,
+        TextRole = 374,
+        PictureRole = 375,
+        TimeRole = 376,
+        UrlRole = 377,
+        FavoriteCodeRole = 378,
+        ServiceCodeRole = 379,
+        NoForwardRole = 380
+    };
+
+    // Row sizes, scaled by the DPI factor when the first view is built.
+    static int ROW_WIDTH;
+    static int ROW_HEIGHT;
+    static int ROW_HEIGHT_TEXT;
+    static int ROW_HEIGHT_PICTURE;
+    static int ROW_HEIGHT_FILE;
+
+    explicit FavoriteListView(QWidget* parent = nullptr);
+    ~FavoriteListView() override;
+
+    // Rows of a screen of that height plus 5, at least 10.
+    static int pageCountForHeight(int availableHeight);
+
+    void initData();
+    void setType(int type) { m_type = type; }
+    int type() const { return m_type; }
+    int pageCount() const { return m_nPageCount; }
+    int pageFillCount() const { return m_nPageFillCount; }
+    int totalPage() const { return m_nTotalPage; }
+    int nextPage() const { return m_nCurentQuryPage; }
+    int pagingMode() const { return m_nSearchShow; }
+    qint64 pressedCode() const { return m_nPressedCode; }
+    QStandardItemModel* favoriteModel() const { return m_pFavoriteModel; }
+    FavoriteDelegate* favoriteDelegate() const { return m_pFavoriteDelegate; }
+    // The row of the code, or null.
+    QStandardItem* itemOf(qint64 favoriteCode) const { return m_mapItem.value(favoriteCode, nullptr); }
+    FavoriteData favoriteOf(qint64 favoriteCode) const { return m_mapFavorite.value(favoriteCode); }
+
+    static QString getTimeStr(qint64 createTime);
+    static QString getTimeStr(qint64 createTime, const QDateTime& now);
+    static QString convertShowText(QString text);
+    static int getTextLineCount(const QString& text);
+
+    void updateMessageDataPic(QString codeText, QString fileId, QString path);
+    void updateServiceIcon(QString strFavoriteCode, QString strPath);
+
+signals:
+    void signal_openFavoriteDiag(FavoriteData& favoriteData);
+    void signal_showSearchServerResult(const QList<FavoriteData>& list);
+    void signal_switchStackPage(int page);
+    void signal_downMessageDataPic(qint64 nFavoriteCode, QString& strFile, QString& strFileName);
+    void signal_syncDelInitPageItem(qint64 favoriteCode);
+
+public slots:
+    void slot_searchFavorite(const QString& strSearch);
+    void slot_deleteFavoriteResult(bool bSuccess, qint64 favoriteCode, int nStatusCode);
+    void slot_httpSearchedFavoriteList(bool bSucced, int nPageNumber, int nPageSize, int nTotalCount,
+                                       const QList<FavoriteData>& list, int nStatusCode);
+    void slot_showServerSearchedResult(const QList<FavoriteData>& list);
+    void slot_ScrollBarValueChang(int value);
+    void slot_updateServiceImage(bool bRes, qint64 favoriteCode, QString& strObjectId, QString& strPath);
+    void slot_downDynamicFirstPicDone(const HttpResponseData& repData);
+    void slot_downDynamicVedioImgFinished(bool bSuccess, QString strSessionId, QString strSequenceId,
+                                          MediaFileType eType, QString strFilePath, QString strFileId);
+    void slot_notifyDownloadServiceIconResult(QString strServiceCode, QString strIconPath);
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    static void initRowSizes();
+    void resetView();
+    void requestFavoriteList(int page, int pageSize, QString searchText);
+    void requestNextPage();
+
+    QStandardItem* newRow(const FavoriteData& favorite, const QString& kind, bool withText);
+    void appendRow(QStandardItem* item, qint64 favoriteCode, int height);
+    void addChatMessageItem(const FavoriteData& favorite);
+    void addServiceMessageItem(const FavoriteData& favorite);
+    void addServiceMixMessageItem(const FavoriteData& favorite);
+    void addDynamicMessageItem(const FavoriteData& favorite);
+    void addWebMessageItem(const FavoriteData& favorite);
+    void addInvalidItem(const FavoriteData& favorite);
+
+    QString personAvatar(qint64 favoriteCode, const QString& photoName) const;
+    QString chatPicture(qint64 favoriteCode, const MessageData& message, const QString& packetId);
+    QString servicePicture(qint64 favoriteCode, const QString& img);
+    bool findPictureKey(qint64 favoriteCode, const MessageData& message, QString& fileId);
+    bool isDynamicPicExist(QString name, QString& path);
+    void downDynamicFirstPic(QString name, bool thumbnail);
+    void downServicePic(qint64 favoriteCode, QString objectId);
+    void setPicture(qint64 favoriteCode, const QString& path);
+
+    QStandardItemModel* m_pFavoriteModel = nullptr;
+    FavoriteDelegate* m_pFavoriteDelegate = nullptr;
+    int m_nPageCount = 10;
+    int m_nPageFillCount = 9;
+    int m_nCurentQuryPage = 0;
+    int m_nTotalPage = 0;
+    int m_nSearchShow = 2;
+    int m_type = 0;
+    QString m_strSearch;
+    int m_nLastScrollMax = 0;
+    QList<qint64> m_listCode;
+    QMap<qint64, FavoriteData> m_mapFavorite;
+    QMap<qint64, QStandardItem*> m_mapItem;
+    QMap<qint64, QString> m_mapDownPic;
+    qint64 m_nPressedCode = 0;
+};
