@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -1300,7 +1299,8 @@ void CImageSelect::menu_clicked(QAction* act)
     if (act == addGroupAction) {
         addGroup(QObject::tr("default"));
     } else if (act == importAction) {
-        const QString zip = QFileDialog::getOpenFileName(nullptr, tr("open"), QDir::currentPath(), filter);
+        const QString zip =
+            EmoticonModal::chooseFiles(EmoticonModal::FileKind::Open, tr("open"), QDir::currentPath(), filter).value(0);
         activateWindow();
         showNormal();
         repaint();
@@ -1313,7 +1313,7 @@ void CImageSelect::menu_clicked(QAction* act)
         store->startJob(1);
     } else if (act == exportAction) {
         const QString name = (currentSetButton ? currentSetButton->text() : currentGroup) + QStringLiteral(".zip");
-        const QString zip = QFileDialog::getSaveFileName(nullptr, tr("saveas"), name, filter);
+        const QString zip = EmoticonModal::chooseFiles(EmoticonModal::FileKind::Save, tr("saveas"), name, filter).value(0);
         activateWindow();
         showNormal();
         repaint();
@@ -1334,8 +1334,8 @@ void CImageSelect::menu_clicked(QAction* act)
 QStringList CImageSelect::pickFiles()
 {
     const QString start = CUserConfig::getAddEmotionPath().replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList files = QFileDialog::getOpenFileNames(
-        nullptr, tr("selectpic"), start,
+    const QStringList files = EmoticonModal::chooseFiles(
+        EmoticonModal::FileKind::OpenMany, tr("selectpic"), start,
         tr("imageFile") + QStringLiteral("(*.png *.xpm *.jpg *.jpeg *.ico *.gif *.bmp)"));
     activateWindow();
     showNormal();
