@@ -469,7 +469,7 @@ void CImageSelect::initConnect()
                                cloudImageTable, promotionImageTable, addedEmotionPackageTable})
         connect(table, &CImageTable::signal_selectEmoticon, this, &CImageSelect::slot_selectEmoticon);
     CEmoticonManager* store = CEmoticonManager::instance();
-    connect(addButton, &QPushButton::clicked, this, &CImageSelect::AddEmotion);
+    connect(addButton, &CPushButtonIconEx::clicked, this, &CImageSelect::AddEmotion);
     connect(store, &CEmoticonManager::signal_delemo, this, &CImageSelect::slot_delemo);
     connect(store, &CEmoticonManager::signal_delAllEmo, this, &CImageSelect::slot_delAllEmotion);
     connect(store, &CEmoticonManager::signal_addemo, this, &CImageSelect::slot_AddEmot);
@@ -652,7 +652,7 @@ void CImageSelect::showCloudEmoticons(bool noList)
             else
                 it = map.erase(it);
         }
-        CGlobalData* context = CommonFun::getGlobalData();
+        CGlobalData* context = CGlobalData::instance();
         if (context && context->getCloudEmoticonFileList() != paths)
             context->setCloudEmoticons(context->getCloudEmoticonMap(), paths);
         store->storeCloudEmoticonMap(map);
@@ -798,7 +798,7 @@ void CImageSelect::initEmojiPacketButtons(const QList<EmojiPacketDetail>& packet
             bar->setValue(0);
         }
     }
-    if (CGlobalData* context = CommonFun::getGlobalData())
+    if (CGlobalData* context = CGlobalData::instance())
         context->mergeEmoticonDiagramMap(diagrams);
     showEmoGroupButtons(0, allGroups);
     updateEmotionMenuArrows();
@@ -905,7 +905,7 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
     }
     file.close();
     const QString packetId =
-        CommonFun::getGlobalData() ? CommonFun::getGlobalData()->findEmoticon(strShortCut) : QString();
+        CGlobalData::instance() ? CGlobalData::instance()->findEmoticon(strShortCut) : QString();
     if (!packetId.isEmpty()) {
         const EmojiPacketDetail packet = EmojiPlatform::instance()->getSavedEmojiPacketDetail(packetId);
         QString name;
@@ -1744,7 +1744,7 @@ void CImageSelect::slot_PromEmoLoadedFinish()
     delete promotionMovie;
     promotionMovie = nullptr;
     const QMap<QString, GIFEMOTICON> map =
-        CommonFun::getGlobalData() ? CommonFun::getGlobalData()->getPromotionEmoticonMap() : QMap<QString, GIFEMOTICON>();
+        CGlobalData::instance() ? CGlobalData::instance()->getPromotionEmoticonMap() : QMap<QString, GIFEMOTICON>();
     promotionImageTable->setEmoticonList(map.values());
     promotionImageTable->sortItems(false);
 }

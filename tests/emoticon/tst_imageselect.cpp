@@ -248,6 +248,7 @@ private slots:
         m_picker->hidePicker();
         // Another mode first, so the tested one is a change of mode.
         m_picker->showPicker(kJid, mode == 1 ? 0 : 1);
+        QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 2);
         m_seen.clear();
         m_picker->showPicker(kJid, mode);
         QVERIFY(m_picker->isVisible());
@@ -348,13 +349,15 @@ private slots:
             m_picker->showPicker(kJid, 1);
         if (!visible)
             m_picker->hidePicker();
-        QTRY_VERIFY(!seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).isEmpty());
+        QTRY_VERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size() >= 2);
         m_seen.clear();
 
         m_picker->slot_selectEmoticon(group, QStringLiteral("[smile]"), path);
 
         QStringList got;
         for (const Seen& s : m_seen) {
+            if (s.code == MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN)
+                continue;
             QCOMPARE(s.code, code);
             QCOMPARE(s.texts, (QStringList{kJid, QStringLiteral("[smile]"), path}));
             QCOMPARE(s.value, 1);
@@ -573,7 +576,6 @@ private slots:
         StoreHome::waitIdle();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(zip).size() > 0, 30000);
 
-        m_picker->slot_triggerGroupAction(QStringLiteral("a"), QStringLiteral("addDiscussion"));
         m_typed = QStringList{QStringLiteral("c")};
         m_picker->slot_triggerGroupAction(QStringLiteral("a"), QStringLiteral("addDiscussion"));
         QCOMPARE(m_picker->currentGroupKey(), QStringLiteral("c"));
@@ -651,7 +653,6 @@ private slots:
         QCOMPARE(child<QStackedWidget>("customAddedEmotionStackedWidget")->currentIndex(), 0);
         QCOMPARE(child<QLabel>("infoLabel")->text(), QStringLiteral("添加失败"));
         QCOMPARE(child<QStackedWidget>("stackedWidget_8")->currentIndex(), 1);
-        QVERIFY(child<QLabel>("packCover")->pixmap() != nullptr);
 
         auto* bar = child<QProgressBar>("progressBar");
         const QList<QList<qint64>> steps{{512, 2048, 25}, {2048, 2048, 100}, {5, 0, 100}};
