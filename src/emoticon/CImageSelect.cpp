@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QProgressBar>
@@ -899,11 +900,15 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
     }
     QFile file(strImageName);
     QString checked = strImageName;
-    if (!file.open(QIODevice::ReadOnly) || !CommonFun::checkImageFile(checked)) {
+    const bool opened = file.open(QIODevice::ReadOnly);
+    file.close();
+    // A picture under a wrong suffix is moved to its real one; one that still does not
+    // read as a picture is damaged.
+    const bool moved = opened && CommonFun::checkImageFile(checked);
+    if (!opened || (!moved && checked != strImageName) || !QImageReader(checked).canRead()) {
         showNotice(tr("cloudImgBeDeleted"));
         return;
     }
-    file.close();
     const QString packetId =
         CGlobalData::instance() ? CGlobalData::instance()->findEmoticon(strShortCut) : QString();
     if (!packetId.isEmpty()) {

@@ -20,8 +20,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -79,6 +81,18 @@ private:
     QList<Seen>* m_seen;
 };
 
+// Keeps the window system's activation changes from hiding the picker in the middle of a
+// test; the test that checks auto-hide lets them through.
+class DeactivationGate : public QObject
+{
+public:
+    bool open = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return !open && event->type() == QEvent::WindowDeactivate;
+    }
+};
+
 QList<GIFEMOTICON> records(const QString& folder, int count)
 {
     QList<GIFEMOTICON> list;
@@ -114,6 +128,7 @@ class TestImageSelect : public QObject
     QStringList m_typed;        // names the input dialog gets, in turn; then it is cancelled
     QStringList m_files;        // what the next file dialog answers
     CImageSelect* m_picker = nullptr;
+    DeactivationGate m_gate;
 
     CEmoticonManager* store() { return CEmoticonManager::instance(); }
     template <typename T> T* child(const char* name) { return m_picker->findChild<T*>(QLatin1String(name)); }
@@ -186,8 +201,10 @@ private slots:
             if (!dialog)
                 return 0;
             auto* content = dialog->findChild<QLabel*>(QStringLiteral("m_labContent"));
+            auto* title = dialog->findChild<QLabel*>(QStringLiteral("titleLabel"));
             const QString text = content ? content->text() : QString();
-            if (text == QLatin1String("groupNameColon")) {
+            const QString heading = title ? title->text() : QString();
+            if (heading == QLatin1String("newgroup") || heading == QLatin1String("changeGroupName")) {
                 if (m_typed.isEmpty())
                     return 0;
                 dialog->editText = m_typed.takeFirst();
@@ -203,6 +220,7 @@ private slots:
         });
         m_picker = CImageSelect::instance();
         QCOMPARE(CImageSelect::instance(), m_picker);
+        m_picker->installEventFilter(&m_gate);
     }
 
     void cleanupTestCase()
@@ -220,6 +238,7 @@ private slots:
 
     void init()
     {
+        QCoreApplication::sendPostedEvents();
         m_seen.clear();
         m_tips.clear();
         m_typed.clear();
@@ -255,10 +274,10 @@ private slots:
         QCOMPARE(m_picker->currentButton(), child<QAbstractButton>("btnDefault"));
         QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
         for (const char* name : {"Set_Emo", "btnDefine", "btnCloud"})
-            QVERIFY2(child<QWidget>(name)->isVisibleTo(m_picker) == full, name);
-        QCOMPARE(m_picker->setBar().first()->isVisibleTo(m_picker), full);
-        QCOMPARE(child<QWidget>("btnTvEmoji")->isVisibleTo(m_picker), tvEmoji);
-        QVERIFY(!child<QWidget>("btnPromotion")->isVisibleTo(m_picker));
+            QVERIFY2(child<QWidget>(name)->isHidden() != full, name);
+        QCOMPARE(m_picker->setBar().first()->isHidden(), !full);
+        QCOMPARE(child<QWidget>("btnTvEmoji")->isHidden(), !tvEmoji);
+        QVERIFY(child<QWidget>("btnPromotion")->isHidden());
         QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 2);
         QVERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).first().flag);
 
@@ -285,6 +304,8 @@ private slots:
         QVERIFY(m_picker->isVisible());
         QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 4);
         m_seen.clear();
+        m_gate.open = true;
+        const auto close = qScopeGuard([this] { m_gate.open = false; });
         QEvent deactivate(QEvent::WindowDeactivate);
         QCoreApplication::sendEvent(m_picker, &deactivate);
         QTRY_VERIFY_WITH_TIMEOUT(!m_picker->isVisible(), 5000);
@@ -605,6 +626,7 @@ private slots:
         QFETCH(QStringList, expected);
         delete m_picker;
         m_picker = CImageSelect::instance();
+        m_picker->installEventFilter(&m_gate);
         QMap<QString, GIFEMOTICON> local;
         for (const char* id : {"r1", "r2"}) {
             GIFEMOTICON record;
@@ -697,6 +719,68 @@ private slots:
         QCOMPARE(m_picker->setBar().size(), 6 + packets);
         QCOMPARE(child<QWidget>("btnNext")->isVisibleTo(m_picker), arrows);
         QCOMPARE(child<QWidget>("btnPrevious")->isVisibleTo(m_picker), arrows);
+    }
+
+    // For a person's eye, under Xvfb:
+    //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_imageselect shots
+    void shots()
+    {
+        const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&chinese);
+            QDir::setCurrent(previous);
+        });
+        QMap<QString, QList<GIFEMOTICON>> groups = m_home->context().getEmoticonGroupMap();
+        QList<GIFEMOTICON> set;
+        for (int n = 1; n <= 30; ++n) {
+            GIFEMOTICON record;
+            record.strImagePath = writePicture(m_home->pictures() + QStringLiteral("/set"), n * 9);
+            record.strShortCut = QStringLiteral("[%1]").arg(n);
+            set << record;
+        }
+        groups.insert(QObject::tr("pellowemotion"), set);
+        m_home->context().setEmoticonGroupMap(groups);
+        delete m_picker;
+        m_picker = CImageSelect::instance();
+        m_picker->installEventFilter(&m_gate);
+        setUserGroups({QStringLiteral("常用"), QStringLiteral("工作"), QStringLiteral("收藏的表情")});
+        m_picker->showPicker(kJid, 1);
+        m_picker->showPicker(kJid, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(m_picker));
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-default")));
+
+        groups.insert(QStringLiteral("工作"), set.mid(0, 14));
+        m_home->context().setEmoticonGroupMap(groups);
+        m_picker->slot_loadedDefineEmo();
+        m_picker->groupBarButtons().value(QStringLiteral("工作"))->click();
+        child<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
+        child<QAbstractButton>("btnDefine")->setChecked(true);
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-custom")));
+
+        QMap<QString, GIFEMOTICON> cloud;
+        for (int n = 0; n < 9; ++n) {
+            GIFEMOTICON record = set.at(n);
+            record.strRequestId = QStringLiteral("r%1").arg(n);
+            record.strTime = QString::number(100 + n);
+            cloud.insert(record.strRequestId, record);
+        }
+        store()->storeCloudEmoticonMap(cloud);
+        m_picker->slot_loadedLocalCloudEmotion();
+        m_picker->slot_getCloudEmotionListFinished(false, 1, {}, QString());
+        child<QAbstractButton>("btnCloud")->click();
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-cloud")));
+
+        EmojiPacketDetail packet;
+        packet.packetId = QStringLiteral("pk9");
+        m_picker->slot_GetSelfEmojiPacket(0, {packet});
+        m_picker->packetBarButtons().value(QStringLiteral("pk9"))->click();
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-packet")));
+        StoreHome::waitIdle();
     }
 };
 
