@@ -1153,6 +1153,8 @@ void CImageSelect::showEmoGroupButtons(int first, const QStringList& groups)
     for (int i = first; i < groups.size(); ++i) {
         const QString name = groups.at(i);
         auto* button = new CPushBttonWithMenu(this);
+        // Unchecked, only the text shows: the bar's background stays behind it.
+        button->setFlat(true);
         button->setStyleSheet(style);
         QFont font = button->font();
         font.setWeight(DpiScale::scaleValue(12));
