@@ -3,6 +3,7 @@
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
 #include "common/CGlobalData.h"
+#include "common/CLogManger.h"
 #include "common/CUserConfig.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
@@ -34,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -62,6 +64,11 @@ enum Page {
 
 const char* const kLoadingMovie = "/Resources/images/SearchFriend/kvim_Loading.gif";
 const char* const kPacketDefault = "Resources/images/icon/promotiondefault.png";
+
+void trace(const QString& text)
+{
+    CLogManger::instance()->writeLog(2, QStringLiteral("Emoticon\\imageselect"), text);
+}
 
 QString glyph(ushort code)
 {
@@ -569,6 +576,9 @@ void CImageSelect::setIndex()
 
 void CImageSelect::showEmoticonByGroup(const QString& group)
 {
+    trace(QStringLiteral("entry fun CImageSelect::showEmoticonByGroup(),group=") + group);
+    const auto exitLine = qScopeGuard(
+        [&group] { trace(QStringLiteral("exit fun CImageSelect::showEmoticonByGroup(),group=") + group); });
     shownCustomGroup = group;
     if (!customLoaded) {
         loadBtn->show();
@@ -878,8 +888,10 @@ void CImageSelect::showNotice(const QString& text)
 
 void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QString strImageName)
 {
+    trace(QStringLiteral("entry fun CImageSelect::slot_selectEmoticon()"));
     if (!isVisible()) {
         hidePicker();
+        trace(QStringLiteral("exit fun CImageSelect::slot_selectEmoticon()"));
         return;
     }
     static const char* const kSets[] = {"pellowemotion",   "classicemotion",    "smalltarnemotion", "dragonballemotion",
@@ -888,6 +900,7 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
         if (strGroup == builtIn(key)) {
             MainEventProcess::sendSelectedEmoticon(jid, strShortCut, strImageName, mode);
             hidePicker();
+            trace(QStringLiteral("exit fun CImageSelect::slot_selectEmoticon()"));
             return;
         }
     }
@@ -930,6 +943,7 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
     }
     MainEventProcess::sendSelectedEmoticonToChat(jid, strShortCut, checked, mode);
     hidePicker();
+    trace(QStringLiteral("exit fun CImageSelect::slot_selectEmoticon()"));
 }
 
 // ---- tabs ----
@@ -1537,8 +1551,11 @@ void CImageSelect::slot_delEmoGroup(int iDelType, QString strDelGroupName, QStri
 
 void CImageSelect::slot_AddEmot(QString strJid, QString strGroup, QList<GIFEMOTICON> emoList, int nGrpEmoSize)
 {
-    if (strJid != jid)
+    trace(QStringLiteral("entry fun CImageSelect::AddEmot() strJid=") + strJid + QStringLiteral(" strGroup=") + strGroup);
+    if (strJid != jid) {
+        trace(QStringLiteral("CImageSelect::slot_AddEmot,直接返回,strJid != m_strJid"));
         return;
+    }
     if (!customLoaded || currentGroup.isEmpty() || currentGroup != strGroup || emoList.isEmpty())
         return;
     if (allLoaded && nGrpEmoSize > windowEnd)
@@ -1555,6 +1572,7 @@ void CImageSelect::slot_AddEmot(QString strJid, QString strGroup, QList<GIFEMOTI
             ++windowEnd;
         }
     }
+    trace(QStringLiteral("exit fun CImageSelect::AddEmot(QString emopath),strGroup=") + strGroup);
 }
 
 void CImageSelect::slot_delemo(QString strJid)
@@ -1660,6 +1678,8 @@ void CImageSelect::slot_GetSelfEmojiPacket(int iCode, QList<EmojiPacketDetail> e
 
 void CImageSelect::showAddedEmotionPackage(const QString& packetId)
 {
+    trace(QStringLiteral("entry fun CImageSelect::showAddedEmotionPackage(),package=") + packetId);
+    const auto exitLine = qScopeGuard([] { trace(QStringLiteral("exit fun CImageSelect::showAddedEmotionPackage()")); });
     stackedWidget->setCurrentIndex(PacketPage);
     const EmojiPacketDetail detail = EmojiPlatform::instance()->getSavedEmojiPacketDetail(packetId);
     if (detail.downloadStatus == 1) {
