@@ -978,6 +978,41 @@ void CImageSelect::slot_defaultEmotion()
     }
 }
 
+void CImageSelect::slot_classicEmotion()
+{
+    disableEmoticonActions();
+    stackedWidget->setCurrentIndex(ClassicPage);
+    fillSetOnce(builtIn("classicemotion"), classicTable, classicLoaded);
+}
+
+void CImageSelect::slot_dragonBallEmotion()
+{
+    disableEmoticonActions();
+    stackedWidget->setCurrentIndex(ClassicPage);
+    fillSetOnce(builtIn("dragonballemotion"), classicTable, dragonBallLoaded);
+}
+
+void CImageSelect::slot_TarnEmotion()
+{
+    disableEmoticonActions();
+    stackedWidget->setCurrentIndex(TarnPage);
+    fillSetOnce(builtIn("smalltarnemotion"), tarnTable, tarnLoaded);
+}
+
+void CImageSelect::slot_MwtrEmotion()
+{
+    disableEmoticonActions();
+    stackedWidget->setCurrentIndex(TarnPage);
+    fillSetOnce(builtIn("mowtremotion"), tarnTable, tarnLoaded);
+}
+
+void CImageSelect::slot_TnArriveEmotion()
+{
+    disableEmoticonActions();
+    stackedWidget->setCurrentIndex(TnArrivePage);
+    fillSetOnce(builtIn("tarnarriveemotion"), tnArriveTable, tnArriveLoaded);
+}
+
 void CImageSelect::slot_TvEmojiEmotion()
 {
     disableEmoticonActions();
@@ -1026,6 +1061,12 @@ void CImageSelect::slot_groupBtnClicked()
     } else if (sender == btnDefault) {
         currentGroup = builtIn("pellowemotion");
         slot_defaultEmotion();
+    } else if (sender == btnClassic) {
+        currentGroup = builtIn("dragonballemotion");
+        slot_dragonBallEmotion();
+    } else if (sender == btnMwtr) {
+        currentGroup = builtIn("mowtremotion");
+        slot_MwtrEmotion();
     } else if (sender == btnCloud) {
         currentGroup = builtIn("cloudImg");
         setGlyph(btnCloud, 0xF630);

@@ -92,6 +92,11 @@ public slots:
     void im_export_menu();
     void setIndex();
     void slot_defaultEmotion();
+    void slot_classicEmotion();
+    void slot_dragonBallEmotion();
+    void slot_TarnEmotion();
+    void slot_MwtrEmotion();
+    void slot_TnArriveEmotion();
     void slot_TvEmojiEmotion();
     void slot_tableViewValueChang(int nValue);
     void slot_AddEmoTips(QString stJid, QString strTitle, QString strTips);
@@ -224,6 +229,10 @@ private:
     QMap<QString, int> groupButtonWidths;
     int groupRowWidth = 0;
     QAbstractButton* currentSetButton = nullptr;
+    bool classicLoaded = false;
+    bool dragonBallLoaded = false;
+    bool tarnLoaded = false;
+    bool tnArriveLoaded = false;
     bool tvEmojiLoaded = false;
     bool customRequested = false;
     DeleteEmoGroupWidget* deleteGroupDialog = nullptr;
