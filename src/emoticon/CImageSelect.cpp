@@ -978,46 +978,41 @@ void CImageSelect::slot_defaultEmotion()
     }
 }
 
-void CImageSelect::slot_classicEmotion()
+void CImageSelect::showSet(int page, const char* key, CImageTable* table, bool& loaded)
 {
     disableEmoticonActions();
-    stackedWidget->setCurrentIndex(ClassicPage);
-    fillSetOnce(builtIn("classicemotion"), classicTable, classicLoaded);
+    stackedWidget->setCurrentIndex(page);
+    fillSetOnce(builtIn(key), table, loaded);
+}
+
+void CImageSelect::slot_classicEmotion()
+{
+    showSet(ClassicPage, "classicemotion", classicTable, classicLoaded);
 }
 
 void CImageSelect::slot_dragonBallEmotion()
 {
-    disableEmoticonActions();
-    stackedWidget->setCurrentIndex(ClassicPage);
-    fillSetOnce(builtIn("dragonballemotion"), classicTable, dragonBallLoaded);
+    showSet(ClassicPage, "dragonballemotion", classicTable, dragonBallLoaded);
 }
 
 void CImageSelect::slot_TarnEmotion()
 {
-    disableEmoticonActions();
-    stackedWidget->setCurrentIndex(TarnPage);
-    fillSetOnce(builtIn("smalltarnemotion"), tarnTable, tarnLoaded);
+    showSet(TarnPage, "smalltarnemotion", tarnTable, tarnLoaded);
 }
 
 void CImageSelect::slot_MwtrEmotion()
 {
-    disableEmoticonActions();
-    stackedWidget->setCurrentIndex(TarnPage);
-    fillSetOnce(builtIn("mowtremotion"), tarnTable, tarnLoaded);
+    showSet(TarnPage, "mowtremotion", tarnTable, tarnLoaded);
 }
 
 void CImageSelect::slot_TnArriveEmotion()
 {
-    disableEmoticonActions();
-    stackedWidget->setCurrentIndex(TnArrivePage);
-    fillSetOnce(builtIn("tarnarriveemotion"), tnArriveTable, tnArriveLoaded);
+    showSet(TnArrivePage, "tarnarriveemotion", tnArriveTable, tnArriveLoaded);
 }
 
 void CImageSelect::slot_TvEmojiEmotion()
 {
-    disableEmoticonActions();
-    stackedWidget->setCurrentIndex(TvEmojiPage);
-    fillSetOnce(builtIn("tvemojiemotion"), tavikEmojiTable, tvEmojiLoaded);
+    showSet(TvEmojiPage, "tvemojiemotion", tavikEmojiTable, tvEmojiLoaded);
 }
 
 void CImageSelect::slot_groupBtnClicked()

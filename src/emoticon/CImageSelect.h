@@ -143,6 +143,7 @@ private:
     void initGroupButtons();
     void initGroupButtonMenu(CPushBttonWithMenu* button);
     void setDefaultEmoticonData();
+    void showSet(int page, const char* key, CImageTable* table, bool& loaded);
     void fillSetOnce(const QString& key, CImageTable* table, bool& loaded);
     void showEmoticonByGroup(const QString& group);
     void disableEmoticonActions();
