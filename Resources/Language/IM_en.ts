@@ -384,18 +384,6 @@
         <translation>This group is full (500 emoticons)</translation>
     </message>
     <message>
-        <source>groupNameColon</source>
-        <translation>Group name:</translation>
-    </message>
-    <message>
-        <source>groupNameExisted</source>
-        <translation>This group name already exists</translation>
-    </message>
-    <message>
-        <source>groupNameNoNull</source>
-        <translation>The group name cannot be empty</translation>
-    </message>
-    <message>
         <source>newgroup</source>
         <translation>New group</translation>
     </message>
@@ -578,6 +566,109 @@
     <message>
         <source>cloudImgAddFail</source>
         <translation>Failed to add the cloud emoticon</translation>
+    </message>
+</context>
+<context>
+    <name>CImageSelect</name>
+    <message>
+        <source>addDiscussion</source>
+        <translation>New group</translation>
+    </message>
+    <message>
+        <source>addEmoFail</source>
+        <translation>Emoticons are being processed; the group cannot be deleted now</translation>
+    </message>
+    <message>
+        <source>addemotion</source>
+        <translation>Add emojis</translation>
+    </message>
+    <message>
+        <source>changeGroupName</source>
+        <translation>Rename group</translation>
+    </message>
+    <message>
+        <source>clickSaveFirstExpress</source>
+        <translation>Add your first emoticon</translation>
+    </message>
+    <message>
+        <source>cloudImgBeDeleted</source>
+        <translation>This emoticon has been deleted or is damaged</translation>
+    </message>
+    <message>
+        <source>dealEmoWait</source>
+        <translation>Emoticons are being processed, please wait</translation>
+    </message>
+    <message>
+        <source>delGroup</source>
+        <translation>Delete group</translation>
+    </message>
+    <message>
+        <source>emoLoadWait</source>
+        <translation>Loading emoticons, please wait...</translation>
+    </message>
+    <message>
+        <source>exportExpressFail</source>
+        <translation>Failed to export the emoticon pack</translation>
+    </message>
+    <message>
+        <source>exportExpressPacket</source>
+        <translation>Export emoticon pack</translation>
+    </message>
+    <message>
+        <source>expressPacket</source>
+        <translation>Emoticon pack</translation>
+    </message>
+    <message>
+        <source>imageFile</source>
+        <translation>Image files</translation>
+    </message>
+    <message>
+        <source>inportExpressPacket</source>
+        <translation>Import emoticon pack</translation>
+    </message>
+    <message>
+        <source>moveBackGroup</source>
+        <translation>Move back</translation>
+    </message>
+    <message>
+        <source>moveFrontGroup</source>
+        <translation>Move forward</translation>
+    </message>
+    <message>
+        <source>newgroup</source>
+        <translation>New group</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>renameGroup</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>selectpic</source>
+        <translation>Choose a picture</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>topPostion</source>
+        <translation>Move to top</translation>
+    </message>
+    <message>
+        <source>yourImIsOffline</source>
+        <translation>You are offline; try again when connected</translation>
     </message>
 </context>
 <context>
@@ -1240,6 +1331,25 @@
     <message>
         <source>该投票已删除</source>
         <translation>This vote has been deleted</translation>
+    </message>
+</context>
+<context>
+    <name>EmoticonGroupName</name>
+    <message>
+        <source>groupNameColon</source>
+        <translation>Group name:</translation>
+    </message>
+    <message>
+        <source>groupNameExisted</source>
+        <translation>This group name already exists</translation>
+    </message>
+    <message>
+        <source>groupNameNoNull</source>
+        <translation>The group name cannot be empty</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>

@@ -384,18 +384,6 @@
         <translation>该分组表情已达上限(500个)</translation>
     </message>
     <message>
-        <source>groupNameColon</source>
-        <translation>分组名称：</translation>
-    </message>
-    <message>
-        <source>groupNameExisted</source>
-        <translation>该分组名称已存在</translation>
-    </message>
-    <message>
-        <source>groupNameNoNull</source>
-        <translation>分组名称不能为空</translation>
-    </message>
-    <message>
         <source>newgroup</source>
         <translation>新建分组</translation>
     </message>
@@ -578,6 +566,109 @@
     <message>
         <source>cloudImgAddFail</source>
         <translation>添加云表情失败</translation>
+    </message>
+</context>
+<context>
+    <name>CImageSelect</name>
+    <message>
+        <source>addDiscussion</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
+        <source>addEmoFail</source>
+        <translation>正在处理表情，暂时不能删除分组</translation>
+    </message>
+    <message>
+        <source>addemotion</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>changeGroupName</source>
+        <translation>修改分组名称</translation>
+    </message>
+    <message>
+        <source>clickSaveFirstExpress</source>
+        <translation>点击添加第一个表情</translation>
+    </message>
+    <message>
+        <source>cloudImgBeDeleted</source>
+        <translation>该表情已被删除或已损坏</translation>
+    </message>
+    <message>
+        <source>dealEmoWait</source>
+        <translation>正在处理表情，请稍候</translation>
+    </message>
+    <message>
+        <source>delGroup</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <source>emoLoadWait</source>
+        <translation>正在加载表情，请稍候...</translation>
+    </message>
+    <message>
+        <source>exportExpressFail</source>
+        <translation>导出表情包失败</translation>
+    </message>
+    <message>
+        <source>exportExpressPacket</source>
+        <translation>导出表情包</translation>
+    </message>
+    <message>
+        <source>expressPacket</source>
+        <translation>表情包</translation>
+    </message>
+    <message>
+        <source>imageFile</source>
+        <translation>图片文件</translation>
+    </message>
+    <message>
+        <source>inportExpressPacket</source>
+        <translation>导入表情包</translation>
+    </message>
+    <message>
+        <source>moveBackGroup</source>
+        <translation>后移</translation>
+    </message>
+    <message>
+        <source>moveFrontGroup</source>
+        <translation>前移</translation>
+    </message>
+    <message>
+        <source>newgroup</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>renameGroup</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>selectpic</source>
+        <translation>选择图片</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>topPostion</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>yourImIsOffline</source>
+        <translation>您已离线，请联网后再试</translation>
     </message>
 </context>
 <context>
@@ -1240,6 +1331,25 @@
     <message>
         <source>该投票已删除</source>
         <translation>该投票已删除</translation>
+    </message>
+</context>
+<context>
+    <name>EmoticonGroupName</name>
+    <message>
+        <source>groupNameColon</source>
+        <translation>分组名称：</translation>
+    </message>
+    <message>
+        <source>groupNameExisted</source>
+        <translation>该分组名称已存在</translation>
+    </message>
+    <message>
+        <source>groupNameNoNull</source>
+        <translation>分组名称不能为空</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>

@@ -44,14 +44,6 @@ PushButtonEx* captionButton(QWidget* parent, const char* name, const QString& te
     return button;
 }
 
-// A tip with a close and an OK button.
-void showNameTip(const QString& title, const QString& text)
-{
-    BaseDialogEx tip(nullptr, title, text, BaseDialogEx::DIALOG_PROMPT,
-                     BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK, 0);
-    EmoticonModal::exec(&tip);
-}
-
 } // namespace
 
 AddEmoSelectWidget::AddEmoSelectWidget(QWidget* parent)
@@ -203,19 +195,7 @@ void AddEmoSelectWidget::slot_addEmoToGroup()
 
 QString AddEmoSelectWidget::askGroupName()
 {
-    BaseDialogEx input(nullptr, tr("newgroup"), tr("groupNameColon"), BaseDialogEx::DIALOG_EDIT,
-                       BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK | BaseDialogEx::BUTTON_CANCEL, 0);
-    input.setEditMaxLength(10, false);
-    while (EmoticonModal::exec(&input) == 1) {
-        const QString name = EmoticonGroupName::clean(input.editText);
-        if (name.isEmpty())
-            showNameTip(tr("tip"), tr("groupNameNoNull"));
-        else if (EmoticonGroupName::isTaken(name, m_groupNames))
-            showNameTip(tr("tip"), tr("groupNameExisted"));
-        else
-            return name;
-    }
-    return QString();
+    return EmoticonGroupName::ask(tr("newgroup"), QString(), m_groupNames);
 }
 
 void AddEmoSelectWidget::slot_AddGroup()

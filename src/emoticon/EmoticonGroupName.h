@@ -14,4 +14,9 @@ QString clean(const QString& typed);
 // (built-in sets, cloud, promotion), translated: it would resolve to another list file.
 bool isTaken(const QString& name, const QStringList& entries);
 
+// Asks for a name (at most 10 characters) until a free one is typed or the dialog is
+// cancelled; refusals are told in a tip. preset starts the edit, all selected. Empty when
+// cancelled.
+QString ask(const QString& title, const QString& preset, const QStringList& entries);
+
 } // namespace EmoticonGroupName

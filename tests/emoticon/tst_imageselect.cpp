@@ -1,0 +1,788 @@
+#include "../appcore/TestPluginFolder.h"
+#include "EmoticonFixtures.h"
+#include "StoreHome.h"
+#include "WindowShots.h"
+
+#include "appcore/MainEventProcess.h"
+#include "appcore/PluginInterface.h"
+#include "appcore/PluginManager.h"
+#include "common/BaseEvent.h"
+#include "common/ModuleIds.h"
+#include "ctrls/BaseDialogEx.h"
+#include "ctrls/CIconButtonEx.h"
+#include "ctrls/CPushBttonWithMenu.h"
+#include "emoticon/CEmoticonManager.h"
+#include "emoticon/CImageSelect.h"
+#include "emoticon/CImageTable.h"
+#include "emoticon/EmoticonModal.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+using namespace EmoticonFixtures;
+
+namespace {
+
+const QString kUser = QStringLiteral("u7001");
+const QString kJid = QStringLiteral("peer@host");
+
+struct Seen
+{
+    QString plugin;
+    int code = 0;
+    QStringList texts;
+    bool flag = false;
+    int value = -1;
+};
+
+// Reads the picker's events where the chat plugins receive them.
+class Tap : public QObject
+{
+public:
+    Tap(const QString& name, QList<Seen>* seen)
+        : m_name(name)
+        , m_seen(seen)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        auto* bus = event->type() == BaseEvent::EventType ? dynamic_cast<BaseEvent*>(event) : nullptr;
+        if (!bus)
+            return false;
+        Seen seen{m_name, bus->code, {}, false, -1};
+        QByteArray payload = bus->payload;
+        QDataStream in(&payload, QIODevice::ReadOnly);
+        if (bus->code == MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN) {
+            in >> seen.flag >> seen.value;
+        } else if (bus->code == MainEventProcess::EVT_EMOTICON_SELECTED
+                   || bus->code == MainEventProcess::EVT_EMOTICON_SELECTED_2) {
+            QString a, b, c;
+            in >> a >> b >> c >> seen.value;
+            seen.texts = QStringList{a, b, c};
+        } else {
+            return false;
+        }
+        m_seen->append(seen);
+        return false;
+    }
+
+private:
+    QString m_name;
+    QList<Seen>* m_seen;
+};
+
+// Keeps the window system's activation changes from hiding the picker in the middle of a
+// test; the test that checks auto-hide lets them through.
+class DeactivationGate : public QObject
+{
+public:
+    bool open = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return !open && event->type() == QEvent::WindowDeactivate;
+    }
+};
+
+QList<GIFEMOTICON> records(const QString& folder, int count)
+{
+    QList<GIFEMOTICON> list;
+    for (int n = 0; n < count; ++n) {
+        GIFEMOTICON record;
+        record.strImagePath = folder + QStringLiteral("/e%1.png").arg(n);
+        list << record;
+    }
+    return list;
+}
+
+QAction* menuEntry(QWidget* button, const QString& text)
+{
+    for (QAction* action : button->findChildren<QAction*>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// The emoticon picker on the real store in a temporary home; chat plugins record what it
+// sends, and the test answers its dialogs.
+class TestImageSelect : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreHome> m_home;
+    std::unique_ptr<TestPluginFolder> m_plugins;
+    QList<std::shared_ptr<Tap>> m_taps;
+    QList<Seen> m_seen;
+    QStringList m_tips;         // texts of tips and notices, in order
+    QStringList m_typed;        // names the input dialog gets, in turn; then it is cancelled
+    QStringList m_files;        // what the next file dialog answers
+    CImageSelect* m_picker = nullptr;
+    DeactivationGate m_gate;
+
+    CEmoticonManager* store() { return CEmoticonManager::instance(); }
+    template <typename T> T* child(const char* name) { return m_picker->findChild<T*>(QLatin1String(name)); }
+    CImageTable* defineTable() { return child<CImageTable>("defineTable"); }
+    int defineRows() { return defineTable()->model()->rowCount(); }
+
+    QList<Seen> seenOf(int code) const
+    {
+        QList<Seen> out;
+        for (const Seen& s : m_seen)
+            if (s.code == code)
+                out << s;
+        return out;
+    }
+
+    // The picker showing the user's group g1 of count emoticons.
+    void showGroup(int count)
+    {
+        m_home->setGroupSize(QStringLiteral("g1"), 0);
+        QMap<QString, QList<GIFEMOTICON>> groups = m_home->context().getEmoticonGroupMap();
+        groups.insert(QStringLiteral("g1"), records(m_home->pictures(), count));
+        m_home->context().setEmoticonGroupMap(groups);
+        m_picker->slot_loadedDefineEmo();
+        m_picker->refreshGroups();
+        QAbstractButton* button = m_picker->groupBarButtons().value(QStringLiteral("g1"));
+        QVERIFY(button);
+        if (m_picker->currentGroupKey() == QLatin1String("g1"))
+            m_picker->groupBarButtons().value(QObject::tr("default"))->click();
+        button->click();
+        QCOMPARE(m_picker->currentGroupKey(), QStringLiteral("g1"));
+    }
+
+    void scrollToBottom() { m_picker->slot_tableViewValueChang(defineTable()->verticalScrollBar()->maximum()); }
+
+    void setUserGroups(const QStringList& names)
+    {
+        for (const QString& name : store()->userGroups())
+            store()->deleteGroup(name);
+        StoreHome::waitIdle();
+        for (const QString& name : names)
+            store()->addGroup(name);
+        store()->setGroupOrder(names);
+        StoreHome::waitIdle();
+        m_picker->refreshGroups();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = std::make_unique<StoreHome>(kUser);
+        QVERIFY(m_home->isValid());
+        m_plugins = std::make_unique<TestPluginFolder>();
+        const QStringList names{"BrelinView", "Caldune", "Wendrix", "Lorvick"};
+        for (const QString& name : names)
+            QVERIFY(m_plugins->add(name));
+        PluginManager::getInstance()->setPluginFolder(m_plugins->path());
+        PluginManager::getInstance()->loadPlugin();
+        const QList<const char*> ids{PLUGIN_ID_BRELINVIEW, PLUGIN_ID_CALDUNE, PLUGIN_ID_WENDRIX, PLUGIN_ID_LORVICK};
+        for (int n = 0; n < ids.size(); ++n) {
+            if (!PluginManager::getInstance()->getPlugin(QLatin1String(ids[n])))
+                PluginManager::getInstance()->loadPluginDllInst(names[n] + QStringLiteral(".dll"));
+            PluginInterface* plugin = PluginManager::getInstance()->getPlugin(QLatin1String(ids[n]));
+            QVERIFY2(plugin, ids[n]);
+            m_taps << std::make_shared<Tap>(names[n], &m_seen);
+            plugin->eventReceiver()->installEventFilter(m_taps.last().get());
+        }
+        CEmoticonManager::setTipHook([this](const QString&, const QString& text) { m_tips << text; });
+        EmoticonModal::setHook([this](QWidget* window) {
+            auto* dialog = qobject_cast<BaseDialogEx*>(window);
+            if (!dialog)
+                return 0;
+            auto* content = dialog->findChild<QLabel*>(QStringLiteral("m_labContent"));
+            auto* title = dialog->findChild<QLabel*>(QStringLiteral("titleLabel"));
+            const QString text = content ? content->text() : QString();
+            const QString heading = title ? title->text() : QString();
+            if (heading == QLatin1String("newgroup") || heading == QLatin1String("changeGroupName")) {
+                if (m_typed.isEmpty())
+                    return 0;
+                dialog->editText = m_typed.takeFirst();
+                return 1;
+            }
+            m_tips << text;
+            return 1;
+        });
+        EmoticonModal::setFileHook([this](EmoticonModal::FileKind, const QString&) {
+            const QStringList files = m_files;
+            m_files.clear();
+            return files;
+        });
+        m_picker = CImageSelect::instance();
+        QCOMPARE(CImageSelect::instance(), m_picker);
+        m_picker->installEventFilter(&m_gate);
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_picker;
+        StoreHome::waitIdle();
+        EmoticonModal::setHook({});
+        EmoticonModal::setFileHook({});
+        CEmoticonManager::setTipHook({});
+        PluginManager::getInstance()->unloadAllPlugins();
+        PluginManager::getInstance()->setPluginFolder(QString());
+        m_plugins.reset();
+        m_home.reset();
+    }
+
+    void init()
+    {
+        QCoreApplication::sendPostedEvents();
+        m_seen.clear();
+        m_tips.clear();
+        m_typed.clear();
+        m_files.clear();
+        m_home->context().setConnected(true);
+    }
+
+    // ---- opening ----
+
+    void opening_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("tvEmoji");
+        QTest::newRow("0") << 0 << true << true;
+        QTest::newRow("1") << 1 << true << true;
+        QTest::newRow("2") << 2 << false << true;
+        QTest::newRow("3") << 3 << false << true;
+        QTest::newRow("4") << 4 << false << false;
+    }
+    void opening()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, full);
+        QFETCH(bool, tvEmoji);
+        m_picker->hidePicker();
+        // Another mode first, so the tested one is a change of mode.
+        m_picker->showPicker(kJid, mode == 1 ? 0 : 1);
+        QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 2);
+        m_seen.clear();
+        m_picker->showPicker(kJid, mode);
+        QVERIFY(m_picker->isVisible());
+        QCOMPARE(m_picker->currentButton(), child<QAbstractButton>("btnDefault"));
+        QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+        for (const char* name : {"Set_Emo", "btnDefine", "btnCloud"})
+            QVERIFY2(child<QWidget>(name)->isHidden() != full, name);
+        QCOMPARE(m_picker->setBar().first()->isHidden(), !full);
+        QCOMPARE(child<QWidget>("btnTvEmoji")->isHidden(), !tvEmoji);
+        QVERIFY(child<QWidget>("btnPromotion")->isHidden());
+        QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 2);
+        QVERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).first().flag);
+
+        // The same mode toggles: hides and posts false, then shows and posts true.
+        m_seen.clear();
+        m_picker->showPicker(kJid, mode);
+        QVERIFY(!m_picker->isVisible());
+        m_picker->showPicker(kJid, mode);
+        QVERIFY(m_picker->isVisible());
+        QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 4);
+        QList<bool> flags;
+        for (const Seen& s : seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN)) {
+            QCOMPARE(s.value, mode);
+            if (s.plugin == QLatin1String("Caldune"))
+                flags << s.flag;
+        }
+        QCOMPARE(flags, (QList<bool>{false, true}));
+    }
+
+    void deactivationHides()
+    {
+        m_picker->showPicker(kJid, 3);
+        m_picker->showPicker(kJid, 0);
+        QVERIFY(m_picker->isVisible());
+        QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 4);
+        m_seen.clear();
+        m_gate.open = true;
+        const auto close = qScopeGuard([this] { m_gate.open = false; });
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(m_picker, &deactivate);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_picker->isVisible(), 5000);
+        QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 2);
+        for (const Seen& s : seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN)) {
+            QCOMPARE(s.flag, false);
+            QCOMPARE(s.value, 0);
+        }
+    }
+
+    // ---- selection ----
+
+    void selection_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("picture");   // "good", "damaged" or the add tile
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("code");          // 0: nothing sent
+        QTest::addColumn<QStringList>("receivers");
+        QTest::addColumn<QString>("notice");
+        const QStringList four{"BrelinView", "Caldune", "Lorvick", "Wendrix"};
+        const QStringList two{"BrelinView", "Caldune"};
+        const QString tile = QStringLiteral("/x/Resources/images/icon/addImage.png");
+        QTest::newRow("built-in") << QObject::tr("pellowemotion") << "good" << true << true
+                                  << int(MainEventProcess::EVT_EMOTICON_SELECTED) << four << QString();
+        QTest::newRow("tv emoji") << QObject::tr("tvemojiemotion") << "good" << true << true
+                                  << int(MainEventProcess::EVT_EMOTICON_SELECTED) << four << QString();
+        QTest::newRow("custom") << "g1" << "good" << true << true
+                                << int(MainEventProcess::EVT_EMOTICON_SELECTED_2) << two << QString();
+        QTest::newRow("cloud") << QObject::tr("cloudImg") << "good" << true << true
+                               << int(MainEventProcess::EVT_EMOTICON_SELECTED_2) << two << QString();
+        QTest::newRow("promotion") << QObject::tr("prompImg") << "good" << true << true
+                                   << int(MainEventProcess::EVT_EMOTICON_SELECTED_2) << two << QString();
+        QTest::newRow("hidden") << QObject::tr("pellowemotion") << "good" << true << false << 0 << QStringList()
+                                << QString();
+        QTest::newRow("damaged") << "g1" << "damaged" << true << true << 0 << QStringList()
+                                 << "cloudImgBeDeleted";
+        QTest::newRow("missing") << "g1" << "missing" << true << true << 0 << QStringList() << "cloudImgBeDeleted";
+        QTest::newRow("add tile offline") << QObject::tr("cloudImg") << tile << false << true << 0 << QStringList()
+                                          << "yourImIsOffline";
+    }
+    void selection()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, picture);
+        QFETCH(bool, online);
+        QFETCH(bool, visible);
+        QFETCH(int, code);
+        QFETCH(QStringList, receivers);
+        QFETCH(QString, notice);
+        m_home->context().setConnected(online);
+        QString path = picture;
+        if (picture == QLatin1String("good"))
+            path = writePicture(m_home->pictures(), 7);
+        else if (picture == QLatin1String("damaged"))
+            writeText(path = m_home->pictures() + QStringLiteral("/broken.png"), "not a picture");
+        else if (picture == QLatin1String("missing"))
+            path = m_home->pictures() + QStringLiteral("/gone.png");
+        m_picker->showPicker(kJid, 1);
+        if (!m_picker->isVisible())
+            m_picker->showPicker(kJid, 1);
+        if (!visible)
+            m_picker->hidePicker();
+        QTRY_VERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size() >= 2);
+        m_seen.clear();
+
+        m_picker->slot_selectEmoticon(group, QStringLiteral("[smile]"), path);
+
+        QStringList got;
+        for (const Seen& s : m_seen) {
+            if (s.code == MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN)
+                continue;
+            QCOMPARE(s.code, code);
+            QCOMPARE(s.texts, (QStringList{kJid, QStringLiteral("[smile]"), path}));
+            QCOMPARE(s.value, 1);
+            got << s.plugin;
+        }
+        got.sort();
+        QCOMPARE(got, receivers);
+        QCOMPARE(m_tips, notice.isEmpty() ? QStringList() : QStringList{notice});
+        // A notice keeps the picker open; a choice closes it.
+        QCOMPARE(m_picker->isVisible(), visible && !notice.isEmpty());
+    }
+
+    // ---- the custom table's window ----
+
+    void customWindow()
+    {
+        m_picker->showPicker(kJid, 0);
+        if (!m_picker->isVisible())
+            m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("g1")});
+
+        showGroup(24);
+        QCOMPARE(defineRows(), 24);
+        scrollToBottom();
+        QCOMPARE(defineRows(), 24);
+
+        showGroup(25);
+        QCOMPARE(defineRows(), 24);
+        scrollToBottom();
+        QCOMPARE(defineRows(), 25);
+        QCOMPARE(m_picker->windowAfterLast(), 25);
+
+        showGroup(200);
+        int steps = 0;
+        while (m_picker->windowAfterLast() < 200 && steps++ < 20) {
+            scrollToBottom();
+            QVERIFY(defineRows() <= 96 + 24);
+            QCOMPARE(defineRows(), m_picker->windowAfterLast() - m_picker->windowFirst());
+        }
+        QCOMPARE(m_picker->windowAfterLast(), 200);
+        QVERIFY(m_picker->windowFirst() > 0);
+    }
+
+    void customAdded_data()
+    {
+        QTest::addColumn<int>("groupSize");
+        QTest::addColumn<QString>("jid");
+        QTest::addColumn<int>("added");
+        QTest::newRow("94 rows take 2") << 94 << kJid << 2;
+        QTest::newRow("96 rows take none") << 96 << kJid << 0;
+        QTest::newRow("another chat") << 94 << "other@host" << 0;
+    }
+    void customAdded()
+    {
+        QFETCH(int, groupSize);
+        QFETCH(QString, jid);
+        QFETCH(int, added);
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("g1")});
+        showGroup(groupSize);
+        for (int n = 0; n < 4; ++n)
+            scrollToBottom();
+        QCOMPARE(m_picker->windowAfterLast(), groupSize);
+        const QList<GIFEMOTICON> fresh = records(m_home->pictures() + QStringLiteral("/new"), 5);
+        m_picker->slot_AddEmot(jid, QStringLiteral("g1"), fresh, groupSize + 5);
+        QCOMPARE(m_picker->windowAfterLast(), groupSize + added);
+        QCOMPARE(defineRows(), groupSize + added);
+    }
+
+    void deletedRefillsWindow()
+    {
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("g1")});
+        showGroup(120);
+        for (int n = 0; n < 4; ++n)
+            scrollToBottom();
+        QCOMPARE(m_picker->windowFirst(), 24);
+        QCOMPARE(m_picker->windowAfterLast(), 120);
+        // The store has deleted emoticons; each report shrinks the window by one.
+        m_home->setGroupSize(QStringLiteral("g1"), 41);
+        QMap<QString, QList<GIFEMOTICON>> groups = m_home->context().getEmoticonGroupMap();
+        groups.insert(QStringLiteral("g1"), records(m_home->pictures(), 41));
+        m_home->context().setEmoticonGroupMap(groups);
+        m_picker->slot_delemo(QStringLiteral("other@host"));
+        QCOMPARE(m_picker->windowAfterLast(), 120);
+        int guard = 0;
+        while (m_picker->windowFirst() > 0 && guard++ < 200)
+            m_picker->slot_delemo(kJid);
+        QCOMPARE(m_picker->windowFirst(), 0);
+        QCOMPARE(m_picker->windowAfterLast(), 48);
+    }
+
+    // ---- group bar and group menu ----
+
+    void groupBarEntries()
+    {
+        m_picker->showPicker(kJid, 0);
+        QStringList names;
+        for (int n = 1; n <= 10; ++n)
+            names << QStringLiteral("g%1").arg(n);
+        setUserGroups(names);
+        QCOMPARE(m_picker->groupOrder().size(), 11);
+        const QString def = QObject::tr("default");
+        auto enabled = [this](const QString& group, const char* key) {
+            QAbstractButton* button = m_picker->groupBarButtons().value(group);
+            QAction* action = button ? menuEntry(button, QString::fromLatin1(key)) : nullptr;
+            return action ? action->isEnabled() : true;
+        };
+        QVERIFY(m_picker->groupBarButtons().contains(def));
+        for (const char* key : {"topPostion", "moveFrontGroup", "renameGroup", "moveBackGroup", "delGroup"})
+            QVERIFY2(!enabled(def, key), key);
+        QVERIFY(!enabled(QStringLiteral("g1"), "topPostion"));
+        QVERIFY(!enabled(QStringLiteral("g1"), "moveFrontGroup"));
+        QVERIFY(enabled(QStringLiteral("g1"), "moveBackGroup"));
+        for (const QString& group : m_picker->groupBarButtons().keys())
+            QVERIFY(!enabled(group, "addDiscussion"));
+
+        // Page down to the end, then back to the start.
+        auto* pageUp = child<CIconButtonEx>("pageUpBtn");
+        auto* pageDown = child<CIconButtonEx>("pageDownBtn");
+        QVERIFY(pageDown->isEnabled());
+        QVERIFY(!pageUp->isEnabled());
+        int guard = 0;
+        while (pageDown->isEnabled() && guard++ < 11)
+            m_picker->slot_pageDownBtnClicked();
+        QVERIFY(m_picker->groupBarButtons().contains(QStringLiteral("g10")));
+        QVERIFY(!enabled(QStringLiteral("g10"), "moveBackGroup"));
+        QVERIFY(pageUp->isEnabled());
+        QVERIFY(pageUp->isVisibleTo(m_picker));
+        guard = 0;
+        while (pageUp->isEnabled() && guard++ < 11)
+            m_picker->slot_pageUpBtnClicked();
+        QVERIFY(m_picker->groupBarButtons().contains(def));
+        // Paging up from index 1 always shows index 0.
+        m_picker->showEmoGroupButtons(1, m_picker->groupOrder());
+        m_picker->slot_pageUpBtnClicked();
+        QVERIFY(m_picker->groupBarButtons().contains(def));
+    }
+
+    void groupOperations()
+    {
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("a"), QStringLiteral("b")});
+        const QString def = QObject::tr("default");
+        // From the group menu: first among the user's groups.
+        m_typed = QStringList{QStringLiteral(",,"), QStringLiteral("n,1")};
+        m_picker->menu_clicked(m_picker->groupMenuActions().value(0));
+        QCOMPARE(m_tips, QStringList{"groupNameNoNull"});
+        QCOMPARE(m_picker->groupOrder(), (QStringList{def, "n1", "a", "b"}));
+        QCOMPARE(m_picker->currentGroupKey(), QStringLiteral("n1"));
+        // From a group button: right after it.
+        m_typed = QStringList{QStringLiteral("n2")};
+        m_picker->slot_triggerGroupAction(QStringLiteral("a"), QStringLiteral("addDiscussion"));
+        QCOMPARE(m_picker->groupOrder(), (QStringList{def, "n1", "a", "n2", "b"}));
+        // After "default": first.
+        m_typed = QStringList{QStringLiteral("n3")};
+        m_picker->slot_triggerGroupAction(def, QStringLiteral("addDiscussion"));
+        QCOMPARE(m_picker->groupOrder().value(1), QStringLiteral("n3"));
+        StoreHome::waitIdle();
+        QCOMPARE(store()->userGroups(), m_picker->groupOrder().mid(1));
+
+        // Renaming to its own name is refused.
+        m_tips.clear();
+        m_typed = QStringList{QStringLiteral("a")};
+        m_picker->slot_triggerGroupAction(QStringLiteral("a"), QStringLiteral("renameGroup"));
+        QCOMPARE(m_tips, QStringList{"groupNameExisted"});
+        QVERIFY(m_picker->groupOrder().contains(QStringLiteral("a")));
+
+        // Deleting the current group that is first makes "default" current.
+        QCOMPARE(m_picker->currentGroupKey(), QStringLiteral("n3"));
+        m_picker->slot_triggerGroupAction(QStringLiteral("n3"), QStringLiteral("delGroup"));
+        QCOMPARE(m_picker->currentGroupKey(), def);
+        QVERIFY(!m_picker->groupOrder().contains(QStringLiteral("n3")));
+
+        // Moves at the ends keep the order.
+        const QStringList before = m_picker->groupOrder();
+        m_picker->slot_triggerGroupAction(QStringLiteral("n1"), QStringLiteral("moveFrontGroup"));
+        m_picker->slot_triggerGroupAction(QStringLiteral("b"), QStringLiteral("moveBackGroup"));
+        QCOMPARE(m_picker->groupOrder(), before);
+        m_picker->slot_triggerGroupAction(QStringLiteral("b"), QStringLiteral("topPostion"));
+        QCOMPARE(m_picker->groupOrder().value(1), QStringLiteral("b"));
+        StoreHome::waitIdle();
+    }
+
+    void busyRefusesDelete()
+    {
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("a"), QStringLiteral("b")});
+        m_picker->groupBarButtons().value(QStringLiteral("a"))->click();
+        m_files = QStringList{writePicture(m_home->pictures() + QStringLiteral("/src"), 3)};
+        m_picker->AddEmotion();
+        QVERIFY(m_picker->isBusy());
+        m_picker->slot_delEmoGroup(0, QStringLiteral("b"), QString());
+        QCOMPARE(m_tips, QStringList{"addEmoFail"});
+        QVERIFY(m_picker->groupOrder().contains(QStringLiteral("b")));
+        m_files = QStringList{writePicture(m_home->pictures() + QStringLiteral("/src"), 4)};
+        m_picker->AddEmotion();
+        QCOMPARE(m_tips.value(1), QStringLiteral("dealEmoWait"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_picker->isBusy(), 30000);
+        StoreHome::waitIdle();
+        QCOMPARE(store()->getEmoticonByGroup(QStringLiteral("a")).size(), 1);
+    }
+
+    void exportAndImport()
+    {
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("a")});
+        m_picker->groupBarButtons().value(QStringLiteral("a"))->click();
+        m_files = QStringList{writePicture(m_home->pictures() + QStringLiteral("/src"), 5)};
+        m_picker->AddEmotion();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_picker->isBusy(), 30000);
+        StoreHome::waitIdle();
+        const QString zip = m_home->pictures() + QStringLiteral("/a.zip");
+        m_files = QStringList{zip};
+        m_picker->menu_clicked(m_picker->groupMenuActions().value(3));
+        StoreHome::waitIdle();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(zip).size() > 0, 30000);
+
+        m_typed = QStringList{QStringLiteral("c")};
+        m_picker->slot_triggerGroupAction(QStringLiteral("a"), QStringLiteral("addDiscussion"));
+        QCOMPARE(m_picker->currentGroupKey(), QStringLiteral("c"));
+        m_files = QStringList{zip};
+        m_picker->menu_clicked(m_picker->groupMenuActions().value(2));
+        QVERIFY(m_picker->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_picker->isBusy(), 30000);
+        StoreHome::waitIdle();
+        QCOMPARE(store()->getEmoticonByGroup(QStringLiteral("c")).size(), 1);
+    }
+
+    // ---- cloud ----
+
+    void cloudMerge_data()
+    {
+        QTest::addColumn<bool>("serverFirst");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QStringList>("expected");   // id:time in key order
+        QTest::newRow("local first") << false << true << QStringList{"r1:t9", "r3:t3"};
+        QTest::newRow("server first") << true << true << QStringList{"r1:t9", "r3:t3"};
+        QTest::newRow("code 4 keeps the cache") << false << false << QStringList{"r1:t1", "r2:t2"};
+    }
+    void cloudMerge()
+    {
+        QFETCH(bool, serverFirst);
+        QFETCH(bool, usable);
+        QFETCH(QStringList, expected);
+        delete m_picker;
+        m_picker = CImageSelect::instance();
+        m_picker->installEventFilter(&m_gate);
+        QMap<QString, GIFEMOTICON> local;
+        for (const char* id : {"r1", "r2"}) {
+            GIFEMOTICON record;
+            record.strRequestId = QLatin1String(id);
+            record.strTime = QStringLiteral("t") + QLatin1String(id).mid(1);
+            record.strImagePath = m_home->pictures() + QStringLiteral("/c%1.png").arg(QLatin1String(id));
+            local.insert(record.strRequestId, record);
+        }
+        store()->storeCloudEmoticonMap(local);
+        // r1 has a new time, r2 was dropped, r3 is new.
+        const QList<CloudEmotionData> server{{m_home->pictures() + "/c1.png", "p1", "r1", "t9"},
+                                             {m_home->pictures() + "/c3.png", "p3", "r3", "t3"}};
+        auto answer = [&] { m_picker->slot_getCloudEmotionListFinished(true, usable ? 0 : 4, server, "v2"); };
+        if (serverFirst) {
+            answer();
+            QVERIFY(!m_picker->isCloudShown());
+        }
+        m_picker->slot_loadedLocalCloudEmotion();
+        if (!serverFirst)
+            answer();
+        QVERIFY(m_picker->isCloudShown());
+        QVERIFY(!m_picker->isCloudLoading());
+        StoreHome::waitIdle();
+        QStringList got;
+        const QMap<QString, GIFEMOTICON> map = store()->cloudEmoticonMap();
+        for (const GIFEMOTICON& record : map)
+            got << record.strRequestId + QLatin1Char(':') + record.strTime;
+        QCOMPARE(got, expected);
+        QCOMPARE(child<CImageTable>("cloudImageTable")->model()->rowCount() >= expected.size(), true);
+    }
+
+    // ---- emoji packets ----
+
+    void packetPage()
+    {
+        m_picker->showPicker(kJid, 2);
+        m_picker->showPicker(kJid, 0);
+        EmojiPacketDetail packet;
+        packet.packetId = QStringLiteral("pk1");
+        packet.packetName = QStringLiteral("Packet");
+        m_picker->slot_GetSelfEmojiPacket(0, {packet});
+        QAbstractButton* button = m_picker->packetBarButtons().value(QStringLiteral("pk1"));
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(m_picker->currentGroupKey(), QStringLiteral("pk1"));
+        QCOMPARE(child<QStackedWidget>("customAddedEmotionStackedWidget")->currentIndex(), 0);
+        QCOMPARE(child<QLabel>("infoLabel")->text(), QStringLiteral("添加失败"));
+        QCOMPARE(child<QStackedWidget>("stackedWidget_8")->currentIndex(), 1);
+
+        auto* bar = child<QProgressBar>("progressBar");
+        const QList<QList<qint64>> steps{{512, 2048, 25}, {2048, 2048, 100}, {5, 0, 100}};
+        for (const QList<qint64>& step : steps) {
+            m_picker->slot_downloadPackageProgress(QStringLiteral("pk1"), step[0], step[1]);
+            QCOMPARE(qint64(bar->value()), step[2]);
+        }
+        m_picker->slot_downloadPackageProgress(QStringLiteral("other"), 1, 2048);
+        QCOMPARE(bar->value(), 100);
+
+        // A report that no longer holds the current packet goes back to the default set.
+        m_picker->slot_GetSelfEmojiPacket(0, {});
+        QCOMPARE(m_picker->currentButton(), child<QAbstractButton>("btnDefault"));
+        QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+
+        // Reduced modes make no packet buttons.
+        m_picker->showPicker(kJid, 2);
+        m_picker->slot_GetSelfEmojiPacket(0, {packet});
+        QVERIFY(m_picker->packetBarButtons().isEmpty());
+    }
+
+    void setBarArrows_data()
+    {
+        QTest::addColumn<int>("packets");
+        QTest::addColumn<bool>("arrows");
+        QTest::newRow("6 buttons") << 0 << false;
+        QTest::newRow("10 buttons") << 4 << true;
+    }
+    void setBarArrows()
+    {
+        QFETCH(int, packets);
+        QFETCH(bool, arrows);
+        m_picker->showPicker(kJid, 1);
+        m_picker->showPicker(kJid, 0);
+        QList<EmojiPacketDetail> list;
+        for (int n = 0; n < packets; ++n) {
+            EmojiPacketDetail packet;
+            packet.packetId = QStringLiteral("p%1").arg(n);
+            list << packet;
+        }
+        m_picker->slot_GetSelfEmojiPacket(0, list);
+        QCOMPARE(m_picker->setBar().size(), 6 + packets);
+        QCOMPARE(child<QWidget>("btnNext")->isVisibleTo(m_picker), arrows);
+        QCOMPARE(child<QWidget>("btnPrevious")->isVisibleTo(m_picker), arrows);
+    }
+
+    // For a person's eye, under Xvfb:
+    //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_imageselect shots
+    void shots()
+    {
+        const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&chinese);
+            QDir::setCurrent(previous);
+        });
+        QMap<QString, QList<GIFEMOTICON>> groups = m_home->context().getEmoticonGroupMap();
+        QList<GIFEMOTICON> set;
+        for (int n = 1; n <= 30; ++n) {
+            GIFEMOTICON record;
+            record.strImagePath = writePicture(m_home->pictures() + QStringLiteral("/set"), n * 9);
+            record.strShortCut = QStringLiteral("[%1]").arg(n);
+            set << record;
+        }
+        groups.insert(QObject::tr("pellowemotion"), set);
+        m_home->context().setEmoticonGroupMap(groups);
+        delete m_picker;
+        m_picker = CImageSelect::instance();
+        m_picker->installEventFilter(&m_gate);
+        setUserGroups({QStringLiteral("常用"), QStringLiteral("工作"), QStringLiteral("收藏的表情")});
+        m_picker->showPicker(kJid, 1);
+        m_picker->showPicker(kJid, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(m_picker));
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-default")));
+
+        groups.insert(QStringLiteral("工作"), set.mid(0, 14));
+        m_home->context().setEmoticonGroupMap(groups);
+        m_picker->slot_loadedDefineEmo();
+        m_picker->groupBarButtons().value(QStringLiteral("工作"))->click();
+        child<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
+        child<QAbstractButton>("btnDefine")->setChecked(true);
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-custom")));
+
+        QMap<QString, GIFEMOTICON> cloud;
+        for (int n = 0; n < 9; ++n) {
+            GIFEMOTICON record = set.at(n);
+            record.strRequestId = QStringLiteral("r%1").arg(n);
+            record.strTime = QString::number(100 + n);
+            cloud.insert(record.strRequestId, record);
+        }
+        store()->storeCloudEmoticonMap(cloud);
+        m_picker->slot_loadedLocalCloudEmotion();
+        m_picker->slot_getCloudEmotionListFinished(false, 1, {}, QString());
+        child<QAbstractButton>("btnCloud")->click();
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-cloud")));
+
+        EmojiPacketDetail packet;
+        packet.packetId = QStringLiteral("pk9");
+        m_picker->slot_GetSelfEmojiPacket(0, {packet});
+        m_picker->packetBarButtons().value(QStringLiteral("pk9"))->click();
+        QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-packet")));
+        StoreHome::waitIdle();
+    }
+};
+
+QTEST_MAIN(TestImageSelect)
+#include "tst_imageselect.moc"
