@@ -764,6 +764,7 @@ void FavoriteDynamicManager::downloadMediaFile(const QString& fileId, const QStr
         IMLOG_ERROR << "FavoriteDynamicManager::downloadMediaFile(),refused,path=" << localPath << "\n";
         return;
     }
+    CommonFun::makePath(folder);
     startMediaDownload(fileId, localPath);
 }
 
