@@ -6,17 +6,30 @@
 #include "appcore/MainEventProcess.h"
 #include "common/CUserConfigCache.h"
 #include "ctrls/ErrorMessage.h"
+#include "favorite/CVideoWindow.h"
 #include "favorite/FavoriteDynamicDialog.h"
 #include "favorite/FavoriteMainWindowLink.h"
 #include "qcef/QCefQuery.h"
+#include "notify/CMediaPlayer.h"
 #include "qcef/QFavorDynamicCefView.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
+
+// In the player's place: records its arguments and commands, ends on "quit".
+const char kStandIn[] = R"(#!/bin/sh
+echo "args $*" >> "$STANDIN_LOG"
+while IFS= read -r cmd; do
+  echo "$cmd" >> "$STANDIN_LOG"
+  case "$cmd" in quit) exit 0 ;; esac
+done
+)";
 
 const QString kDownload = QStringLiteral("/center/im/downloadObject.do");
 
@@ -327,6 +340,33 @@ private slots:
         m_dialog->playVideo(QStringLiteral("vid"), dataFolder() + QStringLiteral("/other.mp4"), QStringLiteral("0"));
         QCOMPARE(answerer.shown, 1);
         QCOMPARE(m_double.requestsTo(kDownload).size(), 1);
+    }
+
+    void existingVideoPlays()
+    {
+        QTemporaryDir standIns;
+        const QString standIn = standIns.filePath(CMediaPlayer::playerProgramName());
+        QVERIFY(TestFiles::writeFile(standIn, kStandIn));
+        QVERIFY(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString log = standIns.filePath(QStringLiteral("standin.log"));
+        qputenv("STANDIN_LOG", log.toLocal8Bit());
+        CMediaPlayer::setPlayerFolder(standIns.path());
+        const QString video = dataFolder() + QStringLiteral("/VideoMsgRec/here.mp4");
+        QVERIFY(TestFiles::writeFile(video, "v"));
+        m_dialog->bridge()->slot_showVedio(QStringLiteral("vid"), video, QStringLiteral("180"));
+        CVideoWindow* window = m_dialog->videoWindow();
+        QVERIFY(window->isVisible());
+        QVERIFY(CMediaPlayer::getInstance()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(TestFiles::readFile(log)).startsWith(QStringLiteral("args ")), 10000);
+        const QString args = QString::fromUtf8(TestFiles::readFile(log)).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(args.contains(QStringLiteral("-wid %1").arg(window->playWindowId())), qPrintable(args));
+        QVERIFY2(args.contains(QStringLiteral("-vf rotate=2")), qPrintable(args));
+        QVERIFY2(args.endsWith(QLatin1Char(' ') + video), qPrintable(args));
+        QSignalSpy closed(window, &CVideoWindow::signal_closeVideo);
+        window->close();
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(CMediaPlayer::getInstance()->isPlaying() == false);
+        CMediaPlayer::setPlayerFolder(QStringLiteral("/nonexistent-player-folder"));
     }
 };
 
