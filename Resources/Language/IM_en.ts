@@ -1094,6 +1094,13 @@
     </message>
 </context>
 <context>
+    <name>CVideoWindow</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>CWaitLoading</name>
     <message>
         <source>waitWindow</source>
@@ -1794,6 +1801,168 @@
     <message>
         <source>undownloaded</source>
         <translation>Not downloaded</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteDynamicDialog</name>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>fileDownFail</source>
+        <translation>The file could not be downloaded. </translation>
+    </message>
+    <message>
+        <source>lookupOriginalPic</source>
+        <translation>View original</translation>
+    </message>
+    <message>
+        <source>newIsDeleted</source>
+        <translation>This post has been deleted</translation>
+    </message>
+    <message>
+        <source>noAccessOfDynamic</source>
+        <translation>You may not view this post</translation>
+    </message>
+    <message>
+        <source>noauthority</source>
+        <translation>You do not have this permission</translation>
+    </message>
+    <message>
+        <source>nomoments</source>
+        <translation>No moments yet</translation>
+    </message>
+    <message>
+        <source>nonotification</source>
+        <translation>No notifications</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>pellowPhoto</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>selectAll</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>sharenew</source>
+        <translation>Share something new</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>topic</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>videoMsgReDownload</source>
+        <translation>Download it again?</translation>
+    </message>
+    <message>
+        <source>youout</source>
+        <translation>You have not posted anything yet</translation>
+    </message>
+    <message>
+        <source>yourfriendout</source>
+        <translation>This colleague has not posted anything yet</translation>
+    </message>
+    <message>
+        <source>yourImIsOffline</source>
+        <translation>You are offline</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteDynamicManager</name>
+    <message>
+        <source>checkMoreComment</source>
+        <translation>More comments</translation>
+    </message>
+    <message>
+        <source>comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>commentnumclick</source>
+        <translation> more comments, click to view</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>dynamicRead</source>
+        <translation> reads</translation>
+    </message>
+    <message>
+        <source>emotion</source>
+        <translation>Emoticons</translation>
+    </message>
+    <message>
+        <source>friends</source>
+        <translation>Colleagues</translation>
+    </message>
+    <message>
+        <source>invitechat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>launch</source>
+        <translation>started</translation>
+    </message>
+    <message>
+        <source>lookupAll</source>
+        <translation>Read all</translation>
+    </message>
+    <message>
+        <source>me</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>nocommentsofa</source>
+        <translation>No comments yet</translation>
+    </message>
+    <message>
+        <source>praise</source>
+        <translation>Like</translation>
+    </message>
+    <message>
+        <source>viewdetail</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>voteRightAway</source>
+        <translation>Vote now</translation>
+    </message>
+    <message>
+        <source>withmore</source>
+        <translation>And </translation>
     </message>
 </context>
 <context>

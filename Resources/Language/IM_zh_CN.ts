@@ -1094,6 +1094,13 @@
     </message>
 </context>
 <context>
+    <name>CVideoWindow</name>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>CWaitLoading</name>
     <message>
         <source>waitWindow</source>
@@ -1794,6 +1801,168 @@
     <message>
         <source>undownloaded</source>
         <translation>未下载</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteDynamicDialog</name>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>fileDownFail</source>
+        <translation>文件下载失败，</translation>
+    </message>
+    <message>
+        <source>lookupOriginalPic</source>
+        <translation>查看原图</translation>
+    </message>
+    <message>
+        <source>newIsDeleted</source>
+        <translation>该动态已被删除</translation>
+    </message>
+    <message>
+        <source>noAccessOfDynamic</source>
+        <translation>无权查看该动态</translation>
+    </message>
+    <message>
+        <source>noauthority</source>
+        <translation>您没有该权限</translation>
+    </message>
+    <message>
+        <source>nomoments</source>
+        <translation>暂无动态</translation>
+    </message>
+    <message>
+        <source>nonotification</source>
+        <translation>暂无通知</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>pellowPhoto</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>saveas</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>selectAll</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>sharenew</source>
+        <translation>快来分享新鲜事吧</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>topic</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>videoMsgReDownload</source>
+        <translation>是否重新下载？</translation>
+    </message>
+    <message>
+        <source>youout</source>
+        <translation>你还没有发表过动态</translation>
+    </message>
+    <message>
+        <source>yourfriendout</source>
+        <translation>该同事还没有发表过动态</translation>
+    </message>
+    <message>
+        <source>yourImIsOffline</source>
+        <translation>您当前处于离线状态</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteDynamicManager</name>
+    <message>
+        <source>checkMoreComment</source>
+        <translation>查看更多评论</translation>
+    </message>
+    <message>
+        <source>comment</source>
+        <translation>评论</translation>
+    </message>
+    <message>
+        <source>commentnumclick</source>
+        <translation>条评论，点击查看</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>dynamicRead</source>
+        <translation>人阅读</translation>
+    </message>
+    <message>
+        <source>emotion</source>
+        <translation>表情</translation>
+    </message>
+    <message>
+        <source>friends</source>
+        <translation>同事</translation>
+    </message>
+    <message>
+        <source>invitechat</source>
+        <translation>发起聊天</translation>
+    </message>
+    <message>
+        <source>launch</source>
+        <translation>发起</translation>
+    </message>
+    <message>
+        <source>lookupAll</source>
+        <translation>查看全文</translation>
+    </message>
+    <message>
+        <source>me</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>nocommentsofa</source>
+        <translation>还没有评论，快来抢沙发</translation>
+    </message>
+    <message>
+        <source>praise</source>
+        <translation>赞</translation>
+    </message>
+    <message>
+        <source>viewdetail</source>
+        <translation>查看详情</translation>
+    </message>
+    <message>
+        <source>voteRightAway</source>
+        <translation>立即投票</translation>
+    </message>
+    <message>
+        <source>withmore</source>
+        <translation>还有</translation>
     </message>
 </context>
 <context>

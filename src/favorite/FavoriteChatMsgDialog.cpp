@@ -14,6 +14,7 @@
 #include "ctrls/ErrorMessage.h"
 #include "db/DBFavoriteFileLocalInfo.h"
 #include "favorite/FavoriteDownloadFiles.h"
+#include "favorite/FavoritePageForm.h"
 #include "favorite/FavoritePessamr.h"
 #include "favorite/FavoriteServicePicDownload.h"
 #include "http/HttpLiveAppoint.h"
@@ -152,27 +153,6 @@ void trustPageFolder(const QString& root)
         QCefViewBrowserHandler::addTrustedPageFolder(QFileInfo(root + QStringLiteral("/index")).absoluteFilePath());
 }
 
-// Copies source over target through a temporary file, so a failed copy leaves target.
-bool copyReplacing(const QString& source, const QString& target)
-{
-    if (!QFileInfo(source).isFile())
-        return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
-}
-
 void storeReceiveFolder(const QString& chosen)
 {
     const QString folder = QFileInfo(chosen).absolutePath();
@@ -265,24 +245,7 @@ void FavoriteChatMsgDialog::buildForm()
 {
     setObjectName(QStringLiteral("FavoriteChatMsgDialog"));
     resize(DpiScale::scaleValue(344), DpiScale::scaleValue(424));
-    setMinimumSize(0, 0);
-    setMaximumSize(16777215, 16777215);
-    verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    backWidget = new QWidget(this);
-    backWidget->setObjectName(QStringLiteral("backWidget"));
-    backWidget->setMouseTracking(true);
-    backWidget->setFocusPolicy(Qt::ClickFocus);
-    verticalLayout_2 = new QVBoxLayout(backWidget);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    verticalLayout_2->setSpacing(0);
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    webEngineView = new QCefChatView(backWidget);
-    webEngineView->setObjectName(QStringLiteral("webEngineView"));
-    verticalLayout_2->addWidget(webEngineView);
-    verticalLayout->addWidget(backWidget);
+    webEngineView = buildFavoritePageForm<QCefChatView>(this, verticalLayout, backWidget, verticalLayout_2);
 }
 
 void FavoriteChatMsgDialog::buildMenu()
@@ -670,7 +633,7 @@ void FavoriteChatMsgDialog::WebMenuClick(QAction* action)
         if (chosen.isEmpty())
             return;
         storeReceiveFolder(chosen);
-        if (!copyReplacing(m_imagePath, chosen))
+        if (!FavoriteDownloadFiles::copyReplacing(m_imagePath, chosen))
             IMLOG_ERROR << "FavoriteChatMsgDialog save as failed: " << chosen << "\n";
     }
 }
@@ -835,7 +798,7 @@ void FavoriteChatMsgDialog::saveFileAs(const QString& fileName, const QString& f
     if (target.isEmpty())
         return;
     if (local) {
-        if (!copyReplacing(source, target))
+        if (!FavoriteDownloadFiles::copyReplacing(source, target))
             IMLOG_ERROR << "FavoriteChatMsgDialog save as failed: " << target << "\n";
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace FavoriteDownloadFiles {
 
@@ -50,6 +51,26 @@ void startServicePicture(const QString& objectId, const QString& target,
     data.setRequestType(5);
     data.localPath = target;
     request->startRequest(data);
+}
+
+bool copyReplacing(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isFile())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
 }
 
 } // namespace FavoriteDownloadFiles

@@ -23,4 +23,7 @@ QString finishDownload(const QString& reportedPath);
 void startServicePicture(const QString& objectId, const QString& target,
                          const std::function<void(CHttpFunNew*)>& connect);
 
+// Copies source over target through a temporary file, so a failed copy leaves target.
+bool copyReplacing(const QString& source, const QString& target);
+
 } // namespace FavoriteDownloadFiles

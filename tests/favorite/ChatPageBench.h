@@ -23,7 +23,8 @@ class ChatPageBench
 public:
     // Makes the dialog; the page answers the dialog's loads in turn with `loads` (true a
     // successful load, false a failed one) and any further load not at all.
-    std::unique_ptr<FavoriteChatMsgDialog> open(QList<bool> loads, int* browsersSeen = nullptr)
+    template <class Dialog = FavoriteChatMsgDialog>
+    std::unique_ptr<Dialog> open(QList<bool> loads, int* browsersSeen = nullptr)
     {
         int seen = 0;
         QTimer poll;
@@ -41,7 +42,7 @@ public:
             }
         });
         poll.start();
-        auto dialog = std::make_unique<FavoriteChatMsgDialog>();
+        auto dialog = std::make_unique<Dialog>();
         (void)QTest::qWaitFor([&] { return loads.isEmpty(); }, 10000);
         settle();
         poll.stop();

@@ -2,9 +2,11 @@
 
 #include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoriteChatMsgDialog.h"
+#include "favorite/FavoriteDynamicDialog.h"
 #include "include/cef_app.h"
 #include "qcef/QCefChatView.h"
 #include "qcef/QCefQuery.h"
+#include "qcef/QFavorDynamicCefView.h"
 #include "records/MessageData.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@ class TestCefEngineFavorite : public QObject
 
 private slots:
     void pictureArrives();
+    void momentsTopicCard();
 };
 
 void TestCefEngineFavorite::pictureArrives()
@@ -77,6 +80,64 @@ void TestCefEngineFavorite::pictureArrives()
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(shots + QStringLiteral("/favorite_chat_record.png")));
     }
+    delete dialog;
+}
+
+// A favorited topic post with three cached pictures shows as its card in the moments page.
+void TestCefEngineFavorite::momentsTopicCard()
+{
+    ConvertFixture fx;
+    const QString dynamic = fx.settings.m_strUserDataDir + QStringLiteral("/dynamic/");
+    QDir().mkpath(dynamic);
+    const QStringList colours{"#e85d3f", "#3f8ee8", "#4caf50"};
+    DynamicResponseData post;
+    post.statusId = QStringLiteral("77");
+    post.uid = QStringLiteral("bob");
+    post.nick = QStringLiteral("Bob");
+    post.type = QStringLiteral("1");
+    post.content = QStringLiteral("周末去爬山 {{#Hiking#|t01}} www.example.com");
+    post.topic = {QStringLiteral("t01"), QStringLiteral("Hiking"), QStringLiteral("Trails nearby"), QString(),
+                  QStringLiteral("12")};
+    post.countComment = 3;
+    post.countPraise = 1;
+    post.praises.append({0, QStringLiteral("ann"), QStringLiteral("Ann"), QString()});
+    for (int i = 0; i < 3; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        QImage picture(160, 160, QImage::Format_RGB32);
+        picture.fill(QColor(colours.at(i)));
+        QVERIFY(picture.save(dynamic + id + QStringLiteral(".jpg"), "JPG"));
+        post.pictureIds << id;
+    }
+    FavoriteDynamicDialog::setLoadTimeLimit(120000);
+    auto* dialog = new FavoriteDynamicDialog;
+    QVERIFY(dialog->isPageLoadOk());
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->resize(520, 420);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    FavoriteDynamicManager::instance()->setTargetPage(dialog);
+    FavoriteDynamicManager::instance()->showFavoriteDynamic(post);
+
+    auto* view = dialog->findChild<QFavorDynamicCefView*>(QStringLiteral("webEngineView"));
+    QSignalSpy reported(view, &QFavorDynamicCefView::signal_showShareTopic);
+    const QString probe = QStringLiteral(
+        "var s = 0; document.querySelectorAll('.pictures img').forEach(function (i) { s += i.naturalWidth; });"
+        "messageObject.slot_showShareTopic(String(s));");
+    auto loadedWidth = [&]() {
+        reported.clear();
+        view->runJsProc(probe);
+        return reported.wait(30000) ? reported.first().value(0).toString() : QStringLiteral("<no answer>");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(loadedWidth(), QStringLiteral("480"), 60000);
+
+    const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(500);
+        const QPixmap shot = dialog->screen()->grabWindow(dialog->winId());
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(shots + QStringLiteral("/favorite_moments_topic.png")));
+    }
+    FavoriteDynamicManager::instance()->setTargetPage(nullptr);
     delete dialog;
 }
 

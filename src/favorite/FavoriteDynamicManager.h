@@ -1,0 +1,100 @@
+#pragma once
+
+#include "favorite/ShareMediaDownload.h"
+#include "records/CircleData.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class HttpResponseData;
+
+// What the manager needs of a moments page: cards in, refreshes of what was downloaded.
+class IFavoriteDynamicPage
+{
+public:
+    virtual ~IFavoriteDynamicPage() = default;
+    virtual void appendMessage(const QString& html, const QString& statusId, bool success, QString errorCode,
+                               bool noAccess) = 0;
+    virtual void refreshPic(const QString& pictureId, const QString& fileUrl) = 0;
+    virtual void updatePhoto(QString name, QString fileUrl) = 0;
+    virtual void updateVedioImg(const QString& fileId, const QString& path) = 0;
+    virtual void showNoAuthorityTip(QString errorCode) = 0;
+};
+
+// Turns a favorited moments post into its card for the moments page and fetches the
+// pictures, avatars and media the card shows, refreshing the page as they arrive.
+class FavoriteDynamicManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static FavoriteDynamicManager* instance();
+
+    // The favorites window's moments page; cards and refreshes go there. Null uninstalls.
+    void setTargetPage(IFavoriteDynamicPage* page);
+    // The process-wide dialog while it exists; used only when no target page is installed.
+    void setSharedPage(IFavoriteDynamicPage* page);
+    IFavoriteDynamicPage* page() const;
+
+    void showFavoriteDynamic(const DynamicResponseData& post);
+    void resetPageState();
+    QString getHeadImageUrl(const QString& uid);
+    QString getNickName(const QString& uid);
+
+    void downloadPicture(const QString& pictureId, bool thumbnail);
+    void downloadOriginalPicture(const QString& pictureId);
+    void downloadTopicAvatar(const QString& topicId, const QString& photoId);
+    void downloadMediaFile(const QString& fileId, const QString& localPath);
+
+    // Builds the card without showing it.
+    QString buildCard(const DynamicResponseData& post);
+    QString contentToHtml(const QString& text) const;
+    QString pictureGridHtml(const QStringList& pictureIds);
+    QString praiseNamesHtml(const QList<DynamicPraiseData>& praises, int praiseCount);
+    bool isPraisedByMe(const QString& statusId) const;
+
+    QTimer* pictureTimer() { return &m_picTimer; }
+    QTimer* cardTimer() { return &m_cardTimer; }
+    QStringList pictureQueue() const { return m_picQueue; }
+    QStringList cardQueue() const { return m_cardQueue; }
+
+    static QString readTemplateFile(const QString& path);
+    static void convertMentionLinks(QString& text);
+    static void convertTopicLinks(QString& text);
+
+public slots:
+    QStringList splitContent(const QString& content);
+
+private slots:
+    void slot_downPic();
+    void slot_downPicDone(const HttpResponseData& repData);
+    void slot_downOriginalPicDone(const HttpResponseData& repData);
+    void slot_downTopicAvatarDone(const HttpResponseData&);
+    void slot_downloadServicePhotoSucess(QString);
+    void slot_downloadFileFinished(bool bSuccess, QString strSessionId, QString strSequenceId, MediaFileType eType,
+                                   QString strFilePath, QString strFileId);
+    void slot_getVcard();
+    void slot_UserAuthorityError(QString strErrorCode);
+
+private:
+    FavoriteDynamicManager();
+
+    void startObjectDownload(const QString& name, const QString& target, const QString& tag, const QString& objectId,
+                             bool thumbnail, void (FavoriteDynamicManager::*answer)(const HttpResponseData&));
+    void requestCard(const QString& uid);
+    void startServicePicture(const QString& pictureId);
+    void startMediaDownload(const QString& fileId, const QString& path);
+
+    QMap<QString, QList<DynamicPraiseData>> m_praises;
+    QStringList m_picQueue;
+    QStringList m_failedThumbnails;
+    QTimer m_picTimer;
+    QStringList m_cardQueue;
+    QTimer m_cardTimer;
+    QStringList m_requestedCards;
+    IFavoriteDynamicPage* m_targetPage = nullptr;
+    IFavoriteDynamicPage* m_sharedPage = nullptr;
+};

@@ -1,0 +1,628 @@
+#include "../http/ServiceDouble.h"
+#include "FavoriteBench.h"
+
+#include "appcore/MainEventProcess.h"
+#include "common/CUserConfigCache.h"
+#include "common/DpiScale.h"
+#include "favorite/FavoriteDynamicManager.h"
+#include "http/HttpMgr.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kDownload = QStringLiteral("/center/im/downloadObject.do");
+const QString kMe = QStringLiteral("me@im");
+
+// A moments page that notes every call in the page's own script form.
+class RecordingPage : public IFavoriteDynamicPage
+{
+public:
+    QStringList calls;
+
+    void appendMessage(const QString& html, const QString& statusId, bool success, QString errorCode,
+                       bool noAccess) override
+    {
+        lastHtml = html;
+        calls << QStringLiteral("appendMessage %1 %2 %3 %4").arg(statusId).arg(success).arg(errorCode).arg(noAccess);
+    }
+    void refreshPic(const QString& pictureId, const QString& fileUrl) override
+    {
+        calls << QStringLiteral("refreshPic %1 %2").arg(pictureId, fileUrl);
+    }
+    void updatePhoto(QString name, QString fileUrl) override
+    {
+        calls << QStringLiteral("updatePhoto %1 %2").arg(name, fileUrl);
+    }
+    void updateVedioImg(const QString& fileId, const QString& path) override
+    {
+        calls << QStringLiteral("updateVedioImg %1 %2").arg(fileId, path);
+    }
+    void showNoAuthorityTip(QString errorCode) override { calls << QStringLiteral("showNoAuthorityTip ") + errorCode; }
+
+    QString lastHtml;
+};
+
+QByteArray jpegBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+DynamicResponseData basePost(const QString& type)
+{
+    DynamicResponseData post;
+    post.statusId = QStringLiteral("9001");
+    post.uid = QStringLiteral("bob@im");
+    post.nick = QStringLiteral("Bob");
+    post.create = QStringLiteral("0");
+    post.type = type;
+    return post;
+}
+
+// The placeholders left in a card.
+QStringList leftPlaceholders(const QString& html)
+{
+    static const QRegularExpression placeholder(QStringLiteral("@[A-Za-z0-9_]+@"));
+    QStringList left;
+    QRegularExpressionMatchIterator it = placeholder.globalMatch(html);
+    while (it.hasNext())
+        left << it.next().captured();
+    left.removeDuplicates();
+    left.sort();
+    return left;
+}
+
+} // namespace
+
+// The moments card built from a favorited post, and the downloads that refresh its page,
+// against the object storage on the loopback server.
+class TestFavoriteDynamic : public QObject
+{
+    Q_OBJECT
+
+    ServiceDouble m_double;
+    LoopbackServer m_storage{LoopbackServer::Http};
+    CUserConfigCache m_user;
+    FavoriteBench m_bench;
+    ScriptedAnswers m_dataCache;
+    RecordingPage m_page;
+    RecordingPage m_shared;
+    QByteArray m_stored = jpegBytes(200, 100);
+
+    FavoriteDynamicManager* manager() { return FavoriteDynamicManager::instance(); }
+
+    QString dataFolder() const { return QDir(m_user.m_strUserDataDir).absolutePath(); }
+
+    QList<LoopbackRequest> downloads(const QString& thumbnail = QString()) const
+    {
+        QList<LoopbackRequest> found;
+        for (const LoopbackRequest& request : m_double.requestsTo(kDownload)) {
+            if (thumbnail.isEmpty() || request.params.value(QStringLiteral("isThumbnail")) == thumbnail)
+                found << request;
+        }
+        return found;
+    }
+
+    // "version flag" of each card request sent for the user.
+    static QStringList cardRequests(const QString& jid)
+    {
+        QStringList found;
+        for (const ReceivedEvent& event : FavoriteBench::received(PLUGIN_ID_HARREL, MainEventProcess::EVT_REQUEST_VCARDS)) {
+            QDataStream in(event.payload);
+            QStringList jids, versions;
+            bool flag = false;
+            in >> jids >> versions >> flag;
+            if (jids == QStringList{jid})
+                found << versions.join(QLatin1Char(',')) + (flag ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+        }
+        return found;
+    }
+
+    static void tick(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout"); }
+
+    void useDataFolder(const QString& relative)
+    {
+        m_user.m_strUserDataDir = m_double.home().filePath(relative);
+        QDir(m_user.m_strUserDataDir).removeRecursively();
+        QDir().mkpath(m_user.m_strUserDataDir);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_storage.setFallback([this](const LoopbackRequest&, LoopbackReply& reply) {
+            reply.contentType = "image/jpeg";
+            reply.body = m_stored;
+        });
+        QVERIFY(m_double.start());
+        QVERIFY(m_storage.start());
+        m_user.m_strUserDirName = QStringLiteral("u100");
+        useDataFolder(QStringLiteral("files/u100"));
+        m_double.context().setUserConfigCache(&m_user);
+        UserInfoData me;
+        me.jid = kMe;
+        me.card.userId = QStringLiteral("me");
+        me.card.nickName = QStringLiteral("Me");
+        m_double.context().setUserInfoData(me);
+        QVERIFY(m_bench.load({QStringLiteral("Brelin"), QStringLiteral("Oskary"), QStringLiteral("Harrel")}));
+        PluginManager::getInstance()->getPlugin(QLatin1String(PLUGIN_ID_OSKARY))->eventReceiver()->installEventFilter(&m_dataCache);
+        m_dataCache.handlers.insert(MainEventProcess::EVT_QUERY_FRIEND_DATA, [](BaseEvent* event) {
+            QByteArray payload = event->payload;
+            QDataStream in(&payload, QIODevice::ReadOnly);
+            QString jid;
+            in >> jid;
+            FriendData friendData(jid);
+            friendData.card.nickName = jid == QLatin1String("bob@im") ? QStringLiteral("Roster Bob") : QString();
+            friendData.card.version = 7;
+            return answerOf(event->attachHeapCopy(new FriendData(friendData)));
+        });
+        m_dataCache.handlers.insert(MainEventProcess::EVT_REQUEST_HEAD_IMAGE,
+                                    [](BaseEvent*) { return answerOf(false); });
+        manager()->setSharedPage(&m_shared);
+        manager()->setTargetPage(&m_page);
+    }
+
+    void cleanupTestCase()
+    {
+        manager()->setTargetPage(nullptr);
+        manager()->setSharedPage(nullptr);
+        m_double.context().setUserConfigCache(nullptr);
+        m_double.stop();
+    }
+
+    void init()
+    {
+        m_double.reset();
+        m_double.answerAt(kDownload, 302, QByteArray(),
+                          {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?sig=s"}});
+        m_stored = jpegBytes(200, 100);
+        FavoriteBench::clear();
+        m_page.calls.clear();
+        m_shared.calls.clear();
+        manager()->pictureTimer()->stop();
+        manager()->cardTimer()->stop();
+        manager()->resetPageState();
+    }
+
+    void cleanup() { QVERIFY(m_double.finish()); }
+
+    // ---- content ----
+
+    void fold_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("folded");
+        const QString x540(540, QLatin1Char('x'));
+        const QString link = QStringLiteral("<a href='web://urllink//http://abcdefghij'>http://abcdefghij</a>");
+        QTest::newRow("300 letters fold at 274") << QString(300, QLatin1Char('a')) << QString(274, QLatin1Char('a'));
+        QTest::newRow("274 letters stay") << QString(274, QLatin1Char('a')) << QString(274, QLatin1Char('a'));
+        QTest::newRow("an entity is one character")
+            << QStringLiteral("&lt;").repeated(300) << QStringLiteral("&lt;").repeated(274);
+        QTest::newRow("seven one-letter lines")
+            << QStringLiteral("a<br>b<br>c<br>d<br>e<br>f<br>g") << QStringLiteral("a<br>b<br>c<br>d<br>e<br>f");
+        QTest::newRow("set emoticon costs 12")
+            << x540 + QStringLiteral("<img src='Resources/Emotion/kvtarn/1.png'>yy") << x540;
+        QTest::newRow("other picture costs 6")
+            << x540 + QStringLiteral("<img src='Resources/Emotion/qq/1.png'>yyy")
+            << x540 + QStringLiteral("<img src='Resources/Emotion/qq/1.png'>yy");
+        QTest::newRow("crossing link cut in its text")
+            << x540 + link
+            << x540 + QStringLiteral("<a href='web://urllink//http://abcdefghij'>http://a</a>");
+        QTest::newRow("crossing link after a break dropped")
+            << QStringLiteral("x<br>") + QString(450, QLatin1Char('x')) + link
+            << QStringLiteral("x<br>") + QString(450, QLatin1Char('x'));
+        QTest::newRow("link whose first character does not fit")
+            << QString(547, QLatin1Char('x')) + QStringLiteral("<a href='web://urllink//http://z'>中文</a>")
+            << QString(547, QLatin1Char('x'));
+        QTest::newRow("long text before a tag halves")
+            << QString(600, QLatin1Char('x')) + QStringLiteral("<br>") << QString(274, QLatin1Char('x'));
+    }
+
+    void fold()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, folded);
+        const QStringList parts = manager()->splitContent(markup);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0), folded);
+        QCOMPARE(parts.at(1), markup);
+    }
+
+    void contentMarkup_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("two mentions")
+            << QStringLiteral("{{@u1|Ann}} and {{@u2|Ben}}")
+            << QStringLiteral("<a onfocus='this.blur()' href='dynamic://firendlink//u1|Ann' >@Ann</a> and "
+                              "<a onfocus='this.blur()' href='dynamic://firendlink//u2|Ben' >@Ben</a>");
+        QTest::newRow("mention without user id") << QStringLiteral("hi {{@|Ann}}") << QStringLiteral("hi Ann");
+        QTest::newRow("topic")
+            << QStringLiteral("{{#Trip#|t01}}")
+            << QStringLiteral("<a onfocus='this.blur()' href='dynamic://topiclink//t01|Trip' >#Trip#</a>");
+        QTest::newRow("topic id of 21") << QStringLiteral("{{#T#|abcdefghij0123456789x}}")
+                                        << QStringLiteral("{{#T#|abcdefghij0123456789x}}");
+        QTest::newRow("topic id with a dash") << QStringLiteral("{{#T#|a-b}}") << QStringLiteral("{{#T#|a-b}}");
+        QTest::newRow("lines") << QStringLiteral("a\n\nb") << QStringLiteral("a<br><br>b");
+        QTest::newRow("markup escaped before links")
+            << QStringLiteral("</a><script>x</script>{{@u'1|<b>}}")
+            << QStringLiteral("&lt;/a&gt;&lt;script&gt;x&lt;/script&gt;<a onfocus='this.blur()' "
+                              "href='dynamic://firendlink//u&#39;1|&lt;b&gt;' >@&lt;b&gt;</a>");
+    }
+
+    void contentMarkup()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(manager()->contentToHtml(text), html);
+    }
+
+    // ---- cards ----
+
+    void cardSections_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("fragments");
+        QTest::addColumn<QStringList>("left");
+        const QStringList topicLeft = {"@TOPIC_COUNT@", "@TOPIC_DESCRIBE@", "@TOPIC_HEAD@", "@TOPIC_HEAD_NAME@",
+                                       "@TOPIC_ID@", "@TOPIC_NAME@", "@TOPIC_NAME_TOOLTIP@"};
+        const QStringList always = {"@ADDRESS_HREF@", "@DYNAMIC_CONTENT2@", "@LOCATION@"};
+        const QStringList service = {"@SERVICE_CONTENT@", "@SERVICE_HEAD@", "@SERVICE_HEAD_NAME@", "@SERVICE_LINK@"};
+        const QStringList video = {"@VEDIOIMG_DISPLAY@", "@VEDIO_HEAD@", "@VEDIO_ID@", "@VEDIO_NAME@", "@VEDIO_PATH@",
+                                   "@VEDIO_PID@", "@VEDIO_PNAME@", "@VEDIO_ROTATE@"};
+        const QStringList vote = {"@VOTE_DESCRIBE@", "@VOTE_ID@", "@VOTE_NAME@", "@VOTE_SHAREMODE@", "@VOTE_UID@",
+                                  "@stVoteBtn@", "@strLaunch@"};
+        const QStringList link = {"@LINKSHARE@", "@LINKSHARE_CONTENT@", "@LINKSHARE_HEAD@", "@LINKSHARE_HEAD_NAME@"};
+        auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        QTest::newRow("1 topic") << "1"
+                                 << QStringList{"#Trip#", "12讨论", "dynamic://topiclink//t01|Trip",
+                                                "name=\"ph1\"", "head_icon_hot_topic.png",
+                                                "class=\"service\" style=\"display:none"}
+                                 << sorted(always + service + video + vote + link);
+        QTest::newRow("2 service") << "2"
+                                   << QStringList{"Service title", "serviceMsgPicFailed.png", "name=\"sp1\"",
+                                                  "data-link=\"https://svc.example/h\"",
+                                                  "class=\"topic\" style=\"display:none"}
+                                   << sorted(always + topicLeft + video + vote + link);
+        QTest::newRow("3 video") << "3"
+                                 << QStringList{"data-id=\"v1\"", "id=\"vedio_p1\"", "name=\"p1.jpg\"",
+                                                "data-rotate=\"90\"", "display:none;width:160px",
+                                                "/VideoMsgRec/v1.mp4\""}
+                                 << sorted(always + topicLeft + service + vote + link + QStringList{"@VEDIO_HEAD@"});
+        QTest::newRow("4 vote") << "4"
+                                << QStringList{"data-id=\"vt1\"", "data-name=\"Lunch?\"", "data-share=\"1\""}
+                                << sorted(always + topicLeft + service + video + link);
+        QTest::newRow("5 link share without title")
+            << "5" << QStringList{"链接分享", "name=\"lp1\"", "data-link=\"\""}
+            << sorted(always + topicLeft + service + video + vote);
+    }
+
+    void cardSections()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, fragments);
+        QFETCH(QStringList, left);
+        DynamicResponseData post = basePost(type);
+        post.content = QStringLiteral("hello");
+        post.topic = {QStringLiteral("t01"), QStringLiteral("Trip"), QStringLiteral("desc"), QStringLiteral("ph1"),
+                      QStringLiteral("12")};
+        post.service.title = QStringLiteral("Service title");
+        post.service.img = QStringLiteral("sp1");
+        post.service.hlink = QStringLiteral("https://svc.example/h");
+        post.video.id = QStringLiteral("v1.mp4");
+        post.video.n = QStringLiteral("v1.mp4");
+        post.video.pid = QStringLiteral("p1.jpg");
+        post.video.pn = QStringLiteral("p1.jpg");
+        post.video.ro = 90;
+        post.vote.vid = QStringLiteral("vt1");
+        post.vote.t = QStringLiteral("Lunch?");
+        post.vote.sm = true;
+        post.link.img = QStringLiteral("lp1");
+        post.link.hlk = QStringLiteral("javascript:alert(1)");
+        m_double.answerAt(kDownload, 404, QByteArray("{}"));
+
+        const QString html = manager()->buildCard(post);
+        for (const QString& fragment : fragments)
+            QVERIFY2(html.contains(fragment), qPrintable(fragment));
+        QCOMPARE(leftPlaceholders(html), left);
+        QVERIFY(html.contains(QStringLiteral(">hello</div>")));
+        QVERIFY(!html.contains(QStringLiteral("javascript:alert")));
+        // Wait for the downloads the card started to be answered.
+        QTest::qWait(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_double.requestsTo(kDownload).size() >= (type == "4" ? 0 : 1), 20000);
+    }
+
+    void counters_data()
+    {
+        QTest::addColumn<int>("comments");
+        QTest::addColumn<int>("arrow");
+        QTest::addColumn<QString>("commentCount");
+        QTest::newRow("0") << 0 << 54 << QString();
+        QTest::newRow("9") << 9 << 60 << QString();
+        QTest::newRow("10") << 10 << 66 << QString();
+        QTest::newRow("20") << 20 << 66 << QString();
+        QTest::newRow("21") << 21 << 66 << QObject::tr("withmore") + "1" + QObject::tr("commentnumclick");
+        QTest::newRow("99") << 99 << 66 << QObject::tr("withmore") + "79" + QObject::tr("commentnumclick");
+        QTest::newRow("100") << 100 << 72 << QObject::tr("withmore") + "80" + QObject::tr("commentnumclick");
+        QTest::newRow("999") << 999 << 72 << QObject::tr("withmore") + "979" + QObject::tr("commentnumclick");
+        QTest::newRow("1000") << 1000 << 78 << QObject::tr("withmore") + "980" + QObject::tr("commentnumclick");
+        QTest::newRow("9999") << 9999 << 78 << QObject::tr("withmore") + "9979" + QObject::tr("commentnumclick");
+        QTest::newRow("10000") << 10000 << 84 << QObject::tr("withmore") + "9980" + QObject::tr("commentnumclick");
+    }
+
+    void counters()
+    {
+        QFETCH(int, comments);
+        QFETCH(int, arrow);
+        QFETCH(QString, commentCount);
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        post.countComment = comments;
+        post.readCount = -5;
+        const QString html = manager()->buildCard(post);
+        QVERIFY(html.contains(QStringLiteral("width:%1px\"").arg(DpiScale::scaleValue(arrow))));
+        QVERIFY(html.contains(QStringLiteral("morecomment//9001\">%1</a>").arg(commentCount.toHtmlEscaped())));
+        QVERIFY(html.contains(QStringLiteral("class=\"arrow\" style=\"display:%1;")
+                                  .arg(comments == 0 ? QStringLiteral("none") : QString())));
+        QVERIFY(html.contains(QStringLiteral("<span>0%1</span>").arg(QObject::tr("dynamicRead"))));
+    }
+
+    void praises_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("20") << 20 << false;
+        QTest::newRow("21") << 21 << true;
+    }
+
+    void praises()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, more);
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        for (int i = 0; i < count; ++i)
+            post.praises.append({0, QStringLiteral("p%1@im").arg(i), QStringLiteral("P%1").arg(i), QString()});
+        post.countPraise = count;
+        post.praiseFlag = true;
+        const QString html = manager()->buildCard(post);
+        QCOMPARE(html.contains(QStringLiteral("等</span>")), more);
+        QCOMPARE(html.count(QStringLiteral("name='nickname_")), 20);
+        QVERIFY(html.contains(QStringLiteral("P19</a>")));
+        QVERIFY(!html.contains(QStringLiteral("P20</a>")));
+        // My praise joins the list, the shown count stays.
+        QVERIFY(html.contains(QStringLiteral("praise %1\n").arg(count)));
+    }
+
+    void praisedByMeComesLast()
+    {
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        post.praises.append({0, QStringLiteral("p1@im"), QStringLiteral("P1"), QString()});
+        post.countPraise = 1;
+        post.praiseFlag = true;
+        const QString html = manager()->buildCard(post);
+        QVERIFY(html.contains(QStringLiteral("P1</a>、<a id='me@im'")));
+        QVERIFY(html.contains(QStringLiteral(">Me</a>")));
+        QVERIFY(html.contains(QStringLiteral("color:#fc7143")));
+    }
+
+    void namelessPraiserAskedOnce()
+    {
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        post.praises.append({0, QStringLiteral("anon@im"), QStringLiteral("null"), QString()});
+        post.countPraise = 1;
+        manager()->buildCard(post);
+        manager()->buildCard(post);
+        QTRY_COMPARE_WITH_TIMEOUT(cardRequests(QStringLiteral("anon@im")), QStringList{"7 1"}, 10000);
+        QTest::qWait(100);
+        QCOMPARE(cardRequests(QStringLiteral("anon@im")), QStringList{"7 1"});
+    }
+
+    void hostilePostIsInert()
+    {
+        DynamicResponseData post = basePost(QStringLiteral("1"));
+        post.nick = QStringLiteral("<img src=x onerror=alert(1)>");
+        post.content = QStringLiteral("</a><script>alert(2)</script> see javascript:alert(3)");
+        post.topic.topicId = QStringLiteral("t'1");
+        post.topic.name = QStringLiteral("a\"b'c");
+        post.topic.photoId = QStringLiteral("../../etc/passwd");
+        post.address = QStringLiteral("<b>here</b>");
+        const QString html = manager()->buildCard(post);
+        QVERIFY(!html.contains(QStringLiteral("<img src=x")));
+        QVERIFY(!html.contains(QStringLiteral("<script")));
+        QVERIFY(!html.contains(QStringLiteral("</a><script")));
+        QVERIFY(!html.contains(QStringLiteral("a\"b")));
+        QVERIFY(!html.contains(QStringLiteral("t'1")));
+        QVERIFY(!html.contains(QStringLiteral("<b>here")));
+        QVERIFY(html.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;")));
+        QVERIFY(html.contains(QStringLiteral("#a&quot;b&#39;c#")));
+        QVERIFY(!html.contains(QRegularExpression(QStringLiteral("href=[\"']\\s*javascript:(?!void\\(0\\))"))));
+        // The photo id names no file outside the cache: no download was asked for it.
+        QTest::qWait(50);
+        QVERIFY(m_double.requestsTo(kDownload).isEmpty());
+    }
+
+    void placeholderInValueStaysText()
+    {
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        post.nick = QStringLiteral("@STATUSID@");
+        post.content = QStringLiteral("@UID@ and @ID@");
+        const QString html = manager()->buildCard(post);
+        QVERIFY(html.contains(QStringLiteral(">@STATUSID@</a>")));
+        QVERIFY(html.contains(QStringLiteral(">@UID@ and @ID@</div>")));
+    }
+
+    void nullNickFromRoster()
+    {
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        post.nick = QStringLiteral("null");
+        manager()->showFavoriteDynamic(post);
+        QCOMPARE(m_page.calls, QStringList{"appendMessage 9001 1  0"});
+        QVERIFY(m_page.lastHtml.contains(QStringLiteral(">Roster Bob</a>")));
+        QVERIFY(m_shared.calls.isEmpty());
+    }
+
+    // ---- downloads ----
+
+    void tenPicturesOnePerTick()
+    {
+        m_double.answerAt(kDownload, 404, QByteArray("{}"));
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        for (int i = 0; i < 10; ++i)
+            post.pictureIds << QStringLiteral("pic%1").arg(i);
+        const QString html = manager()->buildCard(post);
+        QCOMPARE(html.count(QStringLiteral("./images/loading.gif")), 10);
+        QCOMPARE(html.count(QStringLiteral("<br>")), 3);
+        QVERIFY(manager()->pictureTimer()->isActive());
+        QCOMPARE(manager()->pictureQueue().size(), 10);
+        manager()->pictureTimer()->stop();
+        for (int i = 1; i <= 10; ++i) {
+            tick(manager()->pictureTimer());
+            QTRY_COMPARE_WITH_TIMEOUT(downloads(QStringLiteral("true")).size(), i, 20000);
+            QCOMPARE(downloads(QStringLiteral("true")).last().params.value(QStringLiteral("objectId")),
+                     QStringLiteral("pic%1").arg(i - 1));
+        }
+        tick(manager()->pictureTimer());
+        QVERIFY(manager()->pictureQueue().isEmpty());
+        // Each failed thumbnail is retried once at full size.
+        QTRY_COMPARE_WITH_TIMEOUT(downloads(QStringLiteral("false")).size(), 10, 20000);
+        QTest::qWait(200);
+        QCOMPARE(downloads().size(), 20);
+        QVERIFY(m_page.calls.isEmpty());
+    }
+
+    void pictureGridSkipsEmptyEntries()
+    {
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        post.pictureIds = QStringList{"a1", "a2", "", "a4"};
+        const QString grid = manager()->pictureGridHtml(post.pictureIds);
+        QCOMPARE(grid.count(QStringLiteral("<img ")), 3);
+        QVERIFY(!grid.contains(QStringLiteral("<br>")));
+        manager()->pictureTimer()->stop();
+        for (int i = 0; i < 3; ++i)
+            tick(manager()->pictureTimer());
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 6, 20000);
+    }
+
+    void thumbnailThenSmallFullPicture_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain folder") << QStringLiteral("files/u100");
+        QTest::newRow("folder holding x.tmp") << QStringLiteral("files/x.tmp/u100");
+    }
+
+    void thumbnailThenSmallFullPicture()
+    {
+        QFETCH(QString, folder);
+        useDataFolder(folder);
+        const QString dynamic = dataFolder() + QStringLiteral("/dynamic/");
+        manager()->downloadPicture(QStringLiteral("small"), true);
+        const QString thumbnail = dynamic + QStringLiteral("small.jpg.256x256_100.jpg");
+        const QString full = dynamic + QStringLiteral("small.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 2, 20000);
+        QCOMPARE(m_page.calls,
+                 QStringList({"refreshPic small file:///" + thumbnail, "refreshPic small file:///" + full}));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(thumbnail), 20000);
+        QVERIFY(QFile::exists(full));
+        QVERIFY(m_shared.calls.isEmpty());
+        useDataFolder(QStringLiteral("files/u100"));
+    }
+
+    void largeFullPictureKeepsThumbnail()
+    {
+        m_stored = jpegBytes(300, 100);
+        manager()->downloadPicture(QStringLiteral("large.png"), true);
+        const QString thumbnail = dataFolder() + QStringLiteral("/dynamic/large.png.256x256_100.png");
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFolder() + QStringLiteral("/dynamic/large.png")), 20000);
+        QTest::qWait(200);
+        QCOMPARE(m_page.calls, QStringList{"refreshPic large.png file:///" + thumbnail});
+        QVERIFY(QFile::exists(thumbnail));
+    }
+
+    void topicAvatarAndAuthority()
+    {
+        manager()->downloadTopicAvatar(QStringLiteral("t9"), QStringLiteral("face"));
+        const QString path = dataFolder() + QStringLiteral("/dynamic/face.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 1, 20000);
+        QCOMPARE(m_page.calls.first(), QStringLiteral("updatePhoto face.jpg ") + CommonFun::getFileUrl(path));
+        QCOMPARE(downloads().first().params.value(QStringLiteral("objectId")), QStringLiteral("face"));
+        // Present now: no second download.
+        manager()->downloadTopicAvatar(QStringLiteral("t9"), QStringLiteral("face"));
+        emit HttpMgr::instance()->signal_UserAuthorityError(QStringLiteral("490"));
+        QCOMPARE(m_page.calls.last(), QStringLiteral("showNoAuthorityTip 490"));
+        QCOMPARE(downloads().size(), 1);
+    }
+
+    void videoPreviewAndFile()
+    {
+        m_double.answerAt(kDownload, 404, QByteArray("{}"));
+        const QString folder = dataFolder() + QStringLiteral("/VideoMsgRec/");
+        QDir().mkpath(folder);
+        // A failed download that left a file still refreshes the poster.
+        QFile left(folder + QStringLiteral("pv.jpg"));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+        QFile::remove(folder + QStringLiteral("pv.jpg"));
+        DynamicResponseData post = basePost(QStringLiteral("3"));
+        post.video.id = QStringLiteral("vid.mp4");
+        post.video.n = QStringLiteral("vid.mp4");
+        post.video.pid = QStringLiteral("pv.jpg");
+        post.video.pn = QStringLiteral("pv.jpg");
+        manager()->buildCard(post);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2, 20000);
+        QStringList objects;
+        for (const LoopbackRequest& request : downloads())
+            objects << request.params.value(QStringLiteral("objectId"));
+        objects.sort();
+        QCOMPARE(objects, QStringList({"pv", "vid"}));
+        QTest::qWait(200);
+        QVERIFY(m_page.calls.isEmpty());
+
+        m_double.answerAt(kDownload, 302, QByteArray(),
+                          {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?sig=s"}});
+        manager()->downloadMediaFile(QStringLiteral("pv"), folder + QStringLiteral("pv.jpg"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 1, 20000);
+        QCOMPARE(m_page.calls.first(), QStringLiteral("updateVedioImg pv ") + folder + QStringLiteral("pv.jpg"));
+        // Outside the video folder nothing is fetched.
+        manager()->downloadMediaFile(QStringLiteral("x"), dataFolder() + QStringLiteral("/other.jpg"));
+        manager()->downloadMediaFile(QStringLiteral("x"), folder + QStringLiteral("../other.jpg"));
+        QTest::qWait(200);
+        QCOMPARE(downloads().size(), 3);
+    }
+
+    void headImageCardQueue()
+    {
+        manager()->cardTimer()->stop();
+        while (!manager()->cardQueue().isEmpty())
+            tick(manager()->cardTimer());
+        const QString url = manager()->getHeadImageUrl(QStringLiteral("stranger@im"));
+        QVERIFY(url.endsWith(QStringLiteral("/Resources/images/FriendDetail/defaultHead.png")));
+        manager()->getHeadImageUrl(QStringLiteral("stranger@im"));
+        QCOMPARE(manager()->cardQueue(), QStringList{"stranger@im"});
+        QVERIFY(manager()->cardTimer()->isActive());
+        manager()->cardTimer()->stop();
+        tick(manager()->cardTimer());
+        tick(manager()->cardTimer());
+        QVERIFY(!manager()->cardTimer()->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(cardRequests(QStringLiteral("stranger@im")), QStringList{"7 1"}, 10000);
+        manager()->getHeadImageUrl(QStringLiteral("stranger@im"));
+        QVERIFY(manager()->cardQueue().isEmpty());
+        // My own head never queues.
+        manager()->getHeadImageUrl(kMe);
+        QVERIFY(manager()->cardQueue().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFavoriteDynamic)
+#include "tst_favoritedynamic.moc"

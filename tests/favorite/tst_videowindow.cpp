@@ -1,0 +1,112 @@
+#include "common/DpiScale.h"
+#include "favorite/CVideoWindow.h"
+#include "notify/CMediaPlayer.h"
+#include "TempHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+// The video window of the moments page: its fitted geometry, the player's reports and
+// closing, with no player running.
+class TestVideoWindow : public QObject
+{
+    Q_OBJECT
+
+    TempHome m_home;
+
+    static QString timeText(CVideoWindow& window)
+    {
+        return window.findChild<QLabel*>(QStringLiteral("currentPlayTimeLabel"))->text();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CMediaPlayer::setPlayerFolder(QStringLiteral("/nonexistent-player-folder"));
+    }
+
+    void fit_data()
+    {
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("1920 x 1080 shrinks") << QSize(1920, 1080) << QRect(116, 0, 1134, 688);
+        QTest::newRow("640 x 360 keeps its size") << QSize(640, 360) << QRect(363, 139, 640, 410);
+        QTest::newRow("1080 x 1920 upright") << QSize(1080, 1920) << QRect(504, 0, 358, 688);
+        QTest::newRow("wide 4000 x 500") << QSize(4000, 500) << QRect(10, 235, 1346, 218);
+    }
+
+    void fit()
+    {
+        if (DpiScale::scaleValue(100) != 100)
+            QSKIP("the rows are for an unscaled screen");
+        QFETCH(QSize, video);
+        QFETCH(QRect, window);
+        QCOMPARE(CVideoWindow::fitVideo(video.width(), video.height(), QSize(1366, 728), 30), window);
+    }
+
+    void reportsForOtherWindowsIgnored()
+    {
+        CVideoWindow window;
+        CVideoWindow other;
+        CMediaPlayer* player = CMediaPlayer::getInstance();
+        emit player->signal_currentPlayTime(&other, QStringLiteral("00:01/00:09"));
+        emit player->signal_videoPlayFinished(&other, QStringLiteral("00:09/00:09"));
+        QCOMPARE(timeText(window), QString());
+        QVERIFY(window.isPlaying());
+        emit player->signal_currentPlayTime(&window, QStringLiteral("00:02/00:09"));
+        QCOMPARE(timeText(window), QStringLiteral("00:02/00:09"));
+        emit player->signal_videoPlayFinished(&window, QStringLiteral("00:09/00:09"));
+        QCOMPARE(timeText(window), QStringLiteral("00:09/00:09"));
+        QVERIFY(!window.isPlaying());
+        QVERIFY(window.findChild<QPushButton*>(QStringLiteral("pausePlayBtn"))->styleSheet().contains(
+            QStringLiteral("play.png")));
+    }
+
+    void pauseTwiceKeepsPlaying()
+    {
+        CVideoWindow window;
+        QPushButton* button = window.findChild<QPushButton*>(QStringLiteral("pausePlayBtn"));
+        button->click();
+        QVERIFY(!window.isPlaying());
+        QVERIFY(button->styleSheet().contains(QStringLiteral("play.png")));
+        button->click();
+        QVERIFY(window.isPlaying());
+        QVERIFY(button->styleSheet().contains(QStringLiteral("pause.png")));
+    }
+
+    void closingEmitsOnce_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("close button") << true;
+        QTest::newRow("close event") << false;
+    }
+
+    void closingEmitsOnce()
+    {
+        QFETCH(bool, byButton);
+        CVideoWindow window;
+        window.setVideoInfo(QStringLiteral("m1"), m_home.path() + QStringLiteral("/v.mp4"), 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy closed(&window, &CVideoWindow::signal_closeVideo);
+        if (byButton)
+            QMetaObject::invokeMethod(&window, "slot_closeVideo");
+        else
+            window.close();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(closed.size(), 1);
+        QMetaObject::invokeMethod(&window, "slot_closeVideo");
+        window.close();
+        QCOMPARE(closed.size(), 1);
+        // The next video closes again.
+        window.setVideoInfo(QStringLiteral("m2"), m_home.path() + QStringLiteral("/w.mp4"), 0);
+        window.show();
+        window.close();
+        QCOMPARE(closed.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestVideoWindow)
+#include "tst_videowindow.moc"
