@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Draws the delivered-mark pictures of the saved chat-record page under
-Resources/html/messagetemplate/images/. The pictures are committed; run this only to
-redraw them (Debian's python3-pil):
+"""Draws the pictures of the saved favorites pages: the delivered marks under
+Resources/html/messagetemplate/images/ and the hot-topic avatar under
+Resources/images/dynamic/. The pictures are committed; run this only to redraw them
+(Debian's python3-pil):
 
     /usr/bin/python3 scripts/gen-favorite-pictures.py
 
@@ -18,6 +19,8 @@ TARGET = os.path.join(HERE, "..", "Resources", "html", "messagetemplate", "image
 GREEN = (52, 187, 156, 255)
 BLUE = (43, 131, 253, 255)
 WHITE = (255, 255, 255, 255)
+ORANGE = (255, 138, 52, 255)
+DYNAMIC = os.path.join(HERE, "..", "Resources", "images", "dynamic")
 
 
 def delivered(colour):
@@ -30,10 +33,25 @@ def delivered(colour):
     return image.resize((16, 16), Image.LANCZOS)
 
 
+def hot_topic():
+    """Avatar of a topic without one: a hash sign on a rounded square."""
+    big = 360
+    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([0, 0, big - 1, big - 1], radius=72, fill=ORANGE)
+    for x in (140, 210):
+        draw.line([(x + 12, 84), (x - 12, 276)], fill=WHITE, width=26)
+    for y in (145, 215):
+        draw.line([(92, y), (268, y)], fill=WHITE, width=26)
+    return image.resize((90, 90), Image.LANCZOS)
+
+
 def main():
     os.makedirs(TARGET, exist_ok=True)
     delivered(GREEN).save(os.path.join(TARGET, "ic_chat_success.png"), optimize=True)
     delivered(BLUE).save(os.path.join(TARGET, "ic_chat_success_blue.png"), optimize=True)
+    os.makedirs(DYNAMIC, exist_ok=True)
+    hot_topic().save(os.path.join(DYNAMIC, "head_icon_hot_topic.png"), optimize=True)
 
 
 if __name__ == "__main__":
