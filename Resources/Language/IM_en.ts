@@ -625,6 +625,10 @@
 <context>
     <name>CMainWindowNew</name>
     <message>
+        <source>accountIsLocked</source>
+        <translation>Your account is locked, please contact the administrator</translation>
+    </message>
+    <message>
         <source>checkNewVersion</source>
         <translation>Check for updates</translation>
     </message>
@@ -635,6 +639,10 @@
     <message>
         <source>contactButton</source>
         <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>contactadminstrator</source>
+        <translation>Your account has expired, please contact the administrator</translation>
     </message>
     <message>
         <source>databaseRepair</source>
@@ -707,6 +715,10 @@
     <message>
         <source>pessamr</source>
         <translation>File assistant</translation>
+    </message>
+    <message>
+        <source>restartNotStarted</source>
+        <translation>The program could not be restarted, please try again later</translation>
     </message>
     <message>
         <source>serviceonline</source>

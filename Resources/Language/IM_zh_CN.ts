@@ -625,6 +625,10 @@
 <context>
     <name>CMainWindowNew</name>
     <message>
+        <source>accountIsLocked</source>
+        <translation>您的账号已被锁定，请联系管理员</translation>
+    </message>
+    <message>
         <source>checkNewVersion</source>
         <translation>检查新版本</translation>
     </message>
@@ -635,6 +639,10 @@
     <message>
         <source>contactButton</source>
         <translation>联系人</translation>
+    </message>
+    <message>
+        <source>contactadminstrator</source>
+        <translation>您的账号已过期，请联系管理员</translation>
     </message>
     <message>
         <source>databaseRepair</source>
@@ -707,6 +715,10 @@
     <message>
         <source>pessamr</source>
         <translation>文件助手</translation>
+    </message>
+    <message>
+        <source>restartNotStarted</source>
+        <translation>无法重新启动程序，请稍后重试</translation>
     </message>
     <message>
         <source>serviceonline</source>

@@ -20,6 +20,7 @@
 class ActivityWidget;
 class BaseDialogEx;
 class BaseMainFormEx;
+class QDialog;
 class CKorvelMailContainer;
 class CMacMinMaxButton;
 class InnerBrowserWithNoBtn;
@@ -134,6 +135,21 @@ public:
     // The default-data loader the constructor started, until it has finished.
     QThread* defaultDataLoader() const { return m_defaultDataLoader; }
 
+    // Logout, restart and exit.
+    void setLoginIdentity(const QString& userDir, bool mobileLogin, const QString& account);
+    // The program a restart starts: this program unless set (tests put a stand-in).
+    void setRestartProgram(const QString& path) { m_restartProgram = path; }
+    // Ends the event loop; tests put a quitter of their own.
+    void setQuitter(std::function<void()> quitter) { m_quitter = std::move(quitter); }
+    // Runs the modal close choice; tests put a runner of their own.
+    void setCloseChoiceRunner(std::function<void(QDialog*)> runner) { m_closeChoiceRunner = std::move(runner); }
+    void restartLoginWidget(int mode, const QString& platform);
+    void closeMainWindow();
+    void submitLogout(bool submitLog, bool quitWhenDone);
+    bool exitStarted() const { return m_exitStarted; }
+    // The folder where a restart leaves the password for the next instance.
+    static QString restartFolder();
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -159,6 +175,18 @@ public slots:
     void slot_GetThirdPartyRealLinkFinish(bool bSuccess, QString link);
     void slot_cookieAdded(QNetworkCookie cookie);
     void slot_closeKorvelMailContainer(int kind);
+    // Logout, restart and exit.
+    void slot_UserOverdue();
+    void slot_accountHasLocked();
+    void slot_backToLoginWindow();
+    void slot_changeUser(QString theurl);
+    void slot_forceLogoutByMobile(QString strPlatForm);
+    void slot_reloginAfterChangeMultiCompany(QString strCompanyCode, QString strUserAccount, QString strPassword);
+    void slot_reloginAfterEnterpriseRegister(QString strPassword);
+    void slot_exitWithoutNotice();
+    void slot_exit();
+    void slot_closeAll();
+    void slot_logoutTimeout();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -330,6 +358,21 @@ private:
     QPointer<InnerBrowserWithNoBtn> m_innerBrowser;
 
     QPointer<QThread> m_defaultDataLoader;
+
+    // Logout, restart and exit.
+    void connectExitSignals();
+    QString restartProgram() const;
+    bool startRestart(const QStringList& arguments, const QString& password);
+    int runTipDialog(const QString& text, int buttons);
+    void storeGeometryForExit();
+    QString m_loginUserDir;
+    bool m_loginMobile = false;
+    QString m_loginAccount;
+    QString m_restartProgram;
+    std::function<void()> m_quitter;
+    std::function<void(QDialog*)> m_closeChoiceRunner;
+    bool m_exitStarted = false;
+    bool m_quitRequested = false;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 };
