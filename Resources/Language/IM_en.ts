@@ -629,6 +629,14 @@
         <translation>Your account is locked, please contact the administrator</translation>
     </message>
     <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>checkDatabase</source>
+        <translation>Database check</translation>
+    </message>
+    <message>
         <source>checkNewVersion</source>
         <translation>Check for updates</translation>
     </message>
@@ -717,12 +725,36 @@
         <translation>File assistant</translation>
     </message>
     <message>
+        <source>repairNotStarted</source>
+        <translation>The database repair tool could not be started</translation>
+    </message>
+    <message>
         <source>restartNotStarted</source>
         <translation>The program could not be restarted, please try again later</translation>
     </message>
     <message>
         <source>serviceonline</source>
         <translation>Online service</translation>
+    </message>
+    <message>
+        <source>sqldamage</source>
+        <translation>A damaged database was found. Repair it now?</translation>
+    </message>
+    <message>
+        <source>sqlnormal</source>
+        <translation>The databases are intact</translation>
+    </message>
+    <message>
+        <source>sqlnotchecked</source>
+        <translation>A database was busy and could not be checked, please try again later</translation>
+    </message>
+    <message>
+        <source>sqlnotexist</source>
+        <translation>The database file does not exist</translation>
+    </message>
+    <message>
+        <source>sure</source>
+        <translation>OK</translation>
     </message>
     <message>
         <source>switchBusinesses</source>
@@ -735,6 +767,10 @@
     <message>
         <source>tip</source>
         <translation>Tip</translation>
+    </message>
+    <message>
+        <source>waitMonmentForDatabaseCheck</source>
+        <translation>Checking the databases, please wait…</translation>
     </message>
     <message>
         <source>workBench</source>

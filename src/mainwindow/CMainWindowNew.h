@@ -20,6 +20,8 @@
 class ActivityWidget;
 class BaseDialogEx;
 class BaseMainFormEx;
+class CDBCheckThread;
+class CWaitLoading;
 class QDialog;
 class CKorvelMailContainer;
 class CMacMinMaxButton;
@@ -150,6 +152,16 @@ public:
     // The folder where a restart leaves the password for the next instance.
     static QString restartFolder();
 
+    // Database check and repair.
+    void checkDB();
+    // Whether the signed-in user is a customer-service agent (the agent database is checked).
+    void setAgentLogin(bool agent) { m_agentLogin = agent; }
+    // The repair tool: "<program folder>/Nimbrel" unless set (tests put a stand-in).
+    void setRepairProgram(const QString& path) { m_repairProgram = path; }
+    QString repairProgram() const;
+    // Runs a modal message box; tests put a runner of their own.
+    void setModalRunner(std::function<void(QDialog*)> runner) { m_modalRunner = std::move(runner); }
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -187,6 +199,11 @@ public slots:
     void slot_exit();
     void slot_closeAll();
     void slot_logoutTimeout();
+    // Database check and repair.
+    void slot_cancelCheck();
+    void slot_dbCheckResult(int nResult);
+    void slot_updateDBNamePinyin();
+    void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -373,6 +390,18 @@ private:
     std::function<void(QDialog*)> m_closeChoiceRunner;
     bool m_exitStarted = false;
     bool m_quitRequested = false;
+
+    // Database check and repair.
+    void runModal(QDialog* dialog);
+    void quitNormally();
+    void reportDamagedDatabase(int nResult);
+    void repairDatabases(int nResult);
+    bool m_bCheckDB = false;
+    CWaitLoading* m_pWaitLoading = nullptr;
+    QPointer<CDBCheckThread> m_pDBCheckThread;
+    bool m_agentLogin = false;
+    QString m_repairProgram;
+    std::function<void(QDialog*)> m_modalRunner;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 };
