@@ -852,8 +852,52 @@
         <translation>Your sign-in has expired. Please sign in again.</translation>
     </message>
     <message>
+        <source>accountIsLocked</source>
+        <translation>Your account is locked, please contact the administrator</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>checkDatabase</source>
+        <translation>Database check</translation>
+    </message>
+    <message>
+        <source>contactadminstrator</source>
+        <translation>Your account has expired, please contact the administrator</translation>
+    </message>
+    <message>
+        <source>repairNotStarted</source>
+        <translation>The database repair tool could not be started</translation>
+    </message>
+    <message>
+        <source>restartNotStarted</source>
+        <translation>The program could not be restarted, please try again later</translation>
+    </message>
+    <message>
+        <source>sqldamage</source>
+        <translation>A damaged database was found. Repair it now?</translation>
+    </message>
+    <message>
+        <source>sqlnormal</source>
+        <translation>The databases are intact</translation>
+    </message>
+    <message>
+        <source>sqlnotchecked</source>
+        <translation>A database was busy and could not be checked, please try again later</translation>
+    </message>
+    <message>
+        <source>sqlnotexist</source>
+        <translation>The database file does not exist</translation>
+    </message>
+    <message>
         <source>sure</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>waitMonmentForDatabaseCheck</source>
+        <translation>Checking the databases, please wait…</translation>
     </message>
 </context>
 <context>

@@ -852,8 +852,52 @@
         <translation>登录信息已过期，请重新登录。</translation>
     </message>
     <message>
+        <source>accountIsLocked</source>
+        <translation>您的账号已被锁定，请联系管理员</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>checkDatabase</source>
+        <translation>数据库检测</translation>
+    </message>
+    <message>
+        <source>contactadminstrator</source>
+        <translation>您的账号已过期，请联系管理员</translation>
+    </message>
+    <message>
+        <source>repairNotStarted</source>
+        <translation>无法启动数据库修复程序</translation>
+    </message>
+    <message>
+        <source>restartNotStarted</source>
+        <translation>无法重新启动程序，请稍后重试</translation>
+    </message>
+    <message>
+        <source>sqldamage</source>
+        <translation>检测到数据库已损坏，是否立即修复？</translation>
+    </message>
+    <message>
+        <source>sqlnormal</source>
+        <translation>数据库正常</translation>
+    </message>
+    <message>
+        <source>sqlnotchecked</source>
+        <translation>数据库正忙，部分文件未能检测，请稍后重试</translation>
+    </message>
+    <message>
+        <source>sqlnotexist</source>
+        <translation>数据库文件不存在</translation>
+    </message>
+    <message>
         <source>sure</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>waitMonmentForDatabaseCheck</source>
+        <translation>正在检测数据库，请稍候…</translation>
     </message>
 </context>
 <context>

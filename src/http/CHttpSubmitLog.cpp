@@ -48,6 +48,17 @@ QString CHttpSubmitLog::loginTypeJson(int loginType)
     return StyledJson::write(root);
 }
 
+QString CHttpSubmitLog::logoutJson()
+{
+    Json::Value root(Json::objectValue);
+    root["deviceType"] = "PC";
+    root["deviceVersion"] = CommonFun::getSystemVersion().toStdString();
+    root["deviceName"] = QHostInfo::localHostName().toStdString();
+    root["appVersion"] = CommonFun::getVersion().toStdString();
+    root["logoutUser"] = CommonFun::getUserId().toStdString();
+    return StyledJson::write(root);
+}
+
 void CHttpSubmitLog::submitLog(int type, const QString& content)
 {
     submit(QUrl(CUrlConfig::submitLogUrl()), type, content, false);

@@ -34,6 +34,8 @@ public:
     static QString submitBody(int type, const QString& content);
     // The login-type record as the styled JSON text that submitLoginTypeLog sends.
     static QString loginTypeJson(int loginType);
+    // The logout record of the signed-in user as styled JSON text (sent with type 2).
+    static QString logoutJson();
 
 signals:
     void signal_logoutSubmitFinish();

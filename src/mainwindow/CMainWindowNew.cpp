@@ -332,6 +332,7 @@ void CMainWindowNew::connectSignalSlot()
         const QList<QScreen*> screens = QGuiApplication::screens();
         slot_screenCountChanged(screens.size() - (screens.contains(gone) ? 1 : 0));
     });
+    connectExitSignals();
     IMLOG_INFO << "exit fun CMainWindowNew::connectSignalSlot()" << "\n";
 }
 

@@ -23,6 +23,9 @@
 class ActivityWidget;
 class BaseDialogEx;
 class BaseMainFormEx;
+class CDBCheckThread;
+class CWaitLoading;
+class QDialog;
 class CKorvelMailContainer;
 class CMacMinMaxButton;
 class InnerBrowserWithNoBtn;
@@ -164,6 +167,31 @@ public:
     CMenuEx* presenceMenu() const { return m_presenceMenu; }
     BaseDialogEx* loginNoticeDialog() const;
 
+    // Logout, restart and exit.
+    void setLoginIdentity(const QString& userDir, bool mobileLogin, const QString& account);
+    // The program a restart starts: this program unless set (tests put a stand-in).
+    void setRestartProgram(const QString& path) { m_restartProgram = path; }
+    // Ends the event loop; tests put a quitter of their own.
+    void setQuitter(std::function<void()> quitter) { m_quitter = std::move(quitter); }
+    // Runs the modal close choice; tests put a runner of their own.
+    void setCloseChoiceRunner(std::function<void(QDialog*)> runner) { m_closeChoiceRunner = std::move(runner); }
+    void restartLoginWidget(int mode, const QString& platform);
+    void closeMainWindow();
+    void submitLogout(bool submitLog, bool quitWhenDone);
+    bool exitStarted() const { return m_exitStarted; }
+    // The folder where a restart leaves the password for the next instance.
+    static QString restartFolder();
+
+    // Database check and repair.
+    void checkDB();
+    // Whether the signed-in user is a customer-service agent (the agent database is checked).
+    void setAgentLogin(bool agent) { m_agentLogin = agent; }
+    // The repair tool: "<program folder>/Nimbrel" unless set (tests put a stand-in).
+    void setRepairProgram(const QString& path) { m_repairProgram = path; }
+    QString repairProgram() const;
+    // Runs a modal message box; tests put a runner of their own.
+    void setModalRunner(std::function<void(QDialog*)> runner) { m_modalRunner = std::move(runner); }
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -208,6 +236,24 @@ public slots:
     void slot_refreshLoginData(QString strCompanyName, QString s2);
     void slot_setMyProfileData();
     void slot_getVcardByMobileFinish(bool bSuccess, int iCode, QList<MULTIPLEVCARD> resultList, const QString& mobile);
+
+    // Logout, restart and exit.
+    void slot_UserOverdue();
+    void slot_accountHasLocked();
+    void slot_backToLoginWindow();
+    void slot_changeUser(QString theurl);
+    void slot_forceLogoutByMobile(QString strPlatForm);
+    void slot_reloginAfterChangeMultiCompany(QString strCompanyCode, QString strUserAccount, QString strPassword);
+    void slot_reloginAfterEnterpriseRegister(QString strPassword);
+    void slot_exitWithoutNotice();
+    void slot_exit();
+    void slot_closeAll();
+    void slot_logoutTimeout();
+    // Database check and repair.
+    void slot_cancelCheck();
+    void slot_dbCheckResult(int nResult);
+    void slot_updateDBNamePinyin();
+    void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -401,6 +447,33 @@ private:
     QLabel* m_dynamicBadge = nullptr;
 
     QPointer<QThread> m_defaultDataLoader;
+
+    // Logout, restart and exit.
+    void connectExitSignals();
+    QString restartProgram() const;
+    bool startRestart(const QStringList& arguments, const QString& password);
+    int runTipDialog(const QString& text, int buttons);
+    void storeGeometryForExit();
+    QString m_loginUserDir;
+    bool m_loginMobile = false;
+    QString m_loginAccount;
+    QString m_restartProgram;
+    std::function<void()> m_quitter;
+    std::function<void(QDialog*)> m_closeChoiceRunner;
+    bool m_exitStarted = false;
+    bool m_quitRequested = false;
+
+    // Database check and repair.
+    void runModal(QDialog* dialog);
+    void quitNormally();
+    void reportDamagedDatabase(int nResult);
+    void repairDatabases(int nResult);
+    bool m_bCheckDB = false;
+    CWaitLoading* m_pWaitLoading = nullptr;
+    QPointer<CDBCheckThread> m_pDBCheckThread;
+    bool m_agentLogin = false;
+    QString m_repairProgram;
+    std::function<void(QDialog*)> m_modalRunner;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 };

@@ -1,5 +1,7 @@
 #include "mainwindow/upGrade.h"
 
+#include "mainwindow/ProgramStart.h"
+
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
 #include "common/CGlobalData.h"
@@ -16,15 +18,11 @@
 #include "mainwindow/UpdateIsSearching.h"
 #include "notify/SystemTrayManager.h"
 #include "records/ServiceJson.h"
-#include "records/StyledJson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
-#include <QHostInfo>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -68,18 +66,6 @@ bool isPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
            && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
-QString environmentName()
-{
-    switch (CommonFun::currentEnvironment()) {
-    case 1:
-        return QStringLiteral("SIT");
-    case 2:
-        return QStringLiteral("PRE");
-    default:
-        return QStringLiteral("PRD");
-    }
 }
 
 } // namespace
@@ -505,9 +491,8 @@ void upGrade::slot_download()
         return;
     }
     const QString program = updaterPath();
-    const QStringList arguments{chosenDownloadUrl(), m_url, m_imName, environmentName()};
-    const QFileInfo updater(program);
-    if (!updater.isFile() || !updater.isExecutable() || !QProcess::startDetached(program, arguments)) {
+    const QStringList arguments{chosenDownloadUrl(), m_url, m_imName, ProgramStart::environmentName()};
+    if (!ProgramStart::startDetached(program, arguments)) {
         // Nothing has changed yet: the user stays signed in on this version.
         IMLOG_ERROR << "upGrade::slot_download() cannot start the updater " << program << "\n";
         const QString text = tr("updaterNotStarted");
@@ -526,15 +511,9 @@ void upGrade::appLogout()
 {
     MainEventProcess::logout();
     closeAllDatabases();
-    Json::Value record(Json::objectValue);
-    record["deviceType"] = "PC";
-    record["deviceVersion"] = CommonFun::getSystemVersion().toStdString();
-    record["deviceName"] = QHostInfo::localHostName().toStdString();
-    record["appVersion"] = CommonFun::getVersion().toStdString();
-    record["logoutUser"] = CommonFun::getUserId().toStdString();
     auto* submit = new CHttpSubmitLog;
     connect(submit, &CHttpSubmitLog::signal_logoutSubmitFinish, this, &upGrade::slot_logoutTimeout);
-    submit->submitLogAnonymous(2, StyledJson::write(record));
+    submit->submitLogAnonymous(2, CHttpSubmitLog::logoutJson());
     // The record ends by answer or by its own time-out; this is the backstop.
     QTimer::singleShot(QUIT_DELAY_MS + 500, this, &upGrade::slot_logoutTimeout);
 }

@@ -40,6 +40,14 @@ CMediaPlayer* CMediaPlayer::getInstance()
     return s_instance;
 }
 
+void CMediaPlayer::stopOwnPlayer()
+{
+    if (!s_instance)
+        return;
+    s_instance->endRunningPlayback();
+    s_instance->discardProcess();
+}
+
 CMediaPlayer::CMediaPlayer()
     : QDialog(nullptr)
     , m_posTimer(this)

@@ -42,6 +42,8 @@ public:
     static void setPlayerFolder(const QString& folder);
     static QString playerFolder();
     static QString playerProgramName();
+    // Ends the player process this driver started, if any; never another program's.
+    static void stopOwnPlayer();
 
 signals:
     void signal_playing_time(QObject* pObject, QString filePath, QString strPercent);

@@ -1,0 +1,414 @@
+#include "../appcore/TestLog.h"
+#include "../http/ServiceDouble.h"
+#include "../notify/PluginBench.h"
+
+#include "appcore/MainEventProcess.h"
+#include "appcore/MainSignalSender.h"
+#include "common/CModifyConfigFile.h"
+#include "common/CUserConfig.h"
+#include "common/CUserConfigCache.h"
+#include "common/ModuleIds.h"
+#include "ctrls/BaseDialogEx.h"
+#include "db/BasicInfoDatabase.h"
+#include "db/CAllUserInfoDB.h"
+#include "db/UserInfoDatabase.h"
+#include "mainwindow/CMainWindowNew.h"
+#include "mainwindow/MainWindowWarn.h"
+#include "notify/SystemTrayManager.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString ANONYMOUS = QStringLiteral("/center/client/log/submitLogAnonymous.do");
+
+// The plugins the exit sequence and the restarts speak to.
+const QStringList kPlugins = {QStringLiteral("Brelin"), QStringLiteral("BrelinView"), QStringLiteral("Dovane"),
+                              QStringLiteral("Harrel")};
+const QStringList kPluginsOnDemand = {QStringLiteral("Lorvick"), QStringLiteral("Caldune"), QStringLiteral("Quenby")};
+
+// Notes "<plugin>:<code>" of every bus event the plugins receive, in delivery order.
+class EventOrder : public QObject
+{
+public:
+    QStringList seen;
+
+    void watch(const char* id, const QString& name)
+    {
+        if (PluginInterface* plugin = PluginManager::getInstance()->getPlugin(QLatin1String(id)))
+            plugin->eventReceiver()->installEventFilter(this);
+        m_names.insert(QLatin1String(id), name);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (BaseEvent* busEvent = asBusEvent(event))
+            seen << QStringLiteral("%1:%2").arg(m_names.value(busEvent->receiverId)).arg(busEvent->code);
+        return false;
+    }
+
+private:
+    QMap<QString, QString> m_names;
+};
+
+// The texts a dialog shows in its labels, as one line.
+QString shownTexts(QWidget* dialog)
+{
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Logout, restart and exit of the main window: a stand-in program records the arguments of
+// the new instance; recording test plugins, the logout record at the loopback service.
+class TestMainWindowExit : public QObject
+{
+    Q_OBJECT
+
+    TestLog m_log;
+    ServiceDouble m_double;
+    std::unique_ptr<CUserConfigCache> m_cache;
+    CModifyConfigFile* m_writer = nullptr;
+    PluginBench m_plugins;
+    EventOrder m_order;
+    std::unique_ptr<CMainWindowNew> m_window;
+    QStringList m_dialogTexts;
+    int m_quits = 0;
+
+    QString standIn() const { return m_double.home().filePath(QStringLiteral("standin.sh")); }
+    QString argumentsFile() const { return m_double.home().filePath(QStringLiteral("standin-args.txt")); }
+
+    bool installStandIn()
+    {
+        QFile script(standIn());
+        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/standin-args.tmp\"\n"
+                     "mv \"$HOME/standin-args.tmp\" \"$HOME/standin-args.txt\"\n");
+        script.close();
+        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // The arguments the stand-in was started with, once it has run.
+    QStringList startedWith()
+    {
+        if (!QTest::qWaitFor([this] { return QFile::exists(argumentsFile()); }, 15000))
+            return {QStringLiteral("<not started>")};
+        QFile file(argumentsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<unreadable>")};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    CMainWindowNew* window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<CMainWindowNew>();
+            m_window->setDialogRunner([this](BaseDialogEx* dialog) {
+                m_dialogTexts << shownTexts(dialog);
+                return 1;
+            });
+            m_window->setQuitter([this] { ++m_quits; });
+            m_window->setRestartProgram(standIn());
+            m_window->setLoginIdentity(QStringLiteral("dirA"), true, QStringLiteral("13800000000"));
+        }
+        return m_window.get();
+    }
+
+    QStringList restartFiles() const
+    {
+        return QDir(CMainWindowNew::restartFolder()).entryList(QDir::Files);
+    }
+
+    // The logout record reached the service and the window quit.
+    void expectLogoutAndQuit()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        QVERIFY(m_log.start());
+        QVERIFY(m_double.start());
+        m_writer = new CModifyConfigFile;
+        m_double.context().setModifyConfigFile(m_writer);
+        m_cache = std::make_unique<CUserConfigCache>();
+        CommonFun::setUserConfigCache(m_cache.get());
+        m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
+        m_cache->m_strConfigIniPath = m_double.home().filePath(QStringLiteral("newConfig.ini"));
+        QVERIFY(m_plugins.load(kPlugins, kPluginsOnDemand));
+        for (const auto& plugin : {std::make_pair(PLUGIN_ID_BRELIN, "Brelin"), std::make_pair(PLUGIN_ID_BRELINVIEW, "BrelinView"),
+                                   std::make_pair(PLUGIN_ID_LORVICK, "Lorvick"), std::make_pair(PLUGIN_ID_DOVANE, "Dovane"),
+                                   std::make_pair(PLUGIN_ID_CALDUNE, "Caldune"), std::make_pair(PLUGIN_ID_HARREL, "Harrel"),
+                                   std::make_pair(PLUGIN_ID_QUENBY, "Quenby")})
+            m_order.watch(plugin.first, QLatin1String(plugin.second));
+    }
+
+    void cleanupTestCase()
+    {
+        CommonFun::releaseModifyConfigFile();
+        CommonFun::setUserConfigCache(nullptr);
+        m_double.stop();
+        m_log.stop();
+    }
+
+    void init()
+    {
+        m_double.reset();
+        m_double.context().setEnvironment(1);
+        m_double.answerAt(ANONYMOUS, 200, "{\"code\":\"0\"}");
+        QVERIFY(installStandIn());
+        QFile::remove(argumentsFile());
+        QDir(CMainWindowNew::restartFolder()).removeRecursively();
+        m_dialogTexts.clear();
+        m_order.seen.clear();
+        m_quits = 0;
+        m_cache->m_strMainWindowWarn.clear();
+        m_cache->m_strCloseMainWindow.clear();
+        m_log.newLines();
+    }
+
+    void cleanup()
+    {
+        if (m_window) {
+            QPointer<QThread> loader = m_window->defaultDataLoader();
+            QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+            m_window.reset();
+        }
+        closeAllDatabases();
+        closeUserInfoDatabase();
+        QVERIFY(m_double.finish());
+    }
+
+    void restartLines_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("environment");
+        QTest::addColumn<QStringList>("arguments");
+        const QStringList relogin{"/action:relogin", "/userID:dirA", "/IsMobileLogin:true"};
+        const QStringList changeUser{"/action:changeUser", "/userID:dirA", "/IsMobileLogin:true"};
+        QTest::newRow("expired login") << "back" << 1 << relogin + QStringList{"/SysEnvironment:SIT"};
+        QTest::newRow("overdue account") << "overdue" << 0 << relogin + QStringList{"/SysEnvironment:PRD"};
+        QTest::newRow("locked account") << "locked" << 2 << changeUser + QStringList{"/SysEnvironment:PRE"};
+        QTest::newRow("change user, url ignored") << "changeUser" << 1 << changeUser + QStringList{"/SysEnvironment:SIT"};
+        QTest::newRow("forced logout") << "force:iPhone" << 1
+                                       << QStringList{"/action:forcelogout", "/userID:dirA", "/IsMobileLogin:true",
+                                                      "/Platform:iPhone", "/SysEnvironment:SIT"};
+        QTest::newRow("forced logout, no platform") << "force:" << 1
+                                                    << QStringList{"/action:forcelogout", "/userID:dirA",
+                                                                   "/IsMobileLogin:true", "/SysEnvironment:SIT"};
+    }
+
+    // Each restart starts the new instance with its line, then runs the exit sequence.
+    void restartLines()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, environment);
+        QFETCH(QStringList, arguments);
+        m_double.context().setEnvironment(environment);
+        CMainWindowNew* main = window();
+        if (call == QLatin1String("back"))
+            main->slot_backToLoginWindow();
+        else if (call == QLatin1String("overdue"))
+            main->slot_UserOverdue();
+        else if (call == QLatin1String("locked"))
+            emit MainSignalSender::getInstance()->signal_accountHasLocked();
+        else if (call == QLatin1String("changeUser"))
+            emit SystemTrayManager::getInstance()->signal_changeuser(QStringLiteral("https://example.invalid/x"));
+        else
+            emit MainSignalSender::getInstance()->signal_forceLogoutByMobile(call.mid(6));
+        QCOMPARE(startedWith(), arguments);
+        QVERIFY(main->exitStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        // The service double stands in for the production and SIT hosts only.
+        if (environment != 2)
+            QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
+        const QString expected = call == QLatin1String("overdue") ? QStringLiteral("contactadminstrator")
+                                 : call == QLatin1String("locked") ? QStringLiteral("accountIsLocked")
+                                                                   : QString();
+        QCOMPARE(m_dialogTexts.join(QLatin1Char('|')).contains(expected), true);
+        QCOMPARE(m_dialogTexts.size(), expected.isEmpty() ? 0 : 1);
+    }
+
+    void reloginWithPassword_data()
+    {
+        QTest::addColumn<bool>("companyChange");
+        QTest::addColumn<QStringList>("leading");
+        QTest::newRow("company change") << true
+                                        << QStringList{"/action:reloginAfterChangeMultiCompany", "/companycode:C9",
+                                                       "/account:alice"};
+        QTest::newRow("enterprise register") << false
+                                             << QStringList{"/action:reloginAfterEnterpriseRegister",
+                                                            "/userPhone:13800000000"};
+    }
+
+    // The password travels in an owner-only file, never on the line; the user is marked
+    // deleted in the account registry before the new instance starts.
+    void reloginWithPassword()
+    {
+        QFETCH(bool, companyChange);
+        QFETCH(QStringList, leading);
+        QVERIFY(openUserInfoDatabase());
+        QVERIFY(CAllUserInfoDB::saveUser(QStringLiteral("E"), QStringLiteral("alice"), QStringLiteral("13800000000"),
+                                         QString::fromLatin1(ServiceDouble::USER_ID)));
+        const QString password = QStringLiteral("s3cr&t pass 密码");
+        if (companyChange)
+            window()->slot_reloginAfterChangeMultiCompany(QStringLiteral("C9"), QStringLiteral("alice"), password);
+        else
+            window()->slot_reloginAfterEnterpriseRegister(password);
+        const QStringList line = startedWith();
+        QCOMPARE(line.size(), leading.size() + 2);
+        QCOMPARE(line.mid(0, leading.size()), leading);
+        QCOMPARE(line.last(), QStringLiteral("/SysEnvironment:SIT"));
+        for (const QString& argument : line)
+            QVERIFY2(!argument.contains(QStringLiteral("s3cr")), qPrintable(argument));
+        const QString fileArgument = line.at(leading.size());
+        QVERIFY(fileArgument.startsWith(QStringLiteral("/passwordFile:")));
+        const QFileInfo passwordFile(fileArgument.mid(14));
+        QCOMPARE(passwordFile.absolutePath(), QFileInfo(CMainWindowNew::restartFolder()).absoluteFilePath());
+        // Owner read and write, nothing for group and others.
+        QCOMPARE(int(passwordFile.permissions() & 0x7077), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile stored(passwordFile.absoluteFilePath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(stored.readAll()), password);
+        // The exit sequence has closed every database.
+        QVERIFY(openUserInfoDatabase());
+        const QList<UserUIDData> users = CAllUserInfoDB::getAllUser();
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users.first().isDelete, 1);
+        QVERIFY(m_log.newLinesWith({QStringLiteral("s3cr")}).isEmpty());
+        expectLogoutAndQuit();
+    }
+
+    void failedStartKeepsWindow_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("relogin, program missing") << "relogin" << "missing";
+        QTest::newRow("relogin, not executable") << "relogin" << "plain";
+        QTest::newRow("company change, program missing") << "company" << "missing";
+    }
+
+    // A new instance that cannot start leaves the program running and no password behind.
+    void failedStartKeepsWindow()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, program);
+        if (program == QLatin1String("missing"))
+            QFile::remove(standIn());
+        else
+            QFile::setPermissions(standIn(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (call == QLatin1String("relogin"))
+            window()->slot_backToLoginWindow();
+        else
+            window()->slot_reloginAfterChangeMultiCompany(QStringLiteral("C9"), QStringLiteral("alice"),
+                                                          QStringLiteral("pw"));
+        QVERIFY(!window()->exitStarted());
+        QCOMPARE(m_dialogTexts.size(), 1);
+        QVERIFY2(m_dialogTexts.first().endsWith(QStringLiteral("|restartNotStarted")), qPrintable(m_dialogTexts.first()));
+        QVERIFY(restartFiles().isEmpty());
+        ServiceDouble::settle(2);
+        QCOMPARE(m_quits, 0);
+        QVERIFY(m_double.requestsTo(ANONYMOUS).isEmpty());
+        QVERIFY(!m_order.seen.contains(QStringLiteral("Brelin:4299")));
+    }
+
+    void exitSequence_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("logout answered") << true;
+        QTest::newRow("no answer: 2 s") << false;
+    }
+
+    // Plugins told in order, geometry stored, databases closed, one logout record, then quit;
+    // a second exit does nothing.
+    void exitSequence()
+    {
+        QFETCH(bool, answered);
+        if (!answered)
+            m_double.answerAt(ANONYMOUS, 0, QByteArray());
+        QVERIFY(openBasicInfoDatabase(QString::fromLatin1(ServiceDouble::USER_ID),
+                                      m_double.home().filePath(QStringLiteral("files")), true));
+        CMainWindowNew* main = window();
+        main->setMinimumSize(0, 0);
+        main->resize(1, 1);
+        QCOMPARE(main->size(), QSize(1, 1));
+        QElapsedTimer clock;
+        clock.start();
+        emit SystemTrayManager::getInstance()->signal_closeMainWindow();
+        QCOMPARE(m_order.seen.join(QLatin1Char(' ')),
+                 QStringLiteral("Brelin:4299 Lorvick:4872 Dovane:4578 BrelinView:4599 Caldune:4599 Harrel:4326 Quenby:4326"));
+        QVERIFY(!currentDatabase().isValid());
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        if (!answered)
+            QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(CUserConfig::getMainRectSize(), QSize(890, 620), 15000);
+        QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
+        Json::Value record;
+        QVERIFY(Json::Reader().parse(
+            m_double.requestsTo(ANONYMOUS).first().params.value(QStringLiteral("content")).toStdString(), record));
+        QCOMPARE(QString::fromStdString(record["logoutUser"].asString()), QStringLiteral("u100"));
+
+        m_order.seen.clear();
+        main->slot_exit();
+        m_double.service().releaseHeld();
+        ServiceDouble::settle(3);
+        QVERIFY(m_order.seen.isEmpty());
+        QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
+        QCOMPARE(m_quits, 1);
+    }
+
+    void closeRequest_data()
+    {
+        QTest::addColumn<QString>("warn");
+        QTest::addColumn<QString>("closeValue");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("no warning, exit") << "1" << "1" << false << "exit";
+        QTest::newRow("no warning, hide") << "1" << "0" << false << "closed";
+        QTest::newRow("no warning, no choice") << "1" << "" << false << "minimised";
+        QTest::newRow("warning asked, exit") << "0" << "1" << true << "exit";
+        QTest::newRow("warning empty, minimise") << "" << "" << true << "minimised";
+    }
+
+    void closeRequest()
+    {
+        QFETCH(QString, warn);
+        QFETCH(QString, closeValue);
+        QFETCH(bool, asked);
+        QFETCH(QString, outcome);
+        m_cache->m_strMainWindowWarn = warn;
+        m_cache->m_strCloseMainWindow = closeValue;
+        int choices = 0;
+        CMainWindowNew* main = window();
+        main->setCloseChoiceRunner([&choices](QDialog*) { ++choices; });
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->slot_closeAll();
+        QCOMPARE(choices, asked ? 1 : 0);
+        QCOMPARE(main->exitStarted(), outcome == QLatin1String("exit"));
+        QCOMPARE(main->isMinimized(), outcome == QLatin1String("minimised"));
+        if (outcome == QLatin1String("closed"))
+            QVERIFY(!main->isVisible());
+        if (main->exitStarted())
+            expectLogoutAndQuit();
+    }
+};
+
+QTEST_MAIN(TestMainWindowExit)
+#include "tst_mainwindowexit.moc"
