@@ -64,16 +64,6 @@ QPushButton* bottomButton(QWidget* page, QVBoxLayout* column, const char* name)
     return button;
 }
 
-QHBoxLayout* centred(QVBoxLayout* column, QWidget* item)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(item);
-    row->addStretch();
-    column->addLayout(row);
-    return row;
-}
-
 // An input row: 40 high, an icon label (unless iconName is null) and the edit, a line under.
 QLineEdit* inputRow(QWidget* page, QVBoxLayout* column, const char* iconName, QLabel** icon, const char* editName,
                     int maxLength, const char* lineName, QFrame** line)

@@ -23,16 +23,12 @@ namespace {
 const char* const kPageNames[] = {"companyListPage", "companyPasswdPage", "faceLoginPage", "faceDetectPage",
                                   "facePasswdPage",  "verifyPhoneNumPage", "verifyImagePage"};
 
-// A widget centred in a row of its own.
+// A new named widget centred in a row of its own.
 template<typename T>
 T* centred(QWidget* page, QVBoxLayout* column, const char* name)
 {
     auto* item = named<T>(page, name);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(item);
-    row->addStretch();
-    column->addLayout(row);
+    ::centred(column, item);
     return item;
 }
 

@@ -59,3 +59,13 @@ CompanyFormFrame CompanyFormFrame::build(QWidget* form, int outerMargin, int bod
     body->addWidget(frame.stackedWidget);
     return frame;
 }
+
+QHBoxLayout* centred(QVBoxLayout* column, QWidget* item)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(item);
+    row->addStretch();
+    column->addLayout(row);
+    return row;
+}

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QHBoxLayout;
+class QVBoxLayout;
+
 class CBaseFormEx;
 class CIconButtonEx;
 class CMacMinMaxButton;
@@ -35,3 +38,6 @@ T* named(QWidget* parent, const char* name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// Puts the item in a row of its own, centred by stretches; returns the row.
+QHBoxLayout* centred(QVBoxLayout* column, QWidget* item);
