@@ -134,6 +134,8 @@ private slots:
 
     void init()
     {
+        // The window's own timer runs the check too: it must find nothing to do.
+        setSettings("0", "5", "0");
         m_bench.cache->m_bNoAutoBusy = false;
         m_idle = 0;
         m_fullScreen = false;
