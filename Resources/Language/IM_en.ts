@@ -720,6 +720,14 @@
         <translation>Check for updates</translation>
     </message>
     <message>
+        <source>clickchangeskin</source>
+        <translation>Click here to change the skin</translation>
+    </message>
+    <message>
+        <source>clickopenactivity</source>
+        <translation>Click here to open the activity</translation>
+    </message>
+    <message>
         <source>colleagueCircle</source>
         <translation>Colleague circle</translation>
     </message>

@@ -720,6 +720,14 @@
         <translation>检查新版本</translation>
     </message>
     <message>
+        <source>clickchangeskin</source>
+        <translation>点击这里更换皮肤</translation>
+    </message>
+    <message>
+        <source>clickopenactivity</source>
+        <translation>点击这里参加活动</translation>
+    </message>
+    <message>
         <source>colleagueCircle</source>
         <translation>同事圈</translation>
     </message>

@@ -115,6 +115,8 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
     resize(sizeHint());
     connectSignalSlot();
     connectPresenceSignals();
+    connectSkinSignals();
+    connect(m_secondTimer, &QTimer::timeout, this, &CMainWindowNew::slot_timeUpDate);
 
     btnPessam->hide();
     btnHistoyMessage->hide();

@@ -5,6 +5,7 @@
 #include "records/DBMessageSave.h"
 #include "records/MessageData.h"
 #include "records/MultipleVcardData.h"
+#include "records/SysUIData.h"
 
 #include <QByteArray>
 #include <QList>
@@ -192,6 +193,29 @@ public:
     // Runs a modal message box; tests put a runner of their own.
     void setModalRunner(std::function<void(QDialog*)> runner) { m_modalRunner = std::move(runner); }
 
+    // Automatic away and busy.
+    // Idle seconds and the full-screen test of the desktop; tests put a scripted source.
+    struct DesktopProbe
+    {
+        std::function<int()> idleSeconds;
+        std::function<bool()> fullScreenAppRunning;
+    };
+    void setDesktopProbe(DesktopProbe probe) { m_desktopProbe = std::move(probe); }
+    bool isAutoAway() const { return m_autoAway; }
+    bool isAutoBusy() const { return m_autoBusy; }
+
+    // Skin applied to the window.
+    void initSkin();
+    QString skinThemeName() const { return m_skinThemeName; }
+    QWidget* skinDot() const { return m_skinDot; }
+    QWidget* skinTip() const { return m_skinTip; }
+    QWidget* activityTip() const;
+
+    // Login success: own name, online-document dot, skin report.
+    void showMyName();
+    void showOnlineDocDot();
+    QWidget* onlineDocDot() const { return m_onlineDocDot; }
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -254,6 +278,12 @@ public slots:
     void slot_dbCheckResult(int nResult);
     void slot_updateDBNamePinyin();
     void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
+    // Automatic away and busy.
+    void slot_timeUpDate();
+    // Skin applied to the window.
+    void slot_skinChange(const SysUIData& skin);
+    void slot_skinChangeWidgetShow();
+    void slot_SkinBGChange(QString) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -476,4 +506,19 @@ private:
     std::function<void(QDialog*)> m_modalRunner;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
+
+    // Automatic away and busy.
+    int desktopIdleSeconds() const;
+    bool desktopFullScreen() const;
+    bool m_autoAway = false;
+    bool m_autoBusy = false;
+    DesktopProbe m_desktopProbe;
+
+    // Skin applied to the window.
+    void connectSkinSignals();
+    void applyLeftColumnSkin(const SysUIData& skin, bool afterChange);
+
+    // Login success: own name, online-document dot, skin report.
+    void submitSkinData();
+    void startNetworkLimitCheck();
 };

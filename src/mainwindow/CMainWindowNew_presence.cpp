@@ -133,6 +133,7 @@ void CMainWindowNew::loginSuccess(int showType)
     m_statusForPlugins = status;
     m_statusSaved = status;
     CommonFun::setPresenceStatus(status);
+    showMyName();
 
     if (!isVisible()) {
         showNormal();
@@ -144,7 +145,12 @@ void CMainWindowNew::loginSuccess(int showType)
         m_isSocketError = false;
         slot_IsConnected(true);
     }
+    if (!m_isFirstLogin)
+        startNetworkLimitCheck();
     MainEventProcess::sendLoginSuccessChat();
+    HttpMgr::instance()->getCloudPromotionEnable();
+    submitSkinData();
+    showOnlineDocDot();
 
     if (CommonFun::getMultipleVcardList().isEmpty())
         requestMyVcardsByMobile();
@@ -292,6 +298,7 @@ void CMainWindowNew::onHttpLoginFailed(const QString& strErrorCode, const QStrin
         auto* dialog = new BaseDialogEx(nullptr, tr("tip"), tr("reloginbecauseofexpiredaccount"), 180, 6, 0);
         m_loginNoticeDialog = dialog;
         dialog->setModal(true);
+        connect(dialog, &BaseDialogEx::signal_OkBtnClicked, this, &CMainWindowNew::slot_backToLoginWindow);
         connect(dialog, &BaseDialogEx::signal_CloseBtnClicked, this, &CMainWindowNew::slot_closeLoginNoticeDlg);
         dialog->show();
         dialog->activateWindow();
@@ -408,7 +415,7 @@ void CMainWindowNew::choosePresence(int showType, int status, int saved)
         }
         MainEventProcess::logout();
         tray->startShakeTimer();
-        MainEventProcess::sendReloginWithSettings(m_loginSession.userAccount, m_loginSession.spareText3,
+        MainEventProcess::sendReloginWithSettings(m_loginSession.userAccount, m_loginSession.spareText5,
                                                   m_loginSession, false);
         if (online) {
             m_statusSaved = 1;
@@ -497,7 +504,7 @@ void CMainWindowNew::slot_loggerChanged(QString strDeviceId)
     // The device id comes from the server and is shown as rich text.
     box.setConfirmMsg(tr("offlineNotify"), tr("accountLoginInOtherPlace").arg(strDeviceId.toHtmlEscaped()));
     if (box.accepted) {
-        MainEventProcess::sendReloginWithSettings(m_loginSession.userAccount, m_loginSession.spareText3,
+        MainEventProcess::sendReloginWithSettings(m_loginSession.userAccount, m_loginSession.spareText5,
                                                   m_loginSession, false);
         m_isloggerChange = false;
         IMLOG_INFO << "exit slot_loggerChanged(isaccptclick)" << "\n";
@@ -522,8 +529,8 @@ void CMainWindowNew::slot_setMyProfileData()
     const UserInfoData me = MainEventProcess::getUserInfoData();
     const VcardInfo card = me.getVcard();
     if (!card.getIsEmployee()) {
-        // Leaving the program comes with the exit handling; nothing of the profile is shown.
         IMLOG_INFO << "CMainWindowNew::slot_setMyProfileData(),user dimission,用户已离职，直接退出." << "\n";
+        slot_exitWithoutNotice();
         return;
     }
     QString name = card.getNickName();

@@ -1,7 +1,4 @@
-#include "../appcore/TestLog.h"
-#include "../appcore/TestPluginFolder.h"
-#include "../http/ServiceDouble.h"
-#include "plugins/TestPluginProbe.h"
+#include "WindowPluginBench.h"
 
 #include "appcore/MainSignalSender.h"
 #include "appcore/PluginInterface.h"
@@ -27,63 +24,12 @@
 
 namespace {
 
-const QStringList kPlugins = {QStringLiteral("Oskary"),  QStringLiteral("Harrel"),     QStringLiteral("Quenby"),
-                              QStringLiteral("Brelin"),  QStringLiteral("BrelinView"), QStringLiteral("HarrelView"),
-                              QStringLiteral("Caldune"), QStringLiteral("Wendrix")};
+// Copied to the plugin folder: the start list loads those it names.
+const QStringList kPlugins = {QStringLiteral("Oskary"),     QStringLiteral("Harrel"),     QStringLiteral("Brelin"),
+                              QStringLiteral("BrelinView"), QStringLiteral("HarrelView"), QStringLiteral("Lorvick"),
+                              QStringLiteral("Dovane")};
 
-void settle()
-{
-    for (int round = 0; round < 3; ++round)
-        QCoreApplication::sendPostedEvents();
-}
-
-TestPluginProbe* probe(const char* id)
-{
-    PluginInterface* plugin = PluginManager::getInstance()->getPlugin(QLatin1String(id));
-    return plugin ? qobject_cast<TestPluginProbe*>(plugin->eventReceiver()) : nullptr;
-}
-
-QList<ReceivedEvent> eventsAt(const char* id)
-{
-    settle();
-    TestPluginProbe* plugin = probe(id);
-    return plugin ? plugin->receivedEvents() : QList<ReceivedEvent>();
-}
-
-// "code" or "code:firstInt" for the events whose payload starts with ints worth reading.
-QStringList codesAt(const char* id)
-{
-    QStringList codes;
-    for (const ReceivedEvent& seen : eventsAt(id)) {
-        if (seen.code == 4400 || seen.code == 4279) {
-            QByteArray payload = seen.payload;
-            QDataStream in(&payload, QIODevice::ReadOnly);
-            int value = -1;
-            in >> value;
-            codes << QStringLiteral("%1:%2").arg(seen.code).arg(value);
-        } else if (seen.code == 4299) {
-            QByteArray payload = seen.payload;
-            QDataStream in(&payload, QIODevice::ReadOnly);
-            bool value = true;
-            in >> value;
-            codes << QStringLiteral("%1:%2").arg(seen.code).arg(value);
-        } else {
-            codes << QString::number(seen.code);
-        }
-    }
-    return codes;
-}
-
-void clearAll()
-{
-    settle();
-    for (const char* id : {PLUGIN_ID_OSKARY, PLUGIN_ID_HARREL, PLUGIN_ID_QUENBY, PLUGIN_ID_BRELIN,
-                           PLUGIN_ID_BRELINVIEW, PLUGIN_ID_HARRELVIEW, PLUGIN_ID_CALDUNE, PLUGIN_ID_WENDRIX,
-                           PLUGIN_ID_LORVICK}) {
-        if (TestPluginProbe* plugin = probe(id))
-            plugin->clearReceivedEvents();
-    }
-}
+using namespace PluginEvents;
 
 } // namespace
 
@@ -93,10 +39,9 @@ class TestMainWindowPresence : public QObject
 {
     Q_OBJECT
 
-    TestLog m_log;
-    ServiceDouble m_double;
-    std::unique_ptr<CUserConfigCache> m_cache;
-    std::unique_ptr<TestPluginFolder> m_folder;
+    WindowPluginBench m_bench;
+    ServiceDouble& m_double = m_bench.service;
+    TestLog& m_log = m_bench.log;
     std::unique_ptr<CMainWindowNew> m_window;
     bool m_acceptBox = false;
     int m_boxes = 0;
@@ -149,61 +94,19 @@ private slots:
     void initTestCase()
     {
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
-        QVERIFY(m_log.start());
-        QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
-        m_double.context().setModifyConfigFile(new CModifyConfigFile);
-        m_cache = std::make_unique<CUserConfigCache>();
-        CommonFun::setUserConfigCache(m_cache.get());
-        m_cache->loadMsgFileSavePath();
-        m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
-        QVERIFY(!m_cache->m_strConfigIniPath.isEmpty());
-        // Held answers would outlive a test; everything else answers at once.
-        m_double.answerOthers(404, QByteArray());
+        QVERIFY(m_bench.start());
     }
 
-    void cleanupTestCase()
-    {
-        PluginManager::getInstance()->unloadAllPlugins();
-        PluginManager::getInstance()->setPluginFolder(QString());
-        CommonFun::releaseModifyConfigFile();
-        CommonFun::setUserConfigCache(nullptr);
-        m_double.stop();
-        m_log.stop();
-    }
+    void cleanupTestCase() { m_bench.stop(); }
 
     void init()
     {
-        m_double.reset();
-        m_double.answerOthers(404, QByteArray());
-        CommonFun::setConnected(true);
-        CommonFun::setMultipleVcardList({MULTIPLEVCARD()});
         m_acceptBox = false;
         m_boxes = 0;
-        PluginManager::getInstance()->unloadAllPlugins();
-        m_folder = std::make_unique<TestPluginFolder>();
-        for (const QString& name : kPlugins + QStringList{QStringLiteral("Lorvick"), QStringLiteral("Dovane")})
-            QVERIFY(m_folder->add(name));
-        PluginManager::getInstance()->setPluginFolder(m_folder->path());
-        PluginManager::getInstance()->loadPlugin();
-        // Those the start-up list leaves for later.
-        for (const char* name : {"Quenby.dll", "Caldune.dll", "Wendrix.dll"})
-            QVERIFY(PluginManager::getInstance()->loadPluginDllInst(QLatin1String(name)));
-        QFile::remove(m_cache->m_strConfigIniPath);
-        m_log.newLines();
+        QVERIFY(m_bench.load(kPlugins, {QStringLiteral("Quenby"), QStringLiteral("Caldune"), QStringLiteral("Wendrix")}));
     }
 
-    void cleanup()
-    {
-        if (m_window) {
-            QPointer<QThread> loader = m_window->defaultDataLoader();
-            QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
-            m_window.reset();
-        }
-        settle();
-        PluginManager::getInstance()->unloadAllPlugins();
-        m_folder.reset();
-        QVERIFY(m_double.finish());
-    }
+    void cleanup() { QVERIFY(m_bench.finish(m_window)); }
 
     void loginRestoresStatus_data()
     {
@@ -420,7 +323,7 @@ private slots:
     {
         QFETCH(QString, meetId);
         if (!meetId.isEmpty()) {
-            QSettings ini(m_cache->m_strConfigIniPath, QSettings::IniFormat);
+            QSettings ini(m_bench.cache->m_strConfigIniPath, QSettings::IniFormat);
             ini.setValue(QStringLiteral("Meeting/meetid"), meetId);
         }
         QVERIFY(PluginManager::getInstance()->isNotLoaded(QLatin1String(PLUGIN_ID_LORVICK)));

@@ -1,0 +1,71 @@
+#include "mainwindow/CMainWindowNew.h"
+
+#include "appcore/MainEventProcess.h"
+#include "common/CommonFun.h"
+#include "common/CUserConfig.h"
+#include "common/DpiScale.h"
+#include "db/CAllUserInfoDB.h"
+#include "db/DBFriendInfo.h"
+#include "http/CHttpSubmitLog.h"
+#include "http/HttpClientSetting.h"
+#include "mainwindow/ContactBtn.h"
+#include "records/StyledJson.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <json/json.h>
+
+void CMainWindowNew::showMyName()
+{
+    const std::unique_ptr<NetworkSettingData> session = MainEventProcess::queryNetworkSetting();
+    if (!session || session->spareText3.isEmpty())
+        return;
+    const QString user = CommonFun::getUserId();
+    QString name = DBFriendInfo::getFriendInfoByJid(user, user).showName();
+    if (name.isEmpty())
+        name = CAllUserInfoDB::getAccountByUid(user);
+    lblName->setToolTip(CommonFun::escapeHtmlLt(name));
+    const QFontMetrics metrics(lblName->font());
+    lblName->setText(metrics.elidedText(name, Qt::ElideRight, titleWidget->width() - 10));
+}
+
+void CMainWindowNew::showOnlineDocDot()
+{
+    if (CUserConfig::getOnlineWdWidgetOpen())
+        return;
+    m_onlineDocOpened = false;
+    if (m_onlineDocDot)
+        return;
+    auto* dot = new QLabel(btnOnlineDoc);
+    dot->setFixedSize(DpiScale::scaleSize(QSize(8, 8)));
+    dot->setStyleSheet(DpiScale::scaleStyleSheet(m_unreadBadgeStyle.arg(4)));
+    dot->setAlignment(Qt::AlignCenter);
+    dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dot->move(btnOnlineDoc->x() + DpiScale::scaleValue(48), DpiScale::scaleValue(6));
+    dot->show();
+    m_onlineDocDot = dot;
+}
+
+void CMainWindowNew::submitSkinData()
+{
+    if (CUserConfig::getIsSubmitSkinData())
+        return;
+    const SysUIData skin = CommonFun::getSysUIData();
+    Json::Value report(Json::objectValue);
+    report["clientResource"] = "pc";
+    report["pcTheme"] = skin.getPackId().toStdString();
+    report["mobileTheme"] = "";
+    report["pcBubble"] = skin.getThemeFolder().toStdString();
+    auto* log = new CHttpSubmitLog(nullptr);
+    log->submitLog(10, StyledJson::write(report));
+    CUserConfig::setIsSubmitSkinData(1);
+}
+
+void CMainWindowNew::startNetworkLimitCheck()
+{
+    // The reaction to the answer belongs to the server-query handling; the request
+    // releases itself once answered.
+    auto* check = new HttpClientSetting(nullptr);
+    check->checkNetworkLimit();
+}
