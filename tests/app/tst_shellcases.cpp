@@ -24,7 +24,11 @@
 #include "ctrls/ErrorMessage.h"
 #include "mainwindow/CMainWindowNew.h"
 #include "mainwindow/MainWindowWarn.h"
+#include "notify/AVMsgBox.h"
+#include "notify/AndroidMsg.h"
 #include "notify/BiuMsgBox.h"
+#include "notify/LaterMsgBox.h"
+#include "notify/LiveAppointTip.h"
 #include "notify/SystemTrayManager.h"
 #include "notify/VNCMsgBox.h"
 #include "records/DBMessageSave.h"
@@ -148,6 +152,11 @@ Reconnect reconnect(Sender* sender, Signal signal, Receiver* receiver, Slot slot
 } // namespace
 
 Q_DECLARE_METATYPE(Reconnect)
+
+using Step = std::function<void()>;
+using Check = std::function<bool()>;
+Q_DECLARE_METATYPE(Step)
+// Check is the same type as Reconnect, declared above.
 
 // The shell's own event cases for the window, the tray, the plugin pages, the pop-ups and
 // the queries, driven through the event manager the way a plugin sends them.
@@ -721,6 +730,80 @@ private slots:
         send(4172);
         QVERIFY(tray->isLoginMenu());
         w->hide();
+    }
+
+    // Cases whose operation shows or changes something of its own: the row's event, after
+    // the row's set-up, leaves the row's check true.
+    void effects_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<Step>("setup");
+        QTest::addColumn<Check>("check");
+
+        SystemTrayManager* tray = SystemTrayManager::getInstance();
+        CMainWindowNew* w = window();
+        const Step nothing = [] {};
+        const Check noticeShown = [] { return AndroidMsg::instance()->isVisible(); };
+        const Check trayOffline = [tray] { return tray->status() == 0; };
+        const Step trayOnline = [tray] { tray->setStatus(1); };
+        const Step invited = [] {
+            AVMsgBox::getInstance()->showConfInvite(QStringLiteral("inv-1"), QStringLiteral("boss@im"),
+                                                    QStringLiteral("weekly"), QString(), 1);
+        };
+        const Check inviteShown = [] { return AVMsgBox::isShow(); };
+        const Check noInvite = [] { return !AVMsgBox::isShow(); };
+
+        QTest::newRow("4098 other terminal offline") << 4098 << QByteArray() << nothing << noticeShown;
+        QTest::newRow("4099 other terminal login") << 4099 << QByteArray() << nothing << noticeShown;
+        // A known card list: the login asks the server for none.
+        QTest::newRow("4176 login success") << 4176 << payloadOf(1)
+                                            << Step([] { CommonFun::setMultipleVcardList({MULTIPLEVCARD()}); })
+                                            << Check([w] { return !w->isOfflineShown(); });
+        QTest::newRow("4185 tray login finished") << 4185 << QByteArray() << trayOnline << trayOffline;
+        QTest::newRow("4244 tray login finished") << 4244 << QByteArray() << trayOnline << trayOffline;
+        QTest::newRow("4198 tray hidden") << 4198 << QByteArray()
+                                          << Step([tray] { tray->trayIcon()->setVisible(true); })
+                                          << Check([tray] { return !tray->trayIcon()->isVisible(); });
+        QTest::newRow("4203 departed contact") << 4203 << payloadOf(QStringLiteral("gone@im"), true) << nothing
+                                               << Check([] { return MainWindowWarn::instance()->isVisible(); });
+        QTest::newRow("4389 shake shows the window") << 4389 << payloadOf(QStringLiteral("u7@im")) << nothing
+                                                     << Check([w] { return w->isVisible(); });
+        QTest::newRow("5062 reminder") << 5062 << payloadOf(QStringLiteral("L1"), QStringLiteral("call back"),
+                                                            QStringLiteral("10:00"))
+                                       << nothing << Check([] { return LaterMsgBox::getInstance()->isVisible(); });
+        QTest::newRow("5069 appointment") << 5069
+                                          << payloadOf(QStringLiteral("A1"), 9, QStringLiteral("10:00"), 1, 0, 0)
+                                          << nothing
+                                          << Check([] { return LiveAppointTip::getInstance()->isVisible(); });
+        QTest::newRow("5069 appointment without id")
+            << 5069 << payloadOf(QString(), 9, QStringLiteral("10:00"), 1, 0, 0) << nothing
+            << Check([] { return !LiveAppointTip::getInstance()->isVisible(); });
+        QTest::newRow("4870 meeting invitation")
+            << 4870 << payloadOf(QStringLiteral("inv-2"), QStringLiteral("boss@im"), QStringLiteral("t"), QString(), 1)
+            << nothing << inviteShown;
+        QTest::newRow("4967 call invitation")
+            << 4967 << payloadOf(QStringLiteral("inv-3"), QStringLiteral("boss@im"), 1, QString(), QString())
+            << nothing << inviteShown;
+        QTest::newRow("4345 cancels the shown invitation") << 4345 << payloadOf(QStringLiteral("boss@im")) << invited
+                                                           << noInvite;
+        QTest::newRow("4345 without a box") << 4345 << payloadOf(QStringLiteral("boss@im")) << nothing << noInvite;
+    }
+
+    void effects()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, payload);
+        QFETCH(Step, setup);
+        QFETCH(Check, check);
+
+        for (QWidget* shown : std::initializer_list<QWidget*>{AndroidMsg::instance(), LaterMsgBox::getInstance(),
+                                                              LiveAppointTip::getInstance(), AVMsgBox::getInstance(),
+                                                              MainWindowWarn::instance(), window()})
+            shown->hide();
+        setup();
+        send(code, payload);
+        QVERIFY(check());
     }
 
     // The window's connections: the slots exist with their argument types, each signal
