@@ -650,8 +650,12 @@ private slots:
     // 4310 opens the moments page with pending type 0, whatever an earlier 4720 left.
     void momentsOpenResetsPendingType()
     {
-        loadPlugins({QStringLiteral("Wendrix")});
-        QVERIFY(PluginManager::getInstance()->loadPluginDllInst(QStringLiteral("Wendrix.dll")));
+        // Loaded for good: from here on the window embeds their pages.
+        loadPlugins({QStringLiteral("Wendrix"), QStringLiteral("BrelinView"), QStringLiteral("HarrelView"),
+                     QStringLiteral("Pessam")});
+        PluginManager::getInstance()->loadPlugin();
+        for (const char* onDemand : {"Wendrix.dll", "Pessam.dll"})
+            QVERIFY(PluginManager::getInstance()->loadPluginDllInst(QLatin1String(onDemand)));
         const auto switches = [this](int on) {
             QMap<QString, QString> features;
             features.insert(CGlobalData::featureSwitchName(on), QStringLiteral("1"));
@@ -679,6 +683,55 @@ private slots:
             QCOMPARE(type, 0);
         }
         QCOMPARE(opened, 1);
+        window()->hide();
+    }
+
+    // Page cases pass their texts on to the plugin that owns the page.
+    void pageRelays_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<QString>("marker");
+
+        const QString chat = QString::fromLatin1(PLUGIN_ID_BRELINVIEW);
+        const QString contacts = QString::fromLatin1(PLUGIN_ID_HARRELVIEW);
+        const auto row = [&](const char* name, int code, const QString& marker, const QByteArray& rest,
+                             const QString& plugin) {
+            QTest::newRow(name) << code << payloadOf(marker) + rest << plugin << marker;
+        };
+        row("4187 open chat", 4187, QStringLiteral("m4187@im"), payloadOf(true), chat);
+        row("4389 shake", 4389, QStringLiteral("m4389@im"), QByteArray(), chat);
+        row("4252 chat session", 4252, QStringLiteral("m4252"),
+            payloadOf(QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), true), chat);
+        row("4419 share", 4419, QStringLiteral("m4419"), payloadOf(QStringLiteral("b"), QStringList{"f.txt"}), chat);
+        row("4800", 4800, QStringLiteral("m4800"), QByteArray(), chat);
+        row("4668 contact page", 4668, QStringLiteral("m4668@im"), QByteArray(), contacts);
+        row("4673 contact page with flag", 4673, QStringLiteral("m4673@im"), payloadOf(true), contacts);
+        row("4579 files page", 4579, QStringLiteral("m4579"), payloadOf(QStringLiteral("b")),
+            QString::fromLatin1(PLUGIN_ID_PESSAM));
+        row("4692 moments data", 4692, QStringLiteral("m4692"), QByteArray(), QString::fromLatin1(PLUGIN_ID_WENDRIX));
+        row("4693 moments link", 4693, QStringLiteral("m4693"), QByteArray(), QString::fromLatin1(PLUGIN_ID_WENDRIX));
+    }
+
+    void pageRelays()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, plugin);
+        QFETCH(QString, marker);
+
+        TestPluginProbe* target = probe(plugin.toLatin1().constData());
+        QVERIFY(target);
+        target->clearReceivedEvents();
+        send(code, payload);
+        settle();
+        // The text as any payload carries it, without its length.
+        const QByteArray text = payloadOf(marker).mid(4);
+        bool carried = false;
+        for (const ReceivedEvent& seen : target->receivedEvents())
+            carried = carried || seen.payload.contains(text);
+        QVERIFY(carried);
         window()->hide();
     }
 
