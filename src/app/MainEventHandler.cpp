@@ -1,5 +1,7 @@
 #include "app/MainEventHandler.h"
 
+#include "app/MainEventRecords.h"
+
 #include "appcore/MainSignalSender.h"
 #include "common/BaseEvent.h"
 #include "common/CLogManger.h"
@@ -10,22 +12,6 @@
 #include <QPixmap>
 
 #include <memory>
-
-namespace {
-
-// The record at a heap-copy address, owned by the caller; null (logged) when the event
-// carries no such record.
-template <class T>
-std::unique_ptr<T> takeRecord(BaseEvent* event, qint64 address)
-{
-    if (address == 0) {
-        IMLOG_WARN << "event " << event->code << " carries no record address" << "\n";
-        return nullptr;
-    }
-    return event->takeHeapCopy<T>(address);
-}
-
-} // namespace
 
 MainEventHandler* MainEventHandler::instance()
 {
@@ -227,6 +213,9 @@ void MainEventHandler::handleMainEvent(BaseEvent* event)
         hub->send_accountHasLocked();
         break;
     default:
+        if (handleWindowEvent(event, in) || handlePageEvent(event, in) || handlePopupEvent(event, in)
+            || handleQueryEvent(event, in))
+            break;
         IMLOG_INFO << "event " << event->code << " from \"" << event->senderId
                    << "\" has no handler in the shell, ignored" << "\n";
         break;

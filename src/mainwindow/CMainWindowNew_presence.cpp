@@ -106,6 +106,8 @@ void CMainWindowNew::connectPresenceSignals()
     connect(relay, &MainSignalSender::signal_logout, this, &CMainWindowNew::slot_logout);
     connect(relay, &MainSignalSender::signal_loggerChanged, this, &CMainWindowNew::slot_loggerChanged);
     connect(relay, &MainSignalSender::signal_myProfileReceived, this, &CMainWindowNew::slot_setMyProfileData);
+    // The tray follows the window: its tool tip comes after the window has taken the profile.
+    connect(relay, &MainSignalSender::signal_myProfileReceived, tray, &SystemTrayManager::slot_setSystemToolTip);
     connect(relay, &MainSignalSender::signal_UpdateFrdHead, this, &CMainWindowNew::slot_updateFrdHead);
     connect(tray, &SystemTrayManager::signal_pAct1, this, &CMainWindowNew::slot_pActOnline);
     connect(tray, &SystemTrayManager::signal_pAct2, this, &CMainWindowNew::slot_pActAway);

@@ -9,6 +9,7 @@
 #include "common/ModuleIds.h"
 #include "constants/MetaTypeRegister.h"
 
+#include "EventPayload.h"
 #include "TempHome.h"
 
 #include <QFile>
@@ -75,15 +76,6 @@ QString describe(const QList<RequestData>& requests)
 QString describe(const SysUIData& skin)
 {
     return QStringLiteral("skin ") + skin.getPackId();
-}
-
-template <typename... Fields>
-QByteArray payloadOf(const Fields&... fields)
-{
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    (out << ... << fields);
-    return payload;
 }
 
 QByteArray readAll(const QString& path)
@@ -385,7 +377,7 @@ void TestSignalHub::unknownCodeLoggedAndIgnored_data()
     QTest::addColumn<bool>("posted");
 
     QTest::newRow("below the shell's range, sent") << 4097 << false;
-    QTest::newRow("unassigned code, posted") << 4099 << true;
+    QTest::newRow("unassigned code, posted") << 4100 << true;
     QTest::newRow("test plugin code, sent") << 9001 << false;
 }
 
