@@ -1,6 +1,7 @@
 #include "../appcore/TestLog.h"
 #include "../appcore/TestPluginFolder.h"
 #include "../http/ServiceDouble.h"
+#include "WindowShots.h"
 #include "plugins/TestPluginProbe.h"
 
 #include "appcore/MainEventProcess.h"
@@ -9,6 +10,7 @@
 #include "appcore/PluginManager.h"
 #include "common/CModifyConfigFile.h"
 #include "common/CUserConfigCache.h"
+#include "common/DpiScale.h"
 #include "common/ModuleIds.h"
 #include "company/ChangeMultiCompany.h"
 #include "ctrls/BaseDialogEx.h"
@@ -110,6 +112,10 @@ class TestMainWindowTools : public QObject
     QStringList m_dialogTexts;
     int m_quits = 0;
     int m_attention = 0;
+    QString m_shots;
+
+    // With VEMBRO_SHOT_DIR set, a picture for a person's eye.
+    void shoot(QWidget* widget, const QString& name) { QVERIFY(WindowShots::shoot(widget, m_shots, name)); }
 
     QString standIn() const { return m_double.home().filePath(QStringLiteral("standin.sh")); }
     QString argumentsFile() const { return m_double.home().filePath(QStringLiteral("standin-args.txt")); }
@@ -160,6 +166,7 @@ private slots:
     {
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         QVERIFY(m_log.start());
+        m_shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
         QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
         m_writer = new CModifyConfigFile;
         m_double.context().setModifyConfigFile(m_writer);
@@ -282,10 +289,20 @@ private slots:
 
         change->trigger();
         change->trigger();
-        QCOMPARE(shownTopLevels("ChangeMultiCompany").size(), 2);
+        const QList<QWidget*> choosers = shownTopLevels("ChangeMultiCompany");
+        QCOMPARE(choosers.size(), 2);
 
         menuAction(QStringLiteral("databaseRepair"))->trigger();
         QCOMPARE(m_log.newLinesWith({QStringLiteral("entry CMainWindowNew::checkDB")}).size(), 1);
+
+        // A company chosen signs in again there.
+        emit qobject_cast<ChangeMultiCompany*>(choosers.first())
+            ->signal_relogin(QStringLiteral("c2"), QStringLiteral("acc"), QStringLiteral("pw"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argumentsFile()), 15000);
+        QFile file(argumentsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readLine()).trimmed(), QStringLiteral("/action:reloginAfterChangeMultiCompany"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
     }
 
     void settingsEntry_data()
@@ -490,6 +507,7 @@ private slots:
     // One label, however often: the 8 x 8 dot on the customer-service button.
     void agentDotCreatedOnce()
     {
+        window()->show();
         window()->showAgentUnreadDot();
         QLabel* dot = window()->agentUnreadDot();
         QVERIFY(dot);
@@ -499,9 +517,17 @@ private slots:
         ContactBtn* caldune = window()->navigationButton(8);
         QCOMPARE(dot->parentWidget(), caldune);
         QCOMPARE(caldune->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).count(dot), 1);
-        QCOMPARE(dot->size(), QSize(8, 8));
+        QCOMPARE(dot->size(), DpiScale::scaleSize(QSize(8, 8)));
         QVERIFY(dot->isVisibleTo(caldune));
         QVERIFY(dot->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // The button shows for customer-service agents only.
+        caldune->show();
+        shoot(window(), QStringLiteral("MainWindow-agent-dot"));
+        window()->showHotKeyConflict(0);
+        const QList<QWidget*> messages = shownTopLevels("ErrorMessage");
+        QCOMPARE(messages.size(), 1);
+        shoot(messages.first(), QStringLiteral("ErrorMessage-hot-key-conflict"));
+        messages.first()->close();
     }
 };
 
