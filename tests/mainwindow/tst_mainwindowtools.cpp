@@ -1,6 +1,4 @@
-#include "../appcore/TestLog.h"
-#include "../appcore/TestPluginFolder.h"
-#include "../http/ServiceDouble.h"
+#include "WindowPluginBench.h"
 #include "WindowShots.h"
 #include "plugins/TestPluginProbe.h"
 
@@ -8,8 +6,6 @@
 #include "appcore/MainSignalSender.h"
 #include "appcore/PluginInterface.h"
 #include "appcore/PluginManager.h"
-#include "common/CModifyConfigFile.h"
-#include "common/CUserConfigCache.h"
 #include "common/DpiScale.h"
 #include "common/ModuleIds.h"
 #include "company/ChangeMultiCompany.h"
@@ -37,33 +33,18 @@ const QStringList kPlugins = {QStringLiteral("BrelinView"), QStringLiteral("Harr
                               QStringLiteral("Dovane"),     QStringLiteral("DovaneView")};
 const QString ANONYMOUS = QStringLiteral("/center/client/log/submitLogAnonymous.do");
 
-void settle()
-{
-    for (int round = 0; round < 3; ++round)
-        QCoreApplication::sendPostedEvents();
-}
-
-TestPluginProbe* probe(const QString& id)
-{
-    PluginInterface* plugin = PluginManager::getInstance()->getPlugin(id);
-    return plugin ? qobject_cast<TestPluginProbe*>(plugin->eventReceiver()) : nullptr;
-}
-
 // "code:payload in hex" of each event a plugin received.
 QStringList seenAt(const QString& id)
 {
-    settle();
     QStringList seen;
-    if (TestPluginProbe* plugin = probe(id)) {
-        for (const ReceivedEvent& event : plugin->receivedEvents())
-            seen << QString::number(event.code) + QLatin1Char(':') + QString::fromLatin1(event.payload.toHex());
-    }
+    for (const ReceivedEvent& event : PluginEvents::eventsAt(id.toLatin1().constData()))
+        seen << QString::number(event.code) + QLatin1Char(':') + QString::fromLatin1(event.payload.toHex());
     return seen;
 }
 
 void clearSeen()
 {
-    settle();
+    PluginEvents::settle();
     for (PluginInterface* plugin : PluginManager::getInstance()->getPluginMap()) {
         if (auto* recorder = qobject_cast<TestPluginProbe*>(plugin->eventReceiver()))
             recorder->clearReceivedEvents();
@@ -103,11 +84,9 @@ class TestMainWindowTools : public QObject
 {
     Q_OBJECT
 
-    TestLog m_log;
-    ServiceDouble m_double;
-    std::unique_ptr<CUserConfigCache> m_cache;
-    CModifyConfigFile* m_writer = nullptr;
-    std::unique_ptr<TestPluginFolder> m_folder;
+    WindowPluginBench m_bench;
+    TestLog& m_log = m_bench.log;
+    ServiceDouble& m_double = m_bench.service;
     std::unique_ptr<CMainWindowNew> m_window;
     QStringList m_dialogTexts;
     int m_quits = 0;
@@ -165,15 +144,8 @@ private slots:
     void initTestCase()
     {
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
-        QVERIFY(m_log.start());
+        QVERIFY(m_bench.start());
         m_shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
-        QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
-        m_writer = new CModifyConfigFile;
-        m_double.context().setModifyConfigFile(m_writer);
-        m_cache = std::make_unique<CUserConfigCache>();
-        CommonFun::setUserConfigCache(m_cache.get());
-        m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
-        m_cache->m_strConfigIniPath = m_double.home().filePath(QStringLiteral("newConfig.ini"));
         QFile script(standIn());
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/standin-args.tmp\"\n"
@@ -182,29 +154,14 @@ private slots:
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
 
-    void cleanupTestCase()
-    {
-        PluginManager::getInstance()->unloadAllPlugins();
-        PluginManager::getInstance()->setPluginFolder(QString());
-        CommonFun::releaseModifyConfigFile();
-        CommonFun::setUserConfigCache(nullptr);
-        m_double.stop();
-        m_log.stop();
-    }
+    void cleanupTestCase() { m_bench.stop(); }
 
     void init()
     {
-        m_double.reset();
+        QVERIFY(m_bench.load(kPlugins, {}));
         m_double.answerAt(ANONYMOUS, 200, "{\"code\":\"0\"}");
-        CommonFun::setConnected(true);
-        CommonFun::setMultipleVcardList({});
+        m_double.answerAt(QUrl(CUrlConfig::submitLogUrl()).path(), 200, "{\"code\":\"0\"}");
         m_double.user().isEnterpriseManager = false;
-        PluginManager::getInstance()->unloadAllPlugins();
-        m_folder = std::make_unique<TestPluginFolder>();
-        for (const QString& name : kPlugins)
-            QVERIFY(m_folder->add(name));
-        PluginManager::getInstance()->setPluginFolder(m_folder->path());
-        PluginManager::getInstance()->loadPlugin();
         QFile::remove(argumentsFile());
         m_dialogTexts.clear();
         m_quits = 0;
@@ -214,21 +171,13 @@ private slots:
 
     void cleanup()
     {
-        if (m_window) {
-            QPointer<QThread> loader = m_window->defaultDataLoader();
-            QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
-            m_window.reset();
-        }
         for (const char* name : {"ChangeMultiCompany", "ErrorMessage"}) {
             for (QWidget* widget : shownTopLevels(name))
                 delete widget;
         }
-        settle();
+        QVERIFY(m_bench.finish(m_window));
         closeAllDatabases();
         closeUserInfoDatabase();
-        PluginManager::getInstance()->unloadAllPlugins();
-        m_folder.reset();
-        QVERIFY(m_double.finish());
     }
 
     void menuEntrySendsItsEvent_data()
