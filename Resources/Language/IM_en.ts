@@ -907,6 +907,14 @@
         <source>waitMonmentForDatabaseCheck</source>
         <translation>Checking the databases, please wait…</translation>
     </message>
+    <message>
+        <source>hotkeyConflict</source>
+        <translation>Hot key conflict</translation>
+    </message>
+    <message>
+        <source>setupwithlogin</source>
+        <translation>Please sign in before opening the system settings.</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

@@ -907,6 +907,14 @@
         <source>waitMonmentForDatabaseCheck</source>
         <translation>正在检测数据库，请稍候…</translation>
     </message>
+    <message>
+        <source>hotkeyConflict</source>
+        <translation>热键冲突</translation>
+    </message>
+    <message>
+        <source>setupwithlogin</source>
+        <translation>请登录后再进行系统设置。</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

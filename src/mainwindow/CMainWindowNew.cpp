@@ -117,6 +117,7 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
     connectPresenceSignals();
     connectSkinSignals();
     connect(m_secondTimer, &QTimer::timeout, this, &CMainWindowNew::slot_timeUpDate);
+    connectSmallHandlerSignals();
 
     btnPessam->hide();
     btnHistoyMessage->hide();

@@ -521,4 +521,34 @@ private:
     // Login success: own name, online-document dot, skin report.
     void submitSkinData();
     void startNetworkLimitCheck();
+
+    // Tools menu, settings entry and small event handlers.
+public:
+    // 1 version check, 2 login window again, 3 exit without notice; others nothing.
+    void runMainAction(int code);
+    void showHotKeyConflict(int kind);
+    void notifyIncomingMessage(const QString& key, const MessageData& message);
+    void showWorkBenchPageOnRequest();
+    void showMessagePageOnRequest() {}
+    void relayToChatPage4381(const QString& jid, bool flag);
+    void showAgentUnreadDot();
+    QLabel* agentUnreadDot() const { return m_agentUnreadDot; }
+    // Draws the user's attention to an inactive window; tests put a hook of their own.
+    void setAttentionHook(std::function<void()> hook) { m_attentionHook = std::move(hook); }
+public slots:
+    void slot_handleMenu(QAction* action);
+    void slot_showSysSettingDig();
+    void slot_showSysMenu() {}
+    void slot_OpenHotKeySetUi();
+    void slot_openClearFileUI();
+    void slot_refreshOrgWidget();
+    void slot_notifyRegisterState(int nState) { Q_UNUSED(nState) }
+    void slot_reopen();
+private:
+    void connectSmallHandlerSignals();
+    void openEnterpriseManagement();
+    void openCompanySwitch();
+    void drawAttention();
+    QLabel* m_agentUnreadDot = nullptr;
+    std::function<void()> m_attentionHook;
 };

@@ -16,6 +16,7 @@
 #include "http/CHttpSubmitLog.h"
 #include "mainwindow/ContactBtn.h"
 #include "notify/SystemTrayManager.h"
+#include "records/StyledJson.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -295,13 +296,14 @@ void CMainWindowNew::submitUsageLog(int type)
     record["source"] = "pc";
     record["type"] = type;
     auto* request = new CHttpSubmitLog(nullptr);
-    request->submitLog(13, QString::fromStdString(record.toStyledString()));
+    request->submitLog(13, StyledJson::write(record));
 }
 
 void CMainWindowNew::buildToolsMenu()
 {
     m_toolsMenu = new CMenuEx(tr("mucsetting"), nullptr);
     m_toolsMenu->setMenuStyle(2);
+    connect(m_toolsMenu, &QMenu::triggered, this, &CMainWindowNew::slot_handleMenu);
     const auto add = [this](QAction** action, const QString& text) {
         *action = new QAction(text, this);
         m_toolsMenu->addAction(*action);
