@@ -189,8 +189,6 @@ public:
     // The repair tool: "<program folder>/Nimbrel" unless set (tests put a stand-in).
     void setRepairProgram(const QString& path) { m_repairProgram = path; }
     QString repairProgram() const;
-    // Runs a modal message box; tests put a runner of their own.
-    void setModalRunner(std::function<void(QDialog*)> runner) { m_modalRunner = std::move(runner); }
 
 signals:
     void signal_showSysMsg(const MessageData&);
@@ -464,7 +462,6 @@ private:
     bool m_quitRequested = false;
 
     // Database check and repair.
-    void runModal(QDialog* dialog);
     void quitNormally();
     void reportDamagedDatabase(int nResult);
     void repairDatabases(int nResult);
@@ -473,7 +470,6 @@ private:
     QPointer<CDBCheckThread> m_pDBCheckThread;
     bool m_agentLogin = false;
     QString m_repairProgram;
-    std::function<void(QDialog*)> m_modalRunner;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 };

@@ -9,6 +9,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/ModuleIds.h"
 #include "ctrls/BaseDialogEx.h"
+#include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CAllUserInfoDB.h"
 #include "db/UserInfoDatabase.h"
@@ -151,6 +152,7 @@ private slots:
         CommonFun::setUserConfigCache(m_cache.get());
         m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
         m_cache->m_strConfigIniPath = m_double.home().filePath(QStringLiteral("newConfig.ini"));
+        m_cache->m_strUserDataDir = m_double.home().filePath(QStringLiteral("data"));
         QVERIFY(m_plugins.load(kPlugins, kPluginsOnDemand));
         for (const auto& plugin : {std::make_pair(PLUGIN_ID_BRELIN, "Brelin"), std::make_pair(PLUGIN_ID_BRELINVIEW, "BrelinView"),
                                    std::make_pair(PLUGIN_ID_LORVICK, "Lorvick"), std::make_pair(PLUGIN_ID_DOVANE, "Dovane"),
@@ -407,6 +409,81 @@ private slots:
             QVERIFY(!main->isVisible());
         if (main->exitStarted())
             expectLogoutAndQuit();
+    }
+
+    void repairOffer_data()
+    {
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("repairLine");
+        const QString data = QFileInfo(m_double.home().filePath(QStringLiteral("data"))).absoluteFilePath();
+        QTest::newRow("intact") << "" << true << "sqlnormal" << QStringList();
+        QTest::newRow("damaged messages, repaired")
+            << "localDataNew.db" << true << ""
+            << QStringList{"datapath:" + data, "agentDataPath:", "repariType:2", "environment:PRD"};
+        QTest::newRow("damaged messages, cancelled") << "localDataNew.db" << false << "" << QStringList();
+    }
+
+    // A real check over real files; a repair starts the tool with the files closed, then quits.
+    void repairOffer()
+    {
+        QFETCH(QString, damaged);
+        QFETCH(bool, accept);
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, repairLine);
+        m_double.context().setEnvironment(0);
+        QDir data(m_cache->m_strUserDataDir);
+        data.removeRecursively();
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        if (!damaged.isEmpty()) {
+            QFile file(data.filePath(damaged));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        int questions = 0;
+        CMainWindowNew* main = window();
+        main->setRepairProgram(standIn());
+        main->setMessageRunner([&questions, accept](ErrorMessage* box) {
+            ++questions;
+            if (accept)
+                box->slot_clickedAccptBtn();
+            else
+                box->slot_clickedCloseBtn();
+        });
+        main->checkDB();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialogTexts.isEmpty() || questions > 0, 30000);
+        if (!dialog.isEmpty()) {
+            QCOMPARE(m_dialogTexts.size(), 1);
+            QVERIFY2(m_dialogTexts.first().contains(dialog), qPrintable(m_dialogTexts.first()));
+        } else {
+            QCOMPARE(questions, 1);
+        }
+        if (repairLine.isEmpty()) {
+            ServiceDouble::settle(2);
+            QVERIFY(!QFile::exists(argumentsFile()));
+            QCOMPARE(m_quits, 0);
+            return;
+        }
+        QCOMPARE(startedWith(), repairLine);
+        QCOMPARE(m_quits, 1);
+        QVERIFY(!currentDatabase().isValid());
+    }
+
+    // An agent database that is not there cannot be repaired.
+    void repairWithoutAgentFile()
+    {
+        QVERIFY(QDir(m_cache->m_strUserDataDir).mkpath(QStringLiteral(".")));
+        CMainWindowNew* main = window();
+        main->setRepairProgram(standIn());
+        main->setMessageRunner([](ErrorMessage* box) { box->slot_clickedAccptBtn(); });
+        main->checkDB();
+        main->slot_dbCheckResult(3);
+        QCOMPARE(m_dialogTexts.size(), 1);
+        QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("sqlnotexist")), qPrintable(m_dialogTexts.first()));
+        ServiceDouble::settle(2);
+        QVERIFY(!QFile::exists(argumentsFile()));
+        QCOMPARE(m_quits, 0);
     }
 };
 
