@@ -720,6 +720,10 @@
         <translation>Check for updates</translation>
     </message>
     <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
         <source>colleagueCircle</source>
         <translation>Colleague circle</translation>
     </message>
@@ -752,6 +756,10 @@
         <translation>Forum</translation>
     </message>
     <message>
+        <source>inviteYouToTryTheBetaVersion</source>
+        <translation>You are invited to try the beta version: </translation>
+    </message>
+    <message>
         <source>mailDisconnect</source>
         <translation>You are offline. The mailbox cannot open now; please try again later</translation>
     </message>
@@ -780,8 +788,16 @@
         <translation>My desk</translation>
     </message>
     <message>
+        <source>noRemindCurrentVersion</source>
+        <translation>Don't remind me of this version</translation>
+    </message>
+    <message>
         <source>offlineretryonline</source>
         <translation>You are offline; please go online and try again</translation>
+    </message>
+    <message>
+        <source>onekeyUpgrade</source>
+        <translation>Upgrade now</translation>
     </message>
     <message>
         <source>onlineDoc</source>
@@ -814,6 +830,14 @@
     <message>
         <source>tip</source>
         <translation>Tip</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>updaterNotStarted</source>
+        <translation>The updater could not be started, please try again later</translation>
     </message>
     <message>
         <source>workBench</source>

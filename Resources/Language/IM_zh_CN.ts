@@ -720,6 +720,10 @@
         <translation>检查新版本</translation>
     </message>
     <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
         <source>colleagueCircle</source>
         <translation>同事圈</translation>
     </message>
@@ -752,6 +756,10 @@
         <translation>论坛</translation>
     </message>
     <message>
+        <source>inviteYouToTryTheBetaVersion</source>
+        <translation>邀请您体验测试版本：</translation>
+    </message>
+    <message>
         <source>mailDisconnect</source>
         <translation>网络已断开，暂时无法打开邮箱，请稍后重试</translation>
     </message>
@@ -780,8 +788,16 @@
         <translation>我的桌面</translation>
     </message>
     <message>
+        <source>noRemindCurrentVersion</source>
+        <translation>此版本不再提醒</translation>
+    </message>
+    <message>
         <source>offlineretryonline</source>
         <translation>当前处于离线状态，请上线后重试</translation>
+    </message>
+    <message>
+        <source>onekeyUpgrade</source>
+        <translation>一键升级</translation>
     </message>
     <message>
         <source>onlineDoc</source>
@@ -814,6 +830,14 @@
     <message>
         <source>tip</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>软件升级</translation>
+    </message>
+    <message>
+        <source>updaterNotStarted</source>
+        <translation>无法启动升级程序，请稍后重试</translation>
     </message>
     <message>
         <source>workBench</source>

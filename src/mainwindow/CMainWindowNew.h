@@ -190,6 +190,11 @@ public:
     void setRepairProgram(const QString& path) { m_repairProgram = path; }
     QString repairProgram() const;
 
+    // Version check, upgrade prompts and updater start.
+    // The updater: "<program folder>/Vostra" unless set (tests put a stand-in).
+    void setUpdaterProgram(const QString& path) { m_updaterProgram = path; }
+    QString updaterProgram() const;
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -252,6 +257,17 @@ public slots:
     void slot_dbCheckResult(int nResult);
     void slot_updateDBNamePinyin();
     void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
+    // Version check, upgrade prompts and updater start.
+    void slot_autoUpdate();
+    void slot_checkUpdate();
+    void slot_checkVersion();
+    void slot_CheckVersionResult(bool bSuccess, QString strNewestVersion, bool bNeedUpdate, QString strChangeLog,
+                                 QString strDownloadUrl, QString strFileName, QString strAlternativeUrl,
+                                 qint64 nPostponeTime, qint64 nVersionType);
+    void slot_checkGrayVersion();
+    void slot_updateNewestGrayVersion();
+    void slot_noMoreRemindCurtGrayUpdate();
+    void slot_receiveNewVersion();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -470,6 +486,15 @@ private:
     QPointer<CDBCheckThread> m_pDBCheckThread;
     bool m_agentLogin = false;
     QString m_repairProgram;
+
+    // Version check, upgrade prompts and updater start.
+    void connectVersionSignals();
+    void showBetaPrompt(const QString& version, const QString& changeLog, const QString& downloadUrl,
+                        const QString& fileName, const QString& alternativeUrl);
+    // Starts the updater, then closes the databases and quits; false (the program keeps
+    // running) when the line is refused or the updater does not start.
+    bool startUpdater(const QString& downloadUrl, const QString& alternativeUrl, const QString& fileName);
+    QString m_updaterProgram;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 };

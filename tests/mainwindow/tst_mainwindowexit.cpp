@@ -1,5 +1,6 @@
 #include "../appcore/TestLog.h"
 #include "../http/ServiceDouble.h"
+#include "StandIn.h"
 #include "../notify/PluginBench.h"
 
 #include "appcore/MainEventProcess.h"
@@ -91,27 +92,9 @@ class TestMainWindowExit : public QObject
     QString standIn() const { return m_double.home().filePath(QStringLiteral("standin.sh")); }
     QString argumentsFile() const { return m_double.home().filePath(QStringLiteral("standin-args.txt")); }
 
-    bool installStandIn()
-    {
-        QFile script(standIn());
-        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/standin-args.tmp\"\n"
-                     "mv \"$HOME/standin-args.tmp\" \"$HOME/standin-args.txt\"\n");
-        script.close();
-        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    bool installStandIn() const { return StandIn::install(standIn(), "standin-args.txt"); }
 
-    // The arguments the stand-in was started with, once it has run.
-    QStringList startedWith()
-    {
-        if (!QTest::qWaitFor([this] { return QFile::exists(argumentsFile()); }, 15000))
-            return {QStringLiteral("<not started>")};
-        QFile file(argumentsFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<unreadable>")};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList startedWith() const { return StandIn::startedWith(argumentsFile()); }
 
     CMainWindowNew* window()
     {
