@@ -195,6 +195,17 @@ public:
     void setUpdaterProgram(const QString& path) { m_updaterProgram = path; }
     QString updaterProgram() const;
 
+    // Disk-space check and small window relays.
+    void flashWindow();
+    void checkDiskFreeSpace();
+    // Trims the caches, leaving out the files the chat page still uses.
+    void clearResources();
+    // The remembered normal geometry fitted into the available area of the window's screen.
+    void fitNormalGeometry();
+    // Tests measure the free space of their own choice.
+    void setDiskSpaceProvider(std::function<qint64(const QString&)> provider) { m_diskSpaceProvider = std::move(provider); }
+    int noFreeSpaceWarnings() const { return m_noFreeSpaceWarnings; }
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -268,6 +279,10 @@ public slots:
     void slot_updateNewestGrayVersion();
     void slot_noMoreRemindCurtGrayUpdate();
     void slot_receiveNewVersion();
+    // Disk-space check and small window relays.
+    void slot_checkDiskFreeSpace();
+    void slot_checkDiskTimeOut();
+    void slot_noFreeSpace();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -495,6 +510,10 @@ private:
     // running) when the line is refused or the updater does not start.
     bool startUpdater(const QString& downloadUrl, const QString& alternativeUrl, const QString& fileName);
     QString m_updaterProgram;
+
+    // Disk-space check and small window relays.
+    std::function<qint64(const QString&)> m_diskSpaceProvider;
+    int m_noFreeSpaceWarnings = 0;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 };
