@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QUrl>
 #include <QPoint>
 #include <QPixmap>
 #include <QPointer>
@@ -39,6 +41,9 @@ class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QTimer;
+class QFile;
+class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QVBoxLayout;
 class TipLabel;
 class VcardHeadLabel;
@@ -206,6 +211,18 @@ public:
     void setDiskSpaceProvider(std::function<qint64(const QString&)> provider) { m_diskSpaceProvider = std::move(provider); }
     int noFreeSpaceWarnings() const { return m_noFreeSpaceWarnings; }
 
+    // Download queue.
+    struct DownloadTask
+    {
+        QString url;
+        QString text; // carried, never read
+        QString fileName;
+    };
+    void startDownload(QUrl url);
+    // Queues a download under the next key; an idle queue starts it at once.
+    void enqueueDownload(const QString& url, const QString& fileName);
+    int pendingDownloads() const { return m_mapDownloadTasks.size(); }
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -283,6 +300,11 @@ public slots:
     void slot_checkDiskFreeSpace();
     void slot_checkDiskTimeOut();
     void slot_noFreeSpace();
+    // Download queue.
+    void replyFinished(QNetworkReply* _reply);
+    void slot_readyRead();
+    void slot_downlaodFinished() {}
+    void slot_downloadError(QNetworkReply::NetworkError) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -514,6 +536,20 @@ private:
     // Disk-space check and small window relays.
     std::function<qint64(const QString&)> m_diskSpaceProvider;
     int m_noFreeSpaceWarnings = 0;
+
+    // Download queue.
+    bool openDownloadFile(const QString& fileName);
+    // Closes the current file; a download that did not end well leaves no file behind.
+    void closeDownloadFile(bool keep);
+    void startNextDownload();
+    QMap<int, DownloadTask> m_mapDownloadTasks;
+    int m_nCurDownloadKey = -1;
+    int m_nRedirectTimes = 0;
+    QFile* m_pDownloadFile = nullptr;
+    QNetworkReply* m_pDownloadReply = nullptr;
+    QNetworkAccessManager* m_pDownloadManager = nullptr;
+    QNetworkCookieJar* m_pDownloadCookieJar = nullptr;
+    QUrl m_downloadUrl;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 };

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QNetworkCookie>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QtTest>
@@ -281,6 +282,71 @@ private slots:
         QVERIFY(main->autoUpdateTimer()->isActive());
         QCOMPARE(main->autoUpdateTimer()->interval(), 14400000);
         QVERIFY(!main->delayedUpdateTimer()->isActive());
+    }
+
+    void downloadQueue_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("untrusted certificate") << "untrusted";
+        QTest::newRow("eleven 302s") << "loop";
+        QTest::newRow("redirect to http") << "tohttp";
+        QTest::newRow("redirect to the service") << "moved";
+    }
+
+    // A first download that ends badly leaves no file and is dropped; the next one runs.
+    void downloadQueue()
+    {
+        QFETCH(QString, first);
+        LoopbackServer untrusted(LoopbackServer::Https);
+        LoopbackServer plain(LoopbackServer::Http);
+        untrusted.setFallback(LoopbackServer::answer(200, "stolen"));
+        plain.setFallback(LoopbackServer::answer(200, "plain"));
+        QVERIFY(untrusted.start());
+        QVERIFY(plain.start());
+        m_double.answerAt(QStringLiteral("/loop"), 302, QByteArray(),
+                          {{"Location", m_double.service().url(QStringLiteral("/loop")).toEncoded()}});
+        m_double.answerAt(QStringLiteral("/tohttp"), 302, QByteArray(), {{"Location", plain.url().toEncoded()}});
+        m_double.answerAt(QStringLiteral("/moved"), 302, QByteArray(),
+                          {{"Location", m_double.service().url(QStringLiteral("/pkg/one")).toEncoded()}});
+        m_double.answerAt(QStringLiteral("/pkg/one"), 200, "one");
+        m_double.answerAt(QStringLiteral("/pkg/two"), 200, "two");
+        // Only the cookie whose domain is the download's host travels.
+        window()->slot_cookieAdded([] {
+            QNetworkCookie own("session", "s1");
+            own.setDomain(QStringLiteral("127.0.0.1"));
+            return own;
+        }());
+        window()->slot_cookieAdded([] {
+            QNetworkCookie foreign("foreign", "f1");
+            foreign.setDomain(QStringLiteral("example.org"));
+            return foreign;
+        }());
+        const QString firstFile = m_double.home().filePath(QStringLiteral("first.bin"));
+        const QString secondFile = m_double.home().filePath(QStringLiteral("second.bin"));
+        QFile::remove(firstFile);
+        QFile::remove(secondFile);
+        const QString firstUrl = first == QLatin1String("untrusted") ? untrusted.url(QStringLiteral("/pkg")).toString()
+                                                                     : httpsUrl(qPrintable(QLatin1Char('/') + first));
+        window()->enqueueDownload(firstUrl, firstFile);
+        window()->enqueueDownload(httpsUrl("/pkg/two?ticket=t1"), secondFile);
+        QTRY_COMPARE_WITH_TIMEOUT(window()->pendingDownloads(), 0, 30000);
+        QFile second(secondFile);
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll(), QByteArray("two"));
+        const QList<LoopbackRequest> two = m_double.requestsTo(QStringLiteral("/pkg/two"));
+        QCOMPARE(two.size(), 1);
+        QCOMPARE(two.first().header("Cookie"), QByteArray("session=s1"));
+        QCOMPARE(plain.requestCount(), 0);
+        if (first == QLatin1String("moved")) {
+            QFile moved(firstFile);
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), QByteArray("one"));
+            return;
+        }
+        QVERIFY(!QFile::exists(firstFile));
+        if (first == QLatin1String("loop"))
+            QCOMPARE(m_double.requestsTo(QStringLiteral("/loop")).size(), 11);
+        QCOMPARE(untrusted.requestCount(), 0);
     }
 };
 
