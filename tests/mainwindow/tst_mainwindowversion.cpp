@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
+#include "WindowShots.h"
 
 #include "common/CModifyConfigFile.h"
 #include "common/CUserConfigCache.h"
@@ -34,6 +35,7 @@ class TestMainWindowVersion : public QObject
     bool m_tick = false;
     int m_quits = 0;
     int m_run = 0;
+    QString m_shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
 
     QString usersInfo() const { return m_cache->m_strFilesRootDir + QStringLiteral("/allusers/usersInfo.ini"); }
     QString updater() const { return m_double.home().filePath(QStringLiteral("vostra.sh")); }
@@ -63,6 +65,8 @@ class TestMainWindowVersion : public QObject
                 for (QTextBrowser* browser : dialog->findChildren<QTextBrowser*>())
                     texts << browser->toPlainText();
                 m_dialogTexts << texts.join(QLatin1Char('|'));
+                if (!m_shots.isEmpty() && m_dialogTexts.size() == 1)
+                    WindowShots::shoot(dialog, m_shots, QStringLiteral("BetaPrompt"));
                 if (QCheckBox* box = dialog->findChild<QCheckBox*>(); box && m_tick)
                     box->setChecked(true);
                 return m_dialogAnswer;
@@ -184,6 +188,21 @@ private slots:
             QCOMPARE(m_quits, 0);
             QVERIFY(currentDatabase().isValid());
         }
+    }
+
+    // The check after a login asks the service and offers its beta answer.
+    void loginCheckOffersBeta()
+    {
+        m_double.answerAt(QStringLiteral("/center/clientVersion/check.do"), 200,
+                          QStringLiteral("{\"code\":\"0\",\"versionNo\":\"1.2.0\",\"type\":2,\"changeLog\":\"fixes\","
+                                         "\"imName\":\"VembroIM_setup.exe\",\"classdownUrl\":\"%1\",\"url\":\"%2\"}")
+                              .arg(httpsUrl("/pkg/VembroIM.exe"), httpsUrl("/pkg/info"))
+                              .toUtf8());
+        window()->slot_checkVersion();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogTexts.size(), 1, 15000);
+        QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("inviteYouToTryTheBetaVersion1.2.0\nfixes")),
+                 qPrintable(m_dialogTexts.first()));
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNowayTip/ischeaked"), QStringLiteral("0"), 10000);
     }
 
     // "No reminder" holds for that version only; an ordinary answer asks no beta question.
