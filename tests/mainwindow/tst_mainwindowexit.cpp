@@ -10,6 +10,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/ModuleIds.h"
 #include "ctrls/BaseDialogEx.h"
+#include "ctrls/CWaitLoading.h"
 #include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CAllUserInfoDB.h"
@@ -467,6 +468,34 @@ private slots:
         ServiceDouble::settle(2);
         QVERIFY(!QFile::exists(argumentsFile()));
         QCOMPARE(m_quits, 0);
+    }
+
+    // Cancelled in the wait window: the late result closes the window and asks nothing.
+    void cancelledCheckDropsResult()
+    {
+        QDir data(m_cache->m_strUserDataDir);
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        QFile damaged(data.filePath(QStringLiteral("localDataNew.db")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+        damaged.close();
+        int questions = 0;
+        CMainWindowNew* main = window();
+        main->setMessageRunner([&questions](ErrorMessage* box) {
+            ++questions;
+            box->slot_clickedCloseBtn();
+        });
+        main->checkDB();
+        main->slot_cancelCheck();
+        QStringList dropped;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dropped << m_log.newLinesWith({QStringLiteral("slot_dbCheckResult:m_bCheckDB is false")}), !dropped.isEmpty()),
+            30000);
+        QCOMPARE(questions, 0);
+        QVERIFY(m_dialogTexts.isEmpty());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<CWaitLoading*>(top));
+        data.removeRecursively();
     }
 };
 
