@@ -228,6 +228,26 @@ signals:
     void signal_notifyWindowsSize();
 
 public slots:
+    // Version check, upgrade prompts and updater start.
+    void slot_autoUpdate();
+    void slot_checkUpdate();
+    void slot_checkVersion();
+    void slot_CheckVersionResult(bool bSuccess, QString strNewestVersion, bool bNeedUpdate, QString strChangeLog,
+                                 QString strDownloadUrl, QString strFileName, QString strAlternativeUrl,
+                                 qint64 nPostponeTime, qint64 nVersionType);
+    void slot_checkGrayVersion();
+    void slot_updateNewestGrayVersion();
+    void slot_noMoreRemindCurtGrayUpdate();
+    void slot_receiveNewVersion();
+    // Disk-space check and small window relays.
+    void slot_checkDiskFreeSpace();
+    void slot_checkDiskTimeOut();
+    void slot_noFreeSpace();
+    // Download queue.
+    void replyFinished(QNetworkReply* _reply);
+    void slot_readyRead();
+    void slot_downlaodFinished() {}
+    void slot_downloadError(QNetworkReply::NetworkError) {}
     void slot_showReceiveMessage();
     void slot_nohide() {}
     void slot_showMainWindow();
@@ -285,26 +305,6 @@ public slots:
     void slot_dbCheckResult(int nResult);
     void slot_updateDBNamePinyin();
     void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
-    // Version check, upgrade prompts and updater start.
-    void slot_autoUpdate();
-    void slot_checkUpdate();
-    void slot_checkVersion();
-    void slot_CheckVersionResult(bool bSuccess, QString strNewestVersion, bool bNeedUpdate, QString strChangeLog,
-                                 QString strDownloadUrl, QString strFileName, QString strAlternativeUrl,
-                                 qint64 nPostponeTime, qint64 nVersionType);
-    void slot_checkGrayVersion();
-    void slot_updateNewestGrayVersion();
-    void slot_noMoreRemindCurtGrayUpdate();
-    void slot_receiveNewVersion();
-    // Disk-space check and small window relays.
-    void slot_checkDiskFreeSpace();
-    void slot_checkDiskTimeOut();
-    void slot_noFreeSpace();
-    // Download queue.
-    void replyFinished(QNetworkReply* _reply);
-    void slot_readyRead();
-    void slot_downlaodFinished() {}
-    void slot_downloadError(QNetworkReply::NetworkError) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
