@@ -915,6 +915,30 @@
         <source>setupwithlogin</source>
         <translation>Please sign in before opening the system settings.</translation>
     </message>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>inviteYouToTryTheBetaVersion</source>
+        <translation>You are invited to try the beta version: </translation>
+    </message>
+    <message>
+        <source>noRemindCurrentVersion</source>
+        <translation>Don't remind me of this version</translation>
+    </message>
+    <message>
+        <source>onekeyUpgrade</source>
+        <translation>Upgrade now</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>updaterNotStarted</source>
+        <translation>The updater could not be started, please try again later</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

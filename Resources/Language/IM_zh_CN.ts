@@ -915,6 +915,30 @@
         <source>setupwithlogin</source>
         <translation>请登录后再进行系统设置。</translation>
     </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>inviteYouToTryTheBetaVersion</source>
+        <translation>邀请您体验测试版本：</translation>
+    </message>
+    <message>
+        <source>noRemindCurrentVersion</source>
+        <translation>此版本不再提醒</translation>
+    </message>
+    <message>
+        <source>onekeyUpgrade</source>
+        <translation>一键升级</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>软件升级</translation>
+    </message>
+    <message>
+        <source>updaterNotStarted</source>
+        <translation>无法启动升级程序，请稍后重试</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

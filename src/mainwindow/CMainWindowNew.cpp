@@ -336,6 +336,7 @@ void CMainWindowNew::connectSignalSlot()
         slot_screenCountChanged(screens.size() - (screens.contains(gone) ? 1 : 0));
     });
     connectExitSignals();
+    connectVersionSignals();
     IMLOG_INFO << "exit fun CMainWindowNew::connectSignalSlot()" << "\n";
 }
 

@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QUrl>
 #include <QPoint>
 #include <QPixmap>
 #include <QPointer>
@@ -40,6 +42,9 @@ class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QTimer;
+class QFile;
+class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QVBoxLayout;
 class TipLabel;
 class VcardHeadLabel;
@@ -190,8 +195,34 @@ public:
     // The repair tool: "<program folder>/Nimbrel" unless set (tests put a stand-in).
     void setRepairProgram(const QString& path) { m_repairProgram = path; }
     QString repairProgram() const;
-    // Runs a modal message box; tests put a runner of their own.
-    void setModalRunner(std::function<void(QDialog*)> runner) { m_modalRunner = std::move(runner); }
+
+    // Version check, upgrade prompts and updater start.
+    // The updater: "<program folder>/Vostra" unless set (tests put a stand-in).
+    void setUpdaterProgram(const QString& path) { m_updaterProgram = path; }
+    QString updaterProgram() const;
+
+    // Disk-space check and small window relays.
+    void flashWindow();
+    void checkDiskFreeSpace();
+    // Trims the caches, leaving out the files the chat page still uses.
+    void clearResources();
+    // The remembered normal geometry fitted into the available area of the window's screen.
+    void fitNormalGeometry();
+    // Tests measure the free space of their own choice.
+    void setDiskSpaceProvider(std::function<qint64(const QString&)> provider) { m_diskSpaceProvider = std::move(provider); }
+    int noFreeSpaceWarnings() const { return m_noFreeSpaceWarnings; }
+
+    // Download queue.
+    struct DownloadTask
+    {
+        QString url;
+        QString text; // carried, never read
+        QString fileName;
+    };
+    void startDownload(QUrl url);
+    // Queues a download under the next key; an idle queue starts it at once.
+    void enqueueDownload(const QString& url, const QString& fileName);
+    int pendingDownloads() const { return m_mapDownloadTasks.size(); }
 
     // Automatic away and busy.
     // Idle seconds and the full-screen test of the desktop; tests put a scripted source.
@@ -221,6 +252,26 @@ signals:
     void signal_notifyWindowsSize();
 
 public slots:
+    // Version check, upgrade prompts and updater start.
+    void slot_autoUpdate();
+    void slot_checkUpdate();
+    void slot_checkVersion();
+    void slot_CheckVersionResult(bool bSuccess, QString strNewestVersion, bool bNeedUpdate, QString strChangeLog,
+                                 QString strDownloadUrl, QString strFileName, QString strAlternativeUrl,
+                                 qint64 nPostponeTime, qint64 nVersionType);
+    void slot_checkGrayVersion();
+    void slot_updateNewestGrayVersion();
+    void slot_noMoreRemindCurtGrayUpdate();
+    void slot_receiveNewVersion();
+    // Disk-space check and small window relays.
+    void slot_checkDiskFreeSpace();
+    void slot_checkDiskTimeOut();
+    void slot_noFreeSpace();
+    // Download queue.
+    void replyFinished(QNetworkReply* _reply);
+    void slot_readyRead();
+    void slot_downlaodFinished() {}
+    void slot_downloadError(QNetworkReply::NetworkError) {}
     void slot_showReceiveMessage();
     void slot_nohide() {}
     void slot_showMainWindow();
@@ -494,7 +545,6 @@ private:
     bool m_quitRequested = false;
 
     // Database check and repair.
-    void runModal(QDialog* dialog);
     void quitNormally();
     void reportDamagedDatabase(int nResult);
     void repairDatabases(int nResult);
@@ -503,7 +553,33 @@ private:
     QPointer<CDBCheckThread> m_pDBCheckThread;
     bool m_agentLogin = false;
     QString m_repairProgram;
-    std::function<void(QDialog*)> m_modalRunner;
+
+    // Version check, upgrade prompts and updater start.
+    void connectVersionSignals();
+    void showBetaPrompt(const QString& version, const QString& changeLog, const QString& downloadUrl,
+                        const QString& fileName, const QString& alternativeUrl);
+    // Starts the updater, then closes the databases and quits; false (the program keeps
+    // running) when the line is refused or the updater does not start.
+    bool startUpdater(const QString& downloadUrl, const QString& alternativeUrl, const QString& fileName);
+    QString m_updaterProgram;
+
+    // Disk-space check and small window relays.
+    std::function<qint64(const QString&)> m_diskSpaceProvider;
+    int m_noFreeSpaceWarnings = 0;
+
+    // Download queue.
+    bool openDownloadFile(const QString& fileName);
+    // Closes the current file; a download that did not end well leaves no file behind.
+    void closeDownloadFile(bool keep);
+    void startNextDownload();
+    QMap<int, DownloadTask> m_mapDownloadTasks;
+    int m_nCurDownloadKey = -1;
+    int m_nRedirectTimes = 0;
+    QFile* m_pDownloadFile = nullptr;
+    QNetworkReply* m_pDownloadReply = nullptr;
+    QNetworkAccessManager* m_pDownloadManager = nullptr;
+    QNetworkCookieJar* m_pDownloadCookieJar = nullptr;
+    QUrl m_downloadUrl;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
 

@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -52,14 +53,6 @@ QString CMainWindowNew::repairProgram() const
 {
     return m_repairProgram.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Nimbrel")
                                      : m_repairProgram;
-}
-
-void CMainWindowNew::runModal(QDialog* dialog)
-{
-    if (m_modalRunner)
-        m_modalRunner(dialog);
-    else
-        dialog->exec();
 }
 
 void CMainWindowNew::quitNormally()
@@ -143,8 +136,11 @@ void CMainWindowNew::slot_dbCheckResult(int nResult)
         reportDamagedDatabase(nResult);
         ErrorMessage question;
         question.setBtnText(tr("sure"), tr("cancel"));
+        if (m_messageRunner) {
+            // The box runs modally inside setConfirmMsg; the runner answers it once shown.
+            QTimer::singleShot(0, &question, [this, &question] { runMessage(&question); });
+        }
         question.setConfirmMsg(tr("tip"), tr("sqldamage"));
-        runModal(&question);
         if (question.accepted)
             repairDatabases(nResult);
     }

@@ -129,6 +129,11 @@ QString upGrade::updaterPath()
 
 QString upGrade::settingsPath() const
 {
+    return usersInfoPath();
+}
+
+QString upGrade::usersInfoPath()
+{
     const CUserConfigCache* cache = CommonFun::getUserConfigCache();
     if (!cache || cache->m_strFilesRootDir.isEmpty())
         return QString();
@@ -479,7 +484,12 @@ QString upGrade::chosenDownloadUrl() const
 
 bool upGrade::downloadAcceptable() const
 {
-    return !CHttpCheckVersion::acceptedInstallerUrl(chosenDownloadUrl()).isEmpty() && isPlainFileName(m_imName);
+    return updaterArgumentsAcceptable(chosenDownloadUrl(), m_imName);
+}
+
+bool upGrade::updaterArgumentsAcceptable(const QString& downloadUrl, const QString& fileName)
+{
+    return !CHttpCheckVersion::acceptedInstallerUrl(downloadUrl).isEmpty() && isPlainFileName(fileName);
 }
 
 void upGrade::slot_download()

@@ -43,6 +43,10 @@ public:
     static int compareVersions(const QString& version, const QString& base);
     // The updater beside the program.
     static QString updaterPath();
+    // The machine-wide "usersInfo.ini" of the answers remembered per version; empty without settings.
+    static QString usersInfoPath();
+    // An updater line names an https service address and a plain package file name.
+    static bool updaterArgumentsAcceptable(const QString& downloadUrl, const QString& fileName);
 
     // Tests run the dialogs without blocking and see the quit instead of the program ending.
     void setDialogRunner(DialogRunner runner);

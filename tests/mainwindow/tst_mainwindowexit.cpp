@@ -1,5 +1,6 @@
 #include "../appcore/TestLog.h"
 #include "../http/ServiceDouble.h"
+#include "StandIn.h"
 #include "../notify/PluginBench.h"
 
 #include "appcore/MainEventProcess.h"
@@ -9,6 +10,8 @@
 #include "common/CUserConfigCache.h"
 #include "common/ModuleIds.h"
 #include "ctrls/BaseDialogEx.h"
+#include "ctrls/CWaitLoading.h"
+#include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CAllUserInfoDB.h"
 #include "db/UserInfoDatabase.h"
@@ -90,27 +93,9 @@ class TestMainWindowExit : public QObject
     QString standIn() const { return m_double.home().filePath(QStringLiteral("standin.sh")); }
     QString argumentsFile() const { return m_double.home().filePath(QStringLiteral("standin-args.txt")); }
 
-    bool installStandIn()
-    {
-        QFile script(standIn());
-        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/standin-args.tmp\"\n"
-                     "mv \"$HOME/standin-args.tmp\" \"$HOME/standin-args.txt\"\n");
-        script.close();
-        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    bool installStandIn() const { return StandIn::install(standIn(), "standin-args.txt"); }
 
-    // The arguments the stand-in was started with, once it has run.
-    QStringList startedWith()
-    {
-        if (!QTest::qWaitFor([this] { return QFile::exists(argumentsFile()); }, 15000))
-            return {QStringLiteral("<not started>")};
-        QFile file(argumentsFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<unreadable>")};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList startedWith() const { return StandIn::startedWith(argumentsFile()); }
 
     CMainWindowNew* window()
     {
@@ -151,6 +136,7 @@ private slots:
         CommonFun::setUserConfigCache(m_cache.get());
         m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
         m_cache->m_strConfigIniPath = m_double.home().filePath(QStringLiteral("newConfig.ini"));
+        m_cache->m_strUserDataDir = m_double.home().filePath(QStringLiteral("data"));
         QVERIFY(m_plugins.load(kPlugins, kPluginsOnDemand));
         for (const auto& plugin : {std::make_pair(PLUGIN_ID_BRELIN, "Brelin"), std::make_pair(PLUGIN_ID_BRELINVIEW, "BrelinView"),
                                    std::make_pair(PLUGIN_ID_LORVICK, "Lorvick"), std::make_pair(PLUGIN_ID_DOVANE, "Dovane"),
@@ -407,6 +393,109 @@ private slots:
             QVERIFY(!main->isVisible());
         if (main->exitStarted())
             expectLogoutAndQuit();
+    }
+
+    void repairOffer_data()
+    {
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("repairLine");
+        const QString data = QFileInfo(m_double.home().filePath(QStringLiteral("data"))).absoluteFilePath();
+        QTest::newRow("intact") << "" << true << "sqlnormal" << QStringList();
+        QTest::newRow("damaged messages, repaired")
+            << "localDataNew.db" << true << ""
+            << QStringList{"datapath:" + data, "agentDataPath:", "repariType:2", "environment:PRD"};
+        QTest::newRow("damaged messages, cancelled") << "localDataNew.db" << false << "" << QStringList();
+    }
+
+    // A real check over real files; a repair starts the tool with the files closed, then quits.
+    void repairOffer()
+    {
+        QFETCH(QString, damaged);
+        QFETCH(bool, accept);
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, repairLine);
+        m_double.context().setEnvironment(0);
+        QDir data(m_cache->m_strUserDataDir);
+        data.removeRecursively();
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        if (!damaged.isEmpty()) {
+            QFile file(data.filePath(damaged));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        int questions = 0;
+        CMainWindowNew* main = window();
+        main->setRepairProgram(standIn());
+        main->setMessageRunner([&questions, accept](ErrorMessage* box) {
+            ++questions;
+            if (accept)
+                box->slot_clickedAccptBtn();
+            else
+                box->slot_clickedCloseBtn();
+        });
+        main->checkDB();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialogTexts.isEmpty() || questions > 0, 30000);
+        if (!dialog.isEmpty()) {
+            QCOMPARE(m_dialogTexts.size(), 1);
+            QVERIFY2(m_dialogTexts.first().contains(dialog), qPrintable(m_dialogTexts.first()));
+        } else {
+            QCOMPARE(questions, 1);
+        }
+        if (repairLine.isEmpty()) {
+            ServiceDouble::settle(2);
+            QVERIFY(!QFile::exists(argumentsFile()));
+            QCOMPARE(m_quits, 0);
+            return;
+        }
+        QCOMPARE(startedWith(), repairLine);
+        QCOMPARE(m_quits, 1);
+        QVERIFY(!currentDatabase().isValid());
+    }
+
+    // An agent database that is not there cannot be repaired.
+    void repairWithoutAgentFile()
+    {
+        QVERIFY(QDir(m_cache->m_strUserDataDir).mkpath(QStringLiteral(".")));
+        CMainWindowNew* main = window();
+        main->setRepairProgram(standIn());
+        main->setMessageRunner([](ErrorMessage* box) { box->slot_clickedAccptBtn(); });
+        main->checkDB();
+        main->slot_dbCheckResult(3);
+        QCOMPARE(m_dialogTexts.size(), 1);
+        QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("sqlnotexist")), qPrintable(m_dialogTexts.first()));
+        ServiceDouble::settle(2);
+        QVERIFY(!QFile::exists(argumentsFile()));
+        QCOMPARE(m_quits, 0);
+    }
+
+    // Cancelled in the wait window: the late result closes the window and asks nothing.
+    void cancelledCheckDropsResult()
+    {
+        QDir data(m_cache->m_strUserDataDir);
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        QFile damaged(data.filePath(QStringLiteral("localDataNew.db")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+        damaged.close();
+        int questions = 0;
+        CMainWindowNew* main = window();
+        main->setMessageRunner([&questions](ErrorMessage* box) {
+            ++questions;
+            box->slot_clickedCloseBtn();
+        });
+        main->checkDB();
+        main->slot_cancelCheck();
+        QStringList dropped;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dropped << m_log.newLinesWith({QStringLiteral("slot_dbCheckResult:m_bCheckDB is false")}), !dropped.isEmpty()),
+            30000);
+        QCOMPARE(questions, 0);
+        QVERIFY(m_dialogTexts.isEmpty());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<CWaitLoading*>(top));
+        data.removeRecursively();
     }
 };
 

@@ -1,0 +1,180 @@
+#include "mainwindow/CMainWindowNew.h"
+
+#include "common/CGlobalData.h"
+#include "common/CLogManger.h"
+#include "common/CPassportLoginServer.h"
+#include "common/CommonFun.h"
+#include "constants/CUrlConfig.h"
+#include "constants/ServiceHosts.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrlQuery>
+
+namespace {
+
+const int kMaxRedirects = 10;
+
+// Queries may carry tickets: logs get the address without them.
+QString loggable(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+QNetworkCookie cookie(const QString& name, const QString& value)
+{
+    QNetworkCookie made(name.toLatin1(), value.toLatin1());
+    made.setSecure(true);
+    return made;
+}
+
+} // namespace
+
+void CMainWindowNew::enqueueDownload(const QString& url, const QString& fileName)
+{
+    const int key = m_mapDownloadTasks.isEmpty() ? 0 : m_mapDownloadTasks.lastKey() + 1;
+    m_mapDownloadTasks.insert(key, DownloadTask{url, QString(), fileName});
+    if (m_nCurDownloadKey < 0 || !m_mapDownloadTasks.contains(m_nCurDownloadKey))
+        startNextDownload();
+}
+
+void CMainWindowNew::startDownload(QUrl url)
+{
+    IMLOG_DEBUG << "enter CMainWindowNew::startDownload:" << loggable(url) << "\n";
+    if (url.isEmpty()) {
+        IMLOG_DEBUG << "exit CMainWindowNew::startDownload: url isempty" << "\n";
+        return;
+    }
+    m_downloadUrl = url;
+    m_downloadUrl.setQuery(url.query(QUrl::FullyDecoded), QUrl::TolerantMode);
+    // Peers are verified: a certificate error fails the download.
+    QNetworkRequest request{QUrl(url.toString())};
+    request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+
+    if (m_pDownloadReply)
+        disconnect(m_pDownloadReply, nullptr, this, nullptr);
+    if (m_pDownloadManager)
+        disconnect(m_pDownloadManager, &QNetworkAccessManager::finished, this, &CMainWindowNew::replyFinished);
+    if (!m_pDownloadManager)
+        m_pDownloadManager = new QNetworkAccessManager(this);
+    if (!m_pDownloadCookieJar)
+        m_pDownloadCookieJar = new QNetworkCookieJar(nullptr);
+
+    // Login cookies go only to the service's own https hosts.
+    const CGlobalData* context = CGlobalData::instance();
+    const CPassportLoginServer* passport = context ? context->getPassportLoginServer() : nullptr;
+    if (passport) {
+        const QUrl handshake(CUrlConfig::handshakeUrl());
+        if (CServiceHosts::isServiceHost(handshake) && !passport->getAuthId().isEmpty())
+            m_pDownloadCookieJar->setCookiesFromUrl({cookie(QStringLiteral("imAuthId"), passport->getAuthId())},
+                                                    handshake);
+        const QUrl login(CUrlConfig::loginUrl());
+        if (CServiceHosts::isServiceHost(login)) {
+            QList<QNetworkCookie> loginCookies;
+            if (!passport->getTGC().isEmpty())
+                loginCookies << cookie(CommonFun::getTgcCookieName(), passport->getTGC());
+            if (!passport->getIdsR().isEmpty())
+                loginCookies << cookie(CommonFun::getRememberCookieName(), passport->getIdsR());
+            if (!loginCookies.isEmpty())
+                m_pDownloadCookieJar->setCookiesFromUrl(loginCookies, login);
+        }
+    }
+    // The jar keeps only the collected cookies whose domain matches the download's host.
+    if (!m_cookieList.isEmpty()) {
+        QList<QNetworkCookie> collected = m_cookieList;
+        // Without a path a cookie would take the download's folder and pile up per folder.
+        for (QNetworkCookie& one : collected) {
+            if (one.path().isEmpty())
+                one.setPath(QStringLiteral("/"));
+        }
+        m_pDownloadCookieJar->setCookiesFromUrl(collected, request.url());
+    }
+    m_pDownloadManager->setCookieJar(m_pDownloadCookieJar);
+
+    m_pDownloadReply = m_pDownloadManager->get(request);
+    connect(m_pDownloadManager, &QNetworkAccessManager::finished, this, &CMainWindowNew::replyFinished);
+    connect(m_pDownloadReply, &QNetworkReply::readyRead, this, &CMainWindowNew::slot_readyRead);
+    connect(m_pDownloadReply, &QNetworkReply::finished, this, &CMainWindowNew::slot_downlaodFinished);
+    connect(m_pDownloadReply, &QNetworkReply::errorOccurred, this, &CMainWindowNew::slot_downloadError);
+    IMLOG_DEBUG << "enter CMainWindowNew::startDownload:" << "\n";
+}
+
+void CMainWindowNew::slot_readyRead()
+{
+    if (m_pDownloadReply && m_pDownloadReply->error() == QNetworkReply::NoError && m_pDownloadFile)
+        m_pDownloadFile->write(m_pDownloadReply->readAll());
+}
+
+void CMainWindowNew::replyFinished(QNetworkReply* _reply)
+{
+    if (!_reply)
+        return;
+    _reply->deleteLater();
+    if (_reply != m_pDownloadReply)
+        return;
+    m_pDownloadReply = nullptr;
+    const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl location = _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    const QUrl target = location.isEmpty() ? QUrl() : _reply->url().resolved(location);
+    IMLOG_DEBUG << "CMainWindowNew::replyFinished:statusCode:" << status << " redirectUrl:" << loggable(target) << "\n";
+    if (status == 302 && m_nRedirectTimes < kMaxRedirects && CServiceHosts::isServiceHost(target)) {
+        ++m_nRedirectTimes;
+        const QString name = m_pDownloadFile ? m_pDownloadFile->fileName() : QString();
+        closeDownloadFile(false);
+        IMLOG_DEBUG << "replyFinished 302 filename:" << name << "; times=" << m_nRedirectTimes << "\n";
+        // The file starts again from its first byte.
+        if (!name.isEmpty() && openDownloadFile(name)) {
+            startDownload(target);
+            return;
+        }
+    } else {
+        const bool good = _reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        if (m_pDownloadFile && good)
+            m_pDownloadFile->write(_reply->readAll());
+        closeDownloadFile(good);
+    }
+    m_mapDownloadTasks.remove(m_nCurDownloadKey);
+    m_nCurDownloadKey = -1;
+    startNextDownload();
+}
+
+void CMainWindowNew::startNextDownload()
+{
+    if (m_mapDownloadTasks.isEmpty())
+        return;
+    m_nCurDownloadKey = m_mapDownloadTasks.firstKey();
+    const DownloadTask task = m_mapDownloadTasks.value(m_nCurDownloadKey);
+    if (!openDownloadFile(task.fileName)) {
+        IMLOG_DEBUG << "replyFinished:" << task.fileName << "open fail" << "\n";
+        m_nCurDownloadKey = -1;
+        return;
+    }
+    IMLOG_DEBUG << "replyFinished startdownload filename:" << task.fileName << "\n";
+    m_nRedirectTimes = 0;
+    startDownload(QUrl(task.url));
+}
+
+bool CMainWindowNew::openDownloadFile(const QString& fileName)
+{
+    auto* file = new QFile(fileName, this);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        delete file;
+        return false;
+    }
+    m_pDownloadFile = file;
+    return true;
+}
+
+void CMainWindowNew::closeDownloadFile(bool keep)
+{
+    if (!m_pDownloadFile)
+        return;
+    m_pDownloadFile->close();
+    if (!keep)
+        m_pDownloadFile->remove();
+    delete m_pDownloadFile;
+    m_pDownloadFile = nullptr;
+}
