@@ -333,6 +333,7 @@ void CMainWindowNew::connectSignalSlot()
         slot_screenCountChanged(screens.size() - (screens.contains(gone) ? 1 : 0));
     });
     connectExitSignals();
+    connectQuerySignals();
     IMLOG_INFO << "exit fun CMainWindowNew::connectSignalSlot()" << "\n";
 }
 
