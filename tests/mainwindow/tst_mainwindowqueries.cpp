@@ -2,6 +2,7 @@
 #include "../appcore/TestPluginFolder.h"
 #include "../http/ServiceDouble.h"
 #include "plugins/TestPluginProbe.h"
+#include "WindowShots.h"
 
 #include "appcore/PluginInterface.h"
 #include "appcore/PluginManager.h"
@@ -441,6 +442,23 @@ private slots:
         QVERIFY(docDot && !docDot->isHidden());
         window()->showOnlineDocDot();
         QCOMPARE(window()->onlineDocDot(), docDot);
+    }
+
+    // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI) keeps a
+    // picture of the navigation bar with the moments badge and both red dots.
+    void indicatorShot()
+    {
+        CUserConfig::setOnlineWdWidgetOpen(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!CUserConfig::getOnlineWdWidgetOpen(), 10000);
+        setFeatures({CGlobalData::featureSwitchName(0), CGlobalData::featureSwitchName(6)});
+        window()->resize(DpiScale::scaleSize(QSize(890, 620)));
+        window()->show();
+        window()->setDynamicNoticeCount(42, QString());
+        window()->slot_appStatusFinish(true);
+        window()->showOnlineDocDot();
+        window()->slot_showMessageCount(150);
+        QVERIFY(WindowShots::shoot(window(), qEnvironmentVariable("VEMBRO_SHOT_DIR"),
+                                   QStringLiteral("MainWindow-indicators-%1dpi").arg(DpiScale::scaleValue(96))));
     }
 
     // Feature 0 picks the colleague circle, feature 13 alone the forum; the answer is
