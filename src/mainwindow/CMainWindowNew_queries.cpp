@@ -46,6 +46,8 @@ void CMainWindowNew::connectQuerySignals()
     connect(http, &HttpMgr::signal_getNoticeCountDone, this, &CMainWindowNew::slot_getNoticeCountDone);
     connect(http, &HttpMgr::signal_queryConcernPeopleListFinished, this,
             &CMainWindowNew::slot_queryConcernPeopleListFinished);
+    connect(http, &HttpMgr::signal_getCloudPromotionEnableFinished, this,
+            &CMainWindowNew::slot_getCloudPromotionEnableFinished);
 }
 
 void CMainWindowNew::startLoginTasks()

@@ -20,6 +20,7 @@
 #include "db/DBConcernJidList.h"
 #include "db/DBInstall.h"
 #include "db/DBWorkBenchApp.h"
+#include "http/HttpMgr.h"
 #include "mainwindow/CMainWindowNew.h"
 
 #include <QDataStream>
@@ -478,7 +479,9 @@ private slots:
     // Only a successful answer with code 0 changes the promotion state.
     void cloudPromotion()
     {
-        window()->slot_getCloudPromotionEnableFinished(true, 0, true, QStringLiteral("icon-1"), QString());
+        window(); // connected at construction
+        emit HttpMgr::instance()->signal_getCloudPromotionEnableFinished(true, 0, true, QStringLiteral("icon-1"),
+                                                                          QString());
         window()->slot_getCloudPromotionEnableFinished(true, 5, false, QStringLiteral("other"), QString());
         window()->slot_getCloudPromotionEnableFinished(false, 0, false, QStringLiteral("other"), QString());
         QVERIFY(window()->cloudPromotionEnabled());
