@@ -337,6 +337,7 @@ void CMainWindowNew::connectSignalSlot()
     });
     connectExitSignals();
     connectVersionSignals();
+    connectQuerySignals();
     IMLOG_INFO << "exit fun CMainWindowNew::connectSignalSlot()" << "\n";
 }
 

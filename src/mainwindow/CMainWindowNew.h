@@ -6,6 +6,12 @@
 #include "records/MessageData.h"
 #include "records/MultipleVcardData.h"
 #include "records/SysUIData.h"
+#include "records/CloudUserInfo.h"
+#include "records/WorkBenchData.h"
+#include "records/ReminderData.h"
+#include "records/ServiceNumData.h"
+#include "records/CircleData.h"
+#include "http/HttpQueryUserJoinApply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -247,6 +253,25 @@ public:
     void showOnlineDocDot();
     QWidget* onlineDocDot() const { return m_onlineDocDot; }
 
+    // Server queries and indicators.
+    void startLoginTasks();
+    void setDynamicNoticeCount(int count, const QString& text, int unused = 0);
+    // Starts the cloud-disk user query and returns the record the event manager holds now.
+    CloudUserInfo queryCloudUser();
+    QLabel* dynamicBadge() const { return m_dynamicBadge; }
+    QWidget* workBenchDot() const { return m_workBenchDot; }
+    QString concernVersion() const { return m_concernVersion; }
+    int dynamicMode() const { return m_dynamicMode; }
+    bool cloudPromotionEnabled() const { return m_cloudPromotionEnabled; }
+    QString cloudPromotionText() const { return m_cloudPromotionText; }
+
+    // Enterprise entry points.
+    void showAddMemberTip(NetworkSettingData record);
+    // Shows an enterprise form made for a mode, with or without the relogin connection;
+    // tests put an opener of their own.
+    using FormOpener = std::function<void(QWidget* form, int mode, bool relogin)>;
+    void setFormOpener(FormOpener opener) { m_formOpener = std::move(opener); }
+
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
@@ -335,6 +360,29 @@ public slots:
     void slot_skinChange(const SysUIData& skin);
     void slot_skinChangeWidgetShow();
     void slot_SkinBGChange(QString) {}
+
+    // Server queries and indicators.
+    void slot_getAppTaskList();
+    void slot_getAppTaskListFinish(bool ok, QMap<QString, QString> tasks);
+    void slot_checkNetworkLimitedDone(bool ok, bool limited);
+    void slot_getWorkBenchRoleListFinish(QList<WorkBenchRoleData> roles);
+    void slot_getCloudPromotionEnableFinished(bool ok, int code, bool enabled, const QString& text,
+                                              const QString& other);
+    void slot_getLatestStatusId();
+    void slot_getLatestStatusIdDone(bool ok, int type, DynamicResponseData data);
+    void slot_getNoticeCountDone(bool ok, int count, int n, QString text);
+    void slot_showRemindPage();
+    void slot_getReminderListFinished(bool ok, QList<ReminderData> list);
+    void getAllConcernedPeople();
+    void slot_queryConcernPeopleListFinished(bool ok, QStringList& jids, QString& lastTime);
+    void slot_getFileTransferMaxSize(bool ok, qint64 size);
+    void slot_subServiceNum(CServiceNumData record);
+    void slot_appStatusFinish(bool hasNew);
+
+    // Enterprise entry points.
+    void slot_openEnterpriseRegisterWidget();
+    void slot_openEnterpriseJoinWidget();
+    void slot_queryUserJoinApplyFinish(bool bSuccess, int iCode, QueryUserJoinApplyResult result);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -487,7 +535,7 @@ private:
     bool m_skinWidgetOpened = true;
     QWidget* m_workBenchDot = nullptr;
     QWidget* m_onlineDocDot = nullptr;
-    bool m_onlineDocOpened = false;
+    bool m_onlineDocOpened = true;
     int m_dynamicNoticeCount = 0;
     QString m_dynamicNoticeText;
     QString m_storedText;
@@ -627,4 +675,13 @@ private:
     void drawAttention();
     QLabel* m_agentUnreadDot = nullptr;
     std::function<void()> m_attentionHook;
+    // Server queries and indicators.
+    void connectQuerySignals();
+    bool m_cloudPromotionEnabled = false;
+    QString m_cloudPromotionText;
+    bool m_versionCheckScheduled = false;
+
+    // Enterprise entry points.
+    void openCompanyForm(int mode, const QString& companyName, const QString& companyAdmin, bool relogin);
+    FormOpener m_formOpener;
 };

@@ -30,23 +30,6 @@ void CMainWindowNew::showMyName()
     lblName->setText(metrics.elidedText(name, Qt::ElideRight, titleWidget->width() - 10));
 }
 
-void CMainWindowNew::showOnlineDocDot()
-{
-    if (CUserConfig::getOnlineWdWidgetOpen())
-        return;
-    m_onlineDocOpened = false;
-    if (m_onlineDocDot)
-        return;
-    auto* dot = new QLabel(btnOnlineDoc);
-    dot->setFixedSize(DpiScale::scaleSize(QSize(8, 8)));
-    dot->setStyleSheet(DpiScale::scaleStyleSheet(m_unreadBadgeStyle.arg(4)));
-    dot->setAlignment(Qt::AlignCenter);
-    dot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    dot->move(btnOnlineDoc->x() + DpiScale::scaleValue(48), DpiScale::scaleValue(6));
-    dot->show();
-    m_onlineDocDot = dot;
-}
-
 void CMainWindowNew::submitSkinData()
 {
     if (CUserConfig::getIsSubmitSkinData())

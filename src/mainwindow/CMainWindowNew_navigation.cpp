@@ -1,5 +1,6 @@
 // The navigation bar: button ids and looks, the page switch, the tools menu, the unread badge.
 #include "mainwindow/CMainWindowNew.h"
+#include "mainwindow/NavigationIndicator.h"
 
 #include "appcore/MainEventProcess.h"
 #include "appcore/PluginInterface.h"
@@ -367,31 +368,9 @@ void CMainWindowNew::showToolsMenu()
 
 void CMainWindowNew::slot_showMessageCount(int count)
 {
-    if (!m_messageBadge) {
-        m_messageBadge = new QLabel(btnMessage);
-        m_messageBadge->setFixedSize(DpiScale::scaleSize(QSize(24, 16)));
-        m_messageBadge->setStyleSheet(DpiScale::scaleStyleSheet(m_unreadBadgeStyle.arg(8)));
-        m_messageBadge->setAlignment(Qt::AlignCenter);
-        m_messageBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_messageBadge->move(btnMessage->x() + btnMessage->width() / 2, DpiScale::scaleValue(8));
-    }
-    if (count <= 0) {
-        m_messageBadge->setText(QString());
-        m_messageBadge->hide();
-        return;
-    }
-    if (count < 100) {
-        QFont font = m_messageBadge->font();
-        font.setFamily(QStringLiteral("Microsoft Yahei"));
-        m_messageBadge->setFont(font);
-        m_messageBadge->setFixedSize(DpiScale::scaleSize(QSize(count < 10 ? 20 : 24, 16)));
-        m_messageBadge->setText(QString::number(count));
-    } else {
-        m_messageBadge->setFixedSize(DpiScale::scaleSize(QSize(20, 16)));
-        QFont font = CommonFun::getIconFont();
-        font.setPixelSize(DpiScale::scaleValue(20));
-        m_messageBadge->setFont(font);
-        m_messageBadge->setText(QString(QChar(0xE729)));
-    }
-    m_messageBadge->show();
+    if (!m_messageBadge)
+        m_messageBadge = NavigationIndicator::create(btnMessage, QSize(24, 16), 8, m_unreadBadgeStyle,
+                                                     QPoint(btnMessage->x() + btnMessage->width() / 2,
+                                                            DpiScale::scaleValue(8)));
+    NavigationIndicator::showCount(m_messageBadge, count);
 }
