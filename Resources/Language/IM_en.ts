@@ -899,6 +899,14 @@
         <source>waitMonmentForDatabaseCheck</source>
         <translation>Checking the databases, please wait…</translation>
     </message>
+    <message>
+        <source>loadingCloudImg</source>
+        <translation>The cloud emoticons are still loading; please try again later.</translation>
+    </message>
+    <message>
+        <source>noexistpicture</source>
+        <translation>The picture no longer exists.</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

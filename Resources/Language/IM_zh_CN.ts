@@ -899,6 +899,14 @@
         <source>waitMonmentForDatabaseCheck</source>
         <translation>正在检测数据库，请稍候…</translation>
     </message>
+    <message>
+        <source>loadingCloudImg</source>
+        <translation>云表情正在加载中，请稍后再试</translation>
+    </message>
+    <message>
+        <source>noexistpicture</source>
+        <translation>图片已不存在</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

@@ -145,6 +145,7 @@ void CMainWindowNew::loginSuccess(int showType)
         slot_IsConnected(true);
     }
     MainEventProcess::sendLoginSuccessChat();
+    runLoginSuccessExtras();
 
     if (CommonFun::getMultipleVcardList().isEmpty())
         requestMyVcardsByMobile();
@@ -230,6 +231,7 @@ void CMainWindowNew::slot_IsConnected(bool connectednow)
         if (m_concernVersion == QLatin1String("-1"))
             m_concernVersion = DBConcernJidList::getLastTime(CommonFun::getUserId());
         HttpMgr::instance()->queryConcernPeopleList(m_concernVersion);
+        runConnectionExtras(true);
         IMLOG_INFO << "exit slot_IsConnected(bool connectednow  if)" << "\n";
         return;
     }
@@ -248,6 +250,7 @@ void CMainWindowNew::slot_IsConnected(bool connectednow)
         MainEventProcess::sendBrelinConnection(false);
     }
     rememberGeometry();
+    runConnectionExtras(false);
     IMLOG_INFO << "exit slot_IsConnected(bool connectednow  else)" << "\n";
 }
 
