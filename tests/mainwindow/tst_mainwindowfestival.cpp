@@ -1,5 +1,7 @@
 #include "MainWindowHome.h"
 
+#include "common/DpiScale.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QtTest>
@@ -60,7 +62,10 @@ private slots:
         m_window->slot_getEventInfoFinish(true, activity("a1", m_icon));
         QWidget* festival = m_window->festivalWidget();
         QVERIFY(festival && festival->isVisible());
-        QCOMPARE(festival->pos(), QPoint(100 + 900 - festival->width() - 50, 80 + 640 - festival->height() - 50));
+        const int margin = DpiScale::scaleValue(50);
+        const QRect frame = m_window->geometry();
+        QCOMPARE(festival->pos(), QPoint(frame.x() + frame.width() - festival->width() - margin,
+                                         frame.y() + frame.height() - festival->height() - margin));
         QVERIFY(MainWindowHome::shootOver(m_window.get(), festival, QStringLiteral("MainWindow-festival")));
         m_window->slot_showFestivalIcon("Other", "https://x.example", m_icon);
         QCOMPARE(m_window->festivalWidget(), festival);
