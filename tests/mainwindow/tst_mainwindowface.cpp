@@ -130,6 +130,22 @@ private slots:
         QCOMPARE(CMainWindowNew::storedFaceVersion(), 7);
     }
 
+    // Every login asks for the thresholds; only the first of a run searches the user's face.
+    void loginAsksForFaceData()
+    {
+        const QString threshold = QUrl(CUrlConfig::getFaceDetectConfigUrl()).path();
+        const QString search = QUrl(CUrlConfig::findpersonUrl()).path();
+        CommonFun::setMultipleVcardList({MULTIPLEVCARD()}); // no company-card query
+        m_window->loginSuccess(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(threshold).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(search).size(), 1, 15000);
+        m_window->slot_disconnectnet(true);
+        m_window->loginSuccess(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(threshold).size(), 2, 15000);
+        QCOMPARE(m_double.requestsTo(search).size(), 1);
+        m_window->hide();
+    }
+
     void thresholdKeptUnlessSuccessWithCodeZero_data()
     {
         QTest::addColumn<bool>("success");

@@ -150,7 +150,7 @@ private slots:
     {
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         QVERIFY(m_log.start());
-        QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
+        QVERIFY(m_double.start({}, {QStringLiteral("passport"), QStringLiteral("face-recognition")}));
         m_double.context().setModifyConfigFile(new CModifyConfigFile);
         m_cache = std::make_unique<CUserConfigCache>();
         CommonFun::setUserConfigCache(m_cache.get());
