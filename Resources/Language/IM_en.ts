@@ -939,6 +939,14 @@
         <source>updaterNotStarted</source>
         <translation>The updater could not be started, please try again later</translation>
     </message>
+    <message>
+        <source>loadingCloudImg</source>
+        <translation>The cloud emoticons are still loading; please try again later.</translation>
+    </message>
+    <message>
+        <source>noexistpicture</source>
+        <translation>The picture no longer exists.</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

@@ -939,6 +939,14 @@
         <source>updaterNotStarted</source>
         <translation>无法启动升级程序，请稍后重试</translation>
     </message>
+    <message>
+        <source>loadingCloudImg</source>
+        <translation>云表情正在加载中，请稍后再试</translation>
+    </message>
+    <message>
+        <source>noexistpicture</source>
+        <translation>图片已不存在</translation>
+    </message>
 </context>
 <context>
     <name>CMobileDownUrl</name>

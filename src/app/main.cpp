@@ -10,6 +10,7 @@
 #include "app/MyFilter.h"
 #include "app/OruWrapper.h"
 #include "app/QuitSignals.h"
+#include "appcore/CrashReporting.h"
 #include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
 #include "appcore/PluginManager.h"
@@ -145,6 +146,9 @@ int main(int argc, char* argv[])
                                        QStringLiteral("1"), 1);
     }
 
+    // Crashes before this point are not caught; a refused install leaves the program without hooks.
+    CrashReporting::install(CrashReporting::initTexts(QCoreApplication::applicationFilePath(), CommonFun::getVersion(),
+                                                      QFileInfo(CLogFile::logFilePath(environment)).absolutePath()));
     const int rc = app.exec();
 
     PluginManager::getInstance()->unloadAllPlugins();
@@ -156,5 +160,6 @@ int main(int argc, char* argv[])
     AppTranslations::remove(context->getStartupList());
     CLogManger::instance()->writeLog(3, QStringLiteral("main"), QStringLiteral("IM退出") + QString(49, QLatin1Char('-')));
     log.stop();
+    CrashReporting::remove();
     return rc;
 }

@@ -481,6 +481,7 @@ void CMainWindowNew::paintEvent(QPaintEvent* event)
 void CMainWindowNew::resizeEvent(QResizeEvent* event)
 {
     placeFloatingWidgets(true);
+    followFestivalWidget();
     QMainWindow::resizeEvent(event);
 }
 

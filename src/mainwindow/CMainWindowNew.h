@@ -2,6 +2,7 @@
 
 #include "mainwindow/upGrade.h"
 #include "notify/SysMessage.h"
+#include "records/ApplicationData.h"
 #include "records/DBMessageSave.h"
 #include "records/MessageData.h"
 #include "records/MultipleVcardData.h"
@@ -82,8 +83,7 @@ public:
     void shakeWindow();
     int getDynamicNoticeCount() const { return m_dynamicNoticeCount; }
     QString getDynamicNoticeText() const { return m_dynamicNoticeText; }
-    // No picker exists yet: false.
-    bool isEmoticonPickerVisible() const { return false; }
+    bool isEmoticonPickerVisible() const;
     bool isOfflineShown() const { return m_isOffline; }
     int getPresenceStatus() const;
 
@@ -383,6 +383,19 @@ public slots:
     void slot_openEnterpriseRegisterWidget();
     void slot_openEnterpriseJoinWidget();
     void slot_queryUserJoinApplyFinish(bool bSuccess, int iCode, QueryUserJoinApplyResult result);
+    // Face login, campaign page and crash parameters.
+    void slot_aRFaceThresholdFinish(bool bSuccess, int nCode, qint64 nVersion, QString strMsg, QString strClarityScore,
+                                    QString strAngleScore, QString strBrightScore, QString strConfidence);
+    void slot_findPersonFaceFinish(bool bSuccess, int nCode, QString strMsg, QString strRequestId);
+    void slot_openProgramers(QString strTitle, QString strUrl);
+    void slot_closeProgrammersDayWebPage();
+    // Emoticon picker and add-emoticon windows.
+    void slot_picNotexist();
+    // Activity (festival) icon and the promotion pictures of the picker.
+    void slot_getEventInfo();
+    void slot_getEventInfoFinish(bool ok, CApplicationDataNew app);
+    void slot_notifyDownloadAppIconResult(QString appCode, QString iconPath);
+    void slot_showFestivalIcon(QString strTitle, QString strFestivalUrl, QString strIcon);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -684,4 +697,35 @@ private:
     // Enterprise entry points.
     void openCompanyForm(int mode, const QString& companyName, const QString& companyAdmin, bool relogin);
     FormOpener m_formOpener;
+    // Face login, campaign page and crash parameters.
+public:
+    void getARFaceThreshold();
+    void findPersonFace(const QString& userId);
+    // The stored version of the face values; -1 when none is stored.
+    static qint64 storedFaceVersion();
+private:
+    void runLoginSuccessExtras();
+    void runConnectionExtras(bool connectednow);
+    class ProgrammersDayWebPage* m_pProgrammersDayWebPage = nullptr;
+    bool m_emotionLoaderStarted = false;
+
+    // Emoticon picker and add-emoticon windows.
+public:
+    void showEmoticonPicker(const QString& target, int x, int y, int mode, bool extraButtons, bool clampToScreen);
+    void showAddEmoticonWidget(const QStringList& files);
+    void addCloudImages(const QStringList& files);
+    void relayEmoticonTask(int number, const QList<struct CloudEmotionData>& list, const QString& text);
+    class CImageSelect* emoticonPicker() const { return m_emoticonPicker; }
+    class AddEmoSelectWidget* addEmoticonWidget() const { return m_addEmoticonWidget; }
+private:
+    void showTipBox(const QString& message);
+    CImageSelect* m_emoticonPicker = nullptr;
+    AddEmoSelectWidget* m_addEmoticonWidget = nullptr;
+
+    // Activity (festival) icon.
+public:
+    QWidget* festivalWidget() const { return m_festivalWidget; }
+private:
+    void followFestivalWidget();
+    QMap<QString, CApplicationDataNew> m_pendingFestivalApps;
 };

@@ -153,6 +153,7 @@ void CMainWindowNew::loginSuccess(int showType)
     HttpMgr::instance()->getCloudPromotionEnable();
     submitSkinData();
     showOnlineDocDot();
+    runLoginSuccessExtras();
 
     if (CommonFun::getMultipleVcardList().isEmpty())
         requestMyVcardsByMobile();
@@ -238,6 +239,7 @@ void CMainWindowNew::slot_IsConnected(bool connectednow)
         if (m_concernVersion == QLatin1String("-1"))
             m_concernVersion = DBConcernJidList::getLastTime(CommonFun::getUserId());
         HttpMgr::instance()->queryConcernPeopleList(m_concernVersion);
+        runConnectionExtras(true);
         IMLOG_INFO << "exit slot_IsConnected(bool connectednow  if)" << "\n";
         return;
     }
@@ -256,6 +258,7 @@ void CMainWindowNew::slot_IsConnected(bool connectednow)
         MainEventProcess::sendBrelinConnection(false);
     }
     rememberGeometry();
+    runConnectionExtras(false);
     IMLOG_INFO << "exit slot_IsConnected(bool connectednow  else)" << "\n";
 }
 

@@ -117,15 +117,6 @@ void CMainWindowNew::slot_getWorkBenchRoleListFinish(QList<WorkBenchRoleData> ro
     MainEventProcess::sendTarnelShow(roles.size() <= 1);
 }
 
-void CMainWindowNew::slot_getCloudPromotionEnableFinished(bool ok, int code, bool enabled, const QString& text,
-                                                          const QString&)
-{
-    if (ok && code == 0) {
-        m_cloudPromotionEnabled = enabled;
-        m_cloudPromotionText = text;
-    }
-}
-
 void CMainWindowNew::slot_getLatestStatusId()
 {
     EventManager* events = EventManager::instance();

@@ -62,6 +62,8 @@ private slots:
         QVERIFY2(program.waitForFinished(60000), qPrintable(program.errorString()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+        // No report program beside the test build: the crash library refused, and the program ran on.
+        QVERIFY(program.readAllStandardOutput().contains("Error Crash Report Path Not found"));
 
         const QStringList lines = readLog(home.path(), logName).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 2);

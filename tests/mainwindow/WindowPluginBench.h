@@ -28,7 +28,7 @@ public:
     // Once per test case.
     bool start()
     {
-        if (!log.start() || !service.start({}, {QStringLiteral("passport")}))
+        if (!log.start() || !service.start({}, {QStringLiteral("passport"), QStringLiteral("face-recognition")}))
             return false;
         service.context().setModifyConfigFile(new CModifyConfigFile);
         cache = std::make_unique<CUserConfigCache>();
