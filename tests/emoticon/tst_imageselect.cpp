@@ -496,6 +496,26 @@ private slots:
         QCOMPARE(m_picker->windowAfterLast(), 48);
     }
 
+    // Store reports for another chat or group leave the custom table alone.
+    void reportsForOthersIgnored()
+    {
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("g1")});
+        showGroup(3);
+        auto* pages = child<QStackedWidget>("selfDefineStackWidget");
+        const QStringList before = column(defineTable(), CImageTable::ImagePathRole);
+        const QString moved = writePicture(m_home->pictures() + QStringLiteral("/moved"), 51);
+        m_picker->slot_moveToFirst(QStringLiteral("other"), moved);
+        m_picker->slot_delAllEmotion(QStringLiteral("other@host"));
+        QCOMPARE(column(defineTable(), CImageTable::ImagePathRole), before);
+        QCOMPARE(pages->currentIndex(), 0);
+
+        m_picker->slot_moveToFirst(QStringLiteral("g1"), moved);
+        QCOMPARE(column(defineTable(), CImageTable::ImagePathRole).value(0), moved);
+        m_picker->slot_delAllEmotion(kJid);
+        QCOMPARE(pages->currentIndex(), 1);
+    }
+
     // ---- group bar and group menu ----
 
     void groupBarEntries()
@@ -706,8 +726,7 @@ private slots:
             QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
             const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
             m_picker->slot_downloadPackageFinish(QStringLiteral("pk1"), false);
-            const QPixmap* cover = child<QLabel>("packCover")->pixmap();
-            QVERIFY(cover && !cover->isNull());
+            QVERIFY(!child<QLabel>("packCover")->pixmap(Qt::ReturnByValue).isNull());
         }
 
         auto* bar = child<QProgressBar>("progressBar");
