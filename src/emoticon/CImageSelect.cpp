@@ -453,6 +453,10 @@ void CImageSelect::applySkin()
     btnNext->setIconText(glyph(0xE71A), 16, 0);
     addButton->setIconAndText(glyph(0xE609), tr("clickSaveFirstExpress"), 0);
     DpiScale::scaleWidget(this);
+    // The set bar sits behind the scroll area's unnamed viewport, which the pass above skips.
+    DpiScale::scaleWidget(scrollArea->widget());
+    for (QHBoxLayout* row : {emotionMenuLayout, emotionPackageMenuLayout})
+        row->setSpacing(DpiScale::scaleValue(6));
     QFont iconFont = CommonFun::getIconFont();
     iconFont.setPixelSize(DpiScale::scaleValue(20));
     btnDefine->setFont(iconFont);
@@ -1742,11 +1746,13 @@ void CImageSelect::showAddedEmotionPackage(const QString& packetId)
     customAddedEmotionStackedWidget->setCurrentIndex(0);
     infoLabel->setText(QStringLiteral("添加失败"));
     stackedWidget_8->setCurrentIndex(1);
-    QString cover = CommonFun::getEmojiPacketCoverDir(packetId, detail.coverName);
-    if (cover.isEmpty() || !QFileInfo::exists(cover))
-        cover = QStringLiteral("Resources/images/Emotion/emotionFailed.png");
-    packCover->setPixmap(
-        QPixmap(cover).scaled(packCover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // A packet without a cover name gets the cover folder here, and a cover may be damaged:
+    // whatever does not load as a picture shows the failed cover.
+    const QString cover = CommonFun::getEmojiPacketCoverDir(packetId, detail.coverName);
+    QPixmap picture(!cover.isEmpty() && QFileInfo(cover).isFile() ? cover : QString());
+    if (picture.isNull())
+        picture = QPixmap(QStringLiteral("Resources/images/Emotion/emotionFailed.png"));
+    packCover->setPixmap(picture.scaled(packCover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void CImageSelect::slot_downloadPackageProgress(QString strPackageID, qint64 iDownload, qint64 iTotal)

@@ -93,6 +93,12 @@ void installMomentsPage(const QString& root)
         QFile::remove(target + name);
         QFile::copy(source + name, target + name);
     }
+    // The browser process does not see the program's own fonts: the page loads the icon
+    // font of the praise and comment marks from beside itself.
+    const QString font = QStringLiteral("images/korvelimiconfont.ttf");
+    QFile::remove(target + font);
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/BaseConfig/korvelimiconfont.ttf"),
+                target + font);
 }
 
 bool isWebAddress(const QUrl& url)

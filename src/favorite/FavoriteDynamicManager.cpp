@@ -626,8 +626,10 @@ QString FavoriteDynamicManager::pictureGridHtml(const QStringList& pictureIds)
             if (!m_picTimer.isActive())
                 m_picTimer.start();
         }
-        html += QStringLiteral("<img style='margin-top:5px;margin-right:5px;width:80px;height:80px' id = '%1' "
-                               "src='%2' onload=\"javascript:loadPic(this);\" />")
+        // The template is scaled before values go in; the grid's own sizes are scaled here.
+        html += DpiScale::scaleStyleSheet(
+                    QStringLiteral("<img style='margin-top:5px;margin-right:5px;width:80px;height:80px' id = '%1' "
+                                   "src='%2' onload=\"javascript:loadPic(this);\" />"))
                     .arg(escaped(id), escaped(source));
         if (n % 3 == 0)
             html += QLatin1String("<br>");
@@ -652,8 +654,9 @@ QString FavoriteDynamicManager::praiseNamesHtml(const QList<DynamicPraiseData>& 
         return html;
     if (praiseCount >= 21)
         html += DpiScale::scaleStyleSheet(QStringLiteral("<span style='color:#27c241;font-size:14px'>等</span>"));
-    return QStringLiteral("<span style='color:#27c241;width: 20px;height: 30px;font-family:\"korvelimiconfont\";"
-                          "font-size:14px;line-height: 30px;text-align:center' >&#xe630; </span>")
+    return DpiScale::scaleStyleSheet(
+               QStringLiteral("<span style='color:#27c241;width: 20px;height: 30px;font-family:\"korvelimiconfont\";"
+                              "font-size:14px;line-height: 30px;text-align:center' >&#xe630; </span>"))
         + html;
 }
 

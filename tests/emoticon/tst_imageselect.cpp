@@ -1,5 +1,7 @@
 #include "../appcore/TestPluginFolder.h"
+#include "DpiChild.h"
 #include "EmoticonFixtures.h"
+#include "LoopbackServer.h"
 #include "StoreHome.h"
 #include "WindowShots.h"
 
@@ -7,13 +9,17 @@
 #include "appcore/PluginInterface.h"
 #include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
+#include "common/CUserConfigCache.h"
+#include "common/DpiScale.h"
 #include "common/ModuleIds.h"
+#include "constants/CUrlConfig.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CPushBttonWithMenu.h"
 #include "emoticon/CEmoticonManager.h"
 #include "emoticon/CImageSelect.h"
 #include "emoticon/CImageTable.h"
+#include "emoticon/EmojiPlatformDatabaseInterface.h"
 #include "emoticon/EmoticonModal.h"
 
 #include <QAbstractItemModel>
@@ -22,9 +28,13 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSslConfiguration>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+
+#include <json/json.h>
 
 #include <memory>
 
@@ -102,6 +112,21 @@ QList<GIFEMOTICON> records(const QString& folder, int count)
         list << record;
     }
     return list;
+}
+
+// The value of role in each row of a grid.
+QStringList column(CImageTable* table, int role)
+{
+    QStringList values;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        values << table->model()->index(row, 0).data(role).toString();
+    return values;
+}
+
+QString pathOf(CImageTable* table, const QString& requestId)
+{
+    const int row = column(table, CImageTable::RequestIdRole).indexOf(requestId);
+    return row < 0 ? QString() : table->model()->index(row, 0).data(CImageTable::ImagePathRole).toString();
 }
 
 QAction* menuEntry(QWidget* button, const QString& text)
@@ -471,6 +496,26 @@ private slots:
         QCOMPARE(m_picker->windowAfterLast(), 48);
     }
 
+    // Store reports for another chat or group leave the custom table alone.
+    void reportsForOthersIgnored()
+    {
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("g1")});
+        showGroup(3);
+        auto* pages = child<QStackedWidget>("selfDefineStackWidget");
+        const QStringList before = column(defineTable(), CImageTable::ImagePathRole);
+        const QString moved = writePicture(m_home->pictures() + QStringLiteral("/moved"), 51);
+        m_picker->slot_moveToFirst(QStringLiteral("other"), moved);
+        m_picker->slot_delAllEmotion(QStringLiteral("other@host"));
+        QCOMPARE(column(defineTable(), CImageTable::ImagePathRole), before);
+        QCOMPARE(pages->currentIndex(), 0);
+
+        m_picker->slot_moveToFirst(QStringLiteral("g1"), moved);
+        QCOMPARE(column(defineTable(), CImageTable::ImagePathRole).value(0), moved);
+        m_picker->slot_delAllEmotion(kJid);
+        QCOMPARE(pages->currentIndex(), 1);
+    }
+
     // ---- group bar and group menu ----
 
     void groupBarEntries()
@@ -675,6 +720,14 @@ private slots:
         QCOMPARE(child<QStackedWidget>("customAddedEmotionStackedWidget")->currentIndex(), 0);
         QCOMPARE(child<QLabel>("infoLabel")->text(), QStringLiteral("添加失败"));
         QCOMPARE(child<QStackedWidget>("stackedWidget_8")->currentIndex(), 1);
+        // No cover name: the failed cover, read from beside the program.
+        {
+            const QString previous = QDir::currentPath();
+            QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+            const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+            m_picker->slot_downloadPackageFinish(QStringLiteral("pk1"), false);
+            QVERIFY(!child<QLabel>("packCover")->pixmap(Qt::ReturnByValue).isNull());
+        }
 
         auto* bar = child<QProgressBar>("progressBar");
         const QList<QList<qint64>> steps{{512, 2048, 25}, {2048, 2048, 100}, {5, 0, 100}};
@@ -719,6 +772,183 @@ private slots:
         QCOMPARE(m_picker->setBar().size(), 6 + packets);
         QCOMPARE(child<QWidget>("btnNext")->isVisibleTo(m_picker), arrows);
         QCOMPARE(child<QWidget>("btnPrevious")->isVisibleTo(m_picker), arrows);
+    }
+
+    // ---- emoji packet usage report ----
+
+    void packetUsageReport_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        QTest::addColumn<QString>("name");   // the report's "emoticonName"
+        QTest::newRow("emoji of the saved packet") << "pk7e1" << "pk7e1.gif";
+        QTest::newRow("emoji the saved packet lacks") << "pk7zz" << "";
+    }
+    void packetUsageReport()
+    {
+        QFETCH(QString, emoji);
+        QFETCH(QString, name);
+        const QString submit = QStringLiteral("/center/client/log/submitLog.do");
+        LoopbackServer service(LoopbackServer::Https);
+        service.route("POST", submit, LoopbackServer::answer(200, "{\"code\":0}"));
+        QVERIFY(service.start());
+        QTemporaryDir urls;
+        QFile ini(urls.filePath(QStringLiteral("allurl.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[hosts]\nim-center=127.0.0.1:" + QByteArray::number(service.port()) + '\n');
+        ini.close();
+        CUrlConfig::reloadOverridesFrom(urls.path());
+        const QSslConfiguration systemTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration::setDefaultConfiguration(service.clientSslConfiguration());
+        const QString previousData = CUserConfigCache::instance()->m_strUserDataDir;
+        const auto restore = qScopeGuard([&] {
+            QSslConfiguration::setDefaultConfiguration(systemTls);
+            CUrlConfig::reloadOverridesFrom(QString());
+            CUserConfigCache::instance()->m_strUserDataDir = previousData;
+            m_home->context().setEmoticonDiagramMap({});
+        });
+
+        // The packet saved in the user's packet store, its diagram list known to the context.
+        const QString data = m_home->pictures() + QStringLiteral("/userdata");
+        QVERIFY(QDir().mkpath(data));
+        CUserConfigCache::instance()->m_strUserDataDir = data;
+        EmojiPacketDetail packet;
+        packet.packetId = QStringLiteral("pk7");
+        packet.packetName = QStringLiteral("Cats");
+        for (int n = 0; n < 2; ++n) {
+            EmojiDetail detail;
+            detail.emojiIndex = n;
+            detail.packetId = packet.packetId;
+            detail.emojiId = QStringLiteral("pk7e%1").arg(n);
+            detail.emojiName = detail.emojiId + QStringLiteral(".gif");
+            packet.emojis << detail;
+        }
+        EmojiPlatformDatabaseInterface packets;
+        packets.initialDatabase();
+        packets.addEmojiPacket(packet);
+        const QString path = writePicture(m_home->pictures(), 21);
+
+        // A custom emoticon first: it is no packet's, so it is not reported.
+        for (const QString& shortcut : {QStringLiteral("[smile]"), emoji}) {
+            m_home->context().setEmoticonDiagramMap({{packet.packetId, {"pk7e0", "pk7e1", "pk7zz"}}});
+            m_picker->showPicker(kJid, 1);
+            if (!m_picker->isVisible())
+                m_picker->showPicker(kJid, 1);
+            QTRY_VERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size() >= 2);
+            m_seen.clear();
+            m_picker->slot_selectEmoticon(shortcut == emoji ? packet.packetId : QStringLiteral("g1"), shortcut, path);
+            QStringList receivers;
+            for (const Seen& s : seenOf(MainEventProcess::EVT_EMOTICON_SELECTED_2)) {
+                QCOMPARE(s.texts, (QStringList{kJid, shortcut, path}));
+                receivers << s.plugin;
+            }
+            receivers.sort();
+            QCOMPARE(receivers, (QStringList{"BrelinView", "Caldune"}));
+            QVERIFY(seenOf(MainEventProcess::EVT_EMOTICON_SELECTED).isEmpty());
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 1, 15000);
+        const LoopbackRequest request = service.requests().first();
+        QCOMPARE(request.path, submit.toLatin1());
+        QCOMPARE(request.params.value(QStringLiteral("type")), QStringLiteral("12"));
+        Json::Value report;
+        QVERIFY(Json::Reader().parse(request.params.value(QStringLiteral("content")).toStdString(), report));
+        QCOMPARE(QString::fromStdString(report["emoticonId"].asString()), emoji);
+        QCOMPARE(QString::fromStdString(report["emoticonName"].asString()), name);
+        QCOMPARE(QString::fromStdString(report["emoticonsId"].asString()), QStringLiteral("pk7"));
+        QCOMPARE(QString::fromStdString(report["emoticonsName"].asString()), QStringLiteral("Cats"));
+    }
+
+    // ---- the store's reports on the cloud and promotion grids ----
+
+    void cloudAndPromotionUpdates()
+    {
+        CImageTable* cloud = child<CImageTable>("cloudImageTable");
+        CImageTable* promotion = child<CImageTable>("promotionImageTable");
+        GIFEMOTICON first;
+        first.strRequestId = QStringLiteral("n1");
+        first.strTime = QStringLiteral("900001");
+        first.strImagePath = writePicture(m_home->pictures() + QStringLiteral("/cloud"), 31);
+        GIFEMOTICON second = first;
+        second.strRequestId = QStringLiteral("n2");
+        second.strTime = QStringLiteral("900002");
+        m_picker->slot_addCloudEmotionFinished({first, second});
+        const QStringList ids = column(cloud, CImageTable::RequestIdRole);
+        QVERIFY(ids.contains(QStringLiteral("n1")));
+        QVERIFY(ids.indexOf(QStringLiteral("n2")) < ids.indexOf(QStringLiteral("n1")));   // newest first
+
+        GIFEMOTICON offer;
+        offer.strRequestId = QStringLiteral("q1");
+        offer.strImagePath = CImageTable::placeholderPath();
+        m_home->context().setPromotionEmoticonMap({{offer.strRequestId, offer}});
+        m_picker->slot_PromEmoLoadedFinish();
+        QCOMPARE(child<QStackedWidget>("promotionStackedWidget")->currentIndex(), 1);
+        QCOMPARE(column(promotion, CImageTable::RequestIdRole), QStringList{"q1"});
+
+        // A finished download reaches the grid of its kind only.
+        const QString fresh = writePicture(m_home->pictures() + QStringLiteral("/cloud"), 32);
+        m_picker->slot_upadteImagePath(QStringLiteral("q1"), fresh, 1);
+        QCOMPARE(pathOf(promotion, QStringLiteral("q1")), fresh);
+        m_picker->slot_upadteImagePath(QStringLiteral("n1"), fresh, 0);
+        QCOMPARE(pathOf(cloud, QStringLiteral("n1")), fresh);
+        QCOMPARE(pathOf(cloud, QStringLiteral("n2")), first.strImagePath);
+
+        m_picker->slot_deleteCloudEmotionFinished({QStringLiteral("n1"), QStringLiteral("n2")});
+        const QStringList left = column(cloud, CImageTable::RequestIdRole);
+        QVERIFY(!left.contains(QStringLiteral("n1")) && !left.contains(QStringLiteral("n2")));
+        m_home->context().setPromotionEmoticonMap({});
+    }
+
+    // The promotion button's picture comes only from the user's promotion folder.
+    void promotionPicture_data()
+    {
+        QTest::addColumn<QString>("pictureId");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("saved picture") << "promo1" << true;
+        QTest::newRow("id climbing out of the folder") << "../promo2" << false;
+    }
+    void promotionPicture()
+    {
+        QFETCH(QString, pictureId);
+        QFETCH(bool, shown);
+        const QString user = CommonFun::getDataLocation() + QStringLiteral("/designEmotion/") + kUser;
+        const QString file = QDir::cleanPath(user + QStringLiteral("/promption/") + pictureId + QStringLiteral(".png"));
+        writePicture(QFileInfo(file).absolutePath(), 41, QFileInfo(file).fileName());
+        QVERIFY(QFileInfo::exists(file));
+        auto* button = child<QAbstractButton>("btnPromotion");
+        const QString before = button->styleSheet();
+        m_picker->downloadEmoticonPicture(true, pictureId);
+        QCOMPARE(button->styleSheet().contains(QFileInfo(file).fileName()), shown);
+        if (!shown)
+            QCOMPARE(button->styleSheet(), before);
+    }
+
+    // ---- the set bar at the process's DPI ----
+
+    void setBarScale()
+    {
+        m_picker->showPicker(kJid, 1);
+        m_picker->showPicker(kJid, 0);
+        EmojiPacketDetail packet;
+        packet.packetId = QStringLiteral("ps");
+        m_picker->slot_GetSelfEmojiPacket(0, {packet});
+        QCoreApplication::sendPostedEvents();
+        const QSize cell = DpiScale::scaleSize(QSize(40, 40));
+        for (QAbstractButton* button : m_picker->setBar())
+            QCOMPARE(button->size(), cell);
+        auto* first = child<QWidget>("btnDefault");
+        auto* next = child<QWidget>("btnTvEmoji");
+        QTRY_COMPARE(next->x() - first->geometry().right() - 1, DpiScale::scaleValue(6));
+        QCOMPARE(child<QWidget>("bottomWidget")->height(), DpiScale::scaleValue(40));
+        m_picker->slot_GetSelfEmojiPacket(0, {});
+    }
+
+    void otherFactors()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("setBarScale"), QStringLiteral("setBarArrows")}),
+                 output.constData());
     }
 
     // For a person's eye, under Xvfb:

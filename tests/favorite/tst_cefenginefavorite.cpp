@@ -9,10 +9,14 @@
 #include "qcef/QFavorDynamicCefView.h"
 #include "records/MessageData.h"
 
+#include "common/DpiScale.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTranslator>
 #include <QtTest>
 
 // The saved chat-record page on the real engine under Xvfb, with the real VembroIMWeb beside
@@ -98,6 +102,8 @@ void TestCefEngineFavorite::momentsTopicCard()
     post.content = QStringLiteral("周末去爬山 {{#Hiking#|t01}} www.example.com");
     post.topic = {QStringLiteral("t01"), QStringLiteral("Hiking"), QStringLiteral("Trails nearby"), QString(),
                   QStringLiteral("12")};
+    post.create = QString::number(QDateTime::currentMSecsSinceEpoch() - 2 * 3600 * 1000);
+    post.readCount = 12;
     post.countComment = 3;
     post.countPraise = 1;
     post.praises.append({0, QStringLiteral("ann"), QStringLiteral("Ann"), QString()});
@@ -108,11 +114,16 @@ void TestCefEngineFavorite::momentsTopicCard()
         QVERIFY(picture.save(dynamic + id + QStringLiteral(".jpg"), "JPG"));
         post.pictureIds << id;
     }
+    // The card's texts as the program shows them.
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
     FavoriteDynamicDialog::setLoadTimeLimit(120000);
     auto* dialog = new FavoriteDynamicDialog;
     QVERIFY(dialog->isPageLoadOk());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->resize(520, 420);
+    dialog->resize(DpiScale::scaleSize(QSize(520, 420)));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     FavoriteDynamicManager::instance()->setTargetPage(dialog);
@@ -120,15 +131,24 @@ void TestCefEngineFavorite::momentsTopicCard()
 
     auto* view = dialog->findChild<QFavorDynamicCefView*>(QStringLiteral("webEngineView"));
     QSignalSpy reported(view, &QFavorDynamicCefView::signal_showShareTopic);
-    const QString probe = QStringLiteral(
-        "var s = 0; document.querySelectorAll('.pictures img').forEach(function (i) { s += i.naturalWidth; });"
-        "messageObject.slot_showShareTopic(String(s));");
-    auto loadedWidth = [&]() {
+    // What a script sends back through the page's bridge.
+    auto answer = [&](const QString& script) {
         reported.clear();
-        view->runJsProc(probe);
+        view->runJsProc(script);
         return reported.wait(30000) ? reported.first().value(0).toString() : QStringLiteral("<no answer>");
     };
-    QTRY_COMPARE_WITH_TIMEOUT(loadedWidth(), QStringLiteral("480"), 60000);
+    const QString widths = QStringLiteral(
+        "var s = 0; document.querySelectorAll('.pictures img').forEach(function (i) { s += i.naturalWidth; });"
+        "messageObject.slot_showShareTopic(String(s));");
+    QTRY_COMPARE_WITH_TIMEOUT(answer(widths), QStringLiteral("480"), 60000);
+
+    // The praise and comment marks come from the icon font, which the page loads itself.
+    const QString iconFont = QStringLiteral(
+        "document.fonts.ready.then(function () { var loaded = false;"
+        " document.fonts.forEach(function (f) {"
+        "  if (f.family.replace(/[\"']/g, '') === 'korvelimiconfont' && f.status === 'loaded') loaded = true; });"
+        " messageObject.slot_showShareTopic(String(loaded)); });");
+    QTRY_COMPARE_WITH_TIMEOUT(answer(iconFont), QStringLiteral("true"), 60000);
 
     const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
     if (!shots.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "../http/ServiceDouble.h"
+#include "DpiChild.h"
 #include "FavoriteBench.h"
 
 #include "appcore/MainEventProcess.h"
@@ -376,6 +377,36 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("class=\"arrow\" style=\"display:%1;")
                                   .arg(comments == 0 ? QStringLiteral("none") : QString())));
         QVERIFY(html.contains(QStringLiteral("<span>0%1</span>").arg(QObject::tr("dynamicRead"))));
+    }
+
+    // The template is scaled as a whole; the picture grid and the praise mark, built apart,
+    // scale alike.
+    void cardScalesWithScreen()
+    {
+        DynamicResponseData post = basePost(QStringLiteral("0"));
+        // Cached pictures: nothing to download.
+        const QString folder = dataFolder() + QStringLiteral("/dynamic/");
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& id : {QStringLiteral("s1"), QStringLiteral("s2")}) {
+            QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(folder + id + QStringLiteral(".jpg"), "JPG"));
+            post.pictureIds << id;
+        }
+        post.countPraise = 1;
+        post.praises.append({0, QStringLiteral("ann@im"), QStringLiteral("Ann"), QString()});
+        const QString html = manager()->buildCard(post);
+        QVERIFY(manager()->pictureQueue().isEmpty());
+        const auto px = [](int value) { return QString::number(DpiScale::scaleValue(value)) + QStringLiteral("px"); };
+        QVERIFY(html.contains(QStringLiteral("width:%1;height:%1;border-radius").arg(px(40))));
+        QCOMPARE(html.count(QStringLiteral("margin-top:%1;margin-right:%1;width:%2;height:%2").arg(px(5), px(80))), 2);
+        QVERIFY(html.contains(QStringLiteral("font-size:%1;line-height: %2").arg(px(14), px(30))));
+    }
+
+    void otherFactors()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("cardScalesWithScreen")}), output.constData());
     }
 
     void praises_data()

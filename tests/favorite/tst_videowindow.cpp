@@ -1,7 +1,14 @@
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "favorite/CVideoWindow.h"
 #include "notify/CMediaPlayer.h"
 #include "TempHome.h"
+#include "WindowShots.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QScopeGuard>
 
 #include <QLabel>
 #include <QPushButton>
@@ -105,6 +112,46 @@ private slots:
         window.show();
         window.close();
         QCOMPARE(closed.size(), 2);
+    }
+
+    // For a person's eye, under Xvfb:
+    //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_videowindow shots
+    void shots()
+    {
+        const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        // The program's default skin colours the frame.
+        CGlobalData context;
+        CommonFun::setGlobalData(&context);
+        const auto restore = qScopeGuard([&] {
+            CommonFun::setGlobalData(nullptr);
+            QDir::setCurrent(previous);
+        });
+        QImage cover(640, 360, QImage::Format_RGB32);
+        QPainter painter(&cover);
+        QLinearGradient sky(0, 0, 0, 360);
+        sky.setColorAt(0, QColor(QStringLiteral("#5b8def")));
+        sky.setColorAt(1, QColor(QStringLiteral("#b7d3ff")));
+        painter.fillRect(cover.rect(), sky);
+        painter.setBrush(QColor(QStringLiteral("#f5b400")));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(500, 90), 40, 40);
+        painter.setBrush(QColor(QStringLiteral("#3c8d40")));
+        painter.drawPolygon(QPolygon({QPoint(0, 360), QPoint(220, 170), QPoint(380, 300), QPoint(640, 200),
+                                      QPoint(640, 360)}));
+        painter.end();
+        QVERIFY(cover.save(m_home.path() + QStringLiteral("/trip.jpg"), "JPG"));
+
+        CVideoWindow window;
+        window.setVideoInfo(QStringLiteral("m9"), m_home.path() + QStringLiteral("/trip.mp4"), 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QMetaObject::invokeMethod(&window, "slot_changeSize", Q_ARG(QString, QStringLiteral("640")),
+                                          Q_ARG(QString, QStringLiteral("360"))));
+        emit CMediaPlayer::getInstance()->signal_currentPlayTime(&window, QStringLiteral("00:03/00:12"));
+        QVERIFY(WindowShots::shoot(&window, folder, QStringLiteral("CVideoWindow")));
+        window.close();
     }
 };
 
