@@ -1,6 +1,7 @@
 #include "../http/ServiceDouble.h"
 #include "ConvertFixture.h"
 #include "FavoriteBench.h"
+#include "FavoriteRecords.h"
 
 #include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
@@ -27,43 +28,11 @@ const qint64 kBig = Q_INT64_C(5000000001);
 
 FavoriteData serviceOf(qint64 code, bool noForward)
 {
-    FavoriteServiceData part;
-    part.iServiceCode = QStringLiteral("svc1");
-    part.serviceName = QStringLiteral("News");
-    part.title = QStringLiteral("Headline");
-    part.content = QStringLiteral("Body");
-    part.img = QStringLiteral("img1");
-    part.hlink = QStringLiteral("https://news.example.com/a");
-    part.se = noForward;
-    FavoriteData favorite;
-    favorite.favoriteType = QStringLiteral("serviceMessage");
-    favorite.setServiceMessage(part);
-    favorite.favoriteCode = code;
-    return favorite;
+    return FavoriteRecords::service(code, QStringLiteral("https://news.example.com/a"), QString(), QString(), noForward);
 }
 
-FavoriteData webOf(qint64 code, const QString& link)
-{
-    FavoriteWebData part;
-    part.t = QStringLiteral("Page title");
-    part.img = QStringLiteral("pic1");
-    part.hlk = link;
-    FavoriteData favorite;
-    favorite.favoriteType = QStringLiteral("webMessage");
-    favorite.setWebMessage(part);
-    favorite.favoriteCode = code;
-    return favorite;
-}
-
-FavoriteData chatOf(qint64 code, int subType, const QString& body)
-{
-    FavoriteChatData chat;
-    chat.subType = subType;
-    chat.body = body;
-    FavoriteData favorite = FavoriteData::fromChatMessage(chat);
-    favorite.favoriteCode = code;
-    return favorite;
-}
+using FavoriteRecords::chat;
+using FavoriteRecords::web;
 
 FavoriteData otherOf(qint64 code, const QString& kind)
 {
@@ -85,11 +54,11 @@ FavoriteData otherOf(qint64 code, const QString& kind)
 // One row of each kind, in this order.
 QList<FavoriteData> everyKind()
 {
-    return {serviceOf(1, false), serviceOf(2, true), webOf(3, QStringLiteral("https://web.example.com/p")),
-            chatOf(kBig, 1, QStringLiteral("hello")), otherOf(5, QStringLiteral("dynamicMessage")),
+    return {serviceOf(1, false), serviceOf(2, true), web(3, QStringLiteral("https://web.example.com/p")),
+            chat(kBig, 1, QStringLiteral("hello")), otherOf(5, QStringLiteral("dynamicMessage")),
             otherOf(6, QStringLiteral("oddKind")), otherOf(7, QStringLiteral("serviceMixMessage")),
-            chatOf(8, 23, QStringLiteral("{\"id\":\"c1\",\"n\":\"plan.doc\",\"sz\":2048}")),
-            webOf(9, QStringLiteral("file:///etc/passwd"))};
+            chat(8, 23, QStringLiteral("{\"id\":\"c1\",\"n\":\"plan.doc\",\"sz\":2048}")),
+            web(9, QStringLiteral("file:///etc/passwd"))};
 }
 
 // What the shell's own handler gets: the share records.

@@ -2,6 +2,7 @@
 #include "CefScriptedDriver.h"
 #include "ConvertFixture.h"
 #include "FavoriteBench.h"
+#include "FavoriteRecords.h"
 #include "WindowShots.h"
 
 #include "appcore/MainEventProcess.h"
@@ -40,30 +41,12 @@ enum RightPage { DefaultPage = 0, ServicePage = 1, DynamicPage = 2, ChatPage = 3
 
 FavoriteData serviceOf(qint64 code, const QString& hlink, const QString& plink, const QString& mlink, bool se)
 {
-    FavoriteServiceData part;
-    part.iServiceCode = QStringLiteral("svc1");
-    part.title = QStringLiteral("Headline");
-    part.hlink = hlink;
-    part.plink = plink;
-    part.mlink = mlink;
-    part.se = se;
-    FavoriteData favorite;
-    favorite.favoriteType = QStringLiteral("serviceMessage");
-    favorite.setServiceMessage(part);
-    favorite.favoriteCode = code;
-    return favorite;
+    return FavoriteRecords::service(code, hlink, plink, mlink, se);
 }
 
 FavoriteData chatOf(qint64 code, int subType, const QString& body)
 {
-    FavoriteChatData chat;
-    chat.subType = subType;
-    chat.body = body;
-    chat.nickName = QStringLiteral("Ann");
-    chat.employeeCode = QStringLiteral("007");
-    FavoriteData favorite = FavoriteData::fromChatMessage(chat);
-    favorite.favoriteCode = code;
-    return favorite;
+    return FavoriteRecords::chat(code, subType, body);
 }
 
 FavoriteData kindOf(qint64 code, const QString& kind)
@@ -72,10 +55,7 @@ FavoriteData kindOf(qint64 code, const QString& kind)
     favorite.favoriteType = kind;
     favorite.favoriteCode = code;
     if (kind == QLatin1String("webMessage")) {
-        FavoriteWebData web;
-        web.t = QStringLiteral("Page");
-        web.hlk = QStringLiteral("https://web.example.com/p");
-        favorite.setWebMessage(web);
+        return FavoriteRecords::web(code, QStringLiteral("https://web.example.com/p"));
     } else if (kind == QLatin1String("dynamicMessage")) {
         DynamicResponseData post;
         post.content = QStringLiteral("post text");
