@@ -594,8 +594,10 @@ void FavoriteWidget::startChatPictureDownload(const QString& key, const QString&
     // A name from a message body never leaves the picture folder.
     const QString target = folder.isEmpty() ? QString() : CommonFun::safeChildPath(QFileInfo(folder).absoluteFilePath(), fileName);
     if (target.isEmpty()) {
+        // The page marks the picture failed; the list keeps its waiting picture.
         IMLOG_WARN << "FavoriteWidget::startChatPictureDownload,bad name,fileId=" << fileId << "\n";
-        notifyChatPictureResult(false, key, code, fileId, fileName, QString());
+        if (code == m_strCurFavoriteCode)
+            ui.PicMsgPage->ReplacePic(fileName, fileId, false);
         return;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());

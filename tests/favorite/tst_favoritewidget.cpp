@@ -360,6 +360,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kDownload).isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_fx->pictureFolder() + QStringLiteral("escape.png")), 10000);
         QVERIFY(!QFileInfo::exists(m_fx->home.filePath(QStringLiteral("files/escape.png"))));
+
+        // A name with nothing left of it asks for nothing.
+        const int asked = m_double.requestsTo(kDownload).size();
+        window->startChatPictureDownload(QStringLiteral("9G"), QStringLiteral("9"), QStringLiteral("G"),
+                                         QStringLiteral("../"));
+        QVERIFY(!QTest::qWaitFor([&] { return m_double.requestsTo(kDownload).size() > asked; }, 300));
     }
 
     // The maximise button shows restore when the main window is maximised at creation, and
