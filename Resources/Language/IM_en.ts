@@ -2095,6 +2095,42 @@
         <source>webmessage</source>
         <translation>Web page</translation>
     </message>
+    <message>
+        <source>cannotTransmitFileForSelfOffLine</source>
+        <translation>You are offline and cannot forward files</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>favorite_openurl</source>
+        <translation>Open link</translation>
+    </message>
+    <message>
+        <source>notdelete</source>
+        <translation>You are offline and cannot delete favorites</translation>
+    </message>
+    <message>
+        <source>notforwardoffline</source>
+        <translation>You are offline and cannot forward</translation>
+    </message>
+    <message>
+        <source>shareToFriends</source>
+        <translation>Share with friends</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>点删除菜单</source>
+        <translation>Delete menu chosen</translation>
+    </message>
 </context>
 <context>
     <name>FavoriteUrlDialog</name>
@@ -2105,6 +2141,49 @@
     <message>
         <source>favoriteUrlLoading</source>
         <translation>Loading the service message, please wait...</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteWidget</name>
+    <message>
+        <source>close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>favorieteNoContent</source>
+        <translation>No favorites yet</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>nosearchresult</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>searchFavorite</source>
+        <translation>Search favorites</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>The system is busy; this function is temporarily unavailable</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>Forward</translation>
     </message>
 </context>
 <context>
@@ -3823,6 +3902,21 @@
     <message>
         <source>服务消息加载失败，服务消息不存在或网络原因请检查网络设置</source>
         <translation>The service message failed to load: it no longer exists, or check the network settings</translation>
+    </message>
+</context>
+<context>
+    <name>favoriteWidget</name>
+    <message>
+        <source>搜索收藏</source>
+        <translation>Search favorites</translation>
+    </message>
+    <message>
+        <source>暂无收藏内容</source>
+        <translation>No favorites yet</translation>
+    </message>
+    <message>
+        <source>系统繁忙，该功能临时关闭</source>
+        <translation>The system is busy; this function is temporarily unavailable</translation>
     </message>
 </context>
 <context>

@@ -2095,6 +2095,42 @@
         <source>webmessage</source>
         <translation>网页</translation>
     </message>
+    <message>
+        <source>cannotTransmitFileForSelfOffLine</source>
+        <translation>您当前处于离线状态，无法转发文件</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>favorite_openurl</source>
+        <translation>打开链接</translation>
+    </message>
+    <message>
+        <source>notdelete</source>
+        <translation>您当前处于离线状态，无法删除收藏</translation>
+    </message>
+    <message>
+        <source>notforwardoffline</source>
+        <translation>您当前处于离线状态，无法转发</translation>
+    </message>
+    <message>
+        <source>shareToFriends</source>
+        <translation>分享给好友</translation>
+    </message>
+    <message>
+        <source>tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>转发</translation>
+    </message>
+    <message>
+        <source>点删除菜单</source>
+        <translation>点删除菜单</translation>
+    </message>
 </context>
 <context>
     <name>FavoriteUrlDialog</name>
@@ -2105,6 +2141,49 @@
     <message>
         <source>favoriteUrlLoading</source>
         <translation>服务消息加载中,请稍等...</translation>
+    </message>
+</context>
+<context>
+    <name>FavoriteWidget</name>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>favorieteNoContent</source>
+        <translation>暂无收藏内容</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>nosearchresult</source>
+        <translation>无搜索结果</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>searchFavorite</source>
+        <translation>搜索收藏</translation>
+    </message>
+    <message>
+        <source>serviceUnavailableTryAgainLater</source>
+        <translation>系统繁忙，该功能临时关闭</translation>
+    </message>
+    <message>
+        <source>transmit</source>
+        <translation>转发</translation>
     </message>
 </context>
 <context>
@@ -3823,6 +3902,21 @@
     <message>
         <source>服务消息加载失败，服务消息不存在或网络原因请检查网络设置</source>
         <translation>服务消息加载失败，服务消息不存在或网络原因请检查网络设置</translation>
+    </message>
+</context>
+<context>
+    <name>favoriteWidget</name>
+    <message>
+        <source>搜索收藏</source>
+        <translation>搜索收藏</translation>
+    </message>
+    <message>
+        <source>暂无收藏内容</source>
+        <translation>暂无收藏内容</translation>
+    </message>
+    <message>
+        <source>系统繁忙，该功能临时关闭</source>
+        <translation>系统繁忙，该功能临时关闭</translation>
     </message>
 </context>
 <context>

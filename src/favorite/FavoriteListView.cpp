@@ -134,6 +134,7 @@ FavoriteListView::FavoriteListView(QWidget* parent)
     verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     setResizeMode(QListView::Adjust);
     installEventFilter(this);
+    initMenu();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_nPageCount = pageCountForHeight(screen ? screen->availableGeometry().height() : 0);

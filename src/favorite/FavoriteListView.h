@@ -9,8 +9,11 @@
 #include <QMap>
 #include <QString>
 
+class CMenuEx;
 class FavoriteDelegate;
 class HttpResponseData;
+class QAction;
+class QContextMenuEvent;
 class MessageData;
 class QStandardItem;
 class QStandardItemModel;
@@ -141,4 +144,39 @@ private:
     QMap<qint64, QStandardItem*> m_mapItem;
     QMap<qint64, QString> m_mapDownPic;
     qint64 m_nPressedCode = 0;
+
+    // ---- list menu and actions ----
+public:
+    CMenuEx* contextMenu() const { return m_pContextMenu; }
+    QAction* openUrlAction() const { return m_pOpenUrlAction; }
+    QAction* transmitAction() const { return m_pTransmitAction; }
+    QAction* deleteAction() const { return m_pDeleteAction; }
+    // Both share entries when both switches are on; they act alike.
+    QList<QAction*> shareActions() const { return m_shareActions; }
+
+public slots:
+    void slot_deleteFavorite();
+    void slot_forwardFavorite();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private slots:
+    void menuClick(QAction* action);
+
+private:
+    void initMenu();
+    void enableMenuFor(const QModelIndex& index);
+    void requestDelete(qint64 favoriteCode);
+    void forwardFromMenu(const QModelIndex& index);
+    void shareFromMenu(const QModelIndex& index);
+    void transmitFile(QString fileName, QString fileId, QString path, QString sizeText);
+    static void showOfflineTip(const char* key);
+
+    CMenuEx* m_pContextMenu = nullptr;
+    QAction* m_pOpenUrlAction = nullptr;
+    QAction* m_pTransmitAction = nullptr;
+    QAction* m_pShareAction = nullptr;
+    QAction* m_pDeleteAction = nullptr;
+    QList<QAction*> m_shareActions;
 };
