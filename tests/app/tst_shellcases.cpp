@@ -210,7 +210,6 @@ private slots:
         w->setDialogRunner([](BaseDialogEx*) { return 0; });
         w->setMenuRunner([](CMenuEx*, const QPoint&) {});
         w->setMessageRunner([](ErrorMessage* box) { box->slot_clickedCloseBtn(); });
-        w->setModalRunner([](QDialog*) {});
         w->setCloseChoiceRunner([](QDialog*) {});
         w->setQuitter([] {});
     }
