@@ -685,7 +685,6 @@ private:
     void connectSmallHandlerSignals();
     void openEnterpriseManagement();
     void openCompanySwitch();
-    void drawAttention();
     QLabel* m_agentUnreadDot = nullptr;
     std::function<void()> m_attentionHook;
     // Server queries and indicators.

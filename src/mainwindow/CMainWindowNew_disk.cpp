@@ -41,7 +41,10 @@ void CMainWindowNew::flashWindow()
 {
     if (isActiveWindow())
         return;
-    QApplication::alert(this);
+    if (m_attentionHook)
+        m_attentionHook();
+    else
+        QApplication::alert(this);
 }
 
 void CMainWindowNew::clearResources()

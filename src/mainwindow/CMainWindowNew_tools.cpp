@@ -153,17 +153,7 @@ void CMainWindowNew::notifyIncomingMessage(const QString& key, const MessageData
     if (isHidden())
         SystemTrayManager::getInstance()->addUnreadMsg(key, message);
     else
-        drawAttention();
-}
-
-void CMainWindowNew::drawAttention()
-{
-    if (isActiveWindow())
-        return;
-    if (m_attentionHook)
-        m_attentionHook();
-    else
-        QApplication::alert(this);
+        flashWindow();
 }
 
 void CMainWindowNew::showWorkBenchPageOnRequest()
