@@ -2,6 +2,7 @@
 
 #include "appcore/MainSignalSender.h"
 
+#include "common/CGlobalData.h"
 #include "common/CModifyConfigFile.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
@@ -328,7 +329,8 @@ private slots:
         QTest::newRow("blue") << "ThemeBlue";
     }
     // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI) writes the
-    // window with online, away and offline icons in two skins, with the skin invitation.
+    // window with online, away and offline icons in two skins, with the skin invitation and
+    // the moments badge.
     void shots()
     {
         QFETCH(QString, skin);
@@ -336,6 +338,9 @@ private slots:
         window()->initSkin();
         window()->loginSuccess(1);
         window()->slot_IsConnected(true);
+        CommonFun::setFeatureSwitchMap({{QStringLiteral("SEND_BLESSINGS"), QStringLiteral("1")},
+                                        {CGlobalData::featureSwitchName(0), QStringLiteral("1")}});
+        window()->setDynamicNoticeCount(42, QString());
         window()->resize(window()->width() + 1, window()->height());
         shoot(window(), QStringLiteral("MainWindow-%1-online").arg(skin));
         window()->slot_pActAway();
