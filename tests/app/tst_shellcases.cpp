@@ -994,6 +994,7 @@ private slots:
     void profileReachesWindowBeforeTray();
     void connectionsExist_data();
     void connectionsExist();
+    void networkLimitReachesWindow();
 };
 
 void TestShellCases::slotList_data()
@@ -1169,6 +1170,20 @@ void TestShellCases::connectionsExist()
 {
     QFETCH(Reconnect, reconnect);
     QVERIFY(reconnect());
+}
+
+// A login after the first one checks the network limit, and the answer reaches the window.
+void TestShellCases::networkLimitReachesWindow()
+{
+    m_double.answerAt(QUrl(CUrlConfig::getNetworkInfoUrl()).path(), 200,
+                      QByteArray("{\"code\":0,\"data\":{\"networkLimit\":true}}"));
+    CommonFun::setNetworkLimited(false);
+    CommonFun::setMultipleVcardList({MULTIPLEVCARD()});
+    window()->slot_disconnectnet(true);
+    send(4176, payloadOf(1));
+    QTRY_VERIFY_WITH_TIMEOUT(CommonFun::isNetworkLimited(), 15000);
+    CommonFun::setNetworkLimited(false);
+    window()->hide();
 }
 
 QTEST_MAIN(TestShellCases)
