@@ -166,6 +166,27 @@ public:
         EVT_QUERY_MAIN_GEOMETRY = 5015,
     };
 
+    // Cases whose main-window operations came with later parts of the window.
+    enum : int
+    {
+        EVT_ADD_MEMBER_TIP = 4173,
+        EVT_SKIN_BACKGROUND = 4197,
+        EVT_GRAY_UPDATE_CHECK = 4207,
+        EVT_INCOMING_MESSAGE = 4251,
+        EVT_OPEN_CHAT_BY_JID = 4381,
+        EVT_WENDRIX_NOTICE = 4502,
+        EVT_SHOW_SKIN_CHOOSER = 4525,
+        EVT_HOTKEY_CONFLICT = 4537,
+        EVT_RUN_VERSION_CHECK = 4665,
+        EVT_RESTART_LOGIN_WINDOW = 4666,
+        EVT_EXIT_PROGRAM = 4667,
+        EVT_START_LOGIN_TASKS = 4688,
+        EVT_OPEN_ENTERPRISE_REGISTER = 4912,
+        EVT_OPEN_ENTERPRISE_JOIN = 4913,
+        EVT_SHOW_WORKBENCH_PAGE = 5100,
+        EVT_SHOW_MESSAGE_PAGE = 5101,
+    };
+
     // Created on first use, never deleted: the event manager keeps a pointer to it.
     static MainEventHandler* instance();
 

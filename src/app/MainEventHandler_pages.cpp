@@ -45,6 +45,13 @@ bool MainEventHandler::handlePageEvent(BaseEvent* event, QDataStream& in)
         CMainWindowNew::instance()->relayToChatPage4252(s1, s2, s3, s4, flag);
         return true;
     }
+    case EVT_OPEN_CHAT_BY_JID: {
+        QString jid;
+        bool flag = false;
+        in >> jid >> flag;
+        CMainWindowNew::instance()->relayToChatPage4381(jid, flag);
+        return true;
+    }
     case EVT_OPEN_GROUP_CHAT:
         if (auto muc = readRecord<MucData>(event, in))
             CMainWindowNew::instance()->relayToChatPage4382(muc.get());
@@ -104,6 +111,13 @@ bool MainEventHandler::handlePageEvent(BaseEvent* event, QDataStream& in)
     case EVT_SHARE_LINK_TO_FORUM:
         CMainWindowNew::instance()->showDynamicData(event->payload, 2);
         return true;
+    case EVT_WENDRIX_NOTICE: {
+        int count = 0;
+        QString text;
+        in >> count >> text;
+        CMainWindowNew::instance()->setDynamicNoticeCount(count, text, false);
+        return true;
+    }
     case EVT_OPEN_INNER_BROWSER: {
         int height = 0;
         int width = 0;

@@ -2,6 +2,7 @@
 
 #include "app/MainEventRecords.h"
 #include "common/CommonFun.h"
+#include "mainwindow/CMainWindowNew.h"
 #include "notify/AVMsgBox.h"
 #include "notify/FileMsgBox.h"
 #include "notify/SystemTrayManager.h"
@@ -151,6 +152,18 @@ bool MainEventHandler::handlePopupEvent(BaseEvent* event, QDataStream& in)
         int unused = 0, c = 0, d = 0, e = 0;
         in >> a >> unused >> b >> c >> d >> e;
         tray->showLiveAppointTip(a, b, c, d, e);
+        return true;
+    }
+    case EVT_ADD_MEMBER_TIP:
+        if (auto session = readRecord<NetworkSettingData>(event, in))
+            CMainWindowNew::instance()->showAddMemberTip(*session);
+        return true;
+    case EVT_INCOMING_MESSAGE: {
+        QString key;
+        in >> key;
+        const auto message = readRecord<MessageData>(event, in);
+        if (message && !key.isEmpty())
+            CMainWindowNew::instance()->notifyIncomingMessage(key, *message);
         return true;
     }
     default:

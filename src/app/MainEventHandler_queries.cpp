@@ -39,6 +39,9 @@ bool MainEventHandler::handleQueryEvent(BaseEvent* event, QDataStream& in)
         event->setAnswer(QByteArray());
         return true;
     case EVT_QUERY_CLOUD_USER: {
+        // Answered from the cache at once; the query fills it for the next 4233.
+        if (manager->getCloudUser().value(4).isEmpty())
+            CMainWindowNew::instance()->queryCloudUser();
         const QStringList user = manager->getCloudUser();
         answerQuery(event, user.value(0), user.value(1), user.value(2), user.value(3), user.value(4));
         return true;

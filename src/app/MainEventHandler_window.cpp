@@ -124,6 +124,49 @@ bool MainEventHandler::handleWindowEvent(BaseEvent* event, QDataStream& in)
     case EVT_VCARD_BY_MOBILE:
         CMainWindowNew::instance()->requestMyVcardsByMobile();
         return true;
+    case EVT_SKIN_BACKGROUND: {
+        // The skin comes from the user's saved settings, not from the text.
+        QString unused;
+        in >> unused;
+        CMainWindowNew::instance()->initSkin();
+        return true;
+    }
+    case EVT_GRAY_UPDATE_CHECK:
+        CMainWindowNew::instance()->slot_checkGrayVersion();
+        return true;
+    case EVT_SHOW_SKIN_CHOOSER:
+        CMainWindowNew::instance()->slot_skinChangeWidgetShow();
+        return true;
+    case EVT_HOTKEY_CONFLICT: {
+        int kind = 0;
+        in >> kind;
+        CMainWindowNew::instance()->showHotKeyConflict(kind);
+        return true;
+    }
+    case EVT_RUN_VERSION_CHECK:
+        CMainWindowNew::instance()->runMainAction(1);
+        return true;
+    case EVT_RESTART_LOGIN_WINDOW:
+        CMainWindowNew::instance()->runMainAction(2);
+        return true;
+    case EVT_EXIT_PROGRAM:
+        CMainWindowNew::instance()->runMainAction(3);
+        return true;
+    case EVT_START_LOGIN_TASKS:
+        CMainWindowNew::instance()->startLoginTasks();
+        return true;
+    case EVT_OPEN_ENTERPRISE_REGISTER:
+        CMainWindowNew::instance()->slot_openEnterpriseRegisterWidget();
+        return true;
+    case EVT_OPEN_ENTERPRISE_JOIN:
+        CMainWindowNew::instance()->slot_openEnterpriseJoinWidget();
+        return true;
+    case EVT_SHOW_WORKBENCH_PAGE:
+        CMainWindowNew::instance()->showWorkBenchPageOnRequest();
+        return true;
+    case EVT_SHOW_MESSAGE_PAGE:
+        CMainWindowNew::instance()->showMessagePageOnRequest();
+        return true;
     default:
         return false;
     }

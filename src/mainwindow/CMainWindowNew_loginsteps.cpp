@@ -47,8 +47,9 @@ void CMainWindowNew::submitSkinData()
 
 void CMainWindowNew::startNetworkLimitCheck()
 {
-    // The reaction to the answer belongs to the server-query handling; the request
-    // releases itself once answered.
+    // The request releases itself once answered.
     auto* check = new HttpClientSetting(nullptr);
+    connect(check, &HttpClientSetting::signal_checkNetworkLimitedDone, this,
+            &CMainWindowNew::slot_checkNetworkLimitedDone);
     check->checkNetworkLimit();
 }

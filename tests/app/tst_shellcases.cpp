@@ -22,11 +22,14 @@
 #include "mainwindow/ContactBtn.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/ErrorMessage.h"
+#include "http/HttpMgr.h"
 #include "mainwindow/CMainWindowNew.h"
+#include "mainwindow/CSkinChangeWidget.h"
 #include "mainwindow/MainWindowWarn.h"
 #include "notify/AVMsgBox.h"
 #include "notify/AndroidMsg.h"
 #include "notify/BiuMsgBox.h"
+#include "notify/GrayUpdateMsgBox.h"
 #include "notify/LaterMsgBox.h"
 #include "notify/LiveAppointTip.h"
 #include "notify/SystemTrayManager.h"
@@ -50,6 +53,8 @@
 
 namespace {
 
+const QString kPanUserPath = QStringLiteral("/center/cloud/getPanUser.do");
+
 void settle()
 {
     for (int round = 0; round < 3; ++round)
@@ -67,6 +72,20 @@ int biuBoxCount()
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
         count += qobject_cast<BiuMsgBox*>(widget) && widget->isVisible() ? 1 : 0;
+    return count;
+}
+
+// Closes the shown top-level windows of the class; answers how many there were.
+template <class T>
+int closeShown()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<T*>(widget) && widget->isVisible()) {
+            ++count;
+            widget->close();
+        }
+    }
     return count;
 }
 
@@ -134,7 +153,8 @@ Q_DECLARE_METATYPE(Attacher)
 
 namespace {
 
-// Removes one connection and makes it again; false when there was none to remove.
+// Removes one connection and makes it again; false when there was none to remove, or more
+// than one (a signal that would reach its slot twice).
 using Reconnect = std::function<bool()>;
 
 template <class Sender, class Signal, class Receiver, class Slot>
@@ -144,8 +164,9 @@ Reconnect reconnect(Sender* sender, Signal signal, Receiver* receiver, Slot slot
     return [=] {
         if (!QObject::disconnect(sender, signal, receiver, slot))
             return false;
+        const bool twice = QObject::disconnect(sender, signal, receiver, slot);
         QObject::connect(sender, signal, receiver, slot, type);
-        return true;
+        return !twice;
     };
 }
 
@@ -197,7 +218,7 @@ private slots:
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         MetaTypeRegister::registerAll();
         QVERIFY(m_log.start());
-        QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
+        QVERIFY(m_double.start({}, {QStringLiteral("mobile-admin"), QStringLiteral("passport")}));
         m_double.context().setModifyConfigFile(new CModifyConfigFile);
         m_cache = std::make_unique<CUserConfigCache>();
         CommonFun::setUserConfigCache(m_cache.get());
@@ -250,6 +271,9 @@ private slots:
             r.peerName = s;
         });
         const Attacher message = attach<MessageData>([](MessageData& r, const QString& s) { r.content = s; });
+        const Attacher session = attach<NetworkSettingData>([](NetworkSettingData& r, const QString& s) {
+            r.userAccount = s;
+        });
         const Attacher service = attach<CServiceNumData>([](CServiceNumData& r, const QString& s) { r.setName(s); });
         const Attacher ding = attach<DingMsgData>([me](DingMsgData& r, const QString& s) {
             r = dingFor(me);
@@ -294,6 +318,9 @@ private slots:
             {"5063 reminder list", 5063, none, none, reminders},
             {"4192 message read without effect", 4192, payloadOf(QStringLiteral("k")), none, message},
             {"4344 message read without effect", 4344, none, none, message},
+            {"4173 add-member tip", 4173, none, none, session},
+            // An empty key: the record is released and nothing else happens.
+            {"4251 incoming message without key", 4251, payloadOf(QString()), none, message},
         };
         for (const Row& row : rows) {
             QTest::addRow("%s", row.name) << row.code << row.prefix << row.suffix << row.attacher << int(RealAddress);
@@ -431,6 +458,25 @@ private slots:
         send(4223, payloadOf(user[0], user[1], user[2], user[3], user[4]));
         const auto event = send(4233, payloadOf(QStringLiteral("request bytes")));
         QCOMPARE(event->payload, payloadOf(user[0], user[1], user[2], user[3], user[4]));
+        QCOMPARE(m_double.requestsTo(kPanUserPath).size(), 0);
+    }
+
+    // Without a cached record 4233 answers at once and starts one query; the next 4233
+    // answers the record the query brought.
+    void cloudUserQueried()
+    {
+        m_double.answerAt(kPanUserPath, 200,
+                          QByteArray("{\"code\":0,\"data\":{\"rootId\":123,\"imFolderId\":456,\"userId\":789}}"));
+        const int before = m_double.requestsTo(kPanUserPath).size();
+        send(4223, payloadOf(QString(), QString(), QString(), QString(), QString()));
+        const QString empty;
+        QCOMPARE(send(4233)->payload, payloadOf(empty, empty, empty, empty, empty));
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kPanUserPath).size(), before + 1, 15000);
+        const QByteArray record = payloadOf(empty, empty, QStringLiteral("456"), QStringLiteral("123"),
+                                            QStringLiteral("789"));
+        QTRY_COMPARE_WITH_TIMEOUT(EventManager::instance()->getCloudUser().value(4), QStringLiteral("789"), 15000);
+        QCOMPARE(send(4233)->payload, record);
+        QCOMPARE(m_double.requestsTo(kPanUserPath).size(), before + 1);
     }
 
     // 4404, 4405 and 4406 on the plugin data registry; the list answered by 4406 is the
@@ -701,6 +747,7 @@ private slots:
         };
         row("4187 open chat", 4187, QStringLiteral("m4187@im"), payloadOf(true), chat);
         row("4389 shake", 4389, QStringLiteral("m4389@im"), QByteArray(), chat);
+        row("4381 open chat by jid", 4381, QStringLiteral("m4381@im"), payloadOf(true), chat);
         row("4252 chat session", 4252, QStringLiteral("m4252"),
             payloadOf(QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), true), chat);
         row("4419 share", 4419, QStringLiteral("m4419"), payloadOf(QStringLiteral("b"), QStringList{"f.txt"}), chat);
@@ -784,6 +831,34 @@ private slots:
         w->hide();
     }
 
+    // 4251: a hidden window passes another user's message to the tray's unread list; a shown
+    // one draws attention instead.
+    void incomingMessage()
+    {
+        SystemTrayManager* tray = SystemTrayManager::getInstance();
+        CMainWindowNew* w = window();
+        w->setAttentionHook([] {});
+        const QString key = QStringLiteral("in@im");
+        for (bool shown : {false, true}) {
+            send(4441, payloadOf(key));
+            w->setVisible(shown);
+            auto event = std::make_unique<BaseEvent>(4251, QByteArray(), QString::fromLatin1(PLUGIN_ID_MAIN),
+                                                     QString::fromLatin1(PLUGIN_ID_BRELIN), QList<qint64>(), true,
+                                                     false);
+            auto* message = new MessageData;
+            message->memberJid = QStringLiteral("peer@im");
+            message->content = QStringLiteral("hello");
+            const qint64 address = event->attachHeapCopy(message);
+            event->payload = payloadOf(key, address);
+            EventManager::instance()->sendEvent(event.get());
+            QVERIFY(!event->holdsHeapCopy<MessageData>(address));
+            QCOMPARE(tray->activeJids().contains(key), !shown);
+        }
+        w->setAttentionHook({});
+        send(4441, payloadOf(key));
+        w->hide();
+    }
+
     // Cases whose operation shows or changes something of its own: the row's event, after
     // the row's set-up, leaves the row's check true.
     void effects_data()
@@ -840,6 +915,57 @@ private slots:
         QTest::newRow("4345 cancels the shown invitation") << 4345 << payloadOf(QStringLiteral("boss@im")) << invited
                                                            << noInvite;
         QTest::newRow("4345 without a box") << 4345 << payloadOf(QStringLiteral("boss@im")) << nothing << noInvite;
+
+        // The skin comes from the settings, not from the text: the left column is styled again.
+        auto* leftColumn = w->findChild<QWidget*>(QStringLiteral("transWidget"));
+        QTest::newRow("4197 skin applied again")
+            << 4197 << payloadOf(QStringLiteral("ThemeRed")) << Step([leftColumn] { leftColumn->setStyleSheet({}); })
+            << Check([leftColumn] { return leftColumn->styleSheet().contains(QLatin1String("transWidget")); });
+        QTest::newRow("4207 gray release offered") << 4207 << QByteArray()
+                                                   << Step([this] {
+                                                          m_double.context().setUpgradeVersionNo(
+                                                              QStringLiteral("99.0.0"));
+                                                      })
+                                                   << Check([] {
+                                                          const bool shown = GrayUpdateMsgBox::isShown();
+                                                          GrayUpdateMsgBox::getInstance()->closeMsgBox();
+                                                          return shown;
+                                                      });
+        QTest::newRow("4525 skin chooser") << 4525 << QByteArray()
+                                           << Step([] { CSkinChangeWidget::instance()->hide(); })
+                                           << Check([] { return closeShown<CSkinChangeWidget>() == 1; });
+        const Step noMessage = [] { closeShown<ErrorMessage>(); };
+        QTest::newRow("4537 hot-key conflict") << 4537 << payloadOf(1) << noMessage
+                                               << Check([] { return closeShown<ErrorMessage>() == 1; });
+        QTest::newRow("4537 kind 3 shows nothing") << 4537 << payloadOf(3) << noMessage
+                                                   << Check([] { return closeShown<ErrorMessage>() == 0; });
+        QTest::newRow("4502 moments notice") << 4502 << payloadOf(6, QStringLiteral("six new")) << nothing
+                                             << Check([this] {
+                                                    return send(4503)->payload == payloadOf(6)
+                                                        && send(4689)->payload == payloadOf(QStringLiteral("six new"));
+                                                });
+        auto formMode = std::make_shared<int>(-1);
+        QTest::newRow("4912 enterprise register form")
+            << 4912 << QByteArray() << Step([w, formMode] {
+                   w->setFormOpener([formMode](QWidget* form, int mode, bool relogin) {
+                       *formMode = relogin ? mode : -2;
+                       form->deleteLater();
+                   });
+               })
+            << Check([formMode] { return *formMode == 0; });
+        // Cases whose operation asks the service: the request arrives.
+        const auto asks = [this](const QString& path) {
+            auto before = std::make_shared<int>(0);
+            return std::make_pair(Step([this, path, before] { *before = m_double.requestsTo(path).size(); }),
+                                  Check([this, path, before] {
+                                      return QTest::qWaitFor(
+                                          [&] { return m_double.requestsTo(path).size() > *before; }, 15000);
+                                  }));
+        };
+        const auto join = asks(QUrl(CUrlConfig::queryUserJoinApplyUrl()).path());
+        QTest::newRow("4913 enterprise join query") << 4913 << QByteArray() << join.first << join.second;
+        const auto tasks = asks(QStringLiteral("/mdmobile-admin/workbench/getTaskAppList.do"));
+        QTest::newRow("4688 login tasks") << 4688 << QByteArray() << tasks.first << tasks.second;
     }
 
     void effects()
@@ -868,13 +994,12 @@ private slots:
     void profileReachesWindowBeforeTray();
     void connectionsExist_data();
     void connectionsExist();
+    void networkLimitReachesWindow();
 };
 
 void TestShellCases::slotList_data()
 {
     QTest::addColumn<QByteArray>("signature");
-    // Slots of areas built in other branches; an unexpected pass means the row can go.
-    QTest::addColumn<bool>("pending");
 
     const QList<QByteArray> built{
         "signal_showSysMsg(MessageData)", "signal_notifyWindowsSize()", "slot_login()", "slot_logout()",
@@ -894,8 +1019,7 @@ void TestShellCases::slotList_data()
         "slot_changePresenceStatus()", "slot_shakeTimeout()", "slot_dbCheckResult(int)", "slot_cancelCheck()",
         "slot_refreshLoginData(QString,QString)", "slot_updateFrdHead(QString,QString)",
         "slot_GetThirdPartyRealLinkFinish(bool,QString)", "slot_openInnerBrowser()", "slot_closeInnerBrowser()",
-        "slot_logoutTimeout()"};
-    const QList<QByteArray> pending{
+        "slot_logoutTimeout()",
         "slot_reopen()", "slot_skinChange(SysUIData)", "slot_receiveNewVersion()", "slot_notifyRegisterState(int)",
         "slot_showRemindPage()", "slot_skinChangeWidgetShow()", "slot_openEnterpriseRegisterWidget()",
         "slot_openEnterpriseJoinWidget()", "slot_queryUserJoinApplyFinish(bool,int,QueryUserJoinApplyResult)",
@@ -921,19 +1045,14 @@ void TestShellCases::slotList_data()
         "slot_readyRead()", "slot_downlaodFinished()", "slot_downloadError(QNetworkReply::NetworkError)",
         "replyFinished(QNetworkReply*)", "getAllConcernedPeople()"};
     for (const QByteArray& signature : built)
-        QTest::newRow(signature.constData()) << signature << false;
-    for (const QByteArray& signature : pending)
-        QTest::newRow(signature.constData()) << signature << true;
+        QTest::newRow(signature.constData()) << signature;
 }
 
 void TestShellCases::slotList()
 {
     QFETCH(QByteArray, signature);
-    QFETCH(bool, pending);
 
     const QMetaObject& meta = CMainWindowNew::staticMetaObject;
-    if (pending)
-        QEXPECT_FAIL("", "built in another branch", Continue);
     QVERIFY(meta.indexOfMethod(QMetaObject::normalizedSignature(signature.constData())) >= 0);
 }
 
@@ -1028,6 +1147,22 @@ void TestShellCases::connectionsExist_data()
     QTest::newRow("close button") << reconnect(buttons, &CMacMinMaxButton::closeClicked, w, &W::slot_closeAll);
     QTest::newRow("min button") << reconnect(buttons, &CMacMinMaxButton::minClicked, w, &W::slot_showMini);
     QTest::newRow("max button") << reconnect(buttons, &CMacMinMaxButton::maxClicked, w, &W::slot_showMax);
+    QTest::newRow("reopen") << reconnect(relay, &S::signal_application_reopen, w, &W::slot_reopen);
+    QTest::newRow("skin change") << reconnect(relay, &S::signal_skinChange, w, &W::slot_skinChange);
+    QTest::newRow("new version") << reconnect(relay, &S::signal_receiveNewVersion, w, &W::slot_receiveNewVersion);
+    QTest::newRow("register state")
+        << reconnect(relay, &S::signal_notifyRegisterState, w, &W::slot_notifyRegisterState);
+    HttpMgr* http = HttpMgr::instance();
+    QTest::newRow("notice count") << reconnect(http, &HttpMgr::signal_getNoticeCountDone, w, &W::slot_getNoticeCountDone);
+    QTest::newRow("cloud promotion")
+        << reconnect(http, &HttpMgr::signal_getCloudPromotionEnableFinished, w, &W::slot_getCloudPromotionEnableFinished);
+    QTest::newRow("concern list")
+        << reconnect(http, &HttpMgr::signal_queryConcernPeopleListFinished, w, &W::slot_queryConcernPeopleListFinished);
+    GrayUpdateMsgBox* gray = GrayUpdateMsgBox::getInstance();
+    QTest::newRow("gray update")
+        << reconnect(gray, &GrayUpdateMsgBox::signal_updateNewestGrayVersion, w, &W::slot_updateNewestGrayVersion);
+    QTest::newRow("gray no more")
+        << reconnect(gray, &GrayUpdateMsgBox::signal_noMoreRemind, w, &W::slot_noMoreRemindCurtGrayUpdate);
 }
 
 // Each connection exists: disconnecting it succeeds. It is put back (last in order).
@@ -1035,6 +1170,20 @@ void TestShellCases::connectionsExist()
 {
     QFETCH(Reconnect, reconnect);
     QVERIFY(reconnect());
+}
+
+// A login after the first one checks the network limit, and the answer reaches the window.
+void TestShellCases::networkLimitReachesWindow()
+{
+    m_double.answerAt(QUrl(CUrlConfig::getNetworkInfoUrl()).path(), 200,
+                      QByteArray("{\"code\":0,\"data\":{\"networkLimit\":true}}"));
+    CommonFun::setNetworkLimited(false);
+    CommonFun::setMultipleVcardList({MULTIPLEVCARD()});
+    window()->slot_disconnectnet(true);
+    send(4176, payloadOf(1));
+    QTRY_VERIFY_WITH_TIMEOUT(CommonFun::isNetworkLimited(), 15000);
+    CommonFun::setNetworkLimited(false);
+    window()->hide();
 }
 
 QTEST_MAIN(TestShellCases)
