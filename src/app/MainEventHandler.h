@@ -185,6 +185,8 @@ public:
         EVT_OPEN_ENTERPRISE_JOIN = 4913,
         EVT_SHOW_WORKBENCH_PAGE = 5100,
         EVT_SHOW_MESSAGE_PAGE = 5101,
+        EVT_RELOGIN_WITH_STATUS = 4584,
+        EVT_AGENT_UNREAD_COUNT = 4798,
     };
 
     // Created on first use, never deleted: the event manager keeps a pointer to it.

@@ -137,6 +137,16 @@ bool MainEventHandler::handleWindowEvent(BaseEvent* event, QDataStream& in)
     case EVT_SHOW_SKIN_CHOOSER:
         CMainWindowNew::instance()->slot_skinChangeWidgetShow();
         return true;
+    case EVT_RELOGIN_WITH_STATUS:
+        CMainWindowNew::instance()->reloginWithSession();
+        return true;
+    case EVT_AGENT_UNREAD_COUNT: {
+        int count = 0;
+        bool flash = false;
+        in >> count >> flash;
+        CMainWindowNew::instance()->setAgentUnreadMessageCount(count, flash);
+        return true;
+    }
     case EVT_HOTKEY_CONFLICT: {
         int kind = 0;
         in >> kind;

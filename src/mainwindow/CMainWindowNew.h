@@ -669,6 +669,9 @@ public:
     void showMessagePageOnRequest() {}
     void relayToChatPage4381(const QString& jid, bool flag);
     void showAgentUnreadDot();
+    void setAgentUnreadMessageCount(int count, bool flash);
+    // Logs in again with the window's login record, keeping the presence to restore.
+    void reloginWithSession();
     QLabel* agentUnreadDot() const { return m_agentUnreadDot; }
     // Draws the user's attention to an inactive window; tests put a hook of their own.
     void setAttentionHook(std::function<void()> hook) { m_attentionHook = std::move(hook); }

@@ -569,3 +569,15 @@ void CMainWindowNew::slot_setMyProfileData()
         CommonFun::setConfigValueAsync(usersIni, QStringLiteral("/accounts/lastenterprise"), card.getCompanyCode(), 1);
     }
 }
+
+void CMainWindowNew::reloginWithSession()
+{
+    if (m_statusForPlugins == 1)
+        m_statusBeforeRelogin = 1;
+    else if (m_statusForPlugins == 2)
+        m_statusBeforeRelogin = 2;
+    else if (m_statusForPlugins == 3)
+        m_statusBeforeRelogin = 4;
+    MainEventProcess::sendReloginWithSettings(m_loginSession.userAccount, m_loginSession.spareText5, m_loginSession,
+                                              true);
+}

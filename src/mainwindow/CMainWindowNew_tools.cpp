@@ -189,3 +189,17 @@ void CMainWindowNew::showAgentUnreadDot()
     m_agentUnreadDot->move(btnCaldune->x() + DpiScale::scaleValue(45), DpiScale::scaleValue(8));
     m_agentUnreadDot->show();
 }
+
+void CMainWindowNew::setAgentUnreadMessageCount(int count, bool flash)
+{
+    IMLOG_INFO << "entry fun CMainWindowNew::setAgentUnreadMessageCount(),nCount=" << count << "\n";
+    if (count <= 0) {
+        if (m_agentUnreadDot)
+            m_agentUnreadDot->hide();
+    } else {
+        showAgentUnreadDot();
+        if (!isHidden() && flash)
+            flashWindow();
+    }
+    IMLOG_INFO << "exit fun CMainWindowNew::setAgentUnreadMessageCount()." << "\n";
+}

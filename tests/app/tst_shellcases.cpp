@@ -572,6 +572,28 @@ private slots:
         PluginManager::getInstance()->unloadAllPlugins();
     }
 
+    // 4584 asks the login manager to log in again with the window's record, keeping the
+    // presence to restore; 4798 shows and hides the agent's unread dot.
+    void reloginAndAgentCount()
+    {
+        loadPlugins({QStringLiteral("Dovane")});
+        PluginManager::getInstance()->loadPlugin();
+        TestPluginProbe* login = probe(PLUGIN_ID_DOVANE);
+        QVERIFY(login);
+        login->clearReceivedEvents();
+        send(4584);
+        const QList<ReceivedEvent> seen = login->receivedEvents();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].code, 4235);
+        PluginManager::getInstance()->unloadAllPlugins();
+
+        CMainWindowNew* w = window();
+        send(4798, payloadOf(3, false));
+        QVERIFY(w->agentUnreadDot() && !w->agentUnreadDot()->isHidden());
+        send(4798, payloadOf(0, true));
+        QVERIFY(w->agentUnreadDot()->isHidden());
+    }
+
     // 4821: a box only for a kind-0 message the current user has not acknowledged.
     void urgentFilter_data()
     {
