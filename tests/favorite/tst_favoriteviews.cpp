@@ -7,6 +7,7 @@
 
 #include "CefScriptedDriver.h"
 #include "DpiChild.h"
+#include "MessageLog.h"
 #include "TempHome.h"
 
 #include <QImage>
@@ -134,6 +135,7 @@ private slots:
     void initTestCase()
     {
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         m_home = std::make_unique<TempHome>();
         QVERIFY(m_home->isValid());
         m_context = std::make_unique<CGlobalData>();
