@@ -92,10 +92,18 @@ QString emoticonFolder(const QString& leaf)
     return base + QStringLiteral("/designEmotion/") + user + QLatin1Char('/') + leaf;
 }
 
+// Without an answer from the chat view the summary is the plain text of the content:
+// the list paints the summary as text, so markup would show as it is.
 QString chatUiText(const QString& content)
 {
     const QString answer = MainEventProcess::sendBrelinview4260(content);
-    return answer.isEmpty() ? content : answer;
+    if (!answer.isEmpty())
+        return answer;
+    QString plain = content;
+    CommonFun::htmlToPlainText(plain);
+    plain.remove(QChar::ObjectReplacementCharacter);
+    // The line feeds between paragraphs leave a blank at the end.
+    return plain.trimmed();
 }
 
 QString imageWidthHeight()

@@ -2,6 +2,7 @@
 
 #include "favorite/FavoriteListView.h"
 
+#include "common/BuiltInSkin.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "records/SysUIData.h"
@@ -34,6 +35,18 @@ QPixmap loadPixmap(const QString& path)
 
 const QString kVideoIcon = QStringLiteral("Resources/images/favorite/iconVedio.png");
 
+// A skin that names no readable list colour would fill rows and separators black;
+// it gets the built-in skin's colour instead.
+SysUIData withListColours(SysUIData skin)
+{
+    static const SysUIData builtIn = BuiltInSkin::green();
+    if (!QColor::isValidColor(skin.listHoverColor))
+        skin.listHoverColor = builtIn.listHoverColor;
+    if (!QColor::isValidColor(skin.listSelectColor))
+        skin.listSelectColor = builtIn.listSelectColor;
+    return skin;
+}
+
 } // namespace
 
 FavoriteDelegate::FavoriteDelegate(QObject* parent)
@@ -51,7 +64,7 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 {
     if (!painter || !index.isValid())
         return;
-    const SysUIData skin = CommonFun::getSysUIData();
+    const SysUIData skin = withListColours(CommonFun::getSysUIData());
     const QString kind = index.data(FavoriteListView::FavoriteKindRole).toString();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);

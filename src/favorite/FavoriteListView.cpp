@@ -63,8 +63,12 @@ QString withPngSuffix(const QString& name)
     return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".png");
 }
 
+// Without an employee code (a web page saved from a link) there is nothing to put in
+// brackets; empty brackets would be shown as the name.
 QString personName(const QString& nickName, const QString& employeeCode)
 {
+    if (employeeCode.isEmpty())
+        return nickName;
     return nickName + QStringLiteral("(") + employeeCode + QStringLiteral(")");
 }
 

@@ -1,5 +1,6 @@
 #include "../http/AccountServiceDouble.h"
 #include "FormProbe.h"
+#include "MessageLog.h"
 
 #include "company/AddCompanyMemberWidget.h"
 #include "company/SmsCodeCountdown.h"
@@ -77,6 +78,7 @@ private slots:
     void initTestCase()
     {
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         QVERIFY(m_service.setUp());
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
     }

@@ -1,5 +1,6 @@
 #include "../http/AccountServiceDouble.h"
 #include "FormProbe.h"
+#include "MessageLog.h"
 
 #include "company/ChangeMultiCompany.h"
 #include "company/MultiCompanyListView.h"
@@ -128,6 +129,7 @@ private slots:
     void initTestCase()
     {
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         DBInstall();
         QVERIFY(m_service.setUp());
         m_login.companyCode = kSignedIn;

@@ -7,6 +7,7 @@
 #include "platform/cef/browser/CefRuntime.h"
 
 #include "CefScriptedDriver.h"
+#include "MessageLog.h"
 #include "TempHome.h"
 #include "WindowShots.h"
 
@@ -66,6 +67,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         // No camera is listed, and the face library has no model files.
         qputenv(CCameraDS::SOURCES_VARIABLE, QByteArray());
         ProgrammerFace::setModelFolder(m_noModels.path());

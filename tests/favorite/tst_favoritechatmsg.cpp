@@ -2,6 +2,7 @@
 #include "ChatPageBench.h"
 #include "ConvertFixture.h"
 #include "FavoriteBench.h"
+#include "MessageLog.h"
 
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
@@ -128,6 +129,7 @@ private slots:
     {
         QCefQuery::registerType();
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         DBInstall();
         m_storage.setFallback([](const LoopbackRequest& request, LoopbackReply& reply) {
             reply.contentType = "application/octet-stream";

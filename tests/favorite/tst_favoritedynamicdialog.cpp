@@ -1,6 +1,7 @@
 #include "../http/ServiceDouble.h"
 #include "ChatPageBench.h"
 #include "FavoriteBench.h"
+#include "MessageLog.h"
 #include "TestFiles.h"
 
 #include "appcore/MainEventProcess.h"
@@ -117,6 +118,7 @@ private slots:
     {
         QCefQuery::registerType();
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         m_storage.setFallback([](const LoopbackRequest&, LoopbackReply& reply) {
             reply.contentType = "application/octet-stream";
             reply.body = "video";

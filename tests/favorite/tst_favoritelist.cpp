@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "ConvertFixture.h"
+#include "FavoriteRecords.h"
 #include "WindowShots.h"
 
 #include "common/DpiScale.h"
@@ -450,7 +451,7 @@ private slots:
             QCOMPARE(item->data(FavoriteListView::PictureRole).toString(), svc.fileName());
         } else if (rowKind == QLatin1String("webMessage")) {
             QCOMPARE(item->data(FavoriteListView::UrlRole).toString(), QStringLiteral("https://w.example/"));
-            QCOMPARE(item->data(FavoriteListView::NameRole).toString(), QStringLiteral("()"));
+            QCOMPARE(item->data(FavoriteListView::NameRole).toString(), QString());
         } else if (kind == QLatin1String("invalidMessage")) {
             QCOMPARE(item->data(FavoriteListView::TextRole).toString(), FavoriteListView::tr("favoriteNoSupport"));
         } else if (layout == 4) {
@@ -468,6 +469,39 @@ private slots:
             QCOMPARE(item->data(FavoriteListView::TextRole).toString(),
                      QStringLiteral("words[") + FavoriteListView::tr("vote") + QStringLiteral("]"));
         }
+    }
+
+    void rowTexts_data()
+    {
+        QTest::addColumn<FavoriteData>("favorite");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("expected");
+        const int text = FavoriteListView::TextRole;
+        const int name = FavoriteListView::NameRole;
+        QTest::newRow("chat text") << chatOf(51, 1, QStringLiteral("下午三点<开会>")) << text << "下午三点<开会>";
+        QTest::newRow("chat two lines") << chatOf(52, 1, QStringLiteral("one\ntwo")) << text << "one\ntwo";
+        QTest::newRow("chat text with font")
+            << chatOf(53, 2, QStringLiteral("{\"t\":\"a&b\",\"ff\":\"x\",\"fs\":\"12\"}")) << text << "a&b";
+        QTest::newRow("chat name") << chatOf(54, 1, QStringLiteral("x")) << name << "Ann(007)";
+        FavoriteData web = FavoriteRecords::web(55, QStringLiteral("https://w.example/"));
+        QTest::newRow("web without a person") << web << name << "";
+        web.webMessage()->nickName = QStringLiteral("Bo");
+        QTest::newRow("web with a nickname only") << web << name << "Bo";
+        web.webMessage()->employeeCode = QStringLiteral("9");
+        QTest::newRow("web with nickname and code") << web << name << "Bo(9)";
+    }
+
+    // Rows show plain text and a name line without empty brackets.
+    void rowTexts()
+    {
+        QFETCH(FavoriteData, favorite);
+        QFETCH(int, role);
+        QFETCH(QString, expected);
+        FavoriteListView view;
+        view.slot_showServerSearchedResult({favorite});
+        QStandardItem* item = view.itemOf(favorite.favoriteCode);
+        QVERIFY(item);
+        QCOMPARE(item->data(role).toString(), expected);
     }
 
     // A chat picture answer that comes after a reset is ignored.

@@ -7,6 +7,7 @@
 
 #include "CefScriptedDriver.h"
 #include "DpiChild.h"
+#include "MessageLog.h"
 #include "TempHome.h"
 
 #include <QImage>
@@ -134,6 +135,7 @@ private slots:
     void initTestCase()
     {
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         m_home = std::make_unique<TempHome>();
         QVERIFY(m_home->isValid());
         m_context = std::make_unique<CGlobalData>();
@@ -186,6 +188,31 @@ private slots:
     }
 
     void rowBackgroundScaled() { QVERIFY(runScaled("rowBackground")); }
+
+    void skinWithoutListColours_data()
+    {
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("empty") << "";
+        QTest::newRow("unreadable") << "no colour";
+    }
+
+    // A skin without list colours paints the built-in ones, never black bands.
+    void skinWithoutListColours()
+    {
+        QFETCH(QString, colour);
+        const SysUIData before = CommonFun::getSysUIData();
+        SysUIData skin = before;
+        skin.setListSelectColor(colour);
+        skin.setListHoverColor(colour);
+        CommonFun::setSysUIData(skin);
+        RowPainter row({QStringLiteral("chatMessage"), 1, QString(), QString(), 1});
+        const QImage selected = row.paint(QStyle::State_Selected);
+        const QImage hovered = row.paint(QStyle::State_MouseOver);
+        CommonFun::setSysUIData(before);
+        QCOMPARE(selected.pixelColor(s(4), s(38)), QColor(QStringLiteral("#eeeff1")));
+        QCOMPARE(hovered.pixelColor(s(4), s(38)), QColor(QStringLiteral("#f2f2f2")));
+        QCOMPARE(selected.pixelColor(rowWidth() / 2, row.rect.bottom() - s(2)), QColor(QStringLiteral("#f2f2f2")));
+    }
 
     // A service row of another model type is left unpainted.
     void serviceRowNeedsItemModel()

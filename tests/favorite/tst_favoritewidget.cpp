@@ -3,6 +3,7 @@
 #include "ConvertFixture.h"
 #include "FavoriteBench.h"
 #include "FavoriteRecords.h"
+#include "MessageLog.h"
 #include "WindowShots.h"
 
 #include "appcore/MainEventProcess.h"
@@ -164,6 +165,7 @@ private slots:
     {
         QCefQuery::registerType();
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         DBInstall();
         m_storage.setFallback([](const LoopbackRequest&, LoopbackReply& reply) {
             reply.contentType = "application/octet-stream";

@@ -12,6 +12,7 @@
 
 #include "include/cef_task.h"
 #include "CefScriptedDriver.h"
+#include "MessageLog.h"
 #include "TempHome.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ private slots:
         CommonFun::setGlobalData(&m_context);
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "recordUrl");
     }

@@ -10,6 +10,7 @@
 #include "platform/cef/browser/CefRuntime.h"
 
 #include "CefScriptedDriver.h"
+#include "MessageLog.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -65,6 +66,7 @@ private slots:
     void initTestCase()
     {
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         QVERIFY(m_home.start({QStringLiteral("face-recognition")}));
         DBInstall();
         QVERIFY(openUserInfoDatabase());

@@ -4,6 +4,7 @@
 #include "platform/cef/browser/CefRuntime.h"
 
 #include "CefScriptedDriver.h"
+#include "MessageLog.h"
 #include "WindowShots.h"
 
 #include <QApplication>
@@ -19,7 +20,11 @@ class TestSendBlessings : public QObject
 
 private slots:
     // Pages load in the recording browser runtime, not in a real engine.
-    void initTestCase() { CefRuntime::selectBackend(CefRuntime::Backend::Scripted); }
+    void initTestCase()
+    {
+        CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
+    }
     void cleanupTestCase() { CefScriptedDriver::stop(); }
 
     void showPageFixesWidthThenHeight()

@@ -1,6 +1,7 @@
 #include "../http/ServiceDouble.h"
 
 #include "CefScriptedDriver.h"
+#include "MessageLog.h"
 #include "WindowShots.h"
 
 #include "include/cef_task.h"
@@ -100,6 +101,7 @@ private slots:
     {
         QCefQuery::registerType();
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         // Pictures and translations beside the program.
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         if (m_translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")))

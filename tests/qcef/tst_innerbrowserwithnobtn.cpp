@@ -4,6 +4,7 @@
 #include "qcef/QCommCefView.h"
 
 #include "CefScriptedDriver.h"
+#include "MessageLog.h"
 #include "LoopbackServer.h"
 #include "WindowShots.h"
 
@@ -27,6 +28,7 @@ private slots:
     void initTestCase()
     {
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        MessageLog::guardTestLogger();
         // Pictures and translations beside the program.
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         if (m_translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")))

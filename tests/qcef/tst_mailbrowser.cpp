@@ -18,6 +18,7 @@
 #include "include/cef_task.h"
 #include "CefScriptedDriver.h"
 #include "LoopbackServer.h"
+#include "MessageLog.h"
 #include "TempHome.h"
 #include "../appcore/TestPluginFolder.h"
 #include "WindowShots.h"
@@ -256,6 +257,7 @@ void TestMailBrowser::initTestCase()
     // Pictures and the animation are read from beside the program.
     QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
     CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+    MessageLog::guardTestLogger();
 }
 
 void TestMailBrowser::cleanupTestCase()

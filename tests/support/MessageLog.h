@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QtGlobal>
+
+#include <cstdio>
 
 #include <utility>
 #include <vector>
@@ -17,6 +21,7 @@ class MessageLog
 public:
     MessageLog()
     {
+        guardTestLogger();
         instance() = this;
         previous_ = qInstallMessageHandler(&MessageLog::handle);
     }
@@ -28,6 +33,22 @@ public:
     }
     MessageLog(const MessageLog&) = delete;
     MessageLog& operator=(const MessageLog&) = delete;
+
+    // QtTest's handler reads the current test function and data row, which the test
+    // thread frees between functions, without a lock: a line another thread logs (a
+    // browser's UI thread) can read freed memory. Put over QtTest's handler once the test
+    // runs (initTestCase), this passes only the GUI thread's lines to it and writes the
+    // others straight to standard error. Repeated calls change nothing.
+    static void guardTestLogger()
+    {
+        QMutexLocker lock(&mutex());
+        const QtMessageHandler below = qInstallMessageHandler(&MessageLog::guard);
+        // A live log already passes its lines to a guard below it.
+        if (below == &MessageLog::handle)
+            qInstallMessageHandler(below);
+        else if (below != &MessageLog::guard)
+            guarded() = below;
+    }
 
     QStringList lines(QtMsgType type) const
     {
@@ -54,6 +75,24 @@ private:
     {
         static QMutex m;
         return m;
+    }
+    static QtMessageHandler& guarded()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void guard(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        const QtMessageHandler next = guarded();
+        if (next && app && QThread::currentThread() == app->thread()) {
+            next(type, context, text);
+            return;
+        }
+        const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit();
+        QMutexLocker lock(&mutex());
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
     }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {

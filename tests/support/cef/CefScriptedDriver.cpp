@@ -1,6 +1,7 @@
 #include "CefScriptedDriver.h"
 
 #include "browser/CefRenderProcess.h"
+#include "MessageLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,6 +11,8 @@
 bool CefScriptedDriver::start(CefRefPtr<CefApp> app, const CefSettings& settings)
 {
     CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+    // The runtime's threads log while the test runs.
+    MessageLog::guardTestLogger();
     return CefInitialize(CefMainArgs(), settings, app, nullptr);
 }
 
