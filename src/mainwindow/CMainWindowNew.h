@@ -728,4 +728,11 @@ public:
 private:
     void followFestivalWidget();
     QMap<QString, CApplicationDataNew> m_pendingFestivalApps;
+
+    // Favorites page and the interfaces the votes and the favorites call.
+private:
+    void connectFeatureLinks();
+    void releaseFeatureLinks();
+    void showFavoritePage();
+    class MainWindowFeatureLinks* m_featureLinks = nullptr;
 };
