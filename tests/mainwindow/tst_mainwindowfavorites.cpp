@@ -1,6 +1,7 @@
 #include "MainWindowHome.h"
 
 #include "appcore/MainSignalSender.h"
+#include "favorite/FavoriteChatMsgDialog.h"
 #include "favorite/FavoriteDynamicDialog.h"
 #include "favorite/FavoriteMainWindowLink.h"
 #include "favorite/FavoriteWidget.h"
@@ -27,8 +28,9 @@ private slots:
     void initTestCase()
     {
         CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
-        // Nothing drives the scripted page: its load gives up at once.
+        // Nothing drives the scripted pages: their loads give up at once.
         FavoriteDynamicDialog::setLoadTimeLimit(50);
+        FavoriteChatMsgDialog::setLoadTimeLimit(50);
         QVERIFY(m_home.start());
     }
     void cleanupTestCase() { m_home.stop(); }
