@@ -213,6 +213,8 @@ void MainEventHandler::handleMainEvent(BaseEvent* event)
         hub->send_accountHasLocked();
         break;
     default:
+        if (handleFeatureEvent(event, in))
+            break;
         if (handleWindowEvent(event, in) || handlePageEvent(event, in) || handlePopupEvent(event, in)
             || handleQueryEvent(event, in))
             break;

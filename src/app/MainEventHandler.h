@@ -189,6 +189,21 @@ public:
         EVT_AGENT_UNREAD_COUNT = 4798,
     };
 
+    // Feature windows: campaign page, festival icon, votes, emoticons.
+    enum : int
+    {
+        EVT_PROGRAMMERS_DAY = 4867,
+        EVT_SHOW_FESTIVAL_ICON = 4999,
+        EVT_VOTE_LAUNCH = 4713,
+        EVT_VOTE_LAUNCH_FOR = 4714,
+        EVT_VOTE_INFO = 4717,
+        EVT_VOTE_SHOW = 4718,
+        EVT_SHOW_EMOTICON_PICKER = 4811,
+        EVT_ADD_EMOTICON = 4814,
+        EVT_CLOUD_IMAGE = 5020,
+        EVT_EMOTICON_CLOUD = 5021,
+    };
+
     // Created on first use, never deleted: the event manager keeps a pointer to it.
     static MainEventHandler* instance();
 
@@ -205,6 +220,9 @@ private:
     bool handlePageEvent(BaseEvent* event, QDataStream& in);
     bool handlePopupEvent(BaseEvent* event, QDataStream& in);
     bool handleQueryEvent(BaseEvent* event, QDataStream& in);
+
+    // Feature windows.
+    bool handleFeatureEvent(BaseEvent* event, QDataStream& in);
 
     MainEventHandler();
     ~MainEventHandler() override = default;

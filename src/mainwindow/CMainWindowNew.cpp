@@ -118,6 +118,7 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
     connectSkinSignals();
     connect(m_secondTimer, &QTimer::timeout, this, &CMainWindowNew::slot_timeUpDate);
     connectSmallHandlerSignals();
+    connectFeatureLinks();
 
     btnPessam->hide();
     btnHistoyMessage->hide();
@@ -148,6 +149,7 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
 
 CMainWindowNew::~CMainWindowNew()
 {
+    releaseFeatureLinks();
     if (m_rubberBand)
         m_rubberBand->deleteLater();
     if (g_window == this)

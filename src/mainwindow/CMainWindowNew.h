@@ -490,7 +490,7 @@ private:
     QWidget* m_chatPage = nullptr;
     QWidget* m_friendPage = nullptr;
     QWidget* m_dynamicPage = nullptr;
-    QWidget* m_favoritePage = nullptr;
+    QPointer<QWidget> m_favoritePage; // the page deletes itself when closed
     QWidget* m_workBenchPage = nullptr;
     QWidget* m_multiMediaPage = nullptr;
     bool m_chatPageLoaded = false;
@@ -730,4 +730,11 @@ public:
 private:
     void followFestivalWidget();
     QMap<QString, CApplicationDataNew> m_pendingFestivalApps;
+
+    // Favorites page and the interfaces the votes and the favorites call.
+private:
+    void connectFeatureLinks();
+    void releaseFeatureLinks();
+    void showFavoritePage();
+    class MainWindowFeatureLinks* m_featureLinks = nullptr;
 };

@@ -192,9 +192,9 @@ void CMainWindowNew::slot_buttonClicked(int btnType)
         showDynamicPage(QString());
         break;
     case 4:
-        // The favorites page joins when the favorites window exists.
         selectButton(btnCollect);
         mainStackedWidget->setCurrentIndex(4);
+        showFavoritePage();
         submitUsageLog(4);
         break;
     case 5:
