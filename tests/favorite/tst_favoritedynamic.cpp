@@ -543,6 +543,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             tick(manager()->pictureTimer());
         QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 6, 20000);
+        // The full pictures still arriving would refresh the page during the next test.
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 6, 20000);
     }
 
     void thumbnailThenSmallFullPicture_data()
