@@ -1,4 +1,5 @@
 #include "mainwindow/CMainWindowNew.h"
+#include "mainwindow/NavigationIndicator.h"
 
 #include "appcore/MainSignalSender.h"
 #include "common/CLogManger.h"
@@ -90,11 +91,7 @@ void CMainWindowNew::initSkin()
     if (!CUserConfig::getSkinWidgetOpen()) {
         m_skinWidgetOpened = false;
         if (!m_skinDot) {
-            auto* dot = new QLabel(centralWidget);
-            dot->setFixedSize(DpiScale::scaleSize(QSize(8, 8)));
-            dot->setStyleSheet(DpiScale::scaleStyleSheet(m_unreadBadgeStyle.arg(4)));
-            dot->setAlignment(Qt::AlignCenter);
-            dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+            QLabel* dot = NavigationIndicator::create(centralWidget, QSize(8, 8), 4, m_unreadBadgeStyle, QPoint());
             dot->hide();
             m_skinDot = dot;
         }

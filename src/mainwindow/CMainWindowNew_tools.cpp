@@ -1,6 +1,7 @@
 // The tools menu's entries, the settings entry, the plugins' action requests and the small
 // event handlers of the window: each shows a page, marks a button or passes a request on.
 #include "mainwindow/CMainWindowNew.h"
+#include "mainwindow/NavigationIndicator.h"
 
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
@@ -179,13 +180,8 @@ void CMainWindowNew::relayToChatPage4381(const QString& jid, bool flag)
 
 void CMainWindowNew::showAgentUnreadDot()
 {
-    if (!m_agentUnreadDot) {
-        m_agentUnreadDot = new QLabel(btnCaldune);
-        m_agentUnreadDot->setFixedSize(DpiScale::scaleSize(QSize(8, 8)));
-        m_agentUnreadDot->setStyleSheet(DpiScale::scaleStyleSheet(m_unreadBadgeStyle.arg(4)));
-        m_agentUnreadDot->setAlignment(Qt::AlignCenter);
-        m_agentUnreadDot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    if (!m_agentUnreadDot)
+        m_agentUnreadDot = NavigationIndicator::create(btnCaldune, QSize(8, 8), 4, m_unreadBadgeStyle, QPoint());
     m_agentUnreadDot->move(btnCaldune->x() + DpiScale::scaleValue(45), DpiScale::scaleValue(8));
     m_agentUnreadDot->show();
 }
