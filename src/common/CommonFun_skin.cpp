@@ -1,4 +1,5 @@
 #include "common/CommonFun.h"
+#include "common/ScreenUnderCursor.h"
 
 #include "common/CGlobalData.h"
 #include "common/BuiltInSkin.h"
@@ -184,14 +185,6 @@ QString findIconFontFile()
             return besideProgram;
     }
     return QString();
-}
-
-QScreen* screenUnderCursor()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 // "微软雅黑" is not installed here; Noto Sans CJK SC stands in for it.

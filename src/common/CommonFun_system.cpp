@@ -1,4 +1,5 @@
 #include "common/CommonFun.h"
+#include "common/ScreenUnderCursor.h"
 
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
@@ -65,14 +66,6 @@ int takeCpuSample(qint64 pid, CpuSample& last)
 bool hasGuiApplication()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-QScreen* screenUnderCursor()
-{
-    if (!hasGuiApplication())
-        return nullptr;
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 // A top-level window of this process that a user would call a program window.

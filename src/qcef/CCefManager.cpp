@@ -1,4 +1,5 @@
 #include "qcef/CCefManager.h"
+#include "shared/CefQtText.h"
 
 #include "qcef/CCefConfig.h"
 #include "qcef/QCefViewBrowserApp.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-CefString toCef(const QString& text) { return CefString(text.toStdU16String()); }
 
 } // namespace
 

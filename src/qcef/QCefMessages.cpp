@@ -1,4 +1,5 @@
 #include "qcef/QCefMessages.h"
+#include "shared/CefQtText.h"
 
 #include "qcef/QCefProtocol.h"
 #include "qcef/QCefEvent.h"
@@ -7,8 +8,6 @@
 
 namespace {
 
-CefString toCef(const QString& text) { return CefString(text.toStdU16String()); }
-QString toQt(const CefString& text) { return QString::fromStdU16String(text.ToString16()); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "qcef/QCefView.h"
+#include "shared/CefQtText.h"
 
 #include "browser/CefRuntime.h"
 #include "common/CGlobalData.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-QString toQt(const CefString& text) { return QString::fromStdU16String(text.ToString16()); }
-CefString toCef(const QString& text) { return CefString(text.toStdU16String()); }
 
 class CookieVisitor : public CefCookieVisitor
 {

@@ -1,4 +1,5 @@
 #include "qcef/QCefViewBrowserHandler.h"
+#include "shared/CefQtText.h"
 
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-QString toQt(const CefString& text) { return QString::fromStdU16String(text.ToString16()); }
-CefString toCef(const QString& text) { return CefString(text.toStdU16String()); }
 
 constexpr int kCopyKey = 0x43; // the C key
 

@@ -28,7 +28,7 @@ bool readContent(Content &content, const QString &json, Fill fill)
     }
 }
 
-Json::Value jsonString(const QString &value)
+Json::Value circleJsonString(const QString &value)
 {
     return BodyJson::fromQString(value);
 }
@@ -97,34 +97,34 @@ bool parseLinkContent(DynamicLinkContent &link, const QString &json)
 QString topicContentToJson(const DynamicTopicContent &topic)
 {
     Json::Value root(Json::objectValue);
-    root["topicId"] = jsonString(topic.topicId);
-    root["name"] = jsonString(topic.name);
-    root["desc"] = jsonString(topic.desc);
-    root["photoId"] = jsonString(topic.photoId);
-    root["partakeNum"] = jsonString(topic.partakeNum.isEmpty() ? QStringLiteral("0") : topic.partakeNum);
+    root["topicId"] = circleJsonString(topic.topicId);
+    root["name"] = circleJsonString(topic.name);
+    root["desc"] = circleJsonString(topic.desc);
+    root["photoId"] = circleJsonString(topic.photoId);
+    root["partakeNum"] = circleJsonString(topic.partakeNum.isEmpty() ? QStringLiteral("0") : topic.partakeNum);
     return StyledJson::write(root);
 }
 
 QString serviceContentToJson(const DynamicServiceContent &service)
 {
     Json::Value root(Json::objectValue);
-    root["iServiceCode"] = jsonString(service.iServiceCode);
-    root["title"] = jsonString(service.title);
-    root["content"] = jsonString(service.content);
-    root["img"] = jsonString(service.img);
-    root["hlink"] = jsonString(service.hlink);
-    root["plink"] = jsonString(service.plink);
-    root["mlink"] = jsonString(service.mlink);
+    root["iServiceCode"] = circleJsonString(service.iServiceCode);
+    root["title"] = circleJsonString(service.title);
+    root["content"] = circleJsonString(service.content);
+    root["img"] = circleJsonString(service.img);
+    root["hlink"] = circleJsonString(service.hlink);
+    root["plink"] = circleJsonString(service.plink);
+    root["mlink"] = circleJsonString(service.mlink);
     return StyledJson::write(root);
 }
 
 QString videoContentToJson(const DynamicVideoContent &video)
 {
     Json::Value root(Json::objectValue);
-    root["id"] = jsonString(video.id);
-    root["n"] = jsonString(video.n);
-    root["pid"] = jsonString(video.pid);
-    root["pn"] = jsonString(video.pn);
+    root["id"] = circleJsonString(video.id);
+    root["n"] = circleJsonString(video.n);
+    root["pid"] = circleJsonString(video.pid);
+    root["pn"] = circleJsonString(video.pn);
     root["sz"] = video.sz;
     root["du"] = video.du;
     root["ro"] = video.ro;
@@ -135,10 +135,10 @@ QString videoContentToJson(const DynamicVideoContent &video)
 QString voteContentToJson(const DynamicVoteContent &vote)
 {
     Json::Value root(Json::objectValue);
-    root["uid"] = jsonString(vote.uid);
-    root["n"] = jsonString(vote.n);
-    root["t"] = jsonString(vote.t);
-    root["vid"] = jsonString(vote.vid);
+    root["uid"] = circleJsonString(vote.uid);
+    root["n"] = circleJsonString(vote.n);
+    root["t"] = circleJsonString(vote.t);
+    root["vid"] = circleJsonString(vote.vid);
     root["sm"] = vote.sm;
     return StyledJson::write(root);
 }
@@ -146,9 +146,9 @@ QString voteContentToJson(const DynamicVoteContent &vote)
 QString linkContentToJson(const DynamicLinkContent &link)
 {
     Json::Value root(Json::objectValue);
-    root["t"] = jsonString(link.t);
-    root["img"] = jsonString(link.img);
-    root["hlk"] = jsonString(link.hlk);
+    root["t"] = circleJsonString(link.t);
+    root["img"] = circleJsonString(link.img);
+    root["hlk"] = circleJsonString(link.hlk);
     return StyledJson::write(root);
 }
 

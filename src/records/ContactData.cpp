@@ -143,7 +143,7 @@ PresenceData::ePcShowType PresenceData::showTypeFromShow(const QString &show)
 
 namespace {
 
-QString jsonText(const Json::Value &object, const char *key)
+QString contactText(const Json::Value &object, const char *key)
 {
     const Json::Value &value = object[key];
     return value.isNull() ? QString() : QString::fromStdString(value.asString());
@@ -159,8 +159,8 @@ bool CRosterInfoData::readJson(const Json::Value &group)
         // Friend groups and roster groups differ only in two key names.
         const bool friendGroup = group.isMember("friendItems") || group.isMember("friendCount");
         CRosterInfoData read;
-        read.groupId = jsonText(group, "groupId");
-        read.groupName = jsonText(group, "groupName");
+        read.groupId = contactText(group, "groupId");
+        read.groupName = contactText(group, "groupName");
         const Json::Value &count = group[friendGroup ? "friendCount" : "itemCount"];
         read.itemCount = count.isNull() ? 0 : count.asInt();
         const Json::Value &members = group[friendGroup ? "friendItems" : "rosterItems"];
@@ -171,8 +171,8 @@ bool CRosterInfoData::readJson(const Json::Value &group)
             if (!member.isObject())
                 return false;
             RosterItemData item;
-            item.nickName = jsonText(member, "nickName");
-            item.userId = jsonText(member, "userId");
+            item.nickName = contactText(member, "nickName");
+            item.userId = contactText(member, "userId");
             read.items.append(item);
         }
         *this = read;

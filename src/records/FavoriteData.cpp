@@ -22,7 +22,7 @@ std::unique_ptr<Part> copyOf(const std::unique_ptr<Part> &part)
     return part ? std::make_unique<Part>(*part) : nullptr;
 }
 
-Json::Value jsonString(const QString &value)
+Json::Value favoriteJsonString(const QString &value)
 {
     return BodyJson::fromQString(value);
 }
@@ -166,15 +166,15 @@ DynamicResponseData readPost(const Json::Value &c)
 Json::Value serviceContent(const FavoriteServiceData &part)
 {
     Json::Value c(Json::objectValue);
-    c["iServiceCode"] = jsonString(part.iServiceCode);
-    c["serviceName"] = jsonString(part.serviceName);
-    c["serviceIcon"] = jsonString(part.serviceIcon);
-    c["title"] = jsonString(part.title);
-    c["content"] = jsonString(part.content);
-    c["img"] = jsonString(part.img);
-    c["hlink"] = jsonString(part.hlink);
-    c["plink"] = jsonString(part.plink);
-    c["mlink"] = jsonString(part.mlink);
+    c["iServiceCode"] = favoriteJsonString(part.iServiceCode);
+    c["serviceName"] = favoriteJsonString(part.serviceName);
+    c["serviceIcon"] = favoriteJsonString(part.serviceIcon);
+    c["title"] = favoriteJsonString(part.title);
+    c["content"] = favoriteJsonString(part.content);
+    c["img"] = favoriteJsonString(part.img);
+    c["hlink"] = favoriteJsonString(part.hlink);
+    c["plink"] = favoriteJsonString(part.plink);
+    c["mlink"] = favoriteJsonString(part.mlink);
     c["se"] = part.se;
     return c;
 }
@@ -182,19 +182,19 @@ Json::Value serviceContent(const FavoriteServiceData &part)
 Json::Value serviceMixContent(const FavoriteServiceMixData &part)
 {
     Json::Value c(Json::objectValue);
-    c["iServiceCode"] = jsonString(part.iServiceCode);
-    c["serviceName"] = jsonString(part.serviceName);
-    c["serviceIcon"] = jsonString(part.serviceIcon);
-    c["title"] = jsonString(part.title);
+    c["iServiceCode"] = favoriteJsonString(part.iServiceCode);
+    c["serviceName"] = favoriteJsonString(part.serviceName);
+    c["serviceIcon"] = favoriteJsonString(part.serviceIcon);
+    c["title"] = favoriteJsonString(part.title);
     c["type"] = part.type;
-    c["at"] = jsonString(part.at);
-    c["content"] = jsonString(part.content);
+    c["at"] = favoriteJsonString(part.at);
+    c["content"] = favoriteJsonString(part.content);
     c["se"] = part.se;
     Json::Value imgs;   // null when there are none
     for (const ImageMsgData &picture : part.imgs) {
         Json::Value img(Json::objectValue);
-        img["id"] = jsonString(picture.imageId);
-        img["fid"] = jsonString(picture.fid);
+        img["id"] = favoriteJsonString(picture.imageId);
+        img["fid"] = favoriteJsonString(picture.fid);
         img["sz"] = Json::Int64(picture.fileSize);
         img["w"] = Json::Int64(picture.width);
         img["h"] = Json::Int64(picture.height);
@@ -208,29 +208,29 @@ Json::Value serviceMixContent(const FavoriteServiceMixData &part)
 Json::Value chatContent(const FavoriteChatData &part)
 {
     Json::Value c(Json::objectValue);
-    c["creater"] = jsonString(part.creater);
+    c["creater"] = favoriteJsonString(part.creater);
     c["subType"] = part.subType;
-    c["body"] = jsonString(part.body);
+    c["body"] = favoriteJsonString(part.body);
     if (!part.requestId.isEmpty())
-        c["requestId"] = jsonString(part.requestId);
+        c["requestId"] = favoriteJsonString(part.requestId);
     return c;
 }
 
 Json::Value webContent(const FavoriteWebData &part)
 {
     Json::Value c(Json::objectValue);
-    c["creater"] = jsonString(part.creater);
-    c["t"] = jsonString(part.t);
-    c["img"] = jsonString(part.img);
-    c["hlk"] = jsonString(part.hlk);
+    c["creater"] = favoriteJsonString(part.creater);
+    c["t"] = favoriteJsonString(part.t);
+    c["img"] = favoriteJsonString(part.img);
+    c["hlk"] = favoriteJsonString(part.hlk);
     return c;
 }
 
 Json::Value postContent(const DynamicRequestData &request)
 {
     Json::Value c(Json::objectValue);
-    c["creater"] = jsonString(request.statusUid);
-    c["content"] = jsonString(request.content);
+    c["creater"] = favoriteJsonString(request.statusUid);
+    c["content"] = favoriteJsonString(request.content);
     c["lat"] = request.lat;
     c["lng"] = request.lng;
 
@@ -240,17 +240,17 @@ Json::Value postContent(const DynamicRequestData &request)
         // A short address leaves the missing names empty.
         const QStringList parts = request.address.split(QLatin1Char(';'));
         Json::Value address(Json::objectValue);
-        address["province"] = jsonString(parts.value(0));
-        address["city"] = jsonString(parts.value(1));
-        address["district"] = jsonString(parts.value(2));
-        c["address"] = jsonString(StyledJson::write(address));
+        address["province"] = favoriteJsonString(parts.value(0));
+        address["city"] = favoriteJsonString(parts.value(1));
+        address["district"] = favoriteJsonString(parts.value(2));
+        c["address"] = favoriteJsonString(StyledJson::write(address));
     }
 
     if (!request.picUrls.isEmpty()) {
         Json::Value pictures(Json::arrayValue);
         for (int i = 0; i < request.picUrls.size(); ++i) {
             Json::Value picture(Json::objectValue);
-            picture["photoid"] = jsonString(request.picUrls.at(i));
+            picture["photoid"] = favoriteJsonString(request.picUrls.at(i));
             // A missing size is written as 0.
             picture["size"] = request.picSizes.value(i).toInt(nullptr, 10);
             pictures.append(picture);
@@ -262,11 +262,11 @@ Json::Value postContent(const DynamicRequestData &request)
         return c;
     c["type"] = request.contentType;
     switch (request.contentType) {
-    case 1: c["body"] = jsonString(topicContentToJson(request.topic)); break;
-    case 2: c["body"] = jsonString(serviceContentToJson(request.service)); break;
-    case 3: c["body"] = jsonString(videoContentToJson(request.video)); break;
-    case 4: c["body"] = jsonString(voteContentToJson(request.vote)); break;
-    case 5: c["body"] = jsonString(linkContentToJson(request.link)); break;
+    case 1: c["body"] = favoriteJsonString(topicContentToJson(request.topic)); break;
+    case 2: c["body"] = favoriteJsonString(serviceContentToJson(request.service)); break;
+    case 3: c["body"] = favoriteJsonString(videoContentToJson(request.video)); break;
+    case 4: c["body"] = favoriteJsonString(voteContentToJson(request.vote)); break;
+    case 5: c["body"] = favoriteJsonString(linkContentToJson(request.link)); break;
     default: break;
     }
     return c;
@@ -504,7 +504,7 @@ QString favoriteToJson(const FavoriteData &favorite)
         c = webContent(partOrDefault(favorite.webMessage()));
 
     Json::Value root(Json::objectValue);
-    root["favoriteType"] = jsonString(kind);
+    root["favoriteType"] = favoriteJsonString(kind);
     root["content"] = c;
     return StyledJson::write(root);
 }

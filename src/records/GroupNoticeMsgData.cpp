@@ -6,7 +6,7 @@
 
 namespace {
 
-QString text(const Json::Value &object, const char *key)
+QString noticeText(const Json::Value &object, const char *key)
 {
     return BodyJson::toQString(object[key]);
 }
@@ -27,11 +27,11 @@ QList<GroupMemberItem> readMembers(const Json::Value &object, const char *key)
 void readAgentParties(const Json::Value &object, AgentEventMsgData &event)
 {
     const Json::Value &user = object["uv"];
-    event.userId = text(user, "id");
-    event.userName = text(user, "n");
+    event.userId = noticeText(user, "id");
+    event.userName = noticeText(user, "n");
     const Json::Value &agent = object["av"];
-    event.agentId = text(agent, "id");
-    event.agentName = text(agent, "n");
+    event.agentId = noticeText(agent, "id");
+    event.agentName = noticeText(agent, "n");
 }
 
 void readGroupEvent(const Json::Value &o, int kind, GroupNoticeMsgData &m)
@@ -47,21 +47,21 @@ void readGroupEvent(const Json::Value &o, int kind, GroupNoticeMsgData &m)
         event.in = o["in"].asBool();
         break;
     case 102:
-        event.quitId = text(o, "quitId");
-        event.quitNick = text(o, "quitNick");
+        event.quitId = noticeText(o, "quitId");
+        event.quitNick = noticeText(o, "quitNick");
         break;
     case 104:
-        event.subject = text(o, "subject");
+        event.subject = noticeText(o, "subject");
         break;
     case 105:
-        event.trId = text(o, "trId");
-        event.trNick = text(o, "trNick");
+        event.trId = noticeText(o, "trId");
+        event.trNick = noticeText(o, "trNick");
         break;
     case 106:
     case 113:
         event.members = readMembers(o, "invitee");
-        event.setShareId(text(o, "shareId"));
-        event.setShareNick(text(o, "shareNick"));
+        event.setShareId(noticeText(o, "shareId"));
+        event.setShareNick(noticeText(o, "shareNick"));
         break;
     case 107:
         event.qr = o["qr"].asBool();
@@ -100,13 +100,13 @@ void readGroupEvent(const Json::Value &o, int kind, GroupNoticeMsgData &m)
 void readAgentEvent(const Json::Value &o, int kind, AgentEventMsgData &event)
 {
     event.kind = kind - 201;
-    event.agtId = text(o, "agtId");
+    event.agtId = noticeText(o, "agtId");
     switch (kind) {
     case 201:
         readAgentParties(o, event);
         break;
     case 202:
-        event.wgN = text(o, "wgN");
+        event.wgN = noticeText(o, "wgN");
         readAgentParties(o, event);
         break;
     case 203:
@@ -128,38 +128,38 @@ void readBody(const Json::Value &o, GroupNoticeMsgData &m)
     case 1:
         m.bar = o["bar"].asBool();
         m.subtp = o["subtp"].asInt();
-        m.bd = text(o, "bd");
+        m.bd = noticeText(o, "bd");
         if (!o["sc"].isNull())
-            m.serviceMsg.serviceCode = text(o, "sc");
+            m.serviceMsg.serviceCode = noticeText(o, "sc");
         break;
     case 2:
         m.subtp = o["subtp"].asInt();
-        m.bd = text(o, "bd");
-        m.ats = text(o, "ats");
+        m.bd = noticeText(o, "bd");
+        m.ats = noticeText(o, "ats");
         m.arc = o["arc"].asInt64();
         if (!o["tid"].isNull()) {
-            m.tid = text(o, "tid");
-            m.tn = text(o, "tn");
+            m.tid = noticeText(o, "tid");
+            m.tn = noticeText(o, "tn");
         }
         break;
     case 3: {
         m.subtp = o["subtp"].asInt();
-        m.bd = text(o, "bd");
+        m.bd = noticeText(o, "bd");
         ServiceMsgData &service = m.serviceMsg;
-        service.serviceCode = text(o, "sc");
+        service.serviceCode = noticeText(o, "sc");
         service.flag1 = o["fd"].asBool();
         service.flag2 = o["se"].asBool();
-        service.title = text(o, "tt");
+        service.title = noticeText(o, "tt");
         service.srvType = o["srv"].asInt();
         if (service.srvType != 0) {
-            service.businessCode = text(o, "bc");
+            service.businessCode = noticeText(o, "bc");
             service.status = o["st"].asInt();
         }
         break;
     }
     case 301: case 302: case 303: case 304: case 305:
         m.subtp = o["subtp"].asInt();
-        m.bd = text(o, "bd");
+        m.bd = noticeText(o, "bd");
         break;
     default:
         if (kind >= 101 && kind <= 115)
@@ -180,22 +180,22 @@ bool GroupNoticeMsgData::parseGroupNotifyJson(const Json::Value &object)
     GroupNoticeMsgData m = *this;
     try {
         m.tp = QString::number(object["tp"].asInt());
-        m.sid = text(object, "sid");
-        m.ctr = text(object, "ctr");
-        m.ctrRsc = text(object, "ctrRsc");
+        m.sid = noticeText(object, "sid");
+        m.ctr = noticeText(object, "ctr");
+        m.ctrRsc = noticeText(object, "ctrRsc");
         m.ct = object["ct"].asInt64();
-        m.ctrNn = text(object, "ctrNn");
+        m.ctrNn = noticeText(object, "ctrNn");
         m.seq = object["seq"].asInt64();
-        m.mid = text(object, "mid");
+        m.mid = noticeText(object, "mid");
         m.fw = object["fw"].asBool();
         m.fm = object["fm"].asInt();
-        m.sc = text(object, "sc");
+        m.sc = noticeText(object, "sc");
         m.rtp = object["rtp"].asInt();
 
         if (m.fw) {
             m.subtp = object["subtp"].asInt();
-            m.bd = text(object, "bd");
-            m.serviceMsg.serviceCode = text(object, "sc");
+            m.bd = noticeText(object, "bd");
+            m.serviceMsg.serviceCode = noticeText(object, "sc");
             m.serviceMsg.srvType = 0;
         } else {
             readBody(object, m);

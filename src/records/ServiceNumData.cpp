@@ -17,7 +17,7 @@ namespace {
 
 // Missing and null members read as empty text, 0 or false; a member of the
 // wrong kind makes jsoncpp throw, which the public readers catch.
-QString jsonText(const Json::Value &object, const char *key)
+QString serviceNumText(const Json::Value &object, const char *key)
 {
     return QString::fromStdString(object[key].asString());
 }
@@ -37,18 +37,18 @@ bool CSChannelData::parseJson(const Json::Value &channel)
         if (!channel.isObject())
             return false;
         CSChannelData read;
-        read.channelId = jsonText(channel, "id");
-        read.channelName = jsonText(channel, "name");
+        read.channelId = serviceNumText(channel, "id");
+        read.channelName = serviceNumText(channel, "name");
         read.namePY = CommonFun::toFullPinyin(read.channelName);
-        read.welcome = jsonText(channel, "welcome");
-        read.photoName = jsonText(channel, "photoName");
+        read.welcome = serviceNumText(channel, "welcome");
+        read.photoName = serviceNumText(channel, "photoName");
         read.version = channel["version"].asInt64();
         read.allowClose = channel["agentCloseSession"].asBool();
         read.allowOpen = channel["agentOpenSession"].asBool();
         read.isAgentFormExist = channel["agentForm"].asBool();
         read.isEnableRobot = channel["enableRobot"].asBool();
-        read.robotNickName = jsonText(channel, "robotNickName");
-        read.robotIcon = jsonText(channel, "robotIcon");
+        read.robotNickName = serviceNumText(channel, "robotNickName");
+        read.robotIcon = serviceNumText(channel, "robotIcon");
         read.status = 1;
         const Json::Value &groups = channel["workgroupList"];
         if (!groups.isNull() && !groups.isArray())
@@ -58,9 +58,9 @@ bool CSChannelData::parseJson(const Json::Value &channel)
             if (!group.isObject())
                 continue;
             CSWorkGroupData workgroup;
-            workgroup.workgroupId = jsonText(group, "id");
-            workgroup.workgroupName = jsonText(group, "name");
-            workgroup.welcome = jsonText(group, "welcome");
+            workgroup.workgroupId = serviceNumText(group, "id");
+            workgroup.workgroupName = serviceNumText(group, "name");
+            workgroup.welcome = serviceNumText(group, "welcome");
             workgroup.channelId = read.channelId;
             workgroup.status = -2;
             read.workgroupList.append(workgroup);
@@ -85,13 +85,13 @@ void AgentData::setIconName(const QString &name)
 ServiceMenuItem ServiceMenuItem::fromJson(const Json::Value &entry)
 {
     ServiceMenuItem item;
-    item.name = jsonText(entry, "name");
+    item.name = serviceNumText(entry, "name");
     item.leaf = entry["leaf"].asBool();
     if (item.leaf) {
         item.type = entry["type"].asInt();
-        item.value = jsonText(entry, "value");
-        item.pcLink = jsonText(entry, "pcLink");
-        item.moLink = jsonText(entry, "moLink");
+        item.value = serviceNumText(entry, "value");
+        item.pcLink = serviceNumText(entry, "pcLink");
+        item.moLink = serviceNumText(entry, "moLink");
         return item;
     }
     const Json::Value &children = entry["child"];
@@ -159,21 +159,21 @@ bool CServiceNumData::parseJson(const Json::Value &object)
         if (!object.isObject())
             return false;
         CServiceNumData read(*this);
-        read.iServiceCode = jsonText(object, "iServiceCode");
-        read.name = jsonText(object, "name");
-        read.description = jsonText(object, "description");
+        read.iServiceCode = serviceNumText(object, "iServiceCode");
+        read.name = serviceNumText(object, "name");
+        read.description = serviceNumText(object, "description");
         read.namePY = CommonFun::toFullPinyin(read.name);
-        read.setIcon(jsonText(object, "icon"));
+        read.setIcon(serviceNumText(object, "icon"));
         read.subType = object["subType"].asInt();
         read.isSub = object["isSub"].asBool();
         read.isInteractive = object["isInteractive"].asBool();
-        read.subject = jsonText(object, "subject");
-        read.contactWay = jsonText(object, "contactWay");
+        read.subject = serviceNumText(object, "subject");
+        read.contactWay = serviceNumText(object, "contactWay");
         read.fold = object["fold"].asBool();
         const Json::Value &menu = object["menuList"];
         read.appendMenuArray(menu);
         read.status = object["status"].asInt();
-        read.version = jsonText(object, "version");
+        read.version = serviceNumText(object, "version");
         read.openWatermark = object["openWatermark"].asBool();
         // Only a menu that came with this object is written back.
         if (!menu.isNull() && !read.menuList.isEmpty())

@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
-// Plugins resolve the shell's classes from the program's export table when they are loaded.
+// Plugins resolve the shell's classes from the program's export table when they are loaded,
+// or from the shell's own shared libraries that the program loads (the test build's layers).
 // Whatever main does not call itself must be there too, from every library a plugin uses.
 class TestExports : public QObject
 {
@@ -9,16 +12,35 @@ class TestExports : public QObject
 
     QStringList m_exported;
 
+    static QString run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
 private slots:
     void initTestCase()
     {
-        QProcess nm;
-        nm.start(QStringLiteral("nm"), {"--dynamic", "--defined-only", "--demangle", "--format=just-symbols",
-                                        QStringLiteral(VEMBRO_BIN_DIR "/VembroIM")});
-        QVERIFY2(nm.waitForFinished(60000), qPrintable(nm.errorString()));
-        QCOMPARE(nm.exitCode(), 0);
-        m_exported = QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QVERIFY(!m_exported.isEmpty());
+        const QDir bin(QStringLiteral(VEMBRO_BIN_DIR));
+        QStringList files{bin.filePath(QStringLiteral("VembroIM"))};
+        // Only the shell's own libraries beside the program: the system's are no plugin's API.
+        const QString needed = run(QStringLiteral("objdump"), {"-p", files.first()});
+        QVERIFY(!needed.isEmpty());
+        const QRegularExpression neededLine(QStringLiteral("NEEDED\\s+(\\S+)"));
+        for (auto it = neededLine.globalMatch(needed); it.hasNext();) {
+            const QString library = bin.filePath(it.next().captured(1));
+            if (QFileInfo::exists(library))
+                files << library;
+        }
+        for (const QString& file : files) {
+            const QString symbols = run(QStringLiteral("nm"), {"--dynamic", "--defined-only", "--demangle",
+                                                               "--format=just-symbols", file});
+            QVERIFY2(!symbols.isEmpty(), qPrintable(file));
+            m_exported << symbols.split('\n', Qt::SkipEmptyParts);
+        }
     }
 
     void libraryIsExported_data()

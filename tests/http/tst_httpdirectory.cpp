@@ -7,13 +7,21 @@
 
 #include <QSignalSpy>
 
-Q_DECLARE_METATYPE(CRosterInfoData)
 Q_DECLARE_METATYPE(VcardInfo)
 Q_DECLARE_METATYPE(OrgElement)
 Q_DECLARE_METATYPE(SearchResponseData)
 Q_DECLARE_METATYPE(MucData)
 
 namespace {
+
+// The shell registers the group list by its name alone (as the program does before main), so
+// a signal argument is read back through that name, not through a declaration of our own.
+GroupInfoList groupsOf(const QVariant& argument)
+{
+    if (argument.userType() != QMetaType::type("GroupInfoList"))
+        return {};
+    return *static_cast<const GroupInfoList*>(argument.constData());
+}
 
 QString pathOf(const QString& url)
 {
@@ -70,7 +78,6 @@ class TestHttpDirectory : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<GroupInfoList>("GroupInfoList");
         qRegisterMetaType<QList<SearchOutsideFriendData>>("QList<SearchOutsideFriendData>");
         qRegisterMetaType<QMap<QString, int>>("QMap<QString,int>");
         qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
@@ -143,7 +150,7 @@ private slots:
         QCOMPARE(reportsUntilGone(request, {&list, &failed}), 1);
 
         if (failStatus < 0) {
-            const GroupInfoList groups = list.first().at(0).value<GroupInfoList>();
+            const GroupInfoList groups = groupsOf(list.first().at(0));
             QCOMPARE(groups.size(), 1);
             QCOMPARE(groups.first().groupName, QStringLiteral("同事"));
             QCOMPARE(groups.first().itemCount, 2);
@@ -327,7 +334,7 @@ private slots:
         request->getOutsideFriendList(2);
         QCOMPARE(reportsUntilGone(request, {&result}), 1);
         QCOMPARE(result.first().at(2).toBool(), success);
-        const GroupInfoList groups = result.first().at(0).value<GroupInfoList>();
+        const GroupInfoList groups = groupsOf(result.first().at(0));
         QCOMPARE(groups.size(), success ? 1 : 0);
         QCOMPARE(result.first().at(1).toInt(), success ? 3 : 0);
         if (success) {

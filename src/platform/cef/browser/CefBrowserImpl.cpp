@@ -1,4 +1,5 @@
 #include "browser/CefBrowserImpl.h"
+#include "shared/CefQtText.h"
 
 #include "browser/CefNativeWindow.h"
 #include "browser/CefRenderProcess.h"
@@ -19,8 +20,6 @@ namespace {
 std::atomic<int> nextBrowserId{1};
 std::atomic<int64> nextFrameId{1};
 
-QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
-CefString toCef(const QString& s) { return CefString(s.toStdU16String()); }
 
 bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
 

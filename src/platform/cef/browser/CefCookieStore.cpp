@@ -1,4 +1,5 @@
 #include "browser/CefPageFactory.h"
+#include "shared/CefQtText.h"
 #include "browser/CefRuntime.h"
 #include "include/cef_cookie.h"
 #include "shared/CefThreads.h"
@@ -15,8 +16,6 @@
 // only through change signals, so visits walk the mirror.
 namespace {
 
-QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
-CefString toCef(const QString& s) { return CefString(s.toStdU16String()); }
 
 CefTime toCefTime(const QDateTime& t)
 {

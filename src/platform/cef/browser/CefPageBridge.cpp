@@ -1,4 +1,5 @@
 #include "browser/CefPageBridge.h"
+#include "shared/CefQtText.h"
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefRenderProcess.h"
@@ -35,8 +36,6 @@ constexpr char kScheme[] = "vembro-render";
 constexpr int kWindowTimeoutMs = 3000;
 constexpr int kMaxPathLength = 32;
 
-QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
-CefString toCef(const QString& s) { return CefString(s.toStdU16String()); }
 
 QString randomHex()
 {

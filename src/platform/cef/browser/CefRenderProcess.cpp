@@ -1,4 +1,5 @@
 #include "browser/CefRenderProcess.h"
+#include "shared/CefQtText.h"
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefRuntime.h"
@@ -24,8 +25,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRender, "vembro.cef.render")
 
-QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
-CefString toCef(const QString& s) { return CefString(s.toStdU16String()); }
 
 struct State
 {

@@ -1,4 +1,5 @@
 #include "browser/CefRuntime.h"
+#include "shared/CefQtText.h"
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefPageBridge.h"
@@ -47,7 +48,6 @@ QMutex& browsersMutex()
     return m;
 }
 
-QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
 
 CefRuntimeDialogAnswer defaultDialog(const CefRuntimeDialog& dialog)
 {

@@ -1,4 +1,5 @@
 #include "browser/CefSchemes.h"
+#include "shared/CefQtText.h"
 
 #include "browser/CefPageFactory.h"
 #include "browser/CefRuntime.h"
@@ -22,7 +23,6 @@ namespace {
 // A response body larger than this is cut off; the page's request fails.
 constexpr qint64 kMaxResponseBytes = 64 * 1024 * 1024;
 
-QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
 
 struct Factory
 {
