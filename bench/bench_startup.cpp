@@ -190,7 +190,7 @@ Start startOnce(const Subject& subject)
     return result;
 }
 
-// Plugins the program's log reports loaded, over all its starts so far.
+// Plugins the program's log reports loaded by its latest start.
 int loadedPlugins()
 {
     QDirIterator it(qEnvironmentVariable("HOME"), {QStringLiteral("Debug.log")}, QDir::Files | QDir::Hidden,
@@ -198,8 +198,11 @@ int loadedPlugins()
     while (it.hasNext()) {
         const QString path = it.next();
         QFile log(path);
-        if (path.contains(QLatin1String("/IMLog/")) && log.open(QIODevice::ReadOnly))
-            return int(log.readAll().count("load plugin finished name="));
+        if (!path.contains(QLatin1String("/IMLog/")) || !log.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = log.readAll();
+        const int lastStart = std::max(0, int(text.lastIndexOf(QStringLiteral("IM启动").toUtf8())));
+        return int(text.mid(lastStart).count("load plugin finished name="));
     }
     return 0;
 }
