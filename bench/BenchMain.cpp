@@ -19,6 +19,12 @@ std::vector<std::string>& notes()
     return list;
 }
 
+std::map<std::string, double>& figures()
+{
+    static std::map<std::string, double> table;
+    return table;
+}
+
 std::map<std::string, double>& goals()
 {
     static std::map<std::string, double> table;
@@ -33,6 +39,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            failed = failed || run.error_occurred;
             const bool single = run.run_type == Run::RT_Iteration;
             const bool minimum = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
             if (run.error_occurred || !(single || minimum) || run.iterations <= 0)
@@ -48,18 +55,19 @@ public:
     }
 
     std::map<std::string, double> seconds;
+    bool failed = false;
 };
 
-void printRatios(const std::map<std::string, double>& seconds)
+void printRatios(const std::map<std::string, double>& values)
 {
-    for (const auto& [name, time] : seconds) {
+    for (const auto& [name, value] : values) {
         const std::size_t slash = name.find('/');
         if (slash == std::string::npos || name.compare(slash + 1, std::string::npos, "baseline") == 0)
             continue;
-        const auto base = seconds.find(name.substr(0, slash) + "/baseline");
-        if (base == seconds.end() || base->second <= 0)
+        const auto base = values.find(name.substr(0, slash) + "/baseline");
+        if (base == values.end() || base->second <= 0)
             continue;
-        const double ratio = time / base->second;
+        const double ratio = value / base->second;
         std::printf("ratio %-24s %6.2fx", name.c_str(), ratio);
         const auto goal = goals().find(name);
         if (goal != goals().end())
@@ -75,6 +83,13 @@ namespace bench {
 void note(const std::string& line)
 {
     notes().push_back(line);
+}
+
+void figure(const std::string& name, double value)
+{
+    const auto known = figures().find(name);
+    if (known == figures().end() || value > known->second)
+        figures()[name] = value;
 }
 
 Goal::Goal(const char* path, double maxRatio)
@@ -110,6 +125,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     for (const std::string& line : notes())
         std::printf("%s\n", line.c_str());
-    printRatios(reporter.seconds);
-    return 0;
+    std::map<std::string, double> measured = reporter.seconds;
+    measured.insert(figures().begin(), figures().end());
+    printRatios(measured);
+    // A run that failed measured nothing; the ratios above are still printed.
+    return reporter.failed ? 1 : 0;
 }

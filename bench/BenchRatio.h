@@ -12,6 +12,10 @@ namespace bench {
 // A line printed after the runs, before the ratios (what a run found, not a time).
 void note(const std::string& line);
 
+// A figure other than time (peak memory, say) of "<topic>/<path>"; its ratio to the topic's
+// baseline figure is printed among the others. The highest value given for a name counts.
+void figure(const std::string& name, double value);
+
 // The highest ratio a path may reach; shown beside its ratio.
 struct Goal
 {

@@ -8,6 +8,7 @@
 #include "browser/CefRenderProcess.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
+#include "TempHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,6 +143,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The engine writes its key store and caches below HOME: none in a real user's folders.
+    TempHome home;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QTemporaryDir folder;

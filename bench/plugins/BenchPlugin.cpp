@@ -1,5 +1,6 @@
 // A plugin for the event-bus benchmark: it takes each bus event as a real plugin does and
-// only counts it, so the figures show the cost of the route, not of a handler.
+// only counts it, so the figures show the cost of the route, not of a handler. The start-up
+// benchmark loads eight of them into the real program; one of those reports the event loop.
 #pragma GCC visibility push(default)
 #include "appcore/EventManager.h"
 #include "appcore/PluginInterface.h"
@@ -10,6 +11,10 @@
 
 #include <QObject>
 
+#if BENCH_PLUGIN_READY
+#include "startup/EventLoopReady.h"
+#endif
+
 class BenchPlugin : public QObject, public PluginInterface, public BenchPluginProbe
 {
     Q_OBJECT
@@ -17,6 +22,10 @@ class BenchPlugin : public QObject, public PluginInterface, public BenchPluginPr
     Q_INTERFACES(PluginInterface BenchPluginProbe)
 
 public:
+#if BENCH_PLUGIN_READY
+    BenchPlugin() { benchstartup::reportWhenEventLoopRuns(this); }
+#endif
+
     QWidget* widget(QWidget*) override { return nullptr; }
     QObject* eventReceiver() override { return this; }
     void setEventManager(EventManager*) override {}
