@@ -39,9 +39,9 @@
 namespace {
 
 FavoriteDynamicDialog* s_instance = nullptr;
-int s_loadTimeLimitMs = 30000;
+int s_dynamicLoadTimeLimitMs = 30000;
 
-FavoriteDynamicDialog::SaveNameAsker& saveNameAsker()
+FavoriteDynamicDialog::SaveNameAsker& dynamicSaveNameAsker()
 {
     static FavoriteDynamicDialog::SaveNameAsker asker =
         [](const QString& caption, const QString& proposed, const QString& filter) {
@@ -51,9 +51,9 @@ FavoriteDynamicDialog::SaveNameAsker& saveNameAsker()
 }
 
 const char kPageName[] = "favoriteDynamicIndex.html";
-const char kPageMarker[] = "vembro-moments-page";
+const char kMomentsPageMarker[] = "vembro-moments-page";
 
-QString filesRoot()
+QString momentsFilesRoot()
 {
     const CUserConfigCache* user = CommonFun::getUserConfigCache();
     if (!user)
@@ -62,7 +62,7 @@ QString filesRoot()
     return root.isEmpty() ? QString() : QDir(root).absolutePath();
 }
 
-QString userDataFolder()
+QString momentsUserDataFolder()
 {
     const CUserConfigCache* user = CommonFun::getUserConfigCache();
     return user && !user->m_strUserDataDir.isEmpty() ? QDir(user->m_strUserDataDir).absolutePath() : QString();
@@ -73,7 +73,7 @@ int momentsPageVersion(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    QRegularExpression marker(QStringLiteral("name=\"%1\" content=\"(\\d+)\"").arg(QLatin1String(kPageMarker)));
+    QRegularExpression marker(QStringLiteral("name=\"%1\" content=\"(\\d+)\"").arg(QLatin1String(kMomentsPageMarker)));
     const QRegularExpressionMatch match = marker.match(QString::fromUtf8(file.read(4096)));
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
@@ -128,12 +128,12 @@ FavoriteDynamicDialog* FavoriteDynamicDialog::existing()
 
 void FavoriteDynamicDialog::setLoadTimeLimit(int ms)
 {
-    s_loadTimeLimitMs = ms;
+    s_dynamicLoadTimeLimitMs = ms;
 }
 
 void FavoriteDynamicDialog::setSaveNameAsker(SaveNameAsker asker)
 {
-    saveNameAsker() = std::move(asker);
+    dynamicSaveNameAsker() = std::move(asker);
 }
 
 FavoriteDynamicDialog::FavoriteDynamicDialog(QWidget* parent)
@@ -144,7 +144,7 @@ FavoriteDynamicDialog::FavoriteDynamicDialog(QWidget* parent)
 FavoriteDynamicDialog::FavoriteDynamicDialog(QWidget* parent, bool shared)
     : QDialog(parent)
     , m_messageObject(this)
-    , m_loadTimeLimitMs(s_loadTimeLimitMs)
+    , m_loadTimeLimitMs(s_dynamicLoadTimeLimitMs)
 {
     buildForm();
     setWindowTitle(tr("topic"));
@@ -254,7 +254,7 @@ void FavoriteDynamicDialog::loadPage(bool)
     connect(webEngineView, &QFavorDynamicCefView::loadFinished, this, &FavoriteDynamicDialog::slot_loadFinished);
     connect(webEngineView, &QFavorDynamicCefView::signal_showHtmlImg, this, &FavoriteDynamicDialog::showHtmlImg);
     connect(webEngineView, &QCefView::linkClicked, this, &FavoriteDynamicDialog::slot_openLink);
-    const QString root = filesRoot();
+    const QString root = momentsFilesRoot();
     if (!root.isEmpty()) {
         installMomentsPage(root);
         QCefViewBrowserHandler::addTrustedPageFolder(root + QStringLiteral("/index"));
@@ -467,8 +467,8 @@ QStringList FavoriteDynamicDialog::getHtmlImagePaths(QString html)
     if (bodyStart < 0 || bodyEnd < bodyStart)
         return paths;
     const QString body = html.mid(bodyStart, bodyEnd - bodyStart);
-    const QString root = filesRoot();
-    const QString data = userDataFolder();
+    const QString root = momentsFilesRoot();
+    const QString data = momentsUserDataFolder();
     const QString emoticons = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources")).canonicalPath();
     QRegularExpressionMatchIterator it = imageTag.globalMatch(body);
     while (it.hasNext()) {
@@ -526,13 +526,13 @@ void FavoriteDynamicDialog::saveImageAs(const QString& source)
     const QString filter = CommonFun::getImageFileFilter(suffix);
     const QString proposed =
         tr("pellowPhoto") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + suffix;
-    const QString chosen = saveNameAsker()(tr("saveas"), proposed, filter);
+    const QString chosen = dynamicSaveNameAsker()(tr("saveas"), proposed, filter);
     if (chosen.isEmpty())
         return;
     // Only pictures of the user's data folder or of the page's folder are copied out.
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QString root = filesRoot();
-    const QStringList folders = {QDir(userDataFolder()).canonicalPath(),
+    const QString root = momentsFilesRoot();
+    const QStringList folders = {QDir(momentsUserDataFolder()).canonicalPath(),
                                  root.isEmpty() ? QString() : QDir(root + QStringLiteral("/index")).canonicalPath()};
     const bool allowed = !canonical.isEmpty() && QFileInfo(canonical).isFile()
         && std::any_of(folders.begin(), folders.end(), [&canonical](const QString& folder) {
@@ -579,8 +579,8 @@ void FavoriteDynamicDialog::slot_textMenuClick(QAction* action)
 
 void FavoriteDynamicDialog::playVideo(const QString& fileId, const QString& path, const QString& rotate)
 {
-    const QString folder = userDataFolder() + QStringLiteral("/VideoMsgRec");
-    if (userDataFolder().isEmpty() || !CommonFun::isPathInside(QFileInfo(path).absoluteFilePath(), folder)) {
+    const QString folder = momentsUserDataFolder() + QStringLiteral("/VideoMsgRec");
+    if (momentsUserDataFolder().isEmpty() || !CommonFun::isPathInside(QFileInfo(path).absoluteFilePath(), folder)) {
         IMLOG_WARN << "FavoriteDynamicDialog refused video " << path << "\n";
         return;
     }

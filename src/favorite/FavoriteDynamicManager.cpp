@@ -36,12 +36,12 @@ QString escaped(const QString& text)
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
-QString programFolder()
+QString managerProgramFolder()
 {
     return QCoreApplication::applicationDirPath();
 }
 
-QString userDataFolder()
+QString managerUserDataFolder()
 {
     const CUserConfigCache* user = CommonFun::getUserConfigCache();
     if (!user || user->m_strUserDataDir.isEmpty())
@@ -52,7 +52,7 @@ QString userDataFolder()
 // A folder below the user data folder, with the trailing "/"; empty without a user.
 QString cacheFolder(const QLatin1String& name)
 {
-    const QString data = userDataFolder();
+    const QString data = managerUserDataFolder();
     return data.isEmpty() ? QString() : data + QLatin1Char('/') + name + QLatin1Char('/');
 }
 
@@ -291,7 +291,7 @@ void FavoriteDynamicManager::resetPageState()
 QString FavoriteDynamicManager::readTemplateFile(const QString& path)
 {
     // Only the program's own copy: a page template is never taken from the working folder.
-    QFile file(programFolder() + QLatin1Char('/') + path);
+    QFile file(managerProgramFolder() + QLatin1Char('/') + path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QTextStream stream(&file);
@@ -375,7 +375,7 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
             downloadTopicAvatar(topic.topicId, topic.photoId);
         }
         if (QPixmap(avatar).isNull())
-            avatar = programFolder() + QStringLiteral("/Resources/images/Dynamic/head_icon_hot_topic.png");
+            avatar = managerProgramFolder() + QStringLiteral("/Resources/images/Dynamic/head_icon_hot_topic.png");
         setText("@TOPIC_HEAD@", CommonFun::getFileUrl(QFileInfo(avatar).absoluteFilePath()));
     } else {
         set("@TOPIC_DIPLAY@", QStringLiteral("none"));
@@ -387,7 +387,7 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
         if (!file.isEmpty() && QFileInfo::exists(file)) {
             setText(headKey, CommonFun::getFileUrl(file));
         } else {
-            setText(headKey, CommonFun::getFileUrl(programFolder()
+            setText(headKey, CommonFun::getFileUrl(managerProgramFolder()
                                                    + QStringLiteral("/Resources/images/favorite/serviceMsgPicFailed.png")));
             setText(nameKey, pictureId);
             startServicePicture(pictureId);
@@ -677,7 +677,7 @@ QString FavoriteDynamicManager::getHeadImageUrl(const QString& uid)
     QString path = mine ? me.card.photoPath : MainEventProcess::getFriendData(uid).card.photoPath;
     path = QFileInfo(path).absoluteFilePath();
     if (QPixmap(path).isNull()) {
-        path = programFolder() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png");
+        path = managerProgramFolder() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png");
         if (!mine && !uid.isEmpty() && !MainEventProcess::requestHeadImage(uid)
             && !m_cardQueue.contains(uid) && !m_requestedCards.contains(uid)) {
             m_cardQueue.append(uid);

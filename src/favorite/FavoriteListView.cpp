@@ -39,7 +39,7 @@ const QString kThumbnail = QStringLiteral(".256x256_100");
 
 constexpr int kStatusDegraded = 999;
 
-QString absolute(const QString& path)
+QString absolutePathOf(const QString& path)
 {
     return QFileInfo(path).absoluteFilePath();
 }
@@ -556,7 +556,7 @@ void FavoriteListView::addServiceMixMessageItem(const FavoriteData& favorite)
     if (!mix->iServiceCode.isEmpty() && mix->serviceIcon.isEmpty())
         avatar = MainEventProcess::queryServiceNum(mix->iServiceCode).iconPath;
     if (avatar.isEmpty())
-        avatar = absolute(kServiceHead);
+        avatar = absolutePathOf(kServiceHead);
     item->setData(avatar, AvatarRole);
     item->setData(mix->serviceName, NameRole);
     item->setData(mix->title, TextRole);
@@ -565,9 +565,9 @@ void FavoriteListView::addServiceMixMessageItem(const FavoriteData& favorite)
         const QString path = childPath(CommonFun::getPicFavoritePath(QString()), withPngSuffix(fid));
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             const QPixmap pixmap(path);
-            item->setData(pixmap.isNull() ? absolute(kServiceFailed) : path, PictureRole);
+            item->setData(pixmap.isNull() ? absolutePathOf(kServiceFailed) : path, PictureRole);
         } else {
-            item->setData(absolute(kServiceFailed), PictureRole);
+            item->setData(absolutePathOf(kServiceFailed), PictureRole);
             downServicePic(code, fid);
         }
     }
@@ -739,7 +739,7 @@ void FavoriteListView::slot_downDynamicFirstPicDone(const HttpResponseData& repD
 {
     if (!repData.errorMsg.isEmpty())
         return;
-    const QString path = absolute(repData.filePath);
+    const QString path = absolutePathOf(repData.filePath);
     QString final = path;
     if (final.endsWith(QLatin1String(".tmp")))
         final.chop(4);
