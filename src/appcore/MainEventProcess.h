@@ -428,7 +428,8 @@ private:
         // Made on the first field: most events carry none, and a stream costs a buffer object.
         QDataStream& out();
 
-        BaseEvent* m_event;
+        std::optional<BaseEvent> m_local;
+        BaseEvent* m_event = nullptr;
         std::optional<QDataStream> m_out;
         bool m_async;
         bool m_delivered = false;
