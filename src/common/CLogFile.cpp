@@ -12,12 +12,6 @@
 
 namespace {
 
-const QString& lineTemplate()
-{
-    static const QString tmpl = QStringLiteral("[%1][%2][%3]: %4\n");
-    return tmpl;
-}
-
 QString appLocalDataFolder()
 {
     return CommonFun::getDataLocation();
@@ -28,7 +22,20 @@ QString appLocalDataFolder()
 QString formatLogLine(const QString& time, const QString& levelName, const QString& location,
                       const QString& text)
 {
-    return lineTemplate().arg(time, levelName, location, text);
+    // "[time][level][location]: text\n", put together in one buffer: cheaper than arg(),
+    // which reads a template for every line.
+    QString line;
+    line.reserve(time.size() + levelName.size() + location.size() + text.size() + 8);
+    line += QLatin1Char('[');
+    line += time;
+    line += QLatin1String("][");
+    line += levelName;
+    line += QLatin1String("][");
+    line += location;
+    line += QLatin1String("]: ");
+    line += text;
+    line += QLatin1Char('\n');
+    return line;
 }
 
 QString CLogFile::currentTimeText()
@@ -194,7 +201,6 @@ void CLogFile::setMaxSize(qint64 kib)
 
 bool CLogFile::isLevelEnabled(int level) const
 {
-    QMutexLocker locker(&m_mutex);
     return level >= m_minLevel;
 }
 
