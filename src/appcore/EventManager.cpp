@@ -17,16 +17,14 @@ namespace {
 
 constexpr int kCloudUserFields = 5;
 
-const QString& shellId()
+QString shellId()
 {
-    static const QString id = moduleIdString<PLUGIN_ID_MAIN>();
-    return id;
+    return moduleIdString<PLUGIN_ID_MAIN>();
 }
 
-const QString& controlsId()
+QString controlsId()
 {
-    static const QString id = moduleIdString<PLUGIN_ID_LIBCTRLS>();
-    return id;
+    return moduleIdString<PLUGIN_ID_LIBCTRLS>();
 }
 
 } // namespace

@@ -25,10 +25,9 @@ MainEventProcess::Outgoing::Outgoing(int code, const QString& receiver, bool asy
         m_event = &m_local.emplace(code, QByteArray(), receiver, sender, QList<qint64>(), true, false);
 }
 
-const QString& MainEventProcess::Outgoing::shellId()
+QString MainEventProcess::Outgoing::shellId()
 {
-    static const QString id = moduleIdString<PLUGIN_ID_MAIN>();
-    return id;
+    return moduleIdString<PLUGIN_ID_MAIN>();
 }
 
 QDataStream& MainEventProcess::Outgoing::out()
