@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QStringBuilder>
 
 #include <cstdio>
 #include <limits>
@@ -22,20 +23,10 @@ QString appLocalDataFolder()
 QString formatLogLine(const QString& time, const QString& levelName, const QString& location,
                       const QString& text)
 {
-    // "[time][level][location]: text\n", put together in one buffer: cheaper than arg(),
-    // which reads a template for every line.
-    QString line;
-    line.reserve(time.size() + levelName.size() + location.size() + text.size() + 8);
-    line += QLatin1Char('[');
-    line += time;
-    line += QLatin1String("][");
-    line += levelName;
-    line += QLatin1String("][");
-    line += location;
-    line += QLatin1String("]: ");
-    line += text;
-    line += QLatin1Char('\n');
-    return line;
+    // "[time][level][location]: text\n", sized once and copied together: arg() would read
+    // a template for every line.
+    return QLatin1Char('[') % time % QLatin1String("][") % levelName % QLatin1String("][") % location
+           % QLatin1String("]: ") % text % QLatin1Char('\n');
 }
 
 QString CLogFile::currentTimeText()

@@ -13,8 +13,10 @@
 
 namespace {
 
-// Room for a usual line, taken once per line instead of growing piece by piece.
+// A thread composes its lines in one buffer it keeps: room for a usual line, and a buffer
+// grown beyond the largest kept size by a long line is let go.
 constexpr int kLineReserve = 120;
+constexpr int kLineKept = 4096;
 
 // The line a thread is composing. Kept per thread, so concurrent lines never share a buffer.
 struct LineState
@@ -189,9 +191,13 @@ CLogManger& CLogManger::operator<<(const char* text)
     const bool endsLine = length > 0 && text[length - 1] == '\n';
     appendUtf8(state.buffer, text, endsLine ? length - 1 : length);
     if (endsLine) {
-        // Handed over whole; the next line starts a buffer of its own.
-        queueLine(state.level, state.location, std::move(state.buffer));
-        state.buffer = QString();
+        // The queue gets a copy of just the line's size: the many lines waiting in it take
+        // small blocks, which the allocator hands back and forth cheaply between threads.
+        queueLine(state.level, state.location, QString(state.buffer.constData(), state.buffer.size()));
+        if (state.buffer.capacity() > kLineKept)
+            state.buffer = QString();
+        else
+            state.buffer.truncate(0);
     }
     return *this;
 }
