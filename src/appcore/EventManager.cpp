@@ -6,6 +6,7 @@
 #include "common/BaseEvent.h"
 #include "common/CFeatureControl.h"
 #include "common/CLogManger.h"
+#include "common/ModuleIdString.h"
 #include "common/ModuleIds.h"
 
 #include <QCoreApplication>
@@ -16,16 +17,14 @@ namespace {
 
 constexpr int kCloudUserFields = 5;
 
-const QString& shellId()
+QString shellId()
 {
-    static const QString id = QLatin1String(PLUGIN_ID_MAIN);
-    return id;
+    return moduleIdString<PLUGIN_ID_MAIN>();
 }
 
-const QString& controlsId()
+QString controlsId()
 {
-    static const QString id = QLatin1String(PLUGIN_ID_LIBCTRLS);
-    return id;
+    return moduleIdString<PLUGIN_ID_LIBCTRLS>();
 }
 
 } // namespace
@@ -103,23 +102,29 @@ void EventManager::sendEvent(BaseEvent* event)
 {
     if (!event)
         return;
-    if (event->async)
+    if (event->async) {
         QCoreApplication::postEvent(this, event, Qt::NormalEventPriority);
-    else
-        QCoreApplication::sendEvent(this, event);
+        return;
+    }
+    // Still through Qt, so filters on this object see it; customEvent then knows the event
+    // by its address and spares the type check.
+    BaseEvent* const outer = m_sending;
+    m_sending = event;
+    QCoreApplication::sendEvent(this, event);
+    m_sending = outer;
 }
 
 void EventManager::customEvent(QEvent* event)
 {
-    auto* baseEvent = dynamic_cast<BaseEvent*>(event);
+    BaseEvent* const baseEvent = event == m_sending ? m_sending : dynamic_cast<BaseEvent*>(event);
     if (!baseEvent) {
         IMLOG_WARN << "event of type " << static_cast<int>(event ? event->type() : QEvent::None)
                    << " is no bus event, dropped" << "\n";
         return;
     }
-    if (baseEvent->receiverId == shellId())
+    if (sameModuleId(baseEvent->receiverId, shellId()))
         handleMainEvent(baseEvent);
-    else if (baseEvent->receiverId == controlsId())
+    else if (sameModuleId(baseEvent->receiverId, controlsId()))
         forwardToControls(baseEvent);
     else
         deliverToPlugins(baseEvent);
@@ -130,9 +135,9 @@ void EventManager::deliverToPlugins(BaseEvent* event)
     PluginManager* host = PluginManager::getInstance();
     if (!event->receiverId.isEmpty()) {
         // Identifiers are the host's keys: an addressed event has one candidate at most.
-        if (event->receiverId == event->senderId)
+        if (sameModuleId(event->receiverId, event->senderId))
             return;
-        if (PluginInterface* plugin = host->getPlugin(event->receiverId))
+        if (PluginInterface* plugin = findPlugin(host, event->receiverId))
             deliverToPlugin(plugin, event->receiverId, event);
         return;
     }
@@ -159,6 +164,16 @@ void EventManager::deliverToPlugins(BaseEvent* event)
         if (event->isAnswered())
             break;
     }
+}
+
+PluginInterface* EventManager::findPlugin(PluginManager* host, const QString& id)
+{
+    if (m_lastLookup.generation != host->generation() || !sameModuleId(m_lastLookup.id, id)) {
+        m_lastLookup.id = id;
+        m_lastLookup.plugin = host->getPlugin(id);
+        m_lastLookup.generation = host->generation();
+    }
+    return m_lastLookup.plugin;
 }
 
 bool EventManager::deliverToPlugin(PluginInterface* plugin, const QString& id, BaseEvent* event)
@@ -203,7 +218,7 @@ void EventManager::handleMainEvent(BaseEvent* event)
         IMLOG_WARN << "temp is null" << "\n";
         return;
     }
-    if (event->receiverId != QLatin1String(PLUGIN_ID_MAIN) && !event->receiverId.isEmpty())
+    if (!event->receiverId.isEmpty() && !sameModuleId(event->receiverId, shellId()))
         return;
     if (!m_mainReceiver) {
         IMLOG_DEBUG << "no shell handler installed, event " << event->code << " dropped" << "\n";
@@ -214,7 +229,7 @@ void EventManager::handleMainEvent(BaseEvent* event)
 
 void EventManager::forwardToControls(BaseEvent* event)
 {
-    if (!event || event->receiverId != QLatin1String(PLUGIN_ID_LIBCTRLS))
+    if (!event || !sameModuleId(event->receiverId, controlsId()))
         return;
     if (!m_libCtrlsReceiver) {
         IMLOG_DEBUG << "no widget library handler installed, event " << event->code << " dropped"

@@ -8,6 +8,7 @@
 class BaseEvent;
 class CFeatureControl;
 class PluginInterface;
+class PluginManager;
 class QEvent;
 
 // The router of the event bus. Every BaseEvent of the shell and of the plugins is handed
@@ -69,6 +70,9 @@ private:
     // Calls into a plugin are guarded: a plugin that throws misses the event, with one log
     // line naming its file and the reason; the other plugins still get it.
     void deliverToPlugins(BaseEvent* event);
+    // The host's plugin for an identifier. Events come in runs to one plugin, so the last
+    // answer is kept until the host's set of plugins changes.
+    PluginInterface* findPlugin(PluginManager* host, const QString& id);
     // False when the plugin has no receiver (or asking for it threw).
     bool deliverToPlugin(PluginInterface* plugin, const QString& id, BaseEvent* event);
     void deliverGuarded(QObject* receiver, const QString& pluginId, BaseEvent* event);
@@ -80,4 +84,13 @@ private:
     QPointer<QObject> m_mainReceiver;
     QPointer<QObject> m_libCtrlsReceiver;
     QObject* m_pluginRelay = nullptr;
+    // The synchronous event on its way through Qt to customEvent (null between sends).
+    BaseEvent* m_sending = nullptr;
+    struct PluginLookup
+    {
+        QString id;
+        PluginInterface* plugin = nullptr;
+        quint64 generation = 0;
+    };
+    PluginLookup m_lastLookup;
 };

@@ -3,6 +3,7 @@
 #include "appcore/EventManager.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/ModuleIdString.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -15,15 +16,18 @@ MainEventProcess::MainEventProcess(QObject* parent)
 MainEventProcess::~MainEventProcess() = default;
 
 MainEventProcess::Outgoing::Outgoing(int code, const QString& receiver, bool async, const QString& sender)
-    : m_event(new BaseEvent(code, QByteArray(), receiver, sender, {}, true, async))
-    , m_async(async)
+    : m_async(async)
 {
+    // A synchronous event ends with this object, so it needs no heap block of its own.
+    if (async)
+        m_event = new BaseEvent(code, QByteArray(), receiver, sender, {}, true, true);
+    else
+        m_event = &m_local.emplace(code, QByteArray(), receiver, sender, QList<qint64>(), true, false);
 }
 
-const QString& MainEventProcess::Outgoing::shellId()
+QString MainEventProcess::Outgoing::shellId()
 {
-    static const QString id = QLatin1String(PLUGIN_ID_MAIN);
-    return id;
+    return moduleIdString<PLUGIN_ID_MAIN>();
 }
 
 QDataStream& MainEventProcess::Outgoing::out()
@@ -35,8 +39,9 @@ QDataStream& MainEventProcess::Outgoing::out()
 
 MainEventProcess::Outgoing::~Outgoing()
 {
+    m_out.reset();
     // A posted event is Qt's once it has been handed over.
-    if (!m_delivered || !m_async)
+    if (m_async && !m_delivered)
         delete m_event;
 }
 
@@ -131,7 +136,7 @@ QString MainEventProcess::getHeadImagePath(const QString& jid, const QString& pa
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         // A user's head is refreshed at most once a run.
         if (type == 0 && !CommonFun::getHeadRequestedJids().contains(jid)) {
-            Outgoing event(EVT_REFRESH_HEAD_IMAGE, QLatin1String(PLUGIN_ID_HARREL), true);
+            Outgoing event(EVT_REFRESH_HEAD_IMAGE, moduleIdString<PLUGIN_ID_HARREL>(), true);
             event << jid << path;
             event.deliver();
             CommonFun::addHeadRequestedJid(jid);
@@ -140,7 +145,7 @@ QString MainEventProcess::getHeadImagePath(const QString& jid, const QString& pa
     }
 
     if (!path.isEmpty()) {
-        Outgoing event(EVT_DOWNLOAD_HEAD_IMAGE, QLatin1String(PLUGIN_ID_HARREL), true);
+        Outgoing event(EVT_DOWNLOAD_HEAD_IMAGE, moduleIdString<PLUGIN_ID_HARREL>(), true);
         event << jid << QFileInfo(path).fileName() << path << type << extra;
         event.deliver();
     }
@@ -154,7 +159,7 @@ MucData MainEventProcess::queryGroup(const QString& roomId)
     if (known != rooms.cend())
         return known.value();
 
-    Outgoing event(EVT_QUERY_GROUP, QLatin1String(PLUGIN_ID_BRELIN), false);
+    Outgoing event(EVT_QUERY_GROUP, moduleIdString<PLUGIN_ID_BRELIN>(), false);
     event << roomId;
     return event.askRecord<MucData>(true);
 }
@@ -166,7 +171,7 @@ CServiceNumData MainEventProcess::queryServiceNum(const QString& serviceId)
     if (known != services.cend())
         return known.value();
 
-    Outgoing event(EVT_QUERY_SERVICE_NUM, QLatin1String(PLUGIN_ID_OSKARY), false);
+    Outgoing event(EVT_QUERY_SERVICE_NUM, moduleIdString<PLUGIN_ID_OSKARY>(), false);
     event << serviceId;
     return event.askRecord<CServiceNumData>(true);
 }

@@ -424,11 +424,12 @@ private:
         // A receiver that writes its answer straight into the payload is not heard; say
         // so, so the plugin's author learns why.
         static void warnUnmarkedAnswer(int code, const QString& receiver);
-        static const QString& shellId();
+        static QString shellId();
         // Made on the first field: most events carry none, and a stream costs a buffer object.
         QDataStream& out();
 
-        BaseEvent* m_event;
+        std::optional<BaseEvent> m_local;
+        BaseEvent* m_event = nullptr;
         std::optional<QDataStream> m_out;
         bool m_async;
         bool m_delivered = false;

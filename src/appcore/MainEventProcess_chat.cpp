@@ -1,5 +1,6 @@
 #include "appcore/MainEventProcess.h"
 
+#include "common/ModuleIdString.h"
 #include "records/DBMessageSave.h"
 #include "records/FavoriteData.h"
 #include "records/MessageBody.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-const QString kChatView = QLatin1String(PLUGIN_ID_BRELINVIEW);
-const QString kChatManager = QLatin1String(PLUGIN_ID_BRELIN);
-const QString kDataCache = QLatin1String(PLUGIN_ID_OSKARY);
+const QString kChatView = moduleIdString<PLUGIN_ID_BRELINVIEW>();
+const QString kChatManager = moduleIdString<PLUGIN_ID_BRELIN>();
+const QString kDataCache = moduleIdString<PLUGIN_ID_OSKARY>();
 
 // An unanswered query reads as the type's default.
 template <class T>
@@ -29,7 +30,7 @@ T readAnswer(const QByteArray& answer)
 void MainEventProcess::forwardFavoriteFile(const QString& s1, const QString& s2, const QString& s3,
                                            const QString& s4, const QString& s5)
 {
-    Outgoing event(EVT_FORWARD_FAVORITE_FILE, kChatView, false, QLatin1String(PLUGIN_ID_PESSAM));
+    Outgoing event(EVT_FORWARD_FAVORITE_FILE, kChatView, false, moduleIdString<PLUGIN_ID_PESSAM>());
     event << s1 << s2 << s3 << s4 << s5;
     event.deliver();
 }

@@ -1,5 +1,6 @@
 #include "appcore/MainEventProcess.h"
 
+#include "common/ModuleIdString.h"
 #include "records/CircleData.h"
 #include "records/DBMessageSave.h"
 #include "records/MessageBody.h"
@@ -9,21 +10,24 @@
 
 namespace {
 
-const QString kLoginManager = QLatin1String(PLUGIN_ID_DOVANE);
-const QString kLoginView = QLatin1String(PLUGIN_ID_DOVANEVIEW);
-const QString kFriendManager = QLatin1String(PLUGIN_ID_HARREL);
-const QString kFriendView = QLatin1String(PLUGIN_ID_HARRELVIEW);
-const QString kSettings = QLatin1String(PLUGIN_ID_MISTOV);
-const QString kWorkbench = QLatin1String(PLUGIN_ID_TARNEL);
-const QString kMoments = QLatin1String(PLUGIN_ID_WENDRIX);
-const QString kCustomerService = QLatin1String(PLUGIN_ID_CALDUNE);
-const QString kFiles = QLatin1String(PLUGIN_ID_PESSAM);
-const QString kMultimedia = QLatin1String(PLUGIN_ID_LORVICK);
-const QString kVoice = QLatin1String(PLUGIN_ID_SARVIN);
-const QString kShell = QLatin1String(PLUGIN_ID_MAIN);
-const QString kChatView = QLatin1String(PLUGIN_ID_BRELINVIEW);
+const QString kLoginManager = moduleIdString<PLUGIN_ID_DOVANE>();
+const QString kLoginView = moduleIdString<PLUGIN_ID_DOVANEVIEW>();
+const QString kFriendManager = moduleIdString<PLUGIN_ID_HARREL>();
+const QString kFriendView = moduleIdString<PLUGIN_ID_HARRELVIEW>();
+const QString kSettings = moduleIdString<PLUGIN_ID_MISTOV>();
+const QString kWorkbench = moduleIdString<PLUGIN_ID_TARNEL>();
+const QString kMoments = moduleIdString<PLUGIN_ID_WENDRIX>();
+const QString kCustomerService = moduleIdString<PLUGIN_ID_CALDUNE>();
+const QString kFiles = moduleIdString<PLUGIN_ID_PESSAM>();
+const QString kMultimedia = moduleIdString<PLUGIN_ID_LORVICK>();
+const QString kVoice = moduleIdString<PLUGIN_ID_SARVIN>();
+const QString kShell = moduleIdString<PLUGIN_ID_MAIN>();
+const QString kChatView = moduleIdString<PLUGIN_ID_BRELINVIEW>();
+const QString kChatManager = moduleIdString<PLUGIN_ID_BRELIN>();
+const QString kDataCache = moduleIdString<PLUGIN_ID_OSKARY>();
+const QString kPartnerApps = moduleIdString<PLUGIN_ID_QUENBY>();
 
-using Receivers = std::initializer_list<const char*>;
+using Receivers = std::initializer_list<QString>;
 
 // An unanswered query reads as the type's default, never as its own request.
 template <class T>
@@ -448,15 +452,15 @@ void MainEventProcess::shareLinkToForum(const DynamicLinkContent& link)
 
 void MainEventProcess::notifyConnectionRestored()
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_OSKARY, PLUGIN_ID_HARRELVIEW, PLUGIN_ID_BRELINVIEW,
-                                          PLUGIN_ID_BRELIN, PLUGIN_ID_CALDUNE})
-        Outgoing(EVT_CONNECTION_RESTORED, QLatin1String(receiver), false).deliver();
+    for (const QString& receiver :
+         Receivers{kDataCache, kFriendView, kChatView, kChatManager, kCustomerService})
+        Outgoing(EVT_CONNECTION_RESTORED, receiver, false).deliver();
 }
 
 void MainEventProcess::notifyEmoticonPickerHidden(bool flag, int value)
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_BRELINVIEW, PLUGIN_ID_CALDUNE}) {
-        Outgoing event(EVT_EMOTICON_PICKER_HIDDEN, QLatin1String(receiver), true);
+    for (const QString& receiver : Receivers{kChatView, kCustomerService}) {
+        Outgoing event(EVT_EMOTICON_PICKER_HIDDEN, receiver, true);
         event << flag << value;
         event.deliver();
     }
@@ -464,9 +468,8 @@ void MainEventProcess::notifyEmoticonPickerHidden(bool flag, int value)
 
 void MainEventProcess::sendSelectedEmoticon(const QString& s1, const QString& s2, const QString& s3, int value)
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_BRELINVIEW, PLUGIN_ID_CALDUNE, PLUGIN_ID_WENDRIX,
-                                          PLUGIN_ID_LORVICK}) {
-        Outgoing event(EVT_EMOTICON_SELECTED, QLatin1String(receiver), false);
+    for (const QString& receiver : Receivers{kChatView, kCustomerService, kMoments, kMultimedia}) {
+        Outgoing event(EVT_EMOTICON_SELECTED, receiver, false);
         event << s1 << s2 << s3 << value;
         event.deliver();
     }
@@ -475,8 +478,8 @@ void MainEventProcess::sendSelectedEmoticon(const QString& s1, const QString& s2
 void MainEventProcess::sendSelectedEmoticonToChat(const QString& s1, const QString& s2, const QString& s3,
                                                   int value)
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_BRELINVIEW, PLUGIN_ID_CALDUNE}) {
-        Outgoing event(EVT_EMOTICON_SELECTED_2, QLatin1String(receiver), false);
+    for (const QString& receiver : Receivers{kChatView, kCustomerService}) {
+        Outgoing event(EVT_EMOTICON_SELECTED_2, receiver, false);
         event << s1 << s2 << s3 << value;
         event.deliver();
     }
@@ -484,8 +487,8 @@ void MainEventProcess::sendSelectedEmoticonToChat(const QString& s1, const QStri
 
 void MainEventProcess::logout()
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_HARREL, PLUGIN_ID_QUENBY}) {
-        Outgoing event(EVT_LOGOUT, QLatin1String(receiver), false);
+    for (const QString& receiver : Receivers{kFriendManager, kPartnerApps}) {
+        Outgoing event(EVT_LOGOUT, receiver, false);
         event << qint64(0);
         event.deliver();
     }
@@ -493,8 +496,8 @@ void MainEventProcess::logout()
 
 void MainEventProcess::setPresenceStatus(int status, int previousStatus)
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_OSKARY, PLUGIN_ID_QUENBY}) {
-        Outgoing event(EVT_PRESENCE_STATUS_CHANGED, QLatin1String(receiver), false);
+    for (const QString& receiver : Receivers{kDataCache, kPartnerApps}) {
+        Outgoing event(EVT_PRESENCE_STATUS_CHANGED, receiver, false);
         event << status << previousStatus;
         event.deliver();
     }
@@ -502,8 +505,8 @@ void MainEventProcess::setPresenceStatus(int status, int previousStatus)
 
 void MainEventProcess::notifyExit()
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_BRELINVIEW, PLUGIN_ID_CALDUNE})
-        Outgoing(EVT_EXIT_NOTICE, QLatin1String(receiver), false).deliver();
+    for (const QString& receiver : Receivers{kChatView, kCustomerService})
+        Outgoing(EVT_EXIT_NOTICE, receiver, false).deliver();
 }
 
 void MainEventProcess::refuseRemoteRequest(const PopupMsgData& request)
@@ -521,10 +524,9 @@ void MainEventProcess::refuseRemoteRequest(const PopupMsgData& request)
 void MainEventProcess::broadcastSkinChange(const SysUIData& skin)
 {
     // The shell first; each receiver owns and deletes a copy of its own.
-    for (const char* receiver : Receivers{PLUGIN_ID_MAIN, PLUGIN_ID_HARRELVIEW, PLUGIN_ID_BRELINVIEW,
-                                          PLUGIN_ID_WENDRIX, PLUGIN_ID_PESSAM, PLUGIN_ID_MISTOV,
-                                          PLUGIN_ID_TARNEL}) {
-        Outgoing event(EVT_SKIN_CHANGED, QLatin1String(receiver), true);
+    for (const QString& receiver :
+         Receivers{kShell, kFriendView, kChatView, kMoments, kFiles, kSettings, kWorkbench}) {
+        Outgoing event(EVT_SKIN_CHANGED, receiver, true);
         event.writeCopy(skin);
         event.deliver();
     }
@@ -532,9 +534,8 @@ void MainEventProcess::broadcastSkinChange(const SysUIData& skin)
 
 void MainEventProcess::broadcastMaximizeMainWindow()
 {
-    for (const char* receiver : Receivers{PLUGIN_ID_BRELINVIEW, PLUGIN_ID_HARRELVIEW, PLUGIN_ID_WENDRIX,
-                                          PLUGIN_ID_TARNEL, PLUGIN_ID_LORVICK})
-        Outgoing(EVT_MAXIMIZE_MAIN_WINDOW, QLatin1String(receiver), true).deliver();
+    for (const QString& receiver : Receivers{kChatView, kFriendView, kMoments, kWorkbench, kMultimedia})
+        Outgoing(EVT_MAXIMIZE_MAIN_WINDOW, receiver, true).deliver();
 }
 
 // ---- the SIP phone pop-up ----

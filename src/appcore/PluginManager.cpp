@@ -166,6 +166,7 @@ bool PluginManager::loadPluginFile(const QString& path, bool atStartup)
     }
     plugins.insert(id, plugin);
     m_files.insert(id, path);
+    ++m_generation;
     IMLOG_INFO << "load plugin finished name=" << path << "\n";
     // The loader goes; the library stays loaded.
     return true;
@@ -197,6 +198,7 @@ void PluginManager::unloadAllPlugins()
     const QList<PluginInterface*> loaded = plugins.values();
     plugins.clear();
     m_files.clear();
+    ++m_generation;
     for (PluginInterface* plugin : loaded)
         delete plugin;
 }

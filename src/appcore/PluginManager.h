@@ -27,6 +27,8 @@ public:
     QList<PluginInterface*> getAllPlugins() const;
     QMap<QString, PluginInterface*> getPluginMap() const { return plugins; }
     bool isNotLoaded(const QString& id) const;
+    // Changes whenever a plugin is added or removed, so a caller may keep a lookup until then.
+    quint64 generation() const { return m_generation; }
     // The file a loaded plugin came from, for log lines about it.
     QString pluginFile(const QString& id) const;
     // Deletes every plugin; the libraries stay mapped.
@@ -53,4 +55,5 @@ private:
     QMap<QString, PluginInterface*> plugins;
     QMap<QString, QString> m_files;
     QString m_pluginFolder;
+    quint64 m_generation = 0;
 };

@@ -6,17 +6,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QStringBuilder>
 
 #include <cstdio>
 #include <limits>
 
 namespace {
-
-const QString& lineTemplate()
-{
-    static const QString tmpl = QStringLiteral("[%1][%2][%3]: %4\n");
-    return tmpl;
-}
 
 QString appLocalDataFolder()
 {
@@ -28,7 +23,10 @@ QString appLocalDataFolder()
 QString formatLogLine(const QString& time, const QString& levelName, const QString& location,
                       const QString& text)
 {
-    return lineTemplate().arg(time, levelName, location, text);
+    // "[time][level][location]: text\n", sized once and copied together: arg() would read
+    // a template for every line.
+    return QLatin1Char('[') % time % QLatin1String("][") % levelName % QLatin1String("][") % location
+           % QLatin1String("]: ") % text % QLatin1Char('\n');
 }
 
 QString CLogFile::currentTimeText()
@@ -194,7 +192,6 @@ void CLogFile::setMaxSize(qint64 kib)
 
 bool CLogFile::isLevelEnabled(int level) const
 {
-    QMutexLocker locker(&m_mutex);
     return level >= m_minLevel;
 }
 

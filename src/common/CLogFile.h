@@ -47,7 +47,8 @@ private:
     QString backupPath(unsigned int number) const;
 
     const QString m_path;
-    int m_minLevel = 0;
+    // Fixed, so every thread reads it without the lock.
+    const int m_minLevel = 0;
     qint64 m_maxSize = 10 * 1024 * 1024;
     unsigned int m_backupCount = 10;
     QFile* m_file = nullptr;

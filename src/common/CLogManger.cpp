@@ -7,9 +7,16 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
+
+// A thread composes its lines in one buffer it keeps: room for a usual line, and a buffer
+// grown beyond the largest kept size by a long line is let go.
+constexpr int kLineReserve = 120;
+constexpr int kLineKept = 4096;
 
 // The line a thread is composing. Kept per thread, so concurrent lines never share a buffer.
 struct LineState
@@ -17,6 +24,10 @@ struct LineState
     int level = 2;
     QString location;
     QString buffer;
+    // The location beginLine made last: a thread's lines come from few places in a row.
+    QByteArray sourceName;
+    int sourceLine = -1;
+    QString sourceLocation;
 };
 
 LineState& lineState()
@@ -79,9 +90,11 @@ CLogThread* CLogManger::logThread()
 
 // Line breaks inside a record stay inside it, written as "\n" and "\r": a text from
 // outside cannot start a record of its own.
-static QString escapedLineBreaks(const QString& text)
+static QString escapedLineBreaks(QString text)
 {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    if (std::none_of(begin, end, [](QChar ch) { return ch == QLatin1Char('\n') || ch == QLatin1Char('\r'); }))
         return text;
     QString out;
     out.reserve(text.size() + 16);
@@ -98,8 +111,13 @@ static QString escapedLineBreaks(const QString& text)
 
 void CLogManger::writeLog(int level, const QString& location, const QString& text)
 {
+    queueLine(level, location, text);
+}
+
+void CLogManger::queueLine(int level, const QString& location, QString text)
+{
     if (CLogThread* thread = logThread())
-        thread->appendLog(level, location, escapedLineBreaks(text));
+        thread->appendLog(LogEntry{level, location, escapedLineBreaks(std::move(text))});
 }
 
 void CLogManger::flush()
@@ -142,8 +160,25 @@ CLogManger& CLogManger::beginLine(int level, const char* sourceFile, int sourceL
         if (*c == '/' || *c == '\\')
             name = c + 1;
     }
-    state.location = QString::fromUtf8(name) + QLatin1Char(':') + QString::number(sourceLine);
+    if (sourceLine != state.sourceLine || std::strcmp(name, state.sourceName.constData()) != 0) {
+        state.sourceName = QByteArray(name);
+        state.sourceLine = sourceLine;
+        state.sourceLocation = QString::fromUtf8(name) + QLatin1Char(':') + QString::number(sourceLine);
+    }
+    state.location = state.sourceLocation;
     return *this;
+}
+
+// Appends UTF-8 bytes; plain ASCII goes straight in, without a string of its own.
+static void appendUtf8(QString& buffer, const char* text, std::size_t length)
+{
+    if (buffer.capacity() == 0)
+        buffer.reserve(kLineReserve);
+    const bool ascii = std::all_of(text, text + length, [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+        buffer.append(QLatin1String(text, int(length)));
+    else
+        buffer.append(QString::fromUtf8(text, int(length)));
 }
 
 CLogManger& CLogManger::operator<<(const char* text)
@@ -154,10 +189,15 @@ CLogManger& CLogManger::operator<<(const char* text)
     // A piece that ends in a line feed ends the statement, and so the record.
     const size_t length = std::strlen(text);
     const bool endsLine = length > 0 && text[length - 1] == '\n';
-    state.buffer += QString::fromUtf8(text, int(endsLine ? length - 1 : length));
+    appendUtf8(state.buffer, text, endsLine ? length - 1 : length);
     if (endsLine) {
-        writeLog(state.level, state.location, state.buffer);
-        state.buffer.clear();
+        // The queue gets a copy of just the line's size: the many lines waiting in it take
+        // small blocks, which the allocator hands back and forth cheaply between threads.
+        queueLine(state.level, state.location, QString(state.buffer.constData(), state.buffer.size()));
+        if (state.buffer.capacity() > kLineKept)
+            state.buffer = QString();
+        else
+            state.buffer.truncate(0);
     }
     return *this;
 }
@@ -170,7 +210,10 @@ CLogManger& CLogManger::operator<<(const QString& text)
 
 CLogManger& CLogManger::operator<<(int number)
 {
-    lineState().buffer += QString::number(number);
+    // The digits of QString::number, without a string of their own.
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    appendUtf8(lineState().buffer, digits, std::size_t(end.ptr - digits));
     return *this;
 }
 

@@ -41,6 +41,7 @@ public:
 private:
     CLogManger();
     CLogThread* logThread();
+    void queueLine(int level, const QString& location, QString text);
 
     CLogFile* m_logFile = nullptr;
     CLogThread* m_logThread = nullptr;

@@ -2,6 +2,8 @@
 
 #include "common/CLogFile.h"
 
+#include <utility>
+
 CLogThread::CLogThread() = default;
 
 void CLogThread::appendLog(int level, const QString& location, const QString& text)
@@ -11,6 +13,12 @@ void CLogThread::appendLog(int level, const QString& location, const QString& te
 
 void CLogThread::appendLog(const LogEntry& entry)
 {
+    appendLog(LogEntry(entry));
+}
+
+void CLogThread::appendLog(LogEntry&& entry)
+{
+    // Moved in under the lock: no reference counts are touched while the callers queue up.
     QMutexLocker locker(&m_mutex);
     // Once the loop has ended nobody makes room; such a line would be dropped by the closed
     // writer anyway.
@@ -23,7 +31,7 @@ void CLogThread::appendLog(const LogEntry& entry)
     if (m_loopEnded && int(m_queue.size()) >= m_maxQueued)
         return;
     const bool wasEmpty = m_queue.empty();
-    m_queue.push_back(entry);
+    m_queue.push_back(std::move(entry));
     if (wasEmpty)
         m_condition.wakeAll();
 }

@@ -31,6 +31,7 @@ public:
 
     void appendLog(int level, const QString& location, const QString& text);
     void appendLog(const LogEntry& entry);
+    void appendLog(LogEntry&& entry);
 
     void setLogFile(CLogFile* logFile);
     CLogFile* logFile() const;

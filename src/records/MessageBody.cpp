@@ -2,12 +2,16 @@
 
 #include "records/MessageBodyJson.h"
 
+#include <cstring>
+
 using BodyJson::fromQString;
 using BodyJson::toQString;
 
 namespace {
 
-QString textOf(const Json::Value &root, const char *key)
+// Source: a Json::Value or its BodyJson::Members.
+template <typename Source, std::size_t N>
+QString textOf(const Source &root, const char (&key)[N])
 {
     return toQString(root[key]);
 }
@@ -24,17 +28,57 @@ void putIfNotEmpty(Json::Value &root, const char *key, const QString &value)
         root[key] = fromQString(value);
 }
 
-// Shared by TextMsgData and RichTextMsgData, which have the same text members.
-template <typename Record>
-void readTextMembers(const Json::Value &root, Record &record)
+// The font members repeat from body to body, so each thread keeps the last short text read
+// for each and hands out that string again while the bytes are the same: no conversion, no
+// allocation. Anything else reads as toQString reads it.
+class RepeatedText
 {
+public:
+    QString read(const Json::Value &value)
+    {
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        if (!value.getString(&begin, &end) || end - begin > kLongest)
+            return toQString(value);
+        const std::size_t size = std::size_t(end - begin);
+        if (size != m_size || std::memcmp(begin, m_bytes, size) != 0) {
+            m_text = QString::fromUtf8(begin, int(size));
+            std::memcpy(m_bytes, begin, size);
+            m_size = size;
+        }
+        return m_text;
+    }
+
+private:
+    static constexpr std::ptrdiff_t kLongest = 32;
+    char m_bytes[kLongest] = {};
+    std::size_t m_size = std::size_t(-1);   // nothing read yet
+    QString m_text;
+};
+
+struct FontTexts
+{
+    RepeatedText family, size, color, weight, style, decoration;
+};
+
+FontTexts &lastFontTexts()
+{
+    thread_local FontTexts last;
+    return last;
+}
+
+// Shared by TextMsgData and RichTextMsgData, which have the same text members.
+template <typename Source, typename Record>
+void readTextMembers(const Source &root, Record &record)
+{
+    FontTexts &fonts = lastFontTexts();
     record.text = textOf(root, "t");
-    record.fontFamily = textOf(root, "ff");
-    record.fontSize = textOf(root, "fs");
-    record.color = textOf(root, "cl");
-    record.fontWeight = textOf(root, "fw");
-    record.fontStyle = textOf(root, "st");
-    record.textDecoration = textOf(root, "td");
+    record.fontFamily = fonts.family.read(root["ff"]);
+    record.fontSize = fonts.size.read(root["fs"]);
+    record.color = fonts.color.read(root["cl"]);
+    record.fontWeight = fonts.weight.read(root["fw"]);
+    record.fontStyle = fonts.style.read(root["st"]);
+    record.textDecoration = fonts.decoration.read(root["td"]);
 }
 
 template <typename Record>
@@ -105,8 +149,9 @@ QString CloudFileMsgData::toJson() const
 
 bool ImageMsgData::parseJson(const QString &text)
 {
-    return BodyJson::read(*this, text, {"id", "fid", "sz", "w", "h", "tp", "pkid"},
-                          [](const Json::Value &root, ImageMsgData &r) {
+    // Texts and pictures are most of what a chat reads: their keys are found in one walk.
+    return BodyJson::readMembers(*this, text, {"id", "fid", "sz", "w", "h", "tp", "pkid"},
+                                 [](const BodyJson::Members &root, ImageMsgData &r) {
         r.imageId = textOf(root, "id");
         r.fid = textOf(root, "fid");
         if (root["sz"].isInt64())
@@ -319,7 +364,8 @@ QString VoteMsgData::toJson() const
 
 bool TextMsgData::parseJson(const QString &text)
 {
-    return BodyJson::read(*this, text, {TEXT_KEYS}, [](const Json::Value &root, TextMsgData &r) {
+    return BodyJson::readMembers(*this, text, {TEXT_KEYS},
+                                 [](const BodyJson::Members &root, TextMsgData &r) {
         readTextMembers(root, r);
     });
 }

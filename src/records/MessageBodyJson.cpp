@@ -1,5 +1,6 @@
 #include "records/MessageBodyJson.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,18 +19,22 @@ Json::CharReader &threadReader()
 
 } // namespace
 
-bool parse(const QString &text, Json::Value &root)
+bool parseInto(const QString &text, Json::Value &fresh)
 {
     const QByteArray utf8 = text.toUtf8();
-    Json::CharReader *reader = &threadReader();
-    Json::Value value;
-    std::string errors;
     try {
-        if (!reader->parse(utf8.constData(), utf8.constData() + utf8.size(), &value, &errors))
-            return false;
+        // No error text is asked for: nobody reads it, and the reader would compose it.
+        return threadReader().parse(utf8.constData(), utf8.constData() + utf8.size(), &fresh, nullptr);
     } catch (const Json::Exception &) {   // nesting beyond the reader's stack limit
         return false;
     }
+}
+
+bool parse(const QString &text, Json::Value &root)
+{
+    Json::Value value;
+    if (!parseInto(text, value))
+        return false;
     root.swap(value);
     return true;
 }
@@ -72,12 +77,46 @@ bool parseObject(const QString &text, Json::Value &root, std::initializer_list<c
     return true;
 }
 
+Members::Members(const Json::Value &object)
+    : m_object(object)
+{
+    if (!object.isObject())
+        return;
+    const std::size_t count = object.size();
+    if (count > kKept) {
+        m_kept = false;
+        return;
+    }
+    // Counted rather than compared with end(): every iterator step is a call into jsoncpp.
+    auto it = object.begin();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            ++it;
+        const char *nameEnd = nullptr;
+        const char *name = it.memberName(&nameEnd);
+        m_members[i] = {name, std::size_t(nameEnd - name), &*it};
+    }
+    m_count = count;
+}
+
+bool Members::hasAny(std::initializer_list<const char *> keys) const
+{
+    for (const char *key : keys) {
+        if (find(key, std::strlen(key)))
+            return true;
+    }
+    return false;
+}
+
 QString toQString(const Json::Value &value)
 {
-    // A string converts straight from its bytes; other kinds go through asString.
+    // A string converts straight from its bytes; other kinds go through asString, whose
+    // text for null (a missing member) is empty.
+    if (value.isNull())
+        return QString(QLatin1String(""));
     const char *begin = nullptr;
     const char *end = nullptr;
-    if (value.type() == Json::stringValue && value.getString(&begin, &end))
+    if (value.getString(&begin, &end))   // false for any other kind
         return QString::fromUtf8(begin, int(end - begin));
     return QString::fromStdString(value.asString());
 }

@@ -9,6 +9,7 @@
 #include "common/CFeatureControl.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/ModuleIdString.h"
 #include "common/ModuleIds.h"
 
 #include <QSignalSpy>
@@ -549,6 +550,89 @@ private slots:
         const QStringList skipped = m_log.newLinesWith({"[ERROR]", "skipped name=" + m_folder->filePath("libBrelin.so")});
         QCOMPARE(skipped.size(), 1);
         QVERIFY2(skipped.first().contains("Brelin fails in its event handler"), qPrintable(skipped.first()));
+    }
+
+    // The router keeps its last plugin lookup; a plugin loaded since, or loaded anew after
+    // all were unloaded, gets the next event addressed to it, and a gone one never does.
+    void lookupFollowsLoadedPlugins()
+    {
+        PluginManager* host = PluginManager::getInstance();
+        auto send = [](const char* receiver) {
+            BaseEvent event(TestPluginCodes::HeapRecord, QByteArray(), QLatin1String(receiver), PLUGIN_ID_MAIN,
+                            {}, true, false);
+            bus()->sendEvent(&event);
+        };
+        auto arrivedAt = [host](const char* id) {
+            PluginInterface* plugin = host->getPlugin(QLatin1String(id));
+            auto* probe = plugin ? qobject_cast<TestPluginProbe*>(plugin->eventReceiver()) : nullptr;
+            return probe ? probe->receivedEvents().size() : -1;
+        };
+
+        send(PLUGIN_ID_WENDRIX);
+        QVERIFY(m_folder->add("Wendrix"));
+        QVERIFY(host->loadPluginDllInst("Wendrix.dll"));
+        send(PLUGIN_ID_WENDRIX);
+        QCOMPARE(arrivedAt(PLUGIN_ID_WENDRIX), 1);
+
+        send(PLUGIN_ID_OSKARY);
+        QCOMPARE(arrivedAt(PLUGIN_ID_OSKARY), 1);
+        host->unloadAllPlugins();
+        send(PLUGIN_ID_OSKARY);
+        host->loadPlugin();
+        send(PLUGIN_ID_OSKARY);
+        QCOMPARE(arrivedAt(PLUGIN_ID_OSKARY), 1);
+    }
+
+    void moduleIdentifiers_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("same");
+        const QString shell = moduleIdString<PLUGIN_ID_MAIN>();
+        const QString copied = QString::fromLatin1(PLUGIN_ID_MAIN);
+        QString lastChanged = copied;
+        lastChanged[lastChanged.size() - 2] = QLatin1Char('0');
+        QTest::newRow("one string's copies") << shell << QString(shell) << true;
+        QTest::newRow("built once, built again") << shell << moduleIdString<PLUGIN_ID_MAIN>() << true;
+        QTest::newRow("built and converted") << shell << copied << true;
+        QTest::newRow("other identifier") << shell << moduleIdString<PLUGIN_ID_LIBCTRLS>() << false;
+        QTest::newRow("same start, other end") << shell << lastChanged << false;
+        QTest::newRow("other case") << shell << copied.toLower() << false;
+        QTest::newRow("one character short") << shell << copied.chopped(1) << false;
+        QTest::newRow("short texts") << QStringLiteral("ab") << QStringLiteral("ab") << true;
+        QTest::newRow("short texts differ") << QStringLiteral("ab") << QStringLiteral("ac") << false;
+        QTest::newRow("empty and empty") << QString() << QStringLiteral("") << true;
+        QTest::newRow("empty and an identifier") << QString() << shell << false;
+    }
+
+    // The router's identifier comparison agrees with QString's, whichever way the strings
+    // were made.
+    void moduleIdentifiers()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(bool, same);
+        QCOMPARE(left == right, same);
+        QCOMPARE(sameModuleId(left, right), same);
+        QCOMPARE(sameModuleId(right, left), same);
+    }
+
+    void moduleIdStringsHoldTheirIdentifier()
+    {
+        const QList<QPair<QString, QLatin1String>> ids{
+            {moduleIdString<PLUGIN_ID_MAIN>(), QLatin1String(PLUGIN_ID_MAIN)},
+            {moduleIdString<PLUGIN_ID_LIBCTRLS>(), QLatin1String(PLUGIN_ID_LIBCTRLS)},
+            {moduleIdString<PLUGIN_ID_DOVANEVIEW>(), QLatin1String(PLUGIN_ID_DOVANEVIEW)},
+            {moduleIdString<PLUGIN_ID_SARVIN>(), QLatin1String(PLUGIN_ID_SARVIN)}};
+        for (const auto& id : ids) {
+            QCOMPARE(id.first, id.second);
+            QCOMPARE(id.first.size(), id.second.size());
+            // A change to a copy detaches it; the shared text stays as built.
+            QString changed = id.first;
+            changed[0] = QLatin1Char('x');
+            QCOMPARE(changed.mid(1), QString(id.second).mid(1));
+            QCOMPARE(id.first, id.second);
+        }
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -97,6 +98,7 @@ private slots:
     void lineFormat_data();
     void lineFormat();
     void composingPieces();
+    void sourceLocationsAndNumbers();
     void concurrentLinesStayWholeAndOrdered();
 
     void environmentFiles_data();
@@ -239,6 +241,33 @@ void TestLogging::composingPieces()
     QVERIFY2(lines.at(5).endsWith(QStringLiteral("[INFO][A.cpp:1]: bad address a\\nb left out")),
              qPrintable(lines.at(5)));
     QVERIFY(lines.at(6).endsWith(QStringLiteral("[INFO][A.cpp:1]: next")));
+}
+
+// Each line names its own source, whatever the thread's lines before named, and numbers
+// are written as QString::number writes them.
+void TestLogging::sourceLocationsAndNumbers()
+{
+    const int before = readLines(m_logPath).size();
+    CLogManger* log = CLogManger::instance();
+    log->beginLine(3, "/src/a/One.cpp", 7) << "one seven" << "\n";
+    log->beginLine(3, "/src/b/Two.cpp", 7) << "two seven" << "\n";
+    log->beginLine(3, "/src/a/One.cpp", 8) << "one eight" << "\n";
+    log->beginLine(3, "/src/a/One.cpp", 8) << "again" << "\n";
+    log->setLocation(QStringLiteral("Set::by::hand"));
+    *log << "by hand" << "\n";
+    log->beginLine(3, "C:\\src\\One.cpp", 8) << "windows path" << "\n";
+    log->beginLine(3, "One.cppx", 8) << "longer name" << "\n";
+    log->beginLine(3, "中文.cpp", 1) << "n " << 0 << " " << -42 << " " << INT_MIN << " " << INT_MAX << "\n";
+
+    QStringList lines;
+    waitForLines(before, 8, &lines);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList expected{"[One.cpp:7]: one seven", "[Two.cpp:7]: two seven", "[One.cpp:8]: one eight",
+                               "[One.cpp:8]: again", "[Set::by::hand]: by hand", "[One.cpp:8]: windows path",
+                               "[One.cppx:8]: longer name", "[中文.cpp:1]: n 0 -42 -2147483648 2147483647"};
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(lines.at(i).endsWith(expected.at(i)), qPrintable(lines.at(i)));
 }
 
 void TestLogging::concurrentLinesStayWholeAndOrdered()

@@ -147,6 +147,36 @@ void TestMessageBody::roundTrip_data()
     QTest::newRow("link file keeps members of missing or null keys")
         << "linkFile" << kinds()["linkFile"].seed << R"({"n":"g.zip","lk":null})"
         << R"({"info":"","lk":"https://h/f","n":"g.zip","sz":"2 MB"})";
+    // Font members are read anew for every body, whatever the body before held.
+    QTest::newRow("text fonts of the next body")
+        << "text" << kinds()["text"].seed
+        << R"({"cl":"#001","ff":"Sans Bold","fs":"13","fw":"","st":"italic","t":"hi","td":"v"})"
+        << R"({"cl":"#001","ff":"Sans Bold","fs":"13","st":"italic","t":"hi","td":"v"})";
+    QTest::newRow("text fonts missing from the next body")
+        << "text" << kinds()["text"].seed << R"({"t":"only"})" << R"({"t":"only"})";
+    QTest::newRow("text font of equal length")
+        << "text" << kinds()["text"].seed << R"({"ff":"Sanz","t":"x"})" << R"({"ff":"Sanz","t":"x"})";
+    QTest::newRow("text font size as a number")
+        << "text" << kinds()["text"].seed << R"({"fs":12,"t":"x"})" << R"({"fs":"12","t":"x"})";
+    QTest::newRow("text font name long and not ASCII")
+        << "text" << kinds()["text"].seed
+        << QStringLiteral(R"({"ff":"Noto Sans CJK SC 微软雅黑 Regular Extra","t":"x"})")
+        << R"({"ff":"Noto Sans CJK SC \u5fae\u8f6f\u96c5\u9ed1 Regular Extra","t":"x"})";
+    QTest::newRow("text t null reads as empty") << "text" << QString() << R"({"t":null})" << R"({"t":""})";
+    // Objects with many members are searched another way than small ones.
+    for (int unknown : {14, 15, 40}) {
+        QString image = QStringLiteral(R"({"id":"i","w":7)");
+        QString text = QStringLiteral(R"({"ff":"F","t":"many")");
+        for (int i = 0; i < unknown; ++i) {
+            image += QStringLiteral(R"(,"u%1":%1)").arg(i);
+            text += QStringLiteral(R"(,"u%1":%1)").arg(i);
+        }
+        QTest::addRow("image among %d unknown members", unknown)
+            << "image" << QString() << image + QLatin1Char('}')
+            << R"({"fid":"","h":0,"id":"i","pkid":"","sz":0,"tp":0,"w":7})";
+        QTest::addRow("text among %d unknown members", unknown)
+            << "text" << QString() << text + QLatin1Char('}') << R"({"ff":"F","t":"many"})";
+    }
     QTest::newRow("location reals")
         << "location" << QString() << R"({"la":31.2304,"lo":121,"mapType":0})"
         << R"({"ad":"","la":31.230399999999999,"lo":121.0,"mapType":0})";
@@ -196,6 +226,15 @@ void TestMessageBody::rejectedKeepsRecord_data()
     QTest::newRow("rich img size as text") << "rich" << R"({"t":"a","img":[{"sz":"2"}]})";
     QTest::newRow("dynamic t as array") << "dynamic" << R"({"t":[]})";
     QTest::newRow("link file n as object") << "linkFile" << R"({"n":{}})";
+    // Keys are compared whole, past an embedded NUL.
+    QTest::newRow("text key t followed by NUL") << "text" << R"({"t\u0000x":"a"})";
+    QTest::newRow("image key id followed by NUL") << "image" << R"({"id\u0000":"a"})";
+    QString manyUnknown = QStringLiteral("{\"u0\":0");
+    for (int i = 1; i < 40; ++i)
+        manyUnknown += QStringLiteral(",\"u%1\":%1").arg(i);
+    manyUnknown += QLatin1Char('}');
+    QTest::newRow("image with only unknown members, many") << "image" << manyUnknown;
+    QTest::newRow("text with only unknown members, many") << "text" << manyUnknown;
 }
 
 void TestMessageBody::rejectedKeepsRecord()
