@@ -38,7 +38,7 @@ QString moduleIdString()
 }
 
 // Equal identifiers, decided on the router's path without a call into Qt: copies of one
-// string share their characters, and two different identifiers differ early.
+// string share their characters.
 inline bool sameModuleId(const QString& a, const QString& b)
 {
     const int size = a.size();
@@ -46,10 +46,5 @@ inline bool sameModuleId(const QString& a, const QString& b)
         return false;
     const QChar* const left = a.constData();
     const QChar* const right = b.constData();
-    if (left == right)
-        return true;
-    constexpr int head = 4;
-    if (size >= head && std::memcmp(left, right, head * sizeof(QChar)) != 0)
-        return false;
-    return std::memcmp(left, right, std::size_t(size) * sizeof(QChar)) == 0;
+    return left == right || std::memcmp(left, right, std::size_t(size) * sizeof(QChar)) == 0;
 }
