@@ -3,14 +3,10 @@
 #include "records/MessageBodyJson.h"
 
 using BodyJson::fromQString;
+using BodyJson::textOf;
 using BodyJson::toQString;
 
 namespace {
-
-QString textOf(const Json::Value &root, const char *key)
-{
-    return toQString(root[key]);
-}
 
 Json::Value int64Value(qint64 value)
 {

@@ -23,6 +23,8 @@ bool hasAnyKey(const Json::Value &value, std::initializer_list<const char *> key
 
 QString toQString(const Json::Value &value);    // asString, from UTF-8
 Json::Value fromQString(const QString &text);   // UTF-8 JSON string
+// toQString of the member key of object; a missing key reads as "".
+QString textOf(const Json::Value &object, const char *key);
 // The member key of object when it is an array or missing (null); throws
 // for any other kind.
 const Json::Value &arrayMember(const Json::Value &object, const char *key);
