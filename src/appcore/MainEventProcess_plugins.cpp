@@ -1,5 +1,6 @@
 #include "appcore/MainEventProcess.h"
 
+#include "appcore/MainEventShared.h"
 #include "records/CircleData.h"
 #include "records/DBMessageSave.h"
 #include "records/MessageBody.h"
@@ -21,19 +22,8 @@ const QString kFiles = QLatin1String(PLUGIN_ID_PESSAM);
 const QString kMultimedia = QLatin1String(PLUGIN_ID_LORVICK);
 const QString kVoice = QLatin1String(PLUGIN_ID_SARVIN);
 const QString kShell = QLatin1String(PLUGIN_ID_MAIN);
-const QString kChatView = QLatin1String(PLUGIN_ID_BRELINVIEW);
 
 using Receivers = std::initializer_list<const char*>;
-
-// An unanswered query reads as the type's default, never as its own request.
-template <class T>
-T answerAs(const QByteArray& answer)
-{
-    QDataStream in(answer);
-    T value{};
-    in >> value;
-    return value;
-}
 
 } // namespace
 
