@@ -1,5 +1,6 @@
 #include "appcore/MainEventProcess.h"
 
+#include "appcore/MainEventShared.h"
 #include "common/ModuleIdString.h"
 #include "records/DBMessageSave.h"
 #include "records/FavoriteData.h"
@@ -9,19 +10,6 @@
 
 namespace {
 
-const QString kChatView = moduleIdString<PLUGIN_ID_BRELINVIEW>();
-const QString kChatManager = moduleIdString<PLUGIN_ID_BRELIN>();
-const QString kDataCache = moduleIdString<PLUGIN_ID_OSKARY>();
-
-// An unanswered query reads as the type's default.
-template <class T>
-T readAnswer(const QByteArray& answer)
-{
-    QDataStream in(answer);
-    T value{};
-    in >> value;
-    return value;
-}
 
 } // namespace
 
@@ -70,7 +58,7 @@ void MainEventProcess::sendLoginSuccessChat()
 
 QStringList MainEventProcess::sendAppTaskList()
 {
-    return readAnswer<QStringList>(Outgoing(EVT_APP_TASK_LIST, kChatView, false).ask());
+    return answerAs<QStringList>(Outgoing(EVT_APP_TASK_LIST, kChatView, false).ask());
 }
 
 QMap<QString, QList<MessageData>> MainEventProcess::sendBrelinviewMessages()
@@ -81,42 +69,42 @@ QMap<QString, QList<MessageData>> MainEventProcess::sendBrelinviewMessages()
 
 int MainEventProcess::sendBrelinviewLogout()
 {
-    return readAnswer<int>(Outgoing(EVT_BRELINVIEW_LOGOUT, kChatView, false).ask());
+    return answerAs<int>(Outgoing(EVT_BRELINVIEW_LOGOUT, kChatView, false).ask());
 }
 
 QString MainEventProcess::openLinkInChat(const QString& link)
 {
     Outgoing event(EVT_OPEN_LINK_IN_CHAT, kChatView, false, QString());
     event << link;
-    return readAnswer<QString>(event.ask());
+    return answerAs<QString>(event.ask());
 }
 
 QString MainEventProcess::sendBrelinview4260(const QString& text)
 {
     Outgoing event(EVT_BRELINVIEW_4260, kChatView, false);
     event << text;
-    return readAnswer<QString>(event.ask());
+    return answerAs<QString>(event.ask());
 }
 
 int MainEventProcess::removeUnreadById(const QString& id)
 {
     Outgoing event(EVT_REMOVE_UNREAD_BY_ID, kChatView, false, QString());
     event << id;
-    return readAnswer<int>(event.ask());
+    return answerAs<int>(event.ask());
 }
 
 QString MainEventProcess::sendMailScheduleSelect(int value)
 {
     Outgoing event(EVT_MAIL_SCHEDULE_SELECT, kChatView, false);
     event << value;
-    return readAnswer<QString>(event.ask());
+    return answerAs<QString>(event.ask());
 }
 
 QString MainEventProcess::sendMailSchedule(int value, bool flag)
 {
     Outgoing event(EVT_MAIL_SCHEDULE, kChatView, false);
     event << value << flag;
-    return readAnswer<QString>(event.ask());
+    return answerAs<QString>(event.ask());
 }
 
 void MainEventProcess::notifyMainWindowResizing()
@@ -326,19 +314,19 @@ bool MainEventProcess::sendFileOperation(const QString& text)
 {
     Outgoing event(EVT_FILE_OPERATION, kChatManager, false, kChatView);
     event << text;
-    return readAnswer<bool>(event.ask());
+    return answerAs<bool>(event.ask());
 }
 
 QString MainEventProcess::sendFileOffer(const QString& s1, const QString& s2, const QString& s3)
 {
     Outgoing event(EVT_FILE_OFFER, kChatManager, false);
     event << s1 << s2 << s3;
-    return readAnswer<QString>(event.ask());
+    return answerAs<QString>(event.ask());
 }
 
 bool MainEventProcess::sendBrelin4298()
 {
-    return readAnswer<bool>(Outgoing(EVT_BRELIN_4298, kChatManager, false).ask());
+    return answerAs<bool>(Outgoing(EVT_BRELIN_4298, kChatManager, false).ask());
 }
 
 void MainEventProcess::sendBrelinFile(const QString& s1, const QString& s2, const QString& s3, const QString& s4,
@@ -389,7 +377,7 @@ bool MainEventProcess::requestHeadImage(const QString& jid)
 {
     Outgoing event(EVT_REQUEST_HEAD_IMAGE, kDataCache, false);
     event << jid;
-    return readAnswer<bool>(event.ask());
+    return answerAs<bool>(event.ask());
 }
 
 void MainEventProcess::setMyStatus(int status)

@@ -1,5 +1,6 @@
 #include "appcore/MainEventProcess.h"
 
+#include "appcore/MainEventShared.h"
 #include "common/ModuleIdString.h"
 #include "records/CircleData.h"
 #include "records/DBMessageSave.h"
@@ -22,22 +23,9 @@ const QString kFiles = moduleIdString<PLUGIN_ID_PESSAM>();
 const QString kMultimedia = moduleIdString<PLUGIN_ID_LORVICK>();
 const QString kVoice = moduleIdString<PLUGIN_ID_SARVIN>();
 const QString kShell = moduleIdString<PLUGIN_ID_MAIN>();
-const QString kChatView = moduleIdString<PLUGIN_ID_BRELINVIEW>();
-const QString kChatManager = moduleIdString<PLUGIN_ID_BRELIN>();
-const QString kDataCache = moduleIdString<PLUGIN_ID_OSKARY>();
 const QString kPartnerApps = moduleIdString<PLUGIN_ID_QUENBY>();
 
 using Receivers = std::initializer_list<QString>;
-
-// An unanswered query reads as the type's default, never as its own request.
-template <class T>
-T answerAs(const QByteArray& answer)
-{
-    QDataStream in(answer);
-    T value{};
-    in >> value;
-    return value;
-}
 
 } // namespace
 

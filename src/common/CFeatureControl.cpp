@@ -30,7 +30,7 @@ const char* const kSwitchNames[] = {
     "FACE_ID", "LIVE_TEST_SECOND",
 };
 
-QString valueText(const Json::Value& value)
+QString featureValueText(const Json::Value& value)
 {
     if (value.isArray() || value.isObject()) {
         Json::StreamWriterBuilder writer;
@@ -46,7 +46,7 @@ bool memberText(const Json::Value& object, const char* name, QString* text)
     const Json::Value* value = object.find(name, name + std::char_traits<char>::length(name));
     if (!value || value->isNull())
         return false;
-    *text = valueText(*value);
+    *text = featureValueText(*value);
     return true;
 }
 

@@ -34,11 +34,6 @@ void writeDecimalNow(const char* key, int value)
     CommonFun::setConfigValuesSync(configIniPath(), values, 1);
 }
 
-QString decodeBase64Text(const QVariant& value)
-{
-    return QString::fromUtf8(QByteArray::fromBase64(value.toString().toLatin1()));
-}
-
 QStringList encodeBase64List(const QStringList& list)
 {
     QStringList encoded;
@@ -232,7 +227,7 @@ void CUserConfig::setIsAgent(bool agent)
 
 QString CUserConfig::getAutoReplyStr()
 {
-    return decodeBase64Text(readValue("/statusSetting/NewAutoReplyStr"));
+    return CUserConfigCache::decodeBase64Text(readValue("/statusSetting/NewAutoReplyStr"));
 }
 
 void CUserConfig::setAutoReplyStr(const QString& text)
@@ -252,7 +247,7 @@ void CUserConfig::setAutoReplyList(const QStringList& list)
 
 QString CUserConfig::getFastReplyStr()
 {
-    return decodeBase64Text(readValue("/statusSetting/NewFastReplyStr"));
+    return CUserConfigCache::decodeBase64Text(readValue("/statusSetting/NewFastReplyStr"));
 }
 
 void CUserConfig::setFastReplyStr(const QString& text)

@@ -17,11 +17,6 @@ QString monthDirOf(const CUserConfigCache* cache)
     return cache->m_strMonthDir;
 }
 
-QString decodeBase64Text(const QVariant& value)
-{
-    return QString::fromUtf8(QByteArray::fromBase64(value.toString().toLatin1()));
-}
-
 } // namespace
 
 CUserConfigCache* CUserConfigCache::instance()
@@ -37,6 +32,11 @@ CUserConfigCache::CUserConfigCache()
 }
 
 CUserConfigCache::~CUserConfigCache() = default;
+
+QString CUserConfigCache::decodeBase64Text(const QVariant& value)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(value.toString().toLatin1()));
+}
 
 QStringList CUserConfigCache::decodeBase64List(const QStringList& list)
 {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Snapshot of the signed-in user's settings and folders. The shell and the plugins read
 // and write the members directly; everything runs on the GUI thread, without a lock.
@@ -27,6 +28,8 @@ public:
 
     // Each item's Latin-1 bytes decoded from Base64 and read as UTF-8, order kept.
     static QStringList decodeBase64List(const QStringList& list);
+    // The same for one value.
+    static QString decodeBase64Text(const QVariant& value);
 
     QString m_strAutoLogin;
     QString m_strAutoLunch;

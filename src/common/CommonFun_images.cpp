@@ -1,6 +1,7 @@
 #include "common/CommonFun.h"
 
 #include "common/CLogManger.h"
+#include "records/ContactData.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char* const kDefaultHead = "Resources/images/FriendDetail/defaultHead.png";
 const char* const kTopicMask = "Resources/images/Dynamic/topic_mask.png";
 
 // Shapes are drawn at twice their side; beyond this side the doubled picture alone
@@ -261,7 +261,7 @@ bool CommonFun::checkImageFile(QString& path)
     bool opened = false;
     const QByteArray head = readHead(path, &opened);
     if (!opened || head.isEmpty()) {
-        path = QString::fromLatin1(kDefaultHead);
+        path = QString::fromLatin1(DEFAULT_HEAD_IMAGE);
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "constants/Constants.h"
+#include "records/ContactData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,11 +21,9 @@
 
 namespace {
 
-const char* const kDefaultHead = "Resources/images/FriendDetail/defaultHead.png";
-
 QString defaultHead()
 {
-    return QString::fromLatin1(kDefaultHead);
+    return QString::fromLatin1(DEFAULT_HEAD_IMAGE);
 }
 
 QString systemAvatarFolder()

@@ -78,7 +78,7 @@ private:
     QList<int> m_lengths;
 };
 
-QString pictureAttributes(const QString& url, bool useSize, qint64 size)
+QString emoticonSizeAttributes(const QString& url, bool useSize, qint64 size)
 {
     static const QString sized = QStringLiteral(
         "\" width=\"%1px\" height=\"%1px\" onload=\"javascript:resizeImg(this);\"");
@@ -145,7 +145,7 @@ QString EmoCommon::convertFaceToHtml(const QString& text, bool useSize, qint64 s
         offset = pos + code.length();
 
         const QString url = CommonFun::getFileUrl(QDir::current().absoluteFilePath(table.value(code)));
-        const QString attributes = pictureAttributes(url, useSize, size);
+        const QString attributes = emoticonSizeAttributes(url, useSize, size);
         result += prefix;
         if (prefix.endsWith(tagOpening)) {
             // The code was the source of a tag already; the rest of that tag follows.

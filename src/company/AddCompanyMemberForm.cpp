@@ -19,9 +19,9 @@
 
 namespace {
 
-const char* const kPageNames[] = {"verifyPhoneNumPage", "verifyImagePage", "setPasswordPage", "fillCompanyPage",
-                                  "addMember1Page", "addMember2Page", "addSuccessPage", "toAuditPage",
-                                  "enterCompanyCodePage", "auditStatusPage", "joinSuccessPage"};
+const char* const kAddMemberPageNames[] = {"verifyPhoneNumPage", "verifyImagePage", "setPasswordPage", "fillCompanyPage",
+                                           "addMember1Page", "addMember2Page", "addSuccessPage", "toAuditPage",
+                                           "enterCompanyCodePage", "auditStatusPage", "joinSuccessPage"};
 
 QLabel* addLabel(QWidget* parent, QLayout* layout, const char* name, int height = 0, bool wrap = false)
 {
@@ -112,7 +112,7 @@ void AddCompanyMemberForm::setupUi(QWidget* form)
     stackedWidget = frame.stackedWidget;
     QVBoxLayout* columns[11];
     for (int i = 0; i < 11; ++i) {
-        pages[i] = named<QWidget>(nullptr, kPageNames[i]);
+        pages[i] = named<QWidget>(nullptr, kAddMemberPageNames[i]);
         columns[i] = new QVBoxLayout(pages[i]);
         columns[i]->setSpacing(0);
         columns[i]->setContentsMargins(20, 54, 20, 0);

@@ -1,6 +1,7 @@
 #include "company/AddCompanyMemberWidget.h"
 
 #include "company/CompanyRequest.h"
+#include "company/CompanyShared.h"
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
@@ -32,11 +33,6 @@ namespace {
 
 const QString kAccent = QStringLiteral("#34BB9C");
 const QString kTextStyle = QStringLiteral("font-family:'微软雅黑'; font-size:%1px;border:none; color:%2;");
-
-QString glyph(ushort code)
-{
-    return QString(QChar(code));
-}
 
 // pixelSize before scaling: fonts set in code are not reached by the tree's scaling.
 void setGlyph(QLabel* label, ushort code, int pixelSize)

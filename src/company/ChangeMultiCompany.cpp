@@ -1,6 +1,7 @@
 #include "company/ChangeMultiCompany.h"
 
 #include "company/CompanyRequest.h"
+#include "company/CompanyShared.h"
 #include "company/FaceDetectLoginAgreement.h"
 #include "company/MultiCompanyListView.h"
 #include "common/CLogManger.h"
@@ -38,11 +39,6 @@ const QString kFaceCompanyKey = QStringLiteral("/faceLogin/companyCode");
 const QString kFaceCompanyDefault = QStringLiteral("facelogin");
 const QString kDefaultHead = QStringLiteral("Resources/images/FriendDetail/defaultHead.png");
 constexpr int kFaceLoginType = 3;
-
-QString glyph(ushort code)
-{
-    return QString(QChar(code));
-}
 
 QString textStyle(int pixelSize, const char* colour)
 {

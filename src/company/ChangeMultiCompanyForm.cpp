@@ -20,19 +20,19 @@
 
 namespace {
 
-const char* const kPageNames[] = {"companyListPage", "companyPasswdPage", "faceLoginPage", "faceDetectPage",
-                                  "facePasswdPage",  "verifyPhoneNumPage", "verifyImagePage"};
+const char* const kChangePageNames[] = {"companyListPage", "companyPasswdPage", "faceLoginPage", "faceDetectPage",
+                                        "facePasswdPage",  "verifyPhoneNumPage", "verifyImagePage"};
 
 // A new named widget centred in a row of its own.
 template<typename T>
-T* centred(QWidget* page, QVBoxLayout* column, const char* name)
+T* addCentred(QWidget* page, QVBoxLayout* column, const char* name)
 {
     auto* item = named<T>(page, name);
     ::centred(column, item);
     return item;
 }
 
-QLabel* addLabel(QWidget* page, QVBoxLayout* column, const char* name, int height, Qt::Alignment alignment)
+QLabel* addAlignedLabel(QWidget* page, QVBoxLayout* column, const char* name, int height, Qt::Alignment alignment)
 {
     auto* l = named<QLabel>(page, name);
     if (height > 0)
@@ -57,12 +57,12 @@ CPushButtonIconEx* backButton(QWidget* page, QVBoxLayout* column, const char* na
 
 QPushButton* wideButton(QWidget* page, QVBoxLayout* column, const char* name)
 {
-    auto* button = centred<QPushButton>(page, column, name);
+    auto* button = addCentred<QPushButton>(page, column, name);
     button->setFixedSize(260, 36);
     return button;
 }
 
-InputBox* inputRow(QWidget* page, QVBoxLayout* column, const char* name)
+InputBox* inputBoxRow(QWidget* page, QVBoxLayout* column, const char* name)
 {
     auto* row = named<InputBox>(page, name);
     row->setFixedHeight(40);
@@ -72,7 +72,7 @@ InputBox* inputRow(QWidget* page, QVBoxLayout* column, const char* name)
 
 VcardHeadLabel* head(QWidget* page, QVBoxLayout* column, const char* name)
 {
-    auto* photo = centred<VcardHeadLabel>(page, column, name);
+    auto* photo = addCentred<VcardHeadLabel>(page, column, name);
     photo->setFixedSize(70, 70);
     return photo;
 }
@@ -94,7 +94,7 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     stackedWidget = frame.stackedWidget;
     QVBoxLayout* columns[7];
     for (int i = 0; i < 7; ++i) {
-        pages[i] = named<QWidget>(nullptr, kPageNames[i]);
+        pages[i] = named<QWidget>(nullptr, kChangePageNames[i]);
         columns[i] = new QVBoxLayout(pages[i]);
         columns[i]->setSpacing(0);
         columns[i]->setContentsMargins(20, 10, 20, 0);
@@ -106,7 +106,7 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     QVBoxLayout* c = columns[CompanyListPage];
     c->setContentsMargins(20, 10, 0, 25);
     c->setSpacing(12);
-    label = addLabel(p, c, "label", 0, Qt::AlignLeft | Qt::AlignVCenter);
+    label = addAlignedLabel(p, c, "label", 0, Qt::AlignLeft | Qt::AlignVCenter);
     listView = named<MultiCompanyListView>(p, "listView");
     listView->setFrameShape(QFrame::NoFrame);
     listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -121,13 +121,13 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     c->addSpacing(20);
     lblCompanyIcon = head(p, c, "lblCompanyIcon");
     c->addSpacing(7);
-    lblCompanyCode = addLabel(p, c, "lblCompanyCode", 20, Qt::AlignCenter);
-    lblCompanyName = addLabel(p, c, "lblCompanyName", 0, Qt::AlignHCenter | Qt::AlignTop);
+    lblCompanyCode = addAlignedLabel(p, c, "lblCompanyCode", 20, Qt::AlignCenter);
+    lblCompanyName = addAlignedLabel(p, c, "lblCompanyName", 0, Qt::AlignHCenter | Qt::AlignTop);
     lblCompanyName->setMinimumHeight(17);
     lblCompanyName->setWordWrap(true);
     c->addSpacing(5);
-    companyPasswdWidget = inputRow(p, c, "companyPasswdWidget");
-    label_5 = addLabel(p, c, "label_5", 0, Qt::AlignLeft | Qt::AlignVCenter);
+    companyPasswdWidget = inputBoxRow(p, c, "companyPasswdWidget");
+    label_5 = addAlignedLabel(p, c, "label_5", 0, Qt::AlignLeft | Qt::AlignVCenter);
     c->addSpacing(27);
     btnCompanyPasswdNext = wideButton(p, c, "btnCompanyPasswdNext");
     c->addStretch();
@@ -140,7 +140,7 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     btnFaceDetectBack = backButton(p, c, "btnFaceDetectBack", 54, 20);
     c->addSpacing(20);
     lblFacePhone = head(p, c, "lblFacePhone");
-    lblAccount = addLabel(p, c, "lblAccount", 19, Qt::AlignCenter);
+    lblAccount = addAlignedLabel(p, c, "lblAccount", 19, Qt::AlignCenter);
     c->addSpacing(10);
     btnFaceDetect = wideButton(p, c, "btnFaceDetect");
     auto* consent = new QHBoxLayout;
@@ -162,11 +162,11 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     c = columns[FaceDetectPage];
     c->setContentsMargins(0, 19, 0, 0);
     c->setSpacing(20);
-    lblFaceStatus = addLabel(p, c, "lblFaceStatus", 21, Qt::AlignCenter);
-    faceCollectWidget = centred<CircleProgressBar>(p, c, "faceCollectWidget");
+    lblFaceStatus = addAlignedLabel(p, c, "lblFaceStatus", 21, Qt::AlignCenter);
+    faceCollectWidget = addCentred<CircleProgressBar>(p, c, "faceCollectWidget");
     faceCollectWidget->setFixedSize(200, 197);
-    label_9 = addLabel(p, c, "label_9", 17, Qt::AlignCenter);
-    label_8 = addLabel(p, c, "label_8", 17, Qt::AlignCenter);
+    label_9 = addAlignedLabel(p, c, "label_9", 17, Qt::AlignCenter);
+    label_8 = addAlignedLabel(p, c, "label_8", 17, Qt::AlignCenter);
     c->addStretch();
 
     // The password after the scan.
@@ -176,10 +176,10 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     c->addSpacing(20);
     lblFacePhone2 = head(p, c, "lblFacePhone2");
     c->addSpacing(7);
-    lblAccount2 = addLabel(p, c, "lblAccount2", 19, Qt::AlignCenter);
-    lblFaceTip = addLabel(p, c, "lblFaceTip", 16, Qt::AlignCenter);
+    lblAccount2 = addAlignedLabel(p, c, "lblAccount2", 19, Qt::AlignCenter);
+    lblFaceTip = addAlignedLabel(p, c, "lblFaceTip", 16, Qt::AlignCenter);
     c->addSpacing(5);
-    facePasswdWidget = inputRow(p, c, "facePasswdWidget");
+    facePasswdWidget = inputBoxRow(p, c, "facePasswdWidget");
     c->addSpacing(27);
     btnFaceLogin = wideButton(p, c, "btnFaceLogin");
     c->addStretch();
@@ -189,13 +189,13 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     c = columns[VerifyPhoneNumPage];
     btnVerifyPhoneNumBack = backButton(p, c, "btnVerifyPhoneNumBack", 54);
     c->addSpacing(16);
-    label_3 = addLabel(p, c, "label_3", 22, Qt::AlignLeft | Qt::AlignVCenter);
-    lblCompanyName_2 = addLabel(p, c, "lblCompanyName_2", 17, Qt::AlignLeft | Qt::AlignVCenter);
+    label_3 = addAlignedLabel(p, c, "label_3", 22, Qt::AlignLeft | Qt::AlignVCenter);
+    lblCompanyName_2 = addAlignedLabel(p, c, "lblCompanyName_2", 17, Qt::AlignLeft | Qt::AlignVCenter);
     c->addSpacing(6);
-    lblverifyPhoneNum = addLabel(p, c, "lblverifyPhoneNum", 34, Qt::AlignLeft | Qt::AlignTop);
+    lblverifyPhoneNum = addAlignedLabel(p, c, "lblverifyPhoneNum", 34, Qt::AlignLeft | Qt::AlignTop);
     lblverifyPhoneNum->setWordWrap(true);
     c->addSpacing(19);
-    verifyPhoneNumWidget = inputRow(p, c, "verifyPhoneNumWidget");
+    verifyPhoneNumWidget = inputBoxRow(p, c, "verifyPhoneNumWidget");
     c->addSpacing(4);
     auto* regain = new QHBoxLayout;
     lblRegainTime = named<QLabel>(p, "lblRegainTime");

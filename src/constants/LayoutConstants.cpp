@@ -69,13 +69,13 @@ ScaledLength* const s_lengths[] = {
     &s_hirePageHeight,
 };
 
-void rescale()
+void rescaleLayout()
 {
     for (ScaledLength* length : s_lengths)
         length->value = DpiScale::scaleValue(length->base);
 }
 
-[[maybe_unused]] const bool s_scaled = (rescale(), DpiScale::addRescaleHook(&rescale), true);
+[[maybe_unused]] const bool s_scaled = (rescaleLayout(), DpiScale::addRescaleHook(&rescaleLayout), true);
 
 } // namespace
 

@@ -91,14 +91,14 @@ QString s_qssScrollBarHover = hoverScrollBarSheet();
 QString s_qssScrollBarIdle = idleScrollBarSheet();
 QSize s_iconSize20 = DpiScale::scaleSize(QSize(20, 20));
 
-void rescale()
+void rescaleStyles()
 {
     s_qssScrollBarHover = hoverScrollBarSheet();
     s_qssScrollBarIdle = idleScrollBarSheet();
     s_iconSize20 = DpiScale::scaleSize(QSize(20, 20));
 }
 
-[[maybe_unused]] const bool s_rescaleHooked = (DpiScale::addRescaleHook(&rescale), true);
+[[maybe_unused]] const bool s_rescaleHooked = (DpiScale::addRescaleHook(&rescaleStyles), true);
 
 // ---- emoticon picker ----
 const QString s_qssPickerFrame =

@@ -7,6 +7,7 @@
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/CtrlFonts.h"
+#include "ctrls/CtrlsShared.h"
 #include "ctrls/DialogKeys.h"
 #include "ctrls/FormSizing.h"
 #include "ctrls/PushButtonEx.h"
@@ -33,13 +34,11 @@
 
 namespace {
 
-const QChar kGlyphClose(0xE62C);
 const QChar kGlyphMin(0xE62A);
 
-const char* const kWindowIcon = "Resources/images/systrayicon/MiniToTaskBar.png";
 const char* const kCopyLink = "http://copy";
 
-const char* const kDialogSheet =
+const char* const kBaseDialogSheet =
     "QLabel#titleLabel{font-size: 14px;color: #000000;}"
     "QLabel#m_labContent{font-size: 12px;color: #585858;}"
     "QLabel#m_labEditName{font-size: 14px;color: #000000;}"
@@ -493,7 +492,7 @@ void BaseDialogEx::fillContent()
 
 void BaseDialogEx::resetStyleSheet()
 {
-    setStyleSheet(DpiScale::scaleStyleSheet(QString::fromLatin1(kDialogSheet)));
+    setStyleSheet(DpiScale::scaleStyleSheet(QString::fromLatin1(kBaseDialogSheet)));
 }
 
 void BaseDialogEx::setButtonFlags(int flags)

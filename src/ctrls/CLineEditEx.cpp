@@ -5,6 +5,7 @@
 #include "constants/StyleConstants.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CtrlFonts.h"
+#include "ctrls/CtrlsShared.h"
 #include "ctrls/LineEditLimiter.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@ const int kMaximumLength = 16777215;
 // Left padding of the context-menu items; the plain menu look uses the same.
 const int kMenuItemPadding = 15;
 
-const QChar kGlyphClose(0xE62C);
 const QChar kGlyphPasswordHidden(0xF66F);
 const QChar kGlyphPasswordShown(0xF671);
 

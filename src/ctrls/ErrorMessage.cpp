@@ -8,6 +8,7 @@
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/CTextEditEx.h"
 #include "ctrls/CtrlFonts.h"
+#include "ctrls/CtrlsShared.h"
 #include "ctrls/DialogKeys.h"
 #include "ctrls/FormSizing.h"
 #include "ctrls/HotLabel.h"
@@ -33,16 +34,13 @@
 
 namespace {
 
-const QChar kGlyphClose(0xE62C);
-const char* const kWindowIcon = "Resources/images/systrayicon/MiniToTaskBar.png";
-
 // Display units of the tag field and of the reply.
 const int kTagMaxUnits = 14;
 const int kReplyMaxUnits = 200;
 
 enum Page { PAGE_MSG = 0, PAGE_TEXT_EDIT = 1, PAGE_LINE_EDIT = 2, PAGE_ADD_TAG = 3, PAGE_HOT_KEY = 4 };
 
-const char* const kDialogSheet =
+const char* const kErrorMessageSheet =
     "QLabel{font-family:'微软雅黑';}"
     "QLabel{font-size:12px;color:#585858;}"
     "QLabel#titlelabel{font-size:14px;color:#000000;}"
@@ -506,7 +504,7 @@ void ErrorMessage::setSkin(const SysUIData& skin)
 
 void ErrorMessage::resetStyleSheet()
 {
-    setStyleSheet(DpiScale::scaleStyleSheet(QString::fromUtf8(kDialogSheet)));
+    setStyleSheet(DpiScale::scaleStyleSheet(QString::fromUtf8(kErrorMessageSheet)));
 }
 
 void ErrorMessage::slot_clickedAccptBtn()

@@ -18,7 +18,7 @@ DBConnectionSlot& agentSlot()
     return slot;
 }
 
-bool run(const QString& sql)
+bool runAgentSql(const QString& sql)
 {
     return DBSql::exec(currentAgentDatabase(), sql);
 }
@@ -26,7 +26,7 @@ bool run(const QString& sql)
 void createWhenMissing(const QString& table, const QString& create)
 {
     if (!probeAgentTable(table))
-        run(create);
+        runAgentSql(create);
 }
 
 } // namespace
@@ -80,12 +80,12 @@ void createAgentLatestFriendTable()
 {
     if (probeAgentTable(QStringLiteral("latestFriend"))) {
         if (!probeAgentColumn(QStringLiteral("latestFriend"), QStringLiteral("employeeNumber")))
-            run(QStringLiteral("ALTER TABLE latestFriend ADD employeeNumber VARCHAR(20)"));
+            runAgentSql(QStringLiteral("ALTER TABLE latestFriend ADD employeeNumber VARCHAR(20)"));
         return;
     }
-    run(QStringLiteral("CREATE TABLE latestFriend (uid VARCHAR(20) primary key, name VARCHAR(20), "
-                       "icon VARCHAR(100), endTime VARCHAR(20), startTime VARCHAR(20), "
-                       "msgTime VARCHAR(20), content TEXT, employeeNumber VARCHAR(20))"));
+    runAgentSql(QStringLiteral("CREATE TABLE latestFriend (uid VARCHAR(20) primary key, name VARCHAR(20), "
+                               "icon VARCHAR(100), endTime VARCHAR(20), startTime VARCHAR(20), "
+                               "msgTime VARCHAR(20), content TEXT, employeeNumber VARCHAR(20))"));
 }
 
 void createAgentUncloseSessionTable()
@@ -101,12 +101,12 @@ void createAgentMessageTable()
     const QString table = QStringLiteral("agentMessage");
     if (probeAgentTable(table)) {
         if (!probeAgentColumn(table, QStringLiteral("picSubDir")))
-            run(QStringLiteral("ALTER TABLE agentMessage ADD picSubDir VARCHAR(10)"));
+            runAgentSql(QStringLiteral("ALTER TABLE agentMessage ADD picSubDir VARCHAR(10)"));
         if (!probeAgentColumn(table, QStringLiteral("bIsSecurity")))
-            run(QStringLiteral("ALTER TABLE agentMessage ADD bIsSecurity INT"));
+            runAgentSql(QStringLiteral("ALTER TABLE agentMessage ADD bIsSecurity INT"));
         return;
     }
-    const bool created = run(QStringLiteral(
+    const bool created = runAgentSql(QStringLiteral(
         "CREATE TABLE agentMessage(id VARCHAR(20) PRIMARY KEY , jid VARCHAR(100), "
         "unique_jid VARCHAR(100), sender VARCHAR(100), time VARCHAR(100), content TEXT, "
         "true_content TEXT, message_flag VARCHAR(20),title_color VARCHAR(20),message_type INT, "
@@ -117,12 +117,12 @@ void createAgentMessageTable()
         "bIsSecurity INT)"));
     if (!created)
         return;
-    run(QStringLiteral("CREATE INDEX agentMessage_index1 on agentMessage(unique_jid)"));
-    run(QStringLiteral("CREATE INDEX agentMessage_index3 on agentMessage(messageid)"));
-    run(QStringLiteral(
+    runAgentSql(QStringLiteral("CREATE INDEX agentMessage_index1 on agentMessage(unique_jid)"));
+    runAgentSql(QStringLiteral("CREATE INDEX agentMessage_index3 on agentMessage(messageid)"));
+    runAgentSql(QStringLiteral(
         "CREATE INDEX agentMessage_index_uniquejid_time on agentMessage(unique_jid,ztime)"));
-    run(QStringLiteral("CREATE INDEX agentMessage_index_uniquejid_sequenceId on "
-                       "agentMessage(unique_jid,sequenceId)"));
+    runAgentSql(QStringLiteral("CREATE INDEX agentMessage_index_uniquejid_sequenceId on "
+                               "agentMessage(unique_jid,sequenceId)"));
 }
 
 void createAgentFileReceiveStatusTable()

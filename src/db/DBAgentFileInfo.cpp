@@ -2,24 +2,11 @@
 
 #include "db/AgentDatabase.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-QString statusColumn(int statusIndex)
-{
-    switch (statusIndex) {
-    case DBAgentFileInfo::DownloadStatus:
-        return QStringLiteral("downloadstatus");
-    case DBAgentFileInfo::SaveToCloud:
-        return QStringLiteral("savetocloud");
-    case DBAgentFileInfo::Transmit:
-        return QStringLiteral("transmit");
-    default:
-        return QString();
-    }
-}
 
 bool readPair(const QString& sql, const QString& msgId, QString& first, QString& second)
 {

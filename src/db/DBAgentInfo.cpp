@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kUpdateFailed = QStringLiteral("DBAgentInfo::updateAgentInfo(),ERROR:更新客服信息失败.agentJid=");
+const QString kAgentUpdateFailed = QStringLiteral("DBAgentInfo::updateAgentInfo(),ERROR:更新客服信息失败.agentJid=");
 
 QString joinedWorkgroups(const QStringList& ids)
 {
@@ -27,7 +27,7 @@ QVariantList agentValues(const AgentData& a)
             a.maxChats, a.version};
 }
 
-bool updateRow(const QSqlDatabase& db, const AgentData& agent, QString* error)
+bool updateAgentRow(const QSqlDatabase& db, const AgentData& agent, QString* error)
 {
     return DBSql::exec(db,
                        QStringLiteral("UPDATE cs_agentInfo SET name = ?, userName = ?, workGroupId = ?, channelId = ?, "
@@ -46,8 +46,8 @@ void DBAgentInfo::saveAgentInfoList(const QList<AgentData>& agents)
             continue;
         QString error;
         if (isAgentExist(agent.agentJid)) {
-            if (!updateRow(db, agent, &error))
-                DBCaldune::logFailure(kUpdateFailed, agent.agentJid, error);
+            if (!updateAgentRow(db, agent, &error))
+                DBCaldune::logFailure(kAgentUpdateFailed, agent.agentJid, error);
         } else if (!DBSql::exec(db,
                                 QStringLiteral("INSERT INTO cs_agentInfo (agentJid, name, userName, workGroupId, "
                                                "channelId, iconName, status, maxChats, version) "
@@ -63,8 +63,8 @@ void DBAgentInfo::saveAgentInfoList(const QList<AgentData>& agents)
 void DBAgentInfo::updateAgentInfo(const AgentData& agent)
 {
     QString error;
-    if (!updateRow(currentDatabase(), agent, &error))
-        DBCaldune::logFailure(kUpdateFailed, agent.agentJid, error);
+    if (!updateAgentRow(currentDatabase(), agent, &error))
+        DBCaldune::logFailure(kAgentUpdateFailed, agent.agentJid, error);
 }
 
 void DBAgentInfo::deleteAgent(const QString& agentJid)

@@ -31,13 +31,13 @@ bool insertRow(QSqlQuery& insert, const DBMessageSave& message)
 }
 
 // The chat's table when it exists, else empty.
-QString existingTable(const QString& chatId)
+QString existingAgentTable(const QString& chatId)
 {
     const QString table = agentChatMessageTableName(chatId);
     return !table.isEmpty() && isAgentMessageTableExist(table) ? table : QString();
 }
 
-bool firstMessage(const QString& sql, const QVariantList& values, DBMessageSave& out)
+bool firstAgentMessage(const QString& sql, const QVariantList& values, DBMessageSave& out)
 {
     QSqlQuery query(currentAgentDatabase());
     query.setForwardOnly(true);
@@ -162,7 +162,7 @@ bool DBAgentMessage::isMessageExist(const QString& chatId, const QString& messag
 {
     if (messageId.isEmpty())
         return false;
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (table.isEmpty())
         return false;
     QString sql = QStringLiteral("SELECT time FROM ") + table
@@ -175,7 +175,7 @@ bool DBAgentMessage::isMessageExist(const QString& chatId, const QString& messag
 QString DBAgentMessage::getLastMessageTime(const QString& myId, const QString& chatId)
 {
     const QSqlDatabase db = currentAgentDatabase();
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (!table.isEmpty()) {
         const QVariant time = DBSql::firstValue(
             db, QStringLiteral("select ztime from ") + table
@@ -196,7 +196,7 @@ QStringList DBAgentMessage::getSequenceIdList(const QString& myId, const QString
     QString sql = QStringLiteral("SELECT sequenceId FROM agentMessage WHERE unique_jid = ? and "
                                  "sequenceId >= ? and sequenceId <= ?");
     QVariantList values{DBMessage::chatKey(myId, chatId), firstSequence, lastSequence};
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (!table.isEmpty()) {
         sql += QStringLiteral(" union all SELECT sequenceId FROM ") + table
             + QStringLiteral(" WHERE sequenceId >= ? and sequenceId <= ?");
@@ -214,13 +214,13 @@ DBMessageSave DBAgentMessage::getMessageById(const QString& chatId, const QStrin
     DBMessageSave message;
     if (messageId.isEmpty())
         return message;
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (!table.isEmpty()
-        && firstMessage(messageSelectHead + table + QStringLiteral(" WHERE messageid = ?"),
-                        {messageId}, message))
+        && firstAgentMessage(messageSelectHead + table + QStringLiteral(" WHERE messageid = ?"),
+                             {messageId}, message))
         return message;
-    firstMessage(legacyMessageSelectHead + kSharedTable + QStringLiteral(" WHERE messageid = ?"),
-                 {messageId}, message);
+    firstAgentMessage(legacyMessageSelectHead + kSharedTable + QStringLiteral(" WHERE messageid = ?"),
+                      {messageId}, message);
     return message;
 }
 
@@ -228,24 +228,24 @@ DBMessageSave DBAgentMessage::getMessageBySequence(const QString& myId, const QS
                                                    qint64 sequence)
 {
     DBMessageSave message;
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (!table.isEmpty()
-        && firstMessage(messageSelectHead + table + QStringLiteral(" WHERE sequenceId = ?"),
-                        {sequence}, message))
+        && firstAgentMessage(messageSelectHead + table + QStringLiteral(" WHERE sequenceId = ?"),
+                             {sequence}, message))
         return message;
-    firstMessage(legacyMessageSelectHead + kSharedTable
-                     + QStringLiteral(" WHERE unique_jid = ? AND sequenceId = ?"),
-                 {DBMessage::chatKey(myId, chatId), sequence}, message);
+    firstAgentMessage(legacyMessageSelectHead + kSharedTable
+                          + QStringLiteral(" WHERE unique_jid = ? AND sequenceId = ?"),
+                      {DBMessage::chatKey(myId, chatId), sequence}, message);
     return message;
 }
 
 DBMessageSave DBAgentMessage::getMessageByVideoRotate(const QString& chatId, const QString& value)
 {
     DBMessageSave message;
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (!table.isEmpty())
-        firstMessage(messageSelectHead + table + QStringLiteral(" WHERE videoRotate = ?"), {value},
-                     message);
+        firstAgentMessage(messageSelectHead + table + QStringLiteral(" WHERE videoRotate = ?"), {value},
+                          message);
     return message;
 }
 
@@ -257,7 +257,7 @@ QVector<DBMessageSave> DBAgentMessage::getMessagesBySequenceRange(const QString&
     // Shared rows always read through the legacy head, so they look like chat-table rows.
     QString sql = legacyMessageSelectHead + kSharedTable + QStringLiteral(" WHERE unique_jid = ?");
     QVariantList values{DBMessage::chatKey(myId, chatId)};
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (!table.isEmpty())
         sql += QStringLiteral(" union all ") + messageSelectHead + table;
     sql = QStringLiteral("select * from ( ") + sql
@@ -276,7 +276,7 @@ int DBAgentMessage::getMessageReadState(const QString& /*myId*/, const QString& 
 {
     if (sequence.isEmpty())
         return 0;
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (table.isEmpty())
         return 0;
     const QVariant readed = DBSql::firstValue(
@@ -299,7 +299,7 @@ QStringList DBAgentMessage::getMessageSender(const QString& /*myId*/, const QStr
                                              qint64 sequence)
 {
     QStringList sender;
-    const QString table = existingTable(chatId);
+    const QString table = existingAgentTable(chatId);
     if (table.isEmpty())
         return sender;
     QSqlQuery query(currentAgentDatabase());
@@ -317,8 +317,8 @@ DBMessageSave DBAgentMessage::findMessageById(const QString& messageId)
     DBMessageSave message;
     if (messageId.isEmpty())
         return message;
-    if (firstMessage(legacyMessageSelectHead + kSharedTable + QStringLiteral(" WHERE messageid = ?"),
-                     {messageId}, message))
+    if (firstAgentMessage(legacyMessageSelectHead + kSharedTable + QStringLiteral(" WHERE messageid = ?"),
+                          {messageId}, message))
         return message;
     // Compound selects stay below SQLite's limit on their terms.
     const QStringList tables = allChatTables();
@@ -329,8 +329,8 @@ DBMessageSave DBAgentMessage::findMessageById(const QString& messageId)
             parts << messageSelectHead + table + QStringLiteral(" WHERE messageid = ?");
             values << messageId;
         }
-        if (firstMessage(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" limit 1"),
-                         values, message))
+        if (firstAgentMessage(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" limit 1"),
+                              values, message))
             return message;
     }
     return message;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kUpdateFailed = QStringLiteral("DBChannel::updateChannel(),ERROR:更新频道信息失败.channelId=");
+const QString kChannelUpdateFailed = QStringLiteral("DBChannel::updateChannel(),ERROR:更新频道信息失败.channelId=");
 
 const QString kChannelColumns = QStringLiteral(
     "channelName, photoName, welcome, status, allowClose, version, allowOpen, isAgentFormExist, isEnableRobot, "
@@ -40,7 +40,7 @@ void fillChannel(const QSqlQuery& q, CSChannelData& c)
     c.robotIcon = q.value(11).toString();
 }
 
-bool updateRow(const QSqlDatabase& db, const CSChannelData& channel, QString* error)
+bool updateChannelRow(const QSqlDatabase& db, const CSChannelData& channel, QString* error)
 {
     QStringList assignments = kChannelColumns.split(QStringLiteral(", "));
     for (QString& column : assignments)
@@ -59,8 +59,8 @@ void DBChannel::saveChannel(const CSChannelData& channel)
     DBSql::Transaction transaction(db);
     QString error;
     if (isChannelExist(channel.channelId)) {
-        if (!updateRow(db, channel, &error))
-            DBCaldune::logFailure(kUpdateFailed, channel.channelId, error);
+        if (!updateChannelRow(db, channel, &error))
+            DBCaldune::logFailure(kChannelUpdateFailed, channel.channelId, error);
     } else if (!DBSql::exec(db,
                             QStringLiteral("INSERT INTO cs_channel (channelId, %1) "
                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -88,8 +88,8 @@ void DBChannel::saveChannel(const CSChannelData& channel)
 void DBChannel::updateChannel(const CSChannelData& channel)
 {
     QString error;
-    if (!updateRow(currentDatabase(), channel, &error))
-        DBCaldune::logFailure(kUpdateFailed, channel.channelId, error);
+    if (!updateChannelRow(currentDatabase(), channel, &error))
+        DBCaldune::logFailure(kChannelUpdateFailed, channel.channelId, error);
     DBWorkgroup::deleteWorkgroupByChannel(channel.channelId);
     DBWorkgroup::saveWorkgroup(channel.channelId, channel.workgroupList);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QStringList kColumns{QStringLiteral("ChatSumVersion"), QStringLiteral("QuickRplyVersion"),
+const QStringList kVersionColumns{QStringLiteral("ChatSumVersion"), QStringLiteral("QuickRplyVersion"),
                            QStringLiteral("ChnelQuickRplyVersion")};
 
 // Index of the kind's column; -1 for another kind.
@@ -31,7 +31,7 @@ void DBChatAndQuickVersion::saveVersion(const QString& jid, const QString& kind,
         return;
     const QSqlDatabase db = currentDatabase();
     if (DBSql::hasRow(db, QStringLiteral("SELECT 1 FROM cs_chatandquickversion WHERE jid = ?"), {jid})) {
-        DBSql::exec(db, QStringLiteral("UPDATE cs_chatandquickversion SET %1 = ? WHERE jid = ?").arg(kColumns.at(column)),
+        DBSql::exec(db, QStringLiteral("UPDATE cs_chatandquickversion SET %1 = ? WHERE jid = ?").arg(kVersionColumns.at(column)),
                     {version, jid});
         return;
     }
@@ -39,7 +39,7 @@ void DBChatAndQuickVersion::saveVersion(const QString& jid, const QString& kind,
     values[column + 1] = version;
     DBSql::exec(db,
                 QStringLiteral("INSERT INTO cs_chatandquickversion (jid, %1) VALUES (?, ?, ?, ?)")
-                    .arg(kColumns.join(QStringLiteral(", "))),
+                    .arg(kVersionColumns.join(QStringLiteral(", "))),
                 values);
 }
 
@@ -50,6 +50,6 @@ QString DBChatAndQuickVersion::getVersion(const QString& jid, QString kind)
         return QStringLiteral("-1");
     const QVariant value = DBSql::firstValue(
         currentDatabase(),
-        QStringLiteral("SELECT %1 FROM cs_chatandquickversion WHERE jid = ?").arg(kColumns.at(column)), {jid});
+        QStringLiteral("SELECT %1 FROM cs_chatandquickversion WHERE jid = ?").arg(kVersionColumns.at(column)), {jid});
     return value.isValid() ? value.toString() : QStringLiteral("-1");
 }

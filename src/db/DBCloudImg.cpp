@@ -8,7 +8,7 @@
 
 namespace {
 
-QString readVersion(const QString& table)
+QString readImgVersion(const QString& table)
 {
     const QString value =
         DBSql::firstValue(currentDatabase(),
@@ -25,13 +25,13 @@ bool insertVersion(const QString& table, const QString& version, QString* error)
                        {CommonFun::getUserId(), version}, error);
 }
 
-bool writeVersion(const QString& table, const QString& version, QString* error)
+bool writeImgVersion(const QString& table, const QString& version, QString* error)
 {
     return DBSql::upsert(currentDatabase(), table, QStringLiteral("myjid"), {QStringLiteral("version")},
                          CommonFun::getUserId(), {version}, error);
 }
 
-void logFailure(const QString& message, const QString& version, const QString& error)
+void logVersionFailure(const QString& message, const QString& version, const QString& error)
 {
     IMLOG_ERROR << message << version << QStringLiteral("，数据库错误:") << error << "\n";
 }
@@ -43,42 +43,42 @@ const QString kPromotion = QStringLiteral("promotionimgversion");
 
 QString DBCloudImg::getCloudImgVersion()
 {
-    return readVersion(kCloud);
+    return readImgVersion(kCloud);
 }
 
 QString DBCloudImg::getPromotionImgVersion()
 {
-    return readVersion(kPromotion);
+    return readImgVersion(kPromotion);
 }
 
 void DBCloudImg::saveCloudImgVersion(const QString& version)
 {
     QString error;
     if (!insertVersion(kCloud, version, &error))
-        logFailure(QStringLiteral("DBCloudImg::saveCloudImgVersion(),ERROR:保存strVersion失败.strVersion="),
-                   version, error);
+        logVersionFailure(QStringLiteral("DBCloudImg::saveCloudImgVersion(),ERROR:保存strVersion失败.strVersion="),
+                          version, error);
 }
 
 void DBCloudImg::savePromotionImgVersion(const QString& version)
 {
     QString error;
     if (!insertVersion(kPromotion, version, &error))
-        logFailure(QStringLiteral("DBCloudImg::savePromotionImgVersion(),ERROR:保存strVersion失败.strVersion="),
-                   version, error);
+        logVersionFailure(QStringLiteral("DBCloudImg::savePromotionImgVersion(),ERROR:保存strVersion失败.strVersion="),
+                          version, error);
 }
 
 void DBCloudImg::updateCloudImgVersion(const QString& version)
 {
     QString error;
-    if (!writeVersion(kCloud, version, &error))
-        logFailure(QStringLiteral("DBCloudImg::updateCloudImgVersion(),ERROR:更新strVersion失败.strVersion="),
-                   version, error);
+    if (!writeImgVersion(kCloud, version, &error))
+        logVersionFailure(QStringLiteral("DBCloudImg::updateCloudImgVersion(),ERROR:更新strVersion失败.strVersion="),
+                          version, error);
 }
 
 void DBCloudImg::updatePromotionImgVersion(const QString& version)
 {
     QString error;
-    if (!writeVersion(kPromotion, version, &error))
-        logFailure(QStringLiteral("DBCloudImg::updatePromotionImgVersion(),ERROR:更新strVersion失败.strVersion="),
-                   version, error);
+    if (!writeImgVersion(kPromotion, version, &error))
+        logVersionFailure(QStringLiteral("DBCloudImg::updatePromotionImgVersion(),ERROR:更新strVersion失败.strVersion="),
+                          version, error);
 }

@@ -7,7 +7,7 @@ using UrgentMsgStore::kDingTable;
 
 namespace {
 
-void logSaveError(const DingMsgData& data, const QString& error)
+void logDingSaveError(const DingMsgData& data, const QString& error)
 {
     IMLOG_ERROR << QStringLiteral("DBDingMsg::saveDingMsg(),ERROR:保存失败.id=") << data.sessionId
                 << QStringLiteral("，数据库错误:") << error << "\n";
@@ -19,14 +19,14 @@ void DBDingMsg::saveDingMsg(const DingMsgData& data)
 {
     QString error;
     if (!UrgentMsgStore::insert(kDingTable, UrgentMsgStore::values(data, false), &error))
-        logSaveError(data, error);
+        logDingSaveError(data, error);
 }
 
 void DBDingMsg::updateDingMsg(const DingMsgData& data)
 {
     QString error;
     if (!UrgentMsgStore::update(kDingTable, UrgentMsgStore::values(data, true), &error))
-        logSaveError(data, error);
+        logDingSaveError(data, error);
 }
 
 void DBDingMsg::updateReadSeq(qlonglong nReadSeq, const QString& sessionId)

@@ -9,7 +9,7 @@ using UrgentMsgStore::kDuuTable;
 
 namespace {
 
-void logSaveError(const DuuMsgData& data, const QString& error)
+void logDuuSaveError(const DuuMsgData& data, const QString& error)
 {
     IMLOG_ERROR << QStringLiteral("DBDuuMsg::saveDuuMsg(),ERROR:保存失败.id=") << data.sessionId
                 << QStringLiteral("，数据库错误:") << error << "\n";
@@ -37,14 +37,14 @@ void DBDuuMsg::saveDuuMsg(const DuuMsgData& data)
 {
     QString error;
     if (!UrgentMsgStore::insert(kDuuTable, UrgentMsgStore::values(data, false), &error))
-        logSaveError(data, error);
+        logDuuSaveError(data, error);
 }
 
 void DBDuuMsg::updateDuuMsg(const DuuMsgData& data)
 {
     QString error;
     if (!UrgentMsgStore::update(kDuuTable, UrgentMsgStore::values(data, true), &error))
-        logSaveError(data, error);
+        logDuuSaveError(data, error);
 }
 
 void DBDuuMsg::updateReadSeq(qlonglong nReadSeq, const QString& sessionId)

@@ -17,7 +17,7 @@ const QString kTimeFormatMs = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 constexpr quint32 kFarFuture = 4294967295u;
 constexpr int kRecentChatCap = 50;
 
-bool flag(const QVariant& value)
+bool isFlagSet(const QVariant& value)
 {
     return value.toInt() == 1;
 }
@@ -34,9 +34,9 @@ DBFriendData recentFromRow(const QSqlQuery& query)
     data.setJid(query.value(0).toString());
     data.setTime(query.value(1).toString());
     data.setLastContent(query.value(2).toString());
-    data.setIsSystemNotice(flag(query.value(3)));
+    data.setIsSystemNotice(isFlagSet(query.value(3)));
     data.setAppKey(query.value(4).toString());
-    data.setIsTop(flag(query.value(5)));
+    data.setIsTop(isFlagSet(query.value(5)));
     return data;
 }
 
@@ -44,10 +44,10 @@ DBFriendData recentFromRow(const QSqlQuery& query)
 DBFriendData openSessionFromRow(const QSqlQuery& query)
 {
     DBFriendData data = recentFromRow(query);
-    data.setIsFold(flag(query.value(6)));
+    data.setIsFold(isFlagSet(query.value(6)));
     data.setDisplayTime(query.value(7).toString());
     data.setAttachGroupId(query.value(8).toString());
-    data.setIsGroup(flag(query.value(9)));
+    data.setIsGroup(isFlagSet(query.value(9)));
     return data;
 }
 

@@ -3,6 +3,7 @@
 #include "db/BasicInfoDatabase.h"
 #include "db/DBPathTable.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 
 #include <QSqlQuery>
 
@@ -10,16 +11,6 @@
 #include <iterator>
 
 namespace {
-
-const char* const kStatusColumns[] = {"downloadstatus", "savetocloud", "transmit"};
-
-// Empty for an index that names no status column.
-QString statusColumn(int index)
-{
-    if (index < 0 || index >= int(std::size(kStatusColumns)))
-        return QString();
-    return QLatin1String(kStatusColumns[index]);
-}
 
 QVariant text(const QString& value)
 {
@@ -117,7 +108,7 @@ bool DBLocalFileInfo::SaveFileStatus(const QString& strFileID, int iStatusIndex,
     if (GetFileStatusExist(strFileID))
         return UpdateFileStatus(strFileID, iStatusIndex, iStatus);
     QVariantList values{strFileID};
-    for (int index = 0; index < int(std::size(kStatusColumns)); ++index)
+    for (int index = 0; index < int(std::size(kFileStatusColumns)); ++index)
         values.append(index == iStatusIndex ? QString::number(iStatus) : QStringLiteral("0"));
     return exec(QStringLiteral("INSERT INTO filestatuslocalinfo (fileid, downloadstatus, savetocloud, transmit) "
                                "VALUES (?, ?, ?, ?)"),

@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "db/MessageDatabase.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 #include "db/MessageRowFormat.h"
 
 #include <QSet>
@@ -13,8 +14,6 @@
 
 namespace {
 
-const QString kLegacyTable = QStringLiteral("msgrecord");
-
 QString typeFilter(int nMsgType)
 {
     if (nMsgType == 1)
@@ -24,7 +23,7 @@ QString typeFilter(int nMsgType)
     return QString();
 }
 
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+bool runMessageQuery(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
     query = QSqlQuery(currentMessageDatabase());
     query.setForwardOnly(true);
@@ -45,7 +44,7 @@ bool firstMessage(const QList<QPair<QString, QVariantList>>& statements, DBMessa
 {
     for (const auto& statement : statements) {
         QSqlQuery query;
-        if (!statement.first.isEmpty() && run(query, statement.first, statement.second)
+        if (!statement.first.isEmpty() && runMessageQuery(query, statement.first, statement.second)
             && query.next()) {
             readMessageRecord(out, query);
             return true;
@@ -58,7 +57,7 @@ QVariant firstValue(const QList<QPair<QString, QVariantList>>& statements)
 {
     for (const auto& statement : statements) {
         QSqlQuery query;
-        if (!statement.first.isEmpty() && run(query, statement.first, statement.second)
+        if (!statement.first.isEmpty() && runMessageQuery(query, statement.first, statement.second)
             && query.next())
             return query.value(0);
     }
@@ -122,7 +121,7 @@ void readPagePart(Page& page, const QString& sql, const QVariantList& values,
                   const char* failureText, const QString& friendJid)
 {
     QSqlQuery query;
-    if (!run(query, sql, values)) {
+    if (!runMessageQuery(query, sql, values)) {
         IMLOG_ERROR << QLatin1String(failureText) << friendJid << QStringLiteral("，数据库错误:")
                     << query.lastError().text() << "\n";
         return;
@@ -165,7 +164,7 @@ void forEachCompound(const QStringList& parts, const QString& wrapHead, const QS
             values.append(value);
         QSqlQuery query;
         const QString sql = wrapHead + chunk.join(QStringLiteral(" union all ")) + wrapTail;
-        if (run(query, sql, values) && !handle(query))
+        if (runMessageQuery(query, sql, values) && !handle(query))
             return;
     }
 }
@@ -289,7 +288,7 @@ QStringList DBMessage::getDaysWithMessage(const QString& myId, const QString& ch
     const QString tail = QStringLiteral(" group by substr(time, 1, 10) order by substr(time, 1, 10)");
     auto collect = [&days](const QString& sql, const QVariantList& values) {
         QSqlQuery query;
-        if (!run(query, sql, values))
+        if (!runMessageQuery(query, sql, values))
             return;
         while (query.next())
             days.append(query.value(0).toString());
@@ -374,7 +373,7 @@ QStringList DBMessage::getLocalSequenceIds(const QString& myId, const QString& c
     sql += QStringLiteral(" order by sequenceId");
     QStringList ids;
     QSqlQuery query;
-    if (run(query, sql, values)) {
+    if (runMessageQuery(query, sql, values)) {
         while (query.next())
             ids.append(query.value(0).toString());
     }
@@ -393,7 +392,7 @@ QVector<DBMessageSave> DBMessage::getMessagesOfChats(const QString& myId,
             sql += QStringLiteral(" union all ") + messageSelectHead + table
                 + QStringLiteral(" WHERE readed != 3");
         QSqlQuery query;
-        if (!run(query, sql, {chatKey(myId, chatId)}))
+        if (!runMessageQuery(query, sql, {chatKey(myId, chatId)}))
             continue;
         DBMessageSave message;
         while (query.next())
@@ -423,7 +422,7 @@ QList<DBMessageSave> DBMessage::getAllMessage(const QString& myId, int offset, b
             const QString countSql = QStringLiteral("select count(1) from ( ")
                 + countParts.mid(first, kTablesPerStatement).join(QStringLiteral(" union all "))
                 + QStringLiteral(" )");
-            const qint64 rows = run(count, countSql, {}) && count.next() ? count.value(0).toLongLong() : 0;
+            const qint64 rows = runMessageQuery(count, countSql, {}) && count.next() ? count.value(0).toLongLong() : 0;
             if (rows <= skip) {
                 skip -= int(rows);
                 continue;
@@ -437,7 +436,7 @@ QList<DBMessageSave> DBMessage::getAllMessage(const QString& myId, int offset, b
             skip = 0;
         }
         QSqlQuery query;
-        if (!run(query, sql, values))
+        if (!runMessageQuery(query, sql, values))
             continue;
         DBMessageSave message;
         while (query.next())
@@ -603,14 +602,14 @@ QStringList DBMessage::getMessageSenderBySequence(const QString& myjid, const QS
     const QString table = existingTable(friendjid);
     QSqlQuery query;
     const bool ok = table.isEmpty()
-        ? run(query,
-              QStringLiteral("SELECT sender, replace(senderJid,'@im','') as senderJid FROM msgrecord "
-                             "WHERE unique_jid = ? AND sequenceId = ?"),
-              {chatKey(myjid, friendjid), nSequence})
-        : run(query,
-              QStringLiteral("SELECT sender, senderJid FROM ") + table
-                  + QStringLiteral(" WHERE sequenceId = ?"),
-              {nSequence});
+        ? runMessageQuery(query,
+                          QStringLiteral("SELECT sender, replace(senderJid,'@im','') as senderJid FROM msgrecord "
+                                         "WHERE unique_jid = ? AND sequenceId = ?"),
+                          {chatKey(myjid, friendjid), nSequence})
+        : runMessageQuery(query,
+                          QStringLiteral("SELECT sender, senderJid FROM ") + table
+                              + QStringLiteral(" WHERE sequenceId = ?"),
+                          {nSequence});
     if (!ok || !query.next())
         return {};
     return {query.value(0).toString(), query.value(1).toString()};

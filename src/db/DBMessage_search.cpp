@@ -1,14 +1,13 @@
 #include "db/DBMessage.h"
 
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 #include "db/MessageDatabase.h"
 #include "db/MessageRowFormat.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-const QString kLegacyTable = QStringLiteral("msgrecord");
 
 // The conditions and values shared by every table of one search.
 class KeywordSearch

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 #include "db/MessageDatabase.h"
 
 #include <QMutex>
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString kLegacyTable = QStringLiteral("msgrecord");
 const QString kBurn = QStringLiteral("burn");
 const QString kRecall = QStringLiteral("recall");
 constexpr int kRecalledType = 41;

@@ -2,12 +2,13 @@
 
 #include "db/BasicInfoDatabase.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-const QString kColumns = QStringLiteral(
+const QString kServiceColumns = QStringLiteral(
     "servicecode,name,description,serviceicon,subtype,issub,isInteractive,menu,subject,contactWay,isFold,"
     "channelId,version,namePY,isOpenWaterMark");
 
@@ -16,12 +17,6 @@ const int kCodesPerQuery = 500;
 
 enum Column { Code, Name, Description, Icon, SubType, IsSub, Interactive, Menu, Subject, ContactWay, Fold,
               Channel, Version, NamePY, WaterMark };
-
-QString versionOrNone(const QVariant& value)
-{
-    const QString text = value.toString();
-    return text.isEmpty() ? QStringLiteral("-1") : text;
-}
 
 DBServiceData toServiceData(const QSqlQuery& q)
 {
@@ -76,7 +71,7 @@ void readRows(const QString& tail, const QVariantList& values, Take take)
     if (!db.isOpen())
         return;
     QSqlQuery query(db);
-    if (!DBSql::run(query, QStringLiteral("SELECT %1 FROM %2").arg(kColumns, tail), values))
+    if (!DBSql::run(query, QStringLiteral("SELECT %1 FROM %2").arg(kServiceColumns, tail), values))
         return;
     while (query.next())
         take(query);
@@ -119,7 +114,7 @@ bool saveTo(const QString& table, const DBServiceData& data, bool keepsSubscript
     values += details.mid(4);
     return DBSql::exec(db,
                        QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(table, kColumns),
+                           .arg(table, kServiceColumns),
                        values);
 }
 

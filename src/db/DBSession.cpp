@@ -13,12 +13,12 @@ const QString kSelectColumns = QStringLiteral(
     "archSeq, startSeq, endSeq, maxSeq, recall, noticeid, noticestatus, atList, sessionId "
     "FROM message_session");
 
-const QString kUpdate = QStringLiteral(
+const QString kUpdateSession = QStringLiteral(
     "UPDATE message_session SET localDelete = ?, serverDelete=?, localRead=?, serverRead=?, "
     "localReadStatus=?, serverReadStatus=?, archSeq=?, startSeq=?, endSeq=?, maxSeq=?, recall=?, "
     "noticeid=?, noticestatus=?, atList=? WHERE sessionId = ?");
 
-const QString kInsert = QStringLiteral(
+const QString kInsertSession = QStringLiteral(
     "INSERT INTO message_session (sessionId, localDelete, serverDelete, localRead, serverRead, "
     "localReadStatus,serverReadStatus,archSeq,startSeq,endSeq,maxSeq,recall,noticeid,noticestatus,"
     "atList) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -48,7 +48,7 @@ qint64 readSeq(const QVariant& value)
 }
 
 // A row of kSelectColumns.
-SessionData fromRow(const QSqlQuery& query)
+SessionData sessionFromRow(const QSqlQuery& query)
 {
     SessionData data;
     data.localDelete = parseSeqRangeList(query.value(0).toString());
@@ -73,7 +73,7 @@ QList<SessionData> readSessions(const QString& sql, const QVariantList& values =
 {
     QList<SessionData> sessions;
     DBSql::forEachRow(currentDatabase(), sql, values,
-                      [&](const QSqlQuery& query) { sessions.append(fromRow(query)); });
+                      [&](const QSqlQuery& query) { sessions.append(sessionFromRow(query)); });
     return sessions;
 }
 
@@ -93,10 +93,10 @@ void DBSession::batchSaveSession(const QList<SessionData>& listSessionData, bool
             QVariantList values = storedValues(data);
             if (hasSession(db, data.sessionId)) {
                 values.append(data.sessionId);
-                DBSql::exec(db, kUpdate, values);
+                DBSql::exec(db, kUpdateSession, values);
             } else {
                 values.prepend(data.sessionId);
-                DBSql::exec(db, kInsert, values);
+                DBSql::exec(db, kInsertSession, values);
             }
         }
     });
@@ -107,7 +107,7 @@ void DBSession::saveSession(const SessionData& data)
     QVariantList values = storedValues(data);
     values.prepend(data.sessionId);
     QString error;
-    if (!DBSql::exec(currentDatabase(), kInsert, values, &error)) {
+    if (!DBSql::exec(currentDatabase(), kInsertSession, values, &error)) {
         IMLOG_ERROR << QStringLiteral("DBSession::saveSession(),ERROR:保存消息区间失败.sessionId=")
                     << data.sessionId << QStringLiteral("，数据库错误:") << error << "\n";
     }
@@ -118,7 +118,7 @@ void DBSession::updateSession(const SessionData& data)
     QVariantList values = storedValues(data);
     values.append(data.sessionId);
     QString error;
-    if (!DBSql::exec(currentDatabase(), kUpdate, values, &error)) {
+    if (!DBSql::exec(currentDatabase(), kUpdateSession, values, &error)) {
         IMLOG_ERROR << QStringLiteral("DBSession::updateSession(),ERROR:更新消息区间失败.sessionId=")
                     << data.sessionId << QStringLiteral("，数据库错误:") << error << "\n";
     }

@@ -2,13 +2,9 @@
 
 #include "db/BasicInfoDatabase.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 
 namespace {
-
-QString flagText(bool flag)
-{
-    return flag ? QStringLiteral("T") : QStringLiteral("F");
-}
 
 bool groupExists(const QString& groupId)
 {

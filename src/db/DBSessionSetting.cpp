@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 
 #include <QSqlQuery>
 
@@ -10,12 +11,7 @@ namespace {
 
 const QString kSelect = QStringLiteral("SELECT sessionJid, isTop, isNotHint FROM sessionsetting");
 
-QString flagText(bool flag)
-{
-    return flag ? QStringLiteral("T") : QStringLiteral("F");
-}
-
-SessionSettingData fromRow(const QSqlQuery& query)
+SessionSettingData settingFromRow(const QSqlQuery& query)
 {
     SessionSettingData data;
     data.sessionJid = query.value(0).toString();
@@ -28,7 +24,7 @@ QList<SessionSettingData> readSettings(const QString& sql, const QVariantList& v
 {
     QList<SessionSettingData> settings;
     DBSql::forEachRow(currentDatabase(), sql, values,
-                      [&](const QSqlQuery& query) { settings.append(fromRow(query)); });
+                      [&](const QSqlQuery& query) { settings.append(settingFromRow(query)); });
     return settings;
 }
 

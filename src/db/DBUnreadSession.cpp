@@ -6,14 +6,14 @@
 
 namespace {
 
-const QString kInsert = QStringLiteral("INSERT INTO message_unread_session (sessionId) VALUES (?)");
+const QString kInsertUnread = QStringLiteral("INSERT INTO message_unread_session (sessionId) VALUES (?)");
 
 } // namespace
 
 void DBUnreadSession::saveUnreadSession(const QString& strSessionId)
 {
     QString error;
-    if (!DBSql::exec(currentDatabase(), kInsert, {strSessionId}, &error)) {
+    if (!DBSql::exec(currentDatabase(), kInsertUnread, {strSessionId}, &error)) {
         IMLOG_ERROR << QStringLiteral("DBUnreadSession::saveUnreadSession(),ERROR:保存消息区间失败.sessionId=")
                     << strSessionId << QStringLiteral("，数据库错误:") << error << "\n";
     }
@@ -24,7 +24,7 @@ void DBUnreadSession::saveUnreadSessionList(const QStringList& listSessionId)
     const QSqlDatabase db = currentDatabase();
     DBSql::inTransaction(db, [&] {
         for (const QString& sessionId : listSessionId)
-            DBSql::exec(db, kInsert, {sessionId});
+            DBSql::exec(db, kInsertUnread, {sessionId});
     });
 }
 

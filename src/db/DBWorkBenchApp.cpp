@@ -2,6 +2,7 @@
 
 #include "db/BasicInfoDatabase.h"
 #include "db/DBSql.h"
+#include "db/DBShared.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -33,12 +34,6 @@ QString roleVersionColumn(int nGroupType)
     case 3: return QStringLiteral("centerversion");
     default: return QString();
     }
-}
-
-QString versionOrNone(const QVariant& value)
-{
-    const QString text = value.toString();
-    return text.isEmpty() ? QStringLiteral("-1") : text;
 }
 
 // Runs a read and hands each row to fill, which gets a fresh record.

@@ -11,12 +11,12 @@ namespace {
 
 const QString PC = QStringLiteral("pc");
 
-void logLine(int line, const QString& text)
+void logWorkbenchLine(int line, const QString& text)
 {
     CLogManger::instance()->writeLog(2, QStringLiteral("HttpApplicationOperationNew:%1").arg(line), text);
 }
 
-#define WORKBENCH_LOG(text) logLine(__LINE__, text)
+#define WORKBENCH_LOG(text) logWorkbenchLine(__LINE__, text)
 
 // A form of name and value pairs, in this order.
 FormFields form(std::initializer_list<QPair<QString, QString>> pairs)

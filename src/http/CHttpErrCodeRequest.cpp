@@ -5,6 +5,7 @@
 #include "common/CPassportLoginServer.h"
 #include "http/CHttpRequest.h"
 #include "http/CMonitorLogProxy.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
@@ -13,8 +14,6 @@
 
 namespace {
 
-const int STATUS_OK = 200;
-const int STATUS_LOGIN_EXPIRED = 480;
 const char* const SUCCESS_CODE = "1001";
 
 } // namespace

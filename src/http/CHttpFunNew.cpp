@@ -5,6 +5,7 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "http/CMonitorLogProxy.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 #include <QFileInfo>
@@ -17,17 +18,9 @@ const QString CHttpFunNew::DEFAULT_HEAD_PATH = QStringLiteral("Resources/images/
 
 namespace {
 
-const QString TIMEOUT_TEXT = QStringLiteral("Http请求超时!");
 const QString NULL_URL = QStringLiteral("Null Url");
-const QString OPEN_FAILED = QStringLiteral("下载路径读取失败!");
-const QString WRITE_FAILED = QStringLiteral("文件写入失败！");
+const QString DOWNLOAD_WRITE_FAILED = QStringLiteral("文件写入失败！");
 const int SIDECAR_INTERVAL_MS = 200;
-
-CPassportLoginServer* passport()
-{
-    CGlobalData* context = CGlobalData::instance();
-    return context ? context->getPassportLoginServer() : nullptr;
-}
 
 QString withoutSpaces(QString text)
 {
@@ -42,11 +35,6 @@ QString plainSuffix(const QString& localPath)
         if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'))
             suffix += c;
     return suffix;
-}
-
-QString loggableUrl(const QUrl& url)
-{
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
 // "bytes first-last/total": the first byte, or -1 when the header is not of that form.
@@ -662,7 +650,7 @@ void CHttpFunNew::httpDownload(const QString& strUrl)
         return;
     }
     if (!openDownloadFile()) {
-        logLine(5, WRITE_FAILED);
+        logLine(5, DOWNLOAD_WRITE_FAILED);
         fail(QString(), OPEN_FAILED);
         return;
     }
@@ -778,7 +766,7 @@ void CHttpFunNew::slot_downloadFinished()
     HttpResponseData result = freshResult();
     result.filePath = m_filePath;
     if (m_bWriteFailed) {
-        result.errorMsg = WRITE_FAILED + m_file.errorString();
+        result.errorMsg = DOWNLOAD_WRITE_FAILED + m_file.errorString();
     } else if (m_bRangeMismatch) {
         result.errorMsg = QStringLiteral("Content-Range does not continue the file");
     } else if (reply->error() != QNetworkReply::NoError) {

@@ -7,6 +7,7 @@
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
 #include "http/CMonitorLogProxy.h"
+#include "http/HttpShared.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -40,12 +41,6 @@ bool isHostOfKinds(const QUrl& url, const char* const (&kinds)[N])
 bool isHttps(const QUrl& url)
 {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
-CPassportLoginServer* passport()
-{
-    CGlobalData* context = CGlobalData::instance();
-    return context ? context->getPassportLoginServer() : nullptr;
 }
 
 void writeLog(const QString& text)

@@ -6,6 +6,7 @@
 #include "common/CommonFun.h"
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
+#include "http/HttpShared.h"
 #include "http/HttpMonitorRecord.h"
 #include "records/ServiceJson.h"
 
@@ -16,8 +17,6 @@
 #include <climits>
 
 namespace {
-
-const int STATUS_LOGIN_EXPIRED = 480;
 
 // The one-time operation code authorises a registration or a new password: it stays out
 // of the log like the secrets the monitor record knows.

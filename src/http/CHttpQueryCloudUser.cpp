@@ -9,7 +9,7 @@
 namespace {
 
 // An id as the service sends it (a JSON number); "" for 0, a missing id or another kind.
-QString idText(const Json::Value& data, const char* key)
+QString nonZeroIdText(const Json::Value& data, const char* key)
 {
     const double number = ServiceJson::toDouble(data, key);
     if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
@@ -53,9 +53,9 @@ CHttpRequest::Answer CHttpQueryCloudUser::readAnswer(const Json::Value& root)
     }
     const Json::Value& data = ServiceJson::object(root, "data");
     CloudUserInfo info;
-    info.rootId = idText(data, "rootId");
-    info.imFolderId = idText(data, "imFolderId");
-    info.userId = idText(data, "userId");
+    info.rootId = nonZeroIdText(data, "rootId");
+    info.imFolderId = nonZeroIdText(data, "imFolderId");
+    info.userId = nonZeroIdText(data, "userId");
     emit signal_queryCloudUserFinished(info);
     return Answer::Success;
 }

@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CPassportLoginServer.h"
 #include "http/CMonitorLogProxy.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
@@ -11,17 +12,6 @@
 #include <QNetworkRequest>
 
 namespace {
-
-const int STATUS_OK = 200;
-const int STATUS_AUTH_FAILED = 302;
-const int STATUS_LOGIN_EXPIRED = 480;
-const int STATUS_DEGRADED = 999;
-
-CPassportLoginServer* passport()
-{
-    CGlobalData* context = CGlobalData::instance();
-    return context ? context->getPassportLoginServer() : nullptr;
-}
 
 QString encodedPairs(const FormFields& query, bool mask)
 {

@@ -6,6 +6,7 @@
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
+#include "http/HttpShared.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,14 +18,6 @@ const QString CHttpTransferFrame::CANCELED_CODE = QStringLiteral("canceled");
 const QString CHttpTransferFrame::LOGIN_EXPIRED_CODE = QStringLiteral("480");
 
 namespace {
-
-const QString TIMEOUT_TEXT = QStringLiteral("Http请求超时!");
-
-CPassportLoginServer* passport()
-{
-    CGlobalData* context = CGlobalData::instance();
-    return context ? context->getPassportLoginServer() : nullptr;
-}
 
 QString elapsedSince(qint64 startMs)
 {

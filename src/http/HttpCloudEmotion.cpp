@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/HttpShared.h"
 #include "records/MessageBodyJson.h"
 #include "records/ServiceJson.h"
 
@@ -11,11 +12,10 @@
 
 namespace {
 
-const int STATUS_OK = 200;
 const int CODE_EMPTY_SET = 4;
 const int CODE_ADD_LIMIT = 20020;
 
-void logInfo(const QString& text)
+void logEmotionInfo(const QString& text)
 {
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpCloudEmotion.cpp"), text);
 }
@@ -237,14 +237,14 @@ CHttpRequest::Answer HttpCloudEmotion::readDelete(const Json::Value& root, int c
 CHttpRequest::Answer HttpCloudEmotion::readPromotionEnable(const Json::Value& root, int code)
 {
     if (code != 0) {
-        logInfo(QStringLiteral("HttpCloudEmotion::resolveCloudPromotionEnableJson nCode:%1bIsEnable:0").arg(code));
+        logEmotionInfo(QStringLiteral("HttpCloudEmotion::resolveCloudPromotionEnableJson nCode:%1bIsEnable:0").arg(code));
         return Answer::Failure;
     }
     const Json::Value& data = ServiceJson::object(root, "data");
     const bool enabled = ServiceJson::toBool(data, "enable");
-    logInfo(QStringLiteral("HttpCloudEmotion::resolveCloudPromotionEnableJson nCode:%1bIsEnable:%2")
-                .arg(code)
-                .arg(enabled ? 1 : 0));
+    logEmotionInfo(QStringLiteral("HttpCloudEmotion::resolveCloudPromotionEnableJson nCode:%1bIsEnable:%2")
+                       .arg(code)
+                       .arg(enabled ? 1 : 0));
     emit signal_getCloudPromotionEnableFinished(true, code, enabled, ServiceJson::text(data, "requestId"),
                                                 ServiceJson::text(data, "fileName"));
     return Answer::Success;
@@ -276,10 +276,10 @@ void HttpCloudEmotion::reportFailure(int status)
         break;
     }
     if (status != STATUS_OK) {
-        logInfo(QStringLiteral("HttpCloudEmotion::slot_requestFinished ERROR,云表情操作失败表情,statusCode=%1,Type=%2")
-                    .arg(status)
-                    .arg(m_nRequestType));
+        logEmotionInfo(QStringLiteral("HttpCloudEmotion::slot_requestFinished ERROR,云表情操作失败表情,statusCode=%1,Type=%2")
+                           .arg(status)
+                           .arg(m_nRequestType));
     } else if (code == 0) {
-        logInfo(QStringLiteral("HttpCloudEmotion::%1 Error,json解析失败,").arg(readerNameOf(m_nRequestType)));
+        logEmotionInfo(QStringLiteral("HttpCloudEmotion::%1 Error,json解析失败,").arg(readerNameOf(m_nRequestType)));
     }
 }

@@ -13,7 +13,7 @@ const QString FORM_PLAIN = QStringLiteral("application/x-www-form-urlencoded");
 // Sends of a roster change in all while no answer arrives.
 const int ROSTER_ATTEMPTS = 4;
 
-const ClientErrorCode REFUSAL_ERRORS[] = {
+const ClientErrorCode CONTACT_REFUSAL_ERRORS[] = {
     {HttpContactFun::FUN_CREATE_GROUP, 3, "pellow-friend-20011"},
     {HttpContactFun::FUN_CREATE_GROUP, 8, "pellow-friend-20012"},
     {HttpContactFun::FUN_CHANGE_GROUP_NAME, 3, "pellow-friend-20011"},
@@ -282,7 +282,7 @@ CHttpRequest::Answer HttpContactFun::readAnswer(const Json::Value& root)
     if (code != 0) {
         setResultCode(QString::number(code));
         m_nRefusalCode = clampedCode(code);
-        m_strRefusalError = clientErrorCode(REFUSAL_ERRORS, m_funType, code);
+        m_strRefusalError = clientErrorCode(CONTACT_REFUSAL_ERRORS, m_funType, code);
         return Answer::Failure;
     }
     return isRosterFamily() ? readRosterAnswer(root) : readOutsideAnswer(root);

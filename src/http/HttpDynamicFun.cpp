@@ -1,6 +1,7 @@
 #include "http/HttpDynamicFun.h"
 
 #include "constants/CUrlConfig.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 #include <QTimer>
@@ -17,15 +18,8 @@ const int CODE_BLACK_LIST = 1024;
 const int CODE_ALREADY_DELETED = 10002;
 const int RESULT_UNREADABLE = 10001;
 const int RESULT_TOO_LARGE = 10003;
-const int STATUS_AUTH_FAILED = 302;
 const int STATUS_TOO_LARGE = 413;
 const int STATUS_NO_AUTHORITY = 490;
-const int STATUS_DEGRADED = 999;
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 // Optional fields are left out when empty.
 void addOptional(FormFields& body, const QString& name, const QString& value)
@@ -414,8 +408,8 @@ void HttpDynamicFun::getDynamic(DynamicRequestData req, int nSendReqType)
     addOptional(body, QStringLiteral("count"), req.count);
     addOptional(body, QStringLiteral("lastId"), req.lastId);
     addOptional(body, QStringLiteral("uidReq"), req.statusUid);
-    body.addQueryItem(QStringLiteral("withComments"), flag(true));
-    body.addQueryItem(QStringLiteral("isForum"), flag(nSendReqType != 0));
+    body.addQueryItem(QStringLiteral("withComments"), flagText(true));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetDynamic, url, body);
 }
 
@@ -427,7 +421,7 @@ void HttpDynamicFun::getDynamicById(DynamicRequestData req, int nSendReqType)
     body.addQueryItem(QStringLiteral("statusId"), req.statusId);
     body.addQueryItem(QStringLiteral("statusUid"), req.statusUid);
     addOptional(body, QStringLiteral("count"), req.count);
-    body.addQueryItem(QStringLiteral("isForum"), flag(nSendReqType != 0));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetDynamicById, CUrlConfig::showByIdUrl(), body);
 }
 
@@ -445,10 +439,10 @@ void HttpDynamicFun::getHomeTimeline(DynamicRequestData req, bool autoFresh, int
     FormFields body;
     addOptional(body, QStringLiteral("count"), req.count);
     addOptional(body, QStringLiteral("lastId"), req.lastId);
-    body.addQueryItem(QStringLiteral("withComments"), flag(true));
+    body.addQueryItem(QStringLiteral("withComments"), flagText(true));
     if (autoFresh)
-        body.addQueryItem(QStringLiteral("autoFresh"), flag(true));
-    body.addQueryItem(QStringLiteral("isForum"), flag(nSendReqType != 0));
+        body.addQueryItem(QStringLiteral("autoFresh"), flagText(true));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetHomeTimeline, CUrlConfig::homeTimelineUrl(), body);
 }
 
@@ -458,8 +452,8 @@ void HttpDynamicFun::getHotStatus(DynamicRequestData req, int nSendReqType)
     FormFields body;
     body.addQueryItem(QStringLiteral("offset"), req.offset);
     body.addQueryItem(QStringLiteral("count"), req.count);
-    body.addQueryItem(QStringLiteral("withComments"), flag(true));
-    body.addQueryItem(QStringLiteral("isForum"), flag(nSendReqType != 0));
+    body.addQueryItem(QStringLiteral("withComments"), flagText(true));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetHotStatus, CUrlConfig::getHotStatusUrl(), body);
 }
 
@@ -475,7 +469,7 @@ void HttpDynamicFun::getLatestStatusId(bool isForum, int nSendReqType)
 {
     m_nSendReqType = nSendReqType;
     FormFields body;
-    body.addQueryItem(QStringLiteral("isForum"), flag(isForum));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(isForum));
     send(Operation::GetLatestStatusId, CUrlConfig::getSquareLatestStatusIdUrl(), body);
 }
 
@@ -483,7 +477,7 @@ void HttpDynamicFun::getLatestTopic(bool isForum, int nSendReqType)
 {
     m_nSendReqType = nSendReqType;
     FormFields body;
-    body.addQueryItem(QStringLiteral("isForum"), flag(isForum));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(isForum));
     send(Operation::GetLatestTopic, CUrlConfig::partakeTopicListUrl(), body);
 }
 
@@ -493,7 +487,7 @@ void HttpDynamicFun::getNoticeContent(DynamicRequestData req, int nSendReqType)
     FormFields body;
     addOptional(body, QStringLiteral("count"), req.count);
     addOptional(body, QStringLiteral("lastId"), req.lastId);
-    body.addQueryItem(QStringLiteral("isForum"), flag(nSendReqType != 0));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetNoticeContent, CUrlConfig::getListUrl(), body);
 }
 
@@ -508,12 +502,12 @@ void HttpDynamicFun::getSquareList(DynamicRequestData req, bool autoFresh, int n
     m_nSendReqType = nSendReqType;
     FormFields body;
     addOptional(body, QStringLiteral("lastId"), req.lastId);
-    body.addQueryItem(QStringLiteral("withComments"), flag(true));
+    body.addQueryItem(QStringLiteral("withComments"), flagText(true));
     if (autoFresh)
-        body.addQueryItem(QStringLiteral("autoFresh"), flag(true));
+        body.addQueryItem(QStringLiteral("autoFresh"), flagText(true));
     // Sent also when empty: the service reads its absence as "all".
     body.addQueryItem(QStringLiteral("count"), req.count);
-    body.addQueryItem(QStringLiteral("isForum"), flag(nSendReqType != 0));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetSquareList, CUrlConfig::getSquareStatusUrl(), body);
 }
 
@@ -521,7 +515,7 @@ void HttpDynamicFun::getTopicClassifyList(bool needTopic, int nSendReqType)
 {
     m_nSendReqType = nSendReqType;
     FormFields body;
-    body.addQueryItem(QStringLiteral("needTopic"), flag(needTopic));
+    body.addQueryItem(QStringLiteral("needTopic"), flagText(needTopic));
     send(Operation::GetTopicClassifyList, CUrlConfig::classifyListUrl(), body);
 }
 
@@ -625,7 +619,7 @@ void HttpDynamicFun::searchTopic(DynamicRequestData req, QString keys, int nSend
     body.addQueryItem(QStringLiteral("keys"), keys);
     addOptional(body, QStringLiteral("count"), req.count);
     addOptional(body, QStringLiteral("page"), req.page);
-    body.addQueryItem(QStringLiteral("isForum"), flag(nSendReqType != 0));
+    body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::SearchTopic, CUrlConfig::searchTopicUrl(), body);
 }
 

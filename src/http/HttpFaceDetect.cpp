@@ -8,6 +8,7 @@
 #include "constants/ServiceHosts.h"
 #include "http/CHttpRequest.h"
 #include "http/CMonitorLogProxy.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 #include "records/StyledJson.h"
 
@@ -25,20 +26,12 @@
 
 namespace {
 
-const int STATUS_OK = 200;
-const int STATUS_LOGIN_EXPIRED = 480;
 const int MS_PER_DAY = 24 * 60 * 60 * 1000;
 const QString FORM_TYPE = QStringLiteral("application/x-www-form-urlencoded");
 
 void debugLine(const QString& text)
 {
     CLogManger::instance()->writeLog(2, QStringLiteral("HttpFaceDetect"), text);
-}
-
-CPassportLoginServer* passport()
-{
-    CGlobalData* context = CGlobalData::instance();
-    return context ? context->getPassportLoginServer() : nullptr;
 }
 
 QNetworkRequest formRequest(const QString& url, const QByteArray& body)

@@ -2,14 +2,12 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 namespace {
 
-const int STATUS_OK = 200;
-const int STATUS_DEGRADED = 999;
-
-void logInfo(const QString& text)
+void logFavoriteInfo(const QString& text)
 {
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpFavorite.cpp"), text);
 }
@@ -19,7 +17,7 @@ void logUnreadableAnswer(const QString& answer)
 {
     Json::Value root;
     if (!ServiceJson::parseObject(answer, &root))
-        logInfo(QStringLiteral("HttpFavorite::resolveGetFavoriteListJson Error,json解析失败,"));
+        logFavoriteInfo(QStringLiteral("HttpFavorite::resolveGetFavoriteListJson Error,json解析失败,"));
 }
 
 } // namespace
@@ -112,22 +110,22 @@ void HttpFavorite::reportFailure(int status)
     case Call::Add:
         emit signal_addFavoriteFinished(false, status);
         if (status != STATUS_OK && status != STATUS_DEGRADED)
-            logInfo(QStringLiteral("HttpFavorite::slot_addFavoriteFinished ERROR,添加收藏失败，http返回码为") + number);
+            logFavoriteInfo(QStringLiteral("HttpFavorite::slot_addFavoriteFinished ERROR,添加收藏失败，http返回码为") + number);
         break;
     case Call::Remove:
         emit signal_deleteFavoriteFinished(false, m_nFavoriteCode, status);
         if (status != STATUS_OK && status != STATUS_DEGRADED)
-            logInfo(QStringLiteral("HttpFavorite::slot_deleteFavoriteFinished ERROR,删除收藏失败，http返回码为") + number);
+            logFavoriteInfo(QStringLiteral("HttpFavorite::slot_deleteFavoriteFinished ERROR,删除收藏失败，http返回码为") + number);
         break;
     case Call::List:
         emit signal_getFavoriteListFinished(false, m_nPageNumber, m_nPageSize, 0, QList<FavoriteData>(), status);
         if (status == STATUS_DEGRADED)
-            logInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,服务降级,statusCode=") + number);
+            logFavoriteInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,服务降级,statusCode=") + number);
         else if (status == STATUS_OK)
             logUnreadableAnswer(replyText());
         else
-            logInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,获取收藏列表失败,statusCode=")
-                    + number);
+            logFavoriteInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,获取收藏列表失败,statusCode=")
+                            + number);
         break;
     case Call::None:
         break;

@@ -1,6 +1,7 @@
 #include "http/HttpLiveAppoint.h"
 
 #include "constants/CUrlConfig.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
@@ -8,11 +9,6 @@
 const QString HttpLiveAppoint::DATE_FORMAT = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 
 namespace {
-
-QString flagText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 // A record date as milliseconds since the epoch; a text that is no such date is left out.
 void addDate(FormFields& body, const QString& key, const QString& date)

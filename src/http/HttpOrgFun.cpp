@@ -20,7 +20,7 @@ const QString ACTIVITY_SEARCH = QStringLiteral("Searchforacontactororganization"
 const QString MODULE_ORG = QStringLiteral("org");
 const QString ACTIVITY_ORG = QStringLiteral("Organizationtree");
 
-const ClientErrorCode REFUSAL_ERRORS[] = {
+const ClientErrorCode ORG_REFUSAL_ERRORS[] = {
     {HttpOrgFun::REQUEST_FUZZY_SEARCH, -1215, "pellow-search-20001"},
     {HttpOrgFun::REQUEST_FUZZY_SEARCH, -1216, "pellow-search-20002"},
     {HttpOrgFun::REQUEST_FUZZY_SEARCH, -1217, "pellow-search-20003"},
@@ -223,7 +223,7 @@ MucData searchRoom(const Json::Value& room)
     return muc;
 }
 
-void logLine(int level, const QString& text)
+void logOrgLine(int level, const QString& text)
 {
     CLogManger::instance()->writeLog(level, QStringLiteral("HttpOrgFun"), text);
 }
@@ -249,7 +249,7 @@ void HttpOrgFun::fuzzySearchOrg(const QString& strSearchText, const int& contain
 
 void HttpOrgFun::locateOrg(const QString& strFrdJid, bool bLocateOrg)
 {
-    logLine(2, QStringLiteral("enter HttpOrgFun::locateOrg-strFrdJid:") + strFrdJid);
+    logOrgLine(2, QStringLiteral("enter HttpOrgFun::locateOrg-strFrdJid:") + strFrdJid);
     m_bLocateOrg = bLocateOrg;
     m_strFrdJid = strFrdJid;
     FormFields body;
@@ -257,7 +257,7 @@ void HttpOrgFun::locateOrg(const QString& strFrdJid, bool bLocateOrg)
     body.addQueryItem(QStringLiteral("type"), bLocateOrg ? QStringLiteral("ORG") : QStringLiteral("EMP"));
     addRawHeader("User-Agent", "PcClient");
     send(REQUEST_LOCATE_ORG, CUrlConfig::orgGetPCLocationUrl(), body, MODULE_ORG, ACTIVITY_ORG);
-    logLine(2, QStringLiteral("exit HttpOrgFun::locateOrg-strFrdJid:") + strFrdJid);
+    logOrgLine(2, QStringLiteral("exit HttpOrgFun::locateOrg-strFrdJid:") + strFrdJid);
 }
 
 void HttpOrgFun::searchOrg(const QString& orgId, const QString& strCompanyCode)
@@ -319,7 +319,7 @@ CHttpRequest::Answer HttpOrgFun::readAnswer(const Json::Value& root)
         return Answer::QuietFailure;
     if (code != 0) {
         setResultCode(QString::number(code));
-        m_strRefusalError = clientErrorCode(REFUSAL_ERRORS, m_nRequestType, code);
+        m_strRefusalError = clientErrorCode(ORG_REFUSAL_ERRORS, m_nRequestType, code);
         return Answer::Failure;
     }
     switch (m_nRequestType) {

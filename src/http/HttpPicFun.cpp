@@ -4,6 +4,7 @@
 #include "common/CPassportLoginServer.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
@@ -15,16 +16,8 @@
 
 namespace {
 
-const QString TIMEOUT_TEXT = QStringLiteral("Http请求超时!");
 const QString NULL_REPLY = QStringLiteral("指针错误！");
-const QString OPEN_FAILED = QStringLiteral("下载路径读取失败!");
-const QString WRITE_FAILED = QStringLiteral("写文件失败");
-
-QString loggable(const QUrl& url)
-{
-    // Signed storage addresses carry their keys in the query.
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-}
+const QString PICTURE_WRITE_FAILED = QStringLiteral("写文件失败");
 
 // The reply's error text names the whole address; the storage's keys stay out of it.
 QString errorText(const QNetworkReply* reply)
@@ -33,7 +26,7 @@ QString errorText(const QNetworkReply* reply)
     const QUrl url = reply->url();
     for (const QString& shown : {url.toString(), url.toDisplayString(), QString::fromLatin1(url.toEncoded())})
         if (!shown.isEmpty())
-            text.replace(shown, loggable(url));
+            text.replace(shown, loggableUrl(url));
     return text;
 }
 
@@ -222,7 +215,7 @@ void HttpPicFun::slot_firstUpRequestFinished(QNetworkReply* pReply)
     // A service code is only a code: 302 and 480 in the body are no login signals.
     const qint64 shown = coded && code != 0 ? code : answer.status;
     const QString description = QStringLiteral("ERROR_CODE:%1;ERROR_DES:%2 url:%3")
-                                    .arg(shown).arg(answer.errorText, loggable(replyUrl));
+                                    .arg(shown).arg(answer.errorText, loggableUrl(replyUrl));
     if (answer.status == 302) {
         refreshLogin();
         finishWith(answer.status, description);
@@ -245,7 +238,7 @@ void HttpPicFun::sendSecondUpRequest(const HttpResponseData& answer)
     m_strRequestId = answer.requestId;
     const QUrl url = storageUploadUrl(answer, m_requestData.params[7]);
     if (!isStorageUrl(url)) {
-        stepFailed(0, QStringLiteral("ERROR_CODE:0;ERROR_DES:invalid storage address url:") + loggable(url));
+        stepFailed(0, QStringLiteral("ERROR_CODE:0;ERROR_DES:invalid storage address url:") + loggableUrl(url));
         return;
     }
     QNetworkRequest request(url);
@@ -264,7 +257,7 @@ void HttpPicFun::sendSecondUpRequest(const HttpResponseData& answer)
     QHttpMultiPart* multiPart = filePart(file, QStringLiteral("image"), m_requestData.fileName);
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileUpload"));
-    m_transferRecord.addField(QStringLiteral("Url"), loggable(url), QStringLiteral("S"));
+    m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
     m_transferRecord.addNumberField(QStringLiteral("FileSize"), size, QStringLiteral("D"));
     QNetworkReply* reply = sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"),
                                        multiPart);
@@ -308,7 +301,7 @@ void HttpPicFun::slot_secondUpRequestFinished()
         return;
     }
     stepFailed(status, QStringLiteral("ERROR_CODE:%1;ERROR_DES:%2 url:%3")
-                           .arg(status).arg(errorText(reply), loggable(reply->url())));
+                           .arg(status).arg(errorText(reply), loggableUrl(reply->url())));
 }
 
 void HttpPicFun::sendQmossCallback(qint64 nFileSize)
@@ -342,7 +335,7 @@ void HttpPicFun::slot_qmossCallbackFinished(QNetworkReply* pReply)
     if (answer.status == 302)
         refreshLogin();
     logLine(5, QStringLiteral("HttpPicFun::slot_uploadFinished error,code=%1").arg(answer.status));
-    finishWith(0, QStringLiteral("qmoss callback error,url=") + loggable(replyUrl));
+    finishWith(0, QStringLiteral("qmoss callback error,url=") + loggableUrl(replyUrl));
 }
 
 // ---- download ----
@@ -364,7 +357,7 @@ void HttpPicFun::slot_firstDownRequestFinished(QNetworkReply* pReply)
         return;
     }
     const QString description = QStringLiteral("Http_ResCode:%1; ERROR_DES:%2 url:%3")
-                                    .arg(answer.status).arg(answer.errorText, loggable(replyUrl));
+                                    .arg(answer.status).arg(answer.errorText, loggableUrl(replyUrl));
     logLine(5, QStringLiteral("http error,Http_ResCode=%1 errorString=%2").arg(answer.status).arg(answer.errorText));
     stepFailed(Error_RequestFailed, description);
 }
@@ -374,7 +367,7 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
     const QUrl url(strUrl, QUrl::TolerantMode);
     if (!isStorageUrl(url)) {
         stepFailed(Error_RequestFailed, QStringLiteral("Http_ResCode:302; ERROR_DES:invalid storage address url:")
-                                            + loggable(url));
+                                            + loggableUrl(url));
         return;
     }
     // The picture already there stays until the new one is complete.
@@ -387,7 +380,7 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
     m_nExpectedBytes = -1;
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
-    m_transferRecord.addField(QStringLiteral("Url"), loggable(url), QStringLiteral("S"));
+    m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
     QNetworkReply* reply = sendStorage(QNetworkRequest(url), QByteArrayLiteral("GET"), nullptr);
     connect(reply, &QNetworkReply::readyRead, this, &HttpPicFun::slot_readyRead);
     connect(reply, &QNetworkReply::finished, this, &HttpPicFun::slot_secondDownRequestFinished);
@@ -432,7 +425,7 @@ void HttpPicFun::slot_readyRead()
     takeStorageReply();
     reply->abort();
     reply->deleteLater();
-    finishWith(roomLeft ? Error_WriteFailed : Error_DiskFull, WRITE_FAILED);
+    finishWith(roomLeft ? Error_WriteFailed : Error_DiskFull, PICTURE_WRITE_FAILED);
 }
 
 void HttpPicFun::slot_secondDownRequestFinished()
@@ -460,7 +453,7 @@ void HttpPicFun::slot_secondDownRequestFinished()
         return;
     }
     if (complete && !written) {
-        finishWith(Error_WriteFailed, WRITE_FAILED);
+        finishWith(Error_WriteFailed, PICTURE_WRITE_FAILED);
         return;
     }
     if (complete) {
@@ -474,7 +467,7 @@ void HttpPicFun::slot_secondDownRequestFinished()
     }
     dropTemporary();
     const QString description = QStringLiteral("ERROR_CODE:%1;ERROR_DES:%2 url:%3")
-                                    .arg(status).arg(errorText(reply), loggable(reply->url()));
+                                    .arg(status).arg(errorText(reply), loggableUrl(reply->url()));
     logLine(5, QStringLiteral("http error,errorCode=%1 errorString=%2").arg(status).arg(errorText(reply)));
     stepFailed(Error_RequestFailed, description);
 }

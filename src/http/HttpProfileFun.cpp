@@ -17,7 +17,7 @@ namespace {
 const int PROFILE_ATTEMPTS = 4;
 const int HEAD_IMAGE_DOWNLOAD = 5;
 
-const ClientErrorCode REFUSAL_ERRORS[] = {
+const ClientErrorCode PROFILE_REFUSAL_ERRORS[] = {
     {HttpProfileFun::REQUEST_GET_VCARD, -1209, "pellow-vCard-20001"},
     {HttpProfileFun::REQUEST_GET_VCARD, -1210, "pellow-vCard-20002"},
     {HttpProfileFun::REQUEST_GET_VCARD, -1211, "pellow-vCard-20003"},
@@ -41,7 +41,7 @@ bool isEmptyValue(const Json::Value& value)
     return value.isNull() || ((value.isObject() || value.isArray()) && value.empty());
 }
 
-void logLine(int level, const QString& text)
+void logProfileLine(int level, const QString& text)
 {
     CLogManger::instance()->writeLog(level, QStringLiteral("HttpProfileFun"), text);
 }
@@ -231,8 +231,8 @@ CHttpRequest::Answer HttpProfileFun::readAnswer(const Json::Value& root)
     if (code != 0) {
         m_strRefusalCode = QString::number(code);
         setResultCode(m_strRefusalCode);
-        m_strRefusalError = clientErrorCode(REFUSAL_ERRORS, m_nRequestType, code);
-        logLine(5, QStringLiteral("was error,errorCode=%1 result=%2").arg(m_strRefusalCode, replyText()));
+        m_strRefusalError = clientErrorCode(PROFILE_REFUSAL_ERRORS, m_nRequestType, code);
+        logProfileLine(5, QStringLiteral("was error,errorCode=%1 result=%2").arg(m_strRefusalCode, replyText()));
         return Answer::Failure;
     }
 
@@ -316,7 +316,7 @@ bool HttpProfileFun::readCard(const Json::Value& data)
     card.setPhotoName(ServiceJson::text(data, "photoName"));
     card.isEmployee = ServiceJson::text(data, "status") == QLatin1String("0");
     if (!card.isEmployee)
-        logLine(3, QStringLiteral("根据服务端返回，此联系人已离职。isemployee=") + card.userId);
+        logProfileLine(3, QStringLiteral("根据服务端返回，此联系人已离职。isemployee=") + card.userId);
     card.version = ServiceJson::toInt(data, "version");
     card.fullVersion = ServiceJson::toInt(data, "fullVersion");
     card.isAdmin = false;

@@ -2,14 +2,12 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
 namespace {
 
-const int STATUS_OK = 200;
-const int STATUS_DEGRADED = 999;
-
-void logInfo(const QString& text)
+void logVoteInfo(const QString& text)
 {
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpVote.cpp"), text);
 }
@@ -19,11 +17,6 @@ FormFields voteIdBody(const QString& voteId)
     FormFields body;
     body.addQueryItem(QStringLiteral("voteId"), voteId);
     return body;
-}
-
-QString flagText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
@@ -275,39 +268,39 @@ void HttpVote::logFailure(int status)
         if (ServiceJson::parseObject(replyText(), &root))
             return;
         if (m_call == Call::Info)
-            logInfo(QStringLiteral("HttpVote::resolveVoteInfoJson Error,json解析失败,"));
+            logVoteInfo(QStringLiteral("HttpVote::resolveVoteInfoJson Error,json解析失败,"));
         else if (m_call == Call::SendResult)
-            logInfo(QStringLiteral("HttpVote::resolveSendVoteResultJson Error,json解析失败,"));
+            logVoteInfo(QStringLiteral("HttpVote::resolveSendVoteResultJson Error,json解析失败,"));
         else if (m_call == Call::List)
-            logInfo(QStringLiteral("HttpVote::resolveVoteListJson Error,json解析失败,"));
+            logVoteInfo(QStringLiteral("HttpVote::resolveVoteListJson Error,json解析失败,"));
         return;
     }
     switch (m_call) {
     case Call::Create:
-        logInfo(degraded ? QStringLiteral("HttpVote::slot_createVoteFinished ERROR,服务降级,http返回码为") + number
-                         : QStringLiteral("HttpVote::slot_createVoteFinished ERROR,发布投票提交投票信息到服务端,http返回码为")
-                               + number);
+        logVoteInfo(degraded ? QStringLiteral("HttpVote::slot_createVoteFinished ERROR,服务降级,http返回码为") + number
+                             : QStringLiteral("HttpVote::slot_createVoteFinished ERROR,发布投票提交投票信息到服务端,http返回码为")
+                                   + number);
         break;
     case Call::List:
-        logInfo(QStringLiteral("HttpVote::slot_getVoteListFinished ERROR,投票列表获取失败,statusCode=") + number);
+        logVoteInfo(QStringLiteral("HttpVote::slot_getVoteListFinished ERROR,投票列表获取失败,statusCode=") + number);
         break;
     case Call::Info:
-        logInfo(degraded ? QStringLiteral("HttpVote::slot_getVoteInfoFinished ERROR,获取投票详情失败 服务降级,statusCode=")
-                               + number
-                         : QStringLiteral("HttpVote::slot_getVoteInfoFinished ERROR,获取投票详情失败,statusCode=") + number);
+        logVoteInfo(degraded ? QStringLiteral("HttpVote::slot_getVoteInfoFinished ERROR,获取投票详情失败 服务降级,statusCode=")
+                                   + number
+                             : QStringLiteral("HttpVote::slot_getVoteInfoFinished ERROR,获取投票详情失败,statusCode=") + number);
         break;
     case Call::Status:
-        logInfo(QStringLiteral("HttpVote::slot_getVoteStatusFinished ERROR,获取当前投票有效性状态,http返回码为") + number);
+        logVoteInfo(QStringLiteral("HttpVote::slot_getVoteStatusFinished ERROR,获取当前投票有效性状态,http返回码为") + number);
         break;
     case Call::SendResult:
-        logInfo(degraded ? QStringLiteral("HttpVote::slot_sendVoteResultFinished ERROR,发送投票结果到服务器失败,服务降级，http返回码为")
-                               + number
-                         : QStringLiteral("HttpVote::slot_sendVoteResultFinished ERROR,发送投票结果到服务器失败，http返回码为")
-                               + number);
+        logVoteInfo(degraded ? QStringLiteral("HttpVote::slot_sendVoteResultFinished ERROR,发送投票结果到服务器失败,服务降级，http返回码为")
+                                   + number
+                             : QStringLiteral("HttpVote::slot_sendVoteResultFinished ERROR,发送投票结果到服务器失败，http返回码为")
+                                   + number);
         break;
     case Call::Remove:
-        logInfo(degraded ? QStringLiteral("HttpVote::slot_removeVoteFinished ERROR,服务降级，http返回码为") + number
-                         : QStringLiteral("HttpVote::slot_removeVoteFinished ERROR,删除投票失败，http返回码为") + number);
+        logVoteInfo(degraded ? QStringLiteral("HttpVote::slot_removeVoteFinished ERROR,服务降级，http返回码为") + number
+                             : QStringLiteral("HttpVote::slot_removeVoteFinished ERROR,删除投票失败，http返回码为") + number);
         break;
     case Call::User:
     case Call::None:

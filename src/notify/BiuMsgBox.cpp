@@ -7,6 +7,7 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupText.h"
 #include "notify/ScreenCorner.h"
 #include "ctrls/PushButtonEx.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const int kShowMs = 5000;
 const int kLingerMs = 1000;
 const int kVoiceType = 1;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-CMediaPlayer* s_instance = nullptr;
+CMediaPlayer* s_mediaPlayer = nullptr;
 QString s_playerFolder;
 
 QString playedTimes(float first, float second)
@@ -35,17 +35,17 @@ int timerMilliseconds(float milliseconds)
 
 CMediaPlayer* CMediaPlayer::getInstance()
 {
-    if (!s_instance)
-        s_instance = new CMediaPlayer();
-    return s_instance;
+    if (!s_mediaPlayer)
+        s_mediaPlayer = new CMediaPlayer();
+    return s_mediaPlayer;
 }
 
 void CMediaPlayer::stopOwnPlayer()
 {
-    if (!s_instance)
+    if (!s_mediaPlayer)
         return;
-    s_instance->endRunningPlayback();
-    s_instance->discardProcess();
+    s_mediaPlayer->endRunningPlayback();
+    s_mediaPlayer->discardProcess();
 }
 
 CMediaPlayer::CMediaPlayer()
@@ -67,8 +67,8 @@ CMediaPlayer::~CMediaPlayer()
     if (m_process)
         m_process->disconnect(this);
     delete m_process;
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_mediaPlayer == this)
+        s_mediaPlayer = nullptr;
 }
 
 void CMediaPlayer::setPlayerFolder(const QString& folder)

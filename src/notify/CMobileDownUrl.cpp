@@ -4,6 +4,7 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "ctrls/CBaseFormEx.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupForm.h"
 
 #include <QIcon>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const char* const kGrey = "#333333";
 // Our own neutral stand-in for the mobile download site.
 const char* const kDownloadHost = "m.example.com";
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-CPassWordChang* s_instance = nullptr;
+CPassWordChang* s_passwordChange = nullptr;
 
 const int kFieldWidth = 210;
 const int kFieldHeight = 30;
@@ -97,9 +97,9 @@ PushButtonEx* makeButton(QWidget* parent, const char* name)
 
 CPassWordChang* CPassWordChang::getInstance()
 {
-    if (!s_instance)
-        s_instance = new CPassWordChang();
-    return s_instance;
+    if (!s_passwordChange)
+        s_passwordChange = new CPassWordChang();
+    return s_passwordChange;
 }
 
 CPassWordChang::CPassWordChang()
@@ -145,8 +145,8 @@ CPassWordChang::CPassWordChang()
 
 CPassWordChang::~CPassWordChang()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_passwordChange == this)
+        s_passwordChange = nullptr;
 }
 
 void CPassWordChang::setupForm()

@@ -6,6 +6,7 @@
 #include "ctrls/PushButtonEx.h"
 #include "ctrls/VcardHeadLabel.h"
 #include "notify/INotifyMainWindow.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupForm.h"
 #include "notify/PopupText.h"
 #include "records/MucData.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const int kGroupChat = 3;
 const int kTop = 100;
 const int kStayMs = 5000;
 const int kSlideInMs = 500;

@@ -1,4 +1,5 @@
 #include "notify/FileMsgBox.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupText.h"
 
 #include "appcore/MainEventProcess.h"
@@ -23,8 +24,7 @@
 
 namespace {
 
-const int kShowMs = 6000;
-const int kGroupChat = 3;
+const int kFileShowMs = 6000;
 const int kGroupShareFile = 17;
 const int kCloudFile = 14;
 
@@ -225,7 +225,7 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
     m_backWidget->setTranslucent(true);
     moveToScreenCorner(this);
     showNormal();
-    m_timer.start(kShowMs);
+    m_timer.start(kFileShowMs);
     IMLOG_INFO << "exit fun FileMsgBox::setdata(MessageData data,QString type)" << "\n";
 }
 
@@ -293,7 +293,7 @@ void FileMsgBox::enterEvent(QEvent* event)
 void FileMsgBox::leaveEvent(QEvent* event)
 {
     if (!m_timer.isActive())
-        m_timer.start(kShowMs);
+        m_timer.start(kFileShowMs);
     QWidget::leaveEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "ctrls/CBaseFormEx.h"
 #include "notify/FramedDialog.h"
 #include "notify/NotifyLog.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupForm.h"
 #include "notify/ScreenCorner.h"
 
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char* const kGrey = "#333333";
 
 QFont buttonFont()
 {

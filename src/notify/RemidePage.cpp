@@ -28,7 +28,7 @@
 
 namespace {
 
-RemidePage* s_instance = nullptr;
+RemidePage* s_remidePage = nullptr;
 
 const QSize kPageSize(880, 610);
 
@@ -68,9 +68,9 @@ void RemindHirePage::paintEvent(QPaintEvent*)
 
 RemidePage* RemidePage::getInstance()
 {
-    if (!s_instance)
-        s_instance = new RemidePage();
-    return s_instance;
+    if (!s_remidePage)
+        s_remidePage = new RemidePage();
+    return s_remidePage;
 }
 
 RemidePage::RemidePage()
@@ -97,8 +97,8 @@ RemidePage::RemidePage()
 
 RemidePage::~RemidePage()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_remidePage == this)
+        s_remidePage = nullptr;
 }
 
 void RemidePage::setupForm()

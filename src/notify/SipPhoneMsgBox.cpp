@@ -3,6 +3,7 @@
 #include "appcore/MainEventProcess.h"
 #include "ctrls/CBaseFormEx.h"
 #include "notify/NotifyLog.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupForm.h"
 #include "notify/PopupText.h"
 #include "notify/PopupTitleBar.h"
@@ -12,13 +13,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
-
-namespace {
-
-const int kShowMs = 5000;
-const int kAfterLeaveMs = 1000;
-
-} // namespace
 
 SipPhoneMsgBox* SipPhoneMsgBox::getInstance()
 {

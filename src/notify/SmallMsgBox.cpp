@@ -10,6 +10,7 @@
 #include "ctrls/PushButtonEx.h"
 #include "notify/INotifyMainWindow.h"
 #include "notify/NotifyLog.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupForm.h"
 #include "notify/RequestListDelegate.h"
 #include "notify/SystemTrayManager.h"
@@ -32,7 +33,6 @@ namespace {
 
 const int kHideMs = 1000;
 const int kRefreshMs = 200;
-const int kServiceType = 38;
 const int kServiceInGroupType = 39;
 
 // The overflow copy keeps everything a restored row needs, the service flag included.

@@ -12,6 +12,7 @@
 #include "notify/LaterMsgBox.h"
 #include "notify/LiveAppointTip.h"
 #include "notify/NotifyLog.h"
+#include "notify/NotifyShared.h"
 #include "notify/SmallMsgBox.h"
 #include "notify/VNCMsgBox.h"
 
@@ -26,7 +27,6 @@ const int kConnectMs = 1000;
 const int kShakeMs = 500;
 const int kMousePosMs = 300;
 const int kBoxHideMs = 1000;
-const int kServiceType = 38;
 
 bool isFileType(int type)
 {

@@ -1,4 +1,5 @@
 #include "notify/VNCMsgBox.h"
+#include "notify/NotifyShared.h"
 #include "notify/PopupText.h"
 
 #include "appcore/MainEventProcess.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-const int kShowMs = 5000;
-const int kAfterLeaveMs = 1000;
 const int kRequestKind = 1;
 const int kRefusalKind = 2;
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-MailWindowFrame::Options frameOptions()
+MailWindowFrame::Options containerFrameOptions()
 {
     MailWindowFrame::Options options;
     options.initialSize = QSize(400, 300);
@@ -64,7 +64,7 @@ bool downloadSucceeded(QNetworkReply* reply)
 } // namespace
 
 CKorvelMailContainer::CKorvelMailContainer(int type, QWidget* parent)
-    : QWidget(parent), m_frame(this, frameOptions()), m_network(new QNetworkAccessManager(this))
+    : QWidget(parent), m_frame(this, containerFrameOptions()), m_network(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("CKorvelMailContainer"));
     m_frame.setMinimumSize(QSize(1248, 680));

@@ -46,7 +46,7 @@ QString ticketOf(QNetworkReply* reply)
     return answer.value(QLatin1String("verifyCodeTicket")).toString();
 }
 
-QHBoxLayout* centredRow(QWidget* item, const char* name)
+QHBoxLayout* tightCentredRow(QWidget* item, const char* name)
 {
     auto* row = new QHBoxLayout;
     row->setObjectName(QLatin1String(name));
@@ -149,8 +149,8 @@ void CaptchaPlatformWidget::setupForm()
     btnRetry = new QPushButton(errorPage);
     btnRetry->setObjectName(QStringLiteral("btnRetry"));
     errorColumn->addItem(new QSpacerItem(20, 129, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    errorColumn->addLayout(centredRow(lblError, "horizontalLayout_2"));
-    errorColumn->addLayout(centredRow(btnRetry, "horizontalLayout_3"));
+    errorColumn->addLayout(tightCentredRow(lblError, "horizontalLayout_2"));
+    errorColumn->addLayout(tightCentredRow(btnRetry, "horizontalLayout_3"));
     errorColumn->addItem(new QSpacerItem(20, 128, QSizePolicy::Minimum, QSizePolicy::Expanding));
     stackedWidget->addWidget(errorPage);
 

@@ -15,7 +15,7 @@ namespace {
 
 const QSize kWindowSize(888, 618);
 
-MailWindowFrame::Options frameOptions()
+MailWindowFrame::Options embedFrameOptions()
 {
     MailWindowFrame::Options options;
     options.initialSize = kWindowSize;
@@ -27,7 +27,7 @@ MailWindowFrame::Options frameOptions()
 
 } // namespace
 
-KvMailEmbedBrowser::KvMailEmbedBrowser(QWidget* parent) : QWidget(parent), m_frame(this, frameOptions())
+KvMailEmbedBrowser::KvMailEmbedBrowser(QWidget* parent) : QWidget(parent), m_frame(this, embedFrameOptions())
 {
     setObjectName(QStringLiteral("KvMailEmbedBrowser"));
     setWindowTitle(tr("KvMailEmbedBrowser"));

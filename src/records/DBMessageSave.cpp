@@ -1,5 +1,7 @@
 #include "records/DBMessageSave.h"
 
+#include "records/RecordShared.h"
+
 #include <QDateTime>
 
 #include <initializer_list>
@@ -26,11 +28,6 @@ bool isOneOf(int type, std::initializer_list<int> types)
 bool inRange(int type, int first, int last)
 {
     return type >= first && type <= last;
-}
-
-int decimal(const QString &text)
-{
-    return text.toInt(nullptr, 10);
 }
 
 } // namespace

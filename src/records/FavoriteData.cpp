@@ -95,7 +95,7 @@ FavoriteServiceMixData readServiceMix(const Json::Value &c)
     return part;
 }
 
-FavoriteChatData readChat(const Json::Value &c)
+FavoriteChatData readFavoriteChat(const Json::Value &c)
 {
     FavoriteChatData part;
     part.creater = text(c, "creater");
@@ -447,7 +447,7 @@ bool FavoriteData::parseJson(const Json::Value &element)
         else if (type == kServiceMixMessage)
             serviceMix = std::make_unique<FavoriteServiceMixData>(readServiceMix(c));
         else if (type == kChatMessage)
-            chat = std::make_unique<FavoriteChatData>(readChat(c));
+            chat = std::make_unique<FavoriteChatData>(readFavoriteChat(c));
         else if (type == kDynamicMessage)
             post = std::make_unique<DynamicResponseData>(readPost(c));
         else if (type == kWebMessage)

@@ -34,7 +34,7 @@ void readAgentParties(const Json::Value &object, AgentEventMsgData &event)
     event.agentName = noticeText(agent, "n");
 }
 
-void readGroupEvent(const Json::Value &o, int kind, GroupNoticeMsgData &m)
+void readNoticeGroupEvent(const Json::Value &o, int kind, GroupNoticeMsgData &m)
 {
     GroupEventMsgData &event = m.groupEvent;
     if (kind == 112 && m.sid.contains(QLatin1String("system")))
@@ -97,7 +97,7 @@ void readGroupEvent(const Json::Value &o, int kind, GroupNoticeMsgData &m)
     }
 }
 
-void readAgentEvent(const Json::Value &o, int kind, AgentEventMsgData &event)
+void readNoticeAgentEvent(const Json::Value &o, int kind, AgentEventMsgData &event)
 {
     event.kind = kind - 201;
     event.agtId = noticeText(o, "agtId");
@@ -163,9 +163,9 @@ void readBody(const Json::Value &o, GroupNoticeMsgData &m)
         break;
     default:
         if (kind >= 101 && kind <= 115)
-            readGroupEvent(o, kind, m);
+            readNoticeGroupEvent(o, kind, m);
         else if (kind >= 201 && kind <= 204)
-            readAgentEvent(o, kind, m.agentEvent);
+            readNoticeAgentEvent(o, kind, m.agentEvent);
         break;
     }
 }

@@ -4,7 +4,12 @@
 
 HttpResponseData HttpResponseData::fromJson(const QString &json, bool *ok)
 {
-    using namespace ServiceJson;
+    // Declared here, these hide other files' helpers of the same names in a batched build.
+    using ServiceJson::member;
+    using ServiceJson::parseObject;
+    using ServiceJson::text;
+    using ServiceJson::toBool;
+    using ServiceJson::toInt;
 
     Json::Value root;
     const bool parsed = parseObject(json, &root);

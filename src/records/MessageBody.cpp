@@ -5,16 +5,10 @@
 #include <cstring>
 
 using BodyJson::fromQString;
+using BodyJson::textOf;
 using BodyJson::toQString;
 
 namespace {
-
-// Source: a Json::Value or its BodyJson::Members.
-template <typename Source, std::size_t N>
-QString textOf(const Source &root, const char (&key)[N])
-{
-    return toQString(root[key]);
-}
 
 Json::Value int64Value(qint64 value)
 {

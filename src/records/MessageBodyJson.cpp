@@ -121,6 +121,11 @@ QString toQString(const Json::Value &value)
     return QString::fromStdString(value.asString());
 }
 
+QString textOf(const Json::Value &object, const char *key)
+{
+    return toQString(object[key]);
+}
+
 Json::Value fromQString(const QString &text)
 {
     return Json::Value(text.toStdString());

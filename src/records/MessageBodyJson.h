@@ -71,6 +71,13 @@ private:
 
 QString toQString(const Json::Value &value);    // asString, from UTF-8
 Json::Value fromQString(const QString &text);   // UTF-8 JSON string
+// toQString of the member key of object; a missing key reads as "".
+QString textOf(const Json::Value &object, const char *key);
+template <std::size_t N>
+QString textOf(const Members &members, const char (&key)[N])
+{
+    return toQString(members[key]);
+}
 // The member key of object when it is an array or missing (null); throws
 // for any other kind.
 const Json::Value &arrayMember(const Json::Value &object, const char *key);

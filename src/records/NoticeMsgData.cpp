@@ -4,14 +4,10 @@
 
 #include "records/MessageBodyJson.h"
 
+using BodyJson::textOf;
 using BodyJson::toQString;
 
 namespace {
-
-QString textOf(const Json::Value &root, const char *key)
-{
-    return toQString(root[key]);
-}
 
 QString escapedTextOf(const Json::Value &root, const char *key)
 {

@@ -5,7 +5,6 @@
 namespace {
 
 using ServiceJson::member;
-using ServiceJson::text;
 using ServiceJson::toBool;
 using ServiceJson::toInt;
 using ServiceJson::toInt64;
@@ -31,7 +30,7 @@ QList<GroupMemberItem> memberList(const Json::Value& message, const char* key)
 void readChat(ServerMessageData& record, const Json::Value& message)
 {
     record.subType = toInt(message, "subtp");
-    record.body = text(message, "bd");
+    record.body = ServiceJson::text(message, "bd");
 }
 
 // Every kind of group event names its own members, so each one present is read.
@@ -43,13 +42,13 @@ void readGroupEvent(ServerMessageData& record, const Json::Value& message)
     event.in = toBool(message, "in");
     if (ServiceJson::has(message, "invitee"))
         event.members = memberList(message, "invitee");
-    event.quitId = text(message, "quitId");
-    event.quitNick = text(message, "quitNick");
-    event.subject = text(message, "subject");
-    event.trId = text(message, "trId");
-    event.trNick = text(message, "trNick");
-    event.shareId = text(message, "shareId");
-    event.shareNick = text(message, "shareNick");
+    event.quitId = ServiceJson::text(message, "quitId");
+    event.quitNick = ServiceJson::text(message, "quitNick");
+    event.subject = ServiceJson::text(message, "subject");
+    event.trId = ServiceJson::text(message, "trId");
+    event.trNick = ServiceJson::text(message, "trNick");
+    event.shareId = ServiceJson::text(message, "shareId");
+    event.shareNick = ServiceJson::text(message, "shareNick");
     event.qr = toBool(message, "qr");
     event.vld = toBool(message, "vld");
     event.wm = toBool(message, "wm");
@@ -70,18 +69,18 @@ void readGroupEvent(ServerMessageData& record, const Json::Value& message)
 void readAgentEvent(ServerMessageData& record, const Json::Value& message, int number)
 {
     AgentEventMsgData& event = record.agentEvent;
-    event.agtId = text(message, "agtId");
+    event.agtId = ServiceJson::text(message, "agtId");
     event.kind = number;
     if (number <= 1) {
         const Json::Value& user = ServiceJson::object(message, "uv");
         const Json::Value& agent = ServiceJson::object(message, "av");
-        event.userId = text(user, "id");
-        event.userName = text(user, "n");
-        event.agentId = text(agent, "id");
-        event.agentName = text(agent, "n");
+        event.userId = ServiceJson::text(user, "id");
+        event.userName = ServiceJson::text(user, "n");
+        event.agentId = ServiceJson::text(agent, "id");
+        event.agentName = ServiceJson::text(agent, "n");
     }
     if (number == 1)
-        event.wgN = text(message, "wgN");
+        event.wgN = ServiceJson::text(message, "wgN");
     else if (number == 2)
         event.clt = toInt(message, "clt");
     else if (number == 3) {
@@ -95,16 +94,16 @@ void readAgentEvent(ServerMessageData& record, const Json::Value& message, int n
 void parseServerMessageJson(ServerMessageData& record, const Json::Value& message)
 {
     record.type = QString::number(toInt(message, "tp"));
-    record.sessionId = text(message, "sid");
-    record.creator = text(message, "ctr");
-    record.creatorResource = text(message, "ctrRsc");
+    record.sessionId = ServiceJson::text(message, "sid");
+    record.creator = ServiceJson::text(message, "ctr");
+    record.creatorResource = ServiceJson::text(message, "ctrRsc");
     record.createTime = toInt64(message, "ct");
-    record.creatorNick = text(message, "ctrNn");
+    record.creatorNick = ServiceJson::text(message, "ctrNn");
     record.seq = toInt64(message, "seq");
-    record.msgId = text(message, "mid");
+    record.msgId = ServiceJson::text(message, "mid");
     record.forwarded = toBool(message, "fw");
     record.fm = toInt(message, "fm");
-    record.sc = text(message, "sc");
+    record.sc = ServiceJson::text(message, "sc");
     record.rtp = toInt(message, "rtp");
 
     if (record.forwarded) {
@@ -121,18 +120,18 @@ void parseServerMessageJson(ServerMessageData& record, const Json::Value& messag
         readChat(record, message);
         record.ats = textList(message, "ats");
         record.arc = toInt64(message, "arc");
-        record.tid = text(message, "tid");
-        record.tn = text(message, "tn");
+        record.tid = ServiceJson::text(message, "tid");
+        record.tn = ServiceJson::text(message, "tn");
     } else if (type == 3) {
         record.kind = 1;
         readChat(record, message);
         record.fd = toBool(message, "fd");
         record.se = toBool(message, "se");
-        record.tt = text(message, "tt");
+        record.tt = ServiceJson::text(message, "tt");
         record.srv = toInt(message, "srv");
         if (record.srv != 0) {
-            record.bc = text(message, "bc");
-            record.st = text(message, "st");
+            record.bc = ServiceJson::text(message, "bc");
+            record.st = ServiceJson::text(message, "st");
         }
     } else if (type >= 101 && type <= 115) {
         record.kind = 2;

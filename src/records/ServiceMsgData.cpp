@@ -10,6 +10,7 @@
 #include "common/MarkupLimits.h"
 #include "records/ContactData.h"
 #include "records/MessageBodyJson.h"
+#include "records/RecordShared.h"
 #include "records/StyledJson.h"
 
 namespace {
@@ -24,12 +25,6 @@ QString jsonText(const Json::Value &object, const char *key)
 QString escapedText(const Json::Value &object, const char *key)
 {
     return jsonText(object, key).toHtmlEscaped();
-}
-
-// "au" comes as text; anything that is not a base-10 integer is 0.
-int decimal(const QString &value)
-{
-    return value.toInt(nullptr, 10);
 }
 
 QString childText(const QDomElement &parent, const QString &name)
