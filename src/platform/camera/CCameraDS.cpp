@@ -1,7 +1,10 @@
 #include "platform/camera/CCameraDS.h"
 
+#include "platform/camera/CameraCaptureApi.h"
+
+#include <QtGlobal>
+
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -28,8 +32,17 @@ struct CCameraDS::Capture
     std::condition_variable finished;
     bool busy = false;
     bool ok = false;
-    cv::VideoCapture video;
+    const CameraCaptureApi* api = nullptr;
+    void* video = nullptr; // the module's capture handle
     cv::Mat image;
+
+    explicit Capture(const CameraCaptureApi* captureApi) : api(captureApi) {}
+    ~Capture()
+    {
+        if (video)
+            api->release(video);
+    }
+    bool read() { return api->read(video, &image); }
 
     // Runs job on its own thread; true when it finished within timeoutMs and succeeded.
     static bool run(const std::shared_ptr<Capture>& capture, std::function<bool(Capture&)> job, int timeoutMs)
@@ -98,6 +111,44 @@ bool toBgr(const cv::Mat& in, cv::Mat& out)
     case 4: cv::cvtColor(in, out, cv::COLOR_BGRA2BGR); return true;
     default: return false;
     }
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The capture module sits beside the code that loads it: the program itself, or the
+// platform library of the test build.
+const CameraCaptureApi* loadCaptureApi()
+{
+    static const CameraCaptureApi* const api = [] () -> const CameraCaptureApi* {
+        std::vector<std::string> folders;
+        Dl_info info;
+        if (::dladdr(reinterpret_cast<void*>(&loadCaptureApi), &info) && info.dli_fname)
+            folders.push_back(folderOf(info.dli_fname));
+        char exe[4096];
+        const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (length > 0)
+            folders.push_back(folderOf(std::string(exe, static_cast<size_t>(length))));
+        for (const std::string& folder : folders) {
+            const std::string path = folder + "/" + kCameraCaptureModule;
+            void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!module)
+                continue;
+            using Entry = const CameraCaptureApi* (*)();
+            const auto entry = reinterpret_cast<Entry>(::dlsym(module, kCameraCaptureEntry));
+            const CameraCaptureApi* found = entry ? entry() : nullptr;
+            if (found && found->version == kCameraCaptureApiVersion)
+                return found;
+            qWarning("camera: %s is not a usable capture module", path.c_str());
+            ::dlclose(module);
+        }
+        qWarning("camera: no capture module %s found; no camera can be opened", kCameraCaptureModule);
+        return nullptr;
+    }();
+    return api;
 }
 
 } // namespace
@@ -190,21 +241,18 @@ bool CCameraDS::openCamera(int index, bool /*showPropertyPage*/, int wishedWidth
         return false;
     const Device device = devices[static_cast<size_t>(index)];
 
-    capture = std::make_shared<Capture>();
+    const CameraCaptureApi* api = loadCaptureApi();
+    if (!api)
+        return false;
+    capture = std::make_shared<Capture>(api);
     const bool opened = Capture::run(capture, [device, wishedWidth, wishedHeight](Capture& c) {
         if (device.deviceNumber >= 0) {
-            if (!c.video.open(device.deviceNumber, cv::CAP_V4L2))
-                return false;
-            if (wishedWidth > 0 && wishedHeight > 0) {
-                c.video.set(cv::CAP_PROP_FRAME_WIDTH, wishedWidth);
-                c.video.set(cv::CAP_PROP_FRAME_HEIGHT, wishedHeight);
-            }
+            c.video = c.api->openDevice(device.deviceNumber, wishedWidth, wishedHeight);
         } else {
             const bool sequence = device.source.find('%') != std::string::npos;
-            if (!c.video.open(device.source, sequence ? cv::CAP_IMAGES : cv::CAP_ANY))
-                return false;
+            c.video = c.api->openSource(device.source.c_str(), sequence);
         }
-        return c.video.read(c.image) && !c.image.empty();
+        return c.video && c.read();
     }, OPEN_TIMEOUT_MS);
     if (!opened || !takeImage()) {
         closeCamera();
@@ -218,7 +266,7 @@ cv::Mat* CCameraDS::queryFrame()
 {
     if (!connected || !capture)
         return nullptr;
-    const bool read = Capture::run(capture, [](Capture& c) { return c.video.read(c.image) && !c.image.empty(); },
+    const bool read = Capture::run(capture, [](Capture& c) { return c.read(); },
                                    FRAME_TIMEOUT_MS);
     if (!read || !takeImage())
         return nullptr;
