@@ -896,6 +896,14 @@
         <translation>A database was busy and could not be checked, please try again later</translation>
     </message>
     <message>
+        <source>sqlnotsetaside</source>
+        <translation>A damaged database could not be set aside; please close the program and try again</translation>
+    </message>
+    <message>
+        <source>sqlsetaside</source>
+        <translation>The damaged database was kept as %1 and a new, empty one was created</translation>
+    </message>
+    <message>
         <source>sqlnotexist</source>
         <translation>The database file does not exist</translation>
     </message>

@@ -896,6 +896,14 @@
         <translation>数据库正忙，部分文件未能检测，请稍后重试</translation>
     </message>
     <message>
+        <source>sqlnotsetaside</source>
+        <translation>无法移开已损坏的数据库，请关闭程序后重试</translation>
+    </message>
+    <message>
+        <source>sqlsetaside</source>
+        <translation>已损坏的数据库已保留为 %1，并已新建一个空的数据库</translation>
+    </message>
+    <message>
         <source>sqlnotexist</source>
         <translation>数据库文件不存在</translation>
     </message>

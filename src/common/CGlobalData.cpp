@@ -604,25 +604,26 @@ void CGlobalData::setDBMessageOperateThread(DBMessageOperateThread* writer)
     m_pDBMessageOperateThread = writer;
 }
 
+// SQLite matches table names in either letter case, and so do the caches.
 bool CGlobalData::isMessageTableExist(const QString& table) const
 {
-    return m_messageTables.contains(table, Qt::CaseSensitive);
+    return m_messageTables.contains(table, Qt::CaseInsensitive);
 }
 
 void CGlobalData::addMessageTable(const QString& table)
 {
-    if (!m_messageTables.contains(table, Qt::CaseSensitive))
+    if (!m_messageTables.contains(table, Qt::CaseInsensitive))
         m_messageTables.append(table);
 }
 
 bool CGlobalData::isAgentTableExist(const QString& table) const
 {
-    return m_agentTables.contains(table, Qt::CaseSensitive);
+    return m_agentTables.contains(table, Qt::CaseInsensitive);
 }
 
 void CGlobalData::addAgentTable(const QString& table)
 {
-    if (!m_agentTables.contains(table, Qt::CaseSensitive))
+    if (!m_agentTables.contains(table, Qt::CaseInsensitive))
         m_agentTables.append(table);
 }
 

@@ -18,15 +18,10 @@ DBConnectionSlot& agentSlot()
     return slot;
 }
 
-bool runAgentSql(const QString& sql)
-{
-    return DBSql::exec(currentAgentDatabase(), sql);
-}
-
 void createWhenMissing(const QString& table, const QString& create)
 {
     if (!probeAgentTable(table))
-        runAgentSql(create);
+        DBSql::exec(currentAgentDatabase(), create);
 }
 
 } // namespace
@@ -40,8 +35,7 @@ void openAgentDatabase(const QString& folderName, const QString& root)
     DBConnectionSlot& slot = agentSlot();
     if (slot.isOpenOn(file))
         return;
-    QDir().mkpath(folder);
-    if (!DBFiles::ensureFile(file))
+    if (!DBFiles::makePrivateFolder(folder) || !DBFiles::ensureFile(file))
         return;
     closeAgentDatabase();
     if (!slot.open(file))
@@ -80,10 +74,10 @@ void createAgentLatestFriendTable()
 {
     if (probeAgentTable(QStringLiteral("latestFriend"))) {
         if (!probeAgentColumn(QStringLiteral("latestFriend"), QStringLiteral("employeeNumber")))
-            runAgentSql(QStringLiteral("ALTER TABLE latestFriend ADD employeeNumber VARCHAR(20)"));
+            DBSql::exec(currentAgentDatabase(), QStringLiteral("ALTER TABLE latestFriend ADD employeeNumber VARCHAR(20)"));
         return;
     }
-    runAgentSql(QStringLiteral("CREATE TABLE latestFriend (uid VARCHAR(20) primary key, name VARCHAR(20), "
+    DBSql::exec(currentAgentDatabase(), QStringLiteral("CREATE TABLE latestFriend (uid VARCHAR(20) primary key, name VARCHAR(20), "
                                "icon VARCHAR(100), endTime VARCHAR(20), startTime VARCHAR(20), "
                                "msgTime VARCHAR(20), content TEXT, employeeNumber VARCHAR(20))"));
 }
@@ -101,12 +95,12 @@ void createAgentMessageTable()
     const QString table = QStringLiteral("agentMessage");
     if (probeAgentTable(table)) {
         if (!probeAgentColumn(table, QStringLiteral("picSubDir")))
-            runAgentSql(QStringLiteral("ALTER TABLE agentMessage ADD picSubDir VARCHAR(10)"));
+            DBSql::exec(currentAgentDatabase(), QStringLiteral("ALTER TABLE agentMessage ADD picSubDir VARCHAR(10)"));
         if (!probeAgentColumn(table, QStringLiteral("bIsSecurity")))
-            runAgentSql(QStringLiteral("ALTER TABLE agentMessage ADD bIsSecurity INT"));
+            DBSql::exec(currentAgentDatabase(), QStringLiteral("ALTER TABLE agentMessage ADD bIsSecurity INT"));
         return;
     }
-    const bool created = runAgentSql(QStringLiteral(
+    const bool created = DBSql::exec(currentAgentDatabase(), QStringLiteral(
         "CREATE TABLE agentMessage(id VARCHAR(20) PRIMARY KEY , jid VARCHAR(100), "
         "unique_jid VARCHAR(100), sender VARCHAR(100), time VARCHAR(100), content TEXT, "
         "true_content TEXT, message_flag VARCHAR(20),title_color VARCHAR(20),message_type INT, "
@@ -117,11 +111,11 @@ void createAgentMessageTable()
         "bIsSecurity INT)"));
     if (!created)
         return;
-    runAgentSql(QStringLiteral("CREATE INDEX agentMessage_index1 on agentMessage(unique_jid)"));
-    runAgentSql(QStringLiteral("CREATE INDEX agentMessage_index3 on agentMessage(messageid)"));
-    runAgentSql(QStringLiteral(
+    DBSql::exec(currentAgentDatabase(), QStringLiteral("CREATE INDEX agentMessage_index1 on agentMessage(unique_jid)"));
+    DBSql::exec(currentAgentDatabase(), QStringLiteral("CREATE INDEX agentMessage_index3 on agentMessage(messageid)"));
+    DBSql::exec(currentAgentDatabase(), QStringLiteral(
         "CREATE INDEX agentMessage_index_uniquejid_time on agentMessage(unique_jid,ztime)"));
-    runAgentSql(QStringLiteral("CREATE INDEX agentMessage_index_uniquejid_sequenceId on "
+    DBSql::exec(currentAgentDatabase(), QStringLiteral("CREATE INDEX agentMessage_index_uniquejid_sequenceId on "
                                "agentMessage(unique_jid,sequenceId)"));
 }
 
@@ -178,9 +172,7 @@ bool isAgentMessageTableExist(const QString& table)
     CGlobalData* context = CGlobalData::instance();
     if (context && context->isAgentTableExist(name))
         return true;
-    if (!DBSql::hasRow(currentAgentDatabase(),
-                       QStringLiteral("SELECT name FROM sqlite_master where type = 'table' and name = ?"),
-                       {unquotedTableName(name)}))
+    if (!DBSql::tableExists(currentAgentDatabase(), name))
         return false;
     markAgentMessageTableExist(name);
     return true;

@@ -23,7 +23,8 @@
 // database. Each request X emits signal_X, which runs slot_X on the object's thread: at once
 // when asked on that thread, queued with copies of the arguments otherwise. Plugins use these
 // names through the meta-object, so names and parameter lists must not change. Not a thread,
-// despite its name. One writer serves one open file: it is released when that file closes.
+// despite its name. A writer is never deleted: whoever holds one may keep using it, and each
+// request runs on the file open at the time (none open: it fails and the log says so).
 class BasicInfoDBOperateThread : public QObject
 {
     Q_OBJECT

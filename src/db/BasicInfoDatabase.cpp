@@ -31,8 +31,7 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
     const QString file = DBFiles::filePathIn(folder, QStringLiteral("basicInfo.db"));
 
     if (fullOpen) {
-        QDir().mkpath(folder);
-        if (!DBFiles::ensureFile(file))
+        if (!DBFiles::makePrivateFolder(folder) || !DBFiles::ensureFile(file))
             return false;
     } else if (!QFileInfo(folder).isDir() || !QFileInfo::exists(file)) {
         return false;
@@ -61,7 +60,6 @@ void closeBasicInfoDatabase()
     basicInfoSlot().close();
     if (CGlobalData* context = CGlobalData::instance())
         context->setBasicInfoDBOperateThread(nullptr);
-    DBWriters::releaseBasicInfoWriters();
 }
 
 void closeAllDatabases()

@@ -342,14 +342,9 @@ const TableDef& tableDef(const char* name)
     qFatal("unknown basic-data table %s", name);
 }
 
-bool runBasicSql(const QString& sql)
-{
-    return DBSql::exec(currentDatabase(), sql);
-}
-
 bool createTable(const TableDef& def)
 {
-    return runBasicSql(QStringLiteral("CREATE TABLE %1 (%2)")
+    return DBSql::exec(currentDatabase(), QStringLiteral("CREATE TABLE %1 (%2)")
                            .arg(QLatin1String(def.name), QLatin1String(def.columns)));
 }
 
@@ -375,7 +370,7 @@ Outcome ensureTable(const char* name)
         const QString column = QLatin1String(addition.column);
         if (isColumnExist(table, column))
             continue;
-        if (runBasicSql(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, QLatin1String(addition.definition))))
+        if (DBSql::exec(currentDatabase(), QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, QLatin1String(addition.definition))))
             outcome.added.append(column);
     }
     return outcome;
@@ -390,14 +385,14 @@ void ensureTables(std::initializer_list<const char*> names)
 void ensureIndex(const QString& table, const QString& suffix, const QString& columns)
 {
     if (!isIndexExist(table, suffix))
-        runBasicSql(QStringLiteral("CREATE INDEX %1%2 on %1(%3)").arg(table, suffix, columns));
+        DBSql::exec(currentDatabase(), QStringLiteral("CREATE INDEX %1%2 on %1(%3)").arg(table, suffix, columns));
 }
 
 void createMucRecordTable()
 {
     const QString table = QStringLiteral("mucrecord");
     if (ensureTable("mucrecord").existed)
-        runBasicSql(QStringLiteral("update mucrecord set isExist='T'  where  isExist is null"));
+        DBSql::exec(currentDatabase(), QStringLiteral("update mucrecord set isExist='T'  where  isExist is null"));
     ensureIndex(table, QStringLiteral("_index_roomJid"), QStringLiteral("roomJid"));
 }
 
@@ -412,8 +407,8 @@ void createUncloseSessionTable()
 {
     if (!ensureTable("unclosesession").existed)
         return;
-    runBasicSql(QStringLiteral("update unclosesession set IsFold = 0  where IsFold is null"));
-    runBasicSql(QStringLiteral("update unclosesession set AttachGroupID = ''  where AttachGroupID is null"));
+    DBSql::exec(currentDatabase(), QStringLiteral("update unclosesession set IsFold = 0  where IsFold is null"));
+    DBSql::exec(currentDatabase(), QStringLiteral("update unclosesession set AttachGroupID = ''  where AttachGroupID is null"));
 }
 
 // The message table comes with its file table and two indexes; a file table lost from an
@@ -429,8 +424,8 @@ void createUrgentMessageTables(const char* messageTable, const char* fileTable)
     if (!createTable(tableDef(messageTable)))
         return;
     createTable(tableDef(fileTable));
-    runBasicSql(QStringLiteral("CREATE INDEX %1_index1 on %1(sessionId)").arg(table));
-    runBasicSql(QStringLiteral("CREATE INDEX %1_index2 on %1(time)").arg(table));
+    DBSql::exec(currentDatabase(), QStringLiteral("CREATE INDEX %1_index1 on %1(sessionId)").arg(table));
+    DBSql::exec(currentDatabase(), QStringLiteral("CREATE INDEX %1_index2 on %1(time)").arg(table));
 }
 
 // Rows of the old file-records table move into the new one, in one transaction, so that a
@@ -453,8 +448,8 @@ void createLocalFileInfoTable()
         return;
     const QString columns = shared.join(QStringLiteral(", "));
     const bool moved =
-        runBasicSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(newTable, columns, oldTable))
-        && runBasicSql(QStringLiteral("Drop table %1").arg(oldTable));
+        DBSql::exec(currentDatabase(), QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(newTable, columns, oldTable))
+        && DBSql::exec(currentDatabase(), QStringLiteral("Drop table %1").arg(oldTable));
     if (!moved || !db.commit())
         db.rollback();
 }

@@ -8,7 +8,6 @@
 #include "db/MessageRowFormat.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -71,6 +70,25 @@ QStringList allChatTables()
     return tables;
 }
 
+// The chat's table on db, created or brought up to the current columns.
+bool ensureAgentChatTable(const QString& tableName, const QSqlDatabase& db, QSqlError* error)
+{
+    const QString name = normalizedChatTableName(kAgentChatTablePrefix, tableName);
+    if (name.isEmpty())
+        return false;
+    if (isAgentMessageTableExist(name)) {
+        if (!probeAgentColumn(name, QStringLiteral("picSubDir")))
+            DBSql::exec(db, QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD picSubDir VARCHAR(10)"));
+        if (!probeAgentColumn(name, QStringLiteral("bIsSecurity")))
+            DBSql::exec(db, QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD bIsSecurity INT"));
+        return true;
+    }
+    if (!createChatTableWithIndexes(db, name, error))
+        return false;
+    markAgentMessageTableExist(name);
+    return true;
+}
+
 } // namespace
 
 QString agentChatMessageTableName(const QString& chatId)
@@ -80,65 +98,25 @@ QString agentChatMessageTableName(const QString& chatId)
 
 bool DBAgentMessage::createChatTable(const QString& tableName)
 {
-    const QString name = normalizedChatTableName(kAgentChatTablePrefix, tableName);
-    if (name.isEmpty())
-        return false;
-    const QSqlDatabase db = currentAgentDatabase();
-    if (isAgentMessageTableExist(name)) {
-        if (!probeAgentColumn(name, QStringLiteral("picSubDir")))
-            DBSql::exec(db, QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD picSubDir VARCHAR(10)"));
-        if (!probeAgentColumn(name, QStringLiteral("bIsSecurity")))
-            DBSql::exec(db, QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD bIsSecurity INT"));
-        return true;
-    }
-    if (!createChatTableWithIndexes(db, name))
-        return false;
-    markAgentMessageTableExist(name);
-    return true;
+    return ensureAgentChatTable(tableName, currentAgentDatabase(), nullptr);
 }
 
 bool DBAgentMessage::saveMessage(const QString& /*myjid*/, const QList<DBMessageSave>& saveList)
 {
-    if (saveList.isEmpty())
-        return true;
-    const QSqlDatabase db = currentAgentDatabase();
-    if (!db.isOpen()) {
-        IMLOG_ERROR << QStringLiteral("DBAgentMessage::saveMessage: no agent database, ")
-                    << saveList.size() << QStringLiteral(" messages not saved") << "\n";
-        return false;
-    }
-    bool allStored = true;
-    {
-        DBSql::Transaction transaction(db);
-        QHash<QString, QSqlQuery> inserts;
-        for (const DBMessageSave& message : saveList) {
-            const QString table = agentChatMessageTableName(message.unique_jid);
-            auto insert = inserts.find(table);
-            if (insert == inserts.end()) {
-                QSqlQuery query(db);
-                if (!table.isEmpty() && createChatTable(table))
-                    query.prepare(insertStatement(table));
-                insert = inserts.insert(table, query);
-            }
-            if (!insertRow(insert.value(), message)) {
-                IMLOG_ERROR << QStringLiteral("DBAgentMessage::saveMessage(myjid, saveList,dataBase),"
-                                              "ERROR:保存消息失败.msgid=")
-                            << message.messageid << QStringLiteral("，数据库错误:")
-                            << insert.value().lastError().text() << "\n";
-                allStored = false;
-            }
-        }
-        inserts.clear();
-        if (!transaction.commit()) {
-            IMLOG_ERROR << QStringLiteral("DBAgentMessage::saveMessage commit failed,数据库错误:")
-                        << db.lastError().text() << "\n";
-            // Tables created inside the rolled-back batch are gone again.
+    static const ChatTableStore store{
+        QStringLiteral("DBAgentMessage::saveMessage"),
+        QStringLiteral("DBAgentMessage::saveMessage(myjid, saveList,dataBase),ERROR:保存消息失败.msgid="),
+        &agentChatMessageTableName,
+        &ensureAgentChatTable,
+        &agentMessageRowValues,
+        // A row id already stored fails on its key and is logged; no lookup by message id.
+        false,
+        [] {
             if (CGlobalData* context = CGlobalData::instance())
                 context->clearAgentTables();
-            return false;
-        }
-    }
-    return allStored;
+        },
+    };
+    return saveMessageBatch(currentAgentDatabase(), saveList, store).skippedIds.isEmpty();
 }
 
 bool DBAgentMessage::saveMessage(const QString& /*myjid*/, const DBAgentMessageSave& saveData)

@@ -1,13 +1,20 @@
 #include "db/DBConnectionSlot.h"
 
 #include "common/CGlobalData.h"
+#include "common/CLogManger.h"
 #include "common/CommonFun.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 DBConnectionSlot::DBConnectionSlot(const QString& kind, Getter getter, Setter setter)
     : m_kind(kind), m_getter(getter), m_setter(setter)
@@ -18,7 +25,14 @@ QSqlDatabase DBConnectionSlot::current() const
 {
     const CGlobalData* context = CGlobalData::instance();
     QSqlDatabase* held = context ? (context->*m_getter)() : nullptr;
-    return held ? *held : QSqlDatabase();
+    if (!held)
+        return QSqlDatabase();
+    if (m_owner && QThread::currentThread() != m_owner) {
+        IMLOG_ERROR << QStringLiteral("DBConnectionSlot: the ") << m_kind
+                    << QStringLiteral(" database was asked for from a foreign thread; refused") << "\n";
+        return QSqlDatabase();
+    }
+    return *held;
 }
 
 bool DBConnectionSlot::isOpen() const
@@ -53,7 +67,10 @@ bool DBConnectionSlot::open(const QString& absoluteFilePath)
     const QString name = nextConnectionName();
     m_handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     m_handle.setDatabaseName(absoluteFilePath);
+    m_handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DBFiles::kBusyTimeoutMs));
     if (!m_handle.open()) {
+        IMLOG_ERROR << QStringLiteral("DBConnectionSlot: cannot open ") << absoluteFilePath
+                    << QStringLiteral(",数据库错误:") << m_handle.lastError().text() << "\n";
         m_handle = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         (context->*m_setter)(nullptr);
@@ -63,7 +80,15 @@ bool DBConnectionSlot::open(const QString& absoluteFilePath)
         QSqlQuery pragma(m_handle);
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // Burnt messages and forgotten passwords must not linger in freed pages.
+        pragma.exec(QStringLiteral("PRAGMA secure_delete = ON"));
+        // A file that is no database, or that cannot be read, says so here.
+        if (!pragma.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            IMLOG_ERROR << QStringLiteral("DBConnectionSlot: cannot read ") << absoluteFilePath
+                        << QStringLiteral(",数据库错误:") << pragma.lastError().text() << "\n";
+        }
     }
+    m_owner = QThread::currentThread();
     (context->*m_setter)(&m_handle);
     return true;
 }
@@ -80,19 +105,48 @@ void DBConnectionSlot::close()
     (context->*m_setter)(nullptr);
     m_handle.close();
     m_handle = QSqlDatabase();
+    m_owner = nullptr;
     QSqlDatabase::removeDatabase(name);
 }
 
 namespace DBFiles {
 
+namespace {
+
+const QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+void keepToOwner(const QString& path, QFileDevice::Permissions ownerOnly)
+{
+    QFile entry(path);
+    if (entry.exists() && !QFileInfo(path).isSymLink() && (entry.permissions() & kGroupOrOthers))
+        entry.setPermissions(ownerOnly);
+}
+
+} // namespace
+
 bool ensureFile(const QString& path)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            keepToOwner(path + QLatin1String(suffix), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    }
+    // Private from the first byte on; SQLite gives its -wal and -shm files the same mode.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return QFileInfo::exists(path);
+    ::close(fd);
+    return true;
+}
+
+bool makePrivateFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
-    file.close();
+    keepToOwner(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return true;
 }
 
@@ -117,6 +171,51 @@ void checkpoint(const QSqlDatabase& db)
         return;
     QSqlQuery query(db);
     query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+bool answersIntegrityOk(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
+        && query.value(0).toString() == QLatin1String("ok");
+}
+
+bool passesIntegrityCheck(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QString name = QStringLiteral("my_sql_repair_check");
+    bool sound = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            sound = answersIntegrityOk(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return sound;
+}
+
+QString moveAside(const QString& path, const QDateTime& when)
+{
+    const QString stamp = when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal")); ++n)
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside)) {
+        IMLOG_ERROR << QStringLiteral("DBFiles::moveAside: cannot move ") << path << QStringLiteral(" to ")
+                    << aside << "\n";
+        return QString();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+    }
+    IMLOG_INFO << QStringLiteral("DBFiles::moveAside: damaged ") << path << QStringLiteral(" kept as ") << aside
+               << "\n";
+    return aside;
 }
 
 } // namespace DBFiles

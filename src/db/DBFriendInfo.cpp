@@ -32,7 +32,9 @@ struct RosterColumn
 {
     const char* name;
     QVariant value;
-    bool isText;
+    // The initials are worked out here, not delivered: an empty one keeps what is stored.
+    // Any other empty value is one the contact cleared.
+    bool keepWhenEmpty;
 };
 
 // Every column a save writes, with the record's value; iscooperate, issys and birthday are
@@ -41,37 +43,37 @@ QList<RosterColumn> rosterColumns(const FriendData& friendData)
 {
     const VcardInfo& card = friendData.card;
     return {
-        {"mysetname", friendData.mySetName, true},
-        {"nickname", card.nickName, true},
-        {"accountuid", card.userId, true},
-        {"accountno", card.employeeCode, true},
-        {"signature", card.signature, true},
+        {"mysetname", friendData.mySetName, false},
+        {"nickname", card.nickName, false},
+        {"accountuid", card.userId, false},
+        {"accountno", card.employeeCode, false},
+        {"signature", card.signature, false},
         {"samllversion", card.version, false},
-        {"sex", card.sex, true},
-        {"photoname", card.photoName, true},
-        {"groupid", friendData.groupId, true},
-        {"department", card.department, true},
-        {"fulldepartment", card.fullDepartment, true},
-        {"profession", card.duty, true},
-        {"systemmobile", card.mobile, true},
-        {"otherphone", card.otherPhone, true},
-        {"extensionnum", card.extension, true},
-        {"mail", card.email, true},
+        {"sex", card.sex, false},
+        {"photoname", card.photoName, false},
+        {"groupid", friendData.groupId, false},
+        {"department", card.department, false},
+        {"fulldepartment", card.fullDepartment, false},
+        {"profession", card.duty, false},
+        {"systemmobile", card.mobile, false},
+        {"otherphone", card.otherPhone, false},
+        {"extensionnum", card.extension, false},
+        {"mail", card.email, false},
         {"isemployee", card.isEmployee ? 1 : 0, false},
-        {"leaderuid", card.leaderUserId, true},
-        {"leadername", card.leaderName, true},
-        {"worklocation", card.location, true},
+        {"leaderuid", card.leaderUserId, false},
+        {"leadername", card.leaderName, false},
+        {"worklocation", card.location, false},
         {"isadmin", card.isAdmin ? QStringLiteral("true") : QStringLiteral("false"), false},
-        {"companycode", card.companyCode, true},
+        {"companycode", card.companyCode, false},
         {"fullversion", card.fullVersion, false},
         {"ismyfriend", friendData.isMyFriend ? 1 : 0, false},
         {"isoutsidefriend", friendData.isOutsideFriend ? 1 : 0, false},
-        {"extension1", friendData.extension1, true},
-        {"extension2", friendData.extension2, true},
-        {"namePY", card.namePY, true},
+        {"extension1", friendData.extension1, false},
+        {"extension2", friendData.extension2, false},
+        {"namePY", card.namePY, false},
         {"authType", card.authType, false},
-        {"shopName", card.shopName, true},
-        {"lableObjectID", card.lableObjectID, true},
+        {"shopName", card.shopName, false},
+        {"lableObjectID", card.lableObjectID, false},
         {"firstNameLatterPY", card.firstNameLatterPY, true},
     };
 }
@@ -97,7 +99,7 @@ void mergeFriend(const QSqlDatabase& db, const FriendData& friendData, const QSt
     QStringList assignments;
     QVariantList values;
     for (const RosterColumn& column : rosterColumns(friendData)) {
-        if (column.isText && column.value.toString().isEmpty())
+        if (column.keepWhenEmpty && column.value.toString().isEmpty())
             continue;
         assignments.append(QLatin1String(column.name) + QStringLiteral(" = ?"));
         values.append(column.value);

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMutex>
-#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -27,25 +26,7 @@ Writer* createOnMainThread()
     }
     QMutexLocker locker(&mutex);
     kept->append(writer);
-    // A released writer leaves the list again when it is gone.
-    QObject::connect(writer, &QObject::destroyed, [](QObject* gone) {
-        QMutexLocker goneLocker(&mutex);
-        kept->removeOne(gone);
-    });
     return writer;
-}
-
-QMutex& basicInfoWritersMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-// The basic-data writers made since the last close, the current file's among them.
-QList<QPointer<BasicInfoDBOperateThread>>& basicInfoWriters()
-{
-    static QList<QPointer<BasicInfoDBOperateThread>> writers;
-    return writers;
 }
 
 } // namespace
@@ -60,24 +41,7 @@ namespace DBWriters {
 
 BasicInfoDBOperateThread* newBasicInfoWriter()
 {
-    auto* writer = createOnMainThread<BasicInfoDBOperateThread>();
-    QMutexLocker locker(&basicInfoWritersMutex());
-    basicInfoWriters().append(writer);
-    return writer;
-}
-
-void releaseBasicInfoWriters()
-{
-    QList<QPointer<BasicInfoDBOperateThread>> released;
-    {
-        QMutexLocker locker(&basicInfoWritersMutex());
-        released.swap(basicInfoWriters());
-    }
-    for (const QPointer<BasicInfoDBOperateThread>& writer : released) {
-        // Later, on its own thread: the close may run inside one of the writer's emissions.
-        if (writer)
-            writer->deleteLater();
-    }
+    return createOnMainThread<BasicInfoDBOperateThread>();
 }
 
 DBMessageOperateThread* newMessageWriter()

@@ -153,10 +153,11 @@ bool DBLoginInfo::updateLoginPassWord(const QString& strUser, const QString& str
 
 bool DBLoginInfo::deleteLoginPassWord(const QString& strUserID)
 {
+    // A forgotten password leaves nothing sealed behind: the key lies beside the file.
     return DBSql::exec(currentDatabase(),
                        QStringLiteral("UPDATE loginInfo SET RemCookie = ?, PasswordLength = ?, isSavePassword = ?, "
-                                      "isAutoLogin = ? WHERE trueAccount = ?"),
-                       {QString(""), QStringLiteral("0"), 0, 0, strUserID});
+                                      "isAutoLogin = ?, password = ?, password2 = ? WHERE trueAccount = ?"),
+                       {QString(""), QStringLiteral("0"), 0, 0, QString(""), QString(""), strUserID});
 }
 
 bool DBLoginInfo::delLoginAccount(const QString& account)

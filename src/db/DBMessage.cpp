@@ -3,10 +3,12 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "db/DBSql.h"
 #include "db/MessageDatabase.h"
 #include "db/MessageRowFormat.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,46 +18,21 @@ namespace {
 const QString kTablePrefix = QStringLiteral("msgrecord_");
 constexpr int kMaxChatIdLength = 200;
 
-QString quoted(const QString& bareName)
-{
-    QString inner = bareName;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-bool tableExistsOn(const QSqlDatabase& db, const QString& tableName)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT name FROM sqlite_master where type = 'table' and name = ?"));
-    query.addBindValue(unquotedTableName(tableName));
-    return query.exec() && query.next();
-}
-
-void forgetTables()
+void forgetMessageTables()
 {
     if (CGlobalData* context = CGlobalData::instance())
         context->clearMessageTables();
 }
 
 // The prepared statements of one chat table, kept for the rest of a batch.
-struct TableStatements
+struct BatchTableStatements
 {
+    bool usable = false;
     QSqlQuery duplicate;
     QSqlQuery insert;
 };
 
-bool prepareStatements(const QSqlDatabase& db, const QString& table, TableStatements& out)
-{
-    out.duplicate = QSqlQuery(db);
-    out.insert = QSqlQuery(db);
-    return out.duplicate.prepare(QStringLiteral("SELECT time FROM ") + table
-                                 + QStringLiteral(" WHERE messageid = ?"))
-        && out.insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                              + messageInsertColumns() + QStringLiteral(") VALUES (")
-                              + messageInsertPlaceholders() + QLatin1Char(')'));
-}
-
-bool isStored(QSqlQuery& duplicate, const QString& messageId)
+bool isStoredIn(QSqlQuery& duplicate, const QString& messageId)
 {
     // An empty message id names no message: such messages are all kept.
     if (messageId.isEmpty())
@@ -66,29 +43,45 @@ bool isStored(QSqlQuery& duplicate, const QString& messageId)
     return found;
 }
 
+QString batchLabel(const DBMessageSave& message)
+{
+    return message.messageid.isEmpty() ? message.id : message.messageid;
+}
+
+bool ensureMessageTable(const QString& tableName, const QSqlDatabase& db, QSqlError* error)
+{
+    const QString name = normalizedChatTableName(tableName);
+    if (name.isEmpty())
+        return false;
+    CGlobalData* context = CGlobalData::instance();
+    if (context && context->isMessageTableExist(name))
+        return true;
+    if (DBSql::tableExists(db, name)) {
+        markMessageTableExist(name);
+        return true;
+    }
+    QSqlError failure;
+    if (!createChatTableWithIndexes(db, name, &failure)) {
+        IMLOG_INFO << QStringLiteral("DBMessage::createMessageTableByChatUid error") << name
+                   << QStringLiteral(" ,errorText:") << failure.text() << "\n";
+        if (error)
+            *error = failure;
+        return false;
+    }
+    markMessageTableExist(name);
+    return true;
+}
+
 } // namespace
 
 bool isValidChatId(const QString& chatId)
 {
-    if (chatId.isEmpty() || chatId.size() > kMaxChatIdLength)
-        return false;
-    for (const QChar c : chatId) {
-        const ushort u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
-            || u == '_' || u == '-' || u == '.' || u == '@' || u == '\'' || u == '"';
-        if (!ok)
-            return false;
-    }
-    return true;
+    return chatId.size() <= kMaxChatIdLength && DBSql::isSafeIdentifier(chatId);
 }
 
 QString unquotedTableName(const QString& name)
 {
-    if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
-        return name;
-    QString inner = name.mid(1, name.size() - 2);
-    inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-    return inner;
+    return DBSql::unquoteIdentifier(name);
 }
 
 QString chatTableName(const QString& prefix, const QString& chatId)
@@ -97,15 +90,15 @@ QString chatTableName(const QString& prefix, const QString& chatId)
         IMLOG_ERROR << QStringLiteral("chatTableName refused chat id ") << chatId << "\n";
         return QString();
     }
-    return quoted(prefix + chatId);
+    return DBSql::quoteIdentifier(prefix + chatId);
 }
 
 QString normalizedChatTableName(const QString& prefix, const QString& tableName)
 {
     const QString bare = unquotedTableName(tableName);
-    if (!bare.startsWith(prefix) || !isValidChatId(bare.mid(prefix.size())))
+    if (!bare.startsWith(prefix, Qt::CaseInsensitive) || !isValidChatId(bare.mid(prefix.size())))
         return QString();
-    return quoted(bare);
+    return DBSql::quoteIdentifier(bare);
 }
 
 QString chatMessageTableName(const QString& chatId)
@@ -118,12 +111,12 @@ QString normalizedChatTableName(const QString& tableName)
     return normalizedChatTableName(kTablePrefix, tableName);
 }
 
-bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName, QString* error)
+bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName, QSqlError* error)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("CREATE TABLE ") + quotedName + messageTableColumns())) {
         if (error)
-            *error = query.lastError().text();
+            *error = query.lastError();
         return false;
     }
     const QString bare = unquotedTableName(quotedName);
@@ -133,7 +126,7 @@ bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedNam
         {"_index_sequenceId", "(sequenceId)"},
     };
     for (const auto& index : indexes) {
-        query.exec(QStringLiteral("CREATE INDEX ") + quoted(bare + QLatin1String(index[0]))
+        query.exec(QStringLiteral("CREATE INDEX ") + DBSql::quoteIdentifier(bare + QLatin1String(index[0]))
                    + QStringLiteral(" on ") + quotedName + QLatin1String(index[1]));
     }
     return true;
@@ -147,7 +140,7 @@ bool isMessageTableExist(const QString& tableName)
     CGlobalData* context = CGlobalData::instance();
     if (context && context->isMessageTableExist(name))
         return true;
-    if (!tableExistsOn(currentMessageDatabase(), name))
+    if (!DBSql::tableExists(currentMessageDatabase(), name))
         return false;
     markMessageTableExist(name);
     return true;
@@ -168,6 +161,106 @@ QString msgSqlQuote(const QString& value)
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
+MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessageSave>& saveList,
+                                     const ChatTableStore& store)
+{
+    MessageBatchOutcome outcome;
+    QSet<int> alreadyStored;
+    // Rolls back and reports every message not found stored as left out.
+    auto giveUp = [&](const QString& reason) {
+        outcome.stored = 0;
+        outcome.skippedIds.clear();
+        for (int i = 0; i < saveList.size(); ++i) {
+            if (!alreadyStored.contains(i))
+                outcome.skippedIds.append(batchLabel(saveList.at(i)));
+        }
+        IMLOG_ERROR << store.logName << QStringLiteral(",ERROR:") << outcome.skippedIds.size()
+                    << QStringLiteral(" messages not saved，数据库错误:") << reason << "\n";
+        return outcome;
+    };
+    if (saveList.isEmpty())
+        return outcome;
+    if (!db.isOpen())
+        return giveUp(QStringLiteral("database not open"));
+
+    DBSql::Transaction transaction(db);
+    if (!transaction.isBegun())
+        return giveUp(transaction.errorText());
+
+    // Keyed by the lower-case name: SQLite takes both cases for one table.
+    QHash<QString, BatchTableStatements> statements;
+    QString fileFailure;
+    for (int i = 0; i < saveList.size() && fileFailure.isEmpty(); ++i) {
+        const DBMessageSave& message = saveList.at(i);
+        const QString label = batchLabel(message);
+        const QString table = store.tableName(message.unique_jid);
+        if (table.isEmpty()) {
+            IMLOG_ERROR << store.logName << QStringLiteral(",ERROR:保存消息失败.msgid=") << label
+                        << QStringLiteral(", refused chat id ") << message.unique_jid << "\n";
+            outcome.skippedIds.append(label);
+            continue;
+        }
+        auto found = statements.find(table.toLower());
+        if (found == statements.end()) {
+            found = statements.insert(table.toLower(), BatchTableStatements());
+            BatchTableStatements& fresh = found.value();
+            QSqlError error;
+            fresh.duplicate = QSqlQuery(db);
+            fresh.insert = QSqlQuery(db);
+            fresh.usable = store.ensureTable(table, db, &error);
+            if (fresh.usable) {
+                fresh.usable = fresh.duplicate.prepare(QStringLiteral("SELECT time FROM ") + table
+                                                       + QStringLiteral(" WHERE messageid = ?"))
+                    && fresh.insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
+                                            + messageInsertColumns() + QStringLiteral(") VALUES (")
+                                            + messageInsertPlaceholders() + QLatin1Char(')'));
+                if (!fresh.usable)
+                    error = fresh.insert.lastError().type() != QSqlError::NoError
+                        ? fresh.insert.lastError()
+                        : fresh.duplicate.lastError();
+            }
+            if (!fresh.usable && DBSql::isFileFailure(error)) {
+                fileFailure = error.text();
+                break;
+            }
+        }
+        BatchTableStatements& tableStatements = found.value();
+        if (!tableStatements.usable) {
+            IMLOG_ERROR << store.logName << QStringLiteral(",ERROR:保存消息失败.msgid=") << label
+                        << QStringLiteral(", no table ") << table << "\n";
+            outcome.skippedIds.append(label);
+            continue;
+        }
+        if (store.skipStoredIds && isStoredIn(tableStatements.duplicate, message.messageid)) {
+            alreadyStored.insert(i);
+            continue;
+        }
+        const QVariantList values = store.rowValues(message);
+        for (int v = 0; v < values.size(); ++v)
+            tableStatements.insert.bindValue(v, values.at(v));
+        if (tableStatements.insert.exec()) {
+            ++outcome.stored;
+            continue;
+        }
+        const QSqlError error = tableStatements.insert.lastError();
+        if (DBSql::isFileFailure(error)) {
+            fileFailure = error.text();
+            break;
+        }
+        IMLOG_ERROR << store.rowFailure << label << QStringLiteral("，数据库错误:") << error.text() << "\n";
+        outcome.skippedIds.append(label);
+    }
+    statements.clear();
+    if (fileFailure.isEmpty() && transaction.commit())
+        return outcome;
+    if (fileFailure.isEmpty())
+        fileFailure = transaction.errorText();
+    // Tables created by the rolled-back batch are gone again.
+    if (store.forgetTables)
+        store.forgetTables();
+    return giveUp(fileFailure);
+}
+
 QString DBMessage::chatKey(const QString& myId, const QString& chatId)
 {
     return CommonFun::getFullJid(myId) + CommonFun::getFullJid(chatId);
@@ -175,27 +268,12 @@ QString DBMessage::chatKey(const QString& myId, const QString& chatId)
 
 bool DBMessage::createMessageTableByChatUid(const QString& tableName, const QSqlDatabase& db)
 {
-    const QString name = normalizedChatTableName(tableName);
-    if (name.isEmpty()) {
+    if (normalizedChatTableName(tableName).isEmpty()) {
         IMLOG_ERROR << QStringLiteral("DBMessage::createMessageTableByChatUid refused ") << tableName
                     << "\n";
         return false;
     }
-    CGlobalData* context = CGlobalData::instance();
-    if (context && context->isMessageTableExist(name))
-        return true;
-    if (tableExistsOn(db, name)) {
-        markMessageTableExist(name);
-        return true;
-    }
-    QString error;
-    if (!createChatTableWithIndexes(db, name, &error)) {
-        IMLOG_INFO << QStringLiteral("DBMessage::createMessageTableByChatUid error") << name
-                   << QStringLiteral(" ,errorText:") << error << "\n";
-        return false;
-    }
-    markMessageTableExist(name);
-    return true;
+    return ensureMessageTable(tableName, db, nullptr);
 }
 
 QStringList DBMessage::getAllMessageTables()
@@ -213,7 +291,8 @@ QStringList DBMessage::getAllMessageTables()
     return tables;
 }
 
-bool DBMessage::saveMessage(const QList<DBMessageSave>& saveList, bool bSaveRightNow)
+bool DBMessage::saveMessage(const QList<DBMessageSave>& saveList, bool bSaveRightNow,
+                            MessageBatchOutcome* outcome)
 {
     QSqlDatabase db = currentMessageDatabase();
     if (!bSaveRightNow && !QSqlDatabase::isDriverAvailable(db.driverName())) {
@@ -221,61 +300,18 @@ bool DBMessage::saveMessage(const QList<DBMessageSave>& saveList, bool bSaveRigh
                     << db.driverName() << "\n";
         db = currentMessageDatabase();
     }
-    if (!db.isOpen()) {
-        IMLOG_ERROR << QStringLiteral("DBMessage::saveMessage: no message database, ")
-                    << saveList.size() << QStringLiteral(" messages not saved") << "\n";
-        return false;
-    }
-    const bool transactional = db.driver()->hasFeature(QSqlDriver::Transactions);
-    if (transactional && !db.transaction()) {
-        IMLOG_ERROR << QStringLiteral("DBMessage::saveMessage: cannot begin,数据库错误:")
-                    << db.lastError().text() << "\n";
-        return false;
-    }
-
-    QHash<QString, TableStatements> statements;
-    auto fail = [&]() {
-        statements.clear();
-        if (transactional)
-            db.rollback();
-        // Tables created by the rolled-back batch are gone again.
-        forgetTables();
-        return false;
+    static const ChatTableStore store{
+        QStringLiteral("DBMessage::saveMessage"),
+        QStringLiteral("DBMessage::saveMessage( const QString& myjid, const DBMessageSave& saveData ),"
+                       "ERROR:保存消息失败.msgid="),
+        &chatMessageTableName,
+        &ensureMessageTable,
+        &messageRowValues,
+        true,
+        &forgetMessageTables,
     };
-
-    for (const DBMessageSave& message : saveList) {
-        const QString table = chatMessageTableName(message.unique_jid);
-        if (table.isEmpty() || !createMessageTableByChatUid(table, db))
-            return fail();
-        auto found = statements.find(table);
-        if (found == statements.end()) {
-            found = statements.insert(table, TableStatements());
-            if (!prepareStatements(db, table, found.value())) {
-                IMLOG_ERROR << QStringLiteral("DBMessage::saveMessage prepare failed ") << table
-                            << QStringLiteral("，数据库错误:")
-                            << found.value().insert.lastError().text() << "\n";
-                return fail();
-            }
-        }
-        TableStatements& table_statements = found.value();
-        if (isStored(table_statements.duplicate, message.messageid))
-            continue;
-        const QVariantList values = messageRowValues(message);
-        for (int i = 0; i < values.size(); ++i)
-            table_statements.insert.bindValue(i, values.at(i));
-        if (!table_statements.insert.exec()) {
-            IMLOG_ERROR << QStringLiteral("DBMessage::saveMessage( const QString& myjid, const "
-                                          "DBMessageSave& saveData ),ERROR:保存消息失败.msgid=")
-                        << message.messageid << QStringLiteral("，数据库错误:")
-                        << table_statements.insert.lastError().text() << "\n";
-            return fail();
-        }
-    }
-    statements.clear();
-    if (transactional && !db.commit()) {
-        IMLOG_ERROR << QStringLiteral("DBMessage::saveMessage commit failed,数据库错误:")
-                    << db.lastError().text() << "\n";
-        return fail();
-    }
-    return true;
+    const MessageBatchOutcome result = saveMessageBatch(db, saveList, store);
+    if (outcome)
+        *outcome = result;
+    return result.skippedIds.isEmpty();
 }

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QMultiMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 
 #include <functional>
@@ -16,7 +18,7 @@
 // Chat tables. A chat's messages live in "msgrecord_<chat id>"; the name is always kept
 // quoted as an identifier, and chat ids outside a strict character set get no table.
 
-// True for a chat id that may name a table: ASCII letters, digits and _ - . @ ' ".
+// True for a chat id that may name a table: the identifier rule of DBSql, at most 200 long.
 bool isValidChatId(const QString& chatId);
 // The quoted table name of the chat; empty (and logged) for an id that fails the check.
 QString chatMessageTableName(const QString& chatId);
@@ -30,9 +32,42 @@ QString normalizedChatTableName(const QString& prefix, const QString& tableName)
 // The name inside one pair of double quotes, with doubled quotes undone.
 QString unquotedTableName(const QString& name);
 // CREATE TABLE with the message columns, then the chat-table indexes on messageid, ztime
-// and sequenceId. The name must be quoted already. error receives the driver's text.
+// and sequenceId. The name must be quoted already. error receives the driver's error.
 bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName,
-                                QString* error = nullptr);
+                                QSqlError* error = nullptr);
+
+// What one batch save did.
+struct MessageBatchOutcome
+{
+    int stored = 0;
+    // The message ids (a message without one: its row id) of the messages not stored.
+    QStringList skippedIds;
+};
+
+// How one message store keeps its chat tables, for the batch rule below.
+struct ChatTableStore
+{
+    QString logName;
+    // The log line of a refused row, up to its message id.
+    QString rowFailure;
+    // The quoted table of a chat id; empty for an id that may name none.
+    std::function<QString(const QString& chatId)> tableName;
+    // Makes sure the table exists on db; error receives the driver's error of a failure.
+    std::function<bool(const QString& table, const QSqlDatabase& db, QSqlError* error)> ensureTable;
+    std::function<QVariantList(const DBMessageSave&)> rowValues;
+    // Leave out a message whose message id the chat table holds already.
+    bool skipStoredIds = true;
+    // The table names cached for the file are no longer all true.
+    std::function<void()> forgetTables;
+};
+
+// The batch rule of the message stores: one transaction for the batch; a message that
+// cannot be stored (a chat id that names no table, a row the table refuses) is left out
+// and logged with its reason, and the others are stored. A failure of the file itself
+// (busy, full, read-only, damaged) rolls the batch back: nothing is stored and every
+// message is reported left out.
+MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessageSave>& saveList,
+                                     const ChatTableStore& store);
 // Cache first, then sqlite_master; a found name is cached.
 bool isMessageTableExist(const QString& tableName);
 void markMessageTableExist(const QString& tableName);
@@ -48,10 +83,11 @@ public:
     static bool createMessageTableByChatUid(const QString& tableName, const QSqlDatabase& db);
     static QStringList getAllMessageTables();
 
-    // Saves the batch into the chat tables in one transaction. A message whose message id
-    // is already stored in its chat is skipped. Any message that cannot be stored rolls the
-    // whole batch back and gives false, so nothing is lost without the caller knowing.
-    static bool saveMessage(const QList<DBMessageSave>& saveList, bool bSaveRightNow);
+    // Saves the batch into the chat tables by the batch rule above. A message whose message
+    // id is already stored in its chat is left as it is and counts as neither stored nor
+    // left out. True when no message was left out; outcome receives the details.
+    static bool saveMessage(const QList<DBMessageSave>& saveList, bool bSaveRightNow,
+                            MessageBatchOutcome* outcome = nullptr);
 
     // History pages, keyed by ztime. bSearchForward: the newest messages before the start
     // point; otherwise the next ones after it. The start point is the time when given,

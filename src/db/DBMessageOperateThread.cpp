@@ -445,7 +445,9 @@ QMap<QString, DBMessageSave> DBMessageOperateThread::getMessageFromCache(const Q
 void DBMessageOperateThread::slot_batchSaveMessage(const QList<DBMessageSave>& saveList,
                                                    bool bSaveRightNow)
 {
-    DBMessage::saveMessage(saveList, bSaveRightNow);
+    MessageBatchOutcome outcome;
+    DBMessage::saveMessage(saveList, bSaveRightNow, &outcome);
+    emit signal_batchSaveMessageResult(outcome.stored, outcome.skippedIds);
 }
 
 void DBMessageOperateThread::slot_updateMessageContent(const QString& myjid,

@@ -196,6 +196,9 @@ signals:
                                     bool bSearchForward, bool bSearchEarliest);
     void signal_localMessageLoadedResult(QString strJid,
                                          QMultiMap<QString, DBMessageSave> mulMapDBMessage);
+    // After each batch save: how many messages it stored, and the message ids of those it
+    // left out (each logged with its reason). Messages found stored already are in neither.
+    void signal_batchSaveMessageResult(int nStoredCount, QStringList listSkippedId);
 
 public slots:
     void slot_batchSaveMessage(const QList<DBMessageSave>& saveList, bool bSaveRightNow);

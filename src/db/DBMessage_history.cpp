@@ -23,13 +23,6 @@ QString typeFilter(int nMsgType)
     return QString();
 }
 
-bool runMessageQuery(QSqlQuery& query, const QString& sql, const QVariantList& values)
-{
-    query = QSqlQuery(currentMessageDatabase());
-    query.setForwardOnly(true);
-    return DBSql::run(query, sql, values);
-}
-
 // The chat's table when it exists, else empty.
 QString existingTable(const QString& chatId)
 {
@@ -44,7 +37,7 @@ bool firstMessage(const QList<QPair<QString, QVariantList>>& statements, DBMessa
 {
     for (const auto& statement : statements) {
         QSqlQuery query;
-        if (!statement.first.isEmpty() && runMessageQuery(query, statement.first, statement.second)
+        if (!statement.first.isEmpty() && DBSql::run(query, currentMessageDatabase(), statement.first, statement.second)
             && query.next()) {
             readMessageRecord(out, query);
             return true;
@@ -57,7 +50,7 @@ QVariant firstValue(const QList<QPair<QString, QVariantList>>& statements)
 {
     for (const auto& statement : statements) {
         QSqlQuery query;
-        if (!statement.first.isEmpty() && runMessageQuery(query, statement.first, statement.second)
+        if (!statement.first.isEmpty() && DBSql::run(query, currentMessageDatabase(), statement.first, statement.second)
             && query.next())
             return query.value(0);
     }
@@ -121,7 +114,7 @@ void readPagePart(Page& page, const QString& sql, const QVariantList& values,
                   const char* failureText, const QString& friendJid)
 {
     QSqlQuery query;
-    if (!runMessageQuery(query, sql, values)) {
+    if (!DBSql::run(query, currentMessageDatabase(), sql, values)) {
         IMLOG_ERROR << QLatin1String(failureText) << friendJid << QStringLiteral("，数据库错误:")
                     << query.lastError().text() << "\n";
         return;
@@ -164,7 +157,7 @@ void forEachCompound(const QStringList& parts, const QString& wrapHead, const QS
             values.append(value);
         QSqlQuery query;
         const QString sql = wrapHead + chunk.join(QStringLiteral(" union all ")) + wrapTail;
-        if (runMessageQuery(query, sql, values) && !handle(query))
+        if (DBSql::run(query, currentMessageDatabase(), sql, values) && !handle(query))
             return;
     }
 }
@@ -288,7 +281,7 @@ QStringList DBMessage::getDaysWithMessage(const QString& myId, const QString& ch
     const QString tail = QStringLiteral(" group by substr(time, 1, 10) order by substr(time, 1, 10)");
     auto collect = [&days](const QString& sql, const QVariantList& values) {
         QSqlQuery query;
-        if (!runMessageQuery(query, sql, values))
+        if (!DBSql::run(query, currentMessageDatabase(), sql, values))
             return;
         while (query.next())
             days.append(query.value(0).toString());
@@ -373,7 +366,7 @@ QStringList DBMessage::getLocalSequenceIds(const QString& myId, const QString& c
     sql += QStringLiteral(" order by sequenceId");
     QStringList ids;
     QSqlQuery query;
-    if (runMessageQuery(query, sql, values)) {
+    if (DBSql::run(query, currentMessageDatabase(), sql, values)) {
         while (query.next())
             ids.append(query.value(0).toString());
     }
@@ -392,7 +385,7 @@ QVector<DBMessageSave> DBMessage::getMessagesOfChats(const QString& myId,
             sql += QStringLiteral(" union all ") + messageSelectHead + table
                 + QStringLiteral(" WHERE readed != 3");
         QSqlQuery query;
-        if (!runMessageQuery(query, sql, {chatKey(myId, chatId)}))
+        if (!DBSql::run(query, currentMessageDatabase(), sql, {chatKey(myId, chatId)}))
             continue;
         DBMessageSave message;
         while (query.next())
@@ -422,7 +415,7 @@ QList<DBMessageSave> DBMessage::getAllMessage(const QString& myId, int offset, b
             const QString countSql = QStringLiteral("select count(1) from ( ")
                 + countParts.mid(first, kTablesPerStatement).join(QStringLiteral(" union all "))
                 + QStringLiteral(" )");
-            const qint64 rows = runMessageQuery(count, countSql, {}) && count.next() ? count.value(0).toLongLong() : 0;
+            const qint64 rows = DBSql::run(count, currentMessageDatabase(), countSql, {}) && count.next() ? count.value(0).toLongLong() : 0;
             if (rows <= skip) {
                 skip -= int(rows);
                 continue;
@@ -436,7 +429,7 @@ QList<DBMessageSave> DBMessage::getAllMessage(const QString& myId, int offset, b
             skip = 0;
         }
         QSqlQuery query;
-        if (!runMessageQuery(query, sql, values))
+        if (!DBSql::run(query, currentMessageDatabase(), sql, values))
             continue;
         DBMessageSave message;
         while (query.next())
@@ -602,11 +595,11 @@ QStringList DBMessage::getMessageSenderBySequence(const QString& myjid, const QS
     const QString table = existingTable(friendjid);
     QSqlQuery query;
     const bool ok = table.isEmpty()
-        ? runMessageQuery(query,
+        ? DBSql::run(query, currentMessageDatabase(),
                           QStringLiteral("SELECT sender, replace(senderJid,'@im','') as senderJid FROM msgrecord "
                                          "WHERE unique_jid = ? AND sequenceId = ?"),
                           {chatKey(myjid, friendjid), nSequence})
-        : runMessageQuery(query,
+        : DBSql::run(query, currentMessageDatabase(),
                           QStringLiteral("SELECT sender, senderJid FROM ") + table
                               + QStringLiteral(" WHERE sequenceId = ?"),
                           {nSequence});

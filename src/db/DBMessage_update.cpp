@@ -80,11 +80,14 @@ bool markDeleted(const QString& myId, const QString& chatId, const QString& cond
     return changeBothTables(kUpdate, myId, chatId, kSetDeleted, {}, condition, values);
 }
 
+// The text goes in the statement that marks the burn, so no moment holds a burnt message
+// whose text is still on disk.
 bool burn(const QString& myId, const QString& chatId, const QString& condition,
           const QVariantList& values)
 {
-    return changeBothTables(kUpdate, myId, chatId, QStringLiteral(" SET readed = ?, msgStatus = ?"),
-                            {3, kBurn}, condition, values);
+    return changeBothTables(kUpdate, myId, chatId,
+                            QStringLiteral(" SET readed = ?, msgStatus = ?, content = ?, true_content = ?"),
+                            {3, kBurn, QStringLiteral(""), QStringLiteral("")}, condition, values);
 }
 
 } // namespace

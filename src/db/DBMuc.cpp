@@ -97,7 +97,8 @@ QString subOwnersText(const QStringList& subOwners)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-enum class Merge { Text, Always, InsertOnly };
+// A known group takes the record whole, empty texts included (a removed notice is empty).
+enum class Merge { Always, InsertOnly };
 
 struct RoomColumn
 {
@@ -113,33 +114,33 @@ QList<RoomColumn> roomColumns(const QString& jid, const MucData& muc)
     return {
         {"jid", jid, Merge::InsertOnly},
         {"roomJid", muc.roomJid, Merge::InsertOnly},
-        {"roomName", muc.roomName, Merge::Text},
+        {"roomName", muc.roomName, Merge::Always},
         {"ownerJid", muc.ownerJid, Merge::InsertOnly},
-        {"managerJid", manager, Merge::Text},
-        {"memberCount", muc.memberCount, Merge::Text},
-        {"createTime", muc.createTime, Merge::Text},
+        {"managerJid", manager, Merge::Always},
+        {"memberCount", muc.memberCount, Merge::Always},
+        {"createTime", muc.createTime, Merge::Always},
         {"version", muc.version, Merge::InsertOnly},
         {"topsigntype", 0, Merge::InsertOnly},
         {"topsigndate", QStringLiteral(""), Merge::InsertOnly},
         {"classify", QString::number(muc.classify), Merge::Always},
-        {"noticesubject", muc.noticesubject, Merge::Text},
-        {"noticecontent", muc.noticecontent, Merge::Text},
+        {"noticesubject", muc.noticesubject, Merge::Always},
+        {"noticecontent", muc.noticecontent, Merge::Always},
         {"localExist", t, Merge::Always},
         {"isExist", t, Merge::Always},
-        {"headImage", muc.headImage, Merge::Text},
+        {"headImage", muc.headImage, Merge::Always},
         {"isOpenBarCode", muc.isOpenBarCode ? 1 : 0, Merge::Always},
         {"isOpenJoinValidate", muc.isOpenJoinValidate ? 1 : 0, Merge::Always},
         {"isAutoRelease", muc.isAutoRelease ? 1 : 0, Merge::Always},
         {"isOpenWaterMark", muc.isOpenWaterMark ? 1 : 0, Merge::Always},
         {"isInnerMuc", muc.isInnerMuc ? 1 : 0, Merge::Always},
-        {"companyCode", muc.companyCode, Merge::Text},
-        {"namePY", muc.namePY, Merge::Text},
+        {"companyCode", muc.companyCode, Merge::Always},
+        {"namePY", muc.namePY, Merge::Always},
         {"maxUsers", muc.maxUsers, Merge::Always},
         {"isChatDisable", muc.isChatDisable ? 1 : 0, Merge::Always},
         // An empty list means the group has no sub-owner any more.
         {"subOwners", subOwnersText(muc.subOwners), Merge::Always},
         {"isLargeRoom", 0, Merge::Always},
-        {"roomnumber", muc.roomnumber, Merge::Text},
+        {"roomnumber", muc.roomnumber, Merge::Always},
         {"isnumsearchable", muc.isnumsearchable ? 1 : 0, Merge::Always},
         {"isOwnerAtAll", muc.isOwnerAtAll ? 1 : 0, Merge::Always},
         {"largeRoomType", muc.largeRoomType, Merge::Always},
@@ -283,8 +284,7 @@ bool DBMuc::updateMuc(const QString& jid, const MucData& mucData)
                            values);
     }
     for (const RoomColumn& column : columns) {
-        if (column.merge == Merge::InsertOnly
-            || (column.merge == Merge::Text && column.value.toString().isEmpty()))
+        if (column.merge == Merge::InsertOnly)
             continue;
         names.append(QLatin1String(column.name) + QStringLiteral(" = ?"));
         values.append(column.value);

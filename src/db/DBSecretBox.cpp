@@ -1,6 +1,7 @@
 #include "db/DBSecretBox.h"
 
 #include "common/CommonFun.h"
+#include "db/DBConnectionSlot.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,8 @@ QByteArray readKeyFile(const QString& path)
 
 QByteArray loadOrCreateKey(const QString& path)
 {
+    // The key's folder is the user's alone, whoever made it first.
+    DBFiles::makePrivateFolder(QFileInfo(path).path());
     QByteArray key = readKeyFile(path);
     if (!key.isEmpty())
         return key;
@@ -79,7 +82,7 @@ QByteArray loadOrCreateKey(const QString& path)
             return QByteArray();
     }
     key = randomBytes(kKeySize);
-    if (key.isEmpty() || !QDir().mkpath(info.path()))
+    if (key.isEmpty() || !DBFiles::makePrivateFolder(info.path()))
         return QByteArray();
     if (createPrivateFile(path, key))
         return key;

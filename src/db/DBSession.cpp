@@ -88,18 +88,31 @@ bool hasSession(const QSqlDatabase& db, const QString& sessionId)
 void DBSession::batchSaveSession(const QList<SessionData>& listSessionData, bool /*bSaveRightNow*/)
 {
     const QSqlDatabase db = currentDatabase();
-    DBSql::inTransaction(db, [&] {
+    if (listSessionData.isEmpty())
+        return;
+    QString commitError;
+    const bool committed = DBSql::inTransaction(db, [&] {
         for (const SessionData& data : listSessionData) {
             QVariantList values = storedValues(data);
+            QString error;
+            bool stored = false;
             if (hasSession(db, data.sessionId)) {
                 values.append(data.sessionId);
-                DBSql::exec(db, kUpdateSession, values);
+                stored = DBSql::exec(db, kUpdateSession, values, &error);
             } else {
                 values.prepend(data.sessionId);
-                DBSql::exec(db, kInsertSession, values);
+                stored = DBSql::exec(db, kInsertSession, values, &error);
+            }
+            if (!stored) {
+                IMLOG_ERROR << QStringLiteral("DBSession::batchSaveSession(),ERROR:保存消息区间失败.sessionId=")
+                            << data.sessionId << QStringLiteral("，数据库错误:") << error << "\n";
             }
         }
-    });
+    }, &commitError);
+    if (!committed) {
+        IMLOG_ERROR << QStringLiteral("DBSession::batchSaveSession(),ERROR:") << listSessionData.size()
+                    << QStringLiteral(" sessions not saved，数据库错误:") << commitError << "\n";
+    }
 }
 
 void DBSession::saveSession(const SessionData& data)

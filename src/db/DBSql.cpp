@@ -1,5 +1,7 @@
 #include "db/DBSql.h"
 
+#include "common/CLogManger.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,21 +16,67 @@ bool isSafeIdentifier(const QString& name)
     for (const QChar c : name) {
         const ushort u = c.unicode();
         const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
-            || u == '_' || u == '@' || u == '.' || u == '-';
+            || u == '_' || u == '@' || u == '.' || u == '-' || u == '\'' || u == '"';
         if (!ok)
             return false;
     }
     return true;
 }
 
+QString unquoteIdentifier(const QString& name)
+{
+    if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
+        return name;
+    QString inner = name.mid(1, name.size() - 2);
+    inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return inner;
+}
+
 QString quoteIdentifier(const QString& name)
 {
-    QString bare = name;
-    if (bare.size() >= 2 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"')))
-        bare = bare.mid(1, bare.size() - 2);
+    QString bare = unquoteIdentifier(name);
     if (!isSafeIdentifier(bare))
         return QString();
+    bare.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + bare + QLatin1Char('"');
+}
+
+namespace {
+
+// SQLite's primary result code (the low byte of an extended one); -1 when there is none.
+int sqlitePrimaryCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && code > 0 ? (code & 0xff) : -1;
+}
+
+} // namespace
+
+bool isFileFailure(const QSqlError& error)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    switch (sqlitePrimaryCode(error)) {
+    case 5:  // busy
+    case 6:  // locked
+    case 7:  // out of memory
+    case 8:  // read-only
+    case 9:  // interrupted
+    case 10: // I/O
+    case 11: // damaged
+    case 13: // full
+    case 14: // cannot open
+    case 26: // not a database
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isConstraintError(const QSqlError& error)
+{
+    return sqlitePrimaryCode(error) == 19;
 }
 
 QString placeholders(int count)
@@ -52,11 +100,6 @@ QList<QVariantList> chunks(const QStringList& values, int maxCount)
 
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error)
 {
-    if (!db.isOpen()) {
-        if (error)
-            *error = QStringLiteral("database not open");
-        return false;
-    }
     QSqlQuery query(db);
     return run(query, sql, values, error);
 }
@@ -97,8 +140,15 @@ QMap<QString, QString> textMap(const QSqlDatabase& db, const QString& sql, const
 
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
 {
-    // A closed connection fails quietly here instead of warning from the driver.
-    bool ok = query.driver() && query.driver()->isOpen() && query.prepare(sql);
+    // A closed connection fails here, with one line that names the statement, instead of
+    // warning from the driver.
+    if (!query.driver() || !query.driver()->isOpen()) {
+        IMLOG_ERROR << QStringLiteral("DBSql: no open database for ") << sql.left(80) << "\n";
+        if (error)
+            *error = QStringLiteral("database not open");
+        return false;
+    }
+    bool ok = query.prepare(sql);
     if (ok) {
         for (const QVariant& value : values) {
             // A null QString would bind as NULL: never equal to a key, and never a duplicate one.
@@ -110,9 +160,15 @@ bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QStri
         ok = query.exec();
     }
     if (!ok && error)
-        *error = query.driver() && query.driver()->isOpen() ? query.lastError().text()
-                                                             : QStringLiteral("database not open");
+        *error = query.lastError().text();
     return ok;
+}
+
+bool run(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    query = QSqlQuery(db);
+    query.setForwardOnly(true);
+    return run(query, sql, values);
 }
 
 bool upsert(const QSqlDatabase& db, const QString& table, const QString& keyColumn,
@@ -177,8 +233,14 @@ QString containsPattern(const QString& keyword)
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
-    if (m_db.isOpen() && m_db.driver()->hasFeature(QSqlDriver::Transactions))
+    if (!m_db.isOpen()) {
+        m_error = QStringLiteral("database not open");
+        return;
+    }
+    if (m_db.driver()->hasFeature(QSqlDriver::Transactions))
         m_open = m_db.transaction();
+    if (!m_open)
+        m_error = m_db.lastError().text();
 }
 
 Transaction::~Transaction()
@@ -190,10 +252,11 @@ Transaction::~Transaction()
 bool Transaction::commit()
 {
     if (!m_open)
-        return m_db.isOpen();
+        return false;
     m_open = false;
     if (m_db.commit())
         return true;
+    m_error = m_db.lastError().text();
     m_db.rollback();
     return false;
 }
@@ -207,19 +270,23 @@ QVariantList toValues(const QStringList& texts)
     return values;
 }
 
-bool inTransaction(QSqlDatabase db, const std::function<void()>& work)
+bool inTransaction(QSqlDatabase db, const std::function<void()>& work, QString* error)
 {
     Transaction transaction(db);
     work();
     if (transaction.commit())
         return true;
+    if (error)
+        *error = transaction.errorText();
     return false;
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& table)
 {
-    return hasRow(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                  {table});
+    return hasRow(db,
+                  QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                 "COLLATE NOCASE"),
+                  {unquoteIdentifier(table)});
 }
 
 QStringList columnNames(const QSqlDatabase& db, const QString& table)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlError>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,11 +16,21 @@
 // only table and column names are put into statement text, and only after quoteIdentifier.
 namespace DBSql {
 
-// True for a non-empty name of letters, digits and "_", "@", ".", "-" (ids may hold them).
+// The one rule for names put into statement text (tables named from chat ids among them):
+// non-empty, at most 256 ASCII letters, digits and "_", "@", ".", "-", "'", '"'.
 bool isSafeIdentifier(const QString& name);
-// The name in double quotes for statement text; a name that arrives already wrapped in one
-// pair of double quotes is taken without them. Empty when the name is not safe.
+// The name in double quotes for statement text, inner double quotes doubled; a name that
+// arrives already quoted is taken as its unquoted form. Empty when the name is not safe.
 QString quoteIdentifier(const QString& name);
+// The name inside one pair of double quotes, with doubled quotes undone; other names as given.
+QString unquoteIdentifier(const QString& name);
+
+// Errors of the file or connection as a whole (busy, locked, full, read-only, I/O, damaged,
+// out of memory). SQLite may have rolled the open transaction back by itself after one of
+// these; any other error concerns one statement only.
+bool isFileFailure(const QSqlError& error);
+// A refused key or constraint (a duplicate id, say).
+bool isConstraintError(const QSqlError& error);
 
 // Prepares, binds in order and executes; false when any step fails, with the driver's text
 // in error. A null QString is bound as the empty text.
@@ -28,6 +39,8 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
 // Prepares, binds in order and executes on the caller's query, which then holds the rows.
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values = {},
          QString* error = nullptr);
+// The same on a fresh forward-only query of db, put into the caller's query.
+bool run(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 // "?, ?, ?" for count values, the list of an IN (...) condition.
 QString placeholders(int count);
 // The values in runs of at most maxCount, so that an IN list stays within the driver's limit
@@ -77,7 +90,8 @@ inline constexpr QLatin1String kLikeEscape{" ESCAPE '\\'"};
 // A transaction on the connection when its driver has them. Rolled back when it goes out
 // of scope uncommitted or when its commit fails, so a failed batch never leaves the shared
 // connection in one. Statements inside may fail one by one without ending it. commit() is
-// true when the batch is stored (also when no transaction could be begun on an open file).
+// true only when the transaction was begun and its commit stored it: work done without one
+// (closed file, busy file, a transaction already open) is never reported committed.
 class Transaction
 {
 public:
@@ -85,19 +99,25 @@ public:
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    bool isBegun() const { return m_open; }
+    // The driver's text of a failed begin or commit.
+    QString errorText() const { return m_error; }
     bool commit();
 
 private:
     QSqlDatabase m_db;
     bool m_open = false;
+    QString m_error;
 };
 
 QVariantList toValues(const QStringList& texts);
 
-// Runs work inside one transaction when the driver offers them; a commit that fails is
-// rolled back. False only when a commit failed.
-bool inTransaction(QSqlDatabase db, const std::function<void()>& work);
+// Runs work inside one transaction; a commit that fails is rolled back. False when no
+// transaction could be begun or its commit failed; error receives the driver's text.
+bool inTransaction(QSqlDatabase db, const std::function<void()>& work, QString* error = nullptr);
 
+// Table names compared as SQLite compares them (ASCII letters in either case); a quoted
+// name is looked up unquoted.
 bool tableExists(const QSqlDatabase& db, const QString& table);
 // Whole column names, compared as SQLite compares identifiers (ASCII case-insensitive).
 bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column);

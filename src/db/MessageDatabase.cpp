@@ -33,10 +33,7 @@ void clearTableCache()
 // A duplicate id is no sign of damage; SQLite reports it as a constraint failure.
 bool isDuplicateKeyError(const QSqlError& error)
 {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("19") || code == QLatin1String("1555")
-        || code == QLatin1String("2067")
-        || error.text() == QStringLiteral("column id is not unique 不能获取行");
+    return DBSql::isConstraintError(error) || error.text() == QStringLiteral("column id is not unique 不能获取行");
 }
 
 } // namespace
@@ -46,8 +43,7 @@ void openMessageDatabase(const QString& userFolder)
     const QString file = DBFiles::filePathIn(userFolder, QStringLiteral("localDataNew.db"));
     if (file.isEmpty())
         return;
-    QDir().mkpath(userFolder);
-    if (!DBFiles::ensureFile(file))
+    if (!DBFiles::makePrivateFolder(userFolder) || !DBFiles::ensureFile(file))
         return;
     DBConnectionSlot& slot = messageSlot();
     if (slot.isOpenOn(file))
@@ -112,8 +108,7 @@ bool checkMessageDatabase(const QString& userFolder, bool full)
         if (db.open()) {
             QSqlQuery query(db);
             if (full) {
-                healthy = query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
-                    && query.value(0).toString() == QLatin1String("ok");
+                healthy = DBFiles::answersIntegrityOk(db);
             } else {
                 const QString remove = QStringLiteral("DELETE FROM msgrecord WHERE id = ?");
                 DBSql::exec(db, remove, {QStringLiteral("checkid")});

@@ -45,8 +45,7 @@ bool openUserInfoDatabase()
     const QString file = DBFiles::filePathIn(folder, QStringLiteral("UserInfo.db"));
     if (file.isEmpty())
         return false;
-    QDir().mkpath(folder);
-    if (!DBFiles::ensureFile(file) || !userInfoSlot().open(file))
+    if (!DBFiles::makePrivateFolder(folder) || !DBFiles::ensureFile(file) || !userInfoSlot().open(file))
         return false;
 
     // A file that is no database opens but fails here; no handle is kept then.

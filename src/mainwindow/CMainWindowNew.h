@@ -201,6 +201,9 @@ public:
     // The repair tool: "<program folder>/Nimbrel" unless set (tests put a stand-in).
     void setRepairProgram(const QString& path) { m_repairProgram = path; }
     QString repairProgram() const;
+    // Without a repair program: keeps the damaged files of the check's result aside under a
+    // dated name, opens fresh ones and says so. files: basic data, messages, agent (or empty).
+    void setDamagedFilesAside(int nResult, const QStringList& files);
 
     // Version check, upgrade prompts and updater start.
     // The updater: "<program folder>/Vostra" unless set (tests put a stand-in).

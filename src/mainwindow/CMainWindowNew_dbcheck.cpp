@@ -7,12 +7,15 @@
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/ErrorMessage.h"
+#include "db/AgentDatabase.h"
 #include "db/BasicInfoDBOperateThread.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CDBCheckThread.h"
+#include "db/DBConnectionSlot.h"
 #include "db/DBFriendInfo.h"
 #include "db/DBSignalSender.h"
 #include "db/DBUpdateNamePinyin.h"
+#include "db/MessageDatabase.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/CustomMonitorRecord.h"
 #include "mainwindow/ProgramStart.h"
@@ -20,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -171,8 +175,8 @@ void CMainWindowNew::repairDatabases(int nResult)
     }
     const QString program = repairProgram();
     if (!ProgramStart::isRunnable(program)) {
-        IMLOG_ERROR << "CMainWindowNew: the repair program is missing: " << program << "\n";
-        runTipDialog(tr("repairNotStarted"), BaseDialogEx::BUTTON_OK);
+        IMLOG_INFO << "CMainWindowNew: no repair program at " << program << ", the damaged files are set aside" << "\n";
+        setDamagedFilesAside(nResult, {basicInfo, messages, withAgent && !agentFolder.isEmpty() ? agent : QString()});
         return;
     }
     const QStringList arguments{QStringLiteral("datapath:") + dataPath, QStringLiteral("agentDataPath:") + agentFolder,
@@ -186,6 +190,46 @@ void CMainWindowNew::repairDatabases(int nResult)
     }
     // The files are closed either way: the program ends in order.
     quitNormally();
+}
+
+void CMainWindowNew::setDamagedFilesAside(int nResult, const QStringList& files)
+{
+    // With no tool to repair them, the damaged files are kept under a dated name for whoever
+    // can still read them, and the user goes on with fresh ones instead of failing saves.
+    const QSqlDatabase agentDb = currentAgentDatabase();
+    const QString openAgentFile = agentDb.isOpen() ? agentDb.databaseName() : QString();
+    closeAgentDatabase();
+    closeBasicInfoDatabase();
+    closeMessageDatabase();
+    QStringList damaged;
+    if (nResult == CDBCheckThread::SeveralDamaged) {
+        for (const QString& file : files) {
+            if (!file.isEmpty() && QFileInfo::exists(file) && !DBFiles::passesIntegrityCheck(file))
+                damaged << file;
+        }
+    } else if (nResult >= CDBCheckThread::BasicInfoDamaged && nResult <= CDBCheckThread::AgentDamaged) {
+        damaged << files.value(nResult - CDBCheckThread::BasicInfoDamaged);
+    }
+    QStringList kept;
+    bool allMoved = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& file : damaged) {
+        const QString aside = DBFiles::moveAside(file, now);
+        allMoved = allMoved && !aside.isEmpty();
+        if (!aside.isEmpty())
+            kept << QFileInfo(aside).fileName();
+    }
+    const QDir userFolder = QFileInfo(files.value(0)).absoluteDir();
+    openBasicInfoDatabase(userFolder.dirName(), QFileInfo(userFolder.absolutePath()).path(), true);
+    if (!openAgentFile.isEmpty()) {
+        const QDir agentFolder = QFileInfo(openAgentFile).absoluteDir();
+        openAgentDatabase(agentFolder.dirName(), QFileInfo(agentFolder.absolutePath()).path());
+    }
+    if (!allMoved) {
+        runTipDialog(tr("sqlnotsetaside"), BaseDialogEx::BUTTON_OK);
+        return;
+    }
+    runTipDialog(tr("sqlsetaside").arg(kept.join(QStringLiteral(", "))), BaseDialogEx::BUTTON_OK);
 }
 
 void CMainWindowNew::slot_updateDBNamePinyin()

@@ -484,6 +484,7 @@ private slots:
         QCOMPARE(context.findEmoticon(QStringLiteral("e2")), QStringLiteral("pb"));
     }
 
+    // Table names match in either letter case, as SQLite matches them; the two caches stay apart.
     void knownTables()
     {
         CGlobalData context;
@@ -491,12 +492,14 @@ private slots:
         context.addMessageTable(QStringLiteral("msg_a"));
         context.addMessageTable(QStringLiteral("MSG_A"));
         QVERIFY(context.isMessageTableExist(QStringLiteral("msg_a")));
-        QVERIFY(context.isMessageTableExist(QStringLiteral("MSG_A")));
-        QVERIFY(!context.isMessageTableExist(QStringLiteral("Msg_a")));
+        QVERIFY(context.isMessageTableExist(QStringLiteral("Msg_a")));
+        QVERIFY(!context.isMessageTableExist(QStringLiteral("msg_b")));
         QVERIFY(!context.isAgentTableExist(QStringLiteral("msg_a")));
         context.addAgentTable(QStringLiteral("agent_1"));
+        QVERIFY(context.isAgentTableExist(QStringLiteral("AGENT_1")));
+        context.clearMessageTables();
+        QVERIFY(!context.isMessageTableExist(QStringLiteral("msg_a")));
         QVERIFY(context.isAgentTableExist(QStringLiteral("agent_1")));
-        QVERIFY(!context.isAgentTableExist(QStringLiteral("AGENT_1")));
     }
 
     void roomMaxUsers_data()

@@ -262,7 +262,7 @@ private slots:
     void groupVersionInfo();
     void readingRequestsAnswer();
     void readingRequestFromAnotherThreadAnswers();
-    void instanceIsCurrentWriterAndCloseReleasesIt();
+    void writersStayValidAcrossASwitch();
     void requestsAfterCloseChangeNothing();
 };
 
@@ -572,7 +572,9 @@ void TestBasicWriter::readingRequestFromAnotherThreadAnswers()
     QCOMPARE(answeredOn, QThread::currentThread());
 }
 
-void TestBasicWriter::instanceIsCurrentWriterAndCloseReleasesIt()
+// A plugin may keep any writer it was given: after a close, a switch to another account's
+// file and back, each writer is still there and serves the file open when it is asked.
+void TestBasicWriter::writersStayValidAcrossASwitch()
 {
     QPointer<BasicInfoDBOperateThread> first = writer();
     QCOMPARE(BasicInfoDBOperateThread::instance(), first.data());
@@ -582,9 +584,9 @@ void TestBasicWriter::instanceIsCurrentWriterAndCloseReleasesIt()
     QVERIFY(second && second != first);
     QCOMPARE(BasicInfoDBOperateThread::instance(), second.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(first.isNull());
+    QVERIFY(first);
 
-    second->saveUnreadSession(QStringLiteral("s9"));
+    first->saveUnreadSession(QStringLiteral("s9"));
     QCOMPARE(DBUnreadSession::getAllUnreadSession(), QStringList{"s9"});
 
     // The same file again keeps its writer.
@@ -593,7 +595,13 @@ void TestBasicWriter::instanceIsCurrentWriterAndCloseReleasesIt()
 
     closeBasicInfoDatabase();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(second.isNull());
+    QVERIFY(first && second);
+    // No file open: the request fails (and says so in the log), nothing is kept for later.
+    second->saveUnreadSession(QStringLiteral("s10"));
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), m_fx->root(), true));
+    second->saveUnreadSession(QStringLiteral("s11"));
+    first->saveUnreadSession(QStringLiteral("s12"));
+    QCOMPARE(DBUnreadSession::getAllUnreadSession(), (QStringList{"s11", "s12"}));
 }
 
 void TestBasicWriter::requestsAfterCloseChangeNothing()

@@ -116,14 +116,16 @@ private slots:
     void searchRoomsByMember();
     void signatures();
     void memberDeletesAndCounts();
+    void removedNoticeIsRemoved_data();
+    void removedNoticeIsRemoved();
     void noticesRoundTrip();
     void noticeColumns();
     void withoutDatabase();
 };
 
-// A new group is inserted whole; a known one is merged: the manager falls back to the owner,
-// owner, user jid and version stay, empty texts keep what is stored, and the group counts as
-// present and joined again.
+// A new group is inserted whole; a known one takes the record whole: the manager falls back
+// to the owner, owner, user jid and version stay, empty texts are stored empty (a removed
+// notice is gone), and the group counts as present and joined again.
 void TestGroupChats::insertThenMerge()
 {
     MucData first = room("r1@muc", "Bob's room");
@@ -172,9 +174,38 @@ void TestGroupChats::insertThenMerge()
     QVERIFY(!read.isOpenBarCode);
     QCOMPARE(read.maxUsers, 1500);
     QCOMPARE(read.classify, 0);
-    // Left empty by the incoming record: kept.
-    QCOMPARE(read.noticesubject, QStringLiteral("Hello"));
-    QCOMPARE(read.roomnumber, QStringLiteral("88"));
+    // Left empty by the incoming record: removed.
+    QCOMPARE(read.noticesubject, QString());
+    QCOMPARE(read.roomnumber, QString());
+}
+
+void TestGroupChats::removedNoticeIsRemoved_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("notice removed") << "" << "" << "|";
+    QTest::newRow("subject kept, text removed") << "Rules" << "" << "Rules|";
+    QTest::newRow("null texts") << QString() << QString() << "|";
+    QTest::newRow("replaced") << "New" << "new text" << "New|new text";
+}
+
+void TestGroupChats::removedNoticeIsRemoved()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, content);
+    QFETCH(QString, stored);
+
+    MucData first = room("r1@muc", "Room");
+    first.noticesubject = QStringLiteral("Hello");
+    first.noticecontent = QStringLiteral("old text");
+    QVERIFY(DBMuc::updateMuc("me", first));
+    MucData next = first;
+    next.noticesubject = subject;
+    next.noticecontent = content;
+    QVERIFY(DBMuc::updateMuc("me", next));
+    QCOMPARE(rows("SELECT noticesubject || '|' || noticecontent FROM mucrecord"), QStringList{stored});
 }
 
 void TestGroupChats::subOwners_data()

@@ -105,9 +105,18 @@ void TestLoginInfo::secondSaveKeepsPhotoAndProfile()
     QCOMPARE(DBLoginInfo::getLoginAccount("u1").isAutoLogin, 1);
 }
 
+// Forgetting keeps the account listed and leaves no sealed password in its row or in the
+// file's freed bytes: the key that opens them lies in the same home.
 void TestLoginInfo::forgettingPasswordKeepsAccount()
 {
     QVERIFY(DBLoginInfo::saveLoginAccount(account("u1", "pass-one", "20240101080000")));
+    QVERIFY(DBLoginInfo::saveLoginAccount(account("u2", "pass-two", "20240101080000")));
+    const QStringList sealed = DBTest::column(db(), "SELECT password FROM loginInfo WHERE trueAccount = 'u1' "
+                                                    "UNION ALL SELECT password2 FROM loginInfo WHERE trueAccount = 'u1'");
+    QCOMPARE(sealed.size(), 2);
+    // Into the file itself, as an earlier session would have left it.
+    closeBasicInfoDatabase();
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), m_fx->root(), true));
     QVERIFY(DBLoginInfo::deleteLoginPassWord("u1"));
 
     const DBLoginData read = DBLoginInfo::getLoginAccount("u1");
@@ -116,13 +125,22 @@ void TestLoginInfo::forgettingPasswordKeepsAccount()
     QCOMPARE(read.isAutoLogin, 0);
     QCOMPARE(read.RemCookie, QString());
     QCOMPARE(read.PasswordLength, 0);
-    QCOMPARE(read.password, QStringLiteral("pass-one"));
-    QCOMPARE(read.password2, QStringLiteral("pass-one-second"));
-    QCOMPARE(DBLoginInfo::getAllLoginAccount().size(), 1);
-    QCOMPARE(DBTest::column(db(), "SELECT PasswordLength FROM loginInfo"), QStringList{"0"});
+    QCOMPARE(read.password, QString());
+    QCOMPARE(read.password2, QString());
+    QCOMPARE(DBLoginInfo::getLoginAccount("u2").password, QStringLiteral("pass-two"));
+    QCOMPARE(DBLoginInfo::getAllLoginAccount().size(), 2);
+    QCOMPARE(DBTest::column(db(), "SELECT PasswordLength FROM loginInfo WHERE trueAccount = 'u1'"), QStringList{"0"});
+
+    closeBasicInfoDatabase();
+    QCOMPARE(DBTest::sqlite3(file(), "SELECT password || '|' || password2 FROM loginInfo WHERE trueAccount = 'u1';"),
+             QStringLiteral("|"));
+    const QByteArray raw = fileBytes(file());
+    for (const QString& value : sealed)
+        QVERIFY2(!raw.contains(value.toUtf8()), qPrintable(value));
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), m_fx->root(), true));
 
     QVERIFY(DBLoginInfo::delLoginAccount("u1"));
-    QVERIFY(DBLoginInfo::getAllLoginAccount().isEmpty());
+    QCOMPARE(DBLoginInfo::getAllLoginAccount().size(), 1);
     QVERIFY(DBLoginInfo::delLoginAccount("u1")); // no row: succeeds, changes nothing
 }
 

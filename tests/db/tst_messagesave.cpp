@@ -1,9 +1,12 @@
 #include "DBTestFixture.h"
+#include "../appcore/TestLog.h"
 #include "MessageTestData.h"
 
 #include "db/DBMessage.h"
+#include "db/DBConnectionSlot.h"
 #include "db/MessageDatabase.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -39,15 +42,60 @@ int runSaveChild(const QString& folder)
     }
 }
 
+// Holds the file's write lock from a second process until told to let go.
+int runLockChild(const QString& file)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            return 2;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 3;
+        query.exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    return 0;
+}
+
+QList<DBMessageSave> tenGood(const QString& chatId)
+{
+    QList<DBMessageSave> list;
+    for (int i = 1; i <= 10; ++i)
+        list.append(MessageTest::text(chatId, QString("g%1").arg(i), MessageTest::minute(i)));
+    return list;
+}
+
+struct Batch
+{
+    QList<DBMessageSave> messages;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Batch)
 
 class TestMessageSave : public QObject
 {
     Q_OBJECT
 
+    TestLog m_log;
+
 private slots:
+    void initTestCase() { QVERIFY(m_log.start()); }
+    void cleanupTestCase() { m_log.stop(); }
     void duplicatesAndEmptyIds();
-    void failingRowRollsBackBatch();
+    void mixedBatchStoresWhatItCan_data();
+    void mixedBatchStoresWhatItCan();
+    void chatIdsDifferingInCase_data();
+    void chatIdsDifferingInCase();
+    void fullFileStoresNothingAndSaysSo();
+    void lockedFileDoesNotStallTheSave();
     void nothingOpen();
     void lookupFollowsTheOpenFile();
     void killedMidBatch();
@@ -80,30 +128,177 @@ void TestMessageSave::duplicatesAndEmptyIds()
     QCOMPARE(rows("SELECT count(*) FROM msgrecord"), QStringList{"0"});
 }
 
-void TestMessageSave::failingRowRollsBackBatch()
+void TestMessageSave::mixedBatchStoresWhatItCan_data()
 {
+    QTest::addColumn<Batch>("batch");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("skipped");
+    QTest::addColumn<QStringList>("tables");
+
+    // m1 of chat c1 is stored before each row, under the row id "row-m1".
+    Batch refused{tenGood("c2")};
+    refused.messages.insert(5, MessageTest::text(QStringLiteral("张三@x"), "bad", MessageTest::minute(30)));
+    QTest::newRow("refused chat id among ten") << refused << 10 << QStringList{"bad"}
+                                               << QStringList{"\"msgrecord_c1\"", "\"msgrecord_c2\""};
+
+    DBMessageSave clash = MessageTest::text("c1", "m3", MessageTest::minute(3));
+    clash.id = "row-m1";
+    QTest::newRow("row id of a stored message")
+        << Batch{{MessageTest::text("c2", "m2", MessageTest::minute(2)), clash}} << 1 << QStringList{"m3"}
+        << QStringList{"\"msgrecord_c1\"", "\"msgrecord_c2\""};
+
+    DBMessageSave first = MessageTest::text("c3", "m4", MessageTest::minute(4));
+    DBMessageSave second = MessageTest::text("c3", "m5", MessageTest::minute(5));
+    second.id = first.id;
+    QTest::newRow("two records, one row id") << Batch{{first, second}} << 1 << QStringList{"m5"}
+                                             << QStringList{"\"msgrecord_c1\"", "\"msgrecord_c3\""};
+
+    DBMessageSave noId = MessageTest::text("c 4", "", MessageTest::minute(6));
+    noId.id = "row-blank";
+    QTest::newRow("no message id: named by row id") << Batch{{noId}} << 0 << QStringList{"row-blank"}
+                                                    << QStringList{"\"msgrecord_c1\""};
+
+    QTest::newRow("only refused") << Batch{{MessageTest::text("a b", "x1", MessageTest::minute(7))}} << 0
+                                  << QStringList{"x1"} << QStringList{"\"msgrecord_c1\""};
+}
+
+// One message that cannot be stored is left out, logged and reported; every other message of
+// its batch is stored.
+void TestMessageSave::mixedBatchStoresWhatItCan()
+{
+    QFETCH(Batch, batch);
+    QFETCH(int, stored);
+    QFETCH(QStringList, skipped);
+    QFETCH(QStringList, tables);
+
     DBTestFixture fx;
     openMessageDatabase(fx.userFolder());
     QVERIFY(DBMessage::saveMessage({MessageTest::text("c1", "m1", MessageTest::minute(1))}, true));
 
-    // The second row reuses the row id of a stored message under another message id.
-    const DBMessageSave newChat = MessageTest::text("c2", "m2", MessageTest::minute(2));
-    DBMessageSave clash = MessageTest::text("c1", "m3", MessageTest::minute(3));
-    clash.id = "row-m1";
-    QVERIFY(!DBMessage::saveMessage({newChat, clash}, true));
-    QCOMPARE(rows("SELECT messageid FROM \"msgrecord_c1\""), QStringList{"m1"});
-    QCOMPARE(DBMessage::getAllMessageTables(), QStringList{"\"msgrecord_c1\""});
-
-    // The rolled-back table is not trusted from the cache: the next save creates it.
-    QVERIFY(DBMessage::saveMessage({newChat}, true));
-    QCOMPARE(rows("SELECT messageid FROM \"msgrecord_c2\""), QStringList{"m2"});
-
-    // A refused chat id fails the batch the same way.
-    const DBMessageSave good = MessageTest::text("c3", "m4", MessageTest::minute(4));
-    QVERIFY(!DBMessage::saveMessage({good, MessageTest::text("c 4", "m5", MessageTest::minute(5))},
-                                    true));
-    QVERIFY(!isMessageTableExist(chatMessageTableName("c3")));
+    m_log.newLines();
+    MessageBatchOutcome outcome;
+    QCOMPARE(DBMessage::saveMessage(batch.messages, true, &outcome), skipped.isEmpty());
+    QCOMPARE(outcome.stored, stored);
+    QCOMPARE(outcome.skippedIds, skipped);
+    const QStringList logged = m_log.newLinesWith({QStringLiteral("DBMessage::saveMessage"),
+                                                   QStringLiteral("ERROR:保存消息失败.msgid=")});
+    QCOMPARE(logged.size(), skipped.size());
+    for (int i = 0; i < skipped.size(); ++i)
+        QVERIFY2(logged.at(i).contains("msgid=" + skipped.at(i)), qPrintable(logged.at(i)));
+    QStringList found = DBMessage::getAllMessageTables();
+    found.sort();
+    QCOMPARE(found, tables);
+    int rowsStored = 0;
+    for (const QString& table : found)
+        rowsStored += rows("SELECT count(*) FROM " + table).value(0).toInt();
+    QCOMPARE(rowsStored, stored + 1);
+    QCOMPARE(rows("SELECT messageid FROM \"msgrecord_c1\" WHERE id = 'row-m1'"), QStringList{"m1"});
     QCOMPARE(DBTest::integrityCheck(currentMessageDatabase().databaseName()), QStringLiteral("ok"));
+}
+
+void TestMessageSave::chatIdsDifferingInCase_data()
+{
+    QTest::addColumn<QString>("firstId");
+    QTest::addColumn<QString>("secondId");
+    QTest::addColumn<bool>("sameBatch");
+    QTest::addColumn<bool>("reopen");
+
+    QTest::newRow("later batch") << "alice@x" << "Alice@x" << false << false;
+    QTest::newRow("same batch") << "alice@x" << "ALICE@X" << true << false;
+    QTest::newRow("after reopening") << "Bob@x" << "bob@x" << false << true;
+}
+
+// SQLite keeps one table for ids that differ only in letter case; both chats' messages go to
+// it, each under its own chat id.
+void TestMessageSave::chatIdsDifferingInCase()
+{
+    QFETCH(QString, firstId);
+    QFETCH(QString, secondId);
+    QFETCH(bool, sameBatch);
+    QFETCH(bool, reopen);
+
+    DBTestFixture fx;
+    openMessageDatabase(fx.userFolder());
+    const DBMessageSave first = MessageTest::text(firstId, "m1", MessageTest::minute(1));
+    const DBMessageSave second = MessageTest::text(secondId, "m2", MessageTest::minute(2));
+    MessageBatchOutcome outcome;
+    if (sameBatch) {
+        QVERIFY(DBMessage::saveMessage({first, second}, true, &outcome));
+    } else {
+        QVERIFY(DBMessage::saveMessage({first}, true));
+        if (reopen) {
+            closeMessageDatabase();
+            openMessageDatabase(fx.userFolder());
+        }
+        QVERIFY(DBMessage::saveMessage({second}, true, &outcome));
+    }
+    QCOMPARE(outcome.skippedIds, QStringList());
+    QCOMPARE(DBMessage::getAllMessageTables().size(), 1);
+    const QString table = DBMessage::getAllMessageTables().constFirst();
+    QCOMPARE(rows("SELECT unique_jid FROM " + table + " ORDER BY ztime"), (QStringList{firstId, secondId}));
+    QVERIFY(isMessageTableExist(chatMessageTableName(secondId)));
+    QVERIFY(DBMessage::createMessageTableByChatUid(chatMessageTableName(secondId), currentMessageDatabase()));
+}
+
+// A file that cannot grow takes nothing of the batch, says so for every message, and the
+// next batch after room is made is stored whole.
+void TestMessageSave::fullFileStoresNothingAndSaysSo()
+{
+    DBTestFixture fx;
+    openMessageDatabase(fx.userFolder());
+    QVERIFY(DBMessage::saveMessage({MessageTest::text("c1", "m1", MessageTest::minute(1))}, true));
+    const QString pages = rows("PRAGMA page_count").value(0);
+    rows("PRAGMA max_page_count = " + pages);
+
+    QList<DBMessageSave> batch = tenGood("c1");
+    batch.append(MessageTest::text("c9", "n1", MessageTest::minute(40), QString(20000, QLatin1Char('x'))));
+    MessageBatchOutcome outcome;
+    QVERIFY(!DBMessage::saveMessage(batch, true, &outcome));
+    QCOMPARE(outcome.stored, 0);
+    QCOMPARE(outcome.skippedIds.size(), batch.size());
+    QCOMPARE(rows("SELECT count(*) FROM \"msgrecord_c1\""), QStringList{"1"});
+    QVERIFY(!isMessageTableExist(chatMessageTableName("c9")));
+
+    rows("PRAGMA max_page_count = 1073741823");
+    QVERIFY(DBMessage::saveMessage(batch, true, &outcome));
+    QCOMPARE(outcome.stored, batch.size());
+    QCOMPARE(DBTest::integrityCheck(currentMessageDatabase().databaseName()), QStringLiteral("ok"));
+}
+
+// Another program holding the file: the save gives up after the short busy wait, reports the
+// batch not stored, and stores it once the file is free.
+void TestMessageSave::lockedFileDoesNotStallTheSave()
+{
+    DBTestFixture fx;
+    openMessageDatabase(fx.userFolder());
+    QVERIFY(DBMessage::saveMessage({MessageTest::text("c1", "m1", MessageTest::minute(1))}, true));
+    const QString file = currentMessageDatabase().databaseName();
+
+    QProcess locker;
+    locker.start(QCoreApplication::applicationFilePath(), {"--lock-child", file});
+    QVERIFY(locker.waitForStarted());
+    QVERIFY(locker.waitForReadyRead(60000));
+    QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
+
+    const QList<DBMessageSave> batch = tenGood("c1");
+    MessageBatchOutcome outcome;
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!DBMessage::saveMessage(batch, true, &outcome));
+    // One busy wait, not one per statement and never the driver's default of seconds.
+    QVERIFY2(waited.elapsed() < 4 * DBFiles::kBusyTimeoutMs + 1000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(outcome.stored, 0);
+    QCOMPARE(outcome.skippedIds.size(), batch.size());
+    // A lone write waits for the lock through the busy handler: once, briefly.
+    waited.restart();
+    QVERIFY(!DBMessage::updateMessageContent("u1001", "c1", "m1", "edited"));
+    QVERIFY2(waited.elapsed() < 4 * DBFiles::kBusyTimeoutMs + 1000, qPrintable(QString::number(waited.elapsed())));
+
+    locker.write("done\n");
+    QVERIFY(locker.waitForFinished(60000));
+    QCOMPARE(locker.exitCode(), 0);
+    QVERIFY(DBMessage::saveMessage(batch, true, &outcome));
+    QCOMPARE(outcome.stored, batch.size());
 }
 
 void TestMessageSave::nothingOpen()
@@ -173,6 +368,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--save-child") == 0)
         return runSaveChild(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && qstrcmp(argv[1], "--lock-child") == 0)
+        return runLockChild(QString::fromLocal8Bit(argv[2]));
     TestMessageSave test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

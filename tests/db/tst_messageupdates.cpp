@@ -73,6 +73,8 @@ private slots:
     void windowStartOfAShortMonth();
     void deletingByIdAndRange();
     void burnedAndRecalledRows();
+    void burntTextLeavesTheFile_data();
+    void burntTextLeavesTheFile();
 
 private:
     std::unique_ptr<DBTestFixture> m_fx;
@@ -297,6 +299,46 @@ void TestMessageUpdates::burnedAndRecalledRows()
              QStringLiteral("recalled|||41"));
     // A recalled text is no longer found.
     QCOMPARE(ids(DBMessage::getMessageByKeyWordAndJid("u1001", "c1", "body a3", 0)), QStringList{});
+}
+
+void TestMessageUpdates::burntTextLeavesTheFile_data()
+{
+    QTest::addColumn<Update>("burn");
+    QTest::addColumn<QStringList>("burnt");
+
+    QTest::newRow("by message id") << Update([] { return DBMessage::burnMessage("u1001", "c1", "a1"); })
+                                   << QStringList{"a1"};
+    QTest::newRow("by sequence, older table") << Update([] { return DBMessage::burnMessageBySequence("u1001", "c1", "5"); })
+                                              << QStringList{"a5"};
+    QTest::newRow("by range") << Update([] { return DBMessage::burnMessagesBySequence("u1001", "c1", 2, 3); })
+                              << QStringList{"a2", "a3"};
+}
+
+// What is burnt cannot be read back from the file by anyone: the text columns are emptied
+// with the mark, and the freed bytes are overwritten.
+void TestMessageUpdates::burntTextLeavesTheFile()
+{
+    QFETCH(Update, burn);
+    QFETCH(QStringList, burnt);
+
+    const QString file = currentMessageDatabase().databaseName();
+    // Into the file itself first, as an older session would have left it.
+    closeMessageDatabase();
+    openMessageDatabase(m_fx->userFolder());
+    QVERIFY(burn());
+    closeMessageDatabase();
+
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    QVERIFY(bytes.contains("body a4"));
+    for (const QString& id : burnt) {
+        const QString table = id == "a5" ? QStringLiteral("msgrecord") : QStringLiteral("\"msgrecord_c1\"");
+        QCOMPARE(DBTest::sqlite3(file, "SELECT readed || '|' || content || '|' || true_content FROM " + table
+                                           + " WHERE messageid = '" + id + "';"),
+                 QStringLiteral("3||"));
+        QVERIFY2(!bytes.contains(("body " + id).toUtf8()), qPrintable(id));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMessageUpdates)

@@ -46,6 +46,8 @@ private slots:
     void historyPageAnswersWithTheChatId();
     void readers();
     void instanceFollowsTheOpenDatabase();
+    void batchOutcomeIsReported_data();
+    void batchOutcomeIsReported();
 
 private:
     std::unique_ptr<DBTestFixture> m_fx;
@@ -221,6 +223,47 @@ void TestMessageWriter::instanceFollowsTheOpenDatabase()
     first->updateMessageContent("u1001", "c1", "m1", "late");
     QCOMPARE(column("SELECT count(1) FROM sqlite_master WHERE name = 'msgrecord_c1'"),
              QStringLiteral("0"));
+}
+
+void TestMessageWriter::batchOutcomeIsReported_data()
+{
+    QTest::addColumn<QStringList>("chatIds");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("skipped");
+
+    QTest::newRow("all stored") << QStringList{"c3", "c3", "C3"} << 3 << QStringList{};
+    QTest::newRow("one refused among good ones") << QStringList{"c3", "张三@x", "c4"} << 2 << QStringList{"m101"};
+    QTest::newRow("nothing to store") << QStringList{} << 0 << QStringList{};
+}
+
+// Every batch request answers with what it stored and which messages it left out, on the
+// writer's thread, whoever asked.
+void TestMessageWriter::batchOutcomeIsReported()
+{
+    QFETCH(QStringList, chatIds);
+    QFETCH(int, stored);
+    QFETCH(QStringList, skipped);
+    QList<DBMessageSave> batch;
+    for (int i = 0; i < chatIds.size(); ++i)
+        batch.append(numbered(chatIds.at(i), 100 + i));
+
+    QSignalSpy results(m_writer, SIGNAL(signal_batchSaveMessageResult(int, QStringList)));
+    QVERIFY(results.isValid());
+    m_writer->batchSaveMessage(batch);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.first().at(0).toInt(), stored);
+    QCOMPARE(results.first().at(1).toStringList(), skipped);
+
+    // Asked from a worker: queued, then answered the same way.
+    results.clear();
+    QThread* worker = QThread::create([this, batch] { m_writer->batchSaveMessage(batch); });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QTRY_COMPARE(results.count(), 1);
+    // Stored the first time: found stored now, so neither stored nor left out.
+    QCOMPARE(results.first().at(0).toInt(), 0);
+    QCOMPARE(results.first().at(1).toStringList(), skipped);
 }
 
 QTEST_GUILESS_MAIN(TestMessageWriter)

@@ -1,6 +1,10 @@
 #include "DBTestFixture.h"
 
 #include "db/AgentDatabase.h"
+#include "db/BasicInfoDatabase.h"
+#include "db/DBConnectionSlot.h"
+#include "db/DBMessage.h"
+#include "db/DBSecretBox.h"
 #include "db/DBInstall.h"
 #include "db/DBSql.h"
 #include "db/DBMessageOperateThread.h"
@@ -11,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -30,7 +35,18 @@ bool damage(const QString& file)
     return f.write(QByteArray(3000, '\x5a')) == 3000;
 }
 
+QFileDevice::Permissions groupOrOthers(const QString& path)
+{
+    return QFile(path).permissions()
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+           | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+using TransactionCase = std::function<bool(QSqlDatabase)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(TransactionCase)
 
 class TestOtherDatabases : public QObject
 {
@@ -49,6 +65,11 @@ private slots:
     void agentTableCache();
     void userInfoDatabase();
     void closeAllClosesFourFiles();
+    void filesAreTheUsersAlone_data();
+    void filesAreTheUsersAlone();
+    void foreignThreadIsRefused();
+    void commitOnlyWhatWasBegun_data();
+    void commitOnlyWhatWasBegun();
 };
 
 void TestOtherDatabases::messageDatabaseOpens()
@@ -273,6 +294,136 @@ void TestOtherDatabases::closeAllClosesFourFiles()
                                 fx.userFolder("agent1") + "/agentDataNew.db",
                                 fx.home.filePath("Documents/VembroIM/UserInfo.db")})
         QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
+}
+
+void TestOtherDatabases::filesAreTheUsersAlone_data()
+{
+    QTest::addColumn<bool>("existedOpen");
+    QTest::newRow("made fresh") << false;
+    QTest::newRow("left open by an older version") << true;
+}
+
+// Databases, their -wal and -shm, and the key are the user's alone, in folders of the user
+// alone: made so, or taken back.
+void TestOtherDatabases::filesAreTheUsersAlone()
+{
+    QFETCH(bool, existedOpen);
+    DBTestFixture fx;
+    const QString folder = fx.userFolder();
+    if (existedOpen) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(DBTest::buildFile(folder + "/basicInfo.db", {"CREATE TABLE t (a)"}));
+        QVERIFY(QFile(folder).setPermissions(QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile(folder + "/basicInfo.db").setPermissions(QFileDevice::Permissions(0x6644)));
+        QVERIFY(groupOrOthers(folder + "/basicInfo.db"));
+    }
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+    QVERIFY(DBSql::exec(currentDatabase(), "CREATE TABLE IF NOT EXISTS probe (a)"));
+    QVERIFY(DBMessage::saveMessage({}, true));
+    QVERIFY(DBSql::exec(currentMessageDatabase(), "CREATE TABLE probe (a)"));
+    openUserInfoDatabase();
+    const QString key = DBSecretBox::keyFilePath();
+    QVERIFY(!DBSecretBox::seal(QStringLiteral("x"), QStringLiteral("label")).isEmpty());
+
+    const QStringList paths{folder, folder + "/basicInfo.db", folder + "/basicInfo.db-wal",
+                            folder + "/basicInfo.db-shm", folder + "/localDataNew.db",
+                            folder + "/localDataNew.db-wal", currentUserInfoDatabase().databaseName(),
+                            key, QFileInfo(key).path(), QFileInfo(currentUserInfoDatabase().databaseName()).path()};
+    for (const QString& path : paths) {
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY2(!groupOrOthers(path), qPrintable(path));
+    }
+}
+
+// A shared connection belongs to the thread that opened it: a reader on another thread is
+// refused and the owner's connection goes on working.
+void TestOtherDatabases::foreignThreadIsRefused()
+{
+    DBTestFixture fx;
+    openMessageDatabase(fx.userFolder());
+    DBMessageSave message;
+    message.id = "row-m1";
+    message.messageid = "m1";
+    message.unique_jid = "c1";
+    message.content = "hello";
+    QVERIFY(DBMessage::saveMessage({message}, true));
+
+    QString readThere = "<not run>";
+    bool validThere = true;
+    QThread* worker = QThread::create([&] {
+        for (int i = 0; i < 50; ++i) {
+            validThere = currentMessageDatabase().isValid() && validThere;
+            readThere = DBMessage::getMessageById("c1", "m1").content;
+            DBMessageOperateThread* writer = CommonFun::getDBMessageOperateThread();
+            readThere += writer ? writer->getMessageById("c1", "m1").content : QStringLiteral("<no writer>");
+        }
+    });
+    worker->start();
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(DBMessage::getMessageById("c1", "m1").content, QStringLiteral("hello"));
+    QVERIFY(worker->wait(60000));
+    delete worker;
+    QVERIFY(!validThere);
+    QCOMPARE(readThere, QString());
+    QCOMPARE(DBMessage::getMessageById("c1", "m1").content, QStringLiteral("hello"));
+}
+
+void TestOtherDatabases::commitOnlyWhatWasBegun_data()
+{
+    QTest::addColumn<TransactionCase>("work");
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("begun and committed") << TransactionCase([](QSqlDatabase db) {
+        DBSql::Transaction transaction(db);
+        DBSql::exec(db, "INSERT INTO t VALUES ('a')");
+        return transaction.commit();
+    }) << true << "a";
+    QTest::newRow("inside another transaction") << TransactionCase([](QSqlDatabase db) {
+        db.transaction();
+        bool inner = false;
+        {
+            DBSql::Transaction transaction(db);
+            DBSql::exec(db, "INSERT INTO t VALUES ('b')");
+            inner = transaction.commit();
+        }
+        db.rollback();
+        return inner;
+    }) << false << "";
+    QTest::newRow("closed file") << TransactionCase([](QSqlDatabase) {
+        DBSql::Transaction transaction{QSqlDatabase()};
+        return transaction.commit();
+    }) << false << "";
+    QTest::newRow("helper, begun") << TransactionCase([](QSqlDatabase db) {
+        return DBSql::inTransaction(db, [db] { DBSql::exec(db, "INSERT INTO t VALUES ('c')"); });
+    }) << true << "c";
+    QTest::newRow("helper, inside another") << TransactionCase([](QSqlDatabase db) {
+        db.transaction();
+        const bool inner = DBSql::inTransaction(db, [db] { DBSql::exec(db, "INSERT INTO t VALUES ('d')"); });
+        db.rollback();
+        return inner;
+    }) << false << "";
+    QTest::newRow("uncommitted goes back") << TransactionCase([](QSqlDatabase db) {
+        {
+            DBSql::Transaction transaction(db);
+            DBSql::exec(db, "INSERT INTO t VALUES ('e')");
+        }
+        return false;
+    }) << false << "";
+}
+
+// commit() is true only for work that ran in a transaction it began and stored.
+void TestOtherDatabases::commitOnlyWhatWasBegun()
+{
+    QFETCH(TransactionCase, work);
+    QFETCH(bool, committed);
+    QFETCH(QString, stored);
+    DBTestFixture fx;
+    openMessageDatabase(fx.userFolder());
+    QSqlDatabase db = currentMessageDatabase();
+    QVERIFY(DBSql::exec(db, "CREATE TABLE t (a)"));
+    QCOMPARE(work(db), committed);
+    QCOMPARE(DBTest::column(db, "SELECT group_concat(a) FROM t"), QStringList{stored.isEmpty() ? "<null>" : stored});
 }
 
 QTEST_GUILESS_MAIN(TestOtherDatabases)

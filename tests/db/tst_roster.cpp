@@ -50,6 +50,9 @@ QStringList jidsOf(const QList<FriendData>& list)
 
 } // namespace
 
+using ClearField = std::function<void(FriendData&)>;
+Q_DECLARE_METATYPE(ClearField)
+
 class TestRoster : public QObject
 {
     Q_OBJECT
@@ -68,6 +71,8 @@ private slots:
     void cleanup() { m_fx.reset(); }
 
     void insertThenMergeKeepsStoredColumns();
+    void clearedFieldsAreCleared_data();
+    void clearedFieldsAreCleared();
     void initialsFollowTheNickname();
     void readerFilters_data();
     void readerFilters();
@@ -84,9 +89,9 @@ private slots:
     void withoutDatabase();
 };
 
-// A save inserts every column of the record; a later save of the same jid merges into the
-// row: it writes what the record has, keeps stored texts the record leaves empty and keeps
-// the columns that are not the record's.
+// A save inserts every column of the record; a later save of the same jid takes the record
+// whole, empty values included (what the contact cleared is cleared here too), and keeps the
+// columns that are not the record's.
 void TestRoster::insertThenMergeKeepsStoredColumns()
 {
     FriendData first = friendRecord(QStringLiteral("f1"), QStringLiteral("O'Neil"));
@@ -140,13 +145,48 @@ void TestRoster::insertThenMergeKeepsStoredColumns()
     QCOMPARE(read.card.version, 10);
     QCOMPARE(read.card.mobile, QStringLiteral("13900000000"));
     QVERIFY(!read.card.isAdmin);
-    // Empty in the incoming record: stored values stay.
-    QCOMPARE(read.mySetName, QStringLiteral("Neil"));
-    QCOMPARE(read.card.signature, QStringLiteral("hello"));
-    QCOMPARE(read.card.email, QStringLiteral("o@x.org"));
-    QCOMPARE(read.card.department, QStringLiteral("R&D"));
-    QCOMPARE(read.extension1, QStringLiteral("og1"));
-    QCOMPARE(read.card.photoName, QStringLiteral("p1.png"));
+    // Empty in the incoming record: cleared by the contact, cleared here.
+    QCOMPARE(read.mySetName, QString());
+    QCOMPARE(read.card.signature, QString());
+    QCOMPARE(read.card.email, QString());
+    QCOMPARE(read.card.department, QString());
+    QCOMPARE(read.extension1, QString());
+    // No photo reads as the default head.
+    QCOMPARE(rows("SELECT photoname FROM localfriendNew"), QStringList{""});
+}
+
+void TestRoster::clearedFieldsAreCleared_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<ClearField>("clear");
+
+    QTest::newRow("signature") << "signature" << ClearField([](FriendData& f) { f.card.signature.clear(); });
+    QTest::newRow("mobile") << "systemmobile" << ClearField([](FriendData& f) { f.card.mobile.clear(); });
+    QTest::newRow("remark") << "mysetname" << ClearField([](FriendData& f) { f.mySetName.clear(); });
+    QTest::newRow("null text") << "mail" << ClearField([](FriendData& f) { f.card.email = QString(); });
+}
+
+// A contact who clears a field: the next save of the roster blanks the stored column, and
+// leaves the others as the record gives them.
+void TestRoster::clearedFieldsAreCleared()
+{
+    QFETCH(QString, column);
+    QFETCH(ClearField, clear);
+
+    FriendData full = friendRecord(QStringLiteral("f1"), QStringLiteral("Zhang San"));
+    full.mySetName = QStringLiteral("Boss");
+    full.card.signature = QStringLiteral("on leave");
+    full.card.mobile = QStringLiteral("13800000000");
+    full.card.email = QStringLiteral("z@x.org");
+    DBFriendInfo::batchSaveFriendInfoList({full});
+    DBFriendInfo::updateFriendFirstNamePY({{"f1", "zs"}});
+
+    FriendData cleared = full;
+    clear(cleared);
+    DBFriendInfo::batchSaveFriendInfoList({cleared});
+    QCOMPARE(rows("SELECT " + column + " FROM localfriendNew"), QStringList{""});
+    QCOMPARE(rows("SELECT nickname || '|' || firstNameLatterPY FROM localfriendNew"),
+             QStringList{"Zhang San|zs"});
 }
 
 // Initials computed by the back-fill stay while the nickname stays, and are cleared for the

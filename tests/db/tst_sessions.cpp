@@ -107,6 +107,8 @@ private slots:
     void unreadSingleAndBatch();
 
     void withoutDatabase();
+    void failedBatchIsLogged_data();
+    void failedBatchIsLogged();
 };
 
 void TestSessions::batchSaveInsertsThenUpdates()
@@ -340,6 +342,45 @@ void TestSessions::withoutDatabase()
                  + m_log.newLinesWith({QStringLiteral("DBUnreadSession::clearUnreadSession(),ERROR:清除区间信息失败.,数据库错误:")})
                        .size(),
              1);
+}
+
+void TestSessions::failedBatchIsLogged_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("file full") << true;
+    QTest::newRow("no file open") << false;
+}
+
+// A batch of sessions that cannot be stored leaves a line that says so, with the reason; the
+// sessions stored before stay.
+void TestSessions::failedBatchIsLogged()
+{
+    QFETCH(bool, full);
+    DBSession::batchSaveSession({session(QStringLiteral("kept"), 1)}, true);
+    if (full) {
+        const QSqlDatabase db = currentDatabase();
+        const QString pages = DBTest::column(db, "PRAGMA page_count").value(0);
+        DBTest::column(db, "PRAGMA max_page_count = " + pages);
+    } else {
+        closeBasicInfoDatabase();
+    }
+    QList<SessionData> batch;
+    for (int i = 0; i < 200; ++i) {
+        SessionData data = session(QStringLiteral("s%1").arg(i), i);
+        data.atList = QString(500, QLatin1Char('x'));
+        batch.append(data);
+    }
+    m_log.newLines();
+    DBSession::batchSaveSession(batch, true);
+    const QStringList logged = m_log.newLinesWith({QStringLiteral("DBSession::batchSaveSession(),ERROR:")});
+    QVERIFY(!logged.isEmpty());
+    QVERIFY2(logged.constFirst().contains(full ? QStringLiteral("full") : QStringLiteral("not open")),
+             qPrintable(logged.constFirst()));
+    if (!full)
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), m_fx->root(), true));
+    DBTest::column(currentDatabase(), "PRAGMA max_page_count = 1073741823");
+    QVERIFY(DBSession::isExistSession(QStringLiteral("kept")));
+    QCOMPARE(DBTest::integrityCheck(currentDatabase().databaseName()), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestSessions)

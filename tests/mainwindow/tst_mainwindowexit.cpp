@@ -1,4 +1,5 @@
 #include "../appcore/TestLog.h"
+#include "../db/DBTestFixture.h"
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
 #include "../notify/PluginBench.h"
@@ -14,6 +15,8 @@
 #include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CAllUserInfoDB.h"
+#include "db/DBSql.h"
+#include "db/MessageDatabase.h"
 #include "db/UserInfoDatabase.h"
 #include "mainwindow/CMainWindowNew.h"
 #include "mainwindow/MainWindowWarn.h"
@@ -452,6 +455,58 @@ private slots:
         QCOMPARE(startedWith(), repairLine);
         QCOMPARE(m_quits, 1);
         QVERIFY(!currentDatabase().isValid());
+    }
+
+    void damagedSetAsideWithoutTool_data()
+    {
+        QTest::addColumn<QStringList>("damaged");
+        QTest::newRow("messages") << QStringList{"localDataNew.db"};
+        QTest::newRow("basic data") << QStringList{"basicInfo.db"};
+        QTest::newRow("both") << QStringList{"basicInfo.db", "localDataNew.db"};
+    }
+
+    // No repair program on this port: each damaged file is kept aside under a dated name, a
+    // fresh file takes its place and takes saves, and the box says so. A sound file stays.
+    void damagedSetAsideWithoutTool()
+    {
+        QFETCH(QStringList, damaged);
+        QDir data(m_cache->m_strUserDataDir);
+        data.removeRecursively();
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        QVERIFY(DBTest::buildFile(data.filePath("basicInfo.db"), {"CREATE TABLE keepme (a)"}));
+        QVERIFY(DBTest::buildFile(data.filePath("localDataNew.db"), {"CREATE TABLE keepme (a)"}));
+        for (const QString& name : damaged) {
+            QFile file(data.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        }
+        CMainWindowNew* main = window();
+        main->setRepairProgram(m_double.home().filePath(QStringLiteral("no-such-tool")));
+        main->setMessageRunner([](ErrorMessage* box) { box->slot_clickedAccptBtn(); });
+        main->checkDB();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialogTexts.isEmpty(), 30000);
+        QCOMPARE(m_dialogTexts.size(), 1);
+        QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("sqlsetaside")), qPrintable(m_dialogTexts.first()));
+        QCOMPARE(m_quits, 0);
+
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        for (const QString& name : {QStringLiteral("basicInfo.db"), QStringLiteral("localDataNew.db")}) {
+            const QStringList aside = data.entryList({name + ".damaged-*"}, QDir::Files);
+            if (!damaged.contains(name)) {
+                QCOMPARE(aside, QStringList());
+                QCOMPARE(DBTest::sqlite3(data.filePath(name), "SELECT count(*) FROM keepme;"), QStringLiteral("0"));
+                continue;
+            }
+            QCOMPARE(aside.size(), 1);
+            QVERIFY2(aside.first().startsWith(name + ".damaged-" + today), qPrintable(aside.first()));
+            QFile kept(data.filePath(aside.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray(4096, 'x'));
+            QCOMPARE(DBTest::integrityCheck(data.filePath(name)), QStringLiteral("ok"));
+        }
+        QVERIFY(currentDatabase().isOpen());
+        QVERIFY(currentMessageDatabase().isOpen());
+        QVERIFY(DBSql::exec(currentDatabase(), "INSERT INTO message_unread_session (sessionId) VALUES ('s1')"));
     }
 
     // An agent database that is not there cannot be repaired.
