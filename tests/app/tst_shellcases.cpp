@@ -49,6 +49,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -861,6 +862,39 @@ private slots:
         send(4172);
         QVERIFY(tray->isLoginMenu());
         w->hide();
+    }
+
+    // 4937 takes the list width only within the range a stored width has at start, so the
+    // window neither grows without end nor overflows.
+    void leftWidthFromPlugin_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("expected");
+        const int low = DpiScale::scaleValue(247);
+        const int high = DpiScale::scaleValue(320);
+        QTest::newRow("30000, following") << 1 << 30000 << high;
+        QTest::newRow("30000, minimum only") << 0 << 30000 << high;
+        QTest::newRow("largest int") << 1 << INT_MAX << high;
+        QTest::newRow("negative") << 1 << -5 << low;
+        QTest::newRow("smallest int") << 0 << INT_MIN << low;
+        QTest::newRow("in range") << 1 << DpiScale::scaleValue(280) << DpiScale::scaleValue(280);
+    }
+
+    void leftWidthFromPlugin()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, width);
+        QFETCH(int, expected);
+        CMainWindowNew* w = window();
+        send(4937, payloadOf(1, DpiScale::scaleValue(247)));
+        const int before = w->width();
+        send(4937, payloadOf(mode, width));
+        QCOMPARE(w->leftWidth(), expected);
+        const int extra = DpiScale::scaleValue(890) - DpiScale::scaleValue(247);
+        QCOMPARE(w->minimumWidth(), expected + extra);
+        QVERIFY2(w->width() <= qMax(before, expected + extra) + expected - DpiScale::scaleValue(247),
+                 qPrintable(QString::number(w->width())));
     }
 
     // 4251: a hidden window passes another user's message to the tray's unread list; a shown
