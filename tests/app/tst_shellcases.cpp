@@ -13,6 +13,7 @@
 #include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CModifyConfigFile.h"
+#include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
 #include "common/ModuleIds.h"
 #include "constants/MetaTypeRegister.h"
@@ -603,6 +604,45 @@ private slots:
         QVERIFY(w->agentUnreadDot() && !w->agentUnreadDot()->isHidden());
         send(4798, payloadOf(0, true));
         QVERIFY(w->agentUnreadDot()->isHidden());
+    }
+
+    // 4173 with an agent's login record: the customer-service button shows and its plugin
+    // loads; the dot marks only the user's first agent login; a later non-agent login
+    // clears the remembered flag.
+    void agentServicePage()
+    {
+        if (!m_folder)
+            loadPlugins({});
+        QVERIFY(m_folder->add(QStringLiteral("Caldune")));
+        PluginManager* plugins = PluginManager::getInstance();
+        CMainWindowNew* w = window();
+        auto* button = w->findChild<ContactBtn*>(QStringLiteral("btnCaldune"));
+        QVERIFY(button && button->isHidden());
+        CUserConfig::setIsAgent(false);
+        QTRY_VERIFY(!CUserConfig::getIsAgent());
+        const auto login = [this](bool agent) {
+            auto event = std::make_unique<BaseEvent>(4173, QByteArray(), QString::fromLatin1(PLUGIN_ID_MAIN),
+                                                     QString::fromLatin1(PLUGIN_ID_DOVANE), QList<qint64>(), true,
+                                                     false);
+            auto* record = new NetworkSettingData;
+            record->isAgent = agent;
+            event->payload = payloadOf(event->attachHeapCopy(record));
+            EventManager::instance()->sendEvent(event.get());
+        };
+
+        login(true);
+        QVERIFY(!button->isHidden());
+        QVERIFY(w->agentUnreadDot() && !w->agentUnreadDot()->isHidden());
+        QVERIFY(!plugins->isNotLoaded(QString::fromLatin1(PLUGIN_ID_CALDUNE)));
+        QTRY_VERIFY(CUserConfig::getIsAgent());
+
+        w->agentUnreadDot()->hide();
+        login(true);
+        QVERIFY(w->agentUnreadDot()->isHidden());
+
+        login(false);
+        QTRY_VERIFY(!CUserConfig::getIsAgent());
+        button->hide();
     }
 
     // 4821: a box only for a kind-0 message the current user has not acknowledged.
