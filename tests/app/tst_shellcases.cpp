@@ -201,6 +201,7 @@ class TestShellCases : public QObject
     ServiceDouble m_double;
     std::unique_ptr<CUserConfigCache> m_cache;
     std::unique_ptr<TestPluginFolder> m_folder;
+    int m_quits = 0;
 
     CMainWindowNew* window() { return CMainWindowNew::instance(); }
 
@@ -244,7 +245,7 @@ private slots:
         w->setMenuRunner([](CMenuEx*, const QPoint&) {});
         w->setMessageRunner([](ErrorMessage* box) { box->slot_clickedCloseBtn(); });
         w->setCloseChoiceRunner([](QDialog*) {});
-        w->setQuitter([] {});
+        w->setQuitter([this] { ++m_quits; });
     }
 
     void cleanupTestCase()
@@ -1303,6 +1304,10 @@ void TestShellCases::profileReachesWindowBeforeTray()
     m_log.newLines();
     send(4121);
     CommonFun::setUserInfoData(before);
+    // The leaver's exit ends with the logout record's answer; a test that ends first leaks it.
+    QVERIFY(window()->exitStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_quits > 0, 15000);
+    settle();
     const QStringList lines = m_log.newLines();
     int window = -1;
     int tray = -1;
