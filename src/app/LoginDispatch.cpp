@@ -35,8 +35,10 @@ bool dispatchAction(const QString& action, const QStringList& args, const QStrin
         MainEventProcess::startLogin(action, QString(), false, QString());
         return true;
     }
-    if (action == QLatin1String("forcelogout") && count == 4) {
-        MainEventProcess::startLogin(QStringLiteral("forcelogout/") + valueOf(args.at(3), QStringLiteral("/Platform:")),
+    // The window leaves the platform out when the server named none.
+    if (action == QLatin1String("forcelogout") && (count == 3 || count == 4)) {
+        const QString platform = count == 4 ? valueOf(args.at(3), QStringLiteral("/Platform:")) : QString();
+        MainEventProcess::startLogin(QStringLiteral("forcelogout/") + platform,
                                      valueOf(args.at(1), QStringLiteral("/userID:")), mobileFlag(args.at(2)),
                                      QString());
         return true;

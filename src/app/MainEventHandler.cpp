@@ -1,12 +1,13 @@
 #include "app/MainEventHandler.h"
 
 #include "app/MainEventRecords.h"
+#include "app/PayloadReader.h"
 
 #include "appcore/MainSignalSender.h"
+#include "appcore/PluginCall.h"
 #include "common/BaseEvent.h"
 #include "common/CLogManger.h"
 
-#include <QDataStream>
 #include <QList>
 #include <QMap>
 #include <QPixmap>
@@ -41,10 +42,19 @@ void MainEventHandler::handleMainEvent(BaseEvent* event)
         IMLOG_WARN << "temp is null" << "\n";
         return;
     }
+    // The same guard as a plugin's handler: whatever a payload holds ends this event only.
+    QString reason;
+    if (!callIntoPlugin(
+            [&] {
+                PayloadReader in(event->payload);
+                runCase(event, in);
+            },
+            &reason))
+        IMLOG_WARN << "event " << event->code << " from \"" << event->senderId << "\" dropped: " << reason << "\n";
+}
 
-    // Readers never check the stream: a short payload reads as zero, false and "".
-    QByteArray payload = event->payload;
-    QDataStream in(&payload, QIODevice::ReadOnly);
+void MainEventHandler::runCase(BaseEvent* event, PayloadReader& in)
+{
     MainSignalSender* hub = MainSignalSender::getInstance();
 
     switch (event->code) {

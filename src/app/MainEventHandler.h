@@ -3,12 +3,14 @@
 #include <QObject>
 
 class BaseEvent;
-class QDataStream;
+class PayloadReader;
 class QEvent;
 
 // The shell's own event handler: the event manager hands it every event addressed to
 // PLUGIN_ID_MAIN, sent or posted, and it runs the case of the event's code. GUI thread
-// only. Codes without a case are logged and ignored.
+// only. Codes without a case are logged and ignored. A payload that cannot be read, a
+// required field left empty, or anything a case throws drops that one event with a
+// warning; it never ends the program.
 class MainEventHandler : public QObject
 {
     Q_OBJECT
@@ -215,14 +217,15 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    void runCase(BaseEvent* event, PayloadReader& in);
     // The cases by area; each answers false for a code that is not its own.
-    bool handleWindowEvent(BaseEvent* event, QDataStream& in);
-    bool handlePageEvent(BaseEvent* event, QDataStream& in);
-    bool handlePopupEvent(BaseEvent* event, QDataStream& in);
-    bool handleQueryEvent(BaseEvent* event, QDataStream& in);
+    bool handleWindowEvent(BaseEvent* event, PayloadReader& in);
+    bool handlePageEvent(BaseEvent* event, PayloadReader& in);
+    bool handlePopupEvent(BaseEvent* event, PayloadReader& in);
+    bool handleQueryEvent(BaseEvent* event, PayloadReader& in);
 
     // Feature windows.
-    bool handleFeatureEvent(BaseEvent* event, QDataStream& in);
+    bool handleFeatureEvent(BaseEvent* event, PayloadReader& in);
 
     MainEventHandler();
     ~MainEventHandler() override = default;

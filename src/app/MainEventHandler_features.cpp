@@ -1,16 +1,16 @@
 #include "app/MainEventHandler.h"
+#include "app/PayloadReader.h"
 
 #include "app/MainEventRecords.h"
 #include "mainwindow/CMainWindowNew.h"
 #include "records/EmoticonData.h"
 #include "vote/VoteManager.h"
 
-#include <QDataStream>
 #include <QList>
 #include <QPoint>
 #include <QStringList>
 
-bool MainEventHandler::handleFeatureEvent(BaseEvent* event, QDataStream& in)
+bool MainEventHandler::handleFeatureEvent(BaseEvent* event, PayloadReader& in)
 {
     switch (event->code) {
     case EVT_PROGRAMMERS_DAY: {

@@ -1,4 +1,5 @@
 #include "app/MainEventHandler.h"
+#include "app/PayloadReader.h"
 
 #include "app/MainEventRecords.h"
 #include "appcore/EventManager.h"
@@ -7,7 +8,6 @@
 #include "mainwindow/CMainWindowNew.h"
 #include "records/MucData.h"
 
-#include <QDataStream>
 
 namespace {
 
@@ -20,7 +20,7 @@ void loadOnDemand(const char* pluginId, const char* fileName)
 
 } // namespace
 
-bool MainEventHandler::handlePageEvent(BaseEvent* event, QDataStream& in)
+bool MainEventHandler::handlePageEvent(BaseEvent* event, PayloadReader& in)
 {
     switch (event->code) {
     case EVT_OPEN_CHAT: {

@@ -1,4 +1,5 @@
 #include "app/MainEventHandler.h"
+#include "app/PayloadReader.h"
 
 #include "app/MainEventRecords.h"
 #include "common/CommonFun.h"
@@ -13,7 +14,6 @@
 #include "records/ServiceNumData.h"
 #include "records/UrgentMsgData.h"
 
-#include <QDataStream>
 #include <QList>
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 // The record is freed whether it is shown or not; only the current user's unacknowledged
 // kind-0 message is shown.
 template <class Record>
-void showUrgentIfMine(BaseEvent* event, QDataStream& in, void (SystemTrayManager::*show)(const Record&))
+void showUrgentIfMine(BaseEvent* event, PayloadReader& in, void (SystemTrayManager::*show)(const Record&))
 {
     bool shown = false;
     int kind = 0;
@@ -33,9 +33,16 @@ void showUrgentIfMine(BaseEvent* event, QDataStream& in, void (SystemTrayManager
         (SystemTrayManager::getInstance()->*show)(*record);
 }
 
+// An invitation box names who invites to what; without both it would invite to nothing.
+void requireInvitation(const QString& inviteId, const QString& inviterId)
+{
+    requireText(inviteId, "invitation id");
+    requireText(inviterId, "inviter");
+}
+
 } // namespace
 
-bool MainEventHandler::handlePopupEvent(BaseEvent* event, QDataStream& in)
+bool MainEventHandler::handlePopupEvent(BaseEvent* event, PayloadReader& in)
 {
     SystemTrayManager* tray = SystemTrayManager::getInstance();
     switch (event->code) {
@@ -59,6 +66,7 @@ bool MainEventHandler::handlePopupEvent(BaseEvent* event, QDataStream& in)
     case EVT_TRAY_UNREAD_MSG: {
         QString key, text;
         in >> key >> text;
+        requireText(key, "sender");
         MessageData message;
         message.time = text;
         message.messageType = 12;
@@ -127,6 +135,7 @@ bool MainEventHandler::handlePopupEvent(BaseEvent* event, QDataStream& in)
         QString s1, s2, s3, s4;
         int number = 0;
         in >> s1 >> s2 >> s3 >> s4 >> number;
+        requireInvitation(s1, s2);
         AVMsgBox::getInstance()->showConfInvite(s1, s2, s3, s4, number);
         return true;
     }
@@ -134,12 +143,15 @@ bool MainEventHandler::handlePopupEvent(BaseEvent* event, QDataStream& in)
         QString s1, s2, s4, s5;
         int number = 0;
         in >> s1 >> s2 >> number >> s4 >> s5;
+        requireInvitation(s1, s2);
         AVMsgBox::getInstance()->showCallInvite(s1, s2, number, s4, s5);
         return true;
     }
     case EVT_REMINDER_NOTICE: {
         QString s1, s2, s3;
         in >> s1 >> s2 >> s3;
+        requireText(s1, "reminder id");
+        requireText(s2, "reminder text");
         tray->showLaterMsg(s1, s2, s3);
         return true;
     }

@@ -1,4 +1,5 @@
 #include "app/MainEventHandler.h"
+#include "app/PayloadReader.h"
 
 #include "app/MainEventRecords.h"
 #include "appcore/EventManager.h"
@@ -8,7 +9,6 @@
 #include "mainwindow/CMainWindowNew.h"
 #include "records/MessageData.h"
 
-#include <QDataStream>
 #include <QMap>
 #include <QPixmap>
 #include <QSize>
@@ -20,7 +20,7 @@ namespace {
 
 // Reads the fields of a code that has no effect.
 template <typename... Fields>
-void readAndDrop(QDataStream& in)
+void readAndDrop(PayloadReader& in)
 {
     std::tuple<Fields...> fields;
     std::apply([&in](auto&... field) { (in >> ... >> field); }, fields);
@@ -28,7 +28,7 @@ void readAndDrop(QDataStream& in)
 
 } // namespace
 
-bool MainEventHandler::handleQueryEvent(BaseEvent* event, QDataStream& in)
+bool MainEventHandler::handleQueryEvent(BaseEvent* event, PayloadReader& in)
 {
     EventManager* manager = EventManager::instance();
     switch (event->code) {

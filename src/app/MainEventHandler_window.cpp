@@ -1,14 +1,14 @@
 #include "app/MainEventHandler.h"
+#include "app/PayloadReader.h"
 
 #include "common/BaseEvent.h"
 #include "mainwindow/CMainWindowNew.h"
 #include "mainwindow/MainWindowWarn.h"
 #include "notify/SystemTrayManager.h"
 
-#include <QDataStream>
 #include <QSystemTrayIcon>
 
-bool MainEventHandler::handleWindowEvent(BaseEvent* event, QDataStream& in)
+bool MainEventHandler::handleWindowEvent(BaseEvent* event, PayloadReader& in)
 {
     switch (event->code) {
     case EVT_MOBILE_OFFLINE_NOTICE:
@@ -44,6 +44,7 @@ bool MainEventHandler::handleWindowEvent(BaseEvent* event, QDataStream& in)
         QString jid;
         bool flag = false;
         in >> jid >> flag;
+        requireText(jid, "contact");
         MainWindowWarn::instance()->showDepartedContact(jid, flag);
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PayloadReader.h"
 #include "common/BaseEvent.h"
 #include "common/CLogManger.h"
 
@@ -22,7 +23,7 @@ std::unique_ptr<T> takeRecord(BaseEvent* event, qint64 address)
 
 // Reads the record address that comes next in the stream and takes the record.
 template <class T>
-std::unique_ptr<T> readRecord(BaseEvent* event, QDataStream& in)
+std::unique_ptr<T> readRecord(BaseEvent* event, PayloadReader& in)
 {
     qint64 address = 0;
     in >> address;

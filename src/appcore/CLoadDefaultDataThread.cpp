@@ -170,8 +170,11 @@ bool CLoadDefaultDataThread::buildSkinList(const QString& language, QList<SysUID
 {
     QList<SysUIData> list = builtInThemes();
     QFile file(SkinThemeBundle::documentPath(language));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    // A language without a document still has the built-in skins, under their translated names.
+    if (!file.open(QIODevice::ReadOnly)) {
+        *skins = list;
+        return true;
+    }
     QString content = QTextCodec::codecForName("UTF-8")->toUnicode(file.readAll());
     file.close();
     if (content.startsWith(QChar(0xFEFF)))

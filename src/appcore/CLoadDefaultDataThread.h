@@ -18,7 +18,8 @@ public:
     void loadSkinThemes();
     void loadBubblePacks();
 
-    // The skins for a UI language; false when the language has no theme document.
+    // The skins for a UI language: the three built-in ones, then the packs of the language's
+    // theme document when it has one. Always true: there is always a skin to choose.
     static bool buildSkinList(const QString& language, QList<SysUIData>* skins);
     // The packs of one bubble file; false when it cannot be opened or parsed.
     static bool readBubbleFile(const QString& path, QList<BubblePackData>* packs);

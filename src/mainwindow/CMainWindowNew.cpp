@@ -110,6 +110,7 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
     m_secondTimer->start(1000);
     m_autoUpdateTimer = new QTimer(this);
     m_delayedUpdateTimer = new QTimer(this);
+    m_upgrade.setBoxOwner(this);
 
     setMinimumHeight(620);
     resize(sizeHint());

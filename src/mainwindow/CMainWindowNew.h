@@ -424,6 +424,8 @@ private:
     // plugin is missing.
     QWidget* pluginPage(const char* pluginId, const char* missingText);
     static void loadPluginWhenMissing(const char* pluginId, const char* fileName);
+    // The customer-service plugin loaded now; false (with the warning) when it is missing.
+    static bool loadCaldune();
     // The friend page embedded now; false when its plugin is missing (tried again later).
     bool embedFriendPage();
     // The workbench page embedded now; tried once per run, false when its plugin is missing.
@@ -673,6 +675,9 @@ public:
     void relayToChatPage4381(const QString& jid, bool flag);
     void showAgentUnreadDot();
     void setAgentUnreadMessageCount(int count, bool flash);
+    // The customer-service button and plugin for an agent's login (the login record's flag);
+    // the first agent login of a user also shows the button's dot.
+    void setAgentServicePage();
     // Logs in again with the window's login record, keeping the presence to restore.
     void reloginWithSession();
     QLabel* agentUnreadDot() const { return m_agentUnreadDot; }

@@ -36,6 +36,7 @@ void CMainWindowNew::showAddMemberTip(NetworkSettingData record)
     m_loginSession = record;
     if (m_isFirstLogin)
         submitLoginTypeLog(qint8(record.spareNumber1));
+    setAgentServicePage();
     const QString path = usersInfoPath();
     if (!record.addMemberCheck || path.isEmpty() || !QFileInfo::exists(path))
         return;

@@ -90,8 +90,10 @@ void CMainWindowNew::slot_screenCountChanged(int newCount)
         applyMaximisedGeometry(0);
 }
 
-void CMainWindowNew::changeLeftWidth(int mode, int width)
+void CMainWindowNew::changeLeftWidth(int mode, int requested)
 {
+    // The chat plugin's list gets the range a stored width gets at start.
+    const int width = qBound(DpiScale::scaleValue(247), requested, DpiScale::scaleValue(320));
     const LeftWidthChange change = leftWidthChange(mode, width, m_leftWidth, this->width(), minimumWidth());
     if (!change.resize) {
         m_leftWidth = width;

@@ -214,11 +214,8 @@ void CMainWindowNew::slot_buttonClicked(int btnType)
         submitUsageLog(2);
         break;
     case 8:
-        loadPluginWhenMissing(PLUGIN_ID_CALDUNE, "Caldune.dll");
-        if (!plugins->getPlugin(QLatin1String(PLUGIN_ID_CALDUNE))) {
-            IMLOG_WARN << "PLUGIN_ID_CALDUNE interfaces is null" << "\n";
+        if (!loadCaldune())
             return;
-        }
         MainEventProcess::openCaldune();
         break;
     case 9:

@@ -6,6 +6,7 @@
 #include "appcore/MainEventProcess.h"
 #include "appcore/PluginManager.h"
 #include "common/CLogManger.h"
+#include "common/CUserConfig.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "common/ModuleIds.h"
@@ -21,6 +22,33 @@ void CMainWindowNew::loadPluginWhenMissing(const char* pluginId, const char* fil
     PluginManager* plugins = PluginManager::getInstance();
     if (plugins->isNotLoaded(QLatin1String(pluginId)))
         plugins->loadPluginDllInst(QLatin1String(fileName));
+}
+
+bool CMainWindowNew::loadCaldune()
+{
+    loadPluginWhenMissing(PLUGIN_ID_CALDUNE, "Caldune.dll");
+    if (PluginManager::getInstance()->getPlugin(QLatin1String(PLUGIN_ID_CALDUNE)))
+        return true;
+    IMLOG_WARN << "PLUGIN_ID_CALDUNE interfaces is null" << "\n";
+    return false;
+}
+
+void CMainWindowNew::setAgentServicePage()
+{
+    const bool wasAgent = CUserConfig::getIsAgent();
+    m_agentLogin = m_loginSession.isAgent;
+    if (!m_agentLogin) {
+        if (wasAgent)
+            CUserConfig::setIsAgent(false);
+        return;
+    }
+    btnCaldune->show();
+    if (!wasAgent) {
+        showAgentUnreadDot();
+        CUserConfig::setIsAgent(true);
+    }
+    // No page: the plugin shows windows of its own.
+    loadCaldune();
 }
 
 bool CMainWindowNew::embedFriendPage()

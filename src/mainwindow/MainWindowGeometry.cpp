@@ -149,9 +149,16 @@ QPoint dragPosition(const QPoint& global, const QPoint& offset, int availableHei
     return position;
 }
 
+// Widths come from plugins: summed wide, then brought back into what a widget takes
+// (Qt's largest widget size).
+static int geometryWidthInRange(qint64 width)
+{
+    return int(qBound<qint64>(0, width, (1 << 24) - 1));
+}
+
 int minimumWidth(int leftWidth, int base, int baseList)
 {
-    return leftWidth + base - baseList;
+    return geometryWidthInRange(qint64(leftWidth) + base - baseList);
 }
 
 LeftWidthChange leftWidthChange(int mode, int listWidth, int leftWidth, int windowWidth, int minimumWidth)
@@ -160,7 +167,7 @@ LeftWidthChange leftWidthChange(int mode, int listWidth, int leftWidth, int wind
     if (mode == 0 && listWidth != leftWidth)
         return change;
     change.resize = true;
-    change.width = windowWidth + (listWidth - leftWidth);
+    change.width = geometryWidthInRange(qint64(windowWidth) + listWidth - leftWidth);
     change.minimumFirst = change.width < minimumWidth;
     return change;
 }

@@ -19,6 +19,7 @@
 #include "notify/SystemTrayManager.h"
 #include "records/ServiceJson.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -108,6 +109,19 @@ bool upGrade::getIsShowing() const
 void upGrade::setDialogRunner(DialogRunner runner)
 {
     m_runner = std::move(runner);
+}
+
+void upGrade::setBoxOwner(QWidget* owner)
+{
+    m_boxOwner = owner;
+}
+
+QWidget* upGrade::boxParent() const
+{
+    if (m_boxOwner && m_boxOwner->isVisible())
+        return m_boxOwner;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
 }
 
 void upGrade::setQuitter(std::function<void()> quitter)
@@ -396,7 +410,7 @@ void upGrade::showChangeLog()
     const QString text = (m_type == 2 ? tr("inviteYouToTryTheBetaVersion") : tr("checkedNewVersion")) + m_versionNo
                          + QLatin1Char('\n') + m_changeLog;
     const int buttons = m_manual ? 14 : 46;
-    BaseDialogEx dialog(this, tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, buttons, 5);
+    BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, buttons, 5);
     dialog.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("close"), QSize(70, 30));
     dialog.setButtonText(BaseDialogEx::BUTTON_OK, tr("onekeyUpgrade"), QSize(80, 30));
     dialog.setCheckBoxText(tr("noRemindCurrentVersion"));
@@ -419,7 +433,7 @@ void upGrade::showUpgradeLog()
         return;
     const QString text = tr("checkedNewVersion") + m_versionNo + QLatin1Char('\n') + tr("verLowForceUpgrade")
                          + QLatin1Char('\n') + m_changeLog;
-    BaseDialogEx dialog(this, tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, BaseDialogEx::BUTTON_OK, 5);
+    BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, BaseDialogEx::BUTTON_OK, 5);
     dialog.setButtonText(BaseDialogEx::BUTTON_OK, tr("onekeyUpgrade"), QSize(80, 30));
     dialog.setDefaultButton(BaseDialogEx::BUTTON_OK);
     const int result = runCheckDialog(&dialog, text);
@@ -435,7 +449,7 @@ void upGrade::showNewestVersion()
     IMLOG_INFO << "entry fun upGrade::showNewestVersion()" << "\n";
     if (m_showSearching && !m_currentDialog) {
         const QString text = tr("versionupdated");
-        BaseDialogEx dialog(this, tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 2);
+        BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 2);
         dialog.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("sure"), QSize(70, 30));
         runCheckDialog(&dialog, text);
     }
@@ -447,7 +461,7 @@ void upGrade::showQueryFailed()
     IMLOG_INFO << "entry fun upGrade::showQueryFailed()" << "\n";
     if (m_showSearching && !m_currentDialog) {
         const QString text = tr("versionqueryfailed") + QStringLiteral("！");
-        BaseDialogEx dialog(this, tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 5);
+        BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 5);
         dialog.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("close"), QSize(70, 30));
         runCheckDialog(&dialog, text);
     }
@@ -456,7 +470,9 @@ void upGrade::showQueryFailed()
 
 void upGrade::showFailureMessage(const QString& text)
 {
-    BaseDialogEx dialog(this, tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, 14, 0);
+    // Information only: one button.
+    BaseDialogEx dialog(boxParent(), tr("tip"), text, BaseDialogEx::DIALOG_PROMPT,
+                        BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK, 0);
     m_failureShowing = true;
     runDialog(&dialog, text);
     m_failureShowing = false;
@@ -506,7 +522,7 @@ void upGrade::slot_download()
         // Nothing has changed yet: the user stays signed in on this version.
         IMLOG_ERROR << "upGrade::slot_download() cannot start the updater " << program << "\n";
         const QString text = tr("updaterNotStarted");
-        BaseDialogEx notice(this, tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, 10, 1);
+        BaseDialogEx notice(boxParent(), tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, 10, 1);
         notice.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("sure"), QSize(70, 30));
         runDialog(&notice, text);
         return;

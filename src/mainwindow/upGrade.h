@@ -51,6 +51,8 @@ public:
     // Tests run the dialogs without blocking and see the quit instead of the program ending.
     void setDialogRunner(DialogRunner runner);
     void setQuitter(std::function<void()> quitter);
+    // The window the boxes open over while it is shown (this widget itself never is).
+    void setBoxOwner(QWidget* owner);
 
 public slots:
     void slotCancel();
@@ -78,6 +80,8 @@ private:
     // Runs a check dialog under the one current-dialog guard; -1 when another one runs.
     int runCheckDialog(BaseDialogEx* dialog, const QString& text);
     int runDialog(BaseDialogEx* dialog, const QString& text);
+    // The shown window a box centres over; null centres it on the screen.
+    QWidget* boxParent() const;
     QString chosenDownloadUrl() const;
     // An answer that offers a download names an https service address and a plain file name.
     bool downloadAcceptable() const;
@@ -111,4 +115,5 @@ private:
 
     DialogRunner m_runner;
     std::function<void()> m_quitter;
+    QPointer<QWidget> m_boxOwner;
 };

@@ -107,8 +107,8 @@ public:
     int spareNumber18 = 0;
 };
 
-// The login plugin's settings; the shell itself reads only userAccount and
-// addMemberCheck.
+// The login plugin's settings; the shell itself reads only userAccount, addMemberCheck
+// and isAgent.
 class NetworkSettingData
 {
 public:
@@ -137,7 +137,8 @@ public:
     QString spareText23;
     bool addMemberCheck = false;
     QString spareText25;
-    bool spareFlag26 = false;
+    // The user signs in as a customer-service agent.
+    bool isAgent = false;
     QString spareText27;
     QString spareText28;
     bool spareFlag29 = false;

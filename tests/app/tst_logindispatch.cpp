@@ -132,7 +132,13 @@ private slots:
         QTest::newRow("forcelogout")
             << QStringList{"/action:forcelogout", "/userID:u1", "/IsMobileLogin:true", "/Platform:android"}
             << QStringList{start + "forcelogout/android|u1|true|"};
+        QTest::newRow("forcelogout without platform")
+            << QStringList{"/action:forcelogout", "/userID:u1", "/IsMobileLogin:false"}
+            << QStringList{start + "forcelogout/|u1|false|"};
         QTest::newRow("forcelogout short") << QStringList{"/action:forcelogout", "/userID:u1"} << QStringList();
+        QTest::newRow("forcelogout long")
+            << QStringList{"/action:forcelogout", "/userID:u1", "/IsMobileLogin:true", "/Platform:x", "extra"}
+            << QStringList();
         QTest::newRow("unknown action") << QStringList{"/action:dance"} << QStringList();
         QTest::newRow("uin, two arguments") << QStringList{"/uin:42", "/IsMobileLogin:false"} << QStringList();
         QTest::newRow("uin") << QStringList{"/uin:42", "/IsMobileLogin:false", "/quicklunch:x"}
@@ -154,6 +160,38 @@ private slots:
         QFETCH(QStringList, expected);
         LoginDispatch::dispatch(arguments, m_restart.path());
         QCOMPARE(received(), expected);
+    }
+
+    // Every line the main window restarts the program with, read as the new instance reads
+    // its command line, ends in one login request.
+    void restartLinesLogIn_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("relogin") << QStringList{"/action:relogin", "/userID:dirA", "/IsMobileLogin:true",
+                                                "/SysEnvironment:SIT"}
+                                 << "relogin";
+        QTest::newRow("change user") << QStringList{"/action:changeUser", "/userID:dirA", "/IsMobileLogin:true",
+                                                    "/SysEnvironment:PRE"}
+                                     << "changeUser";
+        QTest::newRow("forced logout") << QStringList{"/action:forcelogout", "/userID:dirA", "/IsMobileLogin:true",
+                                                      "/Platform:iPhone", "/SysEnvironment:SIT"}
+                                       << "forcelogout/iPhone";
+        QTest::newRow("forced logout, no platform")
+            << QStringList{"/action:forcelogout", "/userID:dirA", "/IsMobileLogin:true", "/SysEnvironment:SIT"}
+            << "forcelogout/";
+    }
+
+    void restartLinesLogIn()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, action);
+        LoginDispatch::takeEnvironment(arguments);
+        LoginDispatch::dispatch(arguments, m_restart.path());
+        const QStringList seen = received();
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().startsWith(QString::number(MainEventProcess::EVT_START_LOGIN) + ':' + action + '|'),
+                 qPrintable(seen.first()));
     }
 
     void passwordFileIsReadHandedOnAndDeleted()

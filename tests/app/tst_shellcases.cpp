@@ -13,6 +13,7 @@
 #include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/CModifyConfigFile.h"
+#include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
 #include "common/ModuleIds.h"
 #include "constants/MetaTypeRegister.h"
@@ -44,10 +45,12 @@
 #include <QDataStream>
 #include <QLabel>
 #include <QMetaMethod>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QtTest>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -95,6 +98,15 @@ void closeBiuBoxes()
         if (qobject_cast<BiuMsgBox*>(widget))
             widget->hide();
     }
+}
+
+// The shell's pop-up boxes and the main window, hidden before a case that may show one.
+void hideBoxesAndWindow()
+{
+    for (QWidget* shown : std::initializer_list<QWidget*>{AndroidMsg::instance(), LaterMsgBox::getInstance(),
+                                                          LiveAppointTip::getInstance(), AVMsgBox::getInstance(),
+                                                          MainWindowWarn::instance(), CMainWindowNew::instance()})
+        shown->hide();
 }
 
 // How the row's payload names its record.
@@ -189,6 +201,7 @@ class TestShellCases : public QObject
     ServiceDouble m_double;
     std::unique_ptr<CUserConfigCache> m_cache;
     std::unique_ptr<TestPluginFolder> m_folder;
+    int m_quits = 0;
 
     CMainWindowNew* window() { return CMainWindowNew::instance(); }
 
@@ -232,7 +245,7 @@ private slots:
         w->setMenuRunner([](CMenuEx*, const QPoint&) {});
         w->setMessageRunner([](ErrorMessage* box) { box->slot_clickedCloseBtn(); });
         w->setCloseChoiceRunner([](QDialog*) {});
-        w->setQuitter([] {});
+        w->setQuitter([this] { ++m_quits; });
     }
 
     void cleanupTestCase()
@@ -594,6 +607,45 @@ private slots:
         QVERIFY(w->agentUnreadDot()->isHidden());
     }
 
+    // 4173 with an agent's login record: the customer-service button shows and its plugin
+    // loads; the dot marks only the user's first agent login; a later non-agent login
+    // clears the remembered flag.
+    void agentServicePage()
+    {
+        if (!m_folder)
+            loadPlugins({});
+        QVERIFY(m_folder->add(QStringLiteral("Caldune")));
+        PluginManager* plugins = PluginManager::getInstance();
+        CMainWindowNew* w = window();
+        auto* button = w->findChild<ContactBtn*>(QStringLiteral("btnCaldune"));
+        QVERIFY(button && button->isHidden());
+        CUserConfig::setIsAgent(false);
+        QTRY_VERIFY(!CUserConfig::getIsAgent());
+        const auto login = [this](bool agent) {
+            auto event = std::make_unique<BaseEvent>(4173, QByteArray(), QString::fromLatin1(PLUGIN_ID_MAIN),
+                                                     QString::fromLatin1(PLUGIN_ID_DOVANE), QList<qint64>(), true,
+                                                     false);
+            auto* record = new NetworkSettingData;
+            record->isAgent = agent;
+            event->payload = payloadOf(event->attachHeapCopy(record));
+            EventManager::instance()->sendEvent(event.get());
+        };
+
+        login(true);
+        QVERIFY(!button->isHidden());
+        QVERIFY(w->agentUnreadDot() && !w->agentUnreadDot()->isHidden());
+        QVERIFY(!plugins->isNotLoaded(QString::fromLatin1(PLUGIN_ID_CALDUNE)));
+        QTRY_VERIFY(CUserConfig::getIsAgent());
+
+        w->agentUnreadDot()->hide();
+        login(true);
+        QVERIFY(w->agentUnreadDot()->isHidden());
+
+        login(false);
+        QTRY_VERIFY(!CUserConfig::getIsAgent());
+        button->hide();
+    }
+
     // 4821: a box only for a kind-0 message the current user has not acknowledged.
     void urgentFilter_data()
     {
@@ -853,6 +905,39 @@ private slots:
         w->hide();
     }
 
+    // 4937 takes the list width only within the range a stored width has at start, so the
+    // window neither grows without end nor overflows.
+    void leftWidthFromPlugin_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("expected");
+        const int low = DpiScale::scaleValue(247);
+        const int high = DpiScale::scaleValue(320);
+        QTest::newRow("30000, following") << 1 << 30000 << high;
+        QTest::newRow("30000, minimum only") << 0 << 30000 << high;
+        QTest::newRow("largest int") << 1 << INT_MAX << high;
+        QTest::newRow("negative") << 1 << -5 << low;
+        QTest::newRow("smallest int") << 0 << INT_MIN << low;
+        QTest::newRow("in range") << 1 << DpiScale::scaleValue(280) << DpiScale::scaleValue(280);
+    }
+
+    void leftWidthFromPlugin()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, width);
+        QFETCH(int, expected);
+        CMainWindowNew* w = window();
+        send(4937, payloadOf(1, DpiScale::scaleValue(247)));
+        const int before = w->width();
+        send(4937, payloadOf(mode, width));
+        QCOMPARE(w->leftWidth(), expected);
+        const int extra = DpiScale::scaleValue(890) - DpiScale::scaleValue(247);
+        QCOMPARE(w->minimumWidth(), expected + extra);
+        QVERIFY2(w->width() <= qMax(before, expected + extra) + expected - DpiScale::scaleValue(247),
+                 qPrintable(QString::number(w->width())));
+    }
+
     // 4251: a hidden window passes another user's message to the tray's unread list; a shown
     // one draws attention instead.
     void incomingMessage()
@@ -997,13 +1082,113 @@ private slots:
         QFETCH(Step, setup);
         QFETCH(Check, check);
 
-        for (QWidget* shown : std::initializer_list<QWidget*>{AndroidMsg::instance(), LaterMsgBox::getInstance(),
-                                                              LiveAppointTip::getInstance(), AVMsgBox::getInstance(),
-                                                              MainWindowWarn::instance(), window()})
-            shown->hide();
+        hideBoxesAndWindow();
         setup();
         send(code, payload);
         QVERIFY(check());
+    }
+
+    // Every case that reads a payload, sent as a faulty or hostile plugin would: a huge
+    // text, list or map count, a field cut off, a text of odd length, a required field
+    // left empty. Each event is dropped with one warning and shows nothing.
+    void hostilePayloadsAreDropped_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("payload");
+
+        // The fields each case reads, in order: s text, b bool, i int, l qint64, a record
+        // address, P point, L text list, M text map.
+        const QList<QPair<int, QByteArray>> layouts{
+            {4101, "s"}, {4105, "a"}, {4107, "ss"}, {4170, "si"}, {4174, "s"}, {4212, "s"},
+            {4219, "s"}, {4280, "a"}, {4399, "a"}, {4407, "s"}, {4524, "a"}, {4561, "i"},
+            {4566, "i"}, {4620, "ss"}, {4626, "ss"}, {4723, "sll"}, {4724, "sbs"}, {4808, "s"},
+            {4176, "i"}, {4203, "sb"}, {4242, "s"}, {4441, "s"}, {4696, "s"}, {4605, "ssss"},
+            {4617, "i"}, {4937, "ii"}, {4197, "s"}, {4798, "ib"}, {4537, "i"},
+            {4187, "sb"}, {4389, "s"}, {4252, "ssssb"}, {4381, "sb"}, {4382, "a"}, {4419, "ssL"},
+            {4800, "s"}, {4668, "s"}, {4673, "sb"}, {4579, "ss"}, {4310, "s"}, {4502, "is"},
+            {4946, "iis"}, {4950, "si"},
+            {4867, "ss"}, {4999, "sss"}, {4714, "s"}, {4717, "ss"}, {4811, "sPibb"}, {4814, "L"},
+            {5020, "L"}, {5021, "ias"},
+            {4148, "sss"}, {4431, "a"}, {4169, "sa"}, {4488, "ss"}, {4522, "ss"}, {4619, "a"},
+            {4575, "a"}, {4346, "s"}, {4821, "bibia"}, {5077, "bibia"}, {4823, "biiiia"},
+            {5081, "ssbi"}, {4345, "s"}, {4870, "ssssi"}, {4967, "ssiss"}, {5062, "sss"},
+            {5063, "a"}, {5069, "sisiii"}, {4173, "a"}, {4251, "sa"},
+            {4281, "ssaas"}, {4404, "sis"}, {4405, "sis"}, {4406, "si"}, {4601, "i"}, {4652, "i"},
+            {4223, "sssss"}, {4602, "M"}, {4186, "i"}, {4192, "sa"}, {4194, "ssssb"}, {4195, "bss"},
+            {4262, "lb"}, {4344, "a"}, {4385, "ssss"}, {4386, "ssssss"}, {4646, "s"},
+        };
+        const auto valid = [](char field) -> QByteArray {
+            switch (field) {
+            case 's': return payloadOf(QStringLiteral("x"));
+            case 'b': return payloadOf(true);
+            case 'i': return payloadOf(qint32(1));
+            case 'P': return payloadOf(QPoint(1, 1));
+            case 'L': return payloadOf(QStringList{QStringLiteral("f")});
+            case 'M': return payloadOf(QMap<QString, QString>{{QStringLiteral("k"), QStringLiteral("v")}});
+            default: return payloadOf(qint64(0));
+            }
+        };
+        const QByteArray hugeCount = payloadOf(quint32(0x7ffffff0)) + QByteArray(8, 'z');
+        for (const auto& layout : layouts) {
+            const int code = layout.first;
+            const QByteArray& fields = layout.second;
+            QByteArray before;
+            bool cut = false;
+            for (int at = 0; at < fields.size(); ++at) {
+                const char field = fields.at(at);
+                const bool counted = field == 's' || field == 'L' || field == 'M';
+                if (counted)
+                    QTest::addRow("%d count 0x7ffffff0 in field %d", code, at + 1) << code << before + hugeCount;
+                if (field == 'L' || field == 'M')
+                    QTest::addRow("%d huge text inside field %d", code, at + 1)
+                        << code << before + payloadOf(quint32(1)) + hugeCount;
+                if (field == 's' && at == fields.indexOf('s'))
+                    QTest::addRow("%d odd text length in field %d", code, at + 1)
+                        << code << before + payloadOf(quint32(3)) + QByteArray("abc");
+                if (field != 'b' && !cut) {
+                    cut = true;
+                    QTest::addRow("%d field %d cut off", code, at + 1) << code << before + valid(field).left(2);
+                }
+                before += valid(field);
+            }
+        }
+        // Boxes that would name nobody.
+        const QString some = QStringLiteral("some");
+        QTest::newRow("4870 empty") << 4870 << QByteArray();
+        QTest::newRow("4870 no inviter") << 4870 << payloadOf(QStringLiteral("inv-9"), QString(), some, some, 1);
+        QTest::newRow("4967 empty") << 4967 << QByteArray();
+        QTest::newRow("4967 no invitation id") << 4967 << payloadOf(QString(), QStringLiteral("boss@im"), 1, some, some);
+        QTest::newRow("5062 empty") << 5062 << QByteArray();
+        QTest::newRow("5062 no text") << 5062 << payloadOf(QStringLiteral("L9"), QString(), QStringLiteral("10:00"));
+        QTest::newRow("4203 empty") << 4203 << QByteArray();
+        QTest::newRow("4488 no sender") << 4488 << payloadOf(QString(), QStringLiteral("hi"));
+    }
+
+    void hostilePayloadsAreDropped()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, payload);
+
+        hideBoxesAndWindow();
+        closeBiuBoxes();
+        const auto visibleWindows = [] {
+            QSet<QWidget*> shown;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible())
+                    shown.insert(widget);
+            }
+            return shown;
+        };
+        const QSet<QWidget*> before = visibleWindows();
+        m_log.newLines();
+
+        const auto event = send(code, payload);
+        settle();
+        QVERIFY(!event->isAnswered());
+        QCOMPARE(visibleWindows(), before);
+        const QStringList warnings =
+            m_log.newLinesWith({QStringLiteral("event %1 from").arg(code), QStringLiteral("dropped")});
+        QCOMPARE(warnings.size(), 1);
     }
 
     // The window's connections: the slots exist with their argument types, each signal
@@ -1119,6 +1304,10 @@ void TestShellCases::profileReachesWindowBeforeTray()
     m_log.newLines();
     send(4121);
     CommonFun::setUserInfoData(before);
+    // The leaver's exit ends with the logout record's answer; a test that ends first leaks it.
+    QVERIFY(window()->exitStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_quits > 0, 15000);
+    settle();
     const QStringList lines = m_log.newLines();
     int window = -1;
     int tray = -1;

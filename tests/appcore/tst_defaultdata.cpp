@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -132,11 +133,41 @@ private slots:
         QCOMPARE(fields.value(field), expected);
     }
 
-    void languageWithoutDocumentStoresNothing()
+    // The built-in skins are there in every language, named in it; a theme document only adds.
+    void builtInSkinsInEveryLanguage_data()
     {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("count");
+        QTest::newRow("en, no document") << "en" << QStringList{"Fresh green", "Sky blue", "Classic grey"} << 3;
+        QTest::newRow("zh_CN, with its document") << "zh_CN" << QStringList{"清新绿", "天空蓝", "经典灰"} << 8;
+        QTest::newRow("fr, no document, no translation")
+            << "fr" << QStringList{"ThemeGreen", "ThemeBlue", "ThemeGrey"} << 3;
+    }
+
+    void builtInSkinsInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        QFETCH(int, count);
+        QTranslator translator;
+        const QString catalogue = QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_%1.qm").arg(language);
+        if (language != QLatin1String("fr")) {
+            QVERIFY2(translator.load(catalogue), qPrintable(catalogue));
+            QCoreApplication::installTranslator(&translator);
+        }
         QList<SysUIData> skins;
-        QVERIFY(!CLoadDefaultDataThread::buildSkinList(QStringLiteral("fr"), &skins));
-        QVERIFY(skins.isEmpty());
+        QVERIFY(CLoadDefaultDataThread::buildSkinList(language, &skins));
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(skins.size(), count);
+        QStringList ids;
+        QStringList shown;
+        for (const SysUIData& skin : skins.mid(0, 3)) {
+            ids << skin.getPackId();
+            shown << skin.getPackName();
+        }
+        QCOMPARE(ids, (QStringList{"ThemeGreen", "ThemeBlue", "ThemeGrey"}));
+        QCOMPARE(shown, names);
     }
 
     void bubbleFileName()
@@ -224,7 +255,7 @@ private slots:
             return ok;
         };
         QVERIFY(run());
-        QVERIFY(!context->getSkinList().isEmpty() || language != "zh_CN");
+        QVERIFY(context->getSkinList().size() >= 3);
         QCOMPARE(context->getBubbleList().size(), 1);
         QCOMPARE(context->getBubbleList().first().packId, QString("old"));
 

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 using namespace MainWindowGeometry;
 
 namespace {
@@ -189,6 +191,8 @@ private slots:
         QTest::newRow("mode 0, same width: size kept") << 0 << 247 << true << 900 << false;
         QTest::newRow("mode 1, 20 wider") << 1 << 267 << true << 920 << false;
         QTest::newRow("mode 1, narrower below the minimum") << 1 << 227 << true << 880 << true;
+        QTest::newRow("mode 1, largest int: widest widget") << 1 << INT_MAX << true << (1 << 24) - 1 << false;
+        QTest::newRow("mode 1, smallest int: no width") << 1 << INT_MIN << true << 0 << true;
     }
     void leftWidthChange()
     {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -34,10 +35,22 @@ struct ScriptedUser
     QStringList texts;
     int answer = 0;
     bool tick = false;
+    // Each box as shown: its place on the screen and its bottom buttons.
+    QList<QRect> places;
+    QList<int> buttons;
 
     int run(BaseDialogEx* dialog, const QString& text)
     {
         texts << text;
+        dialog->show();
+        places << dialog->frameGeometry();
+        int shown = 0;
+        for (const char* name : {"m_btnOk", "m_btnCancle", "m_btnIgnore"}) {
+            if (QWidget* button = dialog->findChild<QWidget*>(QLatin1String(name)); button && button->isVisibleTo(dialog))
+                ++shown;
+        }
+        buttons << shown;
+        dialog->hide();
         if (QCheckBox* box = dialog->findChild<QCheckBox*>(); box && tick)
             box->setChecked(true);
         return answer;
@@ -361,6 +374,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!searching->isVisible(), 20000);
         QCOMPARE(m_user.texts, messages);
         QCOMPARE(loginStates(), QList<bool>());
+    }
+
+    // A failure the user asked about opens over the shown window, with one button; without a
+    // shown window it opens in the middle of the screen.
+    void failureBoxPlacement_data()
+    {
+        QTest::addColumn<bool>("ownerShown");
+        QTest::newRow("over the window") << true;
+        QTest::newRow("window hidden") << false;
+    }
+
+    void failureBoxPlacement()
+    {
+        QFETCH(bool, ownerShown);
+        QWidget owner;
+        owner.setGeometry(300, 200, 700, 500);
+        if (ownerShown) {
+            owner.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        }
+        m_upgrade->setBoxOwner(&owner);
+        m_double.answerAt(CHECK, 500, QByteArray("oops"));
+        m_upgrade->setManual(true);
+        m_upgrade->setIsShowSearching(true);
+        m_upgrade->connectToServer(false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_user.places.size(), 1, 20000);
+        const QRect place = m_user.places.first();
+        const QString shown = QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        // Qt leaves room for a frame it guesses when the box has no parent.
+        if (ownerShown)
+            QVERIFY2((place.center() - owner.frameGeometry().center()).manhattanLength() <= 4, qPrintable(shown));
+        else
+            QVERIFY2(place.contains(QGuiApplication::primaryScreen()->availableGeometry().center()), qPrintable(shown));
+        QCOMPARE(m_user.buttons, QList<int>{1});
     }
 
     void postponement_data()
