@@ -6,6 +6,7 @@
 #include "http/CHttpRequest.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
+#include "http/RequestRules.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
@@ -60,49 +61,44 @@ void CHttpErrCodeRequest::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
     if (m_bReported)
         return;
 
-    const QVariant statusAttribute = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.toInt();
-    const QByteArray bytes = pReply->isOpen() ? pReply->readAll() : QByteArray();
-    m_replyText = QString::fromUtf8(bytes);
-    m_httpRecord.setAnswer(m_startMs, status, bytes.size(), pReply->error(), pReply->errorString());
+    const RequestRules::ReplyFacts facts = RequestRules::read(pReply);
+    m_replyText = facts.text;
+    m_httpRecord.setAnswer(m_startMs, facts.status, facts.body.size(), facts.networkError, facts.errorText);
     CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
         QStringLiteral("result=%1, httpStatusCode=%2")
-            .arg(HttpMonitorRecord::withoutSecrets(m_replyText), statusAttribute.toString()));
+            .arg(HttpMonitorRecord::withoutSecrets(m_replyText))
+            .arg(facts.status));
 
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
-    m_bReported = true;
 
-    if (status == STATUS_LOGIN_EXPIRED) {
-        if (CGlobalData* context = CGlobalData::instance())
-            if (CPassportLoginServer* passport = context->getPassportLoginServer())
-                passport->UserOverdue();
-        emit signal_UserOverdue();
-        finish();
+    if (facts.status == STATUS_LOGIN_EXPIRED) {
+        finish([this] {
+            RequestRules::tellLoginExpired();
+            emit signal_UserOverdue();
+        });
         return;
     }
     Json::Value root;
-    if (status != STATUS_OK || pReply->error() != QNetworkReply::NoError
-        || !ServiceJson::parseObject(m_replyText, &root)) {
-        reportResult(false, QString(), Json::Value());
-        finish();
+    if (facts.status != STATUS_OK || facts.failedInTransport() || !ServiceJson::parseObject(m_replyText, &root)) {
+        finish([this] { reportResult(false, QString(), Json::Value()); });
         return;
     }
     const QString errCode = ServiceJson::text(root, "errCode");
-    reportResult(errCode == QLatin1String(SUCCESS_CODE), errCode, root);
-    finish();
+    finish([&] { reportResult(errCode == QLatin1String(SUCCESS_CODE), errCode, root); });
 }
 
 void CHttpErrCodeRequest::slot_sessionOverdue()
 {
     if (m_bReported)
         return;
-    m_bReported = true;
-    emit signal_UserOverdue();
-    finish();
+    finish([this] { emit signal_UserOverdue(); });
 }
 
-void CHttpErrCodeRequest::finish()
+void CHttpErrCodeRequest::finish(const std::function<void()>& emitResult)
 {
+    // Released before the report: a receiver may delete this object inside its handler.
+    m_bReported = true;
     deleteLater();
+    emitResult();
 }

@@ -9,6 +9,8 @@
 
 #include <json/json.h>
 
+#include <functional>
+
 class QNetworkReply;
 
 // Base of the one-call requests of the account services that answer with an "errCode"
@@ -47,7 +49,8 @@ protected:
     qint64 m_startMs = 0;
 
 private:
-    void finish();
+    // Ends the call and runs emitResult, its one report; nothing of the object runs after.
+    void finish(const std::function<void()>& emitResult);
 
     bool m_bStarted = false;
     bool m_bReported = false;

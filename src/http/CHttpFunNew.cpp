@@ -600,30 +600,27 @@ bool CHttpFunNew::openDownloadFile()
     if (target.isEmpty())
         return false;
     m_sidecarPath.clear();
+    m_targetPath = target;
     if (type == 4 || type == 14) {
         const QString tmp = target + QStringLiteral(".tmp");
         const QString cfg = tmp + QStringLiteral(".cfg");
         m_filePath = target;
         // Only a type 4 download asks for the rest of the file; type 14 always starts over.
         const bool resume = type == 4 && m_requestData.resume && m_requestData.resumeOffset > 0;
-        if (!resume) {
-            QFile::remove(tmp);
+        if (!resume)
             QFile::remove(cfg);
-        }
-        if (!m_file.open(tmp, resume ? m_requestData.resumeOffset : 0))
+        if (!(resume ? m_file.resume(tmp, m_requestData.resumeOffset) : m_file.create(tmp, true)))
             return false;
         m_sidecarPath = cfg;
         writeSidecar(true);
         return true;
     }
-    if (type == 5) {
-        if (filePath() == DEFAULT_HEAD_PATH)
-            return false;
-        m_filePath = target + QStringLiteral(".tmp");
-        return m_file.open(m_filePath);
-    }
-    m_filePath = target;
-    return m_file.open(m_filePath);
+    if (type == 5 && filePath() == DEFAULT_HEAD_PATH)
+        return false;
+    // Pictures and cloud files reach their name only complete, through a fresh file.
+    const QString tmp = target + QStringLiteral(".tmp");
+    m_filePath = type == 5 ? tmp : target;
+    return m_file.create(tmp);
 }
 
 void CHttpFunNew::writeSidecar(bool bForce)
@@ -736,6 +733,19 @@ bool CHttpFunNew::downloadAgain(int nStatus)
     return true;
 }
 
+qint64 CHttpFunNew::expectedDownloadSize(QNetworkReply* reply) const
+{
+    bool ok = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (ok && length >= 0)
+        return m_file.offset() + length;
+    // Without a length only the size the caller knows tells a cut body from a whole one;
+    // a thumbnail is smaller than the file it stands for.
+    if (!m_requestData.isThumbnail)
+        return fileSizeValue() > 0 ? fileSizeValue() : -1;
+    return -1;
+}
+
 void CHttpFunNew::slot_downloadFinished()
 {
     const bool timedOut = storageTimedOut();
@@ -755,16 +765,19 @@ void CHttpFunNew::slot_downloadFinished()
         m_bWriteFailed = true;
     // Also after a failure or a cancel: a later resume starts from what is on disk.
     writeSidecar(true);
-    if (isEnded() || isCanceled())
+    if (isEnded() || isCanceled()) {
+        m_file.discard();
         return;
+    }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    m_transferRecord.addNumberField(QStringLiteral("FileSize"), QFileInfo(m_filePath).size(), QStringLiteral("D"));
+    m_transferRecord.addNumberField(QStringLiteral("FileSize"), m_file.size(), QStringLiteral("D"));
     m_transferRecord.addNumberField(QStringLiteral("StatusCode"), status, QStringLiteral("D"));
     m_transferRecord.finish();
 
     HttpResponseData result = freshResult();
     result.filePath = m_filePath;
+    const qint64 expected = expectedDownloadSize(reply);
     if (m_bWriteFailed) {
         result.errorMsg = DOWNLOAD_WRITE_FAILED + m_file.errorString();
     } else if (m_bRangeMismatch) {
@@ -773,8 +786,11 @@ void CHttpFunNew::slot_downloadFinished()
         result.errorMsg = timedOut ? TIMEOUT_TEXT : reply->errorString();
     } else if (status != 200 && status != 206) {
         result.errorMsg = QStringLiteral("http error,code=%1").arg(status);
+    } else if (expected >= 0 && m_file.size() != expected) {
+        result.errorMsg = QStringLiteral("download incomplete: %1 of %2 bytes").arg(m_file.size()).arg(expected);
     }
     if (!result.errorMsg.isEmpty()) {
+        m_file.discard();
         result.resultCode = QString::number(status);
         logLine(5, QStringLiteral("HttpFunNew::slot_downloadFinished error:%1,code=%2,url=%3,m_filePath%4")
                        .arg(result.errorMsg).arg(status).arg(loggableUrl(reply->url()), m_filePath));
@@ -788,16 +804,15 @@ void CHttpFunNew::slot_downloadFinished()
         report(result);
         return;
     }
-    if (m_filePath.endsWith(QLatin1String(".tmp")) && m_sidecarPath.isEmpty()) {
-        const QString target = m_filePath.left(m_filePath.lastIndexOf(QLatin1Char('.')));
-        if (!CTransferFile::replace(m_filePath, target)) {
-            // The new data stays in the temporary file; the old target is untouched.
+    if (m_sidecarPath.isEmpty()) {
+        // Only now, complete, does the file take its name.
+        if (!CTransferFile::replace(m_file.path(), m_targetPath)) {
             result.resultCode = QString::number(status);
-            result.errorMsg = QStringLiteral("rename file failed,newFilePath=") + target;
+            result.errorMsg = QStringLiteral("rename file failed,newFilePath=") + m_targetPath;
             report(result);
             return;
         }
-        result.filePath = target;
+        result.filePath = m_targetPath;
     }
     report(result);
 }

@@ -78,6 +78,8 @@ private:
     void httpDownload(const QString& strUrl);
     bool openDownloadFile();
     bool checkDownloadHeaders(QNetworkReply* reply);
+    // The size the file must have at the end; -1 when nothing tells it.
+    qint64 expectedDownloadSize(QNetworkReply* reply) const;
     void writeSidecar(bool bForce);
     bool downloadAgain(int nStatus);
     void ShareMucFile(const QString& strRequestId);
@@ -99,6 +101,7 @@ private:
 
     CTransferFile m_file;
     QString m_filePath;
+    QString m_targetPath;
     QString m_sidecarPath;
     QElapsedTimer m_sidecarClock;
     bool m_bHeadersChecked = false;

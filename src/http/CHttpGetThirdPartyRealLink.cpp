@@ -8,6 +8,7 @@
 #include "constants/ServiceHosts.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
+#include "http/RequestRules.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -169,13 +170,15 @@ void CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish()
         }
         realLink = location.toString(QUrl::FullyEncoded);
     }
-    emit signal_GetThirdPartyRealLinkFinish(true, realLink);
-    emit signal_GetThirdPartyRealLinkFinish(true, realLink, m_bIsInnerBrower);
+    // Released before the report; the second form only while the object outlived the first.
     deleteLater();
+    const bool inner = m_bIsInnerBrower;
+    if (RequestRules::survives(this, [&] { emit signal_GetThirdPartyRealLinkFinish(true, realLink); }))
+        emit signal_GetThirdPartyRealLinkFinish(true, realLink, inner);
 }
 
 void CHttpGetThirdPartyRealLink::fail()
 {
-    emit signal_GetThirdPartyRealLinkFinish(false, m_strOldUrl);
     deleteLater();
+    emit signal_GetThirdPartyRealLinkFinish(false, m_strOldUrl);
 }

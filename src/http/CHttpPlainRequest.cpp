@@ -7,6 +7,7 @@
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
 #include "http/HttpShared.h"
+#include "http/RequestRules.h"
 #include "http/HttpMonitorRecord.h"
 #include "records/ServiceJson.h"
 
@@ -14,7 +15,6 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
-#include <climits>
 
 namespace {
 
@@ -99,36 +99,29 @@ void CHttpPlainRequest::slot_OnRequestFinish(QNetworkReply* reply)
     m_timer.stop();
     m_bRunning = false;
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const int error = reply->error();
-    const QString body = QString::fromUtf8(reply->isOpen() ? reply->readAll() : QByteArray());
+    const RequestRules::ReplyFacts facts = RequestRules::read(reply);
     CLogManger::instance()->writeLog(3, QString::fromLatin1(metaObject()->className()),
-        userPrefix() + QStringLiteral(" Error: ") + QString::number(error) + QStringLiteral(" ResponseBody: ")
-            + loggedAnswer(body));
+        userPrefix() + QStringLiteral(" Error: ") + QString::number(facts.networkError)
+            + QStringLiteral(" ResponseBody: ") + loggedAnswer(facts.text));
 
-    if (status == STATUS_LOGIN_EXPIRED) {
-        if (CGlobalData* context = CGlobalData::instance())
-            if (CPassportLoginServer* passport = context->getPassportLoginServer())
-                passport->UserOverdue();
+    // Each branch ends with the one report: a receiver may delete this object.
+    if (facts.status == STATUS_LOGIN_EXPIRED) {
+        RequestRules::tellLoginExpired();
         emit signal_UserOverdue();
         return;
     }
-    if (error != QNetworkReply::NoError) {
-        reportFailure(error);
+    if (facts.failedInTransport()) {
+        reportFailure(facts.networkError);
         return;
     }
     Json::Value root;
-    if (!ServiceJson::parseObject(body, &root) || !readAnswer(root))
+    if (!ServiceJson::parseObject(facts.text, &root) || !readAnswer(root))
         reportFailure(UNREADABLE_ANSWER);
 }
 
 bool CHttpPlainRequest::readCode(const Json::Value& root, int* code)
 {
-    qint64 value = 0;
-    if (!ServiceJson::serviceCode(root, &value) || value < INT_MIN || value > INT_MAX)
-        return false;
-    *code = static_cast<int>(value);
-    return true;
+    return RequestRules::integerCode(root, code);
 }
 
 void CHttpPlainRequest::slot_ReplyTimeOut()

@@ -5,11 +5,13 @@
 #include "common/CPassportLoginServer.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
+#include "http/RequestRules.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 namespace {
 
@@ -40,6 +42,11 @@ CHttpRequest::CHttpRequest(const QString& module, const QString& activityName, Q
 }
 
 CHttpRequest::~CHttpRequest() = default;
+
+void CHttpRequest::setAnswerLimit(qint64 nBytes)
+{
+    m_httpSession.setAnswerLimit(nBytes);
+}
 
 void CHttpRequest::setTimeout(int nMilliseconds)
 {
@@ -185,6 +192,11 @@ bool CHttpRequest::acceptServiceCode(const Json::Value& root, Answer* refusal)
     return true;
 }
 
+bool CHttpRequest::integerCode(const Json::Value& root, int* code)
+{
+    return RequestRules::integerCode(root, code);
+}
+
 bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
 {
     return ServiceJson::parseObject(text, root);
@@ -200,26 +212,25 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
         return;
     m_timer.stop();
 
-    const int status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = pReply->isOpen() ? pReply->readAll() : QByteArray();
-    m_replyText = QString::fromUtf8(body);
+    const RequestRules::ReplyFacts facts = RequestRules::read(pReply);
+    m_replyText = facts.text;
     const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_startMs);
     m_httpRecord.cost = elapsed;
     m_httpRecord.length = elapsed;
-    m_httpRecord.responseSize = QString::number(body.size());
-    m_httpRecord.statusCode = QString::number(status);
+    m_httpRecord.responseSize = QString::number(facts.body.size());
+    m_httpRecord.statusCode = QString::number(facts.status);
     if (m_httpSession.isTimedOut()) {
         m_httpRecord.errorCode = QStringLiteral("103");
         m_httpRecord.errorInfo = QStringLiteral("Http请求超时!");
-    } else if (pReply->error() != QNetworkReply::NoError) {
-        m_httpRecord.errorCode = QString::number(pReply->error());
-        m_httpRecord.errorInfo = pReply->errorString();
+    } else if (facts.failedInTransport()) {
+        m_httpRecord.errorCode = QString::number(facts.networkError);
+        m_httpRecord.errorInfo = facts.errorText;
     }
+    m_bRecordPending = true;
 
-    handleStatus(status);
-
-    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
-    m_httpRecord.clearResult();
+    if (!handleStatus(facts))
+        return;
+    flushHttpRecord();
     if (m_bRepeatPending) {
         m_bRepeatPending = false;
         m_bRunning = false;
@@ -229,71 +240,95 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
     finish();
 }
 
-void CHttpRequest::handleStatus(int status)
+void CHttpRequest::flushHttpRecord()
 {
+    if (!m_bRecordPending)
+        return;
+    m_bRecordPending = false;
+    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
+    m_httpRecord.clearResult();
+}
+
+bool CHttpRequest::handleStatus(const RequestRules::ReplyFacts& facts)
+{
+    const int status = facts.status;
     switch (status) {
     case STATUS_OK:
+        if (facts.failedInTransport())
+            return fail(status, true);
         break;
     case STATUS_AUTH_FAILED:
         if (CPassportLoginServer* server = passport())
             server->ManualRefreshAuthID();
-        fail(status, true);
-        return;
+        return fail(status, true);
     case STATUS_LOGIN_EXPIRED:
-        expire();
-        return;
+        return expire();
     case STATUS_DEGRADED:
-        fail(status, false);
-        return;
+        return fail(status, false);
     default:
-        fail(status, true);
-        return;
+        return fail(status, true);
     }
 
     Json::Value root;
     if (!parseAnswer(m_replyText, &root)) {
         m_httpRecord.errorInfo = m_replyText;
-        failUnusable(status);
-        return;
+        return failUnusable(status);
     }
-    switch (readAnswer(root)) {
+    // Only a success reports from inside readAnswer(); its record goes to the monitor even
+    // when a receiver deleted this object.
+    HttpMonitorRecord record = m_httpRecord;
+    const QPointer<CHttpRequest> self(this);
+    const Answer answer = readAnswer(root);
+    if (!self) {
+        CMonitorLogProxy::instance()->addHttpRecord(record);
+        return false;
+    }
+    switch (answer) {
     case Answer::Success:
         m_bReported = true;
         break;
     case Answer::Failure:
         m_httpRecord.errorInfo = m_replyText;
-        failUnusable(status);
-        break;
+        return failUnusable(status);
     case Answer::QuietFailure:
-        fail(status, false);
-        break;
+        return fail(status, false);
     case Answer::Repeat:
         m_bRepeatPending = true;
         break;
     }
+    return true;
 }
 
-void CHttpRequest::failUnusable(int status)
+bool CHttpRequest::failUnusable(int status)
 {
     if (!m_bReported && m_nAttempt < m_nMaxAttempts && repeatsUnusableAnswer()) {
         m_bRepeatPending = true;
-        return;
+        return true;
     }
-    fail(status, true);
+    return fail(status, true);
 }
 
-void CHttpRequest::fail(int status, bool record)
+bool CHttpRequest::fail(int status, bool record)
 {
     if (m_bReported)
-        return;
+        return true;
     if (status != STATUS_OK && m_nAttempt < m_nMaxAttempts && isRepeatable(status)) {
         m_bRepeatPending = true;
-        return;
+        return true;
     }
-    m_bReported = true;
     if (record)
         recordBusinessError(status, m_replyText.isEmpty() ? QString::number(status) : m_replyText);
-    reportFailure(status);
+    return report([this, status] { reportFailure(status); });
+}
+
+bool CHttpRequest::report(const std::function<void()>& emitResult)
+{
+    // Everything of the call is done before its report.
+    m_bReported = true;
+    m_bRunning = false;
+    flushHttpRecord();
+    deleteLater();
+    return RequestRules::survives(this, emitResult);
 }
 
 void CHttpRequest::recordBusinessError(int status, const QString& detail)
@@ -307,14 +342,14 @@ void CHttpRequest::recordBusinessError(int status, const QString& detail)
     m_errorRecord.clear();
 }
 
-void CHttpRequest::expire()
+bool CHttpRequest::expire()
 {
     if (m_bReported)
-        return;
-    m_bReported = true;
-    if (CPassportLoginServer* server = passport())
-        server->UserOverdue();
-    emit signal_UserOverdue();
+        return true;
+    return report([this] {
+        RequestRules::tellLoginExpired();
+        emit signal_UserOverdue();
+    });
 }
 
 void CHttpRequest::slot_timeout()
@@ -338,9 +373,9 @@ void CHttpRequest::slot_timeout()
         return;
     }
     if (!m_bReported) {
-        m_bReported = true;
         m_bEndedByTimeout = true;
-        reportFailure(0);
+        if (!report([this] { reportFailure(0); }))
+            return;
     }
     finish();
 }
@@ -350,8 +385,8 @@ void CHttpRequest::slot_sessionOverdue()
     if (!m_bRunning)
         return;
     m_timer.stop();
-    expire();
-    finish();
+    if (expire())
+        finish();
 }
 
 void CHttpRequest::repeatLater()

@@ -4,6 +4,7 @@
 #include "http/CHttpSession.h"
 #include "http/FormFields.h"
 #include "http/HttpMonitorRecord.h"
+#include "http/RequestRules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,6 +16,8 @@
 #include <QUrl>
 
 #include <json/json.h>
+
+#include <functional>
 
 class QNetworkReply;
 
@@ -48,6 +51,9 @@ public:
     static constexpr int OWN_TIMEOUT = -1;
 
     ~CHttpRequest() override;
+
+    // Largest answer taken, in bytes (the transport's 32 MiB by default).
+    void setAnswerLimit(qint64 nBytes);
 
     // The own time-out of the next call; 0 leaves the call to the transport's.
     void setTimeout(int nMilliseconds);
@@ -98,6 +104,9 @@ protected:
     // Whether the integer service code "code" is 0. Otherwise *refusal says how the answer
     // ends: QuietFailure without an integer code, Failure (code recorded) for another one.
     bool acceptServiceCode(const Json::Value& root, Answer* refusal);
+    // The service code "code" when it is an integer in int range; false for a missing
+    // code, a text or any other kind, which makes the answer unusable.
+    static bool integerCode(const Json::Value& root, int* code);
     // The client error code of this call's business-error records; empty gives
     // "pellow-<module>-20001".
     void setBusinessErrorCode(const QString& code);
@@ -131,11 +140,15 @@ private slots:
 
 private:
     void start(const QUrl& url, QNetworkRequest request, bool post, const QString& body);
-    void handleStatus(int status);
-    void fail(int status, bool record);
-    void failUnusable(int status);
+    // These return false when the object did not outlive a report it made.
+    bool handleStatus(const RequestRules::ReplyFacts& facts);
+    bool fail(int status, bool record);
+    bool failUnusable(int status);
+    bool expire();
+    // Ends the call and runs emitResult, its one report.
+    bool report(const std::function<void()>& emitResult);
     void recordBusinessError(int status, const QString& detail);
-    void expire();
+    void flushHttpRecord();
     void finish();
     void repeatLater();
 
@@ -154,6 +167,7 @@ private:
     int m_nTimeout = DEFAULT_TIMEOUT_MS;
     bool m_bRunning = false;
     bool m_bReported = false;
+    bool m_bRecordPending = false;
     QString m_replyText;
     QString m_businessErrorCode;
     bool m_bEndedByTimeout = false;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "http/CAnswerBuffer.h"
+
 class QNetworkAccessManager;
 class QNetworkCookieJar;
 class QNetworkProxy;
@@ -17,6 +19,11 @@ class QNetworkReply;
 // network managers that share a cookie jar; the login cookies ride along to the service's
 // own https hosts only. A call ends exactly once: with `finished` (any reply, errors and
 // time-outs included) or with `signal_UserOverdue` when the service says the login expired.
+//
+// An answer is read by the transport as it arrives, up to its size limit (32 MiB unless
+// the request sets another), and a compressed one is inflated up to the same limit; the
+// request object gets a finished reply with the body in memory. An answer over the limit
+// ends at once as a failure that says so.
 //
 // With queueing enabled at most 20 calls (and at most 6 video-message transfers) run at
 // once; the rest wait, oldest first, and start as soon as a slot frees: when a call ends,
@@ -33,6 +40,7 @@ public:
     static constexpr int MAX_RUNNING_VIDEO = 6;
     // Hops followed for one call before the redirect itself is handed out.
     static constexpr int MAX_REDIRECTS = 5;
+    static constexpr qint64 DEFAULT_ANSWER_LIMIT = 32 * 1024 * 1024;
 
     explicit CHttpSession(QObject* parent = nullptr);
     // Aborts a call still in flight and frees its slot.
@@ -51,6 +59,10 @@ public:
     // Milliseconds; values of 0 or less are ignored.
     void setTimeout(int nMilliseconds);
     void setQueueEnabled(bool bEnabled);
+    // Largest answer body taken, in bytes, on the wire and inflated; values of 0 or less
+    // are ignored.
+    void setAnswerLimit(qint64 nBytes);
+    qint64 answerLimit() const;
 
     // True when the last call ended because its time ran out.
     bool isTimedOut() const;
@@ -73,6 +85,7 @@ signals:
 
 private slots:
     void replyFinished();
+    void replyReadyRead();
     void slot_timeout();
     void slot_sslErrors(const QList<QSslError>& listError);
 
@@ -94,6 +107,8 @@ private:
     // Leaves the running list and starts what was waiting for the slot.
     void releaseSlot();
     void finishRequest();
+    // Starts reading the answer once its headers are known; false when it is refused.
+    bool beginAnswer(QNetworkReply* reply, bool bFinished);
     bool isVideo() const;
 
     QNetworkReply* m_pReply = nullptr;
@@ -110,6 +125,9 @@ private:
     short m_nResourceType = 0;
     int m_nRedirects = 0;
     bool m_bTimedOut = false;
+    qint64 m_nAnswerLimit = DEFAULT_ANSWER_LIMIT;
+    CAnswerBuffer m_answer;
+    bool m_bAnswerBegun = false;
 
     static QList<QNetworkAccessManager*> s_listManagers;
     static QNetworkCookieJar* s_pCookieJar;

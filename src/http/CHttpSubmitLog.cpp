@@ -141,11 +141,12 @@ void CHttpSubmitLog::answered(QNetworkReply* pReply, const char* slotName, bool 
     m_httpRecord.statusCode = status.isValid() ? QString::number(status.toInt()) : QString();
     SUBMIT_LOG(3) << "Entry Function CHttpSubmitLog::" << slotName << ".nStatusCode:"
                   << m_httpRecord.statusCode << " strResult:" << QString::fromUtf8(body) << "\n";
-    end();
-    if (anonymous)
-        emit signal_logoutSubmitFinish();
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
+    end();
+    // Last: a receiver may delete this object.
+    if (anonymous)
+        emit signal_logoutSubmitFinish();
 }
 
 void CHttpSubmitLog::slot_submitLogFinish(QNetworkReply* pReply)

@@ -7,6 +7,7 @@
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
+#include "http/RequestRules.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -69,17 +70,20 @@ void CHttpTransferFrame::slot_CancelFileTransfer(QString strID)
 
 void CHttpTransferFrame::abortRequest()
 {
-    if (m_bReported)
+    if (m_bReported || m_bIsCanceled)
         return;
-    // Set first: aborting delivers the replies to their slots at once.
+    // Set first: aborting delivers the replies (and their last progress) to their slots
+    // at once.
     m_bIsCanceled = true;
     m_secondTimer.stop();
+    const QPointer<CHttpTransferFrame> self(this);
     if (QNetworkReply* reply = m_pSecondReply)
         reply->abort();
-    for (const QPointer<CHttpSession>& session : qAsConst(m_listSessions))
-        if (session)
+    for (int i = 0; self && i < m_listSessions.size(); ++i)
+        if (CHttpSession* session = m_listSessions.at(i))
             session->abort();
-    reportCanceled();
+    if (self)
+        reportCanceled();
 }
 
 void CHttpTransferFrame::watchSession(CHttpSession* session)
@@ -116,12 +120,13 @@ void CHttpTransferFrame::sendForm(CHttpSession* session, const QString& url, con
 
 CHttpTransferFrame::FormAnswer CHttpTransferFrame::readForm(QNetworkReply* reply, bool timedOut)
 {
+    const RequestRules::ReplyFacts facts = RequestRules::read(reply);
     FormAnswer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->isOpen() ? reply->readAll() : QByteArray();
-    answer.text = QString::fromUtf8(answer.body);
-    answer.networkError = reply->error();
-    answer.errorText = timedOut ? TIMEOUT_TEXT : reply->errorString();
+    answer.status = facts.status;
+    answer.body = facts.body;
+    answer.text = facts.text;
+    answer.networkError = facts.networkError;
+    answer.errorText = timedOut ? TIMEOUT_TEXT : facts.errorText;
     const QString gateway = QString::fromUtf8(reply->rawHeader("KVRetCode"));
     answer.gatewayCode = gateway.mid(gateway.lastIndexOf(QLatin1Char('_')) + 1);
     answer.gatewayMessage = QString::fromUtf8(reply->rawHeader("KVRetMsg"));
@@ -250,7 +255,7 @@ void CHttpTransferFrame::setProgressBase(qint64 bytes)
 
 void CHttpTransferFrame::slot_httpProgress(qint64 done, qint64 total)
 {
-    if (m_bReported)
+    if (m_bReported || m_bIsCanceled)
         return;
     // An idle limit: a long transfer that keeps moving is never cut off.
     m_secondTimer.start(m_nStepTimeout);
@@ -293,8 +298,10 @@ void CHttpTransferFrame::report(const HttpResponseData& result)
     m_secondTimer.stop();
     if (!result.errorMsg.isEmpty())
         logLine(5, QStringLiteral("transfer %1 failed: %2").arg(result.resultCode, result.errorMsg));
-    emit signal_httpRequestFinished(result);
+    // Released before the report: a caller may delete this object (or its parent) inside
+    // its handler, so nothing here runs after the emit.
     deleteLater();
+    emit signal_httpRequestFinished(result);
 }
 
 void CHttpTransferFrame::reportExpiredLogin()
@@ -302,8 +309,7 @@ void CHttpTransferFrame::reportExpiredLogin()
     if (m_bReported)
         return;
     recordHttp();
-    if (CPassportLoginServer* server = passport())
-        server->UserOverdue();
+    RequestRules::tellLoginExpired();
     HttpResponseData result = freshResult();
     result.resultCode = LOGIN_EXPIRED_CODE;
     result.errorMsg = QStringLiteral("login expired");

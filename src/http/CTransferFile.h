@@ -4,19 +4,28 @@
 #include <QFile>
 #include <QString>
 
-// The local file a storage download writes into, as the body arrives. Every write is
-// checked, so a full disk fails the transfer instead of leaving a short file behind.
+// The local file a storage download writes into, as the body arrives. It is never an
+// existing file opened by name: a fresh file is created without following links, so a
+// link planted at its name fails the download instead of carrying the write elsewhere.
+// Every write is checked, so a full disk fails the transfer instead of leaving a short
+// file behind. A fresh file that is still open when the object goes is removed: a
+// download that did not finish leaves nothing.
 class CTransferFile
 {
 public:
     CTransferFile() = default;
+    ~CTransferFile();
     CTransferFile(const CTransferFile&) = delete;
     CTransferFile& operator=(const CTransferFile&) = delete;
 
-    // Opens path for writing. resumeOffset > 0 keeps that many bytes already on disk and
-    // writes after them; a file shorter than the offset cannot be continued and starts
-    // from zero (see offset()). Any other start truncates the file.
-    bool open(const QString& path, qint64 resumeOffset = 0);
+    // A new file at path: whatever has that name is removed first (a link itself, never
+    // what it points to), then the file is created exclusively. keepUnfinished: the file
+    // stays for a later resume when the download does not finish.
+    bool create(const QString& path, bool keepUnfinished = false);
+    // Continues the partial file at path after resumeOffset bytes; only a regular file,
+    // never through a link. A file shorter than the offset starts from zero (see offset()),
+    // a missing one is created. This file stays when the download does not finish.
+    bool resume(const QString& path, qint64 resumeOffset);
     bool isOpen() const;
     // Where this download started writing: the kept bytes.
     qint64 offset() const;
@@ -27,18 +36,27 @@ public:
     bool write(const QByteArray& data);
     // Flushes and closes; false when the data did not all reach the disk.
     bool close();
+    // Closes and removes a file that create() made to be dropped unfinished; others stay.
+    void discard();
     QString errorString() const;
     QString path() const;
 
-    // Moves from onto to, replacing an existing to in one step; from stays when it fails.
+    // Moves a complete file from onto to in one step. Refused (and from removed) when to
+    // is a link or anything but a regular file; from also goes when the move fails.
     static bool replace(const QString& from, const QString& to);
-    // A local target that a caller may have built from a peer's name: no ".." steps, and
-    // the last component a plain name inside its folder; empty when it is not.
+    // A local target that a caller may have built from a peer's name: no ".." steps, the
+    // folder resolved, the last component a plain name inside it and no link; empty when
+    // it is not.
     static QString checkedTarget(const QString& path);
 
 private:
+    void reset(const QString& path, bool dropUnfinished);
+    bool openDescriptor(int fd);
+
     QFile m_file;
+    QString m_path;
     qint64 m_nOffset = 0;
     qint64 m_nWritten = 0;
     bool m_bFailed = false;
+    bool m_bDropUnfinished = false;
 };

@@ -150,9 +150,10 @@ void HttpContactFun::batchAddFriend(QStringList userIds, QString groupId, QStrin
     m_funType = FUN_BATCH_ADD_FRIEND;
     userIds.removeAll(QString());
     if (userIds.isEmpty()) {
-        // Nothing to add: the call ends here, as one that got no answer.
-        reportRosterFailure(0);
+        // Nothing to add: the call ends here, as one that got no answer. Released first:
+        // the receiver may delete this object.
         deleteLater();
+        reportRosterFailure(0);
         return;
     }
     FormFields body;
@@ -248,9 +249,20 @@ bool HttpContactFun::isRosterFamily() const
 
 bool HttpContactFun::isRepeatable(int status) const
 {
-    // The list is only read, so any failure may ask again; a change is sent again only
-    // when no answer came at all.
-    return m_funType == FUN_GET_GROUP_LIST || status == 0 || status == OWN_TIMEOUT;
+    // The list is only read, so any failure may ask again. A change that got no answer may
+    // have been applied all the same: only one that comes out the same when applied twice
+    // is sent again; a create or an add is not.
+    switch (m_funType) {
+    case FUN_GET_GROUP_LIST:
+        return true;
+    case FUN_DELETE_GROUP:
+    case FUN_DELETE_FRIEND:
+    case FUN_MOVE_FRIEND:
+    case FUN_CHANGE_REMARK:
+        return status == 0 || status == OWN_TIMEOUT;
+    default:
+        return false;
+    }
 }
 
 void HttpContactFun::repeatCall()

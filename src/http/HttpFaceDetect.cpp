@@ -221,8 +221,8 @@ void HttpFaceDetect::slot_updateRecpgnition()
         code = ServiceJson::text(root, "code").toInt();
         message = ServiceJson::text(root, "msg");
     }
-    emit signal_updateRecpgnitionFinish(success, code, message, elapsedMs(m_updateStartTime, m_updateEndTime));
     debugLine(QStringLiteral("exit Fun slot_updateRecpgnition "));
+    emit signal_updateRecpgnitionFinish(success, code, message, elapsedMs(m_updateStartTime, m_updateEndTime));
 }
 
 void HttpFaceDetect::slot_ReplyUpdateTimeOut()
@@ -266,8 +266,7 @@ void HttpFaceDetect::slot_aRFaceThresholdFinish(QNetworkReply* pReply)
     Json::Value root;
     if (status == STATUS_OK && pReply->error() == QNetworkReply::NoError && ServiceJson::parseObject(bytes, &root)) {
         qint64 serviceCode = 0;
-        const bool hasCode = ServiceJson::has(root, "code");
-        const bool readable = !hasCode || ServiceJson::serviceCode(root, &serviceCode);
+        const bool readable = ServiceJson::serviceCode(root, &serviceCode);
         if (readable && serviceCode == 0) {
             emit signal_aRFaceThresholdFinish(true, 0, ServiceJson::toInt64(root, "version"),
                                               ServiceJson::text(root, "parameter"),
@@ -280,9 +279,9 @@ void HttpFaceDetect::slot_aRFaceThresholdFinish(QNetworkReply* pReply)
         if (readable)
             code = static_cast<int>(qBound<qint64>(INT_MIN, serviceCode, INT_MAX));
     }
-    emit signal_aRFaceThresholdFinish(false, code, 0, QString(), QString(), QString(), QString(), QString());
     debugLine(QStringLiteral("exit HttpFaceDetect::slot_aRFaceThresholdFinish"));
     deleteLater();
+    emit signal_aRFaceThresholdFinish(false, code, 0, QString(), QString(), QString(), QString(), QString());
 }
 
 void HttpFaceDetect::findPerson(QString ctfno)
@@ -337,10 +336,11 @@ void HttpFaceDetect::slot_findPersonFaceFinish()
         message = ServiceJson::text(root, "msg");
         requestId = ServiceJson::text(root, "requestId");
     }
-    emit signal_findPersonFaceFinish(success, code, message, requestId);
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
     debugLine(QStringLiteral("Exit HttpFaceDetect::slot_findPersonFaceFinish"));
+    // Last: a receiver may delete this object.
+    emit signal_findPersonFaceFinish(success, code, message, requestId);
 }
 
 void HttpFaceDetect::slot_findPersonFaceTimeOut()

@@ -64,7 +64,9 @@ void HttpFavorite::getFavoriteList(int pageNumber, int pageSize, const QString& 
 
 CHttpRequest::Answer HttpFavorite::readAnswer(const Json::Value& root)
 {
-    const int code = ServiceJson::toInt(root, "code");
+    int code = 0;
+    if (!integerCode(root, &code))
+        return Answer::Failure;
     if (code != 0)
         setResultCode(QString::number(code));
     switch (m_call) {
@@ -106,6 +108,8 @@ CHttpRequest::Answer HttpFavorite::resolveGetFavoriteListJson(const Json::Value&
 void HttpFavorite::reportFailure(int status)
 {
     const QString number = QString::number(status);
+    // A copy: after the signal this object may be gone.
+    const QString answer = replyText();
     switch (m_call) {
     case Call::Add:
         emit signal_addFavoriteFinished(false, status);
@@ -122,7 +126,7 @@ void HttpFavorite::reportFailure(int status)
         if (status == STATUS_DEGRADED)
             logFavoriteInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,服务降级,statusCode=") + number);
         else if (status == STATUS_OK)
-            logUnreadableAnswer(replyText());
+            logUnreadableAnswer(answer);
         else
             logFavoriteInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,获取收藏列表失败,statusCode=")
                             + number);

@@ -118,7 +118,7 @@ CHttpRequest::Answer HttpHistoryMsg::readAnswer(const Json::Value& root)
     case DeleteBySequenceList:
     case DeleteByTime: {
         qint64 code = -1;
-        if (!ServiceJson::serviceCodeOrZero(root, &code) || code != 0) {
+        if (!ServiceJson::serviceCode(root, &code) || code != 0) {
             setResultCode(ServiceJson::text(root, "code"));
             return Answer::Failure;
         }
@@ -127,7 +127,7 @@ CHttpRequest::Answer HttpHistoryMsg::readAnswer(const Json::Value& root)
     }
     case MessageStatus: {
         qint64 code = -1;
-        if (!ServiceJson::serviceCodeOrZero(root, &code) || code != 0) {
+        if (!ServiceJson::serviceCode(root, &code) || code != 0) {
             setResultCode(ServiceJson::text(root, "code"));
             return Answer::Failure;
         }
@@ -159,7 +159,7 @@ CHttpRequest::Answer HttpHistoryMsg::readServerMessages(const Json::Value& root)
 CHttpRequest::Answer HttpHistoryMsg::readMessageListStatus(const Json::Value& root)
 {
     qint64 code = -1;
-    if (!ServiceJson::serviceCodeOrZero(root, &code) || code != 0) {
+    if (!ServiceJson::serviceCode(root, &code) || code != 0) {
         setResultCode(ServiceJson::text(root, "code"));
         IMLOG_INFO << QStringLiteral("resolveGetMsgListJson Error,json解析失败,sessionId=%1nCode%2")
                           .arg(m_strSessionId, ServiceJson::text(root, "code"))

@@ -26,7 +26,7 @@ void HttpMessageListRequest::postReceipt(const QString& url, const QString& strS
 bool HttpMessageListRequest::readServiceCode(const Json::Value& root, qint64* code)
 {
     qint64 value = -1;
-    const bool read = ServiceJson::serviceCodeOrZero(root, &value);
+    const bool read = ServiceJson::serviceCode(root, &value);
     if (code)
         *code = read ? value : -1;
     if (read && value == 0)

@@ -65,48 +65,48 @@ void HttpMgr::downloadAvatar(const QString& strObjectId, const QString& strLocal
 void HttpMgr::addCloudEmotion(QList<CloudEmotionData> dataList)
 {
     auto* request = new HttpCloudEmotion(this);
-    request->addCloudEmotion(dataList);
     connect(request, &HttpCloudEmotion::signal_addCloudEmotionFinished, this, &HttpMgr::signal_addCloudEmotionFinished);
+    request->addCloudEmotion(dataList);
 }
 
 void HttpMgr::deleteCloudEmotion(const QStringList& requestIds)
 {
     auto* request = new HttpCloudEmotion(this);
-    request->deleteCloudEmotion(requestIds);
     connect(request, &HttpCloudEmotion::signal_deleteCloudEmotionFinished,
             this, &HttpMgr::signal_deleteCloudEmotionFinished);
+    request->deleteCloudEmotion(requestIds);
 }
 
 void HttpMgr::getCloudEmotionList(const QString& version)
 {
     auto* request = new HttpCloudEmotion(this);
-    request->getCloudEmotionList(version);
     connect(request, &HttpCloudEmotion::signal_getCloudEmotionListFinished,
             this, &HttpMgr::signal_getCloudEmotionListFinished);
+    request->getCloudEmotionList(version);
 }
 
 void HttpMgr::getCloudPromotionEmotionList(const QString& version)
 {
     auto* request = new HttpCloudEmotion(this);
-    request->getCloudPromotionEmotionList(version);
     connect(request, &HttpCloudEmotion::signal_getCloudPromotionEmotionListFinished,
             this, &HttpMgr::signal_getCloudPromotionEmotionListFinished);
+    request->getCloudPromotionEmotionList(version);
 }
 
 void HttpMgr::getCloudPromotionEnable()
 {
     auto* request = new HttpCloudEmotion(this);
-    request->getCloudPromotionEnable();
     connect(request, &HttpCloudEmotion::signal_getCloudPromotionEnableFinished,
             this, &HttpMgr::signal_getCloudPromotionEnableFinished);
+    request->getCloudPromotionEnable();
 }
 
 void HttpMgr::moveCloudEmotion(const QStringList& requestIds)
 {
     auto* request = new HttpCloudEmotion(this);
-    request->moveCloudEmotion(requestIds);
     connect(request, &HttpCloudEmotion::signal_moveCloudEmotionFinished,
             this, &HttpMgr::signal_moveCloudEmotionFinished);
+    request->moveCloudEmotion(requestIds);
 }
 
 void HttpMgr::addForumBlackList(QString statusId, int timeLimit)
@@ -303,192 +303,192 @@ void HttpMgr::updateDynamic(DynamicRequestData req, int nSendReqType)
 void HttpMgr::addFriend(QString userId, QString nickName, QString groupId, QString groupName)
 {
     auto* request = new HttpContactFun(this);
-    request->addFriend(userId, nickName, groupId, groupName);
     connect(request, &HttpContactFun::signal_friendAdded, this, &HttpMgr::signal_friendAdded);
     connect(request, &HttpContactFun::signal_addFriendFail, this, &HttpMgr::signal_addFriendFail);
+    request->addFriend(userId, nickName, groupId, groupName);
 }
 
 void HttpMgr::addOutsideFriend(QString friendUserId, QString reason, QString groupId, QString nickName)
 {
     auto* request = new HttpContactFun(this);
-    request->addOutsideFriend(friendUserId, reason, groupId, nickName);
     connect(request, &HttpContactFun::signal_addOutsideFriend, this, &HttpMgr::signal_addOutsideFriend);
+    request->addOutsideFriend(friendUserId, reason, groupId, nickName);
 }
 
 void HttpMgr::batchAddFriend(QStringList userIds, QString groupId, QString groupName)
 {
     auto* request = new HttpContactFun(this);
-    request->batchAddFriend(userIds, groupId, groupName);
     connect(request, &HttpContactFun::signal_friendBatchAdded, this, &HttpMgr::signal_friendBatchAdded);
     connect(request, &HttpContactFun::signal_batchAddFriendFail, this, &HttpMgr::signal_batchAddFriendFail);
+    request->batchAddFriend(userIds, groupId, groupName);
 }
 
 void HttpMgr::changeGroupName(QString groupId, QString newGroupName, bool bInnerGroup)
 {
     auto* request = new HttpContactFun(this);
-    request->changeGroupName(groupId, newGroupName, bInnerGroup);
     connect(request, &HttpContactFun::signal_groupNameChanged, this, &HttpMgr::signal_groupNameChanged);
+    request->changeGroupName(groupId, newGroupName, bInnerGroup);
 }
 
 void HttpMgr::changeRemarkName(QString frdJid, QString newNickName, QString userId)
 {
     auto* request = new HttpContactFun(this);
-    request->changeRemark(frdJid, newNickName, userId);
     connect(request, &HttpContactFun::signal_remarkNameChanged, this, &HttpMgr::signal_remarkNameChanged);
     connect(request, &HttpContactFun::signal_changeRemarkNameFail, this, &HttpMgr::signal_changeRemarkNameFail);
+    request->changeRemark(frdJid, newNickName, userId);
 }
 
 void HttpMgr::confirmOutsideFriend(QString inviteRequestId, int status, QString groupId, QString nickName,
                                    QString opResource)
 {
     auto* request = new HttpContactFun(this);
-    request->confirmOutsideFriend(inviteRequestId, status, groupId, nickName, opResource);
     connect(request, &HttpContactFun::signal_confirmOutsideFriend, this, &HttpMgr::signal_confirmOutsideFriend);
+    request->confirmOutsideFriend(inviteRequestId, status, groupId, nickName, opResource);
 }
 
 void HttpMgr::createGroup(QString groupName, bool bInnerGroup)
 {
     auto* request = new HttpContactFun(this);
-    request->createGroup(groupName, bInnerGroup);
     connect(request, &HttpContactFun::signal_groupCreated, this, &HttpMgr::signal_groupCreated);
+    request->createGroup(groupName, bInnerGroup);
 }
 
 void HttpMgr::deleteFriend(QString userId)
 {
     auto* request = new HttpContactFun(this);
-    request->deleteFriend(userId);
     connect(request, &HttpContactFun::signal_friendDeleted, this, &HttpMgr::signal_friendDeleted);
     connect(request, &HttpContactFun::signal_delFriendFail, this, &HttpMgr::signal_delFriendFail);
+    request->deleteFriend(userId);
 }
 
 void HttpMgr::deleteGroup(QString groupId, bool bInnerGroup)
 {
     auto* request = new HttpContactFun(this);
-    request->deleteGroup(groupId, bInnerGroup);
     connect(request, &HttpContactFun::signal_groupDeleted, this, &HttpMgr::signal_groupDeleted);
+    request->deleteGroup(groupId, bInnerGroup);
 }
 
 void HttpMgr::deleteOutsideFriend(QString friendUserId, QString opResource)
 {
     auto* request = new HttpContactFun(this);
-    request->deleteOutsideFriend(friendUserId, opResource);
     connect(request, &HttpContactFun::signal_deleteOutsideFriend, this, &HttpMgr::signal_deleteOutsideFriend);
+    request->deleteOutsideFriend(friendUserId, opResource);
 }
 
 void HttpMgr::getGroupList(int version)
 {
     auto* request = new HttpContactFun(this);
-    request->getGroupList(version);
     connect(request, &HttpContactFun::signal_GroupList, this, &HttpMgr::signal_GroupList);
     connect(request, &HttpContactFun::signal_getGroupFail, this, &HttpMgr::signal_getGroupFail);
+    request->getGroupList(version);
 }
 
 void HttpMgr::getOutsideFriendList(int version)
 {
     auto* request = new HttpContactFun(this);
-    request->getOutsideFriendList(version);
     connect(request, &HttpContactFun::signal_getOutsideFriendList, this, &HttpMgr::signal_getOutsideFriendList);
+    request->getOutsideFriendList(version);
 }
 
 void HttpMgr::getRequestStatus(QStringList requestIds)
 {
     auto* request = new HttpContactFun(this);
-    request->getRequestStatus(requestIds);
     connect(request, &HttpContactFun::signal_getRequestStatus, this, &HttpMgr::signal_getRequestStatus);
+    request->getRequestStatus(requestIds);
 }
 
 void HttpMgr::getUserLabel(QString userId)
 {
     auto* request = new HttpContactFun(this);
-    request->getUserLabel(userId);
     connect(request, &HttpContactFun::signal_getUserLabel, this, &HttpMgr::signal_getUserLabel);
+    request->getUserLabel(userId);
 }
 
 void HttpMgr::moveFriend(QString userIds, QString oldGroupId, QString newGroupId, bool bInnerGroup)
 {
     auto* request = new HttpContactFun(this);
-    request->moveFriend(userIds, oldGroupId, newGroupId, bInnerGroup);
     connect(request, &HttpContactFun::signal_friendMoved, this, &HttpMgr::signal_friendMoved);
+    request->moveFriend(userIds, oldGroupId, newGroupId, bInnerGroup);
 }
 
 void HttpMgr::searchOutsideFriend(QString searchText)
 {
     auto* request = new HttpContactFun(this);
-    request->searchOutsideFriend(searchText);
     connect(request, &HttpContactFun::signal_searchOutsideFriend, this, &HttpMgr::signal_searchOutsideFriend);
+    request->searchOutsideFriend(searchText);
 }
 
 void HttpMgr::addUserLabels(QString labelFlag, QString label, QString userId, QString friendOrLabelFrom)
 {
     auto* request = new HttpProfileFun(this);
-    request->addUserLabels(labelFlag, label, userId, friendOrLabelFrom);
     connect(request, &HttpProfileFun::signal_addUserLabels, this, &HttpMgr::signal_addUserLabels);
     connect(request, &HttpProfileFun::signal_addUserLabelsFail, this, &HttpMgr::signal_addUserLabelsFail);
+    request->addUserLabels(labelFlag, label, userId, friendOrLabelFrom);
 }
 
 void HttpMgr::confirmLabel(QString labelId, QString userId)
 {
     auto* request = new HttpProfileFun(this);
-    request->confirmLabel(labelId, userId);
     connect(request, &HttpProfileFun::signal_confirmLabel, this, &HttpMgr::signal_confirmLabel);
     connect(request, &HttpProfileFun::signal_confirmLabelFail, this, &HttpMgr::signal_confirmLabelFail);
+    request->confirmLabel(labelId, userId);
 }
 
 void HttpMgr::deleteLabel(QString labelId, QString userId)
 {
     auto* request = new HttpProfileFun(this);
-    request->deleteLabel(labelId, userId);
     connect(request, &HttpProfileFun::signal_deleteLabel, this, &HttpMgr::signal_deleteLabel);
     connect(request, &HttpProfileFun::signal_deleteLabelFail, this, &HttpMgr::signal_deleteLabelFail);
+    request->deleteLabel(labelId, userId);
 }
 
 void HttpMgr::getUserEmails(QString ids, bool bGroup)
 {
     auto* request = new HttpProfileFun(this);
-    request->getEmails(ids, bGroup);
     connect(request, &HttpProfileFun::signal_getEmailResult, this, &HttpMgr::signal_getEmailResult);
+    request->getEmails(ids, bGroup);
 }
 
 void HttpMgr::getVcardInfo(QString userId, int fullVersion)
 {
     auto* request = new HttpProfileFun(this);
-    request->getVcard(userId, fullVersion);
     connect(request, &HttpProfileFun::signal_getVcardInfo, this, &HttpMgr::signal_getVcardInfo);
     connect(request, &HttpProfileFun::signal_getVcardInfoFail, this, &HttpMgr::signal_getVcardInfoFail);
     connect(request, &HttpProfileFun::signal_getVcardInfoSuccess, this, &HttpMgr::signal_getVcardInfoSuccess);
+    request->getVcard(userId, fullVersion);
 }
 
 void HttpMgr::updateVcard(QString vCardJson)
 {
     auto* request = new HttpProfileFun(this);
-    request->updateVcard(vCardJson);
     connect(request, &HttpProfileFun::signal_updateVcard, this, &HttpMgr::signal_updateVcard);
     connect(request, &HttpProfileFun::signal_updateVcardFail, this, &HttpMgr::signal_updateVcardFail);
+    request->updateVcard(vCardJson);
 }
 
 void HttpMgr::fuzzySearch(const QString& strSearchText, const int& containOrg, const int& pageNo, const int& pageSize)
 {
     auto* request = new HttpOrgFun(this);
-    request->fuzzySearchOrg(strSearchText, containOrg, pageNo, pageSize);
     connect(request, &HttpOrgFun::signal_searchFinished, this, &HttpMgr::signal_searchFinished);
     connect(request, &HttpOrgFun::signal_fuzzySearchFail, this, &HttpMgr::signal_fuzzySearchFail);
+    request->fuzzySearchOrg(strSearchText, containOrg, pageNo, pageSize);
 }
 
 void HttpMgr::locateOrg(const QString& strFrdJid, bool bLocateOrg)
 {
     auto* request = new HttpOrgFun(this);
-    request->locateOrg(strFrdJid, bLocateOrg);
     connect(request, &HttpOrgFun::signal_locateOrgElements, this, &HttpMgr::signal_locateOrgElements);
     connect(request, &HttpOrgFun::signal_noLocate, this, &HttpMgr::signal_noLocate);
     connect(request, &HttpOrgFun::signal_locateOrgFail, this, &HttpMgr::signal_locateOrgFail);
+    request->locateOrg(strFrdJid, bLocateOrg);
 }
 
 void HttpMgr::searchOrg(const QString& orgId, const QString& strCompanyCode)
 {
     auto* request = new HttpOrgFun(this);
-    request->searchOrg(orgId, strCompanyCode);
     connect(request, &HttpOrgFun::signal_searchOrgElements, this, &HttpMgr::signal_searchOrgElements);
     connect(request, &HttpOrgFun::searchOrgFail, this, &HttpMgr::searchOrgFail);
+    request->searchOrg(orgId, strCompanyCode);
 }
 
 void HttpMgr::deleteMessageBySequence(const QString& strSessionId, const QString& strStartSeq, const QString& strEndSeq)
@@ -536,41 +536,41 @@ void HttpMgr::getServerMessage(const QString& strSessionId, const QList<SeqRange
 void HttpMgr::deleteConcernMsg(int nType, const QString& strSessionSeqId)
 {
     auto* request = new HttpConernOperation(this);
-    request->deleteConcernMsg(nType, strSessionSeqId);
     connect(request, &HttpConernOperation::signal_deleteConcernMessageFinished,
             this, &HttpMgr::signal_deleteConcernMessageFinished);
+    request->deleteConcernMsg(nType, strSessionSeqId);
 }
 
 void HttpMgr::operateConcernPeople(const QStringList& strJids, int nType)
 {
     auto* request = new HttpConernOperation(this);
-    request->operateConcernPeople(strJids, nType);
     connect(request, &HttpConernOperation::signal_operateConcernPeopleFinished,
             this, &HttpMgr::signal_operateConcernPeopleFinished);
+    request->operateConcernPeople(strJids, nType);
 }
 
 void HttpMgr::queryConcernMessageList(qint64 nPageNo, int nPageSize)
 {
     auto* request = new HttpConernOperation(this);
-    request->queryConcernMessageList(nPageNo, nPageSize);
     connect(request, &HttpConernOperation::signal_queryConcernMessageListFinished,
             this, &HttpMgr::signal_queryConcernMessageListFinished);
+    request->queryConcernMessageList(nPageNo, nPageSize);
 }
 
 void HttpMgr::queryConcernPeopleList(const QString& strVersion)
 {
     auto* request = new HttpConernOperation(this);
-    request->queryConcernPeopleList(strVersion);
     connect(request, &HttpConernOperation::signal_queryConcernPeopleListFinished,
             this, &HttpMgr::signal_queryConcernPeopleListFinished);
+    request->queryConcernPeopleList(strVersion);
 }
 
 void HttpMgr::queryConcernTopSessions()
 {
     auto* request = new HttpConernOperation(this);
-    request->queryConcernTopSessions();
     connect(request, &HttpConernOperation::signal_queryConcernTopSessionsFinished,
             this, &HttpMgr::signal_queryConcernTopSessionsFinished);
+    request->queryConcernTopSessions();
 }
 
 void HttpMgr::sendConcernMessageList(const QString& strSessionSeqIds)
@@ -582,16 +582,16 @@ void HttpMgr::sendConcernMessageList(const QString& strSessionSeqIds)
 void HttpMgr::deleteAtMeMessage(int strRemoveType, const QString& strRemoveSessionId)
 {
     auto* request = new HttpAtMe(this);
-    request->deleteAtMeMessage(strRemoveType, strRemoveSessionId);
     connect(request, &HttpAtMe::signal_deleteAtMeMessageFinished, this, &HttpMgr::signal_deleteAtMeMessageFinished);
+    request->deleteAtMeMessage(strRemoveType, strRemoveSessionId);
 }
 
 void HttpMgr::queryAtMeMessageList(qint64 strTime, int nPageSize)
 {
     auto* request = new HttpAtMe(this);
-    request->queryAtMeMessageList(strTime, nPageSize);
     connect(request, &HttpAtMe::signal_queryAtMeMessageListFinished,
             this, &HttpMgr::signal_queryAtMeMessageListFinished);
+    request->queryAtMeMessageList(strTime, nPageSize);
 }
 
 void HttpMgr::sendAtMeMessageList(const QString& strSessionSeqIds)
@@ -603,65 +603,65 @@ void HttpMgr::sendAtMeMessageList(const QString& strSessionSeqIds)
 void HttpMgr::deleteFavorite(qint64 favoriteCode)
 {
     auto* request = new HttpFavorite(this);
-    request->deleteFavorite(favoriteCode);
     connect(request, &HttpFavorite::signal_deleteFavoriteFinished, this, &HttpMgr::signal_deleteFavoriteFinished);
+    request->deleteFavorite(favoriteCode);
 }
 
 void HttpMgr::getFavoriteList(int pageNumber, int pageSize, const QString& searchText)
 {
     auto* request = new HttpFavorite(this);
-    request->getFavoriteList(pageNumber, pageSize, searchText);
     connect(request, &HttpFavorite::signal_getFavoriteListFinished, this, &HttpMgr::signal_getFavoriteListFinished);
+    request->getFavoriteList(pageNumber, pageSize, searchText);
 }
 
 void HttpMgr::mucDeleteShareFile(const QString& strRoomJid, const QString& fileid)
 {
     auto* request = new HttpShareFile(this);
-    request->deleteShareFile(strRoomJid, fileid);
     connect(request, &HttpShareFile::signal_deleteSuccess, this, &HttpMgr::signal_deleteSuccess);
     connect(request, &HttpShareFile::signal_deleteFailed, this, &HttpMgr::signal_deleteFailed);
+    request->deleteShareFile(strRoomJid, fileid);
 }
 
 void HttpMgr::mucGetPageFileInfo(const QString& strRoomJid, const QString& strIndex, const QString& strPage)
 {
     auto* request = new HttpShareFile(this);
-    request->getPageFileInfo(strRoomJid, strIndex, strPage);
     connect(request, &HttpShareFile::signal_mucpageFileInfoRecved, this, &HttpMgr::signal_mucpageFileInfoRecved);
     connect(request, &HttpShareFile::signal_downPagefileInfosFailed, this, &HttpMgr::signal_downPagefileInfosFailed);
+    request->getPageFileInfo(strRoomJid, strIndex, strPage);
 }
 
 void HttpMgr::mucSearchFileInfo(const QString& strRoomJid, const QString& strIndex, const QString& strPage,
                                 const QString& strValue)
 {
     auto* request = new HttpShareFile(this);
-    request->searchFileInfo(strRoomJid, strIndex, strPage, strValue);
     connect(request, &HttpShareFile::signal_searchFileInfoRecved, this, &HttpMgr::signal_searchFileInfoRecved);
     connect(request, &HttpShareFile::signal_searchfileInfosFailed, this, &HttpMgr::signal_searchfileInfosFailed);
+    request->searchFileInfo(strRoomJid, strIndex, strPage, strValue);
 }
 
 void HttpMgr::mucUploadShareFile(const QString& strFileDownId, const QString& strFileName, const QString& strRoomJid,
                                  const QString& strFileSize)
 {
     auto* request = new HttpShareFile(this);
-    request->uploadShareFile(strFileDownId, strFileName, strRoomJid, strFileSize);
     connect(request, &HttpShareFile::signal_mucShareFileUploadSuccess,
             this, &HttpMgr::signal_mucShareFileUploadSuccess);
+    request->uploadShareFile(strFileDownId, strFileName, strRoomJid, strFileSize);
 }
 
 void HttpMgr::agrOrCancelRequest(const QString& strRequestId, const QString& strSeqId, const QString& strType,
                                  const QString& strStatus)
 {
     auto* request = new HttpOpenPlatForm(this);
-    request->agrOrCancelRequest(strRequestId, strSeqId, strType, strStatus);
     connect(request, &HttpOpenPlatForm::signal_updateAuthRequestStatus, this, &HttpMgr::signal_updateAuthRequestStatus);
     connect(request, &HttpOpenPlatForm::signal_regetAuthRequestStatus, this, &HttpMgr::signal_regetAuthRequestStatus);
     connect(request, &HttpOpenPlatForm::signal_operateFailed, this, &HttpMgr::signal_operateFailed);
+    request->agrOrCancelRequest(strRequestId, strSeqId, strType, strStatus);
 }
 
 void HttpMgr::getAuthRequestStatus(const QStringList& requestIdList, const QString& strType)
 {
     auto* request = new HttpOpenPlatForm(this);
-    request->getRequestStatus(requestIdList, strType);
     connect(request, &HttpOpenPlatForm::signal_getAuthRequestStatus, this, &HttpMgr::signal_getAuthRequestStatus);
     connect(request, &HttpOpenPlatForm::signal_operateFailed, this, &HttpMgr::signal_operateFailed);
+    request->getRequestStatus(requestIdList, strType);
 }

@@ -66,6 +66,7 @@ void HttpMonitorLog::report(bool bSuccess)
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    emit signal_uploadFinished(bSuccess, m_sign);
+    // Released before the report: a receiver may delete this object.
     deleteLater();
+    emit signal_uploadFinished(bSuccess, m_sign);
 }

@@ -151,10 +151,7 @@ void HttpPicFun::finishWith(int nCode, const QString& strText, const QString& st
 
 void HttpPicFun::dropTemporary()
 {
-    if (m_file.isOpen())
-        m_file.close();
-    if (!m_tempPath.isEmpty())
-        QFile::remove(m_tempPath);
+    m_file.discard();
 }
 
 void HttpPicFun::slot_transferEnded(const HttpResponseData& result)
@@ -371,8 +368,7 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
         return;
     }
     // The picture already there stays until the new one is complete.
-    QFile::remove(m_tempPath);
-    if (!m_file.open(m_tempPath)) {
+    if (!m_file.create(m_tempPath)) {
         logLine(5, QStringLiteral("file can not write,filePath=") + m_tempPath);
         finishWith(Error_OpenFailed, OPEN_FAILED);
         return;
@@ -454,6 +450,13 @@ void HttpPicFun::slot_secondDownRequestFinished()
     }
     if (complete && !written) {
         finishWith(Error_WriteFailed, PICTURE_WRITE_FAILED);
+        return;
+    }
+    bool known = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (complete && known && m_file.size() != length) {
+        dropTemporary();
+        finishWith(Error_RequestFailed, QStringLiteral("download incomplete: %1 of %2 bytes").arg(m_file.size()).arg(length));
         return;
     }
     if (complete) {

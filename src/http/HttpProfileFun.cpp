@@ -203,6 +203,9 @@ bool HttpProfileFun::isRepeatable(int status) const
         return status != 999;
     case REQUEST_USER_RESOURCE:
         return status != 0 && status != OWN_TIMEOUT;
+    case REQUEST_ADD_USER_LABELS:
+        // An add that got no answer may have been applied: it is not sent twice.
+        return status != 0 && status != OWN_TIMEOUT && status != 999;
     default:
         return true;
     }

@@ -20,7 +20,9 @@ void HttpReminder::getReminderList()
 CHttpRequest::Answer HttpReminder::readAnswer(const Json::Value& root)
 {
     using ServiceJson::text;
-    const int code = ServiceJson::toInt(root, "code");
+    int code = 0;
+    if (!integerCode(root, &code))
+        return Answer::Failure;
     if (code != 0) {
         setResultCode(QString::number(code));
         return Answer::Failure;

@@ -84,7 +84,7 @@ void HttpShareFile::send(const QString& key, const FormFields& body)
 CHttpRequest::Answer HttpShareFile::readAnswer(const Json::Value& root)
 {
     qint64 code = 0;
-    if (!ServiceJson::serviceCodeOrZero(root, &code) || code != 0) {
+    if (!ServiceJson::serviceCode(root, &code) || code != 0) {
         const QString codeText = ServiceJson::text(root, "code");
         setResultCode(codeText);
         CLogManger::instance()->writeLog(5, QStringLiteral("HttpShareFile"),

@@ -136,7 +136,9 @@ void HttpVote::parseVoteInfo(VoteInfoData& record, const Json::Value& vote)
 
 CHttpRequest::Answer HttpVote::readAnswer(const Json::Value& root)
 {
-    const int code = ServiceJson::toInt(root, "code");
+    int code = 0;
+    if (!integerCode(root, &code))
+        return Answer::Failure;
     if (code != 0)
         setResultCode(QString::number(code));
 

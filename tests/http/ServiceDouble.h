@@ -48,6 +48,11 @@ public:
         int status;
         QByteArray body;
         Headers headers;
+        // As in LoopbackReply: the body cut after this many bytes, with or without the
+        // whole body's length announced; a content type of its own.
+        int cutAfter = -1;
+        bool announceLength = true;
+        QByteArray contentType;
     };
 
     // Keys of the live table to point at the double (the live table is not host-based), and
@@ -273,6 +278,10 @@ private:
         reply.body = canned.body;
         reply.headers = canned.headers;
         reply.contentType = canned.body.startsWith('{') ? "application/json" : "text/plain";
+        if (!canned.contentType.isEmpty())
+            reply.contentType = canned.contentType;
+        reply.cutAfter = canned.cutAfter;
+        reply.announceLength = canned.announceLength;
     }
 
     TempHome m_home;

@@ -230,27 +230,62 @@ private slots:
         QCOMPARE(businessErrors(), QStringList());
     }
 
-    // A change without an answer is sent four times, then fails with 0; the rename once.
+    // A change that got no answer may have been applied: only one that comes out the same
+    // when applied twice (a delete) is sent again, four times in all; an add or a create is
+    // sent once, and so is the rename. Each then fails with 0.
+    void changesWithoutAnswer_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("add") << "add" << 1;
+        QTest::newRow("batch add") << "batch" << 1;
+        QTest::newRow("create group") << "create" << 1;
+        QTest::newRow("delete friend") << "delete" << 4;
+        QTest::newRow("rename group") << "rename" << 1;
+    }
+
     void changesWithoutAnswer()
     {
-        answerAt(CUrlConfig::createRosterItemUrl(), 0, QByteArray());
-        QPointer<HttpContactFun> add = new HttpContactFun;
-        add->setTimeout(kHeldAnswerTimeoutMs);
-        QSignalSpy addFailed(add.data(), &HttpContactFun::signal_addFriendFail);
-        QSignalSpy added(add.data(), &HttpContactFun::signal_friendAdded);
-        add->addFriend(QStringLiteral("u2"), QStringLiteral("n"), QStringLiteral("g1"), QStringLiteral("G"));
-        QCOMPARE(reportsUntilGone(add, {&addFailed, &added}), 1);
-        QCOMPARE(addFailed.first(), (QList<QVariant>{"u2", "n", "g1", "G", 0}));
-        QTRY_COMPARE(sentTo(CUrlConfig::createRosterItemUrl()).size(), 4);
-
-        answerAt(CUrlConfig::renameRosterGroupUrl(), 0, QByteArray());
-        QPointer<HttpContactFun> rename = new HttpContactFun;
-        rename->setTimeout(kHeldAnswerTimeoutMs);
-        QSignalSpy renamed(rename.data(), &HttpContactFun::signal_groupNameChanged);
-        rename->changeGroupName(QStringLiteral("g1"), QStringLiteral("New"), true);
-        QCOMPARE(reportsUntilGone(rename, {&renamed}), 1);
-        QCOMPARE(renamed.first(), (QList<QVariant>{false, "g1", "New", true, 0}));
-        QTRY_COMPARE(sentTo(CUrlConfig::renameRosterGroupUrl()).size(), 1);
+        QFETCH(QString, change);
+        QFETCH(int, sends);
+        const QMap<QString, QString> urls{{"add", CUrlConfig::createRosterItemUrl()},
+                                          {"batch", CUrlConfig::batchCreateRosterItemUrl()},
+                                          {"create", CUrlConfig::createRosterGroupUrl()},
+                                          {"delete", CUrlConfig::removeRosterItemUrl()},
+                                          {"rename", CUrlConfig::renameRosterGroupUrl()}};
+        const QString url = urls.value(change);
+        answerAt(url, 0, QByteArray());
+        QPointer<HttpContactFun> request = new HttpContactFun;
+        request->setTimeout(kHeldAnswerTimeoutMs);
+        QList<QList<QVariant>> failures;
+        const auto failed = [&failures](const QList<QVariant>& args) { failures << args; };
+        connect(request, &HttpContactFun::signal_addFriendFail, this,
+                [failed](QString a, QString b, QString c, QString d, int e) { failed({a, b, c, d, e}); });
+        connect(request, &HttpContactFun::signal_batchAddFriendFail, this,
+                [failed](QStringList, QString, QString, int e) { failed({e}); });
+        connect(request, &HttpContactFun::signal_groupCreated, this,
+                [failed](bool ok, QString, QString, bool, int e) { failed({ok, e}); });
+        connect(request, &HttpContactFun::signal_delFriendFail, this,
+                [failed](QString a, int e) { failed({a, e}); });
+        connect(request, &HttpContactFun::signal_groupNameChanged, this,
+                [failed](bool ok, QString a, QString b, bool c, int e) { failed({ok, a, b, c, e}); });
+        if (change == QLatin1String("add"))
+            request->addFriend(QStringLiteral("u2"), QStringLiteral("n"), QStringLiteral("g1"), QStringLiteral("G"));
+        else if (change == QLatin1String("batch"))
+            request->batchAddFriend({QStringLiteral("u2")}, QStringLiteral("g1"), QStringLiteral("G"));
+        else if (change == QLatin1String("create"))
+            request->createGroup(QStringLiteral("New"), true);
+        else if (change == QLatin1String("delete"))
+            request->deleteFriend(QStringLiteral("u9"));
+        else
+            request->changeGroupName(QStringLiteral("g1"), QStringLiteral("New"), true);
+        QVERIFY(QTest::qWaitFor([&request] { return request.isNull(); }, 30000));
+        m_service.releaseHeld();
+        ServiceDouble::settle();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().last().toInt(), 0);
+        QTRY_COMPARE(sentTo(url).size(), sends);
+        QCOMPARE(sentTo(url).size(), sends);
     }
 
     // Refused group changes raise the business error their code names, and only those.

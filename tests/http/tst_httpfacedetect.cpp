@@ -241,7 +241,7 @@ private slots:
             << QByteArray("{\"code\":0,\"version\":12,\"parameter\":\"0.8\",\"clarityScore\":0.5,\"angleScore\":\"30\","
                           "\"brightScore\":\"60\",\"minConfidenceValue\":\"0.9\"}")
             << "true|0|12|0.8|0.5|30|60|0.9" << true;
-        QTest::newRow("no code counts as 0") << 200 << QByteArray("{}") << "true|0|0|||||" << true;
+        QTest::newRow("no code") << 200 << QByteArray("{}") << "false|0|0|||||" << false;
         QTest::newRow("service code") << 200 << QByteArray("{\"code\":3,\"version\":12}") << "false|3|0|||||" << false;
         QTest::newRow("code as text") << 200 << QByteArray("{\"code\":\"x\"}") << "false|0|0|||||" << false;
         QTest::newRow("not JSON") << 200 << QByteArray("busy") << "false|0|0|||||" << false;

@@ -74,6 +74,10 @@ private slots:
         QTest::newRow("service error") << 200 << QByteArray("{\"code\":5,\"totalCount\":3," + items + "}")
                                        << false << 0 << 0 << 200 << true;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << 0 << 0 << 200 << true;
+        QTest::newRow("code as text") << 200 << QByteArray("{\"code\":\"0\",\"totalCount\":3," + items + "}")
+                                      << false << 0 << 0 << 200 << true;
+        QTest::newRow("no code") << 200 << QByteArray("{\"totalCount\":3," + items + "}")
+                                 << false << 0 << 0 << 200 << true;
         QTest::newRow("degraded") << 999 << QByteArray() << false << 0 << 0 << 999 << false;
         QTest::newRow("server error") << 500 << QByteArray() << false << 0 << 0 << 500 << true;
         QTest::newRow("time-out") << 0 << QByteArray() << false << 0 << 0 << 0 << false;
@@ -138,6 +142,9 @@ private slots:
         QTest::newRow("add already there") << true << 200 << QByteArray("{\"code\":1}") << true << false;
         QTest::newRow("add refused") << true << 200 << QByteArray("{\"code\":2}") << false << true;
         QTest::newRow("add not JSON") << true << 200 << QByteArray("x") << false << true;
+        QTest::newRow("add code as text") << true << 200 << QByteArray("{\"code\":\"5\"}") << false << true;
+        QTest::newRow("add no code") << true << 200 << QByteArray("{}") << false << true;
+        QTest::newRow("remove code as text") << false << 200 << QByteArray("{\"code\":\"0\"}") << false << true;
         QTest::newRow("add degraded") << true << 999 << QByteArray() << false << false;
         QTest::newRow("remove done") << false << 200 << QByteArray("{\"code\":0}") << true << false;
         QTest::newRow("remove code 1") << false << 200 << QByteArray("{\"code\":1}") << false << true;

@@ -213,7 +213,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");   // empty: nothing sent
         const QByteArray search("groupid=r1&index=1&page=10&value=%E6%8A%A5%E5%91%8A%20%26");
         const QByteArray up("filedownid=d%207&filename=a%20%26%20b.txt&filesize=99&groupid=r1");
-        QTest::newRow("search") << "search" << 200 << QByteArray("{}") << "searched:" << search;
+        QTest::newRow("search") << "search" << 200 << QByteArray("{\"code\":0}") << "searched:" << search;
+        QTest::newRow("search without code") << "search" << 200 << QByteArray("{}") << "searchFailed" << search;
         QTest::newRow("search refused") << "search" << 200 << QByteArray("{\"code\":2}") << "searchFailed" << search;
         QTest::newRow("page not JSON") << "page" << 200 << QByteArray("<html>") << "pageFailed"
                                        << QByteArray("groupid=r1&index=1&page=10&value=");

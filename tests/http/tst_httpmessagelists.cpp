@@ -199,7 +199,8 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("report");
         QTest::newRow("range") << "range" << "200:{\"code\":0}" << "ok";
-        QTest::newRow("list") << "list" << "200:{}" << "ok";
+        QTest::newRow("list") << "list" << "200:{\"code\":0}" << "ok";
+        QTest::newRow("list without code") << "list" << "200:{}" << "failed";
         QTest::newRow("time") << "time" << "200:{\"code\":0}" << "ok";
         QTest::newRow("range refused") << "range" << "200:{\"code\":17}" << "failed";
         QTest::newRow("list code as text") << "list" << "200:{\"code\":\"0\"}" << "failed";
@@ -347,7 +348,7 @@ private slots:
         QTest::addColumn<bool>("success");
         QTest::addColumn<int>("type");
         QTest::newRow("done") << "200:{\"code\":0}" << true << 1;
-        QTest::newRow("no code") << "200:{}" << true << 1;
+        QTest::newRow("no code") << "200:{}" << false << 3;
         QTest::newRow("refused") << "200:{\"code\":4}" << false << 3;
         QTest::newRow("code as text") << "200:{\"code\":\"0\"}" << false << 3;
         QTest::newRow("not JSON") << "200:ok" << false << 1;

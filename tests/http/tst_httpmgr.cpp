@@ -500,6 +500,18 @@ private slots:
         }
     }
 
+    // A target that ends inside its call (an empty batch) still reaches the facade's
+    // listener: the facade is connected before it calls.
+    void facadeHearsAnEndInsideTheCall()
+    {
+        HttpMgr mgr;
+        QSignalSpy failed(&mgr, &HttpMgr::signal_batchAddFriendFail);
+        mgr.batchAddFriend({QString()}, QStringLiteral("g1"), QStringLiteral("G"));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(QTest::qWaitFor([&mgr] { return mgr.children().isEmpty(); }, WAIT_MS));
+        QCOMPARE(m_double.service().requestCount(), 0);
+    }
+
     void makeBasicAuthorization_data()
     {
         QTest::addColumn<QString>("userName");

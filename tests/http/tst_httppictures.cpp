@@ -247,6 +247,54 @@ private slots:
         QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
     }
 
+    // A link planted at the picture's name is refused; one at its temporary name never
+    // carries the write out of the folder.
+    void plantedLinks_data()
+    {
+        QTest::addColumn<bool>("atTarget");
+        QTest::newRow("link at the picture") << true;
+        QTest::newRow("link at .tmp") << false;
+    }
+
+    void plantedLinks()
+    {
+        QFETCH(bool, atTarget);
+        const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+        QVERIFY(writeFile(victim, "secret"));
+        QFile::remove(target());
+        QFile::remove(target() + QStringLiteral(".tmp"));
+        QVERIFY(QFile::link(victim, atTarget ? target() : target() + QStringLiteral(".tmp")));
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+
+        const PicResult result = run(download(target()));
+
+        QCOMPARE(readFile(victim), QByteArray("secret"));
+        QCOMPARE(int(result.code), atTarget ? int(Error_OpenFailed) : int(Error_Success));
+        QCOMPARE(QFileInfo(target()).isSymLink(), atTarget);
+        if (!atTarget)
+            QCOMPARE(readFile(target()), NEW_PICTURE);
+        QFile::remove(target());
+    }
+
+    // A picture whose body ends before its announced length keeps the old picture.
+    void cutPictureKeepsOldPicture()
+    {
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_storageReply.cutAfter = NEW_PICTURE.size() / 2;
+        }
+
+        const PicResult result = run(download(target()));
+
+        QVERIFY(int(result.code) != int(Error_Success));
+        QCOMPARE(readFile(target()), OLD_PICTURE);
+        QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
+    }
+
     void refusedTargets_data()
     {
         QTest::addColumn<QString>("path");

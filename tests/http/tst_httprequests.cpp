@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <zlib.h>
+
 namespace {
 
 const QString FEATURES = QStringLiteral("/center/cauth/listCAuth.do");
@@ -15,6 +17,28 @@ const QString SUBMIT = QStringLiteral("/center/client/log/submitLog.do");
 const QString SUBMIT_ANONYMOUS = QStringLiteral("/center/client/log/submitLogAnonymous.do");
 
 using Headers = LoopbackServer::Headers;
+
+// data gzipped, repeated times.
+QByteArray gzipped(const QByteArray& data, int times = 1)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    char chunk[64 * 1024];
+    for (int i = 0; i < times; ++i) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        stream.avail_in = static_cast<uInt>(data.size());
+        const int flush = i + 1 == times ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof(chunk);
+            deflate(&stream, flush);
+            out.append(chunk, static_cast<int>(sizeof(chunk) - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
 
 } // namespace
 
@@ -125,6 +149,107 @@ private slots:
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.params.value(QStringLiteral("dcType")), QStringLiteral("pc"));
         QVERIFY(sent.header("cookie").contains("imAuthId=auth-1"));
+    }
+
+    // Answers over the size limit, on the wire or inflated, and answers cut short end as
+    // failures; a compressed answer within the limit is read.
+    void answerLimits_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<int>("cutAfter");
+        QTest::addColumn<qint64>("limit");   // 0: the transport's own
+        QTest::addColumn<bool>("success");
+        const QByteArray ok = "{\"code\":0,\"auths\":{\"VOIP\":\"1\"}}";
+        QTest::newRow("plain") << ok << false << -1 << qint64(0) << true;
+        QTest::newRow("compressed") << gzipped(ok) << true << -1 << qint64(0) << true;
+        // 256 MiB of zeros in about 260 KB.
+        QTest::newRow("gzip bomb") << gzipped(QByteArray(1024 * 1024, '\0'), 256) << true << -1 << qint64(0) << false;
+        QTest::newRow("over the limit") << ok + QByteArray(40 * 1024 * 1024, ' ') << false << -1 << qint64(0) << false;
+        QTest::newRow("over the request's limit") << ok + QByteArray(2000, ' ') << false << -1 << qint64(1000) << false;
+        QTest::newRow("within the request's limit") << ok << false << -1 << qint64(1000) << true;
+        QTest::newRow("cut after its JSON") << ok + QByteArray(1000, ' ') << false << int(ok.size()) << qint64(0) << false;
+        const QByteArray packed = gzipped(ok + QByteArray(100000, ' '));
+        QTest::newRow("compressed, cut") << packed << true << int(packed.size() / 2) << qint64(0) << false;
+    }
+
+    void answerLimits()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, compressed);
+        QFETCH(int, cutAfter);
+        QFETCH(qint64, limit);
+        QFETCH(bool, success);
+        ServiceDouble::Answer answer(200, body);
+        if (compressed)
+            answer.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+        answer.cutAfter = cutAfter;
+        // Not a type the server compresses itself.
+        answer.contentType = "application/octet-stream";
+        m_double.answersAt(FEATURES, {answer});
+
+        QPointer<HttpFeatureControl> request = new HttpFeatureControl;
+        if (limit > 0)
+            request->setAnswerLimit(limit);
+        QSignalSpy done(request.data(), &HttpFeatureControl::signal_getFeatureListDone);
+        request->getFeatureList();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QTRY_VERIFY(request.isNull());
+        settle();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().at(0).toBool(), success);
+        const auto features = done.first().at(1).value<QMap<QString, QString>>();
+        QCOMPARE(features.value(QStringLiteral("VOIP")), success ? QStringLiteral("1") : QString());
+    }
+
+    // A caller may delete the request's owner inside its handler, whatever the ending.
+    void ownerDeletedInHandler_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("loginFlag");
+        QTest::addColumn<int>("cutAfter");
+        const QByteArray ok = "{\"code\":0,\"auths\":{\"VOIP\":\"1\"}}";
+        QTest::newRow("success") << 200 << ok << QByteArray() << -1;
+        QTest::newRow("service error") << 200 << QByteArray("{\"code\":-3}") << QByteArray() << -1;
+        QTest::newRow("no code") << 200 << QByteArray("{}") << QByteArray() << -1;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QByteArray() << -1;
+        QTest::newRow("auth failed") << 302 << QByteArray() << QByteArray() << -1;
+        QTest::newRow("server error") << 500 << QByteArray("oops") << QByteArray() << -1;
+        QTest::newRow("degraded") << 999 << QByteArray() << QByteArray() << -1;
+        QTest::newRow("expired login") << 480 << QByteArray("{}") << QByteArray() << -1;
+        QTest::newRow("login flag") << 200 << ok << QByteArray("true") << -1;
+        QTest::newRow("cut short") << 200 << ok + QByteArray(100, ' ') << QByteArray() << 10;
+        QTest::newRow("time-out") << 0 << QByteArray() << QByteArray() << -1;
+    }
+
+    void ownerDeletedInHandler()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, loginFlag);
+        QFETCH(int, cutAfter);
+        ServiceDouble::Answer answer(status, body);
+        if (!loginFlag.isEmpty())
+            answer.headers << qMakePair(QByteArray("impassport.login.flag"), loginFlag);
+        answer.cutAfter = cutAfter;
+        m_double.answersAt(FEATURES, {answer});
+
+        QPointer<QObject> owner = new QObject;
+        auto* request = new HttpFeatureControl(owner);
+        request->setTimeout(status == 0 ? kHeldAnswerTimeoutMs : 15000);
+        int reports = 0;
+        const auto dropOwner = [&reports, &owner] {
+            ++reports;
+            delete owner.data();
+        };
+        connect(request, &HttpFeatureControl::signal_getFeatureListDone, this, dropOwner);
+        connect(request, &HttpFeatureControl::signal_UserOverdue, this, dropOwner);
+        request->getFeatureList();
+        QTRY_VERIFY_WITH_TIMEOUT(owner.isNull(), 15000);
+        m_service.releaseHeld();
+        settle();
+        QCOMPARE(reports, 1);
     }
 
     // The shell's switches before any answer, after one, and an empty answer ignored.

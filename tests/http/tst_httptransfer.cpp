@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +23,7 @@ const QString CALLBACK = QStringLiteral("/center/im/qmossCallback.do");
 const QString OBJECT_ID = QStringLiteral("/center/im/getObjectId.do");
 const QString SHARE = QStringLiteral("/center/groupshare/share.do");
 const QString DUMP = QStringLiteral("/center/cloud/dumpOfflineFile.do");
+const QString CLOUD_DOWNLOAD = QStringLiteral("/center/cloud/getDownloadUrl.do");
 const int BIG = 4 * 1024 * 1024 + 123;
 
 using Headers = LoopbackServer::Headers;
@@ -51,6 +54,8 @@ class TestHttpTransfer : public QObject
     bool m_holdStorage = false;
     int m_pieceDelayMs = 0;
     int m_storageStatus = 0;    // answers downloads with this status when set
+    int m_cutAfter = -1;        // downloads end after this many bytes
+    bool m_announceLength = true;
 
     // What the IM centre answers at path from now on.
     void answerAt(const QString& path, int status, const QByteArray& body, const Headers& headers = {})
@@ -59,6 +64,13 @@ class TestHttpTransfer : public QObject
     }
 
     QString path(const QString& name) const { return m_double.home().filePath(name); }
+
+    // A path of its own for the running row.
+    QString rowPath(const QString& stem) const
+    {
+        QString tag = QString::fromLatin1(QTest::currentDataTag());
+        return path(stem + tag.replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')));
+    }
 
     static QByteArray randomBytes(int size)
     {
@@ -80,6 +92,10 @@ class TestHttpTransfer : public QObject
         QMutexLocker lock(&m_mutex);
         reply.hold = m_holdStorage;
         reply.pieceDelayMs = m_pieceDelayMs;
+        if (request.method == "GET") {
+            reply.cutAfter = m_cutAfter;
+            reply.announceLength = m_announceLength;
+        }
         reply.contentType = "application/octet-stream";
         if (m_storageStatus != 0) {
             reply.status = m_storageStatus;
@@ -110,6 +126,15 @@ class TestHttpTransfer : public QObject
         answerAt(DOWNLOAD, 302, QByteArray(), {{"Location", storageLocation()}});
     }
 
+    // The first step of a download of this type sends the client to the storage.
+    void routeDownloads(int type)
+    {
+        if (type == 10)
+            answerAt(CLOUD_DOWNLOAD, 200, "{\"code\":0,\"data\":{\"url\":\"" + storageLocation() + "\"}}");
+        else
+            redirectDownloads();
+    }
+
     void answerUploads(bool qmoss)
     {
         const QByteArray url = m_storage.url(QStringLiteral("/bucket/up")).toEncoded();
@@ -130,6 +155,7 @@ class TestHttpTransfer : public QObject
         request.objectId = QStringLiteral("OBJ-1");
         request.resultKey = QStringLiteral("key-") + QString::number(type);
         request.resultIndex = 7;
+        request.params[4] = QStringLiteral("cloud-user");
         request.params[8] = QStringLiteral("session-1");
         request.params[9] = QStringLiteral("42");
         request.params[10] = QStringLiteral("extra");
@@ -183,6 +209,7 @@ private slots:
         QVERIFY(m_storage.start());
         QCOMPARE(CUrlConfig::uploadFileUrl(), m_service.url(UPLOAD).toString());
         QCOMPARE(CUrlConfig::shareUrl(), m_service.url(SHARE).toString());
+        QCOMPARE(CUrlConfig::cloudGetDownloadUrlUrl(), m_service.url(CLOUD_DOWNLOAD).toString());
     }
 
     void cleanupTestCase() { m_double.stop(); }
@@ -193,6 +220,8 @@ private slots:
         m_holdStorage = false;
         m_pieceDelayMs = 0;
         m_storageStatus = 0;
+        m_cutAfter = -1;
+        m_announceLength = true;
         m_storage.clearRequests();
     }
 
@@ -537,15 +566,188 @@ private slots:
             QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        // A full disk: every write fails.
+        // A device under the target's name is never replaced by a download.
         if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
             const HttpResponseData result = run(new CHttpFunNew, download(6, QStringLiteral("/dev/full")));
+            QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+            QCOMPARE(m_storage.requestCount(), 0);
+        }
+        // A full disk: writes past 64 KiB fail; nothing is left under either name.
+        {
+            struct rlimit saved;
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 64 * 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            const QString target = path(QStringLiteral("full.png"));
+            const HttpResponseData result = run(new CHttpFunNew, download(6, target));
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
             QVERIFY2(result.errorMsg.startsWith(QStringLiteral("文件写入失败！")), qPrintable(result.errorMsg));
             QCOMPARE(m_storage.requestCount(), 1);  // no second try
+            QVERIFY(!QFileInfo::exists(target));
+            QVERIFY(!QFileInfo::exists(target + QStringLiteral(".tmp")));
         }
         // A peer's name that climbs out of its folder never becomes a path.
         const HttpResponseData result = run(new CHttpFunNew, download(6, path(QStringLiteral("in/../../out.png"))));
         QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+    }
+
+    // A link planted at the target or at its temporary name never carries the download
+    // out of its folder: the outside file stays as it was, and a link at the target is
+    // refused.
+    void plantedLinks_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("atTarget");
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<bool>("success");
+        for (const int type : {4, 5, 6, 10}) {
+            QTest::addRow("type %d, link at target", type) << type << true << false << false;
+            QTest::addRow("type %d, link at .tmp", type) << type << false << false << true;
+        }
+        QTest::newRow("type 4 resumed through a link at .tmp") << 4 << false << true << false;
+    }
+
+    void plantedLinks()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, atTarget);
+        QFETCH(bool, resume);
+        QFETCH(bool, success);
+        const QByteArray data = randomBytes(64 * 1024);
+        holdObject(data);
+        routeDownloads(type);
+        const QString outside = path(QStringLiteral("outside"));
+        const QString folder = rowPath(QStringLiteral("dl-"));
+        QVERIFY(QDir().mkpath(outside) && QDir().mkpath(folder));
+        const QString victim = outside + QStringLiteral("/victim.txt");
+        QVERIFY(writeFile(victim, "secret"));
+        const QString target = folder + QStringLiteral("/pic.jpg");
+        const QString planted = atTarget ? target : target + QStringLiteral(".tmp");
+        QVERIFY(QFile::link(victim, planted));
+
+        HttpRequestData request = download(type, target);
+        request.fileSize = QString::number(data.size());
+        request.resume = resume;
+        request.resumeOffset = resume ? 10 : 0;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QCOMPARE(readFile(victim), QByteArray("secret"));
+        QVERIFY2(result.errorMsg.isEmpty() == success, qPrintable(result.errorMsg));
+        if (atTarget)
+            QVERIFY(QFileInfo(target).isSymLink());
+        if (success) {
+            const QString written = type == 4 ? target + QStringLiteral(".tmp") : target;
+            QVERIFY(!QFileInfo(written).isSymLink());
+            QCOMPARE(sha1(readFile(written)), sha1(data));
+        }
+    }
+
+    // A body that ends early fails, with or without its length announced (the request
+    // knows the size), and no file takes the final name.
+    void shortBodies_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("announceLength");
+        for (const int type : {4, 5, 6, 10}) {
+            QTest::addRow("type %d, length announced", type) << type << true;
+            QTest::addRow("type %d, no length", type) << type << false;
+        }
+    }
+
+    void shortBodies()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, announceLength);
+        const QByteArray data = randomBytes(256 * 1024);
+        holdObject(data);
+        routeDownloads(type);
+        m_cutAfter = data.size() / 2;
+        m_announceLength = announceLength;
+        const QString target = rowPath(QStringLiteral("short-"));
+        HttpRequestData request = download(type, target);
+        request.fileSize = QString::number(data.size());
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY(!result.errorMsg.isEmpty());
+        QVERIFY(m_storage.requestCount() > 0);
+        QVERIFY(!QFileInfo::exists(target));
+        // Only a resumable chat file keeps what came.
+        QCOMPARE(QFileInfo::exists(target + QStringLiteral(".tmp")), type == 4);
+    }
+
+    // A picture or a cloud file that is cancelled or stalls leaves no file under either name.
+    void unfinishedLeavesNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("cancel");
+        for (const int type : {5, 6, 10}) {
+            QTest::addRow("type %d, cancelled", type) << type << true;
+            QTest::addRow("type %d, stalled", type) << type << false;
+        }
+    }
+
+    void unfinishedLeavesNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, cancel);
+        holdObject(randomBytes(BIG));
+        routeDownloads(type);
+        const QString target = rowPath(QStringLiteral("unfinished-"));
+        CHttpFunNew* fun = new CHttpFunNew;
+        if (cancel) {
+            m_pieceDelayMs = 5;
+            connect(fun, &CHttpFunNew::signal_httpProgress, fun, [fun](QString key, qint64 done, qint64 total) {
+                if (done > 0 && done < total)
+                    fun->slot_CancelFileTransfer(key);
+            });
+        } else {
+            m_holdStorage = true;
+            fun->setStepTimeout(kHeldAnswerTimeoutMs);
+        }
+        const HttpResponseData result = run(fun, download(type, target));
+        QVERIFY(!result.errorMsg.isEmpty());
+        QVERIFY(m_storage.requestCount() > 0);
+        m_holdStorage = false;
+        m_storage.releaseHeld();
+        settle();
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".tmp")));
+    }
+
+    // A caller may delete the transfer's owner inside its handler, whatever the ending.
+    void ownerDeletedInHandler_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("success") << "success";
+        QTest::newRow("failure") << "failure";
+        QTest::newRow("cancel") << "cancel";
+    }
+
+    void ownerDeletedInHandler()
+    {
+        QFETCH(QString, ending);
+        holdObject(randomBytes(ending == QLatin1String("cancel") ? BIG : 1024));
+        redirectDownloads();
+        if (ending == QLatin1String("failure"))
+            m_storageStatus = 404;
+        if (ending == QLatin1String("cancel"))
+            m_pieceDelayMs = 5;
+        QPointer<QObject> owner = new QObject;
+        auto* fun = new CHttpFunNew(owner);
+        int reports = 0;
+        connect(fun, &CHttpFunNew::signal_httpRequestFinished, this, [&reports, &owner](const HttpResponseData&) {
+            ++reports;
+            delete owner.data();
+        });
+        connect(fun, &CHttpFunNew::signal_httpProgress, fun, [fun, ending](QString key, qint64 done, qint64 total) {
+            if (ending == QLatin1String("cancel") && done > 0 && done < total)
+                fun->slot_CancelFileTransfer(key);
+        });
+        fun->startRequest(download(4, path(QStringLiteral("owned-%1.bin").arg(ending))));
+        QVERIFY(QTest::qWaitFor([&owner] { return owner.isNull(); }, 15000));
+        settle();
+        QCOMPARE(reports, 1);
     }
 
     void storageTimeOut()

@@ -171,6 +171,22 @@ struct LoopbackServer::Private
         res.status = reply.status;
         for (const auto& h : reply.headers)
             res.set_header(h.first.toStdString(), h.second.toStdString());
+        if (reply.cutAfter >= 0) {
+            auto body = std::make_shared<std::string>(reply.body.toStdString());
+            const size_t cut = std::min<size_t>(reply.cutAfter, body->size());
+            const auto provide = [body, cut](size_t offset, httplib::DataSink& sink) {
+                if (offset >= cut)
+                    return false; // the connection closes here
+                return sink.write(body->data() + offset, cut - offset);
+            };
+            if (reply.announceLength)
+                res.set_content_provider(body->size(), reply.contentType.toStdString(),
+                    [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
+            else
+                res.set_content_provider(reply.contentType.toStdString(),
+                    [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
+            return;
+        }
         if (reply.pieceDelayMs > 0 && !reply.body.isEmpty()) {
             auto body = std::make_shared<std::string>(reply.body.toStdString());
             const int delay = reply.pieceDelayMs;

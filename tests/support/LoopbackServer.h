@@ -42,6 +42,10 @@ struct LoopbackReply
     // Send the body in 64 KiB pieces with this pause between them, so a client sees the
     // transfer in progress.
     int pieceDelayMs = 0;
+    // Send only this many bytes of the body, then close the connection; with
+    // announceLength the whole body's Content-Length goes out first, without it none.
+    int cutAfter = -1;
+    bool announceLength = true;
 };
 
 // A client's time-out for an answer the service holds back: long enough for a loaded machine to

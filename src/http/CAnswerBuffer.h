@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// The body of one answer as it arrives, held to a size limit: the bytes on the wire and,
+// for a compressed answer, the bytes it inflates to. Past the limit nothing more is kept
+// and the answer is refused, so a small compressed answer cannot swell into gigabytes.
+class CAnswerBuffer
+{
+public:
+    CAnswerBuffer();
+    ~CAnswerBuffer();
+    CAnswerBuffer(const CAnswerBuffer&) = delete;
+    CAnswerBuffer& operator=(const CAnswerBuffer&) = delete;
+
+    // A new answer: the limit in bytes and the answer's Content-Encoding.
+    void start(qint64 limit, const QByteArray& contentEncoding);
+    // The length the answer announced; false (refused) when it is over the limit.
+    bool expectLength(qint64 length);
+    // False once the answer is refused (too large, or not decompressible).
+    bool append(const QByteArray& raw);
+    // Called at the end of a complete answer: false when a compressed one stopped midway.
+    bool finish();
+
+    bool isRefused() const;
+    bool isTooLarge() const;
+    // Why the answer was refused.
+    QString reason() const;
+    QByteArray takeBody();
+
+private:
+    bool inflate(const QByteArray& raw);
+    void refuse(bool tooLarge, const QString& reason);
+
+    struct Inflater;
+    std::unique_ptr<Inflater> m_inflater;
+    QByteArray m_body;
+    qint64 m_nLimit = 0;
+    qint64 m_nRaw = 0;
+    bool m_bRefused = false;
+    bool m_bTooLarge = false;
+    QString m_reason;
+};

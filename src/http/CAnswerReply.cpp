@@ -1,0 +1,59 @@
+#include "http/CAnswerReply.h"
+
+#include <cstring>
+
+CAnswerReply::CAnswerReply(QNetworkReply* from, const QByteArray& body, QObject* parent)
+    : QNetworkReply(parent)
+    , m_body(body)
+{
+    setRequest(from->request());
+    setUrl(from->url());
+    setOperation(from->operation());
+    for (int attribute = 0; attribute < QNetworkRequest::User; ++attribute) {
+        const auto code = static_cast<QNetworkRequest::Attribute>(attribute);
+        const QVariant value = from->attribute(code);
+        if (value.isValid())
+            setAttribute(code, value);
+    }
+    for (const RawHeaderPair& header : from->rawHeaderPairs())
+        setRawHeader(header.first, header.second);
+    if (from->hasRawHeader("Content-Encoding")) {
+        // The body handed on is the decompressed one.
+        setRawHeader("Content-Encoding", QByteArray());
+        setHeader(QNetworkRequest::ContentLengthHeader, m_body.size());
+    }
+    setError(from->error(), from->errorString());
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    setFinished(true);
+}
+
+void CAnswerReply::refuse(NetworkError error, const QString& reason)
+{
+    m_body.clear();
+    m_nRead = 0;
+    setError(error, reason);
+}
+
+void CAnswerReply::abort()
+{
+}
+
+bool CAnswerReply::isSequential() const
+{
+    return true;
+}
+
+qint64 CAnswerReply::bytesAvailable() const
+{
+    return m_body.size() - m_nRead + QNetworkReply::bytesAvailable();
+}
+
+qint64 CAnswerReply::readData(char* data, qint64 maxSize)
+{
+    const qint64 count = qMin(maxSize, m_body.size() - m_nRead);
+    if (count <= 0)
+        return m_nRead < m_body.size() ? 0 : -1;
+    std::memcpy(data, m_body.constData() + m_nRead, static_cast<size_t>(count));
+    m_nRead += count;
+    return count;
+}

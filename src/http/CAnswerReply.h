@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+
+// A finished reply whose body the transport has already read, within its size limit and
+// decompressed: what a request object gets in place of the network's own reply. Status,
+// headers, address and error are those of the network reply, unless the transport refused
+// the answer (then the error says why).
+class CAnswerReply : public QNetworkReply
+{
+    Q_OBJECT
+
+public:
+    CAnswerReply(QNetworkReply* from, const QByteArray& body, QObject* parent = nullptr);
+
+    // The answer was refused: the request object sees this error and text.
+    void refuse(NetworkError error, const QString& reason);
+
+    void abort() override;
+    bool isSequential() const override;
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+
+private:
+    QByteArray m_body;
+    qint64 m_nRead = 0;
+};

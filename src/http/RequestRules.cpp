@@ -1,0 +1,40 @@
+#include "http/RequestRules.h"
+
+#include "common/CPassportLoginServer.h"
+#include "http/HttpShared.h"
+
+#include "records/ServiceJson.h"
+
+#include <QNetworkReply>
+
+#include <climits>
+
+namespace RequestRules {
+
+ReplyFacts read(QNetworkReply* reply)
+{
+    ReplyFacts facts;
+    facts.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    facts.networkError = reply->error();
+    facts.errorText = reply->errorString();
+    facts.body = reply->isOpen() ? reply->readAll() : QByteArray();
+    facts.text = QString::fromUtf8(facts.body);
+    return facts;
+}
+
+bool integerCode(const Json::Value& root, int* code)
+{
+    qint64 value = 0;
+    if (!ServiceJson::serviceCode(root, &value) || value < INT_MIN || value > INT_MAX)
+        return false;
+    *code = static_cast<int>(value);
+    return true;
+}
+
+void tellLoginExpired()
+{
+    if (CPassportLoginServer* server = passport())
+        server->UserOverdue();
+}
+
+} // namespace RequestRules
