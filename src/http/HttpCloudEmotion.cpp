@@ -4,6 +4,7 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "http/HttpShared.h"
+#include "http/RequestRules.h"
 #include "records/MessageBodyJson.h"
 #include "records/ServiceJson.h"
 
@@ -35,16 +36,17 @@ QString readerNameOf(int kind)
     return QString::fromLatin1(names[kind]);
 }
 
-// An integer, or a text holding a decimal integer; anything else is 0.
-int serviceCodeOf(const Json::Value& root)
+// This service sends its code as an integer or as a text holding a decimal integer; a
+// missing code, or any other value, is no answer to act on.
+bool cloudServiceCode(const Json::Value& root, int* code)
 {
-    const Json::Value& code = ServiceJson::member(root, "code");
-    if (code.isString()) {
+    const Json::Value& value = ServiceJson::member(root, "code");
+    if (value.isString()) {
         bool ok = false;
-        const int value = ServiceJson::valueText(code).toInt(&ok, 10);
-        return ok ? value : 0;
+        *code = ServiceJson::valueText(value).toInt(&ok, 10);
+        return ok;
     }
-    return ServiceJson::toInt(root, "code");
+    return RequestRules::integerCode(root, code);
 }
 
 QString versionOf(const Json::Value& data)
@@ -165,7 +167,9 @@ QString HttpCloudEmotion::localPathOf(const Json::Value& element) const
 
 CHttpRequest::Answer HttpCloudEmotion::readAnswer(const Json::Value& root)
 {
-    const int code = serviceCodeOf(root);
+    int code = 0;
+    if (!cloudServiceCode(root, &code))
+        return Answer::Failure;
     m_nAnswerCode = code;
     if (code != 0)
         setResultCode(QString::number(code));

@@ -90,6 +90,10 @@ private slots:
                                               << "";
         QTest::newRow("service error") << 200 << QByteArray("{\"code\":9}") << false << 9 << 0 << ""
                                        << "{\"code\":9}";
+        QTest::newRow("no code") << 200 << QByteArray("{\"data\":{}}") << false << 0 << 0 << ""
+                                 << "{\"data\":{}}";
+        QTest::newRow("code not a number") << 200 << QByteArray("{\"code\":\"ok\"}") << false << 0 << 0 << ""
+                                           << "{\"code\":\"ok\"}";
         QTest::newRow("not JSON") << 200 << QByteArray("busy") << false << 0 << 0 << "" << "busy";
         QTest::newRow("server error") << 500 << QByteArray() << false << 0 << 0 << "" << "500";
         QTest::newRow("degraded") << 999 << QByteArray() << false << 0 << 0 << "" << "";
