@@ -1,4 +1,5 @@
 #include "vote/VoteInfoWidget.h"
+#include "vote/VoteWindowParts.h"
 
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
@@ -573,11 +574,9 @@ bool VoteInfoWidget::exportResults(const QString& strFilePath) const
 {
     QByteArray text = m_voteInfo.voteTitle.toUtf8() + '\n';
     for (const VoteOptionData& option : m_voteInfo.options) {
-        text += QStringLiteral("%1    %2/%3(%4%)\n")
-                    .arg(option.title)
-                    .arg(option.selectNum)
-                    .arg(m_voteInfo.voteNum)
-                    .arg(option.totalPercentage)
+        text += (option.title + QStringLiteral("    ")
+                 + VoteWindowParts::countText(option.selectNum, m_voteInfo.voteNum, option.totalPercentage)
+                 + QLatin1Char('\n'))
                     .toUtf8();
     }
     QSaveFile file(strFilePath);

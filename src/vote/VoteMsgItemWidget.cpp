@@ -1,4 +1,5 @@
 #include "vote/VoteMsgItemWidget.h"
+#include "vote/VoteWindowParts.h"
 
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
@@ -244,7 +245,7 @@ void VoteMsgItemWidget::updateView()
         piclbl->hide();
     }
     if (m_bShowResult) {
-        label->setText(QStringLiteral("%1/%2(%3%)").arg(m_nSelectNum).arg(m_nVoteNum).arg(m_strPercent));
+        label->setText(VoteWindowParts::countText(m_nSelectNum, m_nVoteNum, m_strPercent));
         label->show();
     } else {
         label->hide();

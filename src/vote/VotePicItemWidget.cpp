@@ -1,4 +1,5 @@
 #include "vote/VotePicItemWidget.h"
+#include "vote/VoteWindowParts.h"
 
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
@@ -127,10 +128,12 @@ void VotePicItemWidget::setupUi()
     lblInfo->setFixedSize(142, 38);
     lblInfo->setCursor(Qt::ArrowCursor);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblInfo->setTextFormat(Qt::PlainText);
     verticalLayout_2->addWidget(lblInfo);
     lblprogress = new QLabel(backWidget);
     lblprogress->setObjectName(QStringLiteral("lblprogress"));
     lblprogress->setFixedHeight(25);
+    lblprogress->setTextFormat(Qt::PlainText);
     lblprogress->setCursor(Qt::ArrowCursor);
     verticalLayout_2->addWidget(lblprogress);
     verticalLayout_2->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -148,7 +151,7 @@ void VotePicItemWidget::setOptionInfo(VoteOptionData option, bool bShowResult, b
     const QFontMetrics metrics(font);
     lblInfo->setText(CommonFun::wrapTextByWidth(lblInfo->width() - 2 * DpiScale::scaleValue(8), option.title,
                                                 metrics, 0));
-    lblprogress->setText(QStringLiteral("%1/%2(%3%)").arg(option.selectNum).arg(nVoteNum).arg(option.totalPercentage));
+    lblprogress->setText(VoteWindowParts::countText(option.selectNum, nVoteNum, option.totalPercentage));
     bool ok = false;
     const float percent = option.totalPercentage.toFloat(&ok);
     m_fRatio = ok ? percent / 100 : 0.0f;

@@ -40,4 +40,10 @@ void showPicture(QLabel* label, const QString& relativePath, Qt::AspectRatioMode
     label->setProperty("picturePath", path);
 }
 
+QString countText(int selected, int total, const QString& percent)
+{
+    // One pass over the pattern: a "%1" inside the percentage stays as sent.
+    return QStringLiteral("%1/%2(%3%)").arg(QString::number(selected), QString::number(total), percent);
+}
+
 } // namespace VoteWindowParts

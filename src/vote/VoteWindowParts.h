@@ -16,5 +16,7 @@ QString failureText(int nStatusCode, const QString& actionKey);
 // Shows a picture of the program folder scaled into the label's size.
 void showPicture(QLabel* label, const QString& relativePath, Qt::AspectRatioMode aspect,
                  Qt::TransformationMode transform);
+// "selected/total(percent%)"; the percentage is the service's text, kept as sent.
+QString countText(int selected, int total, const QString& percent);
 
 } // namespace VoteWindowParts

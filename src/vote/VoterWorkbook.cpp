@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <sys/stat.h>
+
 // The workbook is written as SpreadsheetML parts in a zip through QuaZip: libxlsxwriter
 // cannot share the process with QuaZip, whose exported zipOpen family captures the calls
 // of libxlsxwriter's own zip library.
@@ -39,6 +41,8 @@ QString xmlText(const QString& text)
     return clean;
 }
 
+// Empty when the writer failed: it stops at a text it cannot encode (an unpaired
+// surrogate) and leaves a cut part.
 QByteArray document(const std::function<void(QXmlStreamWriter&)>& body)
 {
     QByteArray bytes;
@@ -46,7 +50,7 @@ QByteArray document(const std::function<void(QXmlStreamWriter&)>& body)
     xml.writeStartDocument(QStringLiteral("1.0"), true);
     body(xml);
     xml.writeEndDocument();
-    return bytes;
+    return xml.hasError() ? QByteArray() : bytes;
 }
 
 QByteArray contentTypes(int sheets)
@@ -181,8 +185,27 @@ QByteArray sheet(const QList<VoteOptionSelectInfo>& voters, int first, int last,
     });
 }
 
+// Read, not set and restored: umask() would briefly change it for every thread.
+mode_t workbookUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
 bool addEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
 {
+    if (bytes.isEmpty())
+        return false;
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
         return false;
@@ -231,6 +254,11 @@ bool write(const QString& path, const QList<VoteOptionSelectInfo>& voters, const
     }
     if (!written) {
         IMLOG_WARN << "VoterWorkbook::write failed for " << path << "\n";
+        return false;
+    }
+    // The temporary file is private; the export is an ordinary document of the user.
+    if (::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~workbookUmask()) != 0) {
+        IMLOG_WARN << "VoterWorkbook::write cannot set the mode of " << path << "\n";
         return false;
     }
     // rename() replaces the old file in one step.

@@ -293,19 +293,27 @@ private slots:
     void resultsFile_data()
     {
         QTest::addColumn<bool>("withOptions");
+        QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("options") << true
+        QTest::newRow("options") << true << QStringList()
                                  << QByteArray("午饭吃什么\n面条    3/8(38%)\n米饭    5/8(62%)\n饺子    0/8(0%)\n");
-        QTest::newRow("no options") << false << QByteArray("午饭吃什么\n");
+        QTest::newRow("no options") << false << QStringList() << QByteArray("午饭吃什么\n");
+        // Titles are written as typed, whatever placeholders they hold.
+        QTest::newRow("placeholders in titles")
+            << true << QStringList{QStringLiteral("A%1B%3C%4"), QStringLiteral("%2%%"), QStringLiteral("%L1")}
+            << QByteArray("午饭吃什么\nA%1B%3C%4    3/8(38%)\n%2%%    5/8(62%)\n%L1    0/8(0%)\n");
     }
 
     void resultsFile()
     {
         QFETCH(bool, withOptions);
+        QFETCH(QStringList, titles);
         QFETCH(QByteArray, text);
         VoteInfoData vote = VoteFixture::vote(QString::fromLatin1(ServiceDouble::USER_ID));
         if (!withOptions)
             vote.options.clear();
+        for (int i = 0; i < titles.size(); ++i)
+            vote.options[i].title = titles.at(i);
         VoteInfoWidget card;
         card.setVoteInfo(vote);
         const QString path = m_double.home().filePath(QStringLiteral("results.txt"));

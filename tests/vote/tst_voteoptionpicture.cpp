@@ -170,6 +170,41 @@ private slots:
         QVERIFY(!QFile::exists(m_double.home().filePath(QStringLiteral("files/u100/x.256x256_100./x"))));
         QVERIFY(!QFile::exists(m_double.home().filePath(QStringLiteral("files/x"))));
     }
+
+    // Titles and the service's percentage are shown as typed, never as markup.
+    void markupStaysText_data()
+    {
+        QTest::addColumn<bool>("tile");
+        QTest::addColumn<QString>("labelName");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tile title") << true << "lblInfo" << "<h1>大</h1>";
+        QTest::newRow("tile count") << true << "lblprogress" << "1/8(<b>5</b>%1%)";
+        QTest::newRow("row title") << false << "label_2" << "<h1>大</h1>";
+        QTest::newRow("row count") << false << "label" << "1/8(<b>5</b>%1%)";
+    }
+
+    void markupStaysText()
+    {
+        QFETCH(bool, tile);
+        QFETCH(QString, labelName);
+        QFETCH(QString, text);
+        const VoteOptionData option =
+            VoteFixture::option(QStringLiteral("o1"), QStringLiteral("<h1>大</h1>"), 1, QStringLiteral("<b>5</b>%1"));
+        QScopedPointer<QWidget> widget;
+        if (tile) {
+            auto* item = new VotePicItemWidget;
+            widget.reset(item);
+            item->setOptionInfo(option, true, true, 8);
+        } else {
+            auto* row = new VoteMsgItemWidget;
+            widget.reset(row);
+            row->setOptionInfo(true, false, option, 8, false, QStringLiteral("v1"), true, false);
+        }
+        const QLabel* label = widget->findChild<QLabel*>(labelName);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
 };
 
 QTEST_MAIN(TestVoteOptionPicture)

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Reads a workbook with an independent reader: sheet names, the active sheet, and per
@@ -195,6 +197,47 @@ private slots:
         QCOMPARE(rowCount(readBack(file), QStringLiteral("Sheet1")), 1501);
         QCOMPARE(userRequests(), 1);
         QCOMPARE(m_notices.shown, 1);
+    }
+
+    // A name the XML writer cannot encode fails the write and keeps the earlier file; a
+    // written file gets the mode of any document the user saves.
+    void writeChecksAndMode_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("usual umask") << QStringLiteral("投票人") << 022 << true << 0644;
+        QTest::newRow("strict umask") << QStringLiteral("投票人") << 077 << true << 0600;
+        QTest::newRow("unpaired surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << 022
+                                            << false << 0;
+        QTest::newRow("unpaired low surrogate") << QString(QChar(0xDC00)) << 022 << false << 0;
+    }
+
+    void writeChecksAndMode()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mask);
+        QFETCH(bool, written);
+        QFETCH(int, mode);
+        const QString file = path(QStringLiteral("checked.xlsx"));
+        QVERIFY(TestFiles::writeFile(file, "an earlier export"));
+        QList<VoteOptionSelectInfo> voters = VoteFixture::voters(1, 3);
+        voters[2].userName = name;
+        const mode_t previous = ::umask(mode_t(mask));
+        const bool result = VoterWorkbook::write(file, voters, {QStringLiteral("工号")});
+        ::umask(previous);
+        QCOMPARE(result, written);
+        QCOMPARE(QDir(m_double.home().path()).entryList({QStringLiteral(".checked.xlsx*")}, QDir::Hidden | QDir::Files),
+                 QStringList());
+        if (!written) {
+            QCOMPARE(TestFiles::readFile(file), QByteArray("an earlier export"));
+            return;
+        }
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), mode);
+        QCOMPARE(texts(row(readBack(file), QStringLiteral("Sheet1"), 3)).value(1), QStringLiteral("s:") + name);
     }
 
     // A file that cannot be written is refused before anything is loaded.
