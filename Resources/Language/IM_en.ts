@@ -3143,6 +3143,10 @@
         <translation>Nothing added: %1 already there</translation>
     </message>
     <message>
+        <source>emoListSetAside</source>
+        <translation>An emoticon list could not be read; it was kept as %1</translation>
+    </message>
+    <message>
         <source>failToAddExpression</source>
         <translation>Failed to add emoticons</translation>
     </message>

@@ -3143,6 +3143,10 @@
         <translation>添加失败，%1个表情已存在</translation>
     </message>
     <message>
+        <source>emoListSetAside</source>
+        <translation>表情列表文件无法读取，已另存为 %1</translation>
+    </message>
+    <message>
         <source>failToAddExpression</source>
         <translation>添加表情失败</translation>
     </message>

@@ -150,6 +150,12 @@ void CEmoticonManager::showTipMessage(const QString& title, const QString& text)
     box.setErrorMsg(title, text);
 }
 
+void CEmoticonManager::showListSetAside(const QString& group, const QString& aside)
+{
+    Q_UNUSED(group);
+    showTipMessage(tr("tip"), tr("emoListSetAside").arg(QDir::toNativeSeparators(aside)));
+}
+
 // The folders belong to the signed-in user; another user gets his own, and nothing of the
 // previous user's groups, downloads or queued changes.
 void CEmoticonManager::followUser()
@@ -990,6 +996,7 @@ void CEmoticonManager::slot_getCloudPromotionEmotionListFinished(bool bSucced, i
         auto* loader = new LoadEmotionThread(m_strUserId);
         connect(loader, &LoadEmotionThread::signal_PromEmoLoadedFinish, this,
                 &CEmoticonManager::signal_PromEmoLoadedFinish);
+        connect(loader, &LoadEmotionThread::signal_listFileSetAside, this, &CEmoticonManager::showListSetAside);
         emit loader->signal_loadCloudEmo(1);
         return;
     }

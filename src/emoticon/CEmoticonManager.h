@@ -35,6 +35,8 @@ public:
     static void setTipHook(TipHook hook);
     // The emoticon views' tip: the hook, or a modal ErrorMessage with one button "确定".
     static void showTipMessage(const QString& title, const QString& text);
+    // Tells the user where a list file that could not be read was kept (a loader's signal).
+    static void showListSetAside(const QString& group, const QString& aside);
     // The picker's cloud page; null removes it.
     void setCloudView(ICloudEmoticonView* view);
     // The picker filled its cloud page: changes from other clients queued meanwhile run.

@@ -1096,6 +1096,7 @@ void CImageSelect::slot_selfDefineEmo()
     if (!customRequested) {
         auto* loader = new LoadEmotionThread(userEmoticonDir());
         connect(loader, &LoadEmotionThread::signal_defineEmoLoadedFinish, this, &CImageSelect::slot_loadedDefineEmo);
+        connect(loader, &LoadEmotionThread::signal_listFileSetAside, this, &CEmoticonManager::showListSetAside);
         loader->loadDefineEmo();
         if (QAbstractButton* button = groupButtons.value(defaultCaption))
             button->click();
@@ -1144,6 +1145,7 @@ void CImageSelect::showCloudEmotionPage()
     auto* loader = new LoadEmotionThread(userEmoticonDir());
     connect(loader, &LoadEmotionThread::signal_cloudEmoLoadedFinish, this,
             &CImageSelect::slot_loadedLocalCloudEmotion);
+    connect(loader, &LoadEmotionThread::signal_listFileSetAside, this, &CEmoticonManager::showListSetAside);
     loader->loadCloudEmo();
     cloudMovie = startMovie(Loadlabel);
     CEmoticonManager* store = CEmoticonManager::instance();

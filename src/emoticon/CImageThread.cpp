@@ -10,9 +10,14 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
+
+#include <memory>
+#include <vector>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -46,14 +51,28 @@ bool writeDocument(const QString& path, QDomDocument& doc)
     doc.insertBefore(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                      QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")),
                      doc.firstChild());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Replaced whole or not at all: a killed job or a full disk leaves the old list.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream stream(&file);
     stream.setCodec(QTextCodec::codecForName("UTF-8"));
     doc.save(stream, 4);
     stream.flush();
-    return file.error() == QFileDevice::NoError;
+    if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// An absent list file is made by the job; one that cannot be read or parsed is never touched.
+bool listFileUsable(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    QDomDocument doc;
+    return readDocument(path, doc);
 }
 
 QDomElement makeEntry(QDomDocument& doc, const QString& tag, const Node& node)
@@ -67,6 +86,16 @@ QDomElement makeEntry(QDomDocument& doc, const QString& tag, const Node& node)
     return entry;
 }
 
+QDomDocument newCloudList(const QString& tag, const QList<Node>& nodes)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("emotions"));
+    doc.appendChild(root);
+    for (const Node& node : nodes)
+        root.appendChild(makeEntry(doc, tag, node));
+    return doc;
+}
+
 bool hasField(const QDomElement& entry, const QString& tag, const QStringList& values)
 {
     for (QDomElement field = entry.firstChildElement(tag); !field.isNull();
@@ -78,13 +107,13 @@ bool hasField(const QDomElement& entry, const QString& tag, const QStringList& v
 }
 
 // Removes the entries with a matching field (only the first when firstOnly) and rewrites.
-void removeEntries(const QString& path, const QString& tag, const QStringList& values, bool firstOnly)
+bool removeEntries(const QString& path, const QString& tag, const QStringList& values, bool firstOnly)
 {
     if (!QFileInfo::exists(path))
-        return;
+        return true;
     QDomDocument doc;
     if (!readDocument(path, doc))
-        return;
+        return false;
     QDomElement root = doc.documentElement();
     QDomElement entry = root.firstChildElement();
     while (!entry.isNull()) {
@@ -96,7 +125,7 @@ void removeEntries(const QString& path, const QString& tag, const QStringList& v
         }
         entry = next;
     }
-    writeDocument(path, doc);
+    return writeDocument(path, doc);
 }
 
 Node userEntry(const QString& image, const QString& showImage)
@@ -154,13 +183,20 @@ public:
         m_batch.clear();
     }
 
-    // The remaining batch, then the entries into the group's list file.
+    // The entries into the group's list file, then the remaining batch. Pictures whose
+    // entries could not be written count as failures.
     void finish(const QString& xmlPath)
     {
-        flush();
-        if (!QFileInfo::exists(xmlPath))
-            CImageThread::createXmlFile(xmlPath, QStringLiteral("emoticons"));
-        CImageThread::appendNodeList(xmlPath, QStringLiteral("emoticon"), m_entries);
+        if (m_entries.isEmpty())
+            return;
+        if ((QFileInfo::exists(xmlPath) || CImageThread::createXmlFile(xmlPath, QStringLiteral("emoticons")))
+            && CImageThread::appendNodeList(xmlPath, QStringLiteral("emoticon"), m_entries)) {
+            flush();
+            return;
+        }
+        fail += added;
+        added = 0;
+        m_batch.clear();
     }
 
 private:
@@ -326,7 +362,26 @@ void CImageThread::run()
 {
     m_mutex.lock();
     const int job = m_nJob;
+    QStringList lists{m_strXmlPath};
+    if (job == JobMoveToGroup)
+        lists << m_strTargetXmlPath;
     m_mutex.unlock();
+    // Two instances of one user share the store: a job holds the lock of every list file it
+    // rewrites, taken in one order so that two jobs never wait on each other.
+    for (QString& list : lists)
+        list = list.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(list).absoluteFilePath());
+    lists.sort();
+    lists.removeDuplicates();
+    std::vector<std::unique_ptr<QLockFile>> locks;
+    for (const QString& list : qAsConst(lists)) {
+        if (list.isEmpty() || !QDir().mkpath(QFileInfo(list).absolutePath()))
+            continue;
+        locks.push_back(std::make_unique<QLockFile>(list + QStringLiteral(".lock")));
+        // Jobs may run long: only a lock whose process is gone counts as stale.
+        locks.back()->setStaleLockTime(0);
+        if (!locks.back()->lock())
+            IMLOG_INFO << "CImageThread::run: list not locked, path=" << list << "\n";
+    }
     switch (job) {
     case JobAdd: runAdd(); break;
     case JobImport: runImport(); break;
@@ -354,6 +409,10 @@ void CImageThread::runAdd()
     AddTally tally(this, group, m_groupFileNames);
     m_mutex.unlock();
 
+    if (!listFileUsable(xmlPath)) {
+        emit signal_addEmoFinished(QObject::tr("failToAddExpression"), group);
+        return;
+    }
     for (QString path : pictures) {
         if (tally.added + groupCount >= kMaxGroupCount)
             break;
@@ -403,7 +462,7 @@ void CImageThread::runImport()
 
     int looked = 0;
     QuaZip zip(archive);
-    if (zip.open(QuaZip::mdUnzip)) {
+    if (listFileUsable(xmlPath) && zip.open(QuaZip::mdUnzip)) {
         for (bool more = zip.goToFirstFile(); more && tally.added + groupCount < kMaxGroupCount;
              more = zip.goToNextFile()) {
             ++looked;
@@ -515,10 +574,10 @@ void CImageThread::runExport()
 void CImageThread::runDelete()
 {
     const QString fileName = QFileInfo(m_strPicturePath).fileName();
-    removeNode(m_strXmlPath, QStringLiteral("image"), fileName);
+    const bool unlisted = removeNode(m_strXmlPath, QStringLiteral("image"), fileName);
     const QString absolute = QFileInfo(m_strPicturePath).absoluteFilePath();
-    // Only pictures of the group's own folder are ever deleted.
-    if (!m_strGroupFolder.isEmpty() && CommonFun::isPathInside(absolute, m_strGroupFolder))
+    // Only pictures of the group's own folder are ever deleted, and only once no entry names them.
+    if (unlisted && !m_strGroupFolder.isEmpty() && CommonFun::isPathInside(absolute, m_strGroupFolder))
         QFile::remove(absolute);
     emit signal_deleteEmoFinished(m_strGroup, m_strPicturePath);
 }
@@ -551,14 +610,25 @@ void CImageThread::runMoveToGroup()
         refuse("expressionExist");
         return;
     }
-    // The caller deletes the source after a success, so a failed copy must not report one.
-    if (!QFileInfo::exists(target) && !QFile::copy(source, target)) {
+    // The caller deletes the source after a success, so a failed copy or list write must
+    // not report one.
+    if (!listFileUsable(m_strTargetXmlPath)) {
         refuse("failToAddExpression");
         return;
     }
-    if (!QFileInfo::exists(m_strTargetXmlPath))
-        createXmlFile(m_strTargetXmlPath, QStringLiteral("emoticons"));
-    appendNode(m_strTargetXmlPath, QStringLiteral("emoticon"), userEntry(name, name));
+    const bool copied = !QFileInfo::exists(target);
+    if (copied && !QFile::copy(source, target)) {
+        refuse("failToAddExpression");
+        return;
+    }
+    if (!(QFileInfo::exists(m_strTargetXmlPath)
+          || createXmlFile(m_strTargetXmlPath, QStringLiteral("emoticons")))
+        || !appendNode(m_strTargetXmlPath, QStringLiteral("emoticon"), userEntry(name, name))) {
+        if (copied)
+            QFile::remove(target);
+        refuse("failToAddExpression");
+        return;
+    }
 
     emit signal_moveToGroupFinished(true, m_strGroup, source);
     GIFEMOTICON record;
@@ -587,12 +657,17 @@ void CImageThread::runWriteCloud(bool reset, bool promotion)
 {
     if (m_records.isEmpty())
         return;
-    if (reset && QFileInfo::exists(m_strXmlPath))
-        QFile::remove(m_strXmlPath);
     QList<Node> nodes;
     for (const GIFEMOTICON& record : qAsConst(m_records))
         nodes.append(cloudEntry(record));
-    writeNodeList(m_strXmlPath, QStringLiteral("emoticon"), nodes);
+    // A reset replaces the list in one step, so the old one stays until the new one is whole.
+    if (reset) {
+        QDir().mkpath(QFileInfo(m_strXmlPath).absolutePath());
+        QDomDocument doc = newCloudList(QStringLiteral("emoticon"), nodes);
+        writeDocument(m_strXmlPath, doc);
+    } else {
+        writeNodeList(m_strXmlPath, QStringLiteral("emoticon"), nodes);
+    }
     if (promotion)
         emit signal_updatePromVersion(m_strVersion);
     else
@@ -608,61 +683,54 @@ bool CImageThread::createXmlFile(const QString& path, const QString& root)
     return writeDocument(path, doc);
 }
 
-void CImageThread::appendNodeList(const QString& path, const QString& tag, const QList<Node>& nodes)
+bool CImageThread::appendNodeList(const QString& path, const QString& tag, const QList<Node>& nodes)
 {
     QDomDocument doc;
     if (!readDocument(path, doc))
-        return;
+        return false;
     QDomElement root = doc.documentElement();
     for (const Node& node : nodes)
         root.appendChild(makeEntry(doc, tag, node));
-    writeDocument(path, doc);
+    return writeDocument(path, doc);
 }
 
-void CImageThread::appendNode(const QString& path, const QString& tag, const Node& node)
+bool CImageThread::appendNode(const QString& path, const QString& tag, const Node& node)
 {
-    appendNodeList(path, tag, QList<Node>{node});
+    return appendNodeList(path, tag, QList<Node>{node});
 }
 
-void CImageThread::writeNodeList(const QString& path, const QString& tag, const QList<Node>& nodes)
+bool CImageThread::writeNodeList(const QString& path, const QString& tag, const QList<Node>& nodes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (QFileInfo::exists(path)) {
-        appendNodeList(path, tag, nodes);
-        return;
-    }
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("emotions"));
-    doc.appendChild(root);
-    for (const Node& node : nodes)
-        root.appendChild(makeEntry(doc, tag, node));
-    writeDocument(path, doc);
+    if (QFileInfo::exists(path))
+        return appendNodeList(path, tag, nodes);
+    QDomDocument doc = newCloudList(tag, nodes);
+    return writeDocument(path, doc);
 }
 
-void CImageThread::insertFirstNode(const QString& path, const QString& tag, const Node& node)
+bool CImageThread::insertFirstNode(const QString& path, const QString& tag, const Node& node)
 {
     QDomDocument doc;
     if (!readDocument(path, doc))
-        return;
+        return false;
     QDomElement root = doc.documentElement();
     root.insertBefore(makeEntry(doc, tag, node), root.firstChild());
-    writeDocument(path, doc);
+    return writeDocument(path, doc);
 }
 
-void CImageThread::removeNode(const QString& path, const QString& tag, const QString& value)
+bool CImageThread::removeNode(const QString& path, const QString& tag, const QString& value)
 {
-    removeEntries(path, tag, QStringList{value}, true);
+    return removeEntries(path, tag, QStringList{value}, true);
 }
 
-void CImageThread::removeNodeList(const QString& path, const QString& tag, const QStringList& values)
+bool CImageThread::removeNodeList(const QString& path, const QString& tag, const QStringList& values)
 {
-    removeEntries(path, tag, values, false);
+    return removeEntries(path, tag, values, false);
 }
 
-void CImageThread::moveNodeToFirst(const QString& path, const QString& tag, const QString& name)
+bool CImageThread::moveNodeToFirst(const QString& path, const QString& tag, const QString& name)
 {
-    removeNode(path, tag, name);
-    insertFirstNode(path, QStringLiteral("emoticon"), userEntry(name, name));
+    return removeNode(path, tag, name) && insertFirstNode(path, QStringLiteral("emoticon"), userEntry(name, name));
 }
 
 QString CImageThread::getAddResultTips(int fail, int exist, int added, int total, int tooLarge,

@@ -59,20 +59,20 @@ public:
     void resetCloudEmoticons(QList<GIFEMOTICON> records, QString version);
     void resetPromptionEmoticons(QList<GIFEMOTICON> records, QString version);
 
-    // The emoticon list files. Each call reads, changes and rewrites the whole file; a file
-    // that cannot be read or parsed is left as it is.
+    // The emoticon list files. Each call reads, changes and replaces the whole file and says
+    // whether it did; a file that cannot be read or parsed is left as it is.
     static bool createXmlFile(const QString& path, const QString& root);
-    static void appendNodeList(const QString& path, const QString& tag,
+    static bool appendNodeList(const QString& path, const QString& tag,
                                const QList<QMap<QString, QString>>& nodes);
-    static void appendNode(const QString& path, const QString& tag,
+    static bool appendNode(const QString& path, const QString& tag,
                            const QMap<QString, QString>& node);
-    static void writeNodeList(const QString& path, const QString& tag,
+    static bool writeNodeList(const QString& path, const QString& tag,
                               const QList<QMap<QString, QString>>& nodes);
-    static void insertFirstNode(const QString& path, const QString& tag,
+    static bool insertFirstNode(const QString& path, const QString& tag,
                                 const QMap<QString, QString>& node);
-    static void removeNode(const QString& path, const QString& tag, const QString& value);
-    static void removeNodeList(const QString& path, const QString& tag, const QStringList& values);
-    static void moveNodeToFirst(const QString& path, const QString& tag, const QString& name);
+    static bool removeNode(const QString& path, const QString& tag, const QString& value);
+    static bool removeNodeList(const QString& path, const QString& tag, const QStringList& values);
+    static bool moveNodeToFirst(const QString& path, const QString& tag, const QString& name);
 
     static QString getAddResultTips(int fail, int exist, int added, int total, int tooLarge,
                                     int groupCount);

@@ -3,8 +3,10 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "db/DBConnectionSlot.h"
 #include "emoticon/EmoticonSets.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -40,6 +42,12 @@ bool openDocument(const QString& path, QDomDocument& doc, bool* opened)
     QFile file(path);
     *opened = file.open(QIODevice::ReadOnly | QIODevice::Text);
     return *opened && doc.setContent(&file);
+}
+
+// A name from a list file as a path in the list's folder; empty when nothing plain is left.
+QString listedPath(const QString& dir, const QString& name)
+{
+    return name.isEmpty() ? QString() : CommonFun::safeChildPath(dir, name);
 }
 
 } // namespace
@@ -194,6 +202,8 @@ void LoadEmotionThread::loadEmoticonByGroup(const QString& group)
             IMLOG_INFO << "exit loadEmotionByGroup::loadEmoticonByGroup: 加载默认表情失败!" << "\n";
         else
             IMLOG_INFO << "exit loadEmotionByGroup::loadEmoticonByGroup: loadFail! strGroup=" << group << "\n";
+        if (opened)
+            setListAside(path, group);
         return;
     }
 
@@ -203,17 +213,16 @@ void LoadEmotionThread::loadEmoticonByGroup(const QString& group)
     QStringList fileNames;
     for (QDomNode node = doc.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QMap<QString, QString> fields = fieldTexts(node, tags);
-        const QString image = fields.value(QStringLiteral("image"));
+        const QString image = listedPath(dir, fields.value(QStringLiteral("image")));
         if (image.isEmpty())
             continue;
         GIFEMOTICON record;
         record.strExplain = fields.value(QStringLiteral("explain"));
         record.strShortCut = fields.value(QStringLiteral("shortcut"));
-        record.strImagePath = dir + QLatin1Char('/') + image;
-        const QString showImage = fields.value(QStringLiteral("showimage"));
+        record.strImagePath = image;
+        const QString showImage = listedPath(dir, fields.value(QStringLiteral("showimage")));
         if (!showImage.isEmpty()) {
-            const QString shown = CommonFun::getImageRealSuffix(dir + QLatin1Char('/') + showImage,
-                                                                QString(), true);
+            const QString shown = CommonFun::getImageRealSuffix(showImage, QString(), true);
             const QString shownName = QFileInfo(shown).fileName();
             if (!shownName.isEmpty())
                 record.strShowImagePath = dir + QLatin1Char('/') + shownName;
@@ -230,6 +239,14 @@ void LoadEmotionThread::loadEmoticonByGroup(const QString& group)
     }
 }
 
+void LoadEmotionThread::setListAside(const QString& path, const QString& group)
+{
+    // Kept for the user under a dated name; the next start finds no file and asks nothing again.
+    const QString aside = DBFiles::moveAside(path, QDateTime::currentDateTime());
+    if (!aside.isEmpty())
+        emit signal_listFileSetAside(group, aside);
+}
+
 bool LoadEmotionThread::readCloudList(const QString& path, bool withTime, const char* name,
                                       QMap<QString, GIFEMOTICON>& map, QStringList& files)
 {
@@ -241,10 +258,12 @@ bool LoadEmotionThread::readCloudList(const QString& path, bool withTime, const 
     QDomDocument doc;
     bool opened = false;
     if (!openDocument(path, doc, &opened)) {
-        if (!opened)
+        if (!opened) {
             IMLOG_INFO << where << (withTime ? "加载云表情失败!" : "加载大促表情失败!") << "\n";
-        else
+        } else {
             IMLOG_INFO << where << "loadFail!" << "\n";
+            setListAside(path, QString());
+        }
         return false;
     }
     const QString dir = QFileInfo(path).absolutePath();
@@ -252,11 +271,11 @@ bool LoadEmotionThread::readCloudList(const QString& path, bool withTime, const 
                                   QStringLiteral("requestId")};
     for (QDomNode node = doc.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QMap<QString, QString> fields = fieldTexts(node, tags);
-        const QString image = fields.value(QStringLiteral("imagename"));
+        const QString image = listedPath(dir, fields.value(QStringLiteral("imagename")));
         if (image.isEmpty())
             continue;
         GIFEMOTICON record;
-        record.strImagePath = dir + QLatin1Char('/') + image;
+        record.strImagePath = image;
         if (withTime)
             record.strTime = fields.value(QStringLiteral("imagetime"));
         record.strRequestId = fields.value(QStringLiteral("requestId"));

@@ -36,6 +36,9 @@ signals:
     void signal_defineEmoLoadedFinish();
     void signal_cloudEmoLoadedFinish();
     void signal_PromEmoLoadedFinish();
+    // A list file that did not parse was renamed to aside; group is empty for the cloud
+    // and promotion lists.
+    void signal_listFileSetAside(QString group, QString aside);
 
 public slots:
     void slot_loadSysEmo();
@@ -47,6 +50,7 @@ private:
     void loadSysEmoByGroup(const QString& group);
     void loadUserGroups();
     void loadEmoticonByGroup(const QString& group);
+    void setListAside(const QString& path, const QString& group);
     // Reads a cloud or promotion list; false when it is missing or unreadable.
     bool readCloudList(const QString& path, bool withTime, const char* name,
                        QMap<QString, GIFEMOTICON>& map, QStringList& files);

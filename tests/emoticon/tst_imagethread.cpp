@@ -2,6 +2,9 @@
 #include "common/CommonFun.h"
 #include "emoticon/CImageThread.h"
 
+#include <QApplication>
+#include <QDomDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,6 +59,49 @@ GIFEMOTICON cloudRecord(const QString& id)
     return record;
 }
 
+// The child process of the process rows: "append <xml>" appends entries 0, 1, 2, ... and
+// prints each number once its write is done; "add <group folder> <picture>..." adds the
+// pictures one job each.
+int runListWorker(const QStringList& args)
+{
+    if (args.value(0) == QLatin1String("append")) {
+        QTextStream out(stdout);
+        for (int n = 0;; ++n) {
+            const QString image = QString::number(n);
+            if (!CImageThread::appendNode(args.value(1), QStringLiteral("emoticon"),
+                                          Node{{QStringLiteral("image"), image}}))
+                return 1;
+            out << n << Qt::endl;
+        }
+    }
+    const QString folder = args.value(1);
+    for (const QString& picture : args.mid(2)) {
+        CImageThread job;
+        job.setEmoGroupInfo(QStringLiteral("mine"), folder + QStringLiteral("/UserDefine.xml"), folder, 0, {});
+        job.addEmoticons({picture});
+        job.wait();
+    }
+    return 0;
+}
+
+QProcess* startWorker(const QStringList& args)
+{
+    auto* worker = new QProcess;
+    worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--list-worker")} + args);
+    return worker;
+}
+
+// The image fields of a list file that must parse.
+QStringList parsedImages(const QString& xml)
+{
+    QFile file(xml);
+    QDomDocument doc;
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return {QStringLiteral("<unparsable>")};
+    return fieldValues(xml, QStringLiteral("image"));
+}
+
 } // namespace
 
 class TestImageThread : public QObject
@@ -75,6 +121,11 @@ private slots:
     void cloudJobs();
     void deleteStaysInsideGroup();
     void moveToGroup();
+    void unusableListFile_data();
+    void unusableListFile();
+    void killedDuringRewrites_data();
+    void killedDuringRewrites();
+    void twoProcessesAddAtOnce();
 
 private:
     KeyTranslator m_translator;
@@ -343,5 +394,110 @@ void TestImageThread::moveToGroup()
     QCOMPARE(move(from.dir.filePath(QStringLiteral("gone.png")), {}).at(0), QVariant(false));
 }
 
-QTEST_MAIN(TestImageThread)
+void TestImageThread::unusableListFile_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("add, damaged") << false << false;
+    QTest::newRow("add, directory in its place") << false << true;
+    QTest::newRow("move, damaged") << true << false;
+    QTest::newRow("move, directory in its place") << true << true;
+}
+
+// A list file that cannot be read or rewritten fails the job, keeps its bytes and never
+// lets the caller delete the moved picture's source.
+void TestImageThread::unusableListFile()
+{
+    QFETCH(bool, move);
+    QFETCH(bool, directory);
+
+    Group group;
+    const QString picture = writePicture(group.dir.filePath(QStringLiteral("src")), 3);
+    QVERIFY(QDir().mkpath(group.folder));
+    const QByteArray damaged("<emoticons><emoticon><image>kept.png</image>");
+    if (directory)
+        QVERIFY(QDir().mkpath(group.xml));
+    else
+        writeText(group.xml, damaged);
+
+    CImageThread job;
+    job.setEmoGroupInfo(QStringLiteral("mine"), group.xml, group.folder, 0, {});
+    QSignalSpy moved(&job, &CImageThread::signal_moveToGroupFinished);
+    QSignalSpy entered(&job, &CImageThread::signal_addEmoticon);
+    QSignalSpy finished(&job, &CImageThread::signal_addEmoFinished);
+    if (move)
+        job.moveEmoticonToGroup(QStringLiteral("other"), group.folder, picture, group.xml);
+    else
+        job.addEmoticons({picture});
+    runToEnd(job);
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("failToAddExpression"));
+    QVERIFY(entered.isEmpty());
+    if (move) {
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.at(0).at(0).toBool(), false);
+    }
+    QVERIFY(QFileInfo::exists(picture));
+    if (directory)
+        QVERIFY(QFileInfo(group.xml).isDir());
+    else
+        QCOMPARE(readText(group.xml), damaged);
+}
+
+void TestImageThread::killedDuringRewrites_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("early") << 15;
+    QTest::newRow("later") << 60;
+    QTest::newRow("long list") << 250;
+}
+
+// kill -9 at any moment leaves a list that parses and holds every entry whose write was
+// reported, plus at most the one in flight.
+void TestImageThread::killedDuringRewrites()
+{
+    QFETCH(int, afterMs);
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
+    QVERIFY(CImageThread::createXmlFile(xml, QStringLiteral("emoticons")));
+    for (int round = 0; round < 6; ++round) {
+        const int before = parsedImages(xml).size();
+        QScopedPointer<QProcess> worker(startWorker({QStringLiteral("append"), xml}));
+        QVERIFY(worker->waitForStarted());
+        QTest::qWait(afterMs + round * 7);
+        worker->kill();
+        QVERIFY(worker->waitForFinished());
+        const int reported = before + worker->readAllStandardOutput().count('\n');
+        const QStringList images = parsedImages(xml);
+        QVERIFY2(images.size() >= reported && images.size() <= reported + 1,
+                 qPrintable(QStringLiteral("%1 entries, %2 reported").arg(images.size()).arg(reported)));
+    }
+}
+
+// Two instances of one user adding to one group at once: every picture ends up listed.
+void TestImageThread::twoProcessesAddAtOnce()
+{
+    Group group;
+    const QStringList pictures = writePictures(group.dir.filePath(QStringLiteral("src")), 16);
+    QScopedPointer<QProcess> first(startWorker(QStringList{QStringLiteral("add"), group.folder} + pictures.mid(0, 8)));
+    QScopedPointer<QProcess> second(startWorker(QStringList{QStringLiteral("add"), group.folder} + pictures.mid(8)));
+    for (QProcess* worker : {first.data(), second.data()}) {
+        QVERIFY(worker->waitForFinished(60000));
+        QCOMPARE(worker->exitCode(), 0);
+    }
+    QCOMPARE(parsedImages(group.xml).size(), 16);
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--list-worker") == 0) {
+        QCoreApplication app(argc, argv);
+        return runListWorker(app.arguments().mid(2));
+    }
+    QApplication app(argc, argv);
+    TestImageThread test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_imagethread.moc"

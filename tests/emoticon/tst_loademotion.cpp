@@ -69,6 +69,10 @@ private slots:
     void sysSetsFillShortcutMaps();
     void twoLoadersKeepBothGroups();
     void builtInSetsAreComplete();
+    void listedNamesStayInFolder_data();
+    void listedNamesStayInFolder();
+    void unparsedListKeptAside_data();
+    void unparsedListKeptAside();
 
 private:
     TempHome* m_home = nullptr;
@@ -248,6 +252,98 @@ void TestLoadEmotion::builtInSetsAreComplete()
             shortcuts.insert(record.strShortCut);
         }
     }
+}
+
+void TestLoadEmotion::listedNamesStayInFolder_data()
+{
+    QTest::addColumn<bool>("cloud");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name"); // "OUT" stands for the outside picture's absolute path
+    QTest::newRow("image, absolute") << false << "image" << "OUT";
+    QTest::newRow("image, climbing") << false << "image" << "../outside.gif";
+    QTest::newRow("showimage, climbing") << false << "showimage" << "../outside.gif";
+    QTest::newRow("showimage, absolute") << false << "showimage" << "OUT";
+    QTest::newRow("imagename, absolute") << true << "imagename" << "OUT";
+    QTest::newRow("imagename, climbing") << true << "imagename" << "../../outside.gif";
+}
+
+// A hand-edited entry never brings a file from outside the list's folder into a group,
+// nor renames one there.
+void TestLoadEmotion::listedNamesStayInFolder()
+{
+    QFETCH(bool, cloud);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+
+    const QString outside = writePicture(QFileInfo(emoticonDir()).absolutePath(), 4, QStringLiteral("outside.gif"));
+    const QByteArray before = readText(outside);
+    if (name == QLatin1String("OUT"))
+        name = outside;
+    const QString dir = cloud ? emoticonDir() + QStringLiteral("/cloud") : emoticonDir();
+    writePicture(dir, 1, QStringLiteral("in.png"));
+    QByteArray entry;
+    if (cloud)
+        entry = "<emoticon><imagename>" + name.toUtf8() + "</imagename><requestId>r</requestId></emoticon>";
+    else if (field == QLatin1String("image"))
+        entry = "<emoticon><image>" + name.toUtf8() + "</image><showimage/></emoticon>";
+    else
+        entry = "<emoticon><image>in.png</image><showimage>" + name.toUtf8() + "</showimage></emoticon>";
+    writeText(dir + QStringLiteral("/UserDefine.xml"), "<emoticons>" + entry + "</emoticons>");
+
+    QStringList paths;
+    if (cloud) {
+        runLoad(&LoadEmotionThread::loadCloudEmo, &LoadEmotionThread::signal_cloudEmoLoadedFinish);
+        paths = m_context->getCloudEmoticonFileList();
+    } else {
+        runLoad(&LoadEmotionThread::loadDefineEmo, &LoadEmotionThread::signal_defineEmoLoadedFinish);
+        for (const GIFEMOTICON& record : m_context->getEmoticonGroupMap().value(QStringLiteral("default")))
+            paths << record.strImagePath << record.strShowImagePath;
+    }
+    for (const QString& path : qAsConst(paths))
+        QVERIFY2(path.isEmpty() || path.startsWith(dir + QLatin1Char('/')), qPrintable(path));
+    QCOMPARE(readText(outside), before);
+}
+
+void TestLoadEmotion::unparsedListKeptAside_data()
+{
+    QTest::addColumn<bool>("cloud");
+    QTest::newRow("default group") << false;
+    QTest::newRow("cloud list") << true;
+}
+
+// The file is renamed with the date, its bytes kept, the user told once; the next load
+// finds no file and says nothing.
+void TestLoadEmotion::unparsedListKeptAside()
+{
+    QFETCH(bool, cloud);
+    const QString dir = cloud ? emoticonDir() + QStringLiteral("/cloud") : emoticonDir();
+    const QString list = dir + QStringLiteral("/UserDefine.xml");
+    const QByteArray damaged("<emoticons><emoticon><image>a.png</image>");
+    writeText(list, damaged);
+
+    QStringList asides;
+    for (int round = 0; round < 2; ++round) {
+        auto* loader = new LoadEmotionThread(kUser);
+        QPointer<QThread> thread = loader->thread();
+        QSignalSpy aside(loader, &LoadEmotionThread::signal_listFileSetAside);
+        QSignalSpy done(loader, cloud ? &LoadEmotionThread::signal_cloudEmoLoadedFinish
+                                      : &LoadEmotionThread::signal_defineEmoLoadedFinish);
+        if (cloud)
+            loader->loadCloudEmo();
+        else
+            loader->loadDefineEmo();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
+        for (const QList<QVariant>& args : qAsConst(aside))
+            asides << args.at(1).toString();
+    }
+    QCOMPARE(asides.size(), 1);
+    QVERIFY(!QFileInfo::exists(list));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QVERIFY2(QFileInfo(asides.first()).fileName().startsWith(QStringLiteral("UserDefine.xml.damaged-") + today),
+             qPrintable(asides.first()));
+    QCOMPARE(QFileInfo(asides.first()).absolutePath(), dir);
+    QCOMPARE(readText(asides.first()), damaged);
 }
 
 QTEST_MAIN(TestLoadEmotion)
