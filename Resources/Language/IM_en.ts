@@ -536,6 +536,10 @@
 <context>
     <name>CEmoticonManager</name>
     <message>
+        <source>emoListSetAside</source>
+        <translation>An emoticon list could not be read; it was kept as %1</translation>
+    </message>
+    <message>
         <source>tip</source>
         <translation>Tip</translation>
     </message>
@@ -3141,10 +3145,6 @@
     <message>
         <source>expressFailSomeExist</source>
         <translation>Nothing added: %1 already there</translation>
-    </message>
-    <message>
-        <source>emoListSetAside</source>
-        <translation>An emoticon list could not be read; it was kept as %1</translation>
     </message>
     <message>
         <source>failToAddExpression</source>

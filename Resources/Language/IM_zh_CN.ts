@@ -536,6 +536,10 @@
 <context>
     <name>CEmoticonManager</name>
     <message>
+        <source>emoListSetAside</source>
+        <translation>表情列表文件无法读取，已另存为 %1</translation>
+    </message>
+    <message>
         <source>tip</source>
         <translation>提示</translation>
     </message>
@@ -3141,10 +3145,6 @@
     <message>
         <source>expressFailSomeExist</source>
         <translation>添加失败，%1个表情已存在</translation>
-    </message>
-    <message>
-        <source>emoListSetAside</source>
-        <translation>表情列表文件无法读取，已另存为 %1</translation>
     </message>
     <message>
         <source>failToAddExpression</source>
