@@ -312,10 +312,17 @@ void *DbghelpModule::ModuleAt(pid_t process, uint64_t address)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_sessions.find(process);
-    if (found == m_sessions.end())
+    if (found == m_sessions.end() || !m_symGetModuleInfo)
         return nullptr;
-    return reinterpret_cast<decltype(&::dwfl_addrmodule)>(m_symGetModuleBase)(
+    Dwfl_Module *module = reinterpret_cast<decltype(&::dwfl_addrmodule)>(m_symGetModuleBase)(
         static_cast<Session *>(found->second)->dwfl, static_cast<Dwarf_Addr>(address));
+    if (!module)
+        return nullptr;
+    // The search can answer with the nearest module below an address that lies in none.
+    Dwarf_Addr start = 0, end = 0;
+    reinterpret_cast<decltype(&::dwfl_module_info)>(m_symGetModuleInfo)(
+        module, nullptr, &start, &end, nullptr, nullptr, nullptr, nullptr);
+    return address >= start && address < end ? module : nullptr;
 }
 
 void DbghelpModule::StackWalkEnd(ZqStackFrame *frame)
