@@ -19,8 +19,6 @@ public:
     ScopedSignalStack(const ScopedSignalStack &) = delete;
     ScopedSignalStack &operator=(const ScopedSignalStack &) = delete;
 
-    bool Installed() const { return m_mapping != nullptr; }
-
 private:
     void *m_mapping = nullptr; // a guard page, then the stack
     size_t m_mappingLength = 0;
