@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CrashBundle.h"
 #include "CrashHelpers.h"
 #include "DbghelpModule.h"
 #include "MinidumpWriter.h"
@@ -257,8 +258,8 @@ int CCrashReporterHelper::Run()
         return 0;
     }
     const bool full = m_dumpKind == 2;
-    const std::string dumpPath = crash.savePath + "/" + crash.crashName
-        + (full ? "_full.dmp" : "_mini.dmp");
+    const std::string dumpName = crash.crashName + (full ? "_full.dmp" : "_mini.dmp");
+    const std::string dumpPath = crash.savePath + "/" + dumpName;
     MakeFolderWithParents(crash.savePath, 0700);
     unlink(dumpPath.c_str());
 
@@ -295,6 +296,9 @@ int CCrashReporterHelper::Run()
         CrashTrace("Send Event");
         SetEvent(crash.waitDescriptor);
     }
+    // After the release: the crashed process then ends and its log files are complete.
+    if (result)
+        CrashPackBundle(crash.processId, crash.savePath, crash.crashName, dumpName);
     return result;
 }
 
