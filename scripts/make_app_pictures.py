@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the program's own guide pages, guide buttons, chat-bubble packs, pop-up icons, field
+"""Draws the program's own guide buttons, chat-bubble packs, pop-up icons, field
 state marks and list background slices.
 
 Pure Python (zlib + struct), so it runs anywhere: python3 scripts/make_app_pictures.py
@@ -66,19 +66,6 @@ def circle_button(path, size, colour, alpha, glyph, scale=1):
             on = (abs(u - v) < 0.12 or abs(u + v) < 0.12) and abs(u) < 0.45 and abs(v) < 0.45
         return (255, 255, 255, 255) if on else colour + (alpha,)
     write_png(path, size, size, pixel, scale, 4)
-
-
-def guide_page(path, index, colour):
-    w, h = 880, 610
-    base = rgb(colour)
-    def pixel(x, y):
-        t = y / h
-        col = tuple(int(c + (255 - c) * (0.55 + 0.35 * t)) for c in base)
-        cx, cy = w / 2 + (index - 2) * 180, h * 0.42
-        if math.hypot(x - cx, y - cy) < 70:
-            col = base
-        return col + (255,)
-    write_png(path, w, h, pixel, 1, 3)
 
 
 def bubble(path, w, h, fill, border, tail_left):
@@ -261,8 +248,7 @@ def main():
             circle_button(os.path.join(buttons, "guide_%s%s.png" % (glyph, suffix)), size, green, 150, glyph, scale)
             circle_button(os.path.join(buttons, "guide_%s_hover%s.png" % (glyph, suffix)), size, green, 230, glyph,
                           scale)
-    for i, colour in enumerate(("#34BB9C", "#2b83fd", "#f4a01a"), start=1):
-        guide_page(os.path.join(ROOT, "images", "guidewidget", "guide_%d.png" % i), i, colour)
+    # The guide's pages name what they show, so they need fonts: gen-guide-pages.sh draws them.
 
     icons = os.path.join(ROOT, "images", "icon")
     lucky_bag(os.path.join(icons, "kvim_fudai.png"))

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CrashBundle.h"
 #include "CrashHelpers.h"
 #include "DbghelpModule.h"
 #include "MinidumpWriter.h"
@@ -237,6 +238,10 @@ int CCrashReporterHelper::Run()
         CrashTrace("Send Event");
         SetEvent(crash.waitDescriptor);
     }
+    // After the release: the crashed process then ends and its log files are complete.
+    if (result)
+        CrashPackBundle(crash.processId, crash.savePath, crash.crashName,
+                        crash.crashName + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp"));
     return result;
 }
 
@@ -244,8 +249,8 @@ int CCrashReporterHelper::WriteDumpAndLog()
 {
     const CrashData &crash = m_crashData;
     const bool full = m_dumpKind == 2;
-    const std::string dumpPath = crash.savePath + "/" + crash.crashName
-        + (full ? "_full.dmp" : "_mini.dmp");
+    const std::string dumpName = crash.crashName + (full ? "_full.dmp" : "_mini.dmp");
+    const std::string dumpPath = crash.savePath + "/" + dumpName;
     MakeFolderWithParents(crash.savePath, 0700);
     unlink(dumpPath.c_str());
 

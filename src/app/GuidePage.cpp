@@ -21,9 +21,23 @@ namespace {
 
 QPointer<GuidePage> s_instance;
 
+const QString kGuideDoubleSuffix = QStringLiteral("@2x.png");
+
 QString skinColour()
 {
     return CommonFun::getSysUIData().getAccentColor();
+}
+
+// The pages of one folder: its own pictures, by name; double-size copies are no pages.
+QFileInfoList guidePagesIn(const QString& folder)
+{
+    QFileInfoList pages;
+    for (const QFileInfo& file :
+         QDir(folder).entryInfoList({QStringLiteral("*.png")}, QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        if (!file.fileName().endsWith(kGuideDoubleSuffix))
+            pages << file;
+    }
+    return pages;
 }
 
 } // namespace
@@ -34,9 +48,7 @@ bool needShowGuide()
     version.setIniCodec("UTF-8");
     if (version.value(QStringLiteral("/ShowGuide/showGuide")).toString() == QLatin1String("1"))
         return false;
-    return !QDir(GuidePage::pageFolder())
-                .entryList({QStringLiteral("*.png")}, QDir::Files | QDir::NoSymLinks, QDir::Name)
-                .isEmpty();
+    return !GuidePage::pages().isEmpty();
 }
 
 GuidePage* GuidePage::instance()
@@ -49,6 +61,32 @@ GuidePage* GuidePage::instance()
 QString GuidePage::pageFolder()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/images/GuideWidget");
+}
+
+QFileInfoList GuidePage::pages()
+{
+    // The pictures name what they show, in the language of the program's texts; the source
+    // texts are Chinese, so a language without pictures takes the Chinese ones.
+    const QString base = pageFolder();
+    const QStringList folders{base + QLatin1Char('/') + CommonFun::getLanguage(), base + QStringLiteral("/zh_CN"),
+                              base};
+    for (const QString& folder : folders) {
+        const QFileInfoList found = guidePagesIn(folder);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QString GuidePage::pictureOf(const QFileInfo& page)
+{
+    if (DpiScale::scaleFactor() > 1.0) {
+        const QFileInfo sharp(page.absolutePath() + QLatin1Char('/') + page.completeBaseName()
+                              + kGuideDoubleSuffix);
+        if (sharp.isFile() && !sharp.isSymLink())
+            return sharp.absoluteFilePath();
+    }
+    return page.absoluteFilePath();
 }
 
 GuidePage::GuidePage(QWidget* parent)
@@ -79,7 +117,7 @@ GuidePage::GuidePage(QWidget* parent)
     m_indicators.clear();
     prepageBtn->hide();
 
-    m_pages = QDir(pageFolder()).entryInfoList({QStringLiteral("*.png")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    m_pages = pages();
     m_pageCount = m_pages.size();
 
     const QString colour = skinColour();
@@ -212,8 +250,9 @@ void GuidePage::showCurrentPage()
         return;
     }
     m_currentIndex = qBound(0, m_currentIndex, m_pageCount - 1);
-    widget->setStyleSheet(QStringLiteral("QWidget#widget{border-image:url(%1)}")
-                              .arg(m_pages.at(m_currentIndex).absoluteFilePath()));
+    // Quoted: the double-size names hold an "@", which an unquoted address may not.
+    widget->setStyleSheet(QStringLiteral("QWidget#widget{border-image:url(\"%1\")}")
+                              .arg(pictureOf(m_pages.at(m_currentIndex))));
     const QString colour = skinColour();
     for (int i = 0; i < m_indicators.size() && i < m_pageCount; ++i) {
         m_indicators.at(i)->setStyleSheet(i == m_currentIndex ? QStringLiteral("background-color: %1;").arg(colour)

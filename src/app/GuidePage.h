@@ -14,7 +14,8 @@ class QPushButton;
 // True when the first-run guide is due: not shown yet and there are pages to show.
 bool needShowGuide();
 
-// The first-run guide: pages through the pictures of Resources/images/GuideWidget.
+// The first-run guide: pages through the pictures of Resources/images/GuideWidget in the
+// program's language.
 class GuidePage : public QWidget
 {
     Q_OBJECT
@@ -25,8 +26,12 @@ public:
 
     void showCurrentPage();
 
-    // For tests: the folder the pages come from.
+    // The folder of the pages: a folder per language ("en", "zh_CN"), or pages of its own.
     static QString pageFolder();
+    // The pages for the current language, one picture each, in name order.
+    static QFileInfoList pages();
+    // What shows for a page: its double-size copy ("<name>@2x.png") on a scaled screen.
+    static QString pictureOf(const QFileInfo& page);
 
 public slots:
     void slot_closeButtonClick();

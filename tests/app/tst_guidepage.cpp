@@ -1,14 +1,17 @@
 #include "TempHome.h"
+#include "WindowShots.h"
 
 #include "app/GuidePage.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/DpiScale.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -115,6 +118,102 @@ private slots:
         QCOMPARE(indicatorStyles(guide), (QStringList{filled, outlined, outlined}));
         guide->slot_closeButtonClick();
         QTRY_VERIFY(guide.isNull());
+    }
+
+    // The picture shown is the current language's, double-size on a scaled screen; a language
+    // without pictures takes the Chinese ones, and pages of the folder itself come last.
+    void pictureForLanguageAndScale_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("pages");
+        const QStringList both{"en/guide_1.png",    "en/guide_1@2x.png",    "en/guide_2.png",
+                               "en/guide_2@2x.png", "zh_CN/guide_1.png",    "zh_CN/guide_1@2x.png",
+                               "zh_CN/guide_2.png", "zh_CN/guide_2@2x.png", "guide_9.png"};
+        QTest::newRow("en, 96 dpi") << "en" << 96 << both << "en/guide_1.png" << 2;
+        QTest::newRow("en, 192 dpi") << "en" << 192 << both << "en/guide_1@2x.png" << 2;
+        QTest::newRow("zh_CN, 192 dpi") << "zh_CN" << 192 << both << "zh_CN/guide_1@2x.png" << 2;
+        QTest::newRow("no pictures of the language") << "zh_TW" << 96 << both << "zh_CN/guide_1.png" << 2;
+        QTest::newRow("no double size") << "en" << 192 << QStringList{"en/guide_1.png", "en/guide_2.png"}
+                                        << "en/guide_1.png" << 2;
+        QTest::newRow("pages of the folder itself") << "en" << 192 << QStringList{"guide_1.png", "guide_1@2x.png"}
+                                                    << "guide_1@2x.png" << 1;
+    }
+
+    void pictureForLanguageAndScale()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, dpi);
+        QFETCH(QStringList, files);
+        QFETCH(QString, shown);
+        QFETCH(int, pages);
+        TempHome home;
+        QVERIFY(home.isValid());
+        QSettings settings(CommonFun::getIMInfoIniPath(), QSettings::IniFormat);
+        settings.setValue("/languageSetting/language", language);
+        settings.sync();
+        QDir folder(GuidePage::pageFolder());
+        folder.removeRecursively();
+        // Only the picture that should show is blue.
+        const QColor blue(0x2b, 0x83, 0xfd);
+        for (const QString& file : files) {
+            QVERIFY(folder.mkpath(QFileInfo(folder.filePath(file)).path()));
+            QImage page(88, 61, QImage::Format_RGB32);
+            page.fill(file == shown ? blue : QColor(Qt::white));
+            QVERIFY(page.save(folder.filePath(file)));
+        }
+        qputenv(DpiScale::DPI_ENV_VAR, QByteArray::number(dpi));
+        DpiScale::updateScaleFactor();
+        const auto restore = qScopeGuard([] {
+            qputenv(DpiScale::DPI_ENV_VAR, "96");
+            DpiScale::updateScaleFactor();
+            qunsetenv(DpiScale::DPI_ENV_VAR);
+        });
+
+        QVERIFY(needShowGuide());
+        QPointer<GuidePage> guide = GuidePage::instance();
+        const auto closeGuide = qScopeGuard([&] { delete guide; });
+        QCOMPARE(indicatorStyles(guide).size(), pages);
+        QVERIFY(guide->findChild<QWidget*>("widget")->styleSheet().contains(folder.absoluteFilePath(shown)));
+        const QImage painted = guide->grab().toImage();
+        QCOMPARE(painted.pixelColor(painted.width() / 2, painted.height() / 3), blue);
+    }
+
+    // The program's own pages, for a person's eye: VEMBRO_SHOT_DIR=<folder> (run under Xvfb
+    // at 96 and 192 DPI), each page of each language.
+    void shotsOfTheProgramsPages()
+    {
+        const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        if (shots.isEmpty())
+            QSKIP("no shot folder");
+        QDir(GuidePage::pageFolder()).removeRecursively();
+        const QString source = QStringLiteral(VEMBRO_BIN_DIR "/Resources/images/guidewidget");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QVERIFY(QDir().mkpath(GuidePage::pageFolder() + '/' + language));
+            for (const QString& name : QDir(source + '/' + language).entryList(QDir::Files))
+                QVERIFY(QFile::copy(source + '/' + language + '/' + name,
+                                    GuidePage::pageFolder() + '/' + language + '/' + name));
+        }
+        TempHome home;
+        QSettings settings(CommonFun::getIMInfoIniPath(), QSettings::IniFormat);
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            settings.setValue("/languageSetting/language", language);
+            settings.sync();
+            QPointer<GuidePage> guide = GuidePage::instance();
+            guide->show();
+            QVERIFY(QTest::qWaitForWindowExposed(guide));
+            const int pages = GuidePage::pages().size();
+            QVERIFY(pages > 1);
+            for (int page = 1; page <= pages; ++page) {
+                const QString name =
+                    QStringLiteral("guide_%1_%2dpi_%3").arg(language).arg(CommonFun::getLogicalDpi()).arg(page);
+                QVERIFY(WindowShots::shoot(guide, shots, name));
+                guide->slot_closeContinueButtonClick();
+            }
+            delete guide;
+        }
     }
 
     void dueOnlyOnce()

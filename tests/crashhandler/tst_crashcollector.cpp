@@ -119,6 +119,32 @@ QByteArrayList StreamValues(const QByteArray &yaml, const QByteArray &stream, co
     return values;
 }
 
+// The entry names of a zip as `unzip -l` lists them.
+QStringList ZipEntryNames(const QString &zip)
+{
+    QProcess lister;
+    lister.start(QStringLiteral("unzip"), {QStringLiteral("-l"), zip});
+    if (!lister.waitForFinished(30000) || lister.exitCode() != 0)
+        return {QStringLiteral("unzip failed: ") + QString::fromLocal8Bit(lister.readAllStandardError())};
+    QStringList names;
+    for (const QString &line : QString::fromLocal8Bit(lister.readAllStandardOutput()).split('\n')) {
+        const QStringList fields = line.simplified().split(' ');
+        bool sized = false;
+        fields.value(0).toLongLong(&sized);
+        if (sized && fields.size() >= 4)
+            names << QStringList(fields.mid(3)).join(' ');
+    }
+    return names;
+}
+
+QByteArray ZipEntry(const QString &zip, const QString &name)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, name});
+    reader.waitForFinished(30000);
+    return reader.readAllStandardOutput();
+}
+
 } // namespace
 
 class tst_CrashCollector : public QObject
@@ -354,6 +380,13 @@ void tst_CrashCollector::endToEnd()
     environment.insert("ZQCR_STUB_DUMPTYPE", QString::number(dumpType));
     environment.insert("ZQCR_CHILD_APPNAME", appName);
     environment.insert("ASAN_OPTIONS", kSanitizersOff);
+    // The program's current logs go into the bundle; a rolled backup and other files stay out.
+    const QByteArray logText = "[2026-12-15 10:00:00.000][INFO][main]: start\n";
+    for (const QString &name : QStringList{"Debug.log", "DebugSit.log", "Debug.log.1", "notes.ini"}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(name.toUtf8() + logText) > 0);
+    }
+    QVERIFY(QFile::link(dir.filePath("Debug.log"), dir.filePath("Linked.log")));
     if (!symbols)
         environment.insert("ZQCR_DEBUG_LIBRARIES",
                            "nosuch-dw.so:libunwind-x86_64.so.8:libunwind-ptrace.so.0");
@@ -384,6 +417,17 @@ void tst_CrashCollector::endToEnd()
     const QByteArray dump = dumpFile.readAll();
     const QByteArray log = logFile.readAll();
     QCOMPARE(dump.contains(kHeapMarker), dumpType == 2);
+
+    // The bundle appears whole, once the report program's worker has packed it.
+    const QString bundle = dir.filePath("VembroIM.zip");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bundle), 60000);
+    const QString dumpName = QFileInfo(dumpPath).fileName();
+    QCOMPARE(ZipEntryNames(bundle), (QStringList{dumpName, "VembroIM.txt", "Debug.log", "DebugSit.log"}));
+    QCOMPARE(ZipEntry(bundle, dumpName), dump);
+    QCOMPARE(ZipEntry(bundle, "VembroIM.txt"), log);
+    QCOMPARE(ZipEntry(bundle, "DebugSit.log"), "DebugSit.log" + logText);
+    QCOMPARE(QFileInfo(bundle).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QVERIFY(!QFileInfo::exists(bundle + ".part"));
 
     // The log.
     const QByteArray header = LogHeader(log);
