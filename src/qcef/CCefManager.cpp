@@ -1,8 +1,10 @@
 #include "qcef/CCefManager.h"
 #include "shared/CefQtText.h"
 
+#include "browser/CefPageBridge.h"
 #include "qcef/CCefConfig.h"
 #include "qcef/QCefViewBrowserApp.h"
+#include "qcef/QCefViewBrowserHandler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,6 +51,8 @@ void CCefManager::setUp()
     cef_settings_.multi_threaded_message_loop = 1;
     cef_settings_.log_severity = LOGSEVERITY_DISABLE;
 
+    // A page the program does not trust gets no bridge at all, not only its calls dropped.
+    CefPageBridge::setDocumentTrust(&QCefViewBrowserHandler::isTrustedPage);
     app_ = new QCefViewBrowserApp;
     CefMainArgs args;
     if (!CefInitialize(args, cef_settings_, app_.get(), nullptr))

@@ -8,6 +8,7 @@
 #include "shared/CefWire.h"
 
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
@@ -280,6 +281,13 @@ void CefRenderProcess::stop()
     }
     s.server.reset();
     s.app = nullptr;
+}
+
+bool CefRenderProcess::takesCalls()
+{
+    constexpr qint64 kCallBacklogBytes = 64 * 1024;
+    const State& s = state();
+    return !s.ready || !s.link || !s.link->socket() || s.link->socket()->bytesToWrite() < kCallBacklogBytes;
 }
 
 bool CefRenderProcess::isRunning() { return state().running; }

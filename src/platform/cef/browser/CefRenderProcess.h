@@ -35,6 +35,9 @@ void contextCreated(int browserId, int64 frameId, int64 parentId, const QString&
                     WindowDone done);
 void contextReleased(int browserId, int64 frameId, bool frameGone);
 void sendMessage(int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message);
+// Whether the link has room for another page call: little enough is still unwritten that
+// what is sent next does not wait behind a flood.
+bool takesCalls();
 // A page's call of a function on its window, named by its path from the window.
 void call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments);
 
