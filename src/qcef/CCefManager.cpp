@@ -2,7 +2,9 @@
 #include "shared/CefQtText.h"
 
 #include "qcef/CCefConfig.h"
+#include "browser/CefRuntime.h"
 #include "qcef/QCefViewBrowserApp.h"
+#include "qcef/QCefViewBrowserHandler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,6 +51,8 @@ void CCefManager::setUp()
     cef_settings_.multi_threaded_message_loop = 1;
     cef_settings_.log_severity = LOGSEVERITY_DISABLE;
 
+    // Local pages of the program's own folders may reach the network; no other may.
+    CefRuntime::setLocalPageTrust(&QCefViewBrowserHandler::isTrustedPage);
     app_ = new QCefViewBrowserApp;
     CefMainArgs args;
     if (!CefInitialize(args, cef_settings_, app_.get(), nullptr))
