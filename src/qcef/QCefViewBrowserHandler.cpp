@@ -488,19 +488,19 @@ bool QCefViewBrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRe
         r->OnBeforeBrowse(browser, frame);
     const QString target = request ? toQt(request->GetURL()) : QString();
     const QString scheme = QUrl(target).scheme();
-    if (isOwnScheme(scheme)) {
-        if (frame && frame->IsMain())
-            showingCrashPage_ = false;
-        return false;
-    }
+    bool cancel = false;
     if (scheme == QLatin1String("file")) {
         // Only pages may open local files; a click on a file link never does.
         const QFileInfo file(QUrl(target).toLocalFile());
-        return user_gesture || !file.exists();
+        cancel = user_gesture || !file.exists();
+    } else if (!isOwnScheme(scheme)) {
+        // Anything else is the view's to handle; with no view left there is nobody to ask.
+        cancel = CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
     }
-    // Anything else is the view's to handle; with no view left there is nobody to ask.
-    const bool told = CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
-    return told;
+    // A new document in the main frame ends the failure page of a crashed one.
+    if (!cancel && frame && frame->IsMain())
+        showingCrashPage_ = false;
+    return cancel;
 }
 
 bool QCefViewBrowserHandler::OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,

@@ -163,7 +163,7 @@ void CefRuntime::setLocalPageTrust(std::function<bool(const QUrl&)> trusted)
 
 bool CefRuntime::isLocalPageTrusted(const QUrl& page)
 {
-    return state().localPageTrust && state().localPageTrust(page);
+    return !state().localPageTrust || state().localPageTrust(page);
 }
 
 void CefRuntime::setDialogFunction(DialogFunction function) { state().dialogFunction = std::move(function); }

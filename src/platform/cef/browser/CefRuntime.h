@@ -53,8 +53,8 @@ public:
     static void trustCertificateForTesting(const QSslCertificate& certificate);
     static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
 
-    // Which local pages may reach the network; every other local page keeps to local
-    // content. Unset, none may.
+    // Which local pages may reach remote addresses; every other local page keeps to local
+    // content. Unset, every one may.
     static void setLocalPageTrust(std::function<bool(const QUrl& page)> trusted);
     static bool isLocalPageTrusted(const QUrl& page);
 

@@ -271,6 +271,14 @@ public:
     bool skipPolicy = false;
     std::function<void()> mainFrameNavigating;
 
+    // A local page reaches remote addresses only when the program vouches for it: its own
+    // pages need the render side's scheme; a foreign one must keep what it reads.
+    void followTrust(const QUrl& document)
+    {
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                                 document.isLocalFile() && CefRuntime::isLocalPageTrusted(document));
+    }
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
@@ -285,6 +293,7 @@ protected:
         }
         if (!engineLoadsItself(url))
             return false;
+        followTrust(url);
         if (loading)
             aborted = true; // the running load is replaced
         if (mainFrameNavigating)
@@ -461,6 +470,7 @@ public:
         if (page_->loading)
             page_->aborted = true;
         page_->skipPolicy = true;
+        page_->followTrust(baseUrl);
         page_->setHtml(html, baseUrl);
     }
     void goBack() override { page_->triggerAction(QWebEnginePage::Back); }
