@@ -2943,6 +2943,10 @@
         <translation>Browser</translation>
     </message>
     <message>
+        <source>pageStoppedWorking</source>
+        <translation>This page stopped working and is not reloaded again for now. Please open it again later.</translation>
+    </message>
+    <message>
         <source>close</source>
         <translation>Close</translation>
     </message>

@@ -2943,6 +2943,10 @@
         <translation>浏览器</translation>
     </message>
     <message>
+        <source>pageStoppedWorking</source>
+        <translation>此页面已多次停止运行，暂不再重新加载，请稍后重新打开。</translation>
+    </message>
+    <message>
         <source>close</source>
         <translation>关闭</translation>
     </message>

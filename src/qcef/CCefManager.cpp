@@ -3,6 +3,7 @@
 
 #include "browser/CefPageBridge.h"
 #include "qcef/CCefConfig.h"
+#include "browser/CefRuntime.h"
 #include "qcef/QCefViewBrowserApp.h"
 #include "qcef/QCefViewBrowserHandler.h"
 
@@ -53,6 +54,8 @@ void CCefManager::setUp()
 
     // A page the program does not trust gets no bridge at all, not only its calls dropped.
     CefPageBridge::setDocumentTrust(&QCefViewBrowserHandler::isTrustedPage);
+    // Local pages of the program's own folders may reach the network; no other may.
+    CefRuntime::setLocalPageTrust(&QCefViewBrowserHandler::isTrustedPage);
     app_ = new QCefViewBrowserApp;
     CefMainArgs args;
     if (!CefInitialize(args, cef_settings_, app_.get(), nullptr))
