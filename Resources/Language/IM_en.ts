@@ -1129,6 +1129,10 @@
 <context>
     <name>CQuickMsgNoticeWidget</name>
     <message>
+        <source>newMessagesCount</source>
+        <translation>%1 new messages</translation>
+    </message>
+    <message>
         <source>response</source>
         <translation>Reply</translation>
     </message>

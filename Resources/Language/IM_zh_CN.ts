@@ -1129,6 +1129,10 @@
 <context>
     <name>CQuickMsgNoticeWidget</name>
     <message>
+        <source>newMessagesCount</source>
+        <translation>%1条新消息</translation>
+    </message>
+    <message>
         <source>response</source>
         <translation>回复</translation>
     </message>

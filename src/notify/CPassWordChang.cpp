@@ -17,6 +17,7 @@
 #include "http/FormFields.h"
 #include "records/ServiceJson.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
 #include <QFont>
@@ -252,12 +253,17 @@ void CPassWordChang::retranslateTexts()
 
 void CPassWordChang::resetInput()
 {
+    clearInput();
+    LineEditConfigPassWord->setFocus();
+}
+
+void CPassWordChang::clearInput()
+{
     LineEditCurPassWord->clear();
     LineEditNewPassWord->clear();
     LineEditConfigPassWord->clear();
     showTipLabel(0);
     btnOK->setEnabled(false);
-    LineEditConfigPassWord->setFocus();
 }
 
 void CPassWordChang::changeEvent(QEvent* event)
@@ -272,6 +278,18 @@ void CPassWordChang::changeEvent(QEvent* event)
 void CPassWordChang::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+}
+
+void CPassWordChang::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // The hidden dialog lives on: no password stays behind in it. The focus leaves first,
+    // so that no field left on the way out shows its hint.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    clearInput();
 }
 
 bool CPassWordChang::eventFilter(QObject* watched, QEvent* event)
