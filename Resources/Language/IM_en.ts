@@ -3784,6 +3784,14 @@
         <source>VoteItemListWidget</source>
         <translation>Vote options</translation>
     </message>
+    <message>
+        <source>voteMoreOptions</source>
+        <translation>More options</translation>
+    </message>
+    <message>
+        <source>votePrevOptions</source>
+        <translation>Previous options</translation>
+    </message>
 </context>
 <context>
     <name>VoteMsgItemWidget</name>
