@@ -3792,6 +3792,14 @@
         <source>VoteItemListWidget</source>
         <translation>Vote options</translation>
     </message>
+    <message>
+        <source>voteMoreOptions</source>
+        <translation>More options</translation>
+    </message>
+    <message>
+        <source>votePrevOptions</source>
+        <translation>Previous options</translation>
+    </message>
 </context>
 <context>
     <name>VoteMsgItemWidget</name>

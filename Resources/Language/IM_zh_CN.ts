@@ -3792,6 +3792,14 @@
         <source>VoteItemListWidget</source>
         <translation>投票选项</translation>
     </message>
+    <message>
+        <source>voteMoreOptions</source>
+        <translation>更多选项</translation>
+    </message>
+    <message>
+        <source>votePrevOptions</source>
+        <translation>上一页选项</translation>
+    </message>
 </context>
 <context>
     <name>VoteMsgItemWidget</name>
