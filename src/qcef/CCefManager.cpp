@@ -1,5 +1,8 @@
 #include "qcef/CCefManager.h"
+#include "shared/CefDisplayScale.h"
 #include "shared/CefQtText.h"
+
+#include "common/DpiScale.h"
 
 #include "qcef/CCefConfig.h"
 #include "qcef/QCefViewBrowserApp.h"
@@ -9,6 +12,11 @@
 
 namespace {
 
+// Pages zoom by the factor the program draws its windows with.
+void followProgramDisplayScale()
+{
+    CefDisplayScale::setFactor(DpiScale::scaleFactor());
+}
 
 } // namespace
 
@@ -33,6 +41,8 @@ void CCefManager::initializeCef()
 void CCefManager::setUp()
 {
     CefEnableHighDPISupport();
+    followProgramDisplayScale();
+    DpiScale::addRescaleHook(&followProgramDisplayScale);
     const CCefConfig& config = CCefConfig::instance();
     cef_settings_.browser_subprocess_path = toCef(config.subProcessPath);
     cef_settings_.resources_dir_path = toCef(config.resourcesDirPath);
