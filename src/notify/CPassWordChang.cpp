@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
+#include "common/DpiScale.h"
 #include "constants/CUrlConfig.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CBaseFormEx.h"
@@ -65,9 +66,11 @@ CLineEditEx* makePasswordField(QWidget* parent, const char* name)
 QHBoxLayout* fieldRow(QLabel* caption, CLineEditEx* field)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(kRowSpacing);
+    row->setSpacing(DpiScale::scaleValue(kRowSpacing));
     caption->setFixedWidth(kFieldOffset - kRowSpacing);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A longer caption (English) takes two lines beside its field.
+    caption->setWordWrap(true);
     row->addWidget(caption);
     row->addWidget(field);
     row->addStretch();
@@ -79,7 +82,7 @@ QHBoxLayout* tipRow(QLabel* tip)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addItem(new QSpacerItem(kFieldOffset, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    row->addItem(new QSpacerItem(DpiScale::scaleValue(kFieldOffset), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     row->addWidget(tip, 1);
     return row;
 }
@@ -142,6 +145,7 @@ CPassWordChang::CPassWordChang()
     for (CLineEditEx* field : {LineEditCurPassWord, LineEditNewPassWord, LineEditConfigPassWord})
         field->setMaxByteLength(kMaxPasswordBytes);
     LineEditCurPassWord->installEventFilter(this);
+    DpiScale::scaleWidget(this);
 }
 
 CPassWordChang::~CPassWordChang()
@@ -153,7 +157,7 @@ CPassWordChang::~CPassWordChang()
 void CPassWordChang::setupForm()
 {
     setObjectName(QStringLiteral("CPassWordChang"));
-    resize(365, 261);
+    resize(DpiScale::scaleSize(QSize(365, 261)));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -210,8 +214,8 @@ void CPassWordChang::setupForm()
     body->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->setContentsMargins(0, 0, 10, 10);
+    buttons->setSpacing(DpiScale::scaleValue(10));
+    buttons->setContentsMargins(DpiScale::scaleMargins(0, 0, 10, 10));
     buttons->addItem(new QSpacerItem(188, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     btnOK = makeButton(widget, "btnOK");
     btnCancel = makeButton(widget, "btnCancel");

@@ -1,7 +1,9 @@
 #include "qcef/CCefManager.h"
+#include "shared/CefDisplayScale.h"
 #include "shared/CefQtText.h"
 
 #include "browser/CefPageBridge.h"
+#include "common/DpiScale.h"
 #include "qcef/CCefConfig.h"
 #include "browser/CefRuntime.h"
 #include "qcef/QCefViewBrowserApp.h"
@@ -12,6 +14,11 @@
 
 namespace {
 
+// Pages zoom by the factor the program draws its windows with.
+void followProgramDisplayScale()
+{
+    CefDisplayScale::setFactor(DpiScale::scaleFactor());
+}
 
 } // namespace
 
@@ -36,6 +43,8 @@ void CCefManager::initializeCef()
 void CCefManager::setUp()
 {
     CefEnableHighDPISupport();
+    followProgramDisplayScale();
+    DpiScale::addRescaleHook(&followProgramDisplayScale);
     const CCefConfig& config = CCefConfig::instance();
     cef_settings_.browser_subprocess_path = toCef(config.subProcessPath);
     cef_settings_.resources_dir_path = toCef(config.resourcesDirPath);

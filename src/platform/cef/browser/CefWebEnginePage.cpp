@@ -3,6 +3,7 @@
 #include "browser/CefPageFactory.h"
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
+#include "shared/CefDisplayScale.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -390,6 +391,8 @@ public:
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
             page_->mainFrameNavigating = [this]() { bridge_->mainFrameNavigating(); };
         }
+        applyZoom();
+        connect(CefDisplayScale::instance(), &CefDisplayScale::pageZoomChanged, this, [this]() { applyZoom(); });
         const cef_color_t bg = CefRuntime::settings().background_color;
         if (bg)
             page_->setBackgroundColor(QColor::fromRgba(bg));
@@ -521,7 +524,11 @@ public:
             bridge_->callFunction(frameId, functionId, arguments);
     }
     void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
-    void setZoomLevel(double level) override { page_->setZoomFactor(qBound(0.25, std::pow(1.2, level), 5.0)); }
+    void setZoomLevel(double level) override
+    {
+        zoomLevel_ = level;
+        applyZoom();
+    }
     void setFocus(bool focus) override
     {
         if (focus)
@@ -531,6 +538,12 @@ public:
     }
 
 private:
+    // The page's own zoom level on top of the display scale.
+    void applyZoom()
+    {
+        page_->setZoomFactor(qBound(0.25, CefDisplayScale::pageZoom() * std::pow(1.2, zoomLevel_), 5.0));
+    }
+
     void syncHistory()
     {
         browser_->historyChanged(page_->history()->canGoBack(), page_->history()->canGoForward());
@@ -600,6 +613,7 @@ private:
     EnginePage* page_ = nullptr;
     LocalContentGuard* guard_ = nullptr;
     EngineView* view_ = nullptr;
+    double zoomLevel_ = 0.0;
     std::unique_ptr<CefPageBridge::Page> bridge_;
     QWindow* foreignParent_ = nullptr;
 };
