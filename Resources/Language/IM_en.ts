@@ -536,6 +536,10 @@
 <context>
     <name>CEmoticonManager</name>
     <message>
+        <source>cloudImgRefused</source>
+        <translation>Failed to add the cloud emoticon: %1</translation>
+    </message>
+    <message>
         <source>emoListSetAside</source>
         <translation>An emoticon list could not be read; it was kept as %1</translation>
     </message>
@@ -2898,6 +2902,42 @@
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>pictureNotAFile</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>pictureUnreadable</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>pictureNotAPicture</source>
+        <translation>the file is not a picture</translation>
+    </message>
+    <message>
+        <source>pictureTooLarge</source>
+        <translation>the picture is too large (at most 16384 pixels a side and 64 megapixels)</translation>
+    </message>
+    <message>
+        <source>pictureTooManyFrames</source>
+        <translation>the animation has too many frames (at most 1000)</translation>
+    </message>
+    <message>
+        <source>pictureBroken</source>
+        <translation>the picture is damaged or incomplete</translation>
+    </message>
+    <message>
+        <source>textFileNotAFile</source>
+        <translation>The file was not read: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>textFileTooLarge</source>
+        <translation>The file was not read: it is larger than %1 MB</translation>
+    </message>
+    <message>
+        <source>emoRefusedPictures</source>
+        <translation>; %1 file(s) were not added because they are not pictures that can be shown (not a picture, damaged, or too large)</translation>
+    </message>
     <message>
         <source>back</source>
         <translation>Back</translation>

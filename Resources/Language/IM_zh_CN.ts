@@ -536,6 +536,10 @@
 <context>
     <name>CEmoticonManager</name>
     <message>
+        <source>cloudImgRefused</source>
+        <translation>添加云表情失败：%1</translation>
+    </message>
+    <message>
         <source>emoListSetAside</source>
         <translation>表情列表文件无法读取，已另存为 %1</translation>
     </message>
@@ -2898,6 +2902,42 @@
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>pictureNotAFile</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>pictureUnreadable</source>
+        <translation>文件无法读取</translation>
+    </message>
+    <message>
+        <source>pictureNotAPicture</source>
+        <translation>文件不是图片</translation>
+    </message>
+    <message>
+        <source>pictureTooLarge</source>
+        <translation>图片尺寸过大（每边最多16384像素，总共最多6400万像素）</translation>
+    </message>
+    <message>
+        <source>pictureTooManyFrames</source>
+        <translation>动画帧数过多（最多1000帧）</translation>
+    </message>
+    <message>
+        <source>pictureBroken</source>
+        <translation>图片已损坏或不完整</translation>
+    </message>
+    <message>
+        <source>textFileNotAFile</source>
+        <translation>未读取文件：不是普通文件</translation>
+    </message>
+    <message>
+        <source>textFileTooLarge</source>
+        <translation>未读取文件：文件大于%1 MB</translation>
+    </message>
+    <message>
+        <source>emoRefusedPictures</source>
+        <translation>；%1个文件不是可显示的图片（非图片、已损坏或尺寸过大），未添加</translation>
+    </message>
     <message>
         <source>back</source>
         <translation>后退</translation>
