@@ -2,7 +2,6 @@
 #include "shared/CefDisplayScale.h"
 #include "shared/CefQtText.h"
 
-#include "browser/CefPageBridge.h"
 #include "common/DpiScale.h"
 #include "qcef/CCefConfig.h"
 #include "browser/CefRuntime.h"
@@ -61,10 +60,8 @@ void CCefManager::setUp()
     cef_settings_.multi_threaded_message_loop = 1;
     cef_settings_.log_severity = LOGSEVERITY_DISABLE;
 
-    // A page the program does not trust gets no bridge at all, not only its calls dropped.
-    CefPageBridge::setDocumentTrust(&QCefViewBrowserHandler::isTrustedPage);
-    // Local pages of the program's own folders may reach the network; no other may.
-    CefRuntime::setLocalPageTrust(&QCefViewBrowserHandler::isTrustedPage);
+    // A page the program does not trust gets no bridge at all, and a local one no network.
+    CefRuntime::setPageTrust(&QCefViewBrowserHandler::isTrustedPage);
     app_ = new QCefViewBrowserApp;
     CefMainArgs args;
     if (!CefInitialize(args, cef_settings_, app_.get(), nullptr))

@@ -243,12 +243,6 @@ const char kPageWorldScript[] = R"JS((function () {
   apply(fire, window, [new Ev('vembro-bridge-ready')]);
 })();)JS";
 
-std::function<bool(const QUrl&)>& documentTrust()
-{
-    static std::function<bool(const QUrl&)> trusted;
-    return trusted;
-}
-
 int bridgeDefaultPort(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -540,8 +534,7 @@ private:
     static void context(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
         const QUrl url(q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
-        const std::function<bool(const QUrl&)>& trusted = documentTrust();
-        if (!bridgeSameOrigin(job->initiator(), url) || (trusted && !trusted(url))) {
+        if (!bridgeSameOrigin(job->initiator(), url) || !CefRuntime::isPageTrusted(url)) {
             // Only the origin: addresses may carry tickets.
             if (!page->refusalLogged)
                 qCWarning(lcBridge).noquote() << "no window objects for a document of"
@@ -701,10 +694,6 @@ void CefPageBridge::registerScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-void CefPageBridge::setDocumentTrust(std::function<bool(const QUrl&)> trusted)
-{
-    documentTrust() = std::move(trusted);
-}
 
 void CefPageBridge::attachEngine(QWebEngineProfile* profile)
 {

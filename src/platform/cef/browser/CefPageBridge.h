@@ -31,8 +31,6 @@ constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
 void registerScheme();
 void attachEngine(QWebEngineProfile* profile);
 void detachEngine();
-// Which documents may hold window objects; every one when none is set.
-void setDocumentTrust(std::function<bool(const QUrl&)> trusted);
 
 // One page of one browser; lives as long as the page.
 class Page

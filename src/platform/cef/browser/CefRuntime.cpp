@@ -31,7 +31,7 @@ struct RuntimeState
     QWebEngineProfile* profile = nullptr;
     QList<CefRefPtr<CefBrowserImpl>> browsers;
     CefRuntime::DialogFunction dialogFunction;
-    std::function<bool(const QUrl&)> localPageTrust;
+    std::function<bool(const QUrl&)> pageTrust;
     QList<QSslCertificate> trustedForTesting;
     QStringList switches;
     QMetaObject::Connection quitConnection;
@@ -156,14 +156,14 @@ void CefRuntime::selectBackend(Backend backend) { state().backend = backend; }
 CefRuntime::Backend CefRuntime::backend() { return state().backend; }
 bool CefRuntime::isInitialized() { return state().initialized; }
 
-void CefRuntime::setLocalPageTrust(std::function<bool(const QUrl&)> trusted)
+void CefRuntime::setPageTrust(std::function<bool(const QUrl&)> trusted)
 {
-    state().localPageTrust = std::move(trusted);
+    state().pageTrust = std::move(trusted);
 }
 
-bool CefRuntime::isLocalPageTrusted(const QUrl& page)
+bool CefRuntime::isPageTrusted(const QUrl& page)
 {
-    return !state().localPageTrust || state().localPageTrust(page);
+    return !state().pageTrust || state().pageTrust(page);
 }
 
 void CefRuntime::setDialogFunction(DialogFunction function) { state().dialogFunction = std::move(function); }

@@ -53,10 +53,10 @@ public:
     static void trustCertificateForTesting(const QSslCertificate& certificate);
     static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
 
-    // Which local pages may reach remote addresses; every other local page keeps to local
-    // content. Unset, every one may.
-    static void setLocalPageTrust(std::function<bool(const QUrl& page)> trusted);
-    static bool isLocalPageTrusted(const QUrl& page);
+    // Which pages the program trusts: only those get window objects, and only trusted local
+    // pages may reach remote addresses. Unset, every page is trusted.
+    static void setPageTrust(std::function<bool(const QUrl& page)> trusted);
+    static bool isPageTrusted(const QUrl& page);
 
     // The switches the engine was started with, and the schemes registered as custom schemes.
     static QStringList engineSwitches();

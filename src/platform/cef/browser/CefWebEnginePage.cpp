@@ -130,7 +130,7 @@ public:
             return;
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && info.initiator().isEmpty())
             return;
-        if (!CefRuntime::isLocalPageTrusted(document))
+        if (!CefRuntime::isPageTrusted(document))
             info.block(true);
     }
 
@@ -277,7 +277,7 @@ public:
     void followTrust(const QUrl& document)
     {
         settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
-                                 document.isLocalFile() && CefRuntime::isLocalPageTrusted(document));
+                                 document.isLocalFile() && CefRuntime::isPageTrusted(document));
     }
 
 protected:
