@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config lld
+  build-essential cmake ninja-build ccache pkg-config lld clang-14 libclang-rt-14-dev
   qtbase5-dev libqt5sql5-sqlite libqt5svg5-dev qtmultimedia5-dev qttools5-dev-tools
   libjsoncpp-dev libquazip1-qt5-dev libssl-dev libopencv-dev libxlsxwriter-dev
   libcpp-httplib-dev qtwebengine5-dev libqt5webchannel5-dev

@@ -7,7 +7,9 @@ source "$here/scripts/build-env.sh"
 
 build="${VEMBRO_TEST_BUILD_DIR:-$here/build-test}"
 jobs="$(nproc)"
+# Clang reads Qt's headers, which every test unit includes, in a fraction of GCC's time.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DVEMBRO_TESTS=ON -DVEMBRO_SANITIZE=ON -DVEMBRO_BENCH=OFF >/dev/null
 
 start=$(date +%s)

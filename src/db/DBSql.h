@@ -85,7 +85,8 @@ bool upsert(const QSqlDatabase& db, const QString& table, const QStringList& key
 // "%keyword%" for a LIKE that takes the keyword's own "%", "_" and backslash literally;
 // the statement appends kLikeEscape after the bound pattern.
 QString containsPattern(const QString& keyword);
-inline constexpr QLatin1String kLikeEscape{" ESCAPE '\\'"};
+inline constexpr char kLikeEscapeText[] = " ESCAPE '\\'";
+inline constexpr QLatin1String kLikeEscape{kLikeEscapeText, int(sizeof(kLikeEscapeText)) - 1};
 
 // A transaction on the connection when its driver has them. Rolled back when it goes out
 // of scope uncommitted or when its commit fails, so a failed batch never leaves the shared

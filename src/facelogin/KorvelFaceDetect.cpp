@@ -541,7 +541,7 @@ void KorvelFaceDetect::KorvelFaceDetect_compareingroup(const QString& appId, con
     monitorRecord.addField(QStringLiteral("FaceDetectAppId"), appId, QStringLiteral("S"));
     monitorRecord.addField(QStringLiteral("FaceDetectGroupId"), groupId, QStringLiteral("S"));
 
-    QNetworkRequest request(QUrl(CUrlConfig::compareingroupUrl()));
+    QNetworkRequest request{QUrl(CUrlConfig::compareingroupUrl())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json;charset=UTF-8"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     if (m_pReply) {

@@ -21,7 +21,6 @@ template <typename Msg> struct Store;
 
 template <> struct Store<DingMsgData>
 {
-    static constexpr const char* table = "dingmsginfo";
     static void save(const DingMsgData& m) { DBDingMsg::saveDingMsg(m); }
     static void update(const DingMsgData& m) { DBDingMsg::updateDingMsg(m); }
     static DingMsgData get(const QString& sid) { return DBDingMsg::getDingMsg(sid); }
@@ -62,7 +61,6 @@ template <> struct Store<DingMsgData>
 
 template <> struct Store<DuuMsgData>
 {
-    static constexpr const char* table = "duumsginfo";
     static void save(const DuuMsgData& m) { DBDuuMsg::saveDuuMsg(m); }
     static void update(const DuuMsgData& m) { DBDuuMsg::updateDuuMsg(m); }
     static DuuMsgData get(const QString& sid) { return DBDuuMsg::getDuuMsg(sid); }
