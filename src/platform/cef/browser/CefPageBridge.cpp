@@ -149,6 +149,20 @@ QString channelScript(const QString& token)
                    '&name=' + enc(window.name) + '&place=' + place(), true);
   if (!answer) return;
   var info = JSON.parse(answer), who = '&f=' + info.frame + '&s=' + info.secret;
+  // One call of a frame on its way at a time: a frame that floods waits for its own answers and
+  // never fills the engine's request queue ahead of other pages.
+  var calls = [], sending = false;
+  function sendCall() {
+    while (!sending && calls.length) {
+      var x = new XMLHttpRequest();
+      try {
+        x.open('GET', base + 'call?t=' + token + calls.shift(), true);
+        x.onloadend = function () { sending = false; sendCall(); };
+        x.send();
+        sending = true;
+      } catch (e) {}
+    }
+  }
   var port = document.createElement('span');
   port.addEventListener('vembro-call', function () {
     var query = who + '&p=' + enc(port.getAttribute('data-path')) + '&a=' + enc(port.getAttribute('data-args'));
@@ -157,7 +171,8 @@ QString channelScript(const QString& token)
       ask('refused', who + '&size=' + query.length, false);
       return;
     }
-    ask('call', query, false);
+    calls.push(query);
+    sendCall();
   });
   port.setAttribute('data-window', JSON.stringify(info.window));
   // The page's world takes the node from the first greeting it hears, whichever world ran first.
