@@ -13,14 +13,18 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTranslator>
 #include <QtTest>
 
-// The saved chat-record page on the real engine under Xvfb, with the real VembroIMWeb beside
-// the test: a saved picture shows the loading picture until its download arrives.
+#include <memory>
+
+// The saved chat-record and moments pages on the real engine under Xvfb, with the real
+// VembroIMWeb beside the test.
 class TestCefEngineFavorite : public QObject
 {
     Q_OBJECT
@@ -28,8 +32,18 @@ class TestCefEngineFavorite : public QObject
 private slots:
     void pictureArrives();
     void momentsTopicCard();
+    void momentsActionRow_data();
+    void momentsActionRow();
+    void cleanupTestCase();
+
+private:
+    FavoriteDynamicDialog* rowPage();
+
+    std::unique_ptr<ConvertFixture> m_rowFixture;
+    FavoriteDynamicDialog* m_rowPage = nullptr;
 };
 
+// A saved picture shows the loading picture until its download arrives.
 void TestCefEngineFavorite::pictureArrives()
 {
     QCefQuery::registerType();
@@ -159,6 +173,108 @@ void TestCefEngineFavorite::momentsTopicCard()
     }
     FavoriteDynamicManager::instance()->setTargetPage(nullptr);
     delete dialog;
+}
+
+// One moments page serves every row: loading it is most of a row's time.
+FavoriteDynamicDialog* TestCefEngineFavorite::rowPage()
+{
+    if (m_rowPage)
+        return m_rowPage;
+    m_rowFixture = std::make_unique<ConvertFixture>();
+    FavoriteDynamicDialog::setLoadTimeLimit(120000);
+    m_rowPage = new FavoriteDynamicDialog;
+    m_rowPage->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_rowPage->resize(DpiScale::scaleSize(QSize(520, 300)));
+    m_rowPage->show();
+    FavoriteDynamicManager::instance()->setTargetPage(m_rowPage);
+    return m_rowPage;
+}
+
+void TestCefEngineFavorite::cleanupTestCase()
+{
+    FavoriteDynamicManager::instance()->setTargetPage(nullptr);
+    delete m_rowPage;
+    m_rowPage = nullptr;
+    m_rowFixture.reset();
+}
+
+void TestCefEngineFavorite::momentsActionRow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QByteArray>("shownKey");
+    // Another user's post offers a chat, the user's own a delete; in both languages.
+    QTest::newRow("zh_CN other") << "zh_CN" << "bob" << QByteArray("invitechat");
+    QTest::newRow("zh_CN own") << "zh_CN" << "me" << QByteArray("delete");
+    QTest::newRow("en other") << "en" << "bob" << QByteArray("invitechat");
+    QTest::newRow("en own") << "en" << "me" << QByteArray("delete");
+}
+
+// The row under a post (read count, details, chat or delete, praise, comment) is one line.
+void TestCefEngineFavorite::momentsActionRow()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, author);
+    QFETCH(QByteArray, shownKey);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+    FavoriteDynamicDialog* dialog = rowPage();
+    QVERIFY(dialog->isPageLoadOk());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    DynamicResponseData post;
+    post.statusId = QStringLiteral("90"); // each row replaces the card before it
+    post.uid = author;
+    post.nick = QStringLiteral("Bob");
+    post.content = QStringLiteral("周末去爬山");
+    post.create = QString::number(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000);
+    post.readCount = 12;
+    post.countComment = 3;
+    post.countPraise = 1;
+    post.praises.append({0, QStringLiteral("ann"), QStringLiteral("Ann"), QString()});
+    FavoriteDynamicManager::instance()->showFavoriteDynamic(post);
+
+    auto text = [](const char* key) { return QCoreApplication::translate("FavoriteDynamicManager", key); };
+    const QString shownText =
+        QStringList{QStringLiteral("12") + text("dynamicRead"), text("viewdetail"), text(shownKey.constData()),
+                    QString(QChar(0xe630)), text("praise"), QStringLiteral("1"), text("comment"), QStringLiteral("3")}
+            .join(QLatin1Char(' '))
+            .simplified();
+
+    // Every box the row's content makes, text runs included; the overlap of all of them is
+    // positive only when they share one line. The script keeps its names in a function of its
+    // own: a global "top" is the window's read-only one.
+    auto* view = dialog->findChild<QFavorDynamicCefView*>(QStringLiteral("webEngineView"));
+    QSignalSpy reported(view, &QFavorDynamicCefView::signal_showShareTopic);
+    const QString rowBoxes = QStringLiteral(
+        "(function () { var bar = document.querySelector('#dynamic_90 .bar'); var out = {};"
+        " if (bar) { var range = document.createRange(); range.selectNodeContents(bar);"
+        "  var boxes = Array.prototype.filter.call(range.getClientRects(), function (r) { return r.width && r.height; });"
+        "  out.text = bar.innerText; out.boxes = boxes.length;"
+        "  out.overlap = Math.min.apply(null, boxes.map(function (r) { return r.bottom; }))"
+        "   - Math.max.apply(null, boxes.map(function (r) { return r.top; })); }"
+        " messageObject.slot_showShareTopic(JSON.stringify(out)); })();");
+    QJsonObject row;
+    auto rowText = [&]() {
+        reported.clear();
+        view->runJsProc(rowBoxes);
+        row = reported.wait(30000) ? QJsonDocument::fromJson(reported.first().value(0).toString().toUtf8()).object()
+                                   : QJsonObject();
+        return row.value(QLatin1String("text")).toString().simplified();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(rowText(), shownText, 60000);
+
+    const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(500);
+        const QPixmap shot = dialog->screen()->grabWindow(dialog->winId());
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(shots + QStringLiteral("/favorite_moments_row_%1_%2.png").arg(language, author)));
+    }
+    QVERIFY2(row.value(QLatin1String("overlap")).toDouble() > 0,
+             qPrintable(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact))));
 }
 
 int main(int argc, char** argv)

@@ -432,7 +432,7 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("P19</a>")));
         QVERIFY(!html.contains(QStringLiteral("P20</a>")));
         // My praise joins the list, the shown count stays.
-        QVERIFY(html.contains(QStringLiteral("praise %1\n").arg(count)));
+        QVERIFY(html.contains(QStringLiteral("praise %1</span>").arg(count)));
     }
 
     void praisedByMeComesLast()
