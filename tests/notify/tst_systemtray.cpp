@@ -551,6 +551,32 @@ private slots:
         QCOMPARE(shot.pixelColor(centre) == QColor(Qt::red), name == QLatin1String("sound.png"));
     }
 
+    void trayFlashPhoto_data() { unreadRowAvatars_data(); }
+
+    // The tray flashes the latest sender's photo twice a second: a hostile photo is refused
+    // quickly each time, with little memory.
+    void trayFlashPhoto()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        HostilePictures::make(dir.path());
+        QVERIFY(HostilePictures::write(dir.filePath(QStringLiteral("sound.png")), HostilePictures::png(300, 300, 0xff0000)));
+        FriendData sender = contact(QStringLiteral("u2002"), QStringLiteral("Bo"));
+        sender.card.photoPath = dir.filePath(name);
+        m_bench->plugins.friends.contacts.insert(QStringLiteral("u2002"), sender);
+        tray()->addUnreadMsg(QStringLiteral("u2002"), unreadMessage(0));
+        tray()->shakeTimer()->stop();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            for (int n = 0; n < 2; ++n)
+                QVERIFY(QMetaObject::invokeMethod(tray(), "slot_timeOutShakeHead"));
+        });
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        tray()->clickTrayIcon();
+    }
+
     // A network loss after another device took the account over changes nothing.
     void networkLoss()
     {
