@@ -1,6 +1,7 @@
 #include "common/CommonFun.h"
 
 #include "common/CLogManger.h"
+#include "common/PictureFile.h"
 #include "records/ContactData.h"
 
 #include <QApplication>
@@ -66,18 +67,25 @@ QString suffixOfType(int type)
     }
 }
 
+// Pictures come from peers and from files a user picks: a huge or damaged one does not
+// count as loading, and nothing but a regular file is opened (a FIFO would block).
 bool loadsAsImage(const QString& path)
 {
-    QImage image;
-    return image.load(path);
+    return PictureFile::check(path) == PictureFile::Accepted;
 }
 
 // First bytes of the file; ok is false when it cannot be opened.
 QByteArray readHead(const QString& path, bool* ok)
 {
     QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
+    *ok = PictureFile::isRegularFile(path) && file.open(QIODevice::ReadOnly);
     return *ok ? file.peek(8) : QByteArray();
+}
+
+// The picture at the path decoded at the box (or fitted into it), never at its own size.
+QPixmap decodedForShape(const QString& path, const QSize& box, PictureFile::Fit fit)
+{
+    return QPixmap::fromImage(PictureFile::decode(path, box, fit));
 }
 
 // The same folder and base name with another suffix; a name without a suffix gets one.
@@ -330,7 +338,9 @@ QString CommonFun::getImageSuffixFromContent(const QString& path)
 
 QPixmap CommonFun::getRoundPixmap(const QString& path, int diameter)
 {
-    return circleMasked(QPixmap(path), diameter);
+    if (diameter < 1 || diameter > kMaxShapedSide)
+        return QPixmap();
+    return circleMasked(decodedForShape(path, QSize(diameter, diameter) * 2, PictureFile::Stretch), diameter);
 }
 
 QPixmap CommonFun::roundPixmap(const QPixmap& pixmap, int diameter)
@@ -340,19 +350,14 @@ QPixmap CommonFun::roundPixmap(const QPixmap& pixmap, int diameter)
 
 QPixmap CommonFun::getRoundImagePixmap(const QString& path, int diameter)
 {
-    QImage image;
-    if (!image.load(path))
-        return QPixmap(path);
-    if (diameter < 1 || diameter > kMaxShapedSide)
-        return QPixmap();
-    const QImage big =
-        image.scaled(diameter * 2, diameter * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return circleMasked(QPixmap::fromImage(big), diameter);
+    return getRoundPixmap(path, diameter);
 }
 
 QPixmap CommonFun::getRoundedRectPixmap(const QString& path, const QSize& size, int radius)
 {
-    return roundedMasked(QPixmap(path), size, radius);
+    if (size.isEmpty() || size.width() > kMaxShapedSide || size.height() > kMaxShapedSide)
+        return QPixmap();
+    return roundedMasked(decodedForShape(path, size * 2, PictureFile::Stretch), size, radius);
 }
 
 QPixmap CommonFun::roundedRectPixmap(const QPixmap& pixmap, const QSize& size, int radius)
@@ -364,7 +369,7 @@ QPixmap CommonFun::getTopicMaskPixmap(const QString& path, int size)
 {
     if (size < 1 || size > kMaxShapedSide)
         return QPixmap();
-    const QPixmap picture(path);
+    const QPixmap picture = decodedForShape(path, QSize(size, size) * 2, PictureFile::Inside);
     if (picture.isNull())
         return QPixmap();
     const QPixmap maskPicture(QString::fromLatin1(kTopicMask));
@@ -381,34 +386,10 @@ QPixmap CommonFun::getTopicMaskPixmap(const QString& path, int size)
 
 QPixmap CommonFun::getScaledPixmap(const QString& path, const QSize& box)
 {
-    const int w = box.width();
-    const int h = box.height();
-    // A box without area has no picture (the crop ratios below would divide by zero).
-    if (w <= 0 || h <= 0)
+    // A box without area has no picture (the crop ratios would divide by zero).
+    if (box.width() <= 0 || box.height() <= 0)
         return QPixmap();
-
-    const QPixmap picture(path);
-    const int W = picture.width();
-    const int H = picture.height();
-    if (picture.isNull() || W == 0 || H == 0)
-        return picture;
-
-    if (W > w && H <= h)
-        return picture.copy((W - w) / 2, 0, w, H);
-    if (W > w && H > h) {
-        const int cw = int(H * (double(w) / double(h)));
-        QPixmap crop;
-        if (W > cw) {
-            crop = picture.copy((W - cw) / 2, 0, cw, H);
-        } else {
-            const int ch = int(W * (double(h) / double(w)));
-            crop = picture.copy(0, (H - ch) / 2, W, ch);
-        }
-        return crop.scaled(w, h, Qt::KeepAspectRatio, Qt::FastTransformation);
-    }
-    if (H > h)
-        return picture.copy(0, (H - h) / 2, W, h);
-    return picture;
+    return decodedForShape(path, box, PictureFile::CropCentre);
 }
 
 QString CommonFun::getFileIconPath(const QString& fileName, int size)

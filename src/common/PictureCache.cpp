@@ -63,8 +63,11 @@ QString PictureCache::stampOf(const QString& path)
     return QString::number(stamp.modified) + QLatin1Char(':') + QString::number(stamp.size);
 }
 
-QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit)
+QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit,
+                              bool* refused)
 {
+    if (refused)
+        *refused = path.isEmpty() || size.isEmpty();
     if (path.isEmpty() || size.isEmpty())
         return QPixmap();
     const qreal deviceRatio = ratio > 0 ? ratio : 1.0;
@@ -74,7 +77,12 @@ QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal rati
         + stampOf(path);
     if (QPixmap* cached = m_pictures.object(key))
         return *cached;
-    if (m_failed.contains(key) || m_pending.contains(key))
+    if (m_failed.contains(key)) {
+        if (refused)
+            *refused = true;
+        return QPixmap();
+    }
+    if (m_pending.contains(key))
         return QPixmap();
     m_pending.insert(key);
     m_pool.start(QRunnable::create([this, key, path, device, fit, deviceRatio]() {

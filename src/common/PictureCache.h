@@ -27,7 +27,9 @@ public:
     static PictureCache* instance();
 
     // size is in logical pixels; the picture is decoded at size x ratio and drawn at size.
-    QPixmap picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit);
+    // *refused tells a file that was refused (no picture will come) from one still decoding.
+    QPixmap picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit,
+                    bool* refused = nullptr);
     // Drops every entry (and the memory of failed files).
     void clear();
     // Waits until no decode is queued or running; false on time-out.

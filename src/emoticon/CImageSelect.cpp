@@ -13,6 +13,7 @@
 #include "ctrls/CMenuEx.h"
 #include "ctrls/CPushBttonWithMenu.h"
 #include "ctrls/CPushButtonIconEx.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "emoticon/CEmoticonManager.h"
 #include "emoticon/CImageTable.h"
 #include "emoticon/CloudEmoticonManagerWidget.h"
@@ -1748,13 +1749,11 @@ void CImageSelect::showAddedEmotionPackage(const QString& packetId)
     customAddedEmotionStackedWidget->setCurrentIndex(0);
     infoLabel->setText(QStringLiteral("添加失败"));
     stackedWidget_8->setCurrentIndex(1);
-    // A packet without a cover name gets the cover folder here, and a cover may be damaged:
-    // whatever does not load as a picture shows the failed cover.
-    const QString cover = CommonFun::getEmojiPacketCoverDir(packetId, detail.coverName);
-    QPixmap picture(!cover.isEmpty() && QFileInfo(cover).isFile() ? cover : QString());
-    if (picture.isNull())
-        picture = QPixmap(QStringLiteral("Resources/images/Emotion/emotionFailed.png"));
-    packCover->setPixmap(picture.scaled(packCover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // A packet without a cover name gets the cover folder here, and a cover from the service
+    // may be damaged or huge: whatever is refused as a picture shows the failed cover.
+    PictureLabelBinder::of(packCover)->show(CommonFun::getEmojiPacketCoverDir(packetId, detail.coverName),
+                                            QStringLiteral("Resources/images/Emotion/emotionFailed.png"),
+                                            PictureFile::Inside);
 }
 
 void CImageSelect::slot_downloadPackageProgress(QString strPackageID, qint64 iDownload, qint64 iTotal)

@@ -3,6 +3,7 @@
 #include "common/CommonFun.h"
 #include "constants/StyleConstants.h"
 #include "emoticon/CImageTable.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "ctrls/PushButtonEx.h"
 #include "emoticon/EmojiPlatform.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -191,8 +191,8 @@ void EmotionDetail::setupUi()
 
 void EmotionDetail::showBackground(const QString& path)
 {
-    const QPixmap picture(path);
-    lblBackGroudImage->setPixmap(picture.scaled(lblBackGroudImage->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    // Backgrounds come from the service: decoded elsewhere, the default one when refused.
+    PictureLabelBinder::of(lblBackGroudImage)->show(path, defaultBackgroundPath(), PictureFile::Inside);
 }
 
 void EmotionDetail::showProgressLook()

@@ -1,8 +1,8 @@
 #include "favorite/CVideoWindow.h"
 
 #include "common/DpiScale.h"
-#include "common/PictureCache.h"
 #include "ctrls/CBaseFormEx.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "ctrls/PushButtonEx.h"
 #include "notify/CMediaPlayer.h"
 
@@ -91,13 +91,6 @@ CVideoWindow::CVideoWindow(QWidget* parent)
     connect(player, &CMediaPlayer::signal_currentPlayTime, this, &CVideoWindow::slot_updataCurPlayTime);
     connect(player, &CMediaPlayer::signal_videoPlayFinished, this, &CVideoWindow::slot_playFinished);
     connect(player, &CMediaPlayer::signal_changSize, this, &CVideoWindow::slot_changeSize);
-    // The cover arrives from outside: it is decoded elsewhere and shown once ready.
-    if (PictureCache* cache = PictureCache::instance()) {
-        connect(cache, &PictureCache::pictureReady, this, [this](const QString& path) {
-            if (path == m_coverPath)
-                showCover();
-        });
-    }
     connect(m_pausePlayBtn, &QPushButton::clicked, this, &CVideoWindow::slot_pauseOrPlayVideo);
     connect(m_closeVideoBtn, &PushButtonEx::clicked, this, &CVideoWindow::slot_closeVideo);
     DpiScale::scaleWidget(m_controlWidget);
@@ -139,10 +132,8 @@ void CVideoWindow::setVideoInfo(const QString& mediaId, const QString& videoPath
 
 void CVideoWindow::showCover()
 {
-    PictureCache* cache = PictureCache::instance();
-    m_playWidget->setPixmap(cache ? cache->picture(m_coverPath, m_playWidget->size(), m_playWidget->devicePixelRatioF(),
-                                                   PictureFile::Stretch)
-                                  : QPixmap());
+    // The cover arrives from outside: it is decoded elsewhere and shown once ready.
+    PictureLabelBinder::of(m_playWidget)->show(m_coverPath, QString(), PictureFile::Stretch);
 }
 
 qint64 CVideoWindow::playWindowId()

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/PictureFile.h"
 
 #include <QBitmap>
 #include <QIcon>
@@ -27,10 +28,13 @@ void HeadLabel::setHeadImage(QString path)
 {
     IMLOG_DEBUG << "entry fun HeadLabel::setHeadImage(QString path)" << "\n";
     const QString fallback = QString::fromLatin1(kDefaultHead);
-    QPixmap picture(CommonFun::getImageRealSuffix(path, fallback, true));
+    // Head pictures come from the service and from files a user picks: decoded at the
+    // label's size, the default head when refused.
+    QPixmap picture = QPixmap::fromImage(
+        PictureFile::decode(CommonFun::getImageRealSuffix(path, fallback, true), size(), PictureFile::Stretch));
     if (picture.isNull())
-        picture.load(fallback);
-    setPixmap(picture.scaled(width(), height(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        picture = QPixmap::fromImage(PictureFile::decode(fallback, size(), PictureFile::Stretch));
+    setPixmap(picture);
     update(rect());
     repaint();
 

@@ -1,13 +1,21 @@
 #include "notify/RequestListDelegate.h"
 #include "notify/PopupText.h"
 
-#include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "notify/SmallMsgBox.h"
 
-#include <QFileInfo>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QStandardItemModel>
+
+RequestListDelegate::RequestListDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(parent);
+    if (PictureCache* cache = PictureCache::instance(); cache && view)
+        connect(cache, &PictureCache::pictureReady, view->viewport(), QOverload<>::of(&QWidget::update));
+}
 
 void RequestListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -31,14 +39,19 @@ void RequestListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     item->setToolTip(plainToolTip(name));
 
     const QRect avatarRect(rect.left() + 10, rect.top() + 2, DpiScale::scaleValue(26), DpiScale::scaleValue(26));
-    QString headPath = item->data(SmallMsgBox::RoleHeadPath).toString();
-    if (headPath.isEmpty() || !QFileInfo::exists(headPath))
-        headPath = QStringLiteral("Resources/images/FriendDetail/defaultHead.png");
-    QPixmap avatar(headPath);
-    if (!item->data(SmallMsgBox::RoleIsGroup).toBool())
-        avatar = CommonFun::roundPixmap(avatar, avatarRect.width());
-    if (!avatar.isNull())
-        painter->drawPixmap(avatarRect, avatar.scaled(avatarRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // Avatars come from the service: decoded elsewhere at the size drawn, the default head
+    // until then or when refused. A paint never reads the file.
+    if (PictureCache* cache = PictureCache::instance()) {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const PictureFile::Fit fit =
+            item->data(SmallMsgBox::RoleIsGroup).toBool() ? PictureFile::Stretch : PictureFile::Circle;
+        QPixmap avatar = cache->picture(item->data(SmallMsgBox::RoleHeadPath).toString(), avatarRect.size(), ratio, fit);
+        if (avatar.isNull())
+            avatar = cache->picture(QStringLiteral("Resources/images/FriendDetail/defaultHead.png"), avatarRect.size(),
+                                    ratio, fit);
+        if (!avatar.isNull())
+            painter->drawPixmap(avatarRect, avatar);
+    }
 
     const QRect nameRect(rect.left() + DpiScale::scaleValue(46), rect.top(), DpiScale::scaleValue(190), rect.height());
     const QString elided = painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width());

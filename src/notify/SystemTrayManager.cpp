@@ -261,10 +261,11 @@ void SystemTrayManager::slot_timeOutShakeHead()
             if (CommonFun::isRoomJid(latest)) {
                 shown = loadTrayPixmap(picture("/Resources/Images/SysTrayIcon/ic_portrait_group.png"));
             } else {
+                // The photo comes from the service: shaped at the icon's size, never decoded whole.
                 const QString photo = MainEventProcess::getFriendData(latest).card.photoPath;
-                if (!photo.isEmpty() && !QPixmap(photo).isNull())
+                if (!photo.isEmpty())
                     shown = CommonFun::getRoundPixmap(photo, DpiScale::scaleValue(16));
-                else
+                if (shown.isNull())
                     shown = CommonFun::getRoundPixmap(picture("/Resources/images/FriendDetail/defaultHead.png"),
                                                       DpiScale::scaleValue(16));
             }

@@ -1,9 +1,11 @@
 #include "common/CommonFun.h"
 
+#include "HostilePictures.h"
 #include "TempHome.h"
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -353,6 +355,58 @@ private slots:
         }
         QCOMPARE(scaled.size(), result);
         QCOMPARE(argb(scaled).pixelColor(result.width() / 2, result.height() / 2), QColor(Qt::red));
+    }
+
+    void hostileHeadPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("picture");  // shaped helpers give a picture
+        QTest::addColumn<bool>("readable"); // the suffix helpers can read its first bytes
+        QTest::newRow("sound") << "sound.png" << true << true;
+        QTest::newRow("frames.gif") << "frames.gif" << true << true;
+        for (const char* name : {"huge.png", "huge.gif", "truncated.png", "text.png"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false << true;
+        for (const char* name : {"zero.png", "fifo.png"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false << false;
+    }
+
+    // Head pictures and avatars arrive from the service and from files a user picks: each
+    // helper that reads one by path reads the header first, decodes at the size it shapes,
+    // and never blocks on a FIFO or reads a device.
+    void hostileHeadPictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, picture);
+        QFETCH(bool, readable);
+        const QString folder = m_home->filePath(QStringLiteral("hostile"));
+        HostilePictures::make(folder);
+        QVERIFY(HostilePictures::write(folder + QStringLiteral("/sound.png"), pngBytes(Qt::red, QSize(300, 200))));
+        const QString path = folder + QLatin1Char('/') + name;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            const QList<QPixmap> shaped{CommonFun::getRoundPixmap(path, 40),
+                                        CommonFun::getRoundImagePixmap(path, 40),
+                                        CommonFun::getRoundedRectPixmap(path, QSize(60, 40), 6),
+                                        CommonFun::getTopicMaskPixmap(path, 40),
+                                        CommonFun::getScaledPixmap(path, QSize(100, 100))};
+            for (const QPixmap& pixmap : shaped)
+                QCOMPARE(!pixmap.isNull(), picture);
+            if (picture) {
+                QCOMPARE(shaped.at(0).size(), QSize(40, 40));
+                QCOMPARE(shaped.at(2).size(), QSize(60, 40));
+                QVERIFY(shaped.at(4).width() <= 100 && shaped.at(4).height() <= 100);
+            }
+            QString checked = path;
+            QVERIFY(!CommonFun::checkImageFile(checked));
+            QCOMPARE(checked, readable ? path : QStringLiteral("Resources/images/FriendDetail/defaultHead.png"));
+            QCOMPARE(CommonFun::getImageRealSuffix(path, QStringLiteral("fallback"), false),
+                     readable ? path : QStringLiteral("fallback"));
+            QCOMPARE(CommonFun::getImageSuffixFromContent(path), QFileInfo(path).suffix());
+        });
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
     }
 
     void systemFileIcon()

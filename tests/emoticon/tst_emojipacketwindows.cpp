@@ -3,6 +3,7 @@
 #include "WindowShots.h"
 #include "../appcore/TestLog.h"
 
+#include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "common/PictureCache.h"
 #include "ctrls/BaseDialogEx.h"
@@ -17,6 +18,7 @@
 #include "emoticon/EmotionDetail.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -587,6 +589,60 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), emojis);
         page.resetDetail();
         QCOMPARE(grid->model()->rowCount(), 0);
+    }
+
+    void detailBackground_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("sound background") << "" << true;
+        QTest::newRow("frames.gif") << "frames.gif" << true;
+        for (const char* name : {"huge.png", "huge.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
+
+    // Backgrounds come from the service: decoded off the GUI thread at the label's size; what
+    // is refused shows the default background.
+    void detailBackground()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        const QStringList names = HostilePictures::make(dir.path());
+        EmojiPacketDetail packet = packetWith(QStringLiteral("bg%1").arg(names.indexOf(name) + 1), 0, 0);
+        packet.backgroundName = QStringLiteral("background.png");
+        const QString background = CommonFun::getEmojiPacketBackgroundDir(packet.packetId, packet.backgroundName);
+        QVERIFY(!background.isEmpty());
+        if (name.isEmpty())
+            QVERIFY(HostilePictures::write(background, HostilePictures::png(2000, 1000, 0xff0000)));
+        else
+            QVERIFY(HostilePictures::place(dir.path(), name, background));
+
+        EmotionDetail page;
+        page.resize(524, 507);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        PictureCache* cache = PictureCache::instance();
+        QVERIFY(cache->waitForIdle(10000));
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QElapsedTimer clock;
+            clock.start();
+            page.setPacketDetail(packet);
+            QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(cache->waitForIdle(60000));
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        auto* label = page.findChild<QLabel*>(QStringLiteral("lblBackGroudImage"));
+        const QImage picture = label->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() <= label->width() && picture.height() <= label->height());
+        QCOMPARE(picture.pixelColor(picture.rect().center()) == QColor(Qt::red), name.isEmpty());
+        if (!shown) {
+            const QImage drawn = cache->picture(QFileInfo(EmotionDetail::defaultBackgroundPath()).absoluteFilePath(),
+                                                label->size(), label->devicePixelRatioF(), PictureFile::Inside)
+                                     .toImage();
+            QCOMPARE(picture, drawn);
+        }
     }
 
     // Presses and releases on the grid never reach it; a grid of its own shows that the

@@ -1,6 +1,7 @@
 #include "../appcore/TestPluginFolder.h"
 #include "DpiChild.h"
 #include "EmoticonFixtures.h"
+#include "HostilePictures.h"
 #include "LoopbackServer.h"
 #include "StoreHome.h"
 #include "WindowShots.h"
@@ -11,6 +12,7 @@
 #include "common/BaseEvent.h"
 #include "common/CUserConfigCache.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "common/ModuleIds.h"
 #include "constants/CUrlConfig.h"
 #include "ctrls/BaseDialogEx.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -726,6 +729,7 @@ private slots:
             QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
             const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
             m_picker->slot_downloadPackageFinish(QStringLiteral("pk1"), false);
+            QVERIFY(PictureCache::instance()->waitForIdle(10000));
             QVERIFY(!child<QLabel>("packCover")->pixmap(Qt::ReturnByValue).isNull());
         }
 
@@ -747,6 +751,80 @@ private slots:
         m_picker->showPicker(kJid, 2);
         m_picker->slot_GetSelfEmojiPacket(0, {packet});
         QVERIFY(m_picker->packetBarButtons().isEmpty());
+    }
+
+    void packetCover_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("sound cover") << "" << true;
+        QTest::newRow("small cover, enlarged") << "small" << true;
+        QTest::newRow("frames.gif") << "frames.gif" << true;
+        for (const char* name : {"huge.png", "huge.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
+
+    // Covers come from the service: decoded off the GUI thread at the cover's size; what is
+    // refused shows the failed cover.
+    void packetCover()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        const QString previousData = CUserConfigCache::instance()->m_strUserDataDir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(previous);
+            CUserConfigCache::instance()->m_strUserDataDir = previousData;
+        });
+        const QString data = m_home->pictures() + QStringLiteral("/userdata");
+        QVERIFY(QDir().mkpath(data));
+        CUserConfigCache::instance()->m_strUserDataDir = data;
+        const QString folder = m_home->pictures() + QStringLiteral("/hostile");
+        HostilePictures::make(folder);
+
+        EmojiPacketDetail packet;
+        packet.packetId = QStringLiteral("cover%1").arg(QString::number(qHash(name)));
+        packet.packetName = QStringLiteral("Covered");
+        packet.coverName = QStringLiteral("cover.png");
+        EmojiPlatformDatabaseInterface packets;
+        packets.initialDatabase();
+        packets.addEmojiPacket(packet);
+        const QString cover = CommonFun::getEmojiPacketCoverDir(packet.packetId, packet.coverName);
+        QVERIFY(!cover.isEmpty());
+        const bool red = name.isEmpty() || name == QLatin1String("small");
+        if (red)
+            QVERIFY(HostilePictures::write(cover, name.isEmpty() ? HostilePictures::png(1500, 1500, 0xff0000)
+                                                                 : HostilePictures::png(30, 20, 0xff0000)));
+        else
+            QVERIFY(HostilePictures::place(folder, name, cover));
+
+        m_picker->showPicker(kJid, 0);
+        m_picker->slot_GetSelfEmojiPacket(0, {packet});
+        QAbstractButton* button = m_picker->packetBarButtons().value(packet.packetId);
+        QVERIFY(button);
+        PictureCache* cache = PictureCache::instance();
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QElapsedTimer clock;
+            clock.start();
+            button->click();
+            m_picker->slot_downloadPackageFinish(packet.packetId, false);
+            QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(cache->waitForIdle(60000));
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        auto* label = child<QLabel>("packCover");
+        const QImage picture = label->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() <= label->width() && picture.height() <= label->height());
+        const QImage failed = QImage(QStringLiteral("Resources/images/Emotion/emotionFailed.png"))
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!failed.isNull());
+        QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied) == failed, !shown);
+        QCOMPARE(picture.pixelColor(picture.rect().center()) == QColor(Qt::red), red);
+        if (red)
+            QCOMPARE(picture.size(), name.isEmpty() ? QSize(60, 60) : QSize(60, 40));
+        m_picker->slot_GetSelfEmojiPacket(0, {});
     }
 
     void setBarArrows_data()

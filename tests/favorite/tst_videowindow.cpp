@@ -143,12 +143,8 @@ private slots:
         QFile::remove(cover);
         if (name.isEmpty())
             QVERIFY(HostilePictures::write(cover, HostilePictures::png(3000, 2000)));
-        else if (name == QLatin1String("zero.png"))
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), cover));
-        else if (name == QLatin1String("fifo.png"))
-            QVERIFY(QFile::rename(folder + QLatin1Char('/') + name, cover));
         else
-            QVERIFY(QFile::copy(folder + QLatin1Char('/') + name, cover));
+            QVERIFY(HostilePictures::place(folder, name, cover));
         CVideoWindow window;
         QElapsedTimer clock;
         clock.start();

@@ -8,7 +8,10 @@
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/PushButtonEx.h"
 
+#include "HostilePictures.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMovie>
 #include <QPointer>
@@ -84,29 +87,38 @@ private slots:
     }
 
     // The picture (or the default head for an unreadable file) fills the label, masked
-    // to a rounded rectangle.
+    // to a rounded rectangle. Hostile files are refused quickly, with little memory.
     void headLabelSetImage_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("a picture") << true;
-        QTest::newRow("an unreadable file") << false;
+        QTest::newRow("a picture") << "red.png" << true;
+        QTest::newRow("an unreadable file") << "broken.png" << false;
+        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
     void headLabelSetImage()
     {
+        QFETCH(QString, name);
         QFETCH(bool, readable);
-        const QString path = m_dir.filePath(readable ? "red.png" : "broken.png");
+        HostilePictures::make(m_dir.path());
+        const QString path = m_dir.filePath(name);
         if (readable) {
             QImage red(10, 20, QImage::Format_ARGB32);
             red.fill(Qt::red);
             QVERIFY(red.save(path));
-        } else {
+        } else if (name == QLatin1String("broken.png")) {
             QFile broken(path);
             QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
         }
         HeadLabel label;
         label.resize(60, 40);
         CommonFun::setConnected(true);
-        label.setHeadImage(path);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] { label.setHeadImage(path); });
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
         const QPixmap picture = label.pixmap(Qt::ReturnByValue);
         QCOMPARE(picture.size(), QSize(60, 40));
         const QRgb centre = picture.toImage().pixel(30, 5);

@@ -3,7 +3,16 @@
 
 #include "appcore/MainSignalSender.h"
 #include "ctrls/PushButtonEx.h"
+#include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "notify/BiuMsgBox.h"
+#include "notify/RequestListDelegate.h"
+#include "HostilePictures.h"
+
+#include <QElapsedTimer>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include <QLabel>
 #include <QStandardItem>
@@ -497,6 +506,75 @@ private slots:
         QVERIFY(tray()->trayIcon()->toolTip().endsWith(QStringLiteral("：") + shown));
         tray()->slot_setSystemToolTip();
         QVERIFY(tray()->trayIcon()->toolTip().endsWith(QStringLiteral("：") + tip));
+    }
+
+    void unreadRowAvatars_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sound") << "sound.png";
+        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Avatars in the unread box come from the service: a paint never reads them, and
+    // hostile ones are refused off the GUI thread with little memory.
+    void unreadRowAvatars()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        HostilePictures::make(dir.path());
+        QVERIFY(HostilePictures::write(dir.filePath(QStringLiteral("sound.png")), HostilePictures::png(300, 300, 0xff0000)));
+        QListView view;
+        view.resize(300, 120);
+        auto* model = new QStandardItemModel(&view);
+        auto* row = new QStandardItem;
+        row->setData(QStringLiteral("Bo"), SmallMsgBox::RoleShowName);
+        row->setData(dir.filePath(name), SmallMsgBox::RoleHeadPath);
+        row->setSizeHint(QSize(280, 30));
+        model->appendRow(row);
+        view.setModel(model);
+        view.setItemDelegate(new RequestListDelegate(&view));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PictureCache* cache = PictureCache::instance();
+        QImage shot;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            view.viewport()->grab();
+            QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(cache->waitForIdle(60000));
+            shot = view.viewport()->grab().toImage();
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const QPoint centre = QRect(10, 2, DpiScale::scaleValue(26), DpiScale::scaleValue(26)).center();
+        QCOMPARE(shot.pixelColor(centre) == QColor(Qt::red), name == QLatin1String("sound.png"));
+    }
+
+    void trayFlashPhoto_data() { unreadRowAvatars_data(); }
+
+    // The tray flashes the latest sender's photo twice a second: a hostile photo is refused
+    // quickly each time, with little memory.
+    void trayFlashPhoto()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        HostilePictures::make(dir.path());
+        QVERIFY(HostilePictures::write(dir.filePath(QStringLiteral("sound.png")), HostilePictures::png(300, 300, 0xff0000)));
+        FriendData sender = contact(QStringLiteral("u2002"), QStringLiteral("Bo"));
+        sender.card.photoPath = dir.filePath(name);
+        m_bench->plugins.friends.contacts.insert(QStringLiteral("u2002"), sender);
+        tray()->addUnreadMsg(QStringLiteral("u2002"), unreadMessage(0));
+        tray()->shakeTimer()->stop();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            for (int n = 0; n < 2; ++n)
+                QVERIFY(QMetaObject::invokeMethod(tray(), "slot_timeOutShakeHead"));
+        });
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        tray()->clickTrayIcon();
     }
 
     // A network loss after another device took the account over changes nothing.

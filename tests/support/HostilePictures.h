@@ -159,6 +159,19 @@ inline QStringList make(const QString& folder)
             QStringLiteral("fifo.png")};
 }
 
+// Puts the file name of make(folder) at target: the link to the device stays a link, the
+// FIFO moves there, the rest is copied.
+inline bool place(const QString& folder, const QString& name, const QString& target)
+{
+    QFile::remove(target);
+    const QString source = folder + QLatin1Char('/') + name;
+    if (name == QLatin1String("zero.png"))
+        return QFile::link(QStringLiteral("/dev/zero"), target);
+    if (name == QLatin1String("fifo.png"))
+        return QFile::rename(source, target);
+    return QFile::copy(source, target);
+}
+
 // A text file of the size, made without writing its bytes (a sparse file).
 inline bool bigText(const QString& path, qint64 size)
 {
