@@ -217,8 +217,6 @@ FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
     installPage(filesRoot());
     trustPageFolder(filesRoot());
     startLoad();
-    if (!m_waitLoop.isRunning() && m_loadTimer.isActive())
-        m_waitLoop.exec(QEventLoop::ExcludeUserInputEvents);
 
     chooseUnitColour();
     buildMenu();
@@ -269,21 +267,24 @@ void FavoriteChatMsgDialog::startLoad()
 void FavoriteChatMsgDialog::slot_loadFinished(bool _isFinished)
 {
     m_loadTimer.stop();
-    if (m_waitLoop.isRunning())
-        m_waitLoop.quit();
     if (_isFinished) {
         m_pageLoaded = true;
+        const QStringList waiting = m_pageScripts.release(true);
         const CUserConfigCache* user = CommonFun::getUserConfigCache();
         m_bubblesEnabled = user ? user->m_bAirBubbleMode : true;
         runScript(m_bubblesEnabled ? QStringLiteral("setBubbleEnabled(true);")
                                    : QStringLiteral("setBubbleEnabled(false);"));
+        for (const QString& script : waiting)
+            runScript(script);
         return;
     }
     IMLOG_WARN << "FavoriteChatMsgDialog page load failed, retries " << m_loadRetries << "\n";
     if (m_loadRetries < 3) {
         ++m_loadRetries;
         startLoad();
+        return;
     }
+    m_pageScripts.release(false);
 }
 
 void FavoriteChatMsgDialog::chooseUnitColour()
@@ -293,7 +294,8 @@ void FavoriteChatMsgDialog::chooseUnitColour()
 
 void FavoriteChatMsgDialog::runScript(const QString& script)
 {
-    webEngineView->runJsProc(script);
+    if (!m_pageScripts.defer(script))
+        webEngineView->runJsProc(script);
 }
 
 void FavoriteChatMsgDialog::callPage(const char* function, const QStringList& arguments)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "favorite/FavoritePageForm.h"
 #include "favorite/MessageObjectChatMsgFavorite.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -39,7 +39,8 @@ public:
     bool isPageLoaded() const { return m_pageLoaded; }
     QString unitColour() const { return m_unitColour; }
 
-    // How long the constructor waits for the page, and each load may take, in ms.
+    // How long each load of the page may take, in ms. Nothing waits for it: what is shown
+    // before the page has loaded reaches the page once it has.
     static void setLoadTimeLimit(int ms);
     // Asks for a save-as file name (caption, proposed path, filter); the file dialog by default.
     using SaveNameAsker = std::function<QString(const QString&, const QString&, const QString&)>;
@@ -106,7 +107,7 @@ private:
     bool m_bubblesEnabled = true;
     int m_loadRetries = 0;
     MessageObjectChatMsgFavorite m_bridge;
-    QEventLoop m_waitLoop;
+    FavoritePageScripts m_pageScripts;
     QTimer m_loadTimer;
     int m_loadTimeLimitMs;
 

@@ -157,7 +157,6 @@ FavoriteDynamicDialog::FavoriteDynamicDialog(QWidget* parent, bool shared)
     m_videoWindow->setWindowTitle(tr("video"));
     initConnections();
     if (shared) {
-        // Set before the blocking load, so a call during the wait finds this dialog.
         s_instance = this;
         FavoriteDynamicManager::instance()->setSharedPage(this);
     }
@@ -262,8 +261,6 @@ void FavoriteDynamicDialog::loadPage(bool)
     const QString path = QFileInfo(root + QStringLiteral("/index/") + QLatin1String(kPageName)).absoluteFilePath();
     m_loadTimer.start(m_loadTimeLimitMs);
     webEngineView->loadUrl(true, CommonFun::getFileUrl(path));
-    if (m_loadTimer.isActive())
-        m_loadLoop.exec();
     m_pageLoaded = true;
 }
 
@@ -271,7 +268,14 @@ void FavoriteDynamicDialog::slot_loadFinished(bool isFinished)
 {
     m_loadTimer.stop();
     m_pageLoadOk = isFinished;
-    m_loadLoop.quit();
+    for (const QString& script : m_pageScripts.release(isFinished))
+        runPageScript(script);
+}
+
+void FavoriteDynamicDialog::runPageScript(const QString& script)
+{
+    if (!m_pageScripts.defer(script))
+        webEngineView->runJsProc(script);
 }
 
 void FavoriteDynamicDialog::callPage(const char* function, const QStringList& arguments)
@@ -279,8 +283,7 @@ void FavoriteDynamicDialog::callPage(const char* function, const QStringList& ar
     QStringList encoded;
     for (const QString& argument : arguments)
         encoded << CommonFun::toJsonString(argument);
-    webEngineView->runJsProc(QLatin1String(function) + QLatin1Char('(') + encoded.join(QLatin1Char(','))
-                             + QLatin1Char(')'));
+    runPageScript(QLatin1String(function) + QLatin1Char('(') + encoded.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 QString FavoriteDynamicDialog::currentUserCardId() const
@@ -660,7 +663,7 @@ void FavoriteDynamicDialog::slot_updateFriendInfo(QString jid)
 
 void FavoriteDynamicDialog::slot_hideDynamicScroll()
 {
-    webEngineView->runJsProc(QStringLiteral("hideScrollBar()"));
+    runPageScript(QStringLiteral("hideScrollBar()"));
 }
 
 void FavoriteDynamicDialog::slot_showShareLink(QString strLink)

@@ -1,8 +1,37 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
+
+// Scripts for a page that is still loading wait here, in order: the dialogs never block
+// for their page, so the favorites window opens at once.
+class FavoritePageScripts
+{
+public:
+    // True when the script has to wait for the page's load to end.
+    bool defer(const QString& script)
+    {
+        if (m_released)
+            return false;
+        m_waiting << script;
+        return true;
+    }
+
+    // The load ended for good: the waiting scripts to run now when it loaded, none otherwise.
+    QStringList release(bool loaded)
+    {
+        m_released = true;
+        QStringList waiting;
+        waiting.swap(m_waiting);
+        return loaded ? waiting : QStringList();
+    }
+
+private:
+    QStringList m_waiting;
+    bool m_released = false;
+};
 
 // The form shared by the favorites page dialogs: a background widget filled by the view.
 template <class View>

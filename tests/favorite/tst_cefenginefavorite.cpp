@@ -37,7 +37,7 @@ void TestCefEngineFavorite::pictureArrives()
     fx.settings.m_bAirBubbleMode = true;
     FavoriteChatMsgDialog::setLoadTimeLimit(120000);
     auto* dialog = new FavoriteChatMsgDialog;
-    QVERIFY(dialog->isPageLoaded());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoaded(), 120000);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->resize(420, 360);
     dialog->show();
@@ -121,7 +121,7 @@ void TestCefEngineFavorite::momentsTopicCard()
     const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
     FavoriteDynamicDialog::setLoadTimeLimit(120000);
     auto* dialog = new FavoriteDynamicDialog;
-    QVERIFY(dialog->isPageLoadOk());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoadOk(), 120000);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->resize(DpiScale::scaleSize(QSize(520, 420)));
     dialog->show();

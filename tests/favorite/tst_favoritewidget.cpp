@@ -123,24 +123,29 @@ class TestFavoriteWidget : public QObject
     MainWindowDouble m_mainWindow;
     QSet<int> m_loaded;
 
-    // A fresh window whose browser pages have all loaded; the pages load while the window
-    // is built, since its moments page waits for its load there.
+    // Answers the load of every page that has not loaded yet; how many there were.
+    int loadNewPages()
+    {
+        int loaded = 0;
+        for (CefBrowserImpl* browser : CefRuntime::browsers()) {
+            const int id = browser->GetIdentifier();
+            if (browser->isClosed() || m_loaded.contains(id) || !CefScriptedPage::forBrowser(id))
+                continue;
+            m_loaded.insert(id);
+            ++loaded;
+            CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
+        }
+        return loaded;
+    }
+
+    // A fresh window whose browser pages have all loaded.
     FavoriteWidget* freshWindow()
     {
         delete FavoriteWidget::instance();
         int loaded = 0;
         QTimer poll;
         poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (CefBrowserImpl* browser : CefRuntime::browsers()) {
-                const int id = browser->GetIdentifier();
-                if (browser->isClosed() || m_loaded.contains(id) || !CefScriptedPage::forBrowser(id))
-                    continue;
-                m_loaded.insert(id);
-                ++loaded;
-                CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
-            }
-        });
+        QObject::connect(&poll, &QTimer::timeout, [&] { loaded += loadNewPages(); });
         poll.start();
         FavoriteWidget* window = FavoriteWidget::instance();
         window->resize(917, 544);
@@ -245,6 +250,32 @@ private slots:
             QCOMPARE(window->form().servicePage->currentUrl(), url);
         QCOMPARE(FavoriteDynamicManager::instance()->page(),
                  static_cast<IFavoriteDynamicPage*>(window->getDynamicDialog()));
+    }
+
+    // The first open comes back to the event loop before any page has loaded; the rows arrive
+    // afterwards, and a favorite opened meanwhile reaches its page once the page has loaded.
+    void firstOpenDoesNotWait()
+    {
+        delete FavoriteWidget::instance();
+        m_double.answerAt(kList, 200,
+                          "{\"code\":0,\"totalCount\":1,\"favoriteList\":[{\"favoriteCode\":12,"
+                          "\"favoriteType\":\"serviceMessage\",\"createTime\":1,\"content\":{\"title\":\"x\"}}]}");
+        bool loopRan = false;
+        QTimer::singleShot(0, [&] { loopRan = true; });
+        FavoriteWidget* window = FavoriteWidget::instance();
+        window->refreshView();
+        QVERIFY(!loopRan);
+        QVERIFY(!window->form().PicMsgPage->isPageLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().initListView->itemOf(12), 10000);
+
+        const QString early = QStringLiteral("EARLYWORD");
+        window->slot_openFavoriteDiag(chatOf(7, 1, early));
+        QCOMPARE(rightPage(window), int(ChatPage));
+        QVERIFY(scriptsMentioning(early).isEmpty());
+        int loaded = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((loaded += loadNewPages()) >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(scriptsMentioning(early).size(), 1, 10000);
     }
 
     // Spaces return to the initial list without reloading it; delete acts on the active list,
