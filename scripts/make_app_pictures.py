@@ -230,6 +230,38 @@ def face_on_phone(path, width, height, colour):
     write_png(path, width, height, pixel, 1, 3)
 
 
+def _segment_distance(x, y, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = max(0.0, min(1.0, ((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - a[0] - t * dx, y - a[1] - t * dy)
+
+
+def indicator_2x(path, shape, border, fill, mark):
+    """The double-size twin of a 16 x 16 check box or radio picture of gen-ctrl-pictures.py:
+    the same rounded square (or ring) with a one-pixel border, its tick (or dot) when mark is
+    a colour."""
+    white = (255, 255, 255)
+    tick = [(4, 8), (7, 11), (12, 5)]
+    def pixel(x, y):
+        # Edge coordinates, as the 1x drawing uses them.
+        px, py = x + 0.5, y + 0.5
+        if shape == "box":
+            qx, qy = abs(px - 8) - 5.5, abs(py - 8) - 5.5
+            d = math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - 2
+        else:
+            d = math.hypot(px - 8, py - 8) - 7.5
+        if d > 0:
+            return (0, 0, 0, 0)
+        if mark and shape == "box" and min(_segment_distance(px, py, tick[i], tick[i + 1]) for i in (0, 1)) <= 0.9:
+            return mark + (255,)
+        if mark and shape == "ring" and math.hypot(px - 8, py - 8) <= 3.5:
+            return mark + (255,)
+        if d > -1:
+            return border + (255,)
+        return (fill or white) + (255,)
+    write_png(path, 16, 16, pixel, 2, 4)
+
+
 def main():
     tray = os.path.join(ROOT, "images", "systrayicon")
     tray_picture(os.path.join(tray, "kvim_ic_taskbar.png"), "#34BB9C")
@@ -251,6 +283,28 @@ def main():
     # The guide's pages name what they show, so they need fonts: gen-guide-pages.sh draws them.
 
     icons = os.path.join(ROOT, "images", "icon")
+    # Check boxes and radio buttons at twice the size, for screens of 1.5x and more.
+    accent, accent_dark = rgb("#34BB9C"), rgb("#29A084")
+    blue, blue_dark = rgb("#2B83FD"), rgb("#1F6FE0")
+    border, disabled_fill, disabled_mark = rgb("#C8C8C8"), rgb("#EEEEEE"), rgb("#BEBEBE")
+    white = rgb("#FFFFFF")
+    for name, shape, edge, fill, mark in (
+            ("btn_checkbox_normal", "box", border, None, None),
+            ("btn_checkbox_normal_hover", "box", accent, None, None),
+            ("btn_checkbox_pressed", "box", accent, accent, white),
+            ("btn_checkbox_pressed_hover", "box", accent_dark, accent_dark, white),
+            ("btn_checkbox_disable", "box", border, disabled_fill, None),
+            ("checkbox_disableChecked", "box", border, disabled_fill, disabled_mark),
+            ("btn_checkbox_pressed_02", "box", blue, blue, white),
+            ("btn_checkbox_pressed_hover_02", "box", blue_dark, blue_dark, white),
+            ("btn_radio_normal", "ring", border, None, None),
+            ("btn_radio_hover", "ring", accent, None, None),
+            ("btn_radio_pressed", "ring", accent, None, accent),
+            ("btn_radio_pressed_hover", "ring", accent_dark, None, accent_dark),
+            ("btn_radio_pressed_02", "ring", blue, None, blue),
+            ("btn_radio_pressed_hover_02", "ring", blue_dark, None, blue_dark),
+            ("btn_radio_disable", "ring", border, disabled_fill, None)):
+        indicator_2x(os.path.join(icons, name + "@2x.png"), shape, edge, fill, mark)
     lucky_bag(os.path.join(icons, "kvim_fudai.png"))
     warning_sign(os.path.join(icons, "warn.png"))
     # State marks beside the company registration fields, and its success picture.

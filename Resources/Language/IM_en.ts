@@ -536,6 +536,10 @@
 <context>
     <name>CEmoticonManager</name>
     <message>
+        <source>cloudImgRefused</source>
+        <translation>Failed to add the cloud emoticon: %1</translation>
+    </message>
+    <message>
         <source>emoListSetAside</source>
         <translation>An emoticon list could not be read; it was kept as %1</translation>
     </message>
@@ -1128,6 +1132,10 @@
 </context>
 <context>
     <name>CQuickMsgNoticeWidget</name>
+    <message>
+        <source>newMessagesCount</source>
+        <translation>%1 new messages</translation>
+    </message>
     <message>
         <source>response</source>
         <translation>Reply</translation>
@@ -2895,6 +2903,42 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>pictureNotAFile</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>pictureUnreadable</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>pictureNotAPicture</source>
+        <translation>the file is not a picture</translation>
+    </message>
+    <message>
+        <source>pictureTooLarge</source>
+        <translation>the picture is too large (at most 16384 pixels a side and 64 megapixels)</translation>
+    </message>
+    <message>
+        <source>pictureTooManyFrames</source>
+        <translation>the animation has too many frames (at most 1000)</translation>
+    </message>
+    <message>
+        <source>pictureBroken</source>
+        <translation>the picture is damaged or incomplete</translation>
+    </message>
+    <message>
+        <source>textFileNotAFile</source>
+        <translation>The file was not read: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>textFileTooLarge</source>
+        <translation>The file was not read: it is larger than %1 MB</translation>
+    </message>
+    <message>
+        <source>emoRefusedPictures</source>
+        <translation>; %1 file(s) were not added because they are not pictures that can be shown (not a picture, damaged, or too large)</translation>
+    </message>
+    <message>
         <source>back</source>
         <translation>Back</translation>
     </message>
@@ -2941,6 +2985,10 @@
     <message>
         <source>embedBrowser</source>
         <translation>Browser</translation>
+    </message>
+    <message>
+        <source>pageStoppedWorking</source>
+        <translation>This page stopped working and is not reloaded again for now. Please open it again later.</translation>
     </message>
     <message>
         <source>close</source>
@@ -3783,6 +3831,14 @@
     <message>
         <source>VoteItemListWidget</source>
         <translation>Vote options</translation>
+    </message>
+    <message>
+        <source>voteMoreOptions</source>
+        <translation>More options</translation>
+    </message>
+    <message>
+        <source>votePrevOptions</source>
+        <translation>Previous options</translation>
     </message>
 </context>
 <context>

@@ -536,6 +536,10 @@
 <context>
     <name>CEmoticonManager</name>
     <message>
+        <source>cloudImgRefused</source>
+        <translation>添加云表情失败：%1</translation>
+    </message>
+    <message>
         <source>emoListSetAside</source>
         <translation>表情列表文件无法读取，已另存为 %1</translation>
     </message>
@@ -1128,6 +1132,10 @@
 </context>
 <context>
     <name>CQuickMsgNoticeWidget</name>
+    <message>
+        <source>newMessagesCount</source>
+        <translation>%1条新消息</translation>
+    </message>
     <message>
         <source>response</source>
         <translation>回复</translation>
@@ -2895,6 +2903,42 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>pictureNotAFile</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>pictureUnreadable</source>
+        <translation>文件无法读取</translation>
+    </message>
+    <message>
+        <source>pictureNotAPicture</source>
+        <translation>文件不是图片</translation>
+    </message>
+    <message>
+        <source>pictureTooLarge</source>
+        <translation>图片尺寸过大（每边最多16384像素，总共最多6400万像素）</translation>
+    </message>
+    <message>
+        <source>pictureTooManyFrames</source>
+        <translation>动画帧数过多（最多1000帧）</translation>
+    </message>
+    <message>
+        <source>pictureBroken</source>
+        <translation>图片已损坏或不完整</translation>
+    </message>
+    <message>
+        <source>textFileNotAFile</source>
+        <translation>未读取文件：不是普通文件</translation>
+    </message>
+    <message>
+        <source>textFileTooLarge</source>
+        <translation>未读取文件：文件大于%1 MB</translation>
+    </message>
+    <message>
+        <source>emoRefusedPictures</source>
+        <translation>；%1个文件不是可显示的图片（非图片、已损坏或尺寸过大），未添加</translation>
+    </message>
+    <message>
         <source>back</source>
         <translation>后退</translation>
     </message>
@@ -2941,6 +2985,10 @@
     <message>
         <source>embedBrowser</source>
         <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>pageStoppedWorking</source>
+        <translation>此页面已多次停止运行，暂不再重新加载，请稍后重新打开。</translation>
     </message>
     <message>
         <source>close</source>
@@ -3783,6 +3831,14 @@
     <message>
         <source>VoteItemListWidget</source>
         <translation>投票选项</translation>
+    </message>
+    <message>
+        <source>voteMoreOptions</source>
+        <translation>更多选项</translation>
+    </message>
+    <message>
+        <source>votePrevOptions</source>
+        <translation>上一页选项</translation>
     </message>
 </context>
 <context>

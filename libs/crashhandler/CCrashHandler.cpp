@@ -14,6 +14,7 @@
 
 #include "CrashHelpers.h"
 #include "CrashPayload.h"
+#include "ThreadSignalStack.h"
 
 extern char **environ;
 
@@ -22,9 +23,6 @@ namespace {
 std::atomic<CCrashHandler *> s_instance {nullptr};
 std::mutex s_instanceLock;
 CrashContext s_crashContext;
-
-// Large enough for the handler, its fork and the traces after a stack overflow.
-const size_t kAlternateStackSize = 64 * 1024;
 
 // Keys whose values are secrets: they never reach the report program's command line.
 const char *const kSecretKeys[] = {"authId", "TGCCookie"};

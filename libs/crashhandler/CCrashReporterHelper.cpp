@@ -11,7 +11,6 @@
 #include <cxxabi.h>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -35,26 +34,12 @@ const uint32_t kFullDumpType = 0x826;
 const uint32_t kSmallDumpType = 0x74;
 const uint32_t kCommentStream = 10;
 
-std::string Format(const char *format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int wanted = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (wanted <= 0)
-        return std::string();
-    std::string text(static_cast<size_t>(wanted) + 1, '\0');
-    std::vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<size_t>(wanted));
-    return text;
-}
-
 std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = Format(format, args);
+    std::string text = CrashFormatText(format, args);
     va_end(args);
     return text;
 }
@@ -137,19 +122,6 @@ bool SafeFileName(const std::string &name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-bool SafeFolder(const std::string &path)
-{
-    if (path.empty() || path[0] != '/')
-        return false;
-    std::stringstream parts(path);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part == "..")
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool DoGetProcessMemoryInfo(pid_t process, long long &peakKb, long long &currentKb)
@@ -222,6 +194,8 @@ bool CCrashReporterHelper::CreateDumpAndLog(ZqCrInitOutputData *data)
     pthread_t worker;
     if (pthread_create(&worker, nullptr, &CCrashReporterHelper::ThreadFunc, this) != 0) {
         PrintAndTrace("CCrashReporterHelper::CreateDumpAndLog 工作线程创建失败!");
+        if (!m_crashData.waitEventName.empty())
+            SetEvent(m_crashData.waitDescriptor);
         return false;
     }
     data->workerThread = worker;
@@ -243,7 +217,7 @@ const char *CCrashReporterHelper::Refusal() const
         return "Crash process is not the parent";
     if (!SafeFileName(m_crashData.crashName))
         return "Crash name is not a file name";
-    if (!SafeFolder(m_crashData.savePath))
+    if (!AbsoluteFolderPath(m_crashData.savePath))
         return "Save path is not an absolute folder";
     return nullptr;
 }
@@ -252,11 +226,28 @@ int CCrashReporterHelper::Run()
 {
     const CrashData &crash = m_crashData;
     CrashTrace("CCrashReporterHelper::saveCrashName = %s", crash.crashName.c_str());
+    int result = 0;
     if (const char *refusal = Refusal()) {
         // Nothing is read, deleted or written for a payload that fails these checks.
         PrintAndTrace(std::string("Create Dump and Log thread : ") + refusal);
-        return 0;
+    } else {
+        result = WriteDumpAndLog();
     }
+    // The crashed process waits for this byte whatever became of its dump.
+    if (!crash.waitEventName.empty()) {
+        CrashTrace("Send Event");
+        SetEvent(crash.waitDescriptor);
+    }
+    // After the release: the crashed process then ends and its log files are complete.
+    if (result)
+        CrashPackBundle(crash.processId, crash.savePath, crash.crashName,
+                        crash.crashName + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp"));
+    return result;
+}
+
+int CCrashReporterHelper::WriteDumpAndLog()
+{
+    const CrashData &crash = m_crashData;
     const bool full = m_dumpKind == 2;
     const std::string dumpName = crash.crashName + (full ? "_full.dmp" : "_mini.dmp");
     const std::string dumpPath = crash.savePath + "/" + dumpName;
@@ -292,13 +283,6 @@ int CCrashReporterHelper::Run()
             m_process.Release();
         }
     }
-    if (!crash.waitEventName.empty()) {
-        CrashTrace("Send Event");
-        SetEvent(crash.waitDescriptor);
-    }
-    // After the release: the crashed process then ends and its log files are complete.
-    if (result)
-        CrashPackBundle(crash.processId, crash.savePath, crash.crashName, dumpName);
     return result;
 }
 
@@ -331,7 +315,7 @@ void CCrashReporterHelper::LogLine(const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    const std::string text = Format(format, args);
+    const std::string text = CrashFormatText(format, args);
     CrashWriteAll(m_logFile, text.data(), text.size());
     va_end(args);
 }

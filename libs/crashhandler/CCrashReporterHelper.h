@@ -44,6 +44,7 @@ private:
     CCrashReporterHelper &operator=(const CCrashReporterHelper &) = delete;
 
     int Run();
+    int WriteDumpAndLog();
     // Why the payload may not be acted on; null when it may.
     const char *Refusal() const;
     void LogLine(const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,5 +1,6 @@
 #include "CrashHelpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -11,8 +12,9 @@
 
 namespace {
 
-const size_t kLineCapacity = 2048;
+const size_t kLineCapacity = 2048; // a line's characters and its end
 const char kTracePrefix[] = "QVK--";
+const size_t kTracePrefixLength = sizeof(kTracePrefix) - 1;
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const size_t kGroupsPerLine = 19;
 
@@ -22,17 +24,77 @@ std::mutex &TraceLock()
     return lock;
 }
 
-// Formats into a line buffer with room for the line end; an over-long text is cut.
-size_t FormatLine(char *line, const char *format, va_list args)
+// Writes a text to standard output as lines of at most kLineCapacity - 1 characters: a
+// longer text goes on in further lines, so nothing of it is lost. A traced text also goes
+// to standard error, every line behind the trace prefix. Allocates nothing.
+class DiagnosticLines
 {
-    const int wanted = std::vsnprintf(line, kLineCapacity - 1, format, args);
-    if (wanted < 0)
-        return 0;
-    size_t length = static_cast<size_t>(wanted);
-    if (length > kLineCapacity - 2)
-        length = kLineCapacity - 2;
-    line[length] = '\n';
-    return length + 1;
+public:
+    explicit DiagnosticLines(bool traced) : m_traced(traced)
+    {
+        std::memcpy(m_line, kTracePrefix, kTracePrefixLength);
+    }
+
+    void Add(const char *text, size_t length)
+    {
+        while (length > 0) {
+            if (m_used == kLineCapacity - 1)
+                Flush();
+            const size_t part = std::min(length, kLineCapacity - 1 - m_used);
+            std::memcpy(m_line + kTracePrefixLength + m_used, text, part);
+            m_used += part;
+            text += part;
+            length -= part;
+        }
+    }
+
+    void Add(const char *text)
+    {
+        if (text)
+            Add(text, std::strlen(text));
+    }
+
+    void Finish() { Flush(); }
+
+private:
+    void Flush()
+    {
+        m_line[kTracePrefixLength + m_used] = '\n';
+        if (m_traced)
+            CrashWriteAll(STDERR_FILENO, m_line, kTracePrefixLength + m_used + 1);
+        CrashWriteAll(STDOUT_FILENO, m_line + kTracePrefixLength, m_used + 1);
+        m_used = 0;
+    }
+
+    char m_line[kTracePrefixLength + kLineCapacity];
+    size_t m_used = 0;
+    bool m_traced;
+};
+
+} // namespace
+
+std::string CrashFormatText(const char *format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int wanted = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (wanted <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(wanted) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<size_t>(wanted));
+    return text;
+}
+
+namespace {
+
+void WriteDiagnostic(bool traced, const char *format, va_list args)
+{
+    const std::string text = CrashFormatText(format, args);
+    DiagnosticLines lines(traced);
+    lines.Add(text.data(), text.size());
+    lines.Finish();
 }
 
 int DecodedValue(unsigned char c)
@@ -54,39 +116,27 @@ int DecodedValue(unsigned char c)
 
 void CrashPrint(const char *format, ...)
 {
-    char line[kLineCapacity];
     va_list args;
     va_start(args, format);
-    const size_t length = FormatLine(line, format, args);
+    WriteDiagnostic(false, format, args);
     va_end(args);
-    CrashWriteAll(STDOUT_FILENO, line, length);
 }
 
 void CrashTrace(const char *format, ...)
 {
     std::lock_guard<std::mutex> guard(TraceLock());
-    char line[sizeof(kTracePrefix) - 1 + kLineCapacity];
-    std::memcpy(line, kTracePrefix, sizeof(kTracePrefix) - 1);
     va_list args;
     va_start(args, format);
-    const size_t length = FormatLine(line + sizeof(kTracePrefix) - 1, format, args);
+    WriteDiagnostic(true, format, args);
     va_end(args);
-    CrashWriteAll(STDERR_FILENO, line, sizeof(kTracePrefix) - 1 + length);
-    CrashWriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1, length);
 }
 
 void CrashTraceSafe(const char *text, const char *more)
 {
-    char line[512];
-    CrashTextBuffer buffer(line, sizeof(line) - 1);
-    buffer.Append(kTracePrefix);
-    buffer.Append(text);
-    if (more)
-        buffer.Append(more);
-    line[buffer.Length()] = '\n';
-    CrashWriteAll(STDERR_FILENO, line, buffer.Length() + 1);
-    CrashWriteAll(STDOUT_FILENO, line + sizeof(kTracePrefix) - 1,
-             buffer.Length() + 1 - (sizeof(kTracePrefix) - 1));
+    DiagnosticLines lines(true);
+    lines.Add(text);
+    lines.Add(more);
+    lines.Finish();
 }
 
 void CrashTraceSafeNumber(const char *text, long long number)
@@ -223,6 +273,19 @@ void CrashTextBuffer::AppendHex(uint64_t value, int digits)
         value >>= 4;
     }
     Append(text, static_cast<size_t>(digits));
+}
+
+bool AbsoluteFolderPath(const std::string &path)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    for (size_t start = 0; start != std::string::npos;) {
+        const size_t end = path.find('/', start + 1);
+        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "/..") == 0)
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 int MakeFolderWithParents(const std::string &path, mode_t mode)

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include <sys/types.h>
 
-// Diagnostics. Both cut a line at 2,047 characters; neither may run inside a signal handler.
+// Diagnostics. A text longer than a line (2,047 characters) goes on in further lines; neither
+// may run inside a signal handler.
 void CrashPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void CrashTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// printf formatting into a text of any length.
+std::string CrashFormatText(const char *format, va_list args);
 
-// Signal handlers trace through these: fixed texts and numbers, written with write(2).
+// Signal handlers trace through these: fixed texts and numbers, written with write(2), split
+// into lines as above.
 void CrashTraceSafe(const char *text, const char *more = nullptr);
 void CrashTraceSafeNumber(const char *text, long long number);
 
@@ -25,6 +30,9 @@ size_t Base64EncodeInto(const void *data, size_t length, char *out, size_t capac
 
 // Writes everything, retrying after interruptions; safe in signal handlers.
 bool CrashWriteAll(int fd, const void *data, size_t length);
+
+// An absolute path without ".." parts: the only kind of save folder the library accepts.
+bool AbsoluteFolderPath(const std::string &path);
 
 // Makes a folder and its missing parents, new ones with this mode; an existing folder counts.
 // 0 on success, the failing errno otherwise.

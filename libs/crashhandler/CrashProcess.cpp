@@ -176,6 +176,62 @@ std::string ReadBuildId(const std::string &path)
     return id;
 }
 
+bool FindUnwindIndex(pid_t process, uint64_t address, UnwindIndexLocation &location)
+{
+    const std::vector<MappedRegion> regions = ReadMappedRegions(process);
+    const MappedRegion *holder = RegionAt(regions, address);
+    if (!holder || holder->path.empty() || holder->path[0] != '/')
+        return false;
+    // The mapping of the file's first page tells where the file was loaded.
+    uint64_t firstPage = 0;
+    bool mapped = false;
+    for (const MappedRegion &region : regions) {
+        if (region.path == holder->path && region.offset == 0 && (!mapped || region.start < firstPage)) {
+            firstPage = region.start;
+            mapped = true;
+        }
+    }
+    const int fd = open(holder->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (!mapped || fd < 0) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    Elf64_Ehdr header;
+    std::vector<Elf64_Phdr> programs;
+    if (ReadAt(fd, 0, &header, sizeof(header)) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0
+        && header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_phentsize == sizeof(Elf64_Phdr)
+        && header.e_phnum <= kMaxProgramHeaders) {
+        programs.resize(header.e_phnum);
+        if (!ReadAt(fd, header.e_phoff, programs.data(), programs.size() * sizeof(Elf64_Phdr)))
+            programs.clear();
+    }
+    close(fd);
+
+    const uint64_t pageMask = ~uint64_t(0xFFF);
+    const Elf64_Phdr *firstLoad = nullptr;
+    const Elf64_Phdr *index = nullptr;
+    for (const Elf64_Phdr &program : programs) {
+        if (program.p_type == PT_LOAD && (program.p_offset & pageMask) == 0 && !firstLoad)
+            firstLoad = &program;
+        if (program.p_type == PT_GNU_EH_FRAME)
+            index = &program;
+    }
+    if (!firstLoad || !index)
+        return false;
+    const uint64_t bias = firstPage - (firstLoad->p_vaddr & pageMask);
+    for (const Elf64_Phdr &program : programs) {
+        const uint64_t start = bias + program.p_vaddr;
+        if (program.p_type == PT_LOAD && address >= start && address - start < program.p_memsz) {
+            location.segmentStart = start;
+            location.segmentEnd = start + program.p_memsz;
+            location.indexAddress = bias + index->p_vaddr;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string HexText(const std::string &bytes, bool upper)
 {
     static const char lower[] = "0123456789abcdef";

@@ -51,6 +51,19 @@ std::string ReadBuildId(const std::string &path);
 
 std::string HexText(const std::string &bytes, bool upper);
 
+// Where, in a process, the frame index (.eh_frame_hdr) of the module holding an address lies,
+// and the bounds of the loaded segment around the address.
+struct UnwindIndexLocation
+{
+    uint64_t segmentStart = 0;
+    uint64_t segmentEnd = 0;
+    uint64_t indexAddress = 0;
+};
+
+// Found from the module's program headers and where its file is mapped, whatever the file
+// offsets of its segments; false when the address lies in no module with a frame index.
+bool FindUnwindIndex(pid_t process, uint64_t address, UnwindIndexLocation &location);
+
 // Every thread of a process stopped under ptrace by the calling thread, until Release (or
 // destruction). Only the seizing thread may read registers.
 class SeizedProcess

@@ -8,15 +8,22 @@
 #include <elf.h>
 
 #define UNW_REMOTE_ONLY
+#include <dwarf.h>
 #include <elfutils/libdwfl.h>
 #include <libunwind-ptrace.h>
 
 #include "CrashHelpers.h"
+#include "CrashProcess.h"
 #include "MinidumpWriter.h"
 
 const char DbghelpModule::kDefaultLibraries[] =
     "libdw.so.1:libunwind-x86_64.so.8:libunwind-ptrace.so.0";
 const char DbghelpModule::kLibrariesVariable[] = "ZQCR_DEBUG_LIBRARIES";
+
+// The unwinder's search of a frame index that a caller located; exported for its ptrace
+// half, not declared in its headers.
+typedef int (*SearchUnwindTableFunction)(unw_addr_space_t, unw_word_t, unw_dyn_info_t *,
+                                         unw_proc_info_t *, int, void *);
 
 // Helpers the eight main entry points need besides themselves.
 struct DbghelpModule::Functions
@@ -31,6 +38,7 @@ struct DbghelpModule::Functions
     decltype(&::_Ux86_64_get_reg) getRegister = nullptr;
     decltype(&::_UPT_create) uptCreate = nullptr;
     decltype(&::_UPT_destroy) uptDestroy = nullptr;
+    SearchUnwindTableFunction searchUnwindTable = nullptr;
 };
 
 namespace {
@@ -50,6 +58,8 @@ struct Overrides
     const unw_accessors_t *ptrace = nullptr;
     unw_word_t ip = 0, sp = 0, fp = 0;
     bool active = false;
+    pid_t thread = 0;
+    SearchUnwindTableFunction searchUnwindTable = nullptr;
 };
 
 // The ptrace accessors call back into the address space's accessors with their own argument,
@@ -76,12 +86,42 @@ void AddWalk(Overrides *walk, bool add)
         g_walks.erase(std::remove(g_walks.begin(), g_walks.end(), walk), g_walks.end());
 }
 
+// The ptrace half finds a module's frame index only when the module's executable segment
+// starts at a page of its file, as the GNU linker lays it out but lld does not; the index is
+// then located here from the program headers.
+int SearchFrameIndex(unw_addr_space_t as, unw_word_t ip, unw_proc_info_t *info, int needInfo,
+                     Overrides &o)
+{
+    UnwindIndexLocation where;
+    unsigned char head[12];
+    if (!o.searchUnwindTable || !FindUnwindIndex(o.thread, ip, where)
+        || !ReadProcessMemory(o.thread, where.indexAddress, head, sizeof(head)))
+        return -UNW_ENOINFO;
+    // Version 1, a 4-byte pointer to the frames, a 4-byte count, then the sorted table of
+    // 4-byte offsets from the index.
+    const unsigned framesEncoding = head[1] & 0x0F;
+    if (head[0] != 1 || (framesEncoding != DW_EH_PE_udata4 && framesEncoding != DW_EH_PE_sdata4)
+        || head[2] != DW_EH_PE_udata4 || head[3] != (DW_EH_PE_datarel | DW_EH_PE_sdata4))
+        return -UNW_ENOINFO;
+    uint32_t count = 0;
+    std::memcpy(&count, head + 8, sizeof(count));
+    unw_dyn_info_t index {};
+    index.format = UNW_INFO_FORMAT_REMOTE_TABLE;
+    index.start_ip = where.segmentStart;
+    index.end_ip = where.segmentEnd;
+    index.u.rti.segbase = where.indexAddress;
+    index.u.rti.table_data = where.indexAddress + sizeof(head);
+    index.u.rti.table_len = uint64_t(count) * 8 / sizeof(unw_word_t);
+    return o.searchUnwindTable(as, ip, &index, info, needInfo, &o);
+}
+
 int FindProcInfo(unw_addr_space_t as, unw_word_t ip, unw_proc_info_t *info, int needInfo, void *arg)
 {
     Overrides *o = WalkOf(arg);
     if (!o)
         return -UNW_EINVAL;
-    return o->ptrace->find_proc_info(as, ip, info, needInfo, o->upt);
+    const int found = o->ptrace->find_proc_info(as, ip, info, needInfo, o->upt);
+    return found == -UNW_ENOINFO ? SearchFrameIndex(as, ip, info, needInfo, *o) : found;
 }
 
 void PutUnwindInfo(unw_addr_space_t as, unw_proc_info_t *info, void *arg)
@@ -245,6 +285,7 @@ DbghelpModule::DbghelpModule(const char *libraries)
     Resolve(unwind, "_Ux86_64_get_reg", m_functions->getRegister);
     Resolve(unwindPtrace, "_UPT_create", m_functions->uptCreate);
     Resolve(unwindPtrace, "_UPT_destroy", m_functions->uptDestroy);
+    Resolve(unwind, "_Ux86_64_dwarf_search_unwind_table", m_functions->searchUnwindTable);
 }
 
 DbghelpModule::~DbghelpModule()
@@ -312,10 +353,17 @@ void *DbghelpModule::ModuleAt(pid_t process, uint64_t address)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_sessions.find(process);
-    if (found == m_sessions.end())
+    if (found == m_sessions.end() || !m_symGetModuleInfo)
         return nullptr;
-    return reinterpret_cast<decltype(&::dwfl_addrmodule)>(m_symGetModuleBase)(
+    Dwfl_Module *module = reinterpret_cast<decltype(&::dwfl_addrmodule)>(m_symGetModuleBase)(
         static_cast<Session *>(found->second)->dwfl, static_cast<Dwarf_Addr>(address));
+    if (!module)
+        return nullptr;
+    // The search can answer with the nearest module below an address that lies in none.
+    Dwarf_Addr start = 0, end = 0;
+    reinterpret_cast<decltype(&::dwfl_module_info)>(m_symGetModuleInfo)(
+        module, nullptr, &start, &end, nullptr, nullptr, nullptr, nullptr);
+    return address >= start && address < end ? module : nullptr;
 }
 
 void DbghelpModule::StackWalkEnd(ZqStackFrame *frame)
@@ -362,6 +410,8 @@ int DbghelpModule::StackWalk(uint32_t machineType, pid_t /*process*/, pid_t thre
         state->overrides.ip = frame->AddrPC;
         state->overrides.sp = frame->AddrStack;
         state->overrides.fp = frame->AddrFrame;
+        state->overrides.thread = thread;
+        state->overrides.searchUnwindTable = m_functions->searchUnwindTable;
         AddWalk(&state->overrides, true);
         state->addressSpace = m_functions->createAddressSpace(&g_accessors, 0);
         if (!state->overrides.upt || !state->addressSpace

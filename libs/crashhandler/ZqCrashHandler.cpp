@@ -42,7 +42,8 @@ bool CrashHandler_CreateProcessCrashHandler(const ZqCrInitInputData *data)
         CrashPrint("Error Crash Save Path Empty");
         return false;
     }
-    if (MakeFolderWithParents(data->savePath, 0700) != 0) {
+    // The collector refuses any other save folder.
+    if (!AbsoluteFolderPath(data->savePath) || MakeFolderWithParents(data->savePath, 0700) != 0) {
         CrashPrint("Error Crash Save Path Error");
         return false;
     }

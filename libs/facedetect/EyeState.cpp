@@ -48,7 +48,8 @@ bool loadEyeStateNet(CaffeNet &net, const std::string &aliveDir)
 {
     net.width = kEyeSide;
     net.height = kEyeSide;
-    return loadCaffeNet(net, aliveDir + "/eoec.prototxt", aliveDir + "/eoec.caffemodel");
+    return loadCaffeNet(net, aliveDir + "/eoec.prototxt", aliveDir + "/eoec.caffemodel")
+           && netAnswersInShape(*net.net, kEyeSide, {"prob"}, {{1, 2}});
 }
 
 bool eyeOpenProbability(CaffeNet &net, const cv::Mat &eye, float &probability)

@@ -6,7 +6,8 @@
 
 #include <string>
 
-// Loads eoec from the folder at 24 x 24.
+// Loads eoec from the folder at 24 x 24; false when it cannot be read or does not answer
+// with the two probabilities.
 bool loadEyeStateNet(CaffeNet &net, const std::string &aliveDir);
 
 // False for an empty picture or a failed pass: such an eye cannot be judged.

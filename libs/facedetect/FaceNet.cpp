@@ -2,6 +2,7 @@
 
 #include <opencv2/dnn.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <sys/stat.h>
@@ -89,6 +90,30 @@ cv::Mat makeInputBlob(const std::vector<cv::Mat> &pictures)
 {
     return cv::dnn::blobFromImages(pictures, 0.0078125, cv::Size(), cv::Scalar(127.5, 127.5, 127.5),
                                    false, false, CV_32F);
+}
+
+bool netAnswersInShape(FaceNet &net, int side, const std::vector<std::string> &names,
+                       const std::vector<std::vector<int>> &shapes)
+{
+    const cv::Mat picture(side, side, CV_8UC3, cv::Scalar::all(128));
+    std::vector<cv::Mat> outs;
+    if (!net.forward(makeInputBlob({picture}), names, outs) || outs.size() != shapes.size())
+        return false;
+    for (size_t i = 0; i < outs.size(); ++i) {
+        const cv::Mat &out = outs[i];
+        const std::vector<int> &shape = shapes[i];
+        size_t total = 1;
+        for (int dim : shape)
+            total *= static_cast<size_t>(dim);
+        if (out.depth() != CV_32F || !out.isContinuous() || out.total() != total
+            || !cv::checkRange(out))
+            return false;
+        // Maps are read cell by cell: their layout must match exactly.
+        if (shape.size() == 4
+            && (out.dims != 4 || !std::equal(shape.begin(), shape.end(), out.size.p)))
+            return false;
+    }
+    return true;
 }
 
 int truncInt(double value)

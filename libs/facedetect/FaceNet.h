@@ -41,6 +41,13 @@ bool loadCaffeNet(CaffeNet &net, const std::string &prototxt, const std::string 
 // 8-bit blue-green-red pictures of one size to an N x 3 x H x W blob of (pixel - 127.5) / 128.
 cv::Mat makeInputBlob(const std::vector<cv::Mat> &pictures);
 
+// A network that loaded is used only when a pass over a blank side x side picture answers
+// every named output in its shape (a shape of four dimensions exactly, any other by its
+// element count) with finite values: a damaged file, or another network's description,
+// fails at Init instead of on every frame.
+bool netAnswersInShape(FaceNet &net, int side, const std::vector<std::string> &names,
+                       const std::vector<std::vector<int>> &shapes);
+
 // Float to int by truncation, saturating, with non-finite values giving 0, so that network
 // outputs never reach an undefined conversion.
 int truncInt(double value);

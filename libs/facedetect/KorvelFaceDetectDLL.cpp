@@ -3,11 +3,13 @@
 #include "EyeState.h"
 #include "FaceAligner.h"
 #include "FaceClock.h"
+#include "FaceFrame.h"
 #include "LiveState.h"
 #include "MtcnnDetector.h"
 #include "MultiFrameStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -105,24 +107,36 @@ int KorvelFaceDetectDLL::FaceDetect(const cv::Mat &image, std::vector<DetectFace
         return 1;
     if (param.maxFaces == 0)
         return -1;
+    if (!(param.boxScale > 0) || !std::isfinite(param.boxScale))
+        return -1;
     const int minSize = truncInt(param.minFaceSize);
+    if (minSize < 20 || minSize > 200)
+        return -4;
+    WorkingFrame working;
+    if (const int status = prepareWorkingFrame(image, working))
+        return status;
+    const cv::Mat &frame = working.image;
+    const float scale = working.scale;
+
     std::vector<FaceBox> found;
     int status = 0;
     const std::uint32_t start = faceMilliseconds();
     if (param.maxFaces == 1) {
-        status = detectLargestFace(detect_pHandle.get(), image, minSize, found);
+        status = detectLargestFace(detect_pHandle.get(), frame, minSize, found);
         addStageTime(start, faceMilliseconds(), 0);
     } else {
-        status = detectAllFaces(detect_pHandle.get(), image, minSize, found);
+        status = detectAllFaces(detect_pHandle.get(), frame, minSize, found);
         addStageTime(start, faceMilliseconds(), 1);
     }
     if (status != 0)
         return status;
 
+    // Found in the working frame; the records hold the caller's coordinates.
     const size_t n = std::min(found.size(), static_cast<size_t>(param.maxFaces));
     faces.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        float x1 = found[i].x1, y1 = found[i].y1, x2 = found[i].x2, y2 = found[i].y2;
+        float x1 = found[i].x1 * scale, y1 = found[i].y1 * scale;
+        float x2 = found[i].x2 * scale, y2 = found[i].y2 * scale;
         if (param.maxFaces == 1 && param.boxScale != 1.0f) {
             const float dx = (x2 - x1) * (1 - param.boxScale) * 0.5f;
             const float dy = (y2 - y1) * (1 - param.boxScale) * 0.5f;
@@ -135,21 +149,25 @@ int KorvelFaceDetectDLL::FaceDetect(const cv::Mat &image, std::vector<DetectFace
         faces[i].y1 = truncInt(std::max(y1, 0.0f));
         faces[i].x2 = truncInt(std::max(x2, 0.0f));
         faces[i].y2 = truncInt(std::max(y2, 0.0f));
-        std::copy(std::begin(found[i].landmarks), std::end(found[i].landmarks), faces[i].landmarks5);
+        for (int k = 0; k < 10; ++k)
+            faces[i].landmarks5[k] = found[i].landmarks[k] * scale;
     }
 
     if (param.landmarkMode == 106) {
         for (size_t i = 0; i < n; ++i) {
+            float points[212];
             std::uint32_t t = faceMilliseconds();
-            status = FaceAlignment_align(align_handle.get(), image, found[i].x1, found[i].y1,
-                                         found[i].x2, found[i].y2, faces[i].landmarks106);
+            status = FaceAlignment_align(align_handle.get(), frame, found[i].x1, found[i].y1,
+                                         found[i].x2, found[i].y2, points);
             addStageTime(t, faceMilliseconds(), 2);
             if (status != 0)
                 return status;
+            for (int k = 0; k < 212; ++k)
+                faces[i].landmarks106[k] = points[k] * scale;
             if (param.withPose) {
                 float pitch = 0, yaw = 0, roll = 0;
                 t = faceMilliseconds();
-                FaceQuality_106pts_pose(faces[i].landmarks106, pitch, yaw, roll);
+                FaceQuality_106pts_pose(points, pitch, yaw, roll);
                 addStageTime(t, faceMilliseconds(), 4);
                 faces[i].poseScore = poseScore(pitch, yaw);
             }
@@ -167,13 +185,13 @@ int KorvelFaceDetectDLL::FaceDetect(const cv::Mat &image, std::vector<DetectFace
     for (size_t i = 0; i < n && status == 0; ++i) {
         if (param.withClarity) {
             const std::uint32_t t = faceMilliseconds();
-            status = landmarkClarity(image, found[i].landmarks, faces[i].clarityScore);
+            status = landmarkClarity(frame, found[i].landmarks, faces[i].clarityScore);
             addStageTime(t, faceMilliseconds(), 5);
         }
         if (status == 0 && param.withBrightness) {
             float dark = 0, bright = 0;
             const std::uint32_t t = faceMilliseconds();
-            status = landmarkBrightness(image, found[i].landmarks, dark, faces[i].brightnessScore,
+            status = landmarkBrightness(frame, found[i].landmarks, dark, faces[i].brightnessScore,
                                         bright);
             addStageTime(t, faceMilliseconds(), 6);
         }
@@ -229,9 +247,12 @@ int KorvelFaceDetectDLL::FaceActionLiveDetect(cv::Mat frame, int action, cv::Mat
         liveActionStart() = now;
     }
 
+    WorkingFrame working;
+    const int prepared = prepareWorkingFrame(frame, working);
+    frame = working.image;
     std::vector<FaceBox> found;
     std::uint32_t t = faceMilliseconds();
-    int status = detectLargestFace(detect_pHandle.get(), frame, 80, found);
+    int status = prepared ? prepared : detectLargestFace(detect_pHandle.get(), frame, 80, found);
     addStageTime(t, faceMilliseconds(), 0);
     if (found.size() != 1)
         return status;
@@ -318,9 +339,11 @@ int KorvelFaceDetectDLL::MultiFrameFaceAdd(cv::Mat &frame)
 {
     if (!multiFrame_handle || !align_handle)
         return -1;
+    WorkingFrame working;
     std::vector<FaceBox> found;
     std::uint32_t t = faceMilliseconds();
-    detectLargestFace(detect_pHandle.get(), frame, 40, found);
+    if (prepareWorkingFrame(frame, working) == 0)
+        detectLargestFace(detect_pHandle.get(), working.image, 40, found);
     addStageTime(t, faceMilliseconds(), 0);
     if (found.size() != 1) {
         trace() << "~~~~~~~~~~~~~~~~~~~box size is " << found.size() << std::endl;
@@ -330,7 +353,8 @@ int KorvelFaceDetectDLL::MultiFrameFaceAdd(cv::Mat &frame)
 
     float points[212];
     t = faceMilliseconds();
-    int status = FaceAlignment_align(align_handle.get(), frame, box.x1, box.y1, box.x2, box.y2, points);
+    int status = FaceAlignment_align(align_handle.get(), working.image, box.x1, box.y1, box.x2,
+                                     box.y2, points);
     addStageTime(t, faceMilliseconds(), 2);
     if (status != 0) {
         trace() << "~~~~~~~~~~~~~~~~~~~~~FaceAlignment_align: " << status << std::endl;
@@ -340,22 +364,25 @@ int KorvelFaceDetectDLL::MultiFrameFaceAdd(cv::Mat &frame)
     FaceQuality_106pts_pose(points, pitch, yaw, roll);
 
     t = faceMilliseconds();
-    status = MultiFrameFaceSave(multiFrame_handle.get(), frame, box.x1, box.y1, box.x2, box.y2,
-                                points, pitch, yaw, roll, 0.5f);
+    status = MultiFrameFaceSave(multiFrame_handle.get(), working.image, box.x1, box.y1, box.x2,
+                                box.y2, points, pitch, yaw, roll, 0.5f);
     addStageTime(t, faceMilliseconds(), 8);
     if (status != 0) {
         trace() << "~~~~~~~~~~~~~~~KorvelMultiFrameFaceSave: " << status << std::endl;
         return 1;
     }
     trace() << "!!!!!!!!!!!!!!!!!!!!!!!MultiFrameFaceSave OK, result = " << 0 << "!\n";
-    const cv::Scalar blue(255, 0, 0);
+    // Drawn on the caller's frame, in its own coordinates.
+    const float scale = working.scale;
+    const cv::Scalar blue(255, 0, 0, 255);
     cv::rectangle(frame,
-                  cv::Rect(truncInt(box.x1), truncInt(box.y1), truncInt(box.x2 - box.x1),
-                           truncInt(box.y2 - box.y1)),
+                  cv::Rect(truncInt(box.x1 * scale), truncInt(box.y1 * scale),
+                           truncInt((box.x2 - box.x1) * scale), truncInt((box.y2 - box.y1) * scale)),
                   blue, 1, cv::LINE_4);
     for (int i = 0; i < 106; ++i)
-        cv::circle(frame, cv::Point(truncInt(points[2 * i]), truncInt(points[2 * i + 1])), 1, blue,
-                   cv::FILLED, cv::LINE_8);
+        cv::circle(frame,
+                   cv::Point(truncInt(points[2 * i] * scale), truncInt(points[2 * i + 1] * scale)),
+                   1, blue, cv::FILLED, cv::LINE_8);
     return 0;
 }
 

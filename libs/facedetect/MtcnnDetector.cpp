@@ -145,6 +145,13 @@ std::shared_ptr<MtcnnDetector> createMtcnnDetector(const std::string &mtcnnDir)
     detector->outputNet = readFaceNet(mtcnnDir + "/det3.prototxt", mtcnnDir + "/det3.caffemodel");
     if (!detector->proposalNet || !detector->refineNet || !detector->outputNet)
         return nullptr;
+    // Each 12 x 12 window at a step of 2: a 24 x 24 level gives 7 x 7 cells.
+    if (!netAnswersInShape(*detector->proposalNet, 24, {"bbox_pred", "prob"},
+                           {{1, 4, 7, 7}, {1, 2, 7, 7}})
+        || !netAnswersInShape(*detector->refineNet, 24, {"bbox_pred", "prob"}, {{1, 4}, {1, 2}})
+        || !netAnswersInShape(*detector->outputNet, 48, {"bbox_pred", "prob", "landmark_pred"},
+                              {{1, 4}, {1, 2}, {1, 10}}))
+        return nullptr;
     return detector;
 }
 

@@ -34,7 +34,8 @@ public:
     const float thresholds[3] = {0.7f, 0.6f, 0.6f};
 };
 
-// Reads det1..det3 from the folder; nullptr when any of them cannot be read.
+// Reads det1..det3 from the folder; nullptr when any of them cannot be read or does not
+// answer in its shape.
 std::shared_ptr<MtcnnDetector> createMtcnnDetector(const std::string &mtcnnDir);
 
 std::vector<float> pyramidScales(int rows, int cols, int minSize, float factor);

@@ -1,10 +1,13 @@
 #include "common/DpiScale.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLayout>
 #include <QMutex>
 #include <QRectF>
+#include <QRegularExpression>
 #include <QSizeF>
 #include <QWidget>
 
@@ -226,6 +229,48 @@ QRect DpiScale::scaleRect(const QRect& rect)
                  QPoint(roundToInt(left + scaled.width()) - 1, roundToInt(top + scaled.height()) - 1));
 }
 
+namespace {
+
+QBasicMutex s_pictureTwinMutex;
+
+bool hasPictureTwin(const QString& path)
+{
+    static QHash<QString, bool> known;
+    QMutexLocker lock(&s_pictureTwinMutex);
+    auto found = known.constFind(path);
+    if (found == known.constEnd())
+        found = known.insert(path, QFileInfo::exists(path));
+    return found.value();
+}
+
+// From 1.5x on, a picture is drawn from its double-size twin "<name>@2x.png" where one
+// sits beside it, so that it stays sharp.
+QString withDoubleSizePictures(const QString& sheet)
+{
+    if (DpiScale::scaleFactor() < 1.5 || !sheet.contains(QLatin1String(".png"), Qt::CaseInsensitive))
+        return sheet;
+    static const QRegularExpression picture(QStringLiteral("url\\(\\s*[\"']?([^()\"'@\\s]+)\\.png"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    int copied = 0;
+    QRegularExpressionMatchIterator it = picture.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString twin = match.captured(1) + QStringLiteral("@2x.png");
+        if (!hasPictureTwin(twin))
+            continue;
+        out += sheet.midRef(copied, match.capturedStart(1) - copied);
+        out += twin;
+        copied = match.capturedEnd(0);
+    }
+    if (copied == 0)
+        return sheet;
+    out += sheet.midRef(copied);
+    return out;
+}
+
+} // namespace
+
 QString DpiScale::scaleStyleSheet(const QString& styleSheet)
 {
     if (scaleFactor() == 1.0 || styleSheet.isEmpty()
@@ -262,7 +307,7 @@ QString DpiScale::scaleStyleSheet(const QString& styleSheet)
         token.clear();
     }
     out += token;
-    return out;
+    return withDoubleSizePictures(out);
 }
 
 namespace {

@@ -66,6 +66,7 @@ AddCompanyMemberWidget::AddCompanyMemberWidget(int mode, const QString& mobile, 
     ui.memberPhoneNumLineEdit->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), ui.memberPhoneNumLineEdit));
 
+    showAsWritten({ui.label_17, ui.label_24, ui.label_25, ui.label_37});
     m_sms = new SmsCodeCountdown(ui.lblRegainTime, ui.btnRegainVerifyCode, ui.captchaPlatformWidget, this);
     m_sms->setMobile(m_mobile);
     applyLook();
@@ -294,7 +295,8 @@ void AddCompanyMemberWidget::onVerifyNext()
         return;
     }
     ui.btnVerifyPhoneNumNext->setEnabled(false);
-    auto* request = oneCall<HttpCheckSmsVerifyCode>(this, &HttpCheckSmsVerifyCode::signal_OnRequestFinish);
+    auto* request = oneCall<HttpCheckSmsVerifyCode>(this, &HttpCheckSmsVerifyCode::signal_OnRequestFinish,
+                                                    [this] { slot_checkSmsVerifyCodeFinish(-1, {}); });
     connect(request, &HttpCheckSmsVerifyCode::signal_OnRequestFinish, this,
             &AddCompanyMemberWidget::slot_checkSmsVerifyCodeFinish);
     request->checkSmsVerifyCode({m_mobile, code, QStringLiteral("1")});
@@ -344,7 +346,9 @@ void AddCompanyMemberWidget::onRegister()
 {
     ui.btnFillCompanyNext->setEnabled(false);
     const QString device = CommonFun::getMacAddress();
-    auto* request = oneCall<HttpRegisterAccount>(this, &HttpRegisterAccount::signal_OnRequestFinish);
+    auto* request = oneCall<HttpRegisterAccount>(this, &HttpRegisterAccount::signal_OnRequestFinish, [this] {
+        slot_registerAccountFinish(HttpRegisterAccount::CALL_FAILED, RegisterAccountResult());
+    });
     connect(request, &HttpRegisterAccount::signal_OnRequestFinish, this,
             &AddCompanyMemberWidget::slot_registerAccountFinish);
     request->registerAccount({m_mobile, m_userName, encryptedPassword(), m_operationCode,
@@ -378,7 +382,8 @@ void AddCompanyMemberWidget::onAddMember()
         return;
     }
     ui.btnAddMember2->setEnabled(false);
-    auto* request = oneCall<HttpAddEmployee>(this, &HttpAddEmployee::signal_OnRequestFinish);
+    auto* request = oneCall<HttpAddEmployee>(this, &HttpAddEmployee::signal_OnRequestFinish,
+                                             [this] { slot_addEmployeeFinish(HttpAddEmployee::CALL_FAILED); });
     connect(request, &HttpAddEmployee::signal_OnRequestFinish, this, &AddCompanyMemberWidget::slot_addEmployeeFinish);
     request->addEmployee(phone, name);
 }
@@ -419,7 +424,9 @@ void AddCompanyMemberWidget::onCompanyCodeNext()
         return;
     }
     ui.btnEnterCompanyCodeNext->setEnabled(false);
-    auto* request = oneCall<HttpGetCompanyInfoByInviteCode>(this, &HttpGetCompanyInfoByInviteCode::signal_OnRequestFinish);
+    auto* request = oneCall<HttpGetCompanyInfoByInviteCode>(
+        this, &HttpGetCompanyInfoByInviteCode::signal_OnRequestFinish,
+        [this] { slot_getCompanyInfoByInviteCodeFinish(false, 0, QString()); });
     connect(request, &HttpGetCompanyInfoByInviteCode::signal_OnRequestFinish, this,
             &AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish);
     request->getCompanyInfoByInviteCode(code);
@@ -432,6 +439,8 @@ void AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish(bool bSuccess
         ui.label_37->setText(tr("youHaveJoined").arg(strCompanyName));
         BaseDialogEx box(nullptr, tr("tip"), tr("youAreApplyingSureToSubmit").arg(strCompanyName),
                          BaseDialogEx::DIALOG_PROMPT, BaseDialogEx::BUTTON_OK | BaseDialogEx::BUTTON_CANCEL, 0);
+        if (auto* content = box.findChild<QLabel*>(QStringLiteral("m_labContent")))
+            showAsWritten({content});
         connect(&box, &BaseDialogEx::signal_OkBtnClicked, this, &AddCompanyMemberWidget::slot_ensureJoinCompany);
         box.execDialog();
     } else if (!bSuccess) {
@@ -448,7 +457,8 @@ void AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish(bool bSuccess
 
 void AddCompanyMemberWidget::slot_ensureJoinCompany()
 {
-    auto* request = oneCall<HttpJoinCompany>(this, &HttpJoinCompany::signal_OnRequestFinish);
+    auto* request = oneCall<HttpJoinCompany>(this, &HttpJoinCompany::signal_OnRequestFinish,
+                                             [this] { slot_joinCompanyFinish(false, 0, QString()); });
     connect(request, &HttpJoinCompany::signal_OnRequestFinish, this, &AddCompanyMemberWidget::slot_joinCompanyFinish);
     request->joinCompany(ui.enterCompanyCodeLineEdit->text(), encryptedPassword());
 }

@@ -67,6 +67,7 @@ ChangeMultiCompany::ChangeMultiCompany(QWidget* parent) : QWidget(parent)
 
     m_faceTimer.setSingleShot(false);
     m_sms = new SmsCodeCountdown(ui.lblRegainTime, ui.btnRegainVerifyCode, ui.captchaPlatformWidget, this);
+    showAsWritten({ui.lblCompanyCode, ui.lblCompanyName, ui.lblAccount, ui.lblAccount2});
     applyLook();
     applyTexts();
     connectPages();
@@ -308,10 +309,10 @@ void ChangeMultiCompany::onCompanyPasswdNext()
                                      m_strOperationCode,
                                      mac,
                                      mac};
-        auto* request = oneCall<HttpSetPassword>(this, &HttpSetPassword::signal_OnRequestFinish);
+        auto* request = oneCall<HttpSetPassword>(this, &HttpSetPassword::signal_OnRequestFinish, [this] {
+            slot_setPasswordFinish(HttpSetPassword::CALL_FAILED, SetPasswordResult());
+        });
         connect(request, &HttpSetPassword::signal_OnRequestFinish, this, &ChangeMultiCompany::slot_setPasswordFinish);
-        connect(request, &HttpSetPassword::signal_UserOverdue, this,
-                [this] { slot_setPasswordFinish(HttpSetPassword::CALL_FAILED, SetPasswordResult()); });
         request->setPassword(param);
     } else {
         showPage(ChangeMultiCompanyForm::VerifyPhoneNumPage);
@@ -321,10 +322,9 @@ void ChangeMultiCompany::onCompanyPasswdNext()
 
 void ChangeMultiCompany::checkPassword(const QString& password)
 {
-    auto* request = oneCall<HttpFaceDetect>(this, &HttpFaceDetect::signal_CheckPasswordFinish);
+    auto* request = oneCall<HttpFaceDetect>(this, &HttpFaceDetect::signal_CheckPasswordFinish,
+                                            [this] { slot_CheckPasswordFinish(false, QString()); });
     connect(request, &HttpFaceDetect::signal_CheckPasswordFinish, this, &ChangeMultiCompany::slot_CheckPasswordFinish);
-    connect(request, &HttpFaceDetect::signal_UserOverdue, this,
-            [this] { slot_CheckPasswordFinish(false, QString()); });
     request->checkPassword(m_curCard.userId, CommonFun::rsaEncryptByPublicKey(password));
 }
 
@@ -358,11 +358,10 @@ void ChangeMultiCompany::onVerifyPhoneNumNext()
         return;
     }
     ui.btnVerifyPhoneNumNext->setEnabled(false);
-    auto* request = oneCall<HttpCheckSmsVerifyCode>(this, &HttpCheckSmsVerifyCode::signal_OnRequestFinish);
+    auto* request = oneCall<HttpCheckSmsVerifyCode>(this, &HttpCheckSmsVerifyCode::signal_OnRequestFinish,
+                                                    [this] { slot_checkSmsVerifyCodeFinish(-1, {}); });
     connect(request, &HttpCheckSmsVerifyCode::signal_OnRequestFinish, this,
             &ChangeMultiCompany::slot_checkSmsVerifyCodeFinish);
-    connect(request, &HttpCheckSmsVerifyCode::signal_UserOverdue, this,
-            [this] { slot_checkSmsVerifyCodeFinish(-1, CheckSmsVerifyCodeResult()); });
     request->checkSmsVerifyCode({m_curCard.mobile, code, QStringLiteral("1")});
 }
 
@@ -490,7 +489,9 @@ void ChangeMultiCompany::onFaceUpdateFinished(bool, QPixmap img)
         slot_faceUpdateSuccess(false, HttpFaceDetect::NO_ANSWER, QString(), 0);
         return;
     }
-    auto* request = oneCall<HttpFaceDetect>(this, &HttpFaceDetect::signal_updateRecpgnitionFinish);
+    auto* request = oneCall<HttpFaceDetect>(this, &HttpFaceDetect::signal_updateRecpgnitionFinish, [this] {
+        slot_faceUpdateSuccess(false, HttpFaceDetect::NO_ANSWER, QString(), 0);
+    });
     connect(request, &HttpFaceDetect::signal_updateRecpgnitionFinish, this, &ChangeMultiCompany::slot_faceUpdateSuccess);
     request->updateRecpgnition(m_curCard.userId, QString(), CommonFun::rsaEncryptByPublicKey(password), picture, 0);
 }

@@ -12,3 +12,13 @@ Request* oneCall(QObject* form, Finished finished)
     QObject::connect(request, &Request::signal_UserOverdue, request, &QObject::deleteLater);
     return request;
 }
+
+// The same for a call the form waits for: an expired login ends the wait as a failed call
+// does (failed runs on the form), while the request has told the passport already.
+template<typename Request, typename Finished, typename Failed>
+Request* oneCall(QObject* form, Finished finished, Failed failed)
+{
+    auto* request = oneCall<Request>(form, finished);
+    QObject::connect(request, &Request::signal_UserOverdue, form, failed);
+    return request;
+}

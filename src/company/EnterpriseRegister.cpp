@@ -647,6 +647,9 @@ void EnterpriseRegister::slot_enterpriseRegister()
     auto* request = new CHttpCompanyRegister();
     connect(request, &CHttpCompanyRegister::signal_RegisterCompanyFinish, this,
             &EnterpriseRegister::slot_registerEnterpriseFinish);
+    // The request has told the passport; the mask must not outlive the call.
+    connect(request, &CHttpCompanyRegister::signal_UserOverdue, this,
+            [this] { slot_registerEnterpriseFinish(false, QString()); });
     request->companyRegister(name, shortName, encrypted, scale, location, industry);
     IMLOG_INFO << "exit fun EnterpriseRegister::slot_enterpriseRegister()" << "\n";
 }

@@ -71,6 +71,9 @@ void SmsCodeCountdown::request(const QString& kind, const QString& uuid, const Q
     else
         connect(sender, &CHttpSendMobileVerifyCode::signal_RequestMobileVerifyCodeFinish, this,
                 &SmsCodeCountdown::slot_sendMobileVerifyCodeFinish);
+    // The request has told the passport; the owner hears of a send that failed.
+    connect(sender, &CHttpSendMobileVerifyCode::signal_UserOverdue, this,
+            [this] { slot_sendMobileVerifyCodeFinish(false, QString(), 0); });
     sender->requestMobileVerifyCode(m_mobile, kSceneId, kind, uuid, token);
 }
 

@@ -104,11 +104,15 @@ void CWaitLoading::setupForm()
     horizontalLayout_3 = new QHBoxLayout();
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
     horizontalLayout_3->setSpacing(0);
-    horizontalLayout_3->setContentsMargins(10, 5, 5, 0);
+    // Both sides alike, and the hidden buttons keep their room: the title sits in the middle.
+    horizontalLayout_3->setContentsMargins(DpiScale::scaleMargins(5, 5, 5, 0));
     macMinMaxWidget = new CMacMinMaxButton(mainWidget);
     macMinMaxWidget->setObjectName(QStringLiteral("macMinMaxWidget"));
     macMinMaxWidget->setMinimumSize(24, 24);
     macMinMaxWidget->setMaximumSize(24, 24);
+    QSizePolicy keepRoom = macMinMaxWidget->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    macMinMaxWidget->setSizePolicy(keepRoom);
     horizontalLayout_3->addWidget(macMinMaxWidget);
     horizontalSpacer_3 = rowSpacer(40, 20);
     horizontalLayout_3->addItem(horizontalSpacer_3);

@@ -3,6 +3,7 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/PictureFile.h"
 #include "constants/CUrlConfig.h"
 #include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDBOperateThread.h"
@@ -20,7 +21,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
+#include <QRunnable>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -1211,83 +1215,124 @@ void CEmoticonManager::addCloudEmoticons(const QStringList& paths)
     m_nAddedCount = 0;
     m_addFiles = paths;
     const int batch = qMin(qMin(kCloudLimit - held, int(paths.size())), kCloudBatch);
-    if (runCloudBatch(batch) > 0)
-        return;
-    m_addFiles.clear();
-    if (paths.size() >= 2)
-        finishCloudAdd();
-    emit signal_isCloudTableMenuEnable(true);
+    runCloudBatch(batch, true);
 }
 
-int CEmoticonManager::runCloudBatch(int batch)
+void CEmoticonManager::runCloudBatch(int batch, bool first)
 {
-    int accepted = 0;
-    while (accepted < batch && m_nNextFile < m_addFiles.size()) {
-        const QString path = addOneCloudFile(m_addFiles.at(m_nNextFile));
-        ++m_nNextFile;
-        // The same picture twice in one batch is uploaded once.
-        if (path.isEmpty() || m_inFlight.contains(path))
-            continue;
-        m_inFlight.append(path);
-        ++accepted;
-        uploadCloudFile(path);
-    }
-    return accepted;
-}
-
-QString CEmoticonManager::addOneCloudFile(const QString& source)
-{
-    const bool single = isSingleAdd();
     if (m_strCloudDir.isEmpty() || !QDir().mkpath(m_strCloudDir)) {
         m_addFiles.clear();
         showTip(QObject::tr("failToAddExpression"));
+        cloudBatchPrepared({}, {}, m_nNextFile, first);
+        return;
+    }
+    // Copying, checking, scaling and hashing outside pictures stays off the GUI thread.
+    const QStringList files = m_addFiles;
+    const int from = m_nNextFile;
+    const bool single = isSingleAdd();
+    const QString cloudDir = m_strCloudDir;
+    CGlobalData* context = CGlobalData::instance();
+    const QStringList cloudPaths = context ? context->getCloudEmoticonFileList() : QStringList();
+    QPointer<CEmoticonManager> self(this);
+    QThreadPool::globalInstance()->start(QRunnable::create([=]() {
+        QStringList prepared;
+        QStringList tips;
+        int next = from;
+        while (prepared.size() < batch && next < files.size()) {
+            QString tip;
+            const QString path = addOneCloudFile(files.at(next), cloudDir, cloudPaths, &tip);
+            ++next;
+            if (single && !tip.isEmpty())
+                tips << tip;
+            // The same picture twice in one batch is uploaded once.
+            if (!path.isEmpty() && !prepared.contains(path))
+                prepared << path;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, prepared, tips, next, first]() {
+                if (self)
+                    self->cloudBatchPrepared(prepared, tips, next, first);
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+void CEmoticonManager::cloudBatchPrepared(const QStringList& prepared, const QStringList& tips, int nextFile,
+                                          bool first)
+{
+    m_nNextFile = nextFile;
+    for (const QString& tip : tips)
+        showTip(tip);
+    if (!m_addFiles.isEmpty()) {
+        for (const QString& path : prepared) {
+            m_inFlight.append(path);
+            uploadCloudFile(path);
+        }
+        if (!prepared.isEmpty())
+            return;
+    }
+    const bool severalRequested = m_addFiles.size() >= 2;
+    m_addFiles.clear();
+    if (!first || severalRequested) {
+        finishCloudAdd();
+        return;
+    }
+    emit signal_isCloudTableMenuEnable(true);
+}
+
+QString CEmoticonManager::addOneCloudFile(const QString& source, const QString& cloudDir,
+                                          const QStringList& cloudPaths, QString* tip)
+{
+    const auto refusedBecause = [](PictureFile::Refusal why) {
+        return tr("cloudImgRefused").arg(PictureFile::refusalText(why));
+    };
+    // A FIFO or device would never finish copying.
+    if (!PictureFile::isRegularFile(source)) {
+        *tip = refusedBecause(QFileInfo::exists(source) ? PictureFile::NotAFile : PictureFile::Unreadable);
         return QString();
     }
     const QString suffix = QFileInfo(source).suffix();
     // A fresh name: a file left in the folder is never taken for the picture.
-    const QString target = m_strCloudDir + QStringLiteral("/.add-")
+    const QString target = cloudDir + QStringLiteral("/.add-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     if (!QFile::copy(source, target)) {
-        if (single)
-            showTip(tr("cloudImgAddFail"));
+        *tip = tr("cloudImgAddFail");
         return QString();
     }
-    const auto refuse = [&](const QString& tip) {
+    const auto refuse = [&](const QString& text) {
         QFile::remove(target);
-        if (single)
-            showTip(tip);
+        *tip = text;
         return QString();
     };
-    if (suffix.toLower() == QLatin1String("gif")) {
-        if (QFileInfo(target).size() > kCloudGifBytes)
-            return refuse(tr("cloudImgOversize"));
-    } else {
-        QImage image(target);
-        const int w = image.width();
-        const int h = image.height();
-        if (w == 0 && h == 0)
-            return refuse(tr("cloudImgAddFail"));
-        bool saved = true;
-        if (w >= h && w > kCloudSide) {
-            const int fit = int(float(h) * kCloudSide / w);
-            image = image.scaled(kCloudSide, fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            saved = image.save(target, suffix.toLatin1().constData());
+    if (suffix.toLower() == QLatin1String("gif") && QFileInfo(target).size() > kCloudGifBytes)
+        return refuse(tr("cloudImgOversize"));
+    const PictureFile::Refusal refusal = PictureFile::check(target);
+    if (refusal != PictureFile::Accepted)
+        return refuse(refusedBecause(refusal));
+    if (suffix.toLower() != QLatin1String("gif")) {
+        const QSize size = PictureFile::readHeader(target).size;
+        const int w = size.width();
+        const int h = size.height();
+        QSize fitted;
+        if (w >= h && w > kCloudSide)
+            fitted = QSize(kCloudSide, int(float(h) * kCloudSide / w));
+        else if (h >= w && h > kCloudSide)
+            fitted = QSize(int(float(w) * kCloudSide / h), kCloudSide);
+        if (fitted.isValid()) {
+            // Decoded straight at the smaller size: the full picture is never held.
+            const QImage image =
+                PictureFile::decode(target, fitted.expandedTo(QSize(1, 1)), PictureFile::Stretch);
+            if (image.isNull() || !image.save(target, suffix.toLatin1().constData()))
+                return refuse(tr("cloudImgAddFail"));
         }
-        if (saved && h >= w && h > kCloudSide) {
-            const int fit = int(float(w) * kCloudSide / h);
-            image = image.scaled(fit, kCloudSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            saved = image.save(target, suffix.toLatin1().constData());
-        }
-        if (!saved)
-            return refuse(tr("cloudImgAddFail"));
     }
     const QString md5 = CommonFun::getFileMd5(target);
     if (md5.isEmpty())
         return refuse(tr("cloudImgAddFail"));
-    const QString final = m_strCloudDir + QLatin1Char('/') + md5 + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    const QString final = cloudDir + QLatin1Char('/') + md5 + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     const bool exists = QFileInfo::exists(final);
-    CGlobalData* context = CGlobalData::instance();
-    if (exists && context && holdsPath(context->getCloudEmoticonFileList(), final))
+    if (exists && holdsPath(cloudPaths, final))
         return refuse(tr("expressionExist"));
     if (exists)
         QFile::remove(target);
@@ -1406,10 +1451,12 @@ void CEmoticonManager::continueCloudAdd()
         return;
     }
     const int batch = qMin(qMin(remaining, kCloudLimit - int(cloudEmoticonMap().size())), kCloudBatch);
-    if (batch <= 0 || runCloudBatch(batch) == 0) {
+    if (batch <= 0) {
         m_addFiles.clear();
         finishCloudAdd();
+        return;
     }
+    runCloudBatch(batch, false);
 }
 
 void CEmoticonManager::finishCloudAdd()

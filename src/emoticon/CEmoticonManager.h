@@ -195,8 +195,14 @@ private:
     void downloadTick(Download& download, int nType);
     void downloadDone(Download& download, int nType, Error_Code nCode, const QString& errorStr,
                       const QString& requestId);
-    QString addOneCloudFile(const QString& source);
-    int runCloudBatch(int batch);
+    // Copies one picture into the cloud folder, checked and scaled, under its digest name;
+    // runs on a worker. Empty when refused, with the tip for a single add in *tip.
+    static QString addOneCloudFile(const QString& source, const QString& cloudDir, const QStringList& cloudPaths,
+                                   QString* tip);
+    // Prepares the next pictures on a worker until batch are accepted, then uploads them;
+    // first tells the opening batch of an add from a later one.
+    void runCloudBatch(int batch, bool first);
+    void cloudBatchPrepared(const QStringList& prepared, const QStringList& tips, int nextFile, bool first);
     void uploadCloudFile(const QString& path);
     void continueCloudAdd();
     void finishCloudAdd();

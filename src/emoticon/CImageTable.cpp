@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "constants/StyleConstants.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CMenuEx.h"
@@ -25,6 +26,8 @@ namespace {
 const char* const kBuiltInSets[] = {"pellowemotion", "classicemotion", "smalltarnemotion", "dragonballemotion",
                                     "mowtremotion", "tarnarriveemotion", "tvemojiemotion"};
 const QString kTileId = QStringLiteral("0");
+// Larger animations show their still: every frame of one would be decoded at full size.
+constexpr qint64 kMaxAnimatedPixels = 2048LL * 2048;
 
 QString programFile(const char* relative)
 {
@@ -57,24 +60,34 @@ void ImageTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto* model = qobject_cast<const QStandardItemModel*>(index.model());
     if (!model || !model->itemFromIndex(index))
         return;
-    QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
-    if (pixmap.isNull())
-        pixmap = QPixmap(index.data(CImageTable::PreviewPathRole).toString());
-    if (pixmap.isNull())
-        return;
     const QRect cell = option.rect;
-    if (pixmap.width() <= cell.width() && pixmap.height() <= cell.height()) {
-        painter->drawPixmap(cell.x() + (cell.width() - pixmap.width()) / 2,
-                            cell.y() + (cell.height() - pixmap.height()) / 2, pixmap);
-        return;
-    }
     const int inset = DpiScale::scaleValue(4);
     const QRect target = cell.adjusted(inset, inset, -inset, -inset);
     if (target.width() <= 0 || target.height() <= 0)
         return;
-    const QPixmap scaled = pixmap.scaled(target.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter->drawPixmap(target.x() + (target.width() - scaled.width()) / 2,
-                        target.y() + (target.height() - scaled.height()) / 2, scaled);
+    // The decoration is the frame of a running animation, already at the cell's size; the
+    // still comes from the cache, decoded elsewhere at the size drawn here.
+    QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
+    if (pixmap.isNull()) {
+        if (PictureCache* cache = PictureCache::instance())
+            pixmap = cache->picture(index.data(CImageTable::PreviewPathRole).toString(), target.size(),
+                                    painter->device()->devicePixelRatioF(), PictureFile::Inside);
+    }
+    if (pixmap.isNull())
+        return;
+    const QSize shown = (QSizeF(pixmap.size()) / pixmap.devicePixelRatioF()).toSize();
+    if (shown.width() <= cell.width() && shown.height() <= cell.height()) {
+        painter->drawPixmap(QRect(QPoint(cell.x() + (cell.width() - shown.width()) / 2,
+                                         cell.y() + (cell.height() - shown.height()) / 2),
+                                  shown),
+                            pixmap);
+        return;
+    }
+    const QSize fitted = shown.scaled(target.size(), Qt::KeepAspectRatio);
+    painter->drawPixmap(QRect(QPoint(target.x() + (target.width() - fitted.width()) / 2,
+                                     target.y() + (target.height() - fitted.height()) / 2),
+                              fitted),
+                        pixmap);
 }
 
 // ---- grid ----
@@ -99,6 +112,8 @@ CImageTable::CImageTable(QWidget* parent)
     imageDelegate = new ImageTableDelegate(this);
     setItemDelegate(imageDelegate);
     cellSide = DpiScale::scaleValue(DpiScale::scaleValue(40));
+    if (PictureCache* cache = PictureCache::instance())
+        connect(cache, &PictureCache::pictureReady, viewport(), QOverload<>::of(&QWidget::update));
 
     menu = new CMenuEx(this);
     menu->setMenuStyle(2);
@@ -207,7 +222,6 @@ QStandardItem* CImageTable::createItem(const GIFEMOTICON& emoticon, bool atEnd)
             pendingDownloads.insert(emoticon.strTime, emoticon);
         }
     }
-    item->setData(QPixmap(previewPath), Qt::DecorationRole);
     if (!emoticon.strShortCut.isEmpty())
         item->setToolTip(QStringLiteral("<b style=\"background:white;\">%1</b>")
                              .arg(emoticon.strExplain + QLatin1Char(' ') + emoticon.strShortCut));
@@ -366,7 +380,7 @@ void CImageTable::updateImagePath(const QString& key, const QString& path)
         return;
     item->setData(path, ImagePathRole);
     item->setData(path, PreviewPathRole);
-    item->setData(QPixmap(path), Qt::DecorationRole);
+    item->setData(QVariant(), Qt::DecorationRole);
 }
 
 void CImageTable::requestPendingPictures()
@@ -411,12 +425,25 @@ void CImageTable::startAnimation(QStandardItem* item)
     const QString path = item->data(ImagePathRole).toString();
     if (!isAnimatedFile(path))
         return;
+    const PictureFile::Header header = PictureFile::readHeader(path);
+    if (header.refusal != PictureFile::Accepted
+        || qint64(header.size.width()) * header.size.height() > kMaxAnimatedPixels)
+        return;
     if (!movie) {
         movie = new QMovie(this);
         connect(movie, &QMovie::frameChanged, this, &CImageTable::slot_frameChanged);
     }
     movie->setFileName(path);
     movie->setCacheMode(QMovie::CacheNone);
+    // Frames are made at the size the cell shows them.
+    const int inset = DpiScale::scaleValue(4);
+    const QSize box(qMax(1, cellSide - 2 * inset), qMax(1, cellSide - 2 * inset));
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceBox = (QSizeF(box) * ratio).toSize();
+    if (header.size.width() > box.width() || header.size.height() > box.height())
+        movie->setScaledSize(header.size.scaled(deviceBox, Qt::KeepAspectRatio));
+    else
+        movie->setScaledSize((QSizeF(header.size) * ratio).toSize());
     if (isCloudOrPromotion())
         animationIds.insert(path, item->data(RequestIdRole).toString());
     animatedItem = item;
@@ -439,7 +466,7 @@ void CImageTable::stopAnimation()
     if (movie && !movie->fileName().isEmpty()) {
         const QString path = movie->fileName();
         if (QStandardItem* item = animationItem(path))
-            item->setData(QPixmap(item->data(PreviewPathRole).toString()), Qt::DecorationRole);
+            item->setData(QVariant(), Qt::DecorationRole);
         animationIds.remove(path);
     }
     discardMovie();
@@ -448,12 +475,19 @@ void CImageTable::stopAnimation()
 
 void CImageTable::slot_frameChanged(int nFrame)
 {
-    Q_UNUSED(nFrame);
     if (!movie || !movie->isValid())
         return;
     const QString path = movie->fileName();
-    if (QStandardItem* item = animationItem(path)) {
-        item->setData(movie->currentPixmap(), Qt::DecorationRole);
+    QStandardItem* item = animationItem(path);
+    // A long animation stops at the cap and shows its still.
+    if (item && nFrame < PictureFile::kMaxFrames) {
+        QPixmap frame = movie->currentPixmap();
+        frame.setDevicePixelRatio(devicePixelRatioF());
+        item->setData(frame, Qt::DecorationRole);
+        return;
+    }
+    if (item) {
+        stopAnimation();
         return;
     }
     animationIds.remove(path);
@@ -522,7 +556,7 @@ void CImageTable::slot_itemClicked(QModelIndex index)
             if (QStandardItem* item = itemMap.value(requestId)) {
                 item->setData(placeholderPath(), PreviewPathRole);
                 item->setData(placeholderPath(), ImagePathRole);
-                item->setData(QPixmap(placeholderPath()), Qt::DecorationRole);
+                item->setData(QVariant(), Qt::DecorationRole);
             }
             if (isCloudGroup())
                 CEmoticonManager::instance()->downloadCloudPictures({retry});

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/PictureFile.h"
 #include "emoticon/ImageExportDialog.h"
 #include "emoticon/PackZip.h"
 
@@ -159,6 +160,23 @@ public:
     int fail = 0;
     int exist = 0;
     int tooLarge = 0;
+    // Files that are no picture that can be shown (counted among the failures as well).
+    int refused = 0;
+
+    void refuse()
+    {
+        ++refused;
+        ++fail;
+    }
+
+    // The summary, and why files were refused when some were.
+    QString tips(int total, int groupCount) const
+    {
+        QString text = CImageThread::getAddResultTips(fail, exist, added, total, tooLarge, groupCount);
+        if (refused > 0)
+            text += QObject::tr("emoRefusedPictures").arg(refused);
+        return text;
+    }
 
     bool known(const QString& name) const { return m_knownNames.contains(name); }
 
@@ -416,11 +434,25 @@ void CImageThread::runAdd()
     for (QString path : pictures) {
         if (tally.added + groupCount >= kMaxGroupCount)
             break;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // Nothing is hashed or copied before it is known to be a regular file (a link to a
+        // device would be read forever).
+        if (!QFileInfo::exists(path)) {
+            ++tally.fail;
+            continue;
+        }
+        if (!PictureFile::isRegularFile(path)) {
+            tally.refuse();
+            continue;
+        }
         if (QFileInfo(path).size() > kMaxPictureBytes) {
             ++tally.tooLarge;
             continue;
         }
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (PictureFile::check(path) != PictureFile::Accepted) {
+            tally.refuse();
+            continue;
+        }
         const QString md5 = CommonFun::getFileMd5(path);
         if (md5.isEmpty() || !QDir().mkpath(folder)) {
             ++tally.fail;
@@ -444,9 +476,7 @@ void CImageThread::runAdd()
         tally.enter(folder + QLatin1Char('/') + QFileInfo(target).fileName());
     }
     tally.finish(xmlPath);
-    emit signal_addEmoFinished(getAddResultTips(tally.fail, tally.exist, tally.added, pictures.size(),
-                                                tally.tooLarge, groupCount),
-                               group);
+    emit signal_addEmoFinished(tally.tips(pictures.size(), groupCount), group);
 }
 
 void CImageThread::runImport()
@@ -505,6 +535,11 @@ void CImageThread::runImport()
                 out.write(data);
                 out.close();
             }
+            if (PictureFile::check(target) != PictureFile::Accepted) {
+                QFile::remove(target);
+                tally.refuse();
+                continue;
+            }
             target = CommonFun::getImageRealSuffix(target, QString(), true);
             const qint64 size = target.isEmpty() ? 0 : QFileInfo(target).size();
             if (size > kMaxPictureBytes) {
@@ -521,9 +556,7 @@ void CImageThread::runImport()
         zip.close();
     }
     tally.finish(xmlPath);
-    emit signal_addEmoFinished(getAddResultTips(tally.fail, tally.exist, tally.added, looked,
-                                                tally.tooLarge, groupCount),
-                               group);
+    emit signal_addEmoFinished(tally.tips(looked, groupCount), group);
 }
 
 void CImageThread::runExport()

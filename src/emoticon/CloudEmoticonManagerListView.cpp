@@ -2,6 +2,7 @@
 
 #include "appcore/MainEventProcess.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "ctrls/BaseDialogEx.h"
 #include "emoticon/CloudEmoticonManagerListViewDelegate.h"
 #include "emoticon/EmoticonModal.h"
@@ -36,6 +37,8 @@ CloudEmoticonManagerListView::CloudEmoticonManagerListView(QWidget* parent)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setMovement(QListView::Static);
     setStyleSheet(QStringLiteral("QListView{border:0px; background-color:transparent;}"));
+    if (PictureCache* cache = PictureCache::instance())
+        connect(cache, &PictureCache::pictureReady, viewport(), QOverload<>::of(&QWidget::update));
 }
 
 CloudEmoticonManagerListView::~CloudEmoticonManagerListView() = default;

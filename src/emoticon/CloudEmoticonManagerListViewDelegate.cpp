@@ -1,7 +1,7 @@
 #include "emoticon/CloudEmoticonManagerListViewDelegate.h"
 
-#include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "emoticon/CloudEmoticonManagerListView.h"
 
 #include <QFontMetrics>
@@ -117,11 +117,17 @@ void CloudEmoticonManagerListViewDelegate::paint(QPainter* painter, const QStyle
                                                                          : QStringLiteral("#ffffff")));
 
     const QRect cover = coverRect(row);
-    const QString coverPath = CommonFun::getImageRealSuffix(index.data(View::ROLE_COVER).toString(),
-                                                            View::defaultCoverPath(), false);
-    const QPixmap coverPicture(coverPath);
-    if (!coverPicture.isNull())
-        painter->drawPixmap(cover, coverPicture);
+    // Covers come from the service: decoded by content, elsewhere, at the size drawn. Until
+    // one is ready, or when it cannot be shown, the default cover stands in.
+    if (PictureCache* cache = PictureCache::instance()) {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap coverPicture =
+            cache->picture(index.data(View::ROLE_COVER).toString(), cover.size(), ratio, PictureFile::Stretch);
+        if (coverPicture.isNull())
+            coverPicture = cache->picture(View::defaultCoverPath(), cover.size(), ratio, PictureFile::Stretch);
+        if (!coverPicture.isNull())
+            painter->drawPixmap(cover, coverPicture);
+    }
 
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(scaled(14));

@@ -339,7 +339,7 @@ void ProgrammerFace::applyStyles()
     ui.lblWidgetTitle->setStyleSheet(
         QStringLiteral("QLabel#lblWidgetTitle{color:%1;font:14px 微软雅黑;font-weight:bold}").arg(QStringLiteral("#ffffff")));
     ui.titleWidget->setStyleSheet(QStringLiteral("QWidget#titleWidget{background-color:#41B24E}"));
-    ui.backWidget->setTitleHeight(DpiScale::scaleValue(44));
+    ui.backWidget->setTitleHeight(44);
     setStyleSheet(DpiScale::scaleStyleSheet(
         QStringLiteral("QLineEdit#enterpriseName, QLineEdit#usrName, QLineEdit#passWd, QLineEdit#verificationEdit, "
                        "QLineEdit#msgvertifylineEdit, QLineEdit#picvertifylineEdit, QLineEdit#accountLineEdit, "

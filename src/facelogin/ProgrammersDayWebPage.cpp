@@ -39,6 +39,17 @@ QWidget* buttonBox(QWidget* parent, const char* name)
     return box;
 }
 
+// The title keeps to the room between the two button groups; a shortened title shows
+// whole as its tool tip.
+void showProgrammersDayTitle(QLabel* label, const QString& title)
+{
+    label->ensurePolished();
+    const int room = DpiScale::scaleValue(400 - 2 * 72 - 14);
+    const QString shown = label->fontMetrics().elidedText(title, Qt::ElideRight, room);
+    label->setText(shown);
+    label->setToolTip(shown == title ? QString() : title);
+}
+
 // The widget between two expanding spacers of a new row.
 void centred(QVBoxLayout* column, QWidget* widget)
 {
@@ -59,12 +70,6 @@ ProgrammersDayWebPage::ProgrammersDayWebPage(bool hideTitleBar, QWidget* parent)
     setAttribute(Qt::WA_MouseTracking);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
 
-    const QString picture = QStringLiteral("Resources/images/FriendDetail/failed.png");
-    QPixmap failed(picture);
-    if (failed.isNull())
-        failed.load(QCoreApplication::applicationDirPath() + QLatin1Char('/') + picture);
-    if (!failed.isNull())
-        lbErrorPic->setPixmap(failed.scaled(lbErrorPic->size(), Qt::KeepAspectRatio));
     stackedWidget->setCurrentIndex(0);
     // The layout has not run yet: this is the height the form starts with.
     bgWidget->setTitleHeight(bgWidget->height());
@@ -98,6 +103,14 @@ ProgrammersDayWebPage::ProgrammersDayWebPage(bool hideTitleBar, QWidget* parent)
     connect(this, &ProgrammersDayWebPage::signal_close, face, &ProgrammerFace::slot_close);
 
     DpiScale::scaleWidget(this);
+    showProgrammersDayTitle(lblTitle, lblTitle->text());
+    // Drawn at the label's scaled size.
+    const QString picture = QStringLiteral("Resources/images/FriendDetail/failed.png");
+    QPixmap failed(picture);
+    if (failed.isNull())
+        failed.load(QCoreApplication::applicationDirPath() + QLatin1Char('/') + picture);
+    if (!failed.isNull())
+        lbErrorPic->setPixmap(failed.scaled(lbErrorPic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 ProgrammersDayWebPage::~ProgrammersDayWebPage() = default;
@@ -121,7 +134,8 @@ void ProgrammersDayWebPage::setupUi()
     titleWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* horizontalLayout = new QHBoxLayout(titleWidget);
     horizontalLayout->setSpacing(1);
-    horizontalLayout->setContentsMargins(5, 4, 5, 4);
+    // The 24-pixel buttons fill the 30-pixel bar.
+    horizontalLayout->setContentsMargins(5, 3, 5, 3);
     QWidget* widget_2 = buttonBox(titleWidget, "widget_2");
     macMinMaxWidget = new CMacMinMaxButton(widget_2);
     macMinMaxWidget->setObjectName(QStringLiteral("macMinMaxWidget"));
@@ -187,7 +201,7 @@ void ProgrammersDayWebPage::loadUrl(const QString& url)
 void ProgrammersDayWebPage::setTitle(const QString& title)
 {
     setWindowTitle(title);
-    lblTitle->setText(title);
+    showProgrammersDayTitle(lblTitle, title);
 }
 
 QString ProgrammersDayWebPage::faceCompareResultScript(bool bResult, const QString& strObjectId)

@@ -1,6 +1,7 @@
 #include "favorite/CVideoWindow.h"
 
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/PushButtonEx.h"
 #include "notify/CMediaPlayer.h"
@@ -90,6 +91,13 @@ CVideoWindow::CVideoWindow(QWidget* parent)
     connect(player, &CMediaPlayer::signal_currentPlayTime, this, &CVideoWindow::slot_updataCurPlayTime);
     connect(player, &CMediaPlayer::signal_videoPlayFinished, this, &CVideoWindow::slot_playFinished);
     connect(player, &CMediaPlayer::signal_changSize, this, &CVideoWindow::slot_changeSize);
+    // The cover arrives from outside: it is decoded elsewhere and shown once ready.
+    if (PictureCache* cache = PictureCache::instance()) {
+        connect(cache, &PictureCache::pictureReady, this, [this](const QString& path) {
+            if (path == m_coverPath)
+                showCover();
+        });
+    }
     connect(m_pausePlayBtn, &QPushButton::clicked, this, &CVideoWindow::slot_pauseOrPlayVideo);
     connect(m_closeVideoBtn, &PushButtonEx::clicked, this, &CVideoWindow::slot_closeVideo);
     DpiScale::scaleWidget(m_controlWidget);
@@ -131,10 +139,10 @@ void CVideoWindow::setVideoInfo(const QString& mediaId, const QString& videoPath
 
 void CVideoWindow::showCover()
 {
-    const QPixmap cover(m_coverPath);
-    m_playWidget->setPixmap(cover.isNull() ? QPixmap()
-                                           : cover.scaled(m_playWidget->size(), Qt::IgnoreAspectRatio,
-                                                          Qt::FastTransformation));
+    PictureCache* cache = PictureCache::instance();
+    m_playWidget->setPixmap(cache ? cache->picture(m_coverPath, m_playWidget->size(), m_playWidget->devicePixelRatioF(),
+                                                   PictureFile::Stretch)
+                                  : QPixmap());
 }
 
 qint64 CVideoWindow::playWindowId()

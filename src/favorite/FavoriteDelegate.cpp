@@ -5,8 +5,10 @@
 #include "common/BuiltInSkin.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "records/SysUIData.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QStandardItemModel>
 
@@ -23,14 +25,6 @@ QFont rowFont(int pixelSize)
     font.setWeight(50);
     font.setPixelSize(s(pixelSize));
     return font;
-}
-
-QPixmap loadPixmap(const QString& path)
-{
-    QPixmap pixmap;
-    if (!path.isEmpty())
-        pixmap.load(path);
-    return pixmap;
 }
 
 const QString kVideoIcon = QStringLiteral("Resources/images/favorite/iconVedio.png");
@@ -52,6 +46,25 @@ SysUIData withListColours(SysUIData skin)
 FavoriteDelegate::FavoriteDelegate(QObject* parent)
     : QItemDelegate(parent)
 {
+    if (PictureCache* cache = PictureCache::instance())
+        connect(cache, &PictureCache::pictureReady, this, &FavoriteDelegate::repaintView);
+}
+
+void FavoriteDelegate::repaintView()
+{
+    if (m_view)
+        m_view->viewport()->update();
+}
+
+QPixmap FavoriteDelegate::cachedPicture(QPainter* painter, const QStyleOptionViewItem& option, const QString& path,
+                                        const QSize& size, PictureFile::Fit fit) const
+{
+    PictureCache* cache = PictureCache::instance();
+    if (!cache || path.isEmpty())
+        return QPixmap();
+    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
+        m_view = view;
+    return cache->picture(path, size, painter->device()->devicePixelRatioF(), fit);
 }
 
 void FavoriteDelegate::setListHovered(bool hovered)
@@ -97,13 +110,11 @@ void FavoriteDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem
         background = QColor(skin.listHoverColor);
     painter->fillRect(r, background);
 
-    const QString avatarPath = index.data(FavoriteListView::AvatarRole).toString();
-    QPixmap avatar = loadPixmap(avatarPath);
-    if (avatar.isNull())
-        avatar = loadPixmap(avatarPath);
     const QRect avatarBox(r.x() + s(12), r.y() + s(12), s(20), s(20));
+    const QPixmap avatar = cachedPicture(painter, option, index.data(FavoriteListView::AvatarRole).toString(),
+                                         avatarBox.size(), PictureFile::Circle);
     if (!avatar.isNull())
-        painter->drawPixmap(avatarBox, CommonFun::roundPixmap(avatar, avatarBox.width()));
+        painter->drawPixmap(avatarBox, avatar);
 
     const QFont font = rowFont(12);
     const QFontMetrics metrics(font);
@@ -152,7 +163,7 @@ void FavoriteDelegate::paintChatRow(QPainter* painter, const QStyleOptionViewIte
                          m_textColor);
         break;
     case 2: {
-        const QPixmap pixmap = CommonFun::getScaledPixmap(picture, QSize(innerWidth, s(100)));
+        const QPixmap pixmap = cachedPicture(painter, option, picture, QSize(innerWidth, s(100)), PictureFile::CropCentre);
         if (!pixmap.isNull())
             painter->drawPixmap(r.x() + s(12), r.y() + s(42), pixmap);
         break;
@@ -161,7 +172,7 @@ void FavoriteDelegate::paintChatRow(QPainter* painter, const QStyleOptionViewIte
         const int lines = index.data(FavoriteListView::LineCountRole).toInt();
         paintWrappedText(painter, text, QRect(r.x() + s(12), r.y() + s(42), innerWidth, s(20 * lines)), innerWidth,
                          3, m_textColor);
-        const QPixmap pixmap = CommonFun::getScaledPixmap(picture, QSize(innerWidth, s(100)));
+        const QPixmap pixmap = cachedPicture(painter, option, picture, QSize(innerWidth, s(100)), PictureFile::CropCentre);
         if (!pixmap.isNull())
             painter->drawPixmap(r.x() + s(12), r.y() + s(20 * lines + 47), pixmap);
         break;
@@ -189,9 +200,10 @@ void FavoriteDelegate::paintFileBox(QPainter* painter, const QStyleOptionViewIte
     const QStringList parts = index.data(FavoriteListView::TextRole).toString().split(QStringLiteral("<>"));
     if (parts.size() != 3)
         return;
-    const QPixmap icon = loadPixmap(parts.at(0));
+    const QRect iconBox(r.x() + s(15), r.y() + s(53), s(40), s(40));
+    const QPixmap icon = cachedPicture(painter, option, parts.at(0), iconBox.size(), PictureFile::Stretch);
     if (!icon.isNull())
-        painter->drawPixmap(QRect(r.x() + s(15), r.y() + s(53), s(40), s(40)), icon);
+        painter->drawPixmap(iconBox, icon);
     const QFont font = rowFont(12);
     const QFontMetrics metrics(font);
     painter->setFont(font);
@@ -236,13 +248,16 @@ void FavoriteDelegate::paintMomentsRow(QPainter* painter, const QStyleOptionView
     default:
         return;
     }
-    const QPixmap picture = loadPixmap(index.data(FavoriteListView::PictureRole).toString());
+    const QRect pictureBox(r.x() + s(12), pictureTop, innerWidth, s(100));
+    const QPixmap picture = cachedPicture(painter, option, index.data(FavoriteListView::PictureRole).toString(),
+                                          pictureBox.size(), PictureFile::Stretch);
     if (!picture.isNull())
-        painter->drawPixmap(QRect(r.x() + s(12), pictureTop, innerWidth, s(100)), picture);
+        painter->drawPixmap(pictureBox, picture);
     if (video) {
-        const QPixmap icon = loadPixmap(kVideoIcon);
+        const QRect iconBox(r.right() - s(31), iconTop, s(16), s(16));
+        const QPixmap icon = cachedPicture(painter, option, kVideoIcon, iconBox.size(), PictureFile::Stretch);
         if (!icon.isNull())
-            painter->drawPixmap(QRect(r.right() - s(31), iconTop, s(16), s(16)), icon);
+            painter->drawPixmap(iconBox, icon);
     }
 }
 
@@ -254,9 +269,11 @@ void FavoriteDelegate::paintServiceRow(QPainter* painter, const QStyleOptionView
         return;
     paintHeader(painter, option, index, skin, true);
     const QRect& r = option.rect;
-    const QPixmap picture = loadPixmap(index.data(FavoriteListView::PictureRole).toString());
+    const QRect pictureBox(r.x() + s(12), r.y() + s(44), s(60), s(60));
+    const QPixmap picture = cachedPicture(painter, option, index.data(FavoriteListView::PictureRole).toString(),
+                                          pictureBox.size(), PictureFile::Stretch);
     if (!picture.isNull())
-        painter->drawPixmap(QRect(r.x() + s(12), r.y() + s(44), s(60), s(60)), picture);
+        painter->drawPixmap(pictureBox, picture);
     paintWrappedText(painter, index.data(FavoriteListView::TextRole).toString(), QRect(r.x() + s(82), r.y() + s(44), s(125), s(60)),
                      s(125), 0, m_textColor);
 }

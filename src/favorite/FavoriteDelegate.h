@@ -1,7 +1,13 @@
 #pragma once
 
+#include "common/PictureFile.h"
+
 #include <QColor>
 #include <QItemDelegate>
+#include <QPixmap>
+#include <QPointer>
+
+class QAbstractItemView;
 
 class SysUIData;
 
@@ -34,7 +40,13 @@ private:
                           int maximumLines, const QColor& colour) const;
     void paintFileBox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                       const SysUIData& skin) const;
+    // The picture at the size drawn, from the picture cache (null until it is decoded).
+    QPixmap cachedPicture(QPainter* painter, const QStyleOptionViewItem& option, const QString& path,
+                          const QSize& size, PictureFile::Fit fit) const;
+    void repaintView();
 
+    // The list last painted: repainted when a picture it asked for is ready.
+    mutable QPointer<QAbstractItemView> m_view;
     bool m_bListHovered = false;
     QColor m_textColor{QStringLiteral("#666666")};
     QColor m_timeColor{QStringLiteral("#999999")};

@@ -5,6 +5,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
 #include "favorite/FavoriteDownloadFiles.h"
 #include "favorite/ShareServicePicDownload.h"
 #include "http/CHttpFunNew.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPixmap>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextStream>
@@ -374,7 +374,7 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
             setText("@TOPIC_HEAD_NAME@", topic.photoId);
             downloadTopicAvatar(topic.topicId, topic.photoId);
         }
-        if (QPixmap(avatar).isNull())
+        if (PictureFile::readHeader(avatar).refusal != PictureFile::Accepted)
             avatar = managerProgramFolder() + QStringLiteral("/Resources/images/Dynamic/head_icon_hot_topic.png");
         setText("@TOPIC_HEAD@", CommonFun::getFileUrl(QFileInfo(avatar).absoluteFilePath()));
     } else {
@@ -676,7 +676,8 @@ QString FavoriteDynamicManager::getHeadImageUrl(const QString& uid)
     const bool mine = uid == me.jid;
     QString path = mine ? me.card.photoPath : MainEventProcess::getFriendData(uid).card.photoPath;
     path = QFileInfo(path).absoluteFilePath();
-    if (QPixmap(path).isNull()) {
+    // Only the header is read: the page decodes the picture, and a hostile one is refused.
+    if (PictureFile::readHeader(path).refusal != PictureFile::Accepted) {
         path = managerProgramFolder() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png");
         if (!mine && !uid.isEmpty() && !MainEventProcess::requestHeadImage(uid)
             && !m_cardQueue.contains(uid) && !m_requestedCards.contains(uid)) {

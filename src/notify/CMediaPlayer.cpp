@@ -15,6 +15,8 @@ namespace {
 
 CMediaPlayer* s_mediaPlayer = nullptr;
 QString s_playerFolder;
+// The fork and exec of the player; its loading of the file is not awaited.
+const int kPlayerStartMs = 5000;
 
 QString playedTimes(float first, float second)
 {
@@ -142,21 +144,26 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
     connect(m_process, &QProcess::readyReadStandardOutput, this, &CMediaPlayer::back_message_slots);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &CMediaPlayer::slot_finishVideo);
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            slot_finishVideo(-1);
+    QProcess* process = m_process;
+    connect(m_process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && process == m_process && m_bPlaying)
+            failPlayback("the player cannot start");
     });
     m_bPlaying = true;
     m_bPaused = false;
     m_bSizePending = true;
+    m_bOpenPending = true;
     m_process->start(program, arguments, QIODevice::ReadWrite);
-    // A start that failed at once has ended the playback already.
+    // Only the exec is awaited: a player that cannot start is a failed play() at once.
+    m_process->waitForStarted(kPlayerStartMs);
     if (!m_bPlaying)
         return false;
 
     IMLOG_DEBUG << "start play" << "\n";
     m_posTimer.start();
     writeCommand("get_time_length\n");
+    // Without a file the idle player answers this with an error: it could not open it.
+    writeCommand("get_property filename\n");
     if (m_bVideo)
         writeCommand("get_time_pos\n");
     return true;
@@ -176,7 +183,8 @@ QStringList CMediaPlayer::playerArguments(qint64 winId, int rotation) const
         else if (rotation == 3)
             arguments << QStringLiteral("-vf") << QStringLiteral("flip");
     }
-    arguments << m_strFilePath;
+    // A file name beginning with "-" is never an option.
+    arguments << QStringLiteral("--") << m_strFilePath;
     return arguments;
 }
 
@@ -199,6 +207,17 @@ void CMediaPlayer::discardProcess()
     }
     // Later: this may run inside one of the process's own signals.
     process->deleteLater();
+}
+
+void CMediaPlayer::failPlayback(const char* reason)
+{
+    IMLOG_INFO << "mplayer failed: " << reason << "\n";
+    endRunningPlayback();
+    discardProcess();
+    // Nothing was played: the owner hears that this item stopped, never "100%".
+    emit signal_stopOther(m_ConnectObject, m_strId);
+    if (m_bVideo)
+        emit signal_videoPlayFinished(m_ConnectObject, playedTimes(m_fPosition, m_fLength));
 }
 
 void CMediaPlayer::endRunningPlayback()
@@ -299,7 +318,8 @@ float CMediaPlayer::secondsAfterEquals(const QString& line)
 
 void CMediaPlayer::readSizeLine(const QString& line)
 {
-    if (!m_bSizePending)
+    // Answers quote the file name, which may hold "1x2".
+    if (!m_bSizePending || line.startsWith(QLatin1String("ANS_")))
         return;
     // The first "x" between digits: the names of the X11 outputs ("xv", "x11") come first.
     int x = line.indexOf(QLatin1Char('x'));
@@ -322,7 +342,14 @@ void CMediaPlayer::back_message_slots()
     while (process && process == m_process && process->canReadLine()) {
         const QString line = QString::fromUtf8(process->readLine());
         readSizeLine(line);
+        if (m_bOpenPending && line.startsWith(QLatin1String("ANS_ERROR="))) {
+            failPlayback("the player cannot open the file");
+            return;
+        }
+        if (line.startsWith(QLatin1String("ANS_filename=")))
+            m_bOpenPending = false;
         if (line.contains(QLatin1String("ANS_LENGTH"))) {
+            m_bOpenPending = false;
             m_fLength = secondsAfterEquals(line);
             if (!m_bVideo && m_fPresetLength != 0)
                 m_fLength = m_fPresetLength;
@@ -366,6 +393,11 @@ void CMediaPlayer::slot_finishVideo(int iExitCode)
     if ((process && process != m_process) || !m_bPlaying)
         return;
     IMLOG_INFO << "mplayer ended by itself, code " << iExitCode << "\n";
+    // An error, a crash, or an end before the file was seen open: nothing was played.
+    if (iExitCode != 0 || m_bOpenPending || (process && process->exitStatus() == QProcess::CrashExit)) {
+        failPlayback("the player ended without playing");
+        return;
+    }
     slot_PlayFinish();
 }
 

@@ -68,6 +68,8 @@ private:
     // Ends the own player process (never another) and deletes it.
     void discardProcess();
     void endRunningPlayback();
+    // Ends a playback that never played: the owner gets signal_stopOther (and a video's end).
+    void failPlayback(const char* reason);
     void readSizeLine(const QString& line);
     static float secondsAfterEquals(const QString& line);
 
@@ -88,4 +90,6 @@ private:
     bool m_bVideo = false;
     bool m_bPaused = false;
     bool m_bSizePending = false;
+    // The player has not yet shown that it opened the file.
+    bool m_bOpenPending = false;
 };

@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
+#include "common/DpiScale.h"
 #include "constants/CUrlConfig.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CBaseFormEx.h"
@@ -17,6 +18,7 @@
 #include "http/FormFields.h"
 #include "records/ServiceJson.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
 #include <QFont>
@@ -64,9 +66,11 @@ CLineEditEx* makePasswordField(QWidget* parent, const char* name)
 QHBoxLayout* fieldRow(QLabel* caption, CLineEditEx* field)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(kRowSpacing);
+    row->setSpacing(DpiScale::scaleValue(kRowSpacing));
     caption->setFixedWidth(kFieldOffset - kRowSpacing);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A longer caption (English) takes two lines beside its field.
+    caption->setWordWrap(true);
     row->addWidget(caption);
     row->addWidget(field);
     row->addStretch();
@@ -78,7 +82,7 @@ QHBoxLayout* tipRow(QLabel* tip)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addItem(new QSpacerItem(kFieldOffset, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    row->addItem(new QSpacerItem(DpiScale::scaleValue(kFieldOffset), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     row->addWidget(tip, 1);
     return row;
 }
@@ -141,6 +145,7 @@ CPassWordChang::CPassWordChang()
     for (CLineEditEx* field : {LineEditCurPassWord, LineEditNewPassWord, LineEditConfigPassWord})
         field->setMaxByteLength(kMaxPasswordBytes);
     LineEditCurPassWord->installEventFilter(this);
+    DpiScale::scaleWidget(this);
 }
 
 CPassWordChang::~CPassWordChang()
@@ -152,7 +157,7 @@ CPassWordChang::~CPassWordChang()
 void CPassWordChang::setupForm()
 {
     setObjectName(QStringLiteral("CPassWordChang"));
-    resize(365, 261);
+    resize(DpiScale::scaleSize(QSize(365, 261)));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -209,8 +214,8 @@ void CPassWordChang::setupForm()
     body->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->setContentsMargins(0, 0, 10, 10);
+    buttons->setSpacing(DpiScale::scaleValue(10));
+    buttons->setContentsMargins(DpiScale::scaleMargins(0, 0, 10, 10));
     buttons->addItem(new QSpacerItem(188, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     btnOK = makeButton(widget, "btnOK");
     btnCancel = makeButton(widget, "btnCancel");
@@ -252,12 +257,17 @@ void CPassWordChang::retranslateTexts()
 
 void CPassWordChang::resetInput()
 {
+    clearInput();
+    LineEditConfigPassWord->setFocus();
+}
+
+void CPassWordChang::clearInput()
+{
     LineEditCurPassWord->clear();
     LineEditNewPassWord->clear();
     LineEditConfigPassWord->clear();
     showTipLabel(0);
     btnOK->setEnabled(false);
-    LineEditConfigPassWord->setFocus();
 }
 
 void CPassWordChang::changeEvent(QEvent* event)
@@ -272,6 +282,18 @@ void CPassWordChang::changeEvent(QEvent* event)
 void CPassWordChang::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+}
+
+void CPassWordChang::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // The hidden dialog lives on: no password stays behind in it. The focus leaves first,
+    // so that no field left on the way out shows its hint.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    clearInput();
 }
 
 bool CPassWordChang::eventFilter(QObject* watched, QEvent* event)

@@ -17,7 +17,8 @@ class QNetworkReply;
 
 // The signed-in user's password change: current, new and confirmed password, hints under
 // the fields, and one request to the account centre. A success hands the new password to
-// the login plugin and hides the dialog; closing only hides it. One dialog per process.
+// the login plugin and hides the dialog; closing only hides it, with the fields emptied.
+// One dialog per process.
 class CPassWordChang : public QWidget
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -57,6 +59,8 @@ private:
     void retranslateTexts();
     bool checkPasswords();
     void sendChangeRequest();
+    // Empty fields, no tips, OK disabled.
+    void clearInput();
     // 1 current, 2 new, 3 confirmation: that tip alone; any other value hides all three.
     void showTipLabel(int which);
     void typed();

@@ -51,6 +51,16 @@ QuickMsgNotice QuickMsgNotice::gather(const QString& jid, const MessageData& msg
     return notice;
 }
 
+QuickMsgNotice QuickMsgNotice::summary(const QString& jid, const MessageData& msg, int count)
+{
+    QuickMsgNotice notice;
+    notice.jid = jid;
+    notice.msg = msg;
+    notice.merged = count;
+    notice.senderName = CQuickMsgNoticeWidget::tr("newMessagesCount").arg(count);
+    return notice;
+}
+
 CQuickMsgNoticeWidget::CQuickMsgNoticeWidget(QWidget* parent)
     : QWidget(parent)
 {

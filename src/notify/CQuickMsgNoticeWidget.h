@@ -21,9 +21,13 @@ struct QuickMsgNotice
     QString senderName; // the room's name for a group message
     QString headPath;   // empty for a group message: the default head
     QString content;
+    // Above 0: a summary of this many messages; jid and msg are the newest of them.
+    int merged = 0;
 
     // Asks the chat plugins for the room or the contact card.
     static QuickMsgNotice gather(const QString& jid, const MessageData& msg);
+    // One notice in place of count messages, msg the newest; asks nobody.
+    static QuickMsgNotice summary(const QString& jid, const MessageData& msg, int count);
 };
 
 // A notice that slides in at the right edge of the screen, 100 px below the top, with the

@@ -20,7 +20,13 @@ bool CQuiclMsgNoticeMgr::addNotice(QString jid, const MessageData& msg)
     bool idle = false;
     {
         QMutexLocker lock(&m_mutex);
-        m_queue.append(QuickMsgNotice::gather(jid, msg));
+        if (m_queue.size() < kWaitingLimit) {
+            m_queue.append(QuickMsgNotice::gather(jid, msg));
+        } else {
+            // Hours of pop-ups help nobody: the last place counts the rest.
+            const int merged = m_queue.last().merged > 0 ? m_queue.last().merged + 1 : 2;
+            m_queue.last() = QuickMsgNotice::summary(jid, msg, merged);
+        }
         idle = !m_timer.isActive();
     }
     if (idle)

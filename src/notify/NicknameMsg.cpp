@@ -2,6 +2,7 @@
 
 #include "appcore/EventManager.h"
 #include "common/BaseEvent.h"
+#include "common/DpiScale.h"
 #include "common/ModuleIds.h"
 #include "ctrls/PushButtonEx.h"
 #include "notify/NotifyLog.h"
@@ -57,6 +58,7 @@ NicknameMsg::NicknameMsg(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QWidget#widget{border-image:url(Resources/images/CommonCtrls/kvim_noti_bg.png);}")
                   + QStringLiteral("QWidget#titlewidget{font-family:\"微软雅黑\";font-size:14px;}"));
+    DpiScale::scaleWidget(this);
     // Measured from the screen's origin, not from the free area's.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     move(area.width() - width(), area.height() - height());

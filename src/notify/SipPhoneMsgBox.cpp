@@ -1,6 +1,7 @@
 #include "notify/SipPhoneMsgBox.h"
 
 #include "appcore/MainEventProcess.h"
+#include "common/DpiScale.h"
 #include "ctrls/CBaseFormEx.h"
 #include "notify/NotifyLog.h"
 #include "notify/NotifyShared.h"
@@ -35,6 +36,7 @@ SipPhoneMsgBox::SipPhoneMsgBox(QWidget* parent)
     connect(m_macMinMax, SIGNAL(closeClicked()), this, SLOT(slot_close()));
     connect(m_btnClose, SIGNAL(clicked()), this, SLOT(slot_close()));
     connect(&m_timer, SIGNAL(timeout()), this, SLOT(slot_showTimeout()));
+    DpiScale::scaleWidget(this);
 }
 
 SipPhoneMsgBox::~SipPhoneMsgBox() = default;
@@ -114,7 +116,7 @@ void SipPhoneMsgBox::setdata(const MessageData& message)
     m_textLabel->setToolTip(plainToolTip(message.senderNick + request));
     m_textLabel->setText(metrics.elidedText(message.senderNick, Qt::ElideRight, nameWidth) + request);
 
-    m_imgIcon->setFixedSize(16, 16);
+    m_imgIcon->setFixedSize(DpiScale::scaleSize(QSize(16, 16)));
     m_imgIcon->setStyleSheet(
         QStringLiteral("QLabel{border-image: url(Resources/images/VoIP/ic_voip_calling.png);}"));
     m_senderLabel->setText(tr("callingtip"));

@@ -1,5 +1,6 @@
 #include "notify/SysMessage.h"
 
+#include "common/DpiScale.h"
 #include "ctrls/PushButtonEx.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ SysMessage::SysMessage(QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(m_strBackgroundStyle + m_strTitleStyle);
+    DpiScale::scaleWidget(this);
     connect(m_closeButton, SIGNAL(clicked()), this, SLOT(slot_close()));
 }
 
@@ -111,7 +113,7 @@ void SysMessage::slot_showMessage(const MessageData& data)
 {
     // The whole desktop, task bar included.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    move(desktop.right() + 1 - width() - 15, desktop.bottom() + 1 - height() - 40);
+    move(desktop.right() + 1 - width() - DpiScale::scaleValue(15), desktop.bottom() + 1 - height() - DpiScale::scaleValue(40));
     // The server's text shows as written, never as markup.
     m_textEdit->setPlainText(data.content);
     show();

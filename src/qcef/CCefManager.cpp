@@ -1,14 +1,23 @@
 #include "qcef/CCefManager.h"
+#include "shared/CefDisplayScale.h"
 #include "shared/CefQtText.h"
 
+#include "common/DpiScale.h"
 #include "qcef/CCefConfig.h"
+#include "browser/CefRuntime.h"
 #include "qcef/QCefViewBrowserApp.h"
+#include "qcef/QCefViewBrowserHandler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
 namespace {
 
+// Pages zoom by the factor the program draws its windows with.
+void followProgramDisplayScale()
+{
+    CefDisplayScale::setFactor(DpiScale::scaleFactor());
+}
 
 } // namespace
 
@@ -33,6 +42,8 @@ void CCefManager::initializeCef()
 void CCefManager::setUp()
 {
     CefEnableHighDPISupport();
+    followProgramDisplayScale();
+    DpiScale::addRescaleHook(&followProgramDisplayScale);
     const CCefConfig& config = CCefConfig::instance();
     cef_settings_.browser_subprocess_path = toCef(config.subProcessPath);
     cef_settings_.resources_dir_path = toCef(config.resourcesDirPath);
@@ -49,6 +60,8 @@ void CCefManager::setUp()
     cef_settings_.multi_threaded_message_loop = 1;
     cef_settings_.log_severity = LOGSEVERITY_DISABLE;
 
+    // A page the program does not trust gets no bridge at all, and a local one no network.
+    CefRuntime::setPageTrust(&QCefViewBrowserHandler::isTrustedPage);
     app_ = new QCefViewBrowserApp;
     CefMainArgs args;
     if (!CefInitialize(args, cef_settings_, app_.get(), nullptr))

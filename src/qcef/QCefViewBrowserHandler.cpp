@@ -18,12 +18,15 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 
 constexpr int kCopyKey = 0x43; // the C key
+constexpr int kCrashReloadsPerWindow = 3;
+constexpr qint64 kCrashReloadWindowMs = 60000;
 
 // Schemes the browser loads itself without telling the view.
 bool isOwnScheme(const QString& scheme)
@@ -485,16 +488,19 @@ bool QCefViewBrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRe
         r->OnBeforeBrowse(browser, frame);
     const QString target = request ? toQt(request->GetURL()) : QString();
     const QString scheme = QUrl(target).scheme();
-    if (isOwnScheme(scheme))
-        return false;
+    bool cancel = false;
     if (scheme == QLatin1String("file")) {
         // Only pages may open local files; a click on a file link never does.
         const QFileInfo file(QUrl(target).toLocalFile());
-        return user_gesture || !file.exists();
+        cancel = user_gesture || !file.exists();
+    } else if (!isOwnScheme(scheme)) {
+        // Anything else is the view's to handle; with no view left there is nobody to ask.
+        cancel = CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
     }
-    // Anything else is the view's to handle; with no view left there is nobody to ask.
-    const bool told = CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
-    return told;
+    // A new document in the main frame ends the failure page of a crashed one.
+    if (!cancel && frame && frame->IsMain())
+        showingCrashPage_ = false;
+    return cancel;
 }
 
 bool QCefViewBrowserHandler::OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
@@ -510,12 +516,34 @@ bool QCefViewBrowserHandler::OnQuotaRequest(CefRefPtr<CefBrowser>, const CefStri
     return true;
 }
 
+bool QCefViewBrowserHandler::mayReloadAfterCrash()
+{
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    while (!crashReloads_.empty() && now - crashReloads_.front() > kCrashReloadWindowMs)
+        crashReloads_.pop_front();
+    if (int(crashReloads_.size()) >= kCrashReloadsPerWindow)
+        return false;
+    crashReloads_.push_back(now);
+    return true;
+}
+
 void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status)
 {
     CCefWindow::relay(window_, [status](CCefWindow* window) { emit window->renderProcessTerminated(status); });
-    if (browser) {
-        if (CefRefPtr<CefFrame> frame = browser->GetMainFrame())
+    CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
+    if (frame && !showingCrashPage_) {
+        if (mayReloadAfterCrash()) {
             frame->LoadURL(frame->GetURL());
+        } else {
+            showingCrashPage_ = true;
+            const QString text = QCoreApplication::translate("QObject", "pageStoppedWorking").toHtmlEscaped();
+            frame->LoadString(toCef(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                                                   "</head><body><p>%1</p></body></html>")
+                                        .arg(text)),
+                              "about:blank");
+        }
     }
     if (CefRefPtr<CefMessageRouterBrowserSide> r = router())
         r->OnRenderProcessTerminated(browser);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 
 class CCefWindow;
@@ -138,9 +139,13 @@ private:
     bool fromTrustedFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                           CefRefPtr<CefProcessMessage> message);
     void cancelFileDialog();
+    // A page whose renderer keeps dying is not reloaded for ever: it gets the failure page.
+    bool mayReloadAfterCrash();
 
     QPointer<CCefWindow> window_;
     int browserCount_ = 0; // UI thread only
+    std::deque<qint64> crashReloads_; // UI thread only: when the page was last reloaded after a crash
+    bool showingCrashPage_ = false;   // UI thread only
 
     QMutex mutex_; // guards everything below
     int mainBrowserId_ = 0;

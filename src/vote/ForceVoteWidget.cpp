@@ -15,12 +15,14 @@
 #include "http/HttpVote.h"
 #include "records/MucData.h"
 #include "vote/VoteImgUpLoad.h"
+#include "vote/VoteWindowParts.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -478,6 +480,7 @@ void ForceVoteWidget::initForm()
     for (int n = 1; n <= 2; ++n)
         verticalLayout_8->addWidget(createRow(n));
     m_nOptionCount = 2;
+    orderOptionFocus();
 
     anonymousRadio->setChecked(true);
     widget_9->hide();
@@ -532,6 +535,21 @@ VoteImgUpLoad* ForceVoteWidget::createRow(int nIndex)
     connect(row, &VoteImgUpLoad::signal_imgBeginUpLoad, this, &ForceVoteWidget::slot_setVoteBtnDisable);
     row->setIndex(nIndex);
     return row;
+}
+
+// Rows are made after the rest of the form, so by creation order Tab would reach them last.
+void ForceVoteWidget::orderOptionFocus()
+{
+    QWidget* previous = lineEdit->getLineEdit();
+    for (VoteImgUpLoad* row : optionRows()) {
+        for (QWidget* field : row->findChildren<QWidget*>()) {
+            if (!(field->focusPolicy() & Qt::TabFocus))
+                continue;
+            QWidget::setTabOrder(previous, field);
+            previous = field;
+        }
+    }
+    QWidget::setTabOrder(previous, addChoiceBtn);
 }
 
 QList<VoteImgUpLoad*> ForceVoteWidget::optionRows() const
@@ -601,6 +619,7 @@ void ForceVoteWidget::slot_addChoice()
     VoteImgUpLoad* row = createRow(m_nOptionCount);
     DpiScale::scaleWidget(row);
     verticalLayout_8->addWidget(row);
+    orderOptionFocus();
     if (m_nOptionCount > kMaxOptions - 1)
         addChoiceBtn->setEnabled(false);
     if (m_nOptionCount > 2) {
@@ -753,6 +772,15 @@ void ForceVoteWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
+}
+
+void ForceVoteWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (VoteWindowParts::isCloseKey(event)) {
+        slot_close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool ForceVoteWidget::eventFilter(QObject* watched, QEvent* event)

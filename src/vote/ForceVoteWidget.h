@@ -65,6 +65,7 @@ public slots:
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -77,6 +78,7 @@ private:
     void initCombos();
     void initCalendarLocale();
     VoteImgUpLoad* createRow(int nIndex);
+    void orderOptionFocus();
     void refillMaxChoices();
     bool checkEndTime(qint64* pEndTime);
     bool maySpeak() const;

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpacerItem>
@@ -251,4 +252,13 @@ void VoteDetailWidget::changeEvent(QEvent* event)
     VoteWindowBase::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
+}
+
+void VoteDetailWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (VoteWindowParts::isCloseKey(event)) {
+        slot_close();
+        return;
+    }
+    VoteWindowBase::keyPressEvent(event);
 }

@@ -37,6 +37,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     explicit VoteDetailWidget(QWidget* parent = nullptr);

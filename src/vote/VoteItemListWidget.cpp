@@ -2,14 +2,18 @@
 
 #include "appcore/MainEventProcess.h"
 #include "common/CLogManger.h"
+#include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "vote/VoteMsgItemWidget.h"
 #include "vote/VotePicItemWidget.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayoutItem>
+#include <QPushButton>
 #include <QSpacerItem>
 
 VoteItemListWidget::VoteItemListWidget(QWidget* parent)
@@ -78,32 +82,144 @@ void VoteItemListWidget::initOptionList(const VoteInfoData& vote, bool bCanVote,
     }
 
     const bool rows = m_nVoteSubType == 0 || (m_nVoteSubType == 1 && vote.userSubStatus);
+    if (!rows && m_nVoteSubType != 1)
+        return;
+    m_look = ItemLook();
+    m_look.rows = rows;
+    m_look.showResult = bShowResult;
+    m_look.canVote = bCanVote;
+    m_look.voteNum = vote.voteNum;
+    m_look.showVoters = showVoters;
+    m_look.voteId = vote.voteId;
+    m_look.alreadyVoted = vote.userSubStatus;
+    m_look.pictureRow = m_nVoteSubType == 1;
+    m_look.voteTitle = vote.voteTitle;
     if (rows) {
         useRowSpacing();
         m_msgItems.clear();
-        for (int i = 0; i < m_options.size(); ++i) {
-            const VoteOptionData& option = m_options.at(i);
-            VoteMsgItemWidget* row = addWordRow(i, option, bShowResult, bCanVote, vote.voteNum, showVoters,
-                                                vote.voteId, vote.userSubStatus, m_nVoteSubType == 1,
-                                                vote.voteTitle);
+    } else {
+        gridLayout->setSpacing(DpiScale::scaleValue(16));
+        horizontalLayout->setContentsMargins(DpiScale::scaleMargins(40, 10, 40, 10));
+        m_picItems.clear();
+    }
+    m_nPage = 0;
+    m_offPageSelection.clear();
+    buildPage();
+}
+
+int VoteItemListWidget::pageCount() const
+{
+    return qMax(1, (m_options.size() + kOptionsPerPage - 1) / kOptionsPerPage);
+}
+
+void VoteItemListWidget::buildPage()
+{
+    const int first = m_nPage * kOptionsPerPage;
+    const int end = qMin(m_options.size(), first + kOptionsPerPage);
+    for (int i = first; i < end; ++i) {
+        const VoteOptionData& option = m_options.at(i);
+        const int n = i - first;
+        if (m_look.rows) {
+            VoteMsgItemWidget* row = addWordRow(n, option, m_look.showResult, m_look.canVote, m_look.voteNum,
+                                                m_look.showVoters, m_look.voteId, m_look.alreadyVoted,
+                                                m_look.pictureRow, m_look.voteTitle);
+            if (!m_look.selectable)
+                continue;
             m_msgItems.insert(option.optionId, row);
             connect(row, &VoteMsgItemWidget::signal_OptionSelect, this, &VoteItemListWidget::slot_OptionSelect);
+            if (m_offPageSelection.contains(option.optionId))
+                row->setSelected(m_offPageSelection.take(option.optionId));
+            continue;
         }
-        return;
-    }
-    if (m_nVoteSubType != 1)
-        return;
-    gridLayout->setSpacing(DpiScale::scaleValue(16));
-    horizontalLayout->setContentsMargins(DpiScale::scaleMargins(40, 10, 40, 10));
-    m_picItems.clear();
-    for (int i = 0; i < m_options.size(); ++i) {
-        const VoteOptionData& option = m_options.at(i);
         auto* tile = new VotePicItemWidget;
-        tile->setOptionInfo(option, bShowResult, bCanVote, vote.voteNum);
-        gridLayout->addWidget(tile, i / 3, i % 3);
+        tile->setOptionInfo(option, m_look.showResult, m_look.canVote, m_look.voteNum);
+        gridLayout->addWidget(tile, n / 3, n % 3);
         m_picItems.insert(option.optionId, tile);
         connect(tile, &VotePicItemWidget::signal_OptionSelect, this, &VoteItemListWidget::slot_OptionSelect);
+        if (m_offPageSelection.contains(option.optionId))
+            tile->setSelected(m_offPageSelection.take(option.optionId));
     }
+    updatePager(qMax(0, end - first));
+}
+
+void VoteItemListWidget::setPagerTexts()
+{
+    m_pPrevButton->setText(tr("votePrevOptions"));
+    m_pMoreButton->setText(tr("voteMoreOptions"));
+}
+
+void VoteItemListWidget::updatePager(int nItemsShown)
+{
+    if (pageCount() <= 1) {
+        if (m_pPager)
+            m_pPager->hide();
+        return;
+    }
+    if (!m_pPager) {
+        m_pPager = new QWidget(this);
+        m_pPager->setObjectName(QStringLiteral("optionPagerWidget"));
+        auto* layout = new QHBoxLayout(m_pPager);
+        layout->setContentsMargins(DpiScale::scaleMargins(0, 4, 0, 4));
+        layout->setSpacing(DpiScale::scaleValue(10));
+        m_pPrevButton = new QPushButton(m_pPager);
+        m_pPrevButton->setObjectName(QStringLiteral("optionPrevBtn"));
+        m_pPageLabel = new QLabel(m_pPager);
+        m_pPageLabel->setObjectName(QStringLiteral("optionPageLabel"));
+        m_pMoreButton = new QPushButton(m_pPager);
+        m_pMoreButton->setObjectName(QStringLiteral("optionMoreBtn"));
+        const QString buttonStyle = DpiScale::scaleStyleSheet(
+            QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font:12px 'Microsoft YaHei';}"
+                           "QPushButton:disabled{color:#c8c8c8;}")
+                .arg(CommonFun::getSysUIData().getAccentTextColor()));
+        for (QPushButton* button : {m_pPrevButton, m_pMoreButton}) {
+            button->setCursor(Qt::PointingHandCursor);
+            button->setStyleSheet(buttonStyle);
+        }
+        m_pPageLabel->setStyleSheet(
+            DpiScale::scaleStyleSheet(QStringLiteral("QLabel{color:#8f8f8f;font:12px 'Microsoft YaHei';}")));
+        layout->addWidget(m_pPrevButton);
+        layout->addWidget(m_pPageLabel);
+        layout->addWidget(m_pMoreButton);
+        layout->addStretch();
+        setPagerTexts();
+        connect(m_pPrevButton, &QPushButton::clicked, this, [this] { showPage(m_nPage - 1); });
+        connect(m_pMoreButton, &QPushButton::clicked, this, [this] { showPage(m_nPage + 1); });
+    }
+    const int first = m_nPage * kOptionsPerPage;
+    m_pPageLabel->setText(QStringLiteral("%1-%2 / %3")
+                              .arg(QString::number(first + 1), QString::number(first + nItemsShown),
+                                   QString::number(m_options.size())));
+    m_pPrevButton->setEnabled(m_nPage > 0);
+    m_pMoreButton->setEnabled(m_nPage + 1 < pageCount());
+    gridLayout->removeWidget(m_pPager);
+    const int rowsUsed = m_look.rows ? nItemsShown : (nItemsShown + 2) / 3;
+    gridLayout->addWidget(m_pPager, rowsUsed, 0, 1, m_look.rows ? 1 : 3);
+    m_pPager->show();
+}
+
+void VoteItemListWidget::rememberPageSelection()
+{
+    for (auto it = m_msgItems.cbegin(); it != m_msgItems.cend(); ++it)
+        m_offPageSelection.insert(it.key(), it.value()->isSelected());
+    for (auto it = m_picItems.cbegin(); it != m_picItems.cend(); ++it)
+        m_offPageSelection.insert(it.key(), it.value()->isSelected());
+}
+
+void VoteItemListWidget::showPage(int nPage)
+{
+    if (nPage < 0 || nPage >= pageCount() || nPage == m_nPage)
+        return;
+    rememberPageSelection();
+    if (m_pPager)
+        gridLayout->removeWidget(m_pPager);
+    while (QLayoutItem* item = gridLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_msgItems.clear();
+    m_picItems.clear();
+    m_nPage = nPage;
+    buildPage();
 }
 
 template <typename Item>
@@ -123,6 +239,10 @@ void VoteItemListWidget::select(QMap<QString, Item*>& items, const QString& strO
             if (it.value() != item)
                 it.value()->setSelected(false);
         }
+        for (const VoteOptionData& option : m_options) {
+            if (!items.contains(option.optionId))
+                m_offPageSelection.insert(option.optionId, false);
+        }
         emit signal_optionSelected(QStringList{strOptionId});
         return;
     }
@@ -133,9 +253,17 @@ void VoteItemListWidget::select(QMap<QString, Item*>& items, const QString& strO
         item->setSelected(true);
         ++m_nSelectedCount;
     }
+    // Ascending ids, the options of other pages included.
+    QMap<QString, bool> chosen;
+    for (const VoteOptionData& option : m_options) {
+        if (!items.contains(option.optionId))
+            chosen.insert(option.optionId, m_offPageSelection.value(option.optionId, option.optionSelect));
+    }
+    for (auto it = items.begin(); it != items.end(); ++it)
+        chosen.insert(it.key(), it.value()->isSelected());
     QStringList selected;
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        if (it.value()->isSelected())
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
+        if (it.value())
             selected << it.key();
     }
     emit signal_optionSelected(selected);
@@ -156,6 +284,17 @@ void VoteItemListWidget::updateOptionList(QList<VoteOptionData> options, int nVo
 {
     m_options = options;
     IMLOG_DEBUG << "enter fun VoteItemListWidget::updateOptionList() " << "\n";
+    // Pages shown later are built as results too.
+    m_look.showResult = true;
+    m_look.canVote = false;
+    m_look.voteNum = nVoteNum;
+    m_look.showVoters = bShowVoters;
+    m_look.voteId = strVoteId;
+    m_look.alreadyVoted = true;
+    m_look.voteTitle = strVoteTitle;
+    m_nPage = qMin(m_nPage, pageCount() - 1);
+    const int first = m_nPage * kOptionsPerPage;
+    const int end = qMin(options.size(), first + kOptionsPerPage);
     if (m_nVoteSubType == 0) {
         IMLOG_DEBUG << "fun VoteItemListWidget::updateOptionList() m_nVoteSubType = Word " << "\n";
         for (const VoteOptionData& option : options) {
@@ -166,6 +305,7 @@ void VoteItemListWidget::updateOptionList(QList<VoteOptionData> options, int nVo
             row->setHostType(m_nHostType);
             row->m_strVoteTitle = strVoteTitle;
         }
+        updatePager(qMax(0, end - first));
     } else if (m_nVoteSubType == 1) {
         IMLOG_DEBUG << "fun VoteItemListWidget::updateOptionList() m_nVoteSubType = Pic " << "\n";
         for (const VoteOptionData& option : options) {
@@ -177,8 +317,13 @@ void VoteItemListWidget::updateOptionList(QList<VoteOptionData> options, int nVo
             delete tile;
         }
         useRowSpacing();
-        for (int i = 0; i < options.size(); ++i)
-            addWordRow(i, options.at(i), true, false, nVoteNum, bShowVoters, strVoteId, true, true, strVoteTitle);
+        m_look.rows = true;
+        m_look.pictureRow = true;
+        m_look.selectable = false;
+        for (int i = first; i < end; ++i)
+            addWordRow(i - first, options.at(i), true, false, nVoteNum, bShowVoters, strVoteId, true, true,
+                       strVoteTitle);
+        updatePager(qMax(0, end - first));
     }
     IMLOG_DEBUG << "exit fun VoteItemListWidget::updateOptionList() " << "\n";
 }
@@ -186,10 +331,19 @@ void VoteItemListWidget::updateOptionList(QList<VoteOptionData> options, int nVo
 void VoteItemListWidget::clearOptionList()
 {
     m_nSelectedCount = 0;
+    m_nPage = 0;
+    m_offPageSelection.clear();
     m_picItems.clear();
     m_msgItems.clear();
     while (QLayoutItem* item = gridLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+void VoteItemListWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_pPager)
+        setPagerTexts();
 }

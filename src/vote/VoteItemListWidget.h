@@ -4,22 +4,29 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class VoteMsgItemWidget;
 class VotePicItemWidget;
 
 // The options of a vote card: word rows in one column or picture tiles three to a row;
-// applies the vote's selection rule and refreshes the counts after a vote.
+// applies the vote's selection rule and refreshes the counts after a vote. A long list is
+// shown a page at a time, so the grid stays within a widget's height and builds quickly.
 class VoteItemListWidget : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The composer's limit: a vote made here always fits on one page.
+    static constexpr int kOptionsPerPage = 50;
+
     explicit VoteItemListWidget(QWidget* parent = nullptr);
 
     void initOptionList(const VoteInfoData& vote, bool bCanVote, bool bShowResult);
@@ -27,6 +34,9 @@ public:
                           QString strVoteTitle);
     void clearOptionList();
     void setHostType(int nHostType);
+    int currentPage() const { return m_nPage; }
+    int pageCount() const;
+    void showPage(int nPage);
 
 signals:
     void signal_optionSelected(QStringList optionList);
@@ -34,8 +44,30 @@ signals:
 public slots:
     void slot_OptionSelect(QString strOptionId);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // How the items of every page are made; changes when a vote turns tiles into result rows.
+    struct ItemLook
+    {
+        bool rows = true;
+        bool showResult = false;
+        bool canVote = false;
+        int voteNum = 0;
+        bool showVoters = false;
+        QString voteId;
+        bool alreadyVoted = false;
+        bool pictureRow = false;
+        QString voteTitle;
+        bool selectable = true;
+    };
+
     void setupUi();
+    void buildPage();
+    void updatePager(int nItemsShown);
+    void setPagerTexts();
+    void rememberPageSelection();
     VoteMsgItemWidget* addWordRow(int nRow, const VoteOptionData& option, bool bShowResult, bool bCanVote,
                                   int nVoteNum, bool bShowVoters, const QString& strVoteId, bool bAlreadyVoted,
                                   bool bPictureRow, const QString& strVoteTitle);
@@ -56,4 +88,12 @@ private:
     bool m_bShowResult = false;
     bool m_bAnonymous = false;
     int m_nHostType = 0;
+    ItemLook m_look;
+    int m_nPage = 0;
+    // Choices made on pages not on show, by option id.
+    QMap<QString, bool> m_offPageSelection;
+    QPointer<QWidget> m_pPager;
+    QPushButton* m_pPrevButton = nullptr;
+    QPushButton* m_pMoreButton = nullptr;
+    QLabel* m_pPageLabel = nullptr;
 };

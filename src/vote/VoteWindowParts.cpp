@@ -3,9 +3,11 @@
 #include "ctrls/NoticeWidget.h"
 #include "vote/VoteIcons.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QObject>
 #include <QPixmap>
+#include <QVariant>
 #include <QWidget>
 
 namespace VoteWindowParts {
@@ -44,6 +46,11 @@ QString countText(int selected, int total, const QString& percent)
 {
     // One pass over the pattern: a "%1" inside the percentage stays as sent.
     return QStringLiteral("%1/%2(%3%)").arg(QString::number(selected), QString::number(total), percent);
+}
+
+bool isCloseKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
 }
 
 } // namespace VoteWindowParts

@@ -3,6 +3,7 @@
 #include <QString>
 #include <Qt>
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -18,5 +19,7 @@ void showPicture(QLabel* label, const QString& relativePath, Qt::AspectRatioMode
                  Qt::TransformationMode transform);
 // "selected/total(percent%)"; the percentage is the service's text, kept as sent.
 QString countText(int selected, int total, const QString& percent);
+// Escape alone closes a vote window, as its close button does.
+bool isCloseKey(const QKeyEvent* event);
 
 } // namespace VoteWindowParts

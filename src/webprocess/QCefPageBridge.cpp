@@ -2,6 +2,8 @@
 
 #include "qcef/QCefProtocol.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace {
@@ -114,10 +116,24 @@ bool QCefPageDelegate::matches(CefRefPtr<CefFrame> frame) const
 {
     const std::string url = frame->GetURL().ToString();
     // A service address quoted inside another page's URL does not make that page the service's.
-    const bool prefixOnly = page_.hostMarkers == QCefPageValues::HostMarkers::Service;
-    return std::any_of(markers_.begin(), markers_.end(), [&url, prefixOnly](const std::string& marker) {
-        return prefixOnly ? url.compare(0, marker.size(), marker) == 0 : url.find(marker) != std::string::npos;
-    });
+    if (page_.hostMarkers == QCefPageValues::HostMarkers::Service)
+        return std::any_of(markers_.begin(), markers_.end(),
+                           [&url](const std::string& marker) { return url.compare(0, marker.size(), marker) == 0; });
+    // A marker names a page by its path (and the fragment a page routes by), never by text in
+    // the query; a marker built from a host names the host in front of the path.
+    const QUrl parsed(QString::fromStdString(url));
+    std::string place = parsed.path(QUrl::FullyEncoded).toStdString();
+    if (parsed.hasFragment())
+        place += "#" + parsed.fragment(QUrl::FullyEncoded).toStdString();
+    const std::string hostAndPlace = parsed.host(QUrl::FullyEncoded).toStdString() + place;
+    const bool withHost = page_.hostMarkers != QCefPageValues::HostMarkers::None;
+    const size_t hostMarkerCount = markers_.size() - page_.markers.size();
+    for (size_t i = 0; i < markers_.size(); ++i) {
+        const std::string& where = withHost && i < hostMarkerCount ? hostAndPlace : place;
+        if (where.find(markers_[i]) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 CefRefPtr<QCefPageBridge> QCefPageDelegate::createBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)

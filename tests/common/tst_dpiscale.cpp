@@ -251,6 +251,14 @@ void TestDpiScale::styleSheets_data()
         {2.0, "pt with px elsewhere", "font-size:9pt;border:1px", "font-size:24px;border:2px"},
         {2.0, "only pt", "font: 12pt", "font: 12pt"},
         {2.0, "case-insensitive px test", "font:9pt;w:1PX", "font:24px;w:1PX"},
+        {1.2, "picture below 1.5x", "w:16px;image:url(" VEMBRO_BIN_DIR "/Resources/images/icon/btn_radio_normal.png)",
+         "w:19px;image:url(" VEMBRO_BIN_DIR "/Resources/images/icon/btn_radio_normal.png)"},
+        {1.5, "double-size picture", "w:16px;image:url('" VEMBRO_BIN_DIR "/Resources/images/icon/btn_radio_normal.png')",
+         "w:24px;image:url('" VEMBRO_BIN_DIR "/Resources/images/icon/btn_radio_normal@2x.png')"},
+        {2.0, "double-size picture", "w:16px;image:url(" VEMBRO_BIN_DIR "/Resources/images/icon/btn_checkbox_pressed.png)",
+         "w:32px;image:url(" VEMBRO_BIN_DIR "/Resources/images/icon/btn_checkbox_pressed@2x.png)"},
+        {2.0, "picture without a twin", "w:1px;image:url(" VEMBRO_BIN_DIR "/Resources/images/commonctrls/bg_main.png)",
+         "w:2px;image:url(" VEMBRO_BIN_DIR "/Resources/images/commonctrls/bg_main.png)"},
     };
     for (const Row& row : rows) {
         if (rowApplies(row.factor))

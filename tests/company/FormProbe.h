@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QString>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 template<typename T>
@@ -32,4 +34,12 @@ inline QString noticeShown(QWidget* form)
 inline void click(QWidget* form, const char* button)
 {
     part<QPushButton>(form, button)->click();
+}
+
+// What a label shows the user: its text as written, or what its markup renders to.
+inline QString shownText(const QLabel* label)
+{
+    const bool markup = label->textFormat() == Qt::RichText
+                        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    return markup ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
 }

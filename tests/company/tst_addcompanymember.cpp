@@ -4,6 +4,7 @@
 
 #include "company/AddCompanyMemberWidget.h"
 #include "company/SmsCodeCountdown.h"
+#include "common/CommonFun.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CPushButtonIconEx.h"
 #include "qcef/CaptchaPlatformWidget.h"
@@ -49,7 +50,7 @@ public:
                 auto* box = qobject_cast<BaseDialogEx*>(window);
                 if (!box || !box->isVisible())
                     continue;
-                texts << box->findChild<QLabel*>(QStringLiteral("m_labContent"))->text();
+                texts << shownText(box->findChild<QLabel*>(QStringLiteral("m_labContent"))).remove(QLatin1Char('\n'));
                 box->slot_Ok();
             }
         });
@@ -495,6 +496,122 @@ private slots:
         QTRY_COMPARE(boxes.texts.size(), 2);
         QCOMPARE(boxes.texts.last(), message);
         QCOMPARE(pageShown(form), QStringLiteral("enterCompanyCodePage"));
+    }
+
+    // Every call the form waits for ends the wait, whatever ends the call: the button comes
+    // back with the step's failure message. 480 and the login-flag header are the two ways
+    // the service says the login expired.
+    void waitEnds_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("message");
+        for (const char* outcome : {"480", "login flag"}) {
+            QTest::addRow("send code, %s", outcome) << "send" << outcome << "currentNetCannotUsed";
+            QTest::addRow("check code, %s", outcome) << "check" << outcome << "verifiyCodeIncorrecTorExpired";
+            QTest::addRow("register, %s", outcome) << "register" << outcome << "serverexception";
+            QTest::addRow("add member, %s", outcome) << "add" << outcome << "currentNetCannotUsed";
+            QTest::addRow("look up, %s", outcome) << "lookup" << outcome << "netAccessFailAndCheck";
+            QTest::addRow("join, %s", outcome) << "join" << outcome << "currentNetCannotUsed";
+        }
+        QTest::newRow("look up, time-out") << "lookup" << "time-out" << "netAccessFailAndCheck";
+    }
+    void waitEnds()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, outcome);
+        QFETCH(QString, message);
+        const QMap<QString, QString> paths{{"send", kSend}, {"check", kCheck}, {"register", kRegister},
+                                           {"add", kAdd}, {"lookup", kLookup}, {"join", kJoin}};
+        const QMap<QString, const char*> buttons{{"check", "btnVerifyPhoneNumNext"},
+                                                 {"register", "btnFillCompanyNext"},
+                                                 {"add", "btnAddMember2"},
+                                                 {"lookup", "btnEnterCompanyCodeNext"}};
+        m_service.answerAt(kCheck, 200, R"({"code":0,"operationCode":"op-1"})");
+        m_service.answerAt(kLookup, 200, R"({"code":0,"data":{"companyName":"Acme"}})");
+        if (outcome == QLatin1String("480"))
+            m_service.answerAt(paths.value(step), 480, R"({"code":0})");
+        else if (outcome == QLatin1String("login flag"))
+            m_service.answerAt(paths.value(step), 200, registered(0),
+                               {{CommonFun::getLoginFlagHeaderName().toLatin1(), "true"}});
+        else
+            m_service.holdAnswerAt(paths.value(step), R"({"code":0})");
+
+        const int mode = step == QLatin1String("add")                                    ? AddTeamMember
+                         : step == QLatin1String("lookup") || step == QLatin1String("join") ? JoinByEnterpriseCode
+                                                                                          : RegisterEnterprise;
+        QPointer<AddCompanyMemberWidget> form = openForm(mode);
+        BoxAnswerer boxes;
+        if (step == QLatin1String("check") || step == QLatin1String("register")) {
+            type(form, "verifyPhoneNumLineEdit", "654321");
+            click(form, "btnVerifyPhoneNumNext");
+        }
+        if (step == QLatin1String("register")) {
+            QTRY_COMPARE(pageShown(form), QStringLiteral("setPasswordPage"));
+            type(form, "setPasswordLineEdit", kPassword);
+            click(form, "btnSetPasswordNext");
+            type(form, "companyNameLineEdit", "Acme Ltd");
+            click(form, "btnFillCompanyNext");
+        } else if (step == QLatin1String("add")) {
+            click(form, "btnAddMember1");
+            type(form, "memberPhoneNumLineEdit", "13912345678");
+            type(form, "memberNameLineEdit", "李四");
+            click(form, "btnAddMember2");
+        } else if (mode == JoinByEnterpriseCode) {
+            toCompanyCode(form);
+            type(form, "enterCompanyCodeLineEdit", "ABCD");
+            click(form, "btnEnterCompanyCodeNext");
+        }
+        if (const char* button = buttons.value(step))
+            QVERIFY(!part<QPushButton>(form, button)->isEnabled());
+
+        const int limit = outcome == QLatin1String("time-out") ? 30000 : 10000;
+        if (mode == JoinByEnterpriseCode)
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.value(step == QLatin1String("join") ? 1 : 0), message, limit);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(noticeShown(form), message, limit);
+        if (const char* button = buttons.value(step))
+            QVERIFY(part<QPushButton>(form, button)->isEnabled());
+        QCOMPARE(requestsTo(paths.value(step)).size(), 1);
+    }
+
+    // A company name with markup from the service, or typed by the user, is plain text: the
+    // form takes it as any other name and every box shows it as written.
+    void companyNameShownAsWritten()
+    {
+        const QString name = QStringLiteral("<h1>大</h1><img src=x>");
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        m_service.answerAt(kLookup, 200, R"({"code":0,"data":{"companyName":"<h1>大</h1><img src=x>"}})");
+        m_service.answerAt(kJoin, 200, R"({"code":0,"data":{"userId":"u-77"}})");
+        QPointer<AddCompanyMemberWidget> form = openForm(JoinByEnterpriseCode);
+        toCompanyCode(form);
+        BoxAnswerer boxes;
+        type(form, "enterCompanyCodeLineEdit", "ABCD");
+        click(form, "btnEnterCompanyCodeNext");
+        QTRY_COMPARE(pageShown(form), QStringLiteral("joinSuccessPage"));
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("你正在申请加入%1，确定提交吗？").arg(name)});
+        QCOMPARE(shownText(part<QLabel>(form, "label_37")), QStringLiteral("你已加入%1").arg(name));
+
+        auto* pending = new AddCompanyMemberWidget(PendingJoinApplication, kMobile, "王小明", name, "<b>Li</b>");
+        QCOMPARE(shownText(part<QLabel>(pending, "label_24")), name);
+        QCOMPARE(shownText(part<QLabel>(pending, "label_25")), QStringLiteral("<b>Li</b>"));
+        delete pending;
+
+        m_service.answerAt(kCheck, 200, R"({"code":0,"operationCode":"op-1"})");
+        m_service.answerAt(kRegister, 200, registered(0));
+        QPointer<AddCompanyMemberWidget> registering = openForm(RegisterEnterprise);
+        type(registering, "verifyPhoneNumLineEdit", "654321");
+        click(registering, "btnVerifyPhoneNumNext");
+        QTRY_COMPARE(pageShown(registering), QStringLiteral("setPasswordPage"));
+        type(registering, "setPasswordLineEdit", kPassword);
+        click(registering, "btnSetPasswordNext");
+        type(registering, "companyNameLineEdit", name);
+        click(registering, "btnFillCompanyNext");
+        QTRY_COMPARE(requestsTo(kRegister).size(), 1);
+        QCOMPARE(requestsTo(kRegister).first().params.value("companyName"), name);
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void pendingApplication()

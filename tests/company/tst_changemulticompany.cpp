@@ -233,6 +233,19 @@ private slots:
         QCOMPARE(text(dialog, "lblCompanyCode"), QStringLiteral("ACT"));
     }
 
+    // Names from the service show as written, markup included.
+    void markupShownAsWritten()
+    {
+        MULTIPLEVCARD marked = card(QStringLiteral("<b>MK</b>"), QStringLiteral("u-mark"), true,
+                                    QStringLiteral("<i>E1</i>"));
+        marked.companyName = QStringLiteral("<h1>大</h1><img src=x>");
+        QPointer<ChangeMultiCompany> dialog = openDialog({marked});
+        choose(dialog, "u-mark");
+        QCOMPARE(pageShown(dialog), QStringLiteral("companyPasswdPage"));
+        QCOMPARE(shownText(part<QLabel>(dialog, "lblCompanyName")), marked.companyName);
+        QCOMPARE(shownText(part<QLabel>(dialog, "lblCompanyCode")), marked.companyCode);
+    }
+
     // An account without password: SMS code, then a new password, then the sign-in with it.
     void smsCodeAndNewPassword_data()
     {

@@ -2,6 +2,7 @@
 
 #include "company/EnterpriseAgreement.h"
 #include "company/EnterpriseRegister.h"
+#include "common/CommonFun.h"
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/ComboboxEx.h"
 #include "ctrls/PushButtonEx.h"
@@ -313,19 +314,28 @@ private slots:
 
     void answers_data()
     {
-        QTest::addColumn<int>("status"); // -1: nobody listens
+        QTest::addColumn<int>("status"); // -1: nobody listens; 0: no answer (the time-out)
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("tip");       // the tip dialog's text, "" when none opens
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("-2") << 200 << QByteArray("{\"errCode\":\"-2\"}") << "enterpriseForShortHasRegistered" << "";
-        QTest::newRow("-3") << 200 << QByteArray("{\"errCode\":\"-3\"}") << "enterpriseNameHasRegistered" << "";
-        QTest::newRow("-4") << 200 << QByteArray("{\"errCode\":\"-4\"}") << "" << "checkPasswordError";
+        QTest::addColumn<bool>("loginFlag");    // the reply says the login expired
+        QTest::newRow("-2") << 200 << QByteArray("{\"errCode\":\"-2\"}") << "enterpriseForShortHasRegistered" << ""
+                            << false;
+        QTest::newRow("-3") << 200 << QByteArray("{\"errCode\":\"-3\"}") << "enterpriseNameHasRegistered" << ""
+                            << false;
+        QTest::newRow("-4") << 200 << QByteArray("{\"errCode\":\"-4\"}") << "" << "checkPasswordError" << false;
         QTest::newRow("-5") << 200 << QByteArray("{\"errCode\":\"-5\"}") << ""
-                            << "pleaseClickForgetPasswordAndRelogin";
-        QTest::newRow("-1") << 200 << QByteArray("{\"errCode\":\"-1\"}") << "currentNetCannotUsed" << "";
-        QTest::newRow("empty answer") << 200 << QByteArray() << "currentNetCannotUsed" << "";
-        QTest::newRow("server error") << 500 << QByteArray("oops") << "currentNetCannotUsed" << "";
-        QTest::newRow("unreachable") << -1 << QByteArray() << "currentNetCannotUsed" << "";
+                            << "pleaseClickForgetPasswordAndRelogin" << false;
+        QTest::newRow("-1") << 200 << QByteArray("{\"errCode\":\"-1\"}") << "currentNetCannotUsed" << "" << false;
+        QTest::newRow("empty answer") << 200 << QByteArray() << "currentNetCannotUsed" << "" << false;
+        QTest::newRow("server error") << 500 << QByteArray("oops") << "currentNetCannotUsed" << "" << false;
+        QTest::newRow("unreachable") << -1 << QByteArray() << "currentNetCannotUsed" << "" << false;
+        // The mask comes down on every outcome; the request has told the passport.
+        QTest::newRow("login expired, 480") << 480 << QByteArray("{\"errCode\":\"1001\"}") << "currentNetCannotUsed"
+                                           << "" << false;
+        QTest::newRow("login expired, flag") << 200 << QByteArray("{\"errCode\":\"1001\"}")
+                                            << "currentNetCannotUsed" << "" << true;
+        QTest::newRow("time-out") << 0 << QByteArray() << "currentNetCannotUsed" << "" << false;
     }
     void answers()
     {
@@ -333,15 +343,19 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, tip);
         QFETCH(QString, passwordError);
+        QFETCH(bool, loginFlag);
         LoopbackRefusedPort refused;
         if (status < 0)
             QVERIFY(refused.isValid() && m_double.pointServiceAt(refused.port()));
+        else if (loginFlag)
+            m_double.answerAt(REGISTER_PATH, status, body, {{CommonFun::getLoginFlagHeaderName().toLatin1(), "true"}});
         else
             m_double.answerAt(REGISTER_PATH, status, body);
         EnterpriseRegister* wizard = filledWizard();
         QSignalSpy loginAgain(wizard, &EnterpriseRegister::signal_loginAgain);
         wizard->slot_enterpriseRegister();
-        QTRY_VERIFY(!shown(wizard, "LoadingMaskWidget"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(wizard, "LoadingMaskWidget"), 30000);
+        QVERIFY(QApplication::activeModalWidget() != part<QWidget>(wizard, "LoadingMaskWidget"));
         if (status < 0)
             QVERIFY(m_double.pointServiceAt(m_double.service.port()));
 

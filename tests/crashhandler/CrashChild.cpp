@@ -9,6 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include <QThreadPool>
 
 #include <csignal>
 #include <pthread.h>
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include "CCrashHandler.h"
+#include "CrashProcess.h"
 
 namespace {
 
@@ -115,6 +119,12 @@ int main(int argc, char **argv)
         std::abort();
     } else if (mode == "stackoverflow") {
         return Recurse(0);
+    } else if (mode == "stackoverflow-thread") {
+        std::thread worker([] { Recurse(0); });
+        worker.join();
+    } else if (mode == "stackoverflow-pool") {
+        QThreadPool::globalInstance()->start([] { Recurse(0); });
+        QThreadPool::globalInstance()->waitForDone();
     } else if (mode == "noexcept") {
         ThrowThroughNoexcept();
     } else if (mode == "purevirtual") {
@@ -126,6 +136,14 @@ int main(int argc, char **argv)
             pthread_create(&thread, nullptr, CrashTogether, nullptr);
         for (pthread_t &thread : threads)
             pthread_join(thread, nullptr);
+    } else if (mode == "badjump") {
+        // A program counter in no module: past the highest mapping of user space.
+        uint64_t highest = 0;
+        for (const MappedRegion &region : ReadMappedRegions(getpid())) {
+            if (region.end <= 0x7ffffffff000ULL && region.end > highest)
+                highest = region.end;
+        }
+        reinterpret_cast<void (*)()>(highest + 0x100000)();
     } else if (mode == "sigterm") {
         raise(SIGTERM);
     }

@@ -168,27 +168,34 @@ void tst_CrashCollector::createChecks_data()
     QTest::addColumn<QByteArray>("crashName");
     QTest::addColumn<QByteArray>("reportPath");
     QTest::addColumn<QByteArray>("waitName");
-    QTest::addColumn<QString>("savePath"); // relative to a temporary folder unless absolute
+    QTest::addColumn<QString>("savePath"); // "@" stands for a temporary folder
     QTest::addColumn<bool>("result");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("crash name first") << QByteArray() << QByteArray() << QByteArray() << QString()
                                       << false << QByteArray("Error Crash Name Empty\n");
     QTest::newRow("report path empty") << QByteArray("VembroIM") << QByteArray() << QByteArray("W")
-                                       << "." << false << QByteArray("Error Crash Report Path Empty\n");
+                                       << "@" << false << QByteArray("Error Crash Report Path Empty\n");
     QTest::newRow("report path missing") << QByteArray("VembroIM") << QByteArray("/nonexistent/Ferrick.exe")
-                                         << QByteArray("W") << "." << false
+                                         << QByteArray("W") << "@" << false
                                          << QByteArray("Error Crash Report Path Not found\n");
     QTest::newRow("wait name empty") << QByteArray("VembroIM") << QByteArray("/bin/true") << QByteArray()
-                                     << "." << false << QByteArray("Error Wait Name Empty\n");
+                                     << "@" << false << QByteArray("Error Wait Name Empty\n");
     QTest::newRow("save path empty") << QByteArray("VembroIM") << QByteArray("/bin/true") << QByteArray("W")
                                      << QString() << false << QByteArray("Error Crash Save Path Empty\n");
     QTest::newRow("save path uncreatable") << QByteArray("VembroIM") << QByteArray("/bin/true")
                                            << QByteArray("W") << "/proc/zq-nosuch/IMLog" << false
                                            << QByteArray("Error Crash Save Path Error\n");
+    // The collector accepts only absolute folders without "..".
+    QTest::newRow("save path relative") << QByteArray("VembroIM") << QByteArray("/bin/true")
+                                        << QByteArray("W") << "zq-relative/IMLog" << false
+                                        << QByteArray("Error Crash Save Path Error\n");
+    QTest::newRow("save path leaving its folder") << QByteArray("VembroIM") << QByteArray("/bin/true")
+                                                  << QByteArray("W") << "@/a/../IMLog" << false
+                                                  << QByteArray("Error Crash Save Path Error\n");
     QTest::newRow("save path exists") << QByteArray("VembroIM") << QByteArray("/bin/true") << QByteArray("W")
-                                      << "." << true << QByteArray("Crash Save Path  = ");
+                                      << "@" << true << QByteArray("Crash Save Path  = ");
     QTest::newRow("save path made with parents") << QByteArray("VembroIM") << QByteArray("/bin/true")
-                                                 << QByteArray("W") << "a/b/IMLog" << true
+                                                 << QByteArray("W") << "@/a/b/IMLog" << true
                                                  << QByteArray("Crash Save Path  = ");
 }
 
@@ -201,8 +208,9 @@ void tst_CrashCollector::createChecks()
     QFETCH(bool, result);
     QFETCH(QByteArray, message);
     QTemporaryDir dir;
-    const QByteArray save = savePath.isEmpty() ? QByteArray()
-        : (savePath.startsWith('/') ? savePath : dir.filePath(savePath)).toUtf8();
+    QString resolved = savePath;
+    resolved.replace("@", dir.path());
+    const QByteArray save = savePath.isEmpty() ? QByteArray() : resolved.toUtf8();
     const ZqCrInitInputData input = {"VembroIM", "1.1.1", "VembroIM", reportPath.constData(),
                                      save.constData(), waitName.constData(), crashName.constData()};
     bool created = !result;
@@ -219,6 +227,8 @@ void tst_CrashCollector::createChecks()
              result ? 0 : 1);
     if (result)
         QVERIFY(QFileInfo(QString::fromUtf8(save)).isDir());
+    else // a refused folder is not made
+        QVERIFY(!QFileInfo::exists(dir.filePath("a")) && !QFileInfo::exists("zq-relative"));
     QVERIFY(!CCrashHandler::GetInstance()->IsInstalled());
     QCOMPARE(CrashHandler_CreateProcessCrashHandler(nullptr), false);
 }
@@ -264,10 +274,11 @@ void tst_CrashCollector::collectorRefusesOrReleases_data()
                                << true << QByteArray("Parse Command Fail");
     QTest::newRow("no context block") << QByteArray("VembroIM") << true << true << true << true
                                       << false << false << QByteArray("异常指针为空");
-    QTest::newRow("not the parent") << QByteArray("VembroIM") << false << true << true << false
+    // A refused payload still releases the waiting process.
+    QTest::newRow("not the parent") << QByteArray("VembroIM") << false << true << true << true
                                     << false << true << QByteArray("not the parent");
     QTest::newRow("crash name leaves the folder") << QByteArray("../x") << true << true << true
-                                                  << false << false << true
+                                                  << true << false << true
                                                   << QByteArray("not a file name");
 }
 
@@ -345,6 +356,11 @@ void tst_CrashCollector::endToEnd_data()
     QTest::newRow("null write") << "nullwrite" << SIGSEGV << 1 << "VembroIM" << true;
     QTest::newRow("abort, no application name") << "abort" << SIGABRT << 0 << "" << true;
     QTest::newRow("stack overflow") << "stackoverflow" << SIGSEGV << 3 << "VembroIM" << true;
+    QTest::newRow("stack overflow on a worker thread") << "stackoverflow-thread" << SIGSEGV << 1
+                                                       << "VembroIM" << true;
+    QTest::newRow("stack overflow on a pool thread") << "stackoverflow-pool" << SIGSEGV << 1
+                                                     << "VembroIM" << true;
+    QTest::newRow("program counter in no module") << "badjump" << SIGSEGV << 1 << "VembroIM" << true;
     QTest::newRow("full dump") << "nullwrite" << SIGSEGV << 2 << "VembroIM" << true;
     QTest::newRow("debug libraries missing") << "nullwrite" << SIGSEGV << 1 << "VembroIM" << false;
 }
@@ -436,8 +452,13 @@ void tst_CrashCollector::endToEnd()
         QVERIFY2(stack.first().contains("crashhandler_child  (anonymous namespace)::NullWrite()"), log);
         QVERIFY2(std::any_of(stack.begin(), stack.end(),
                              [](const QByteArray &line) { return line.endsWith("  main\r"); }), log);
-    } else if (mode == "stackoverflow") {
+    } else if (mode.startsWith("stackoverflow")) {
         QCOMPARE(stack.size(), 256);
+    } else if (mode == "badjump") {
+        QVERIFY2(stack.first().startsWith(QByteArray("0x") + QByteArray::number(qulonglong(crash.instructionPointer), 16)
+                                                                 .toUpper().rightJustified(16, '0')
+                                          + " 0x0000000000000000  0x00000000   3  UnKnown           [NULL]"),
+                 log);
     }
     if (dumpType == 2)
         return; // obj2yaml would print every byte of the full memory
@@ -468,7 +489,7 @@ void tst_CrashCollector::endToEnd()
         const quint64 sp = quint64(crash.stackPointer);
         // An overflowed stack's pointer lies just below the stack.
         aroundStack |= (sp >= first && sp < first + quint64(contents.at(i).size() / 2))
-            || (mode == "stackoverflow" && first > sp && first - sp <= 65536);
+            || (mode.startsWith("stackoverflow") && first > sp && first - sp <= 65536);
     }
     QVERIFY(aroundStack);
     QCOMPARE(StreamValues(yaml, "CommentA", "Content"), QByteArrayList{header.toHex().toUpper()});

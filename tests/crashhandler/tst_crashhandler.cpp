@@ -62,7 +62,8 @@ struct InstalledHandler
 
 struct Run
 {
-    QByteArray output;
+    QByteArray output; // standard output, then standard error
+    QByteArray errors;
     QList<QByteArrayList> starts; // the arguments of every start of the stand-in
     QList<qint64> startPids;
     int exitCode = -1;
@@ -77,18 +78,20 @@ QList<QFileInfo> StartFiles(const QString &dir)
 }
 
 // Runs the crashing child with the stand-in as its report program. In "write" mode the
-// stand-in answers only when told, after the test has seen the child still waiting.
+// stand-in answers only when told, after the test has seen the child still waiting. The
+// stand-in's folder, the child's save path, lies `subFolder` below a temporary folder.
 void RunChild(Run &run, const QString &mode, const QString &stubMode, int waitLimitMs,
-              bool expectStart)
+              bool expectStart, const QString &subFolder = QString())
 {
-    QTemporaryDir dir;
+    QTemporaryDir tempDir;
+    const QDir dir(tempDir.path() + subFolder);
+    QVERIFY(dir.mkpath("."));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ZQCR_STUB_DIR", dir.path());
     environment.insert("ZQCR_STUB_MODE", stubMode);
     environment.insert("ASAN_OPTIONS", kSanitizersOff);
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(CRASH_CHILD, QStringList{mode, CRASH_REPORT_STUB, QString::number(waitLimitMs)}
                                  + kParams);
     QVERIFY(child.waitForStarted());
@@ -107,7 +110,8 @@ void RunChild(Run &run, const QString &mode, const QString &stubMode, int waitLi
     if (child.state() != QProcess::NotRunning)
         QVERIFY(child.waitForFinished(90000));
     run.waitedMs = waited.isValid() ? waited.elapsed() : 0;
-    run.output = child.readAll();
+    run.errors = child.readAllStandardError();
+    run.output = child.readAllStandardOutput() + run.errors;
     run.exitCode = child.exitCode();
     run.exitStatus = child.exitStatus();
     for (const QFileInfo &start : StartFiles(dir.path())) {
@@ -135,6 +139,8 @@ private slots:
 
     void handOver_data();
     void handOver();
+    void commandLineTracedWhole_data();
+    void commandLineTracedWhole();
     void hangingReportProgramEndsAtTheLimit();
     void reportProgramEndingWithoutByteEndsTheWait();
     void twoCrashingThreadsReportOnce();
@@ -284,6 +290,10 @@ void tst_CrashHandler::handOver_data()
     QTest::newRow("division by zero") << "divzero" << SIGFPE << "SigfpeHandler" << true;
     QTest::newRow("abort") << "abort" << SIGABRT << "SigabrtHandler" << true;
     QTest::newRow("stack overflow") << "stackoverflow" << SIGSEGV << "SigsegvHandler" << true;
+    QTest::newRow("stack overflow on a worker thread") << "stackoverflow-thread" << SIGSEGV
+                                                       << "SigsegvHandler" << false;
+    QTest::newRow("stack overflow on a pool thread") << "stackoverflow-pool" << SIGSEGV
+                                                     << "SigsegvHandler" << false;
     QTest::newRow("exception leaving noexcept") << "noexcept" << SIGABRT << "TerminateHandler"
                                                 << true;
     QTest::newRow("pure virtual call") << "purevirtual" << SIGABRT << "TerminateHandler" << true;
@@ -294,6 +304,7 @@ void tst_CrashHandler::handOver()
     QFETCH(QString, mode);
     QFETCH(int, signal);
     QFETCH(QString, handlerName);
+    QFETCH(bool, mainThread);
     Run run;
     RunChild(run, mode, "write", CCrashHandler::kDefaultWaitLimitMs, true);
     if (QTest::currentTestFailed())
@@ -316,7 +327,7 @@ void tst_CrashHandler::handOver()
     QCOMPARE(QString::fromStdString(data.handlerName), handlerName);
     QCOMPARE(int(data.exceptionCode), signal);
     QCOMPARE(qint64(data.processId), run.pid);
-    QCOMPARE(qint64(data.threadId), run.pid); // the main thread
+    QCOMPARE(qint64(data.threadId) == run.pid, mainThread);
     QCOMPARE(data.appName, std::string("VembroIM"));
     QCOMPARE(data.crashName, std::string("VembroIM"));
     QVERIFY(data.exceptionPointers != 0);
@@ -329,6 +340,38 @@ void tst_CrashHandler::handOver()
 
     QVERIFY(!run.output.contains("SECRET"));
     QVERIFY2(run.output.contains(("QVK--CCrashHandler::" + handlerName).toUtf8()), run.output);
+}
+
+void tst_CrashHandler::commandLineTracedWhole_data()
+{
+    QTest::addColumn<int>("extraLength"); // added to the temporary folder's path
+    QTest::newRow("save path of 30 characters and more") << 40;
+    QTest::newRow("command line longer than a trace line") << 1600;
+}
+
+void tst_CrashHandler::commandLineTracedWhole()
+{
+    QFETCH(int, extraLength);
+    QString subFolder;
+    while (subFolder.size() < extraLength)
+        subFolder += "/" + QString(qMin(200, extraLength - subFolder.size()), 'd');
+    Run run;
+    RunChild(run, "nullwrite", "exit", CCrashHandler::kDefaultWaitLimitMs, true, subFolder);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.starts.size(), 1);
+    const QByteArray marker = run.starts.first().value(0);
+    QVERIFY(marker.startsWith(kCrashDataMarker));
+
+    // A text longer than a line goes on in further lines, each with the prefix.
+    const int begin = run.errors.indexOf("QVK--Command Line = ");
+    const int end = run.errors.indexOf("QVK--Command Line Parameters = ");
+    QVERIFY2(begin >= 0 && end > begin, run.errors);
+    QByteArray traced = run.errors.mid(begin, end - begin);
+    QVERIFY(traced.endsWith('\n'));
+    traced.chop(1);
+    traced.replace("\nQVK--", "");
+    QCOMPARE(traced, "QVK--Command Line = " + marker);
 }
 
 void tst_CrashHandler::hangingReportProgramEndsAtTheLimit()

@@ -35,7 +35,8 @@ private slots:
     void readFields();
     void readCommandLine_data();
     void readCommandLine();
-    void diagnosticsCutLongLines();
+    void diagnosticsSplitLongLines_data();
+    void diagnosticsSplitLongLines();
 };
 
 void tst_CrashHelpers::base64Encode_data()
@@ -235,18 +236,45 @@ void tst_CrashHelpers::readCommandLine()
     QCOMPARE(data.processId, processId);
 }
 
-void tst_CrashHelpers::diagnosticsCutLongLines()
+void tst_CrashHelpers::diagnosticsSplitLongLines_data()
 {
-    const QByteArray longText(5000, 'x');
-    const QByteArray printed = Captured(STDOUT_FILENO, [&] { CrashPrint("%s", longText.constData()); });
-    QCOMPARE(printed, QByteArray(2046, 'x') + '\n');
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<QByteArray>("traced"); // to standard error
+    const QByteArray line(2047, 'x');
+    QTest::newRow("print, short") << "print" << 5 << QByteArray("xxxxx\n") << QByteArray();
+    QTest::newRow("print, one full line") << "print" << 2047 << line + '\n' << QByteArray();
+    QTest::newRow("print, longer than two lines")
+        << "print" << 5000 << line + '\n' + line + '\n' + QByteArray(906, 'x') + '\n' << QByteArray();
+    QTest::newRow("trace, longer than a line")
+        << "trace" << 2050 << line + "\nxxx\n" << "QVK--" + line + "\nQVK--xxx\n";
+    // The handlers' trace: a fixed text, then the long one.
+    QTest::newRow("handler trace, longer than a line")
+        << "safe" << 2050 << "Command Line = " + QByteArray(2032, 'x') + "\n" + QByteArray(18, 'x') + '\n'
+        << "QVK--Command Line = " + QByteArray(2032, 'x') + "\nQVK--" + QByteArray(18, 'x') + '\n';
+}
 
-    QByteArray traced;
+void tst_CrashHelpers::diagnosticsSplitLongLines()
+{
+    QFETCH(QString, call);
+    QFETCH(int, length);
+    QFETCH(QByteArray, printed);
+    QFETCH(QByteArray, traced);
+    const QByteArray text(length, 'x');
+    QByteArray toStdout;
     const QByteArray toStderr = Captured(STDERR_FILENO, [&] {
-        traced = Captured(STDOUT_FILENO, [] { CrashTrace("Wait Name  = %s", "VembroIM_WAIT"); });
+        toStdout = Captured(STDOUT_FILENO, [&] {
+            if (call == "print")
+                CrashPrint("%s", text.constData());
+            else if (call == "trace")
+                CrashTrace("%s", text.constData());
+            else
+                CrashTraceSafe("Command Line = ", text.constData());
+        });
     });
-    QCOMPARE(traced, QByteArray("Wait Name  = VembroIM_WAIT\n"));
-    QCOMPARE(toStderr, QByteArray("QVK--Wait Name  = VembroIM_WAIT\n"));
+    QCOMPARE(toStdout, printed);
+    QCOMPARE(toStderr, traced);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashHelpers)

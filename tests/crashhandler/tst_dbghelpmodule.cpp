@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CrashProcess.h"
 #include "DbghelpModule.h"
 
 extern "C" __attribute__((noinline)) void DbghelpWalkInner()
@@ -26,6 +27,29 @@ extern "C" __attribute__((noinline)) void DbghelpWalkOuter()
 }
 
 namespace {
+
+// Addresses in no mapping of the process: below every module, between two and above all.
+QList<quint64> AddressesInNoModule(pid_t process)
+{
+    const std::vector<MappedRegion> regions = ReadMappedRegions(process);
+    const std::vector<MappedFile> files = MappedFiles(regions);
+    const quint64 userTop = 0x7ffffffff000ULL;
+    QList<quint64> candidates = {0x1000};
+    if (!files.empty())
+        candidates << files.front().base + files.front().size + 0x7000000;
+    quint64 highest = 0;
+    for (const MappedRegion &region : regions) {
+        if (region.end <= userTop)
+            highest = std::max<quint64>(highest, region.end);
+    }
+    candidates << highest + 0x100000;
+    QList<quint64> addresses;
+    for (quint64 address : candidates) {
+        if (address < userTop && !RegionAt(regions, address))
+            addresses << address;
+    }
+    return addresses;
+}
 
 QString SymbolAt(DbghelpModule &module, pid_t process, uint64_t address)
 {
@@ -127,6 +151,15 @@ void tst_DbghelpModule::symbolsOfOwnProcess()
     QVERIFY2(QByteArray(info.ImageName).endsWith("/tst_dbghelpmodule"), info.ImageName);
     QVERIFY(info.BaseOfImage <= address && address < info.BaseOfImage + info.ImageSize);
     QCOMPARE(module.SymFromAddr(self, 8, &displacement, &symbol), 0);
+    // An address in no module is unknown, never the nearest module's.
+    const QList<quint64> nowhere = AddressesInNoModule(self);
+    QVERIFY(nowhere.size() >= 2);
+    for (quint64 garbage : nowhere) {
+        ZqModuleInfo none {};
+        QVERIFY2(module.SymGetModuleInfo64(self, garbage, &none) == 0,
+                 qPrintable(QString::number(garbage, 16) + " " + none.ImageName));
+        QCOMPARE(module.SymFromAddr(self, garbage, &displacement, &symbol), 0);
+    }
 
     QCOMPARE(module.SymCleanup(self), 1);
     QCOMPARE(module.SymCleanup(self), 0);

@@ -1,8 +1,10 @@
 #include "EmojiPacketFixtures.h"
+#include "HostilePictures.h"
 #include "WindowShots.h"
 #include "../appcore/TestLog.h"
 
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CPushButtonIconEx.h"
 #include "ctrls/PushButtonEx.h"
@@ -14,6 +16,7 @@
 #include "emoticon/EmoticonModal.h"
 #include "emoticon/EmotionDetail.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 using namespace EmojiPacketFixtures;
@@ -260,6 +264,42 @@ private slots:
     }
 
     // ---- the manager window ----
+
+    // Covers from the service are decoded once, off the paint, at the size drawn; hostile
+    // ones are refused and the default cover stands in.
+    void hostileCovers()
+    {
+        QTemporaryDir dir;
+        const QStringList names = HostilePictures::make(dir.path());
+        const QString photo = dir.filePath(QStringLiteral("photo.png"));
+        QVERIFY(HostilePictures::write(photo, HostilePictures::png(1500, 1500)));
+        View list;
+        list.resize(500, 600);
+        list.setPacketList(packets(names.size() + 1));
+        for (int n = 0; n < names.size(); ++n)
+            list.setPacketCover(QStringLiteral("P%1").arg(n), dir.filePath(names.at(n)));
+        list.setPacketCover(QStringLiteral("P%1").arg(names.size()), photo);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        PictureCache* cache = PictureCache::instance();
+        list.grab();
+        cache->waitForIdle(60000);
+        cache->clear();
+        QElapsedTimer clock;
+        clock.start();
+        list.grab();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QVERIFY(cache->waitForIdle(60000));
+            list.grab();
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        clock.restart();
+        for (int n = 0; n < 5; ++n)
+            list.grab();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(cache->pendingCount(), 0);
+    }
 
     void offlineClickShowsNotice()
     {

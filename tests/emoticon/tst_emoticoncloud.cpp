@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "EmoticonFixtures.h"
+#include "HostilePictures.h"
 
 #include "db/BasicInfoDatabase.h"
 #include "db/DBCloudImg.h"
@@ -9,6 +10,7 @@
 #include "http/HttpMgr.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -486,7 +488,8 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(QString, tip);
-        QByteArray gif = "GIF89a";
+        // A real one-frame GIF, padded after its trailer to the size.
+        QByteArray gif = HostilePictures::gif(8, 8, 1);
         gif.append(QByteArray(size - gif.size(), 'g'));
         runAdd({picture(QStringLiteral("big.gif"), gif)});
         QCOMPARE(m_tips, QStringList{tip});
@@ -517,6 +520,46 @@ private slots:
         QCOMPARE(QImage(records.first().strImagePath).size(), stored);
         QCOMPARE(QFileInfo(records.first().strImagePath).fileName(),
                  CommonFun::getFileMd5(records.first().strImagePath) + QStringLiteral(".png"));
+    }
+
+    void hostilePicturesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Nothing that is no picture to show is copied, hashed, stored or uploaded; the GUI
+    // thread only starts the add, and the tip says why the picture was refused.
+    void hostilePicturesAreRefused()
+    {
+        QFETCH(QString, name);
+        const QString folder = m_sources.filePath(QStringLiteral("hostile"));
+        HostilePictures::make(folder);
+        QElapsedTimer clock;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            clock.start();
+            runAdd({folder + QLatin1Char('/') + name}, [&] {
+                QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+            });
+        });
+        QCOMPARE(m_tips.size(), 1);
+        QVERIFY2(m_tips.first().startsWith(QLatin1String("cloudImgRefused")), qPrintable(m_tips.first()));
+        QCOMPARE(m_double.requestsTo(UPLOAD).size(), 0);
+        QCOMPARE(QDir(cloudDir()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+    }
+
+    // A large photo is scaled while the GUI thread goes on.
+    void largePhotoScaledOffTheGuiThread()
+    {
+        const QString photo = picture(QStringLiteral("photo.png"), HostilePictures::png(8000, 6000));
+        QElapsedTimer clock;
+        clock.start();
+        runAdd({photo}, [&] { QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed()))); });
+        const QList<GIFEMOTICON> records = context().getCloudEmoticonMap().values();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(QImage(records.first().strImagePath).size(), QSize(600, 450));
     }
 
     void duplicateByContentIsRefused()
@@ -551,7 +594,8 @@ private slots:
     void unloadablePictureIsRefusedAndDeleted()
     {
         runAdd({picture(QStringLiteral("broken.png"), "not a picture")});
-        QCOMPARE(m_tips, QStringList{"cloudImgAddFail"});
+        // The tip names the reason (here the untranslated key).
+        QCOMPARE(m_tips, QStringList{"cloudImgRefused"});
         QCOMPARE(m_double.requestsTo(UPLOAD).size(), 0);
         QCOMPARE(QDir(cloudDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }

@@ -1,4 +1,5 @@
 #include "EmoticonFixtures.h"
+#include "HostilePictures.h"
 #include "common/CommonFun.h"
 #include "emoticon/CImageThread.h"
 #include "emoticon/ImageExportDialog.h"
@@ -71,6 +72,7 @@ private slots:
     void exportFailures_data();
     void exportFailures();
     void importTakesOnlySafePictures();
+    void importRefusesHostilePictures();
     void packStatus();
     void packNothing();
     void formatSize_data();
@@ -197,6 +199,38 @@ void TestEmoticonZip::importTakesOnlySafePictures()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.png"))));
     QCOMPARE(added.value(0).value(1).value<QList<GIFEMOTICON>>().value(0).strImagePath,
              group + QLatin1Char('/') + md5 + QStringLiteral(".png"));
+}
+
+// Entries that are no picture to show are not stored, and the tip says so.
+void TestEmoticonZip::importRefusesHostilePictures()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("hostile"));
+    const QStringList names{QStringLiteral("huge.png"), QStringLiteral("huge.gif"), QStringLiteral("frames.gif"),
+                            QStringLiteral("truncated.png"), QStringLiteral("text.png")};
+    HostilePictures::make(folder);
+    const QString archive = dir.filePath(QStringLiteral("hostile.zip"));
+    {
+        QuaZip zip(archive);
+        QVERIFY(zip.open(QuaZip::mdCreate));
+        for (const QString& name : names)
+            addEntry(zip, name, readText(folder + QLatin1Char('/') + name));
+        addEntry(zip, QStringLiteral("sound.png"), pictureBytes(4));
+        zip.close();
+    }
+    const QString group = dir.filePath(QStringLiteral("group"));
+    CImageThread importer;
+    importer.setEmoGroupInfo(QStringLiteral("g"), group + QStringLiteral("/UserDefine.xml"), group, 0, {});
+    QSignalSpy tips(&importer, &CImageThread::signal_addEmoFinished);
+    const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+        importer.importEmoticons(archive, group + QLatin1Char('/'));
+        runToEnd(importer);
+    });
+    QCOMPARE(tips.value(0).value(0).toString(),
+             QStringLiteral("successAndFailToAddExpression[1,5,%3,%4]emoRefusedPictures"));
+    QCOMPARE(QDir(group).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QCOMPARE(fieldValues(group + QStringLiteral("/UserDefine.xml"), QStringLiteral("image")).size(), 1);
+    QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
 }
 
 void TestEmoticonZip::packStatus()

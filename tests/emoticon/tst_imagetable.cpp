@@ -1,13 +1,16 @@
 #include "EmoticonFixtures.h"
+#include "HostilePictures.h"
 #include "StoreHome.h"
 #include "WindowShots.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "constants/StyleConstants.h"
 #include "emoticon/CEmoticonManager.h"
 #include "emoticon/CImageTable.h"
 #include "emoticon/EmoticonModal.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMovie>
 #include <QScrollBar>
@@ -247,7 +250,69 @@ private slots:
         // The click ended the animation and put the still back.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!grid.findChild<QMovie*>());
-        QCOMPARE(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().size(), QPixmap(still).size());
+        QVERIFY(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    }
+
+    // Hostile pictures in a group: the grid reads none of them while it fills or paints,
+    // shows what can be shown at the cell's size and keeps its memory.
+    void hostilePictures()
+    {
+        const QString folder = m_home->pictures() + QStringLiteral("/hostile");
+        const QStringList names = HostilePictures::make(folder);
+        const QString photo = folder + QStringLiteral("/photo.png");
+        QVERIFY(HostilePictures::write(photo, HostilePictures::png(1600, 1200)));
+        QList<GIFEMOTICON> list;
+        for (const QString& name : names)
+            list << record(folder + QLatin1Char('/') + name, QStringLiteral("/:") + name);
+        list << record(photo, QStringLiteral("/:photo"));
+
+        CImageTable grid;
+        showGrid(grid, QStringLiteral("g1"), 4);
+        PictureCache* cache = PictureCache::instance();
+        QVERIFY(cache);
+        cache->clear();
+        QElapsedTimer clock;
+        clock.start();
+        grid.setEmoticonList(list);
+        grid.grab();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        for (int row = 0; row < list.size(); ++row)
+            QVERIFY(grid.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+        QVERIFY(cache->pendingCount() > 0);
+
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QVERIFY(cache->waitForIdle(60000));
+            grid.grab();
+            // Hovering every cell: refused files and long animations play nothing big.
+            for (int row = 0; row < list.size(); ++row)
+                send(grid, QEvent::MouseMove, cellCentre(grid, row), Qt::NoButton);
+            QTest::qWait(200);
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const int cell = grid.cellWidth();
+        const QPixmap shown = cache->picture(photo, QSize(cell - 8, cell - 8), grid.devicePixelRatioF(), PictureFile::Inside);
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown.width() <= cell && shown.height() <= cell);
+    }
+
+    // An animation plays at the cell's size and stops at the frame cap.
+    void animationAtCellSize()
+    {
+        const QString gif = m_home->pictures() + QStringLiteral("/big.gif");
+        QVERIFY(HostilePictures::write(gif, HostilePictures::gif(400, 300, 3)));
+        CImageTable grid;
+        showGrid(grid, QStringLiteral("g1"), 6);
+        grid.setEmoticonList({record(gif, QStringLiteral("/:g"))});
+        send(grid, QEvent::MouseMove, cellCentre(grid, 0), Qt::NoButton);
+        QMovie* movie = grid.findChild<QMovie*>();
+        QVERIFY(movie);
+        QVERIFY(movie->scaledSize().width() <= grid.cellWidth());
+        QTRY_VERIFY_WITH_TIMEOUT(!grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull(), 10000);
+        QVERIFY(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().width() <= grid.cellWidth());
+        grid.slot_frameChanged(PictureFile::kMaxFrames);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!grid.findChild<QMovie*>());
+        QVERIFY(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
     }
 
     // The movie's file no longer names an item while it is emitting its frame signal.

@@ -1,9 +1,11 @@
 #include "EmoticonFixtures.h"
+#include "HostilePictures.h"
 #include "common/CommonFun.h"
 #include "emoticon/CImageThread.h"
 
 #include <QApplication>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -113,6 +115,8 @@ private slots:
     void addLimits_data();
     void addLimits();
     void addSamePictureTwice();
+    void addRefusesHostileFiles_data();
+    void addRefusesHostileFiles();
     void addArrivesInBatches();
     void resultTips_data();
     void resultTips();
@@ -172,6 +176,33 @@ void TestImageThread::addLimits()
     QCOMPARE(result.tips, tips);
     QCOMPARE(group.fileNames().size(), entered);
     QCOMPARE(QDir(group.folder).entryList({QStringLiteral("*.png")}).size(), entered);
+}
+
+void TestImageThread::addRefusesHostileFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Nothing that is no picture to show is hashed, copied or entered; the tip says why.
+void TestImageThread::addRefusesHostileFiles()
+{
+    QFETCH(QString, name);
+    Group group;
+    const QString source = group.dir.filePath(QStringLiteral("src"));
+    HostilePictures::make(source);
+    const QString sound = writePicture(source, 3);
+    QElapsedTimer clock;
+    clock.start();
+    AddResult result;
+    const qint64 grown = HostilePictures::peakGrowthMiB(
+        [&] { result = add(group, {source + QLatin1Char('/') + name, sound}, 0); });
+    QCOMPARE(result.tips, QStringLiteral("successAndFailToAddExpression[1,1,%3,%4]emoRefusedPictures"));
+    QCOMPARE(group.fileNames(), QStringList{CommonFun::getFileMd5(sound) + QStringLiteral(".png")});
+    QCOMPARE(QDir(group.folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
 void TestImageThread::addSamePictureTwice()

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -55,6 +56,7 @@ public:
     std::vector<TargetFace> targets;
     std::function<float()> eyeOpen = [] { return 0.9f; };
     std::vector<float> shape = CaffeModelWriter::faceShape();
+    int largestProposalSide = 0; // of every picture the proposal network was given
 
     ScriptedModels()
     {
@@ -98,9 +100,10 @@ private:
         return out;
     }
 
-    cv::Mat proposal(const cv::Mat &blob, const std::string &output) const
+    cv::Mat proposal(const cv::Mat &blob, const std::string &output)
     {
         const int H = blob.size[2], W = blob.size[3];
+        largestProposalSide = std::max({largestProposalSide, H, W});
         const int h = (H - 12) / 2 + 1, w = (W - 12) / 2 + 1;
         const int channels = output == "prob" ? 2 : 4;
         cv::Mat out(std::vector<int>{1, channels, h, w}, CV_32F, cv::Scalar(0));

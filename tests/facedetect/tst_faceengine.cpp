@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#include <opencv2/imgproc.hpp>
+
+#include <limits>
+
 namespace {
 
 FaceParam params(unsigned maxFaces, int landmarkMode = 0, int withPose = 0, float boxScale = 1.0f)
@@ -85,6 +89,11 @@ private slots:
     void faceDetectShrinksTheVector();
     void fivePointModeWithoutPoseLeavesTheRest();
     void boxScaleGrowsTheSingleBox();
+    void pictureFormats_data();
+    void pictureFormats();
+    void frameSizes_data();
+    void frameSizes();
+    void storeDrawsOnALargeFrame();
     void mode106FillsPointsAndScores();
     void largestOfEqualAreasIsTheFirst();
     void stageTimes();
@@ -113,16 +122,24 @@ void TestFaceEngine::faceDetectStatuses_data()
     QTest::addColumn<float>("minFaceSize");
     QTest::addColumn<bool>("withFace");
     QTest::addColumn<bool>("emptyImage");
+    QTest::addColumn<float>("boxScale");
     QTest::addColumn<int>("status");
-    QTest::newRow("no detector") << false << 1u << 40.0f << true << false << 1;
-    QTest::newRow("maxFaces 0") << true << 0u << 40.0f << true << false << -1;
-    QTest::newRow("no face") << true << 1u << 40.0f << false << false << -6;
-    QTest::newRow("no face, all faces") << true << 3u << 40.0f << false << false << -6;
-    QTest::newRow("min size 19") << true << 1u << 19.9f << true << false << -4;
-    QTest::newRow("min size 201") << true << 1u << 201.0f << true << false << -4;
-    QTest::newRow("empty image") << true << 1u << 40.0f << true << true << -3;
-    QTest::newRow("min size 20") << true << 1u << 20.0f << true << false << 0;
-    QTest::newRow("min size 200") << true << 2u << 200.0f << false << false << -6;
+    QTest::newRow("no detector") << false << 1u << 40.0f << true << false << 1.0f << 1;
+    QTest::newRow("maxFaces 0") << true << 0u << 40.0f << true << false << 1.0f << -1;
+    QTest::newRow("no face") << true << 1u << 40.0f << false << false << 1.0f << -6;
+    QTest::newRow("no face, all faces") << true << 3u << 40.0f << false << false << 1.0f << -6;
+    QTest::newRow("min size 19") << true << 1u << 19.9f << true << false << 1.0f << -4;
+    QTest::newRow("min size 201") << true << 1u << 201.0f << true << false << 1.0f << -4;
+    QTest::newRow("empty image") << true << 1u << 40.0f << true << true << 1.0f << -3;
+    QTest::newRow("min size 20") << true << 1u << 20.0f << true << false << 1.0f << 0;
+    QTest::newRow("min size 200") << true << 2u << 200.0f << false << false << 1.0f << -6;
+    // A box scale that leaves no box, or none that can be computed, is refused.
+    QTest::newRow("box scale 0") << true << 1u << 40.0f << true << false << 0.0f << -1;
+    QTest::newRow("negative box scale") << true << 1u << 40.0f << true << false << -1.2f << -1;
+    QTest::newRow("box scale not a number") << true << 1u << 40.0f << true << false
+                                            << std::numeric_limits<float>::quiet_NaN() << -1;
+    QTest::newRow("infinite box scale") << true << 1u << 40.0f << true << false
+                                        << std::numeric_limits<float>::infinity() << -1;
 }
 
 void TestFaceEngine::faceDetectStatuses()
@@ -132,6 +149,7 @@ void TestFaceEngine::faceDetectStatuses()
     QFETCH(float, minFaceSize);
     QFETCH(bool, withFace);
     QFETCH(bool, emptyImage);
+    QFETCH(float, boxScale);
     QFETCH(int, status);
     ScriptedModels models;
     models.minSize = int(minFaceSize);
@@ -143,6 +161,7 @@ void TestFaceEngine::faceDetectStatuses()
     std::vector<DetectFaceBox> faces(3, sentinel());
     FaceParam p = params(maxFaces);
     p.minFaceSize = minFaceSize;
+    p.boxScale = boxScale;
     QCOMPARE(engine.FaceDetect(emptyImage ? cv::Mat() : models.frame(), faces, p), status);
     if (status != 0) {
         QCOMPARE(faces.size(), size_t(3));
@@ -221,6 +240,137 @@ void TestFaceEngine::boxScaleGrowsTheSingleBox()
     QCOMPARE(faces[0].y2, 160);
     // The points are placed on the unscaled box: the nose at its centre.
     QVERIFY(std::fabs(faces[0].landmarks106[2 * 54] - 55) < 1.5f);
+}
+
+void TestFaceEngine::pictureFormats_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("detect");   // FaceDetect
+    QTest::addColumn<int>("add");      // MultiFrameFaceAdd
+    QTest::addColumn<int>("liveness"); // FaceActionLiveDetect
+    QTest::newRow("colour") << int(CV_8UC3) << 0 << 0 << 0;
+    QTest::newRow("gray") << int(CV_8UC1) << 0 << 0 << 0;
+    QTest::newRow("colour with alpha") << int(CV_8UC4) << 0 << 0 << 0;
+    QTest::newRow("16-bit colour") << int(CV_16UC3) << -3 << 1 << -3;
+    QTest::newRow("float colour") << int(CV_32FC3) << -3 << 1 << -3;
+}
+
+void TestFaceEngine::pictureFormats()
+{
+    QFETCH(int, type);
+    QFETCH(int, detect);
+    QFETCH(int, add);
+    QFETCH(int, liveness);
+    const auto converted = [type](const cv::Mat &colour) {
+        cv::Mat picture = colour.clone();
+        if (type == CV_8UC1)
+            cv::cvtColor(colour, picture, cv::COLOR_BGR2GRAY);
+        else if (type == CV_8UC4)
+            cv::cvtColor(colour, picture, cv::COLOR_BGR2BGRA);
+        else if (type != CV_8UC3)
+            colour.convertTo(picture, type, CV_MAT_DEPTH(type) == CV_32F ? 1 / 255.0 : 256.0);
+        return picture;
+    };
+
+    ScriptedModels models;
+    models.targets = {{110, 60, 210, 160, 0.9f}};
+    KorvelFaceDetectDLL engine;
+    QCOMPARE(engine.FaceDetectInit(models.modelDir().c_str()), 0);
+    std::vector<DetectFaceBox> faces;
+    QCOMPARE(engine.FaceDetect(converted(models.frame()), faces, params(1, 106, 1)), detect);
+    if (detect == 0) {
+        QCOMPARE(faces.size(), size_t(1));
+        QCOMPARE(faces[0].x1, 110);
+        QCOMPARE(faces[0].y2, 160);
+    }
+
+    StoreRig store;
+    QVERIFY(store.ready());
+    cv::Mat frame = converted(store.models.frame());
+    const cv::Mat before = frame.clone();
+    QCOMPARE(store.engine.MultiFrameFaceAdd(frame), add);
+    // Drawn on the caller's own frame, whatever its format.
+    QCOMPARE(cv::norm(frame, before, cv::NORM_INF) > 0, add == 0);
+
+    LivenessRig live;
+    live.models.minSize = 80;
+    live.models.targets = {{110, 60, 210, 160, 0.9f}};
+    QVERIFY(live.ready());
+    QCOMPARE(live.engine.FaceActionLiveDetect(converted(live.models.frame()), 3, live.best, 100),
+             liveness);
+}
+
+void TestFaceEngine::frameSizes_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<float>("factor"); // of the face's coordinates to the working frame's
+    QTest::newRow("640 x 480 as it is") << 640 << 480 << 0 << 1.0f;
+    QTest::newRow("4000 x 3000 scaled down") << 4000 << 3000 << 0 << 6.25f;
+    QTest::newRow("side over 16384") << 16385 << 64 << -3 << 0.0f;
+    QTest::newRow("over 64 megapixels") << 9000 << 8000 << -3 << 0.0f;
+    QTest::newRow("20000 x 20000") << 20000 << 20000 << -3 << 0.0f;
+}
+
+void TestFaceEngine::frameSizes()
+{
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    QFETCH(int, status);
+    QFETCH(float, factor);
+    ScriptedModels models;
+    models.cols = 640;
+    models.rows = 480;
+    models.targets = {{110, 60, 210, 160, 0.9f}};
+    KorvelFaceDetectDLL engine;
+    QCOMPARE(engine.FaceDetectInit(models.modelDir().c_str()), 0);
+    models.largestProposalSide = 0;
+    cv::Mat frame;
+    if (status == 0)
+        cv::resize(models.frame(), frame, cv::Size(cols, rows), 0, 0, cv::INTER_NEAREST);
+    else
+        frame.create(rows, cols, CV_8UC3); // never read: refused by its size alone
+
+    std::vector<DetectFaceBox> faces(2, sentinel());
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(engine.FaceDetect(frame, faces, params(1, 106, 1)), status);
+    const qint64 elapsed = timer.elapsed();
+    if (status != 0) {
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(models.largestProposalSide, 0);
+        QCOMPARE(faces.size(), size_t(2));
+        QCOMPARE(faces[0].x1, 777);
+        return;
+    }
+    // The networks see no more than the working frame; the face comes back in the caller's
+    // coordinates.
+    QVERIFY2(models.largestProposalSide <= 640, qPrintable(QString::number(models.largestProposalSide)));
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(faces.size(), size_t(1));
+    QCOMPARE(faces[0].x1, int(110 * factor));
+    QCOMPARE(faces[0].y1, int(60 * factor));
+    QCOMPARE(faces[0].x2, int(210 * factor));
+    QCOMPARE(faces[0].y2, int(160 * factor));
+    QVERIFY(std::fabs(faces[0].landmarks5[0] - (110 + 0.3f * 101) * factor) < factor);
+    QVERIFY(std::fabs(faces[0].landmarks106[2 * 54] - 160 * factor) < 2 * factor);
+}
+
+void TestFaceEngine::storeDrawsOnALargeFrame()
+{
+    StoreRig rig;
+    rig.models.cols = 640;
+    rig.models.rows = 480;
+    QVERIFY(rig.ready());
+    // Five times the working size: scaled back down, the picture is the same again.
+    cv::Mat frame;
+    cv::resize(rig.models.frame(), frame, cv::Size(3200, 2400), 0, 0, cv::INTER_NEAREST);
+    QCOMPARE(rig.engine.MultiFrameFaceAdd(frame), 0);
+    QVERIFY(rig.models.largestProposalSide <= 640);
+    QVERIFY(isBlue(frame, 550, 300)); // the box (110, 60)-(210, 160) of the working frame
+    QVERIFY(isBlue(frame, 1049, 799));
+    QVERIFY(!isBlue(frame, 110, 60));
 }
 
 void TestFaceEngine::mode106FillsPointsAndScores()

@@ -30,8 +30,8 @@ class TestFaceModels : public QObject
 private slots:
     void init();
     void initialiseFromGeneratedFiles();
-    void missingFiles_data();
-    void missingFiles();
+    void brokenModelFiles_data();
+    void brokenModelFiles();
     void blankFrameHasNoFace();
     void brightSquareIsFound();
     void storeTakesTheSquare();
@@ -60,29 +60,60 @@ void TestFaceModels::initialiseFromGeneratedFiles()
     QCOMPARE(engine.FaceDetectRelease(), 0);
 }
 
-void TestFaceModels::missingFiles_data()
+void TestFaceModels::brokenModelFiles_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("change"); // "remove", "empty", "garbage", or the file to copy over it
     QTest::addColumn<int>("detectInit");
     QTest::addColumn<int>("aliveInits");
-    QTest::newRow("align weights") << "/align_model/faceAlign_106.caffemodel" << -5 << 0;
-    QTest::newRow("align description") << "/align_model/faceAlign_106.prototxt" << -5 << 0;
-    QTest::newRow("refine weights") << "/mtcnn_model/det2.caffemodel" << -5 << 0;
-    QTest::newRow("proposal description") << "/mtcnn_model/det1.prototxt" << -5 << 0;
-    QTest::newRow("eye weights") << "/alive_model/eoec.caffemodel" << 0 << -5;
-    QTest::newRow("eye folder") << "/alive_model" << 0 << -5;
+    QTest::newRow("align weights") << "/align_model/faceAlign_106.caffemodel" << "remove" << -5 << 0;
+    QTest::newRow("align description") << "/align_model/faceAlign_106.prototxt" << "remove" << -5 << 0;
+    QTest::newRow("refine weights") << "/mtcnn_model/det2.caffemodel" << "remove" << -5 << 0;
+    QTest::newRow("proposal description") << "/mtcnn_model/det1.prototxt" << "remove" << -5 << 0;
+    QTest::newRow("eye weights") << "/alive_model/eoec.caffemodel" << "remove" << 0 << -5;
+    QTest::newRow("eye folder") << "/alive_model" << "remove" << 0 << -5;
+    // Networks that load but cannot answer as their stage must.
+    QTest::newRow("empty proposal weights") << "/mtcnn_model/det1.caffemodel" << "empty" << -5 << 0;
+    QTest::newRow("garbage proposal weights") << "/mtcnn_model/det1.caffemodel" << "garbage" << -5 << 0;
+    QTest::newRow("empty output weights") << "/mtcnn_model/det3.caffemodel" << "empty" << -5 << 0;
+    QTest::newRow("output description as refine") << "/mtcnn_model/det2.prototxt"
+                                                  << "/mtcnn_model/det3.prototxt" << -5 << 0;
+    QTest::newRow("refine description as proposal") << "/mtcnn_model/det1.prototxt"
+                                                    << "/mtcnn_model/det2.prototxt" << -5 << 0;
+    QTest::newRow("garbage align weights") << "/align_model/faceAlign_106.caffemodel" << "garbage"
+                                           << -5 << 0;
+    QTest::newRow("empty eye weights") << "/alive_model/eoec.caffemodel" << "empty" << 0 << -5;
+    QTest::newRow("proposal description as eye") << "/alive_model/eoec.prototxt"
+                                                 << "/mtcnn_model/det1.prototxt" << 0 << -5;
 }
 
-void TestFaceModels::missingFiles()
+void TestFaceModels::brokenModelFiles()
 {
     QFETCH(QString, file);
+    QFETCH(QString, change);
     QFETCH(int, detectInit);
     QFETCH(int, aliveInits);
-    const QString path = QString::fromStdString(m_models) + file;
-    if (QFileInfo(path).isDir())
-        QVERIFY(QDir(path).removeRecursively());
-    else
-        QVERIFY(QFile::remove(path));
+    const QString root = QString::fromStdString(m_models);
+    const QString path = root + file;
+    if (change == "remove") {
+        if (QFileInfo(path).isDir())
+            QVERIFY(QDir(path).removeRecursively());
+        else
+            QVERIFY(QFile::remove(path));
+    } else {
+        QByteArray content;
+        if (change == "garbage") {
+            for (int i = 0; i < 4096; ++i)
+                content.append(char((i * 2654435761u) >> 13));
+        } else if (change != "empty") {
+            QFile source(root + change);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            content = source.readAll();
+        }
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(target.write(content), qint64(content.size()));
+    }
     KorvelFaceDetectDLL engine;
     QCOMPARE(engine.FaceDetectInit(m_models.c_str()), detectInit);
     QCOMPARE(engine.FaceActionLiveInit(m_models.c_str()), aliveInits);

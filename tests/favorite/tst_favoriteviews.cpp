@@ -5,11 +5,15 @@
 #include "favorite/FavoriteUrlDialog.h"
 #include "records/SysUIData.h"
 
+#include "common/PictureCache.h"
+
 #include "CefScriptedDriver.h"
 #include "DpiChild.h"
+#include "HostilePictures.h"
 #include "MessageLog.h"
 #include "TempHome.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -65,7 +69,17 @@ public:
         rect = QRect(0, 0, rowWidth(), s(height));
     }
 
+    // The first paint asks the picture cache; the row is painted again once its pictures
+    // are decoded, as the list repaints on the cache's signal.
     QImage paint(QStyle::State state, QAbstractItemModel* other = nullptr)
+    {
+        paintOnce(state, other);
+        if (PictureCache* cache = PictureCache::instance())
+            cache->waitForIdle(60000);
+        return paintOnce(state, other);
+    }
+
+    QImage paintOnce(QStyle::State state, QAbstractItemModel* other = nullptr)
     {
         QImage image(rect.width() + s(120), rect.height() + s(120), QImage::Format_ARGB32);
         image.fill(kCanvas);
@@ -247,6 +261,59 @@ private slots:
     }
 
     void pictureBelowTextScaled() { QVERIFY(runScaled("pictureBelowText")); }
+
+    void hostilePictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"}) {
+            QTest::newRow(qPrintable(QStringLiteral("chat %1").arg(QLatin1String(name))))
+                << "chatMessage" << 2 << QString::fromLatin1(name);
+            QTest::newRow(qPrintable(QStringLiteral("moments %1").arg(QLatin1String(name))))
+                << "dynamicMessage" << 2 << QString::fromLatin1(name);
+            QTest::newRow(qPrintable(QStringLiteral("service %1").arg(QLatin1String(name))))
+                << "serviceMessage" << 1 << QString::fromLatin1(name);
+        }
+    }
+
+    // Pictures and avatars from outside are read off the paint and refused or drawn small;
+    // a paint never blocks on them.
+    void hostilePictures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, layout);
+        QFETCH(QString, name);
+        const QString folder = m_home->filePath(QStringLiteral("hostile"));
+        HostilePictures::make(folder);
+        const QString file = folder + QLatin1Char('/') + name;
+        RowPainter row({kind, layout, QStringLiteral("a"), file, 1});
+        row.model.item(0)->setData(file, 372);
+        QElapsedTimer clock;
+        clock.start();
+        row.paintOnce(QStyle::State_None);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QImage image;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] { image = row.paint(QStyle::State_None); });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY(!anyPixelOutside(image, row.rect));
+    }
+
+    // A photo is decoded once at the size drawn, not at every paint.
+    void pictureDecodedOnce()
+    {
+        const QString photo = m_home->filePath(QStringLiteral("photo.png"));
+        QVERIFY(HostilePictures::write(photo, HostilePictures::png(4000, 3000)));
+        RowPainter row({QStringLiteral("chatMessage"), 2, QString(), photo, 1});
+        row.model.item(0)->setData(photo, 372);
+        row.paint(QStyle::State_None);
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 0; n < 5; ++n)
+            row.paintOnce(QStyle::State_None);
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(PictureCache::instance()->pendingCount(), 0);
+    }
 
     void textStaysInRow_data()
     {

@@ -1,12 +1,15 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "favorite/CVideoWindow.h"
 #include "notify/CMediaPlayer.h"
+#include "HostilePictures.h"
 #include "TempHome.h"
 #include "WindowShots.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScopeGuard>
 
@@ -116,6 +119,49 @@ private slots:
 
     // For a person's eye, under Xvfb:
     //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_videowindow shots
+    void covers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("sound cover") << "" << true;
+        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(name).startsWith("frames");
+    }
+
+    // The cover beside a video comes from outside: decoded off the GUI thread at the play
+    // area's size, or left out.
+    void covers()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        const QString folder = m_home.path() + QStringLiteral("/covers");
+        HostilePictures::make(folder);
+        // A cover of its own per row: the cache looks at a file at most once a second.
+        const QString clip = folder + QStringLiteral("/row-") + QString::fromLatin1(QTest::currentDataTag());
+        QDir().mkpath(clip);
+        const QString cover = clip + QStringLiteral("/clip.jpg");
+        QFile::remove(cover);
+        if (name.isEmpty())
+            QVERIFY(HostilePictures::write(cover, HostilePictures::png(3000, 2000)));
+        else if (name == QLatin1String("zero.png"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), cover));
+        else if (name == QLatin1String("fifo.png"))
+            QVERIFY(QFile::rename(folder + QLatin1Char('/') + name, cover));
+        else
+            QVERIFY(QFile::copy(folder + QLatin1Char('/') + name, cover));
+        CVideoWindow window;
+        QElapsedTimer clock;
+        clock.start();
+        window.setVideoInfo(QStringLiteral("m1"), clip + QStringLiteral("/clip.mp4"), 0);
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        auto* area = window.findChild<QLabel*>(QStringLiteral("playWidget"));
+        QVERIFY(area);
+        QVERIFY(PictureCache::instance()->waitForIdle(60000));
+        QCOMPARE(!area->pixmap(Qt::ReturnByValue).isNull(), shown);
+        if (shown)
+            QCOMPARE(area->pixmap(Qt::ReturnByValue).size(), area->size());
+    }
+
     void shots()
     {
         const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
@@ -147,6 +193,7 @@ private slots:
         window.setVideoInfo(QStringLiteral("m9"), m_home.path() + QStringLiteral("/trip.mp4"), 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PictureCache::instance()->waitForIdle(30000);
         QVERIFY(QMetaObject::invokeMethod(&window, "slot_changeSize", Q_ARG(QString, QStringLiteral("640")),
                                           Q_ARG(QString, QStringLiteral("360"))));
         emit CMediaPlayer::getInstance()->signal_currentPlayTime(&window, QStringLiteral("00:03/00:12"));

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -14,22 +15,27 @@ namespace {
 
 // In the player's place: records its arguments and every command, answers the length and
 // position it is given through the environment, prints a picture size line twice when
-// asked, and ends on "quit" (or after its first command with STANDIN_EXIT).
+// asked, and ends on "quit" (or after its first command with STANDIN_EXIT, at once with the
+// code STANDIN_FAIL). With STANDIN_NOFILE it has no file open, as an idle player.
 const char kStandIn[] = R"(#!/bin/sh
 echo "args $*" >> "$STANDIN_LOG"
+if [ -n "$STANDIN_FAIL" ]; then echo "Error parsing option on the command line"; exit "$STANDIN_FAIL"; fi
 if [ -n "$STANDIN_SIZE" ]; then echo "$STANDIN_SIZE"; echo "$STANDIN_SIZE"; fi
 while IFS= read -r cmd; do
   echo "$cmd" >> "$STANDIN_LOG"
   case "$cmd" in
     get_time_length) if [ -n "$STANDIN_LENGTH" ]; then echo "ANS_LENGTH=$STANDIN_LENGTH"; fi ;;
     get_time_pos) if [ -n "$STANDIN_POS" ]; then echo "ANS_TIME_POSITION=$STANDIN_POS"; fi ;;
+    "get_property filename")
+      if [ -n "$STANDIN_NOFILE" ]; then echo "ANS_ERROR=PROPERTY_UNAVAILABLE"; else echo "ANS_filename=c1x2.mp4"; fi ;;
     quit) exit 0 ;;
   esac
   if [ -n "$STANDIN_EXIT" ]; then exit 0; fi
 done
 )";
 
-const char* const kStandInVariables[] = {"STANDIN_LENGTH", "STANDIN_POS", "STANDIN_SIZE", "STANDIN_EXIT"};
+const char* const kStandInVariables[] = {"STANDIN_LENGTH", "STANDIN_POS", "STANDIN_SIZE", "STANDIN_EXIT",
+                                         "STANDIN_FAIL", "STANDIN_NOFILE"};
 
 // A mono 8 kHz 16-bit WAV of silence.
 QByteArray silentWav(int milliseconds)
@@ -148,8 +154,8 @@ private slots:
         QTest::addColumn<QStringList>("commands");
         const QString sound = QStringLiteral("-ao pulse,alsa,sdl,null");
         const QString video = QStringLiteral("-vo xv,gl,x11 -nokeepaspect -zoom -wid 4194311");
-        const QStringList soundCommands{QStringLiteral("get_time_length")};
-        const QStringList videoCommands{QStringLiteral("get_time_length"), QStringLiteral("get_time_pos")};
+        const QStringList soundCommands{QStringLiteral("get_time_length"), QStringLiteral("get_property filename")};
+        const QStringList videoCommands = soundCommands + QStringList{QStringLiteral("get_time_pos")};
         QTest::newRow("sound ignores rotation") << qint64(0) << 2 << sound << soundCommands;
         QTest::newRow("video, no rotation") << qint64(4194311) << 0 << video << videoCommands;
         QTest::newRow("video, code 1") << qint64(4194311) << 1 << video << videoCommands;
@@ -165,7 +171,7 @@ private slots:
         QFETCH(QStringList, commands);
         startPlaying(winId, rotation);
         QCOMPARE(logged().value(0),
-                 QStringLiteral("args -slave -quiet -idle ") + options + QStringLiteral(" /media/clip one.mp4"));
+                 QStringLiteral("args -slave -quiet -idle ") + options + QStringLiteral(" -- /media/clip one.mp4"));
         QCOMPARE(logged().mid(1), commands);
         QVERIFY(m_player->isPlaying());
     }
@@ -212,7 +218,7 @@ private slots:
         m_player->resizeVideo(10, 10);
         QVERIFY(m_player->pause(&m_owner));
         QVERIFY(finishTimer->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(logged().mid(3),
+        QTRY_COMPARE_WITH_TIMEOUT(logged().mid(4),
                                   (QStringList{QStringLiteral("pause"), QStringLiteral("pause"), QStringLiteral("pause"),
                                                QStringLiteral("pause")}),
                                   10000);
@@ -331,18 +337,98 @@ private slots:
         QCOMPARE(stopOther.size(), 1);
     }
 
-    // Debian's player, linked beside the program by the build, plays a short sound to the end.
+    // Debian's player, linked beside the program by the build, plays a short sound to the
+    // end; a name beginning with "-" is the file, never an option.
+    void realPlayerPlaysSound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << QStringLiteral("tone.wav");
+        QTest::newRow("name beginning with -") << QStringLiteral("-tone.wav");
+    }
+
     void realPlayerPlaysSound()
     {
+        QFETCH(QString, name);
         CMediaPlayer::setPlayerFolder(QStringLiteral(VEMBRO_BIN_DIR "/Player"));
-        const QString wav = m_home.filePath(QStringLiteral("tone.wav"));
-        QVERIFY(TestFiles::writeFile(wav, silentWav(800)));
+        QVERIFY(TestFiles::writeFile(m_home.filePath(name), silentWav(800)));
+        // The player gets the name as the caller gave it, here relative to its folder.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_home.path()));
+        m_player->setPlayFile(QStringLiteral("tone"), name);
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
-        m_player->setPlayFile(QStringLiteral("tone"), wav);
-        QVERIFY(m_player->play(&m_owner, 0, 0));
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        const bool started = m_player->play(&m_owner, 0, 0);
+        QDir::setCurrent(before);
+        QVERIFY(started);
         QTRY_VERIFY_WITH_TIMEOUT(texts(percent, 2).contains(QStringLiteral("100%")), 30000);
         QCOMPARE(texts(percent, 1).last(), QStringLiteral("tone"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 30000);
+        QVERIFY(stopOther.isEmpty());
+    }
+
+    // A playback that never plays is reported as stopped: never "100%", never "0%" forever.
+    void playbackFailures_data()
+    {
+        QTest::addColumn<QString>("player");  // "real", "stand-in", "not executable", "dangling link"
+        QTest::addColumn<QString>("file");    // "damaged", "missing", or a stand-in variable to set
+        QTest::addColumn<qint64>("winId");
+        QTest::addColumn<bool>("started");    // what play() answers
+        QTest::newRow("real player, damaged file") << "real" << "damaged" << qint64(0) << true;
+        QTest::newRow("real player, missing file") << "real" << "missing" << qint64(0) << true;
+        QTest::newRow("player cannot start") << "not executable" << "damaged" << qint64(0) << false;
+        QTest::newRow("missing player") << "dangling link" << "damaged" << qint64(0) << false;
+        QTest::newRow("player exits at once with an error") << "stand-in" << "STANDIN_FAIL" << qint64(0) << true;
+        QTest::newRow("idle player without a file") << "stand-in" << "STANDIN_NOFILE" << qint64(0) << true;
+        QTest::newRow("video the player cannot open") << "stand-in" << "STANDIN_NOFILE" << qint64(4194311) << true;
+    }
+
+    void playbackFailures()
+    {
+        QFETCH(QString, player);
+        QFETCH(QString, file);
+        QFETCH(qint64, winId);
+        QFETCH(bool, started);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = folder.filePath(CMediaPlayer::playerProgramName());
+        if (player == QLatin1String("real")) {
+            CMediaPlayer::setPlayerFolder(QStringLiteral(VEMBRO_BIN_DIR "/Player"));
+        } else if (player == QLatin1String("not executable")) {
+            QVERIFY(TestFiles::writeFile(program, kStandIn));
+            CMediaPlayer::setPlayerFolder(folder.path());
+        } else if (player == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone")), program));
+            CMediaPlayer::setPlayerFolder(folder.path());
+        } else {
+            qputenv(file.toLatin1().constData(), "2");
+        }
+        QString media = m_home.filePath(QStringLiteral("clip.wav"));
+        if (file == QLatin1String("damaged")) {
+            QByteArray noise(6000, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919 + 13) % 251);
+            QVERIFY(TestFiles::writeFile(media, noise));
+        } else if (file == QLatin1String("missing")) {
+            media = m_home.filePath(QStringLiteral("nowhere.wav"));
+        }
+        // Handing over from the last test's item is no failure of this one.
+        m_player->setPlayFile(QStringLiteral("clip"), media);
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
+        QCOMPARE(m_player->play(&m_owner, winId, 0), started);
+        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, 30000);
+        QCOMPARE(stopOther.at(0).at(0).value<QObject*>(), &m_owner);
+        QCOMPARE(stopOther.at(0).at(1).toString(), QStringLiteral("clip"));
+        QVERIFY(!m_player->isPlaying());
+        QCOMPARE(finished.size(), winId != 0 ? 1 : 0);
+        // Nothing more follows: the tick is off and no end is reported.
+        const int ticks = percent.size();
+        QTest::qWait(300);
+        QCOMPARE(percent.size(), ticks);
+        QVERIFY(!texts(percent, 2).contains(QStringLiteral("100%")));
+        QVERIFY(playerProcess() == nullptr || playerProcess()->state() == QProcess::NotRunning);
+        QCOMPARE(stopOther.size(), 1);
     }
 };
 

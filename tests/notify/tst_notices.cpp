@@ -296,6 +296,35 @@ private slots:
         QCOMPARE(label(managed(), "label_sender")->text(), QStringLiteral("third"));
         managed()->slot_hideWindow();
     }
+
+    // A burst never stacks up hours of pop-ups: at most five wait, the last of them counting
+    // every message beyond, so 10,000 messages give six.
+    void noticeBurstMerges()
+    {
+        CQuiclMsgNoticeMgr* manager = CQuiclMsgNoticeMgr::instance();
+        manager->m_paceMs = 3600000; // the test steps the queue itself
+        manager->m_timer.stop();
+        const int total = 10000;
+        for (int i = 0; i < total; ++i)
+            QVERIFY(manager->addNotice(kCaller, message(kCaller, QStringLiteral("s%1").arg(i), QString::number(i))));
+        QStringList senders{label(managed(), "label_sender")->text()};
+        while (!manager->m_queue.isEmpty() && senders.size() <= total) {
+            manager->slot_timeout();
+            senders << label(managed(), "label_sender")->text();
+        }
+        QCOMPARE(senders.size(), CQuiclMsgNoticeMgr::kWaitingLimit + 1);
+        const int merged = total - CQuiclMsgNoticeMgr::kWaitingLimit;
+        QCOMPARE(senders, (QStringList{"s0", "s1", "s2", "s3", "s4", QStringLiteral("%1条新消息").arg(merged)}));
+        QVERIFY(label(managed(), "label_content")->text().isEmpty());
+
+        // Once shown, the count starts again.
+        manager->slot_timeout();
+        QVERIFY(!manager->m_timer.isActive());
+        QVERIFY(manager->addNotice(kCaller, message(kCaller, QStringLiteral("later"), QStringLiteral("x"))));
+        QCOMPARE(label(managed(), "label_sender")->text(), QStringLiteral("later"));
+        manager->m_timer.stop();
+        managed()->slot_hideWindow();
+    }
 };
 
 QTEST_MAIN(TestQuickMsgNotice)

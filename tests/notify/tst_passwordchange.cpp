@@ -310,8 +310,9 @@ private slots:
             QCOMPARE(sent.first().params.value(QStringLiteral("newpass")), kNew);
             QCOMPARE(sent.first().params.size(), 3);
         }
-        if (!changed)
-            QCOMPARE(field(2)->text(), kNew);
+        // A success leaves no password in the hidden dialog; a failure keeps the input.
+        for (int which = 1; which <= 3; ++which)
+            QCOMPARE(field(which)->text().isEmpty(), changed);
     }
 
     // Neither the monitor's uploads nor the log hold a password.
@@ -353,21 +354,35 @@ private slots:
             QVERIFY2(!holdsSecret(line), qPrintable(line));
     }
 
-    // Cancel only hides: reopened, the dialog shows what was left.
-    void reopenKeepsFields()
+    // Closing only hides the dialog, but no password stays behind in its fields.
+    void closingClearsFields_data()
     {
-        fill(QStringLiteral("abc"), QStringLiteral("def"), QString());
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cancel") << "btnCancel";
+        QTest::newRow("close button") << "btnClose";
+        QTest::newRow("title-bar group") << "macMinMaxWidget";
+        QTest::newRow("system close") << "system";
+    }
+
+    void closingClearsFields()
+    {
+        QFETCH(QString, way);
+        fill(QStringLiteral("abc"), QStringLiteral("def"), QStringLiteral("ghi"));
         m_dialog->slot_newPassWordFoucsOut();
-        QTest::mouseClick(part<PushButtonEx>("btnCancel")->findChild<QPushButton*>(), Qt::LeftButton);
+        if (way == QLatin1String("btnCancel"))
+            QTest::mouseClick(part<PushButtonEx>("btnCancel")->findChild<QPushButton*>(), Qt::LeftButton);
+        else if (way == QLatin1String("btnClose"))
+            QVERIFY(QMetaObject::invokeMethod(part<QWidget>("btnClose"), "clicked"));
+        else if (way == QLatin1String("macMinMaxWidget"))
+            QVERIFY(QMetaObject::invokeMethod(part<QWidget>("macMinMaxWidget"), "closeClicked"));
+        else
+            QVERIFY(m_dialog->close());
         QVERIFY(!m_dialog->isVisible());
-        m_dialog->show();
-        QCOMPARE(field(1)->text(), QStringLiteral("abc"));
-        QCOMPARE(field(2)->text(), QStringLiteral("def"));
-        QCOMPARE(shownTip(), 2);
-        m_dialog->resetInput();
-        QCOMPARE(field(1)->text(), QString());
         QCOMPARE(shownTip(), 0);
         QVERIFY(!okEnabled());
+        m_dialog->show();
+        for (int which = 1; which <= 3; ++which)
+            QVERIFY2(field(which)->text().isEmpty(), qPrintable(QString::number(which)));
     }
 
     // For a person's eye under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI).

@@ -1,10 +1,13 @@
 #include "notify/CTextFileReader.h"
 
+#include "HostilePictures.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 // The reader is tried from a temporary working folder; the program folder is the test's own.
@@ -55,6 +58,61 @@ private slots:
         QCOMPARE(CTextFileReader(path).content(), expected);
         if (!workingFile.isNull())
             QFile::remove(local);
+    }
+
+    // Nothing but a regular file up to the limit is read: a FIFO would block, a device
+    // never end, and a huge file cost the GUI thread seconds and hundreds of megabytes.
+    void refusesWhatIsNoTextFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("FIFO") << "fifo.png" << true;
+        QTest::newRow("link to /dev/zero") << "zero.png" << true;
+        QTest::newRow("200 MB text file") << "big.txt" << true;
+        QTest::newRow("just over the limit") << "over.txt" << true;
+        QTest::newRow("at the limit") << "limit.txt" << false;
+    }
+
+    void refusesWhatIsNoTextFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        const QString folder = m_work.filePath(QStringLiteral("hostile"));
+        HostilePictures::make(folder);
+        QVERIFY(HostilePictures::bigText(folder + QStringLiteral("/big.txt"), 200LL * 1024 * 1024));
+        QVERIFY(HostilePictures::bigText(folder + QStringLiteral("/over.txt"), CTextFileReader::kMaxBytes + 1));
+        QVERIFY(HostilePictures::bigText(folder + QStringLiteral("/limit.txt"), CTextFileReader::kMaxBytes));
+        QElapsedTimer clock;
+        clock.start();
+        const CTextFileReader reader(folder + QLatin1Char('/') + name);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(reader.content().isEmpty(), refused);
+        QCOMPARE(reader.errorText().isEmpty(), !refused);
+    }
+
+    // The read runs on a worker; the result comes back on the GUI thread.
+    void readsOffTheGuiThread()
+    {
+        const QString file = m_work.filePath(QStringLiteral("later.html"));
+        QVERIFY(TestFiles::writeFile(file, "<p>later</p>"));
+        QObject context;
+        QString text;
+        QThread* deliveredOn = nullptr;
+        CTextFileReader::readLater(file, &context, [&](const CTextFileReader& reader) {
+            text = reader.content();
+            deliveredOn = QThread::currentThread();
+        });
+        QTRY_COMPARE(text, QStringLiteral("<p>later</p>"));
+        QCOMPARE(deliveredOn, QThread::currentThread());
+
+        // A context gone before the read ends hears nothing.
+        bool called = false;
+        auto* gone = new QObject;
+        CTextFileReader::readLater(file, gone, [&](const CTextFileReader&) { called = true; });
+        delete gone;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "vote/VotePicItemWidget.h"
 
 #include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -114,6 +116,85 @@ private slots:
         QTest::mousePress(bars.at(1), Qt::RightButton);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.first().first().toStringList(), QStringList{QStringLiteral("o2")});
+    }
+
+    // A vote of 1,000 options: no widget outgrows the height a widget can have, few items are
+    // built at once, and the last option can be reached and chosen, keeping earlier choices.
+    void thousandOptions_data()
+    {
+        QTest::addColumn<int>("voteType");
+        QTest::addColumn<int>("subType");
+        QTest::addColumn<QString>("reported");
+        QTest::addColumn<bool>("firstKept");
+        QTest::newRow("words, single choice") << 1 << 0 << "o1000" << false;
+        QTest::newRow("pictures, up to two") << 2 << 1 << "o1+o1000" << true;
+    }
+
+    void thousandOptions()
+    {
+        QFETCH(int, voteType);
+        QFETCH(int, subType);
+        QFETCH(QString, reported);
+        QFETCH(bool, firstKept);
+        VoteItemListWidget grid;
+        grid.initOptionList(votes(voteType, subType, 1000), true, true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const char* itemClass = subType == 0 ? "VoteMsgItemWidget" : "VotePicItemWidget";
+        auto items = [&grid, itemClass] {
+            QList<QWidget*> found;
+            auto* layout = grid.findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+            for (int i = 0; i < layout->count(); ++i) {
+                if (QWidget* item = layout->itemAt(i)->widget(); item && item->inherits(itemClass))
+                    found << item;
+            }
+            return found;
+        };
+        auto press = [subType](QWidget* item) {
+            QWidget* area = subType == 0 ? static_cast<QWidget*>(item->findChild<ProWidget*>())
+                                         : item->findChild<QWidget*>(QStringLiteral("btnWidget"));
+            QTest::mousePress(area, Qt::LeftButton);
+        };
+        QSignalSpy spy(&grid, &VoteItemListWidget::signal_optionSelected);
+        QVERIFY(items().size() <= VoteItemListWidget::kOptionsPerPage);
+        QTRY_VERIFY(items().first()->isVisible());
+        press(items().first());
+
+        auto* more = grid.findChild<QPushButton*>(QStringLiteral("optionMoreBtn"));
+        QVERIFY(more && more->isVisible());
+        int pages = 1;
+        while (more->isEnabled() && pages < 100) {
+            QTest::mouseClick(more, Qt::LeftButton);
+            ++pages;
+            QVERIFY(items().size() <= VoteItemListWidget::kOptionsPerPage);
+            QVERIFY(grid.sizeHint().height() < 32767);
+        }
+        QCOMPARE(pages, 1000 / VoteItemListWidget::kOptionsPerPage);
+        QCOMPARE(grid.findChild<QLabel*>(QStringLiteral("optionPageLabel"))->text(), QStringLiteral("951-1000 / 1000"));
+        grid.adjustSize();
+        QWidget* last = items().last();
+        QTRY_VERIFY(last->isVisible());
+        QTRY_VERIFY(grid.rect().contains(QRect(last->mapTo(&grid, QPoint(0, 0)), last->size())));
+        press(last);
+        QCOMPARE(spy.last().first().toStringList().join(QLatin1Char('+')), reported);
+
+        // Back on the first page, the first option keeps what the choice rule left it.
+        auto* previous = grid.findChild<QPushButton*>(QStringLiteral("optionPrevBtn"));
+        while (previous->isEnabled())
+            QTest::mouseClick(previous, Qt::LeftButton);
+        QCOMPARE(grid.currentPage(), 0);
+        const bool firstSelected = subType == 0 ? qobject_cast<VoteMsgItemWidget*>(items().first())->isSelected()
+                                                : qobject_cast<VotePicItemWidget*>(items().first())->isSelected();
+        QCOMPARE(firstSelected, firstKept);
+    }
+
+    // The composer's longest vote shows whole, with no pager.
+    void fiftyOptionsOnOnePage()
+    {
+        VoteItemListWidget grid;
+        grid.initOptionList(votes(1, 0, VoteItemListWidget::kOptionsPerPage), true, false);
+        QCOMPARE(grid.findChildren<VoteMsgItemWidget*>().size(), VoteItemListWidget::kOptionsPerPage);
+        QVERIFY(!grid.findChild<QPushButton*>(QStringLiteral("optionMoreBtn")));
     }
 
     void pictureTilesThreeToARow()

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QDir>
@@ -482,6 +484,95 @@ private slots:
         detail->card()->slot_removeVoteFinished(true, next.voteId, 200);
         QCOMPARE(detail->currentPage(), 1);
         QCOMPARE(detail->currentVoteId(), next.voteId);
+    }
+
+    // Tab walks the form top to bottom: the title, every option, then the buttons below them.
+    void composerTabOrder_data()
+    {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("deleted");
+        QTest::newRow("two options") << 0 << -1;
+        QTest::newRow("a third added") << 1 << -1;
+        QTest::newRow("the first of four deleted") << 2 << 0;
+    }
+
+    void composerTabOrder()
+    {
+        QFETCH(int, added);
+        QFETCH(int, deleted);
+        QPointer<ForceVoteWidget> form(new ForceVoteWidget);
+        for (int i = 0; i < added; ++i)
+            form->slot_addChoice();
+        if (deleted >= 0) {
+            QPointer<VoteImgUpLoad> gone(form->optionRows().at(deleted));
+            emit gone->signal_delete();
+            QTRY_VERIFY(gone.isNull());
+        }
+        form->show();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->findChild<CLineEditEx*>(QStringLiteral("lineEdit"))->getLineEdit()->setFocus();
+
+        QList<QWidget*> expected;
+        for (VoteImgUpLoad* row : form->optionRows())
+            expected << row->findChild<CLineEditEx*>(QStringLiteral("firstChoicelin"))->getLineEdit();
+        expected << form->findChild<QWidget*>(QStringLiteral("addChoiceBtn"));
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus == expected[i] || expected[i]->isAncestorOf(focus),
+                     qPrintable(QStringLiteral("stop %1 reached %2").arg(i).arg(focus ? focus->objectName()
+                                                                                 : QStringLiteral("nothing"))));
+        }
+        form->close();
+    }
+
+    void escapeCloses_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("composer, title") << false << "lineEdit" << int(Qt::Key_Escape) << true;
+        QTest::newRow("composer, an option") << false << "firstChoicelin" << int(Qt::Key_Escape) << true;
+        QTest::newRow("composer, a radio button") << false << "multiSelectRadio" << int(Qt::Key_Escape) << true;
+        QTest::newRow("composer, Enter") << false << "lineEdit" << int(Qt::Key_Return) << false;
+        QTest::newRow("detail window") << true << "" << int(Qt::Key_Escape) << true;
+        QTest::newRow("detail window, Enter") << true << "" << int(Qt::Key_Return) << false;
+    }
+
+    void escapeCloses()
+    {
+        QFETCH(bool, detail);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        QPointer<QWidget> window;
+        if (detail) {
+            VoteDetailWidget::instance()->setVoteInfo(VoteFixture::vote());
+            window = VoteDetailWidget::instance();
+        } else {
+            window = new ForceVoteWidget;
+        }
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* target = window;
+        if (!focus.isEmpty()) {
+            target = window->findChild<QWidget*>(focus);
+            if (auto* edit = qobject_cast<CLineEditEx*>(target))
+                target = edit->getLineEdit();
+            target->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+        }
+        QTest::keyClick(target, Qt::Key(key));
+        if (closes) {
+            QTRY_VERIFY(window.isNull());
+            QVERIFY(!VoteDetailWidget::existing());
+        } else {
+            ServiceDouble::settle();
+            QVERIFY(window && window->isVisible());
+        }
     }
 
     void votersOffline()

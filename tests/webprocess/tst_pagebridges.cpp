@@ -205,7 +205,9 @@ void TestPageBridges::bridgesByUrl_data()
     QTest::newRow("burn message") << "qrc:/burnMsgIndex.html" << QList<int>{BurnMsg} << 8;
     QTest::newRow("nail message") << "http://h.test/NailMsgIndex.html?q=1" << QList<int>{NailMsg} << 11;
     QTest::newRow("notice") << "qrc:/NoticeIndex.html" << QList<int>{Announce} << 4;
-    QTest::newRow("user form, in the query") << "http://h.test/x?next=userForm.html" << QList<int>{ChkUsrForm} << 4;
+    QTest::newRow("user form") << "http://h.test/x/userForm.html?next=1" << QList<int>{ChkUsrForm} << 4;
+    QTest::newRow("marker in the query") << "http://h.test/x?next=userForm.html" << QList<int>{} << 0;
+    QTest::newRow("marker across host and path") << "http://h.index/index.html" << QList<int>{} << 0;
     QTest::newRow("complaints") << "qrc:/ComplaintsMsgIndex.html" << QList<int>{Complaint} << 1;
     QTest::newRow("favourite moments, no moments bridge")
         << "file:///pages/index/favoriteDynamicIndex.html" << QList<int>{FavorDynamic} << 23;
@@ -218,7 +220,9 @@ void TestPageBridges::bridgesByUrl_data()
             << QStringLiteral("https://%1/ewpMobileHome/app").arg(host) << QList<int>{WorkBench, WebTabInner} << 5;
     QTest::newRow("portal path on another host") << "https://other.test/ewpMobile" << QList<int>{} << 0;
     QTest::newRow("mail on its domain") << "https://web.mail.corp.test/mail/inbox" << QList<int>{Mail} << 6;
-    QTest::newRow("mail marker in a query") << "http://h.test/?p=geek" << QList<int>{Mail} << 6;
+    QTest::newRow("mail marker in the path") << "https://web.mail.corp.test/geek/list" << QList<int>{Mail} << 6;
+    QTest::newRow("mail marker in a query") << "http://h.test/?p=geek" << QList<int>{} << 0;
+    QTest::newRow("mail domain in a query") << "http://h.test/x?u=mail.corp.test/mail" << QList<int>{} << 0;
     QTest::newRow("online document page") << "qrc:/copyFromSheet.html" << QList<int>{Mail} << 6;
     QTest::newRow("login binding") << "https://ids.test/ids/bind/loginSuccess?rememberMe=true&sourceType=pc"
                                    << QList<int>{LoginTray} << 2;
@@ -233,9 +237,9 @@ void TestPageBridges::bridgesByUrl_data()
                                                    << QList<int>{} << 0;
     QTest::newRow("upcoming items, no chat bridge") << "file:///r/index/MyUpcomingIndex.html"
                                                     << QList<int>{MyUpcoming} << 4;
-    QTest::newRow("two pages: the later is on window") << "qrc:/NailMsgIndex.html?next=VideomsgIndex.html"
+    QTest::newRow("two pages: the later is on window") << "qrc:/NailMsgIndex.html#VideomsgIndex.html"
                                                        << QList<int>{NailMsg, VideoChatMsg} << 7;
-    QTest::newRow("chat view and mail") << "https://h.test/index/index.html?from=geek"
+    QTest::newRow("chat view and mail") << "https://h.test/geek/index/index.html"
                                         << QList<int>{ChatView, Mail} << 6;
     QTest::newRow("campaign on the service host") << "https://im.corp.test:8443/act/face.html"
                                                   << QList<int>{Campaign} << 2;
@@ -469,7 +473,7 @@ void TestPageBridges::queriesWorkOnEveryPage_data()
     QTest::newRow("the page visited first") << "qrc:/index/index.html?sub";
     QTest::newRow("captcha") << "https://c.test/CaptchaPlatformIndex.html";
     QTest::newRow("upcoming items, visited last") << "file:///r/index/MyUpcomingIndex.html";
-    QTest::newRow("two pages in one frame") << "qrc:/NailMsgIndex.html?next=VideomsgIndex.html";
+    QTest::newRow("two pages in one frame") << "qrc:/NailMsgIndex.html#VideomsgIndex.html";
 }
 
 void TestPageBridges::queriesWorkOnEveryPage()

@@ -5,6 +5,7 @@
 #include "browser/CefRenderProcess.h"
 #include "shared/CefRenderProtocol.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -179,8 +180,8 @@ private slots:
         driver.browser()->CloseBrowser(true);
     }
 
-    // Runs last: it uses up the restarts.
-    void killedProcessIsReportedAndRestartedBoundedly()
+    // Runs last: it kills the process again and again.
+    void killedProcessIsReportedAndAlwaysRestarted()
     {
         CefRefPtr<CefRecordingClient> first = new CefRecordingClient;
         CefRefPtr<CefRecordingClient> second = new CefRecordingClient;
@@ -189,26 +190,27 @@ private slots:
         QVERIFY(a.isValid() && b.isValid());
         QVERIFY(a.document(QStringLiteral("http://page.test/probe.html")));
 
-        for (int round = 1; round <= CefRenderProcess::kMaxRestarts + 1; ++round) {
+        const int restartsBefore = CefRenderProcess::restarts();
+        QElapsedTimer paused;
+        for (int round = 1; round <= 5; ++round) {
             const qint64 pid = CefRenderProcess::processId();
             QVERIFY(pid > 0);
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            paused.start();
             QTRY_COMPARE(first->count(QStringLiteral("OnRenderProcessTerminated")), round);
             QTRY_COMPARE(second->count(QStringLiteral("OnRenderProcessTerminated")), round);
             QCOMPARE(first->callsNamed(QStringLiteral("OnRenderProcessTerminated")).last().args.value(0),
                      QString::number(TS_PROCESS_WAS_KILLED));
-            if (round <= CefRenderProcess::kMaxRestarts) {
-                QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
-                QVERIFY(CefRenderProcess::processId() != pid);
-                // The next document gets its objects again.
-                QVERIFY(windowProperty(a.document(QStringLiteral("http://page.test/probe.html")), "testObject"));
-            }
+            // A document made while the next process is on its way waits for it.
+            QVERIFY(windowProperty(a.document(QStringLiteral("http://page.test/probe.html")), "testObject"));
+            QVERIFY(CefRenderProcess::isReady());
+            QVERIFY(CefRenderProcess::processId() != pid);
+            // Young deaths in a row make the next start wait longer.
+            if (round >= 3)
+                QVERIFY2(paused.elapsed() >= CefRenderProcess::kFirstPauseMs << (round - 3),
+                         qPrintable(QString::number(paused.elapsed())));
         }
-        QCOMPARE(CefRenderProcess::restarts(), CefRenderProcess::kMaxRestarts);
-        QVERIFY(!CefRenderProcess::isReady());
-        QCOMPARE(CefRenderProcess::processId(), qint64(0));
-        // With no process left, a document gets an empty answer at once.
-        QVERIFY(!a.document(QStringLiteral("http://page.test/probe.html")));
+        QCOMPARE(CefRenderProcess::restarts(), restartsBefore + 5);
         a.browser()->CloseBrowser(true);
         b.browser()->CloseBrowser(true);
     }

@@ -644,16 +644,19 @@ void CefBrowserImpl::teardown()
 
 // Events from the page
 
-bool CefBrowserImpl::allowNavigation(const QUrl& url, bool userGesture, bool isRedirect)
+bool CefBrowserImpl::allowNavigation(const QUrl& url, bool userGesture, bool isRedirect, bool mainFrame)
 {
     bool cancel = false;
+    CefRefPtr<CefBrowserImpl> self(this);
     ask([&](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
         auto h = client->GetRequestHandler();
         if (!h)
             return;
         CefRefPtr<CefRequest> request = CefRequest::Create();
         request->SetURL(toCef(url.toString(QUrl::FullyEncoded)));
-        cancel = h->OnBeforeBrowse(browser, browser->GetMainFrame(), request, userGesture, isRedirect);
+        CefRefPtr<CefFrame> frame = mainFrame ? browser->GetMainFrame()
+                                              : CefRefPtr<CefFrame>(new FrameImpl(self, newFrameId(), QString(), 0));
+        cancel = h->OnBeforeBrowse(browser, frame, request, userGesture, isRedirect);
     });
     return !cancel;
 }

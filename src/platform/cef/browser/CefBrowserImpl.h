@@ -69,7 +69,8 @@ public:
     void closeNow();
 
     // Events from the page (GUI thread)
-    bool allowNavigation(const QUrl& url, bool userGesture, bool isRedirect);
+    // Any frame's navigation; a sub-frame is one the runtime does not know by id.
+    bool allowNavigation(const QUrl& url, bool userGesture, bool isRedirect, bool mainFrame = true);
     void popupRequested(const QUrl& targetUrl, const QString& frameName, cef_window_open_disposition_t disposition,
                         bool userGesture);
     void openUrlFromTab(const QUrl& targetUrl, cef_window_open_disposition_t disposition, bool userGesture);

@@ -7,6 +7,7 @@
 #include "shared/CefRenderProtocol.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,7 +26,9 @@
 #include <QWebEngineUrlSchemeHandler>
 
 #include <cmath>
+#include <deque>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -111,22 +114,21 @@ void putJson(Container& c, const Key& key, const QJsonValue& v, int depth)
     }
 }
 
-// The document-creation script. It keeps what it needs in its own closure, taken before any
-// page script can replace it.
-QString bridgeScript(const QString& token)
+// The document-creation scripts. The channel and everything that names the frame to the
+// runtime live in an isolated world, out of reach of the page's scripts and of any builtin they
+// replace; the page's world holds only the window objects, which hand their calls to it
+// through a node the two worlds share.
+QString channelScript(const QString& token)
 {
     static const char source[] = R"JS((function () {
   'use strict';
-  var XHR = XMLHttpRequest, open = XHR.prototype.open, send = XHR.prototype.send;
-  var parse = JSON.parse, stringify = JSON.stringify, enc = encodeURIComponent;
-  var define = Object.defineProperty, geval = eval, isArray = Array.isArray;
-  var base = 'vembro-render:', token = '@TOKEN@';
+  var base = 'vembro-render:', token = '@TOKEN@', enc = encodeURIComponent;
   function ask(kind, query, wait, done) {
-    var x = new XHR();
+    var x = new XMLHttpRequest();
     try {
-      open.call(x, 'GET', base + kind + '?t=' + token + query, !wait);
+      x.open('GET', base + kind + '?t=' + token + query, !wait);
       if (done) x.onload = function () { done(x.responseText); };
-      send.call(x);
+      x.send();
     } catch (e) { return null; }
     return wait && x.status === 200 ? x.responseText : null;
   }
@@ -146,8 +148,50 @@ QString bridgeScript(const QString& token)
   var answer = ask('context', '&main=' + (window.top === window ? 1 : 0) + '&url=' + enc(location.href) +
                    '&name=' + enc(window.name) + '&place=' + place(), true);
   if (!answer) return;
-  var info = parse(answer), frame = info.frame, secret = info.secret, fns = [];
-  var who = '&f=' + frame + '&s=' + secret;
+  var info = JSON.parse(answer), who = '&f=' + info.frame + '&s=' + info.secret;
+  var port = document.createElement('span');
+  port.addEventListener('vembro-call', function () {
+    var query = who + '&p=' + enc(port.getAttribute('data-path')) + '&a=' + enc(port.getAttribute('data-args'));
+    if (query.length > @MAXCALL@) {
+      port.setAttribute('data-refused', String(query.length));
+      ask('refused', who + '&size=' + query.length, false);
+      return;
+    }
+    ask('call', query, false);
+  });
+  port.setAttribute('data-window', JSON.stringify(info.window));
+  // The page's world takes the node from the first greeting it hears, whichever world ran first.
+  function greet() {
+    window.dispatchEvent(new MouseEvent('vembro-bridge', { relatedTarget: port }));
+    if (!port.hasAttribute('data-ready')) return;
+    window.removeEventListener('vembro-bridge-ready', greet, true);
+    port.removeAttribute('data-window');
+  }
+  window.addEventListener('vembro-bridge-ready', greet, true);
+  greet();
+  (function poll() {
+    ask('inbox', who, false, function (text) {
+      poll();
+      port.setAttribute('data-run', text);
+      port.dispatchEvent(new Event('vembro-run'));
+    });
+  })();
+})();)JS";
+    return QString::fromUtf8(source)
+        .replace(QStringLiteral("@TOKEN@"), token)
+        .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes));
+}
+
+const char kPageWorldScript[] = R"JS((function () {
+  'use strict';
+  var apply = Reflect.apply, parse = JSON.parse, stringify = JSON.stringify, define = Object.defineProperty;
+  var geval = eval, isArray = Array.isArray, slice = Array.prototype.slice, Ev = Event;
+  var on = EventTarget.prototype.addEventListener, off = EventTarget.prototype.removeEventListener;
+  var fire = EventTarget.prototype.dispatchEvent;
+  var getAttr = Element.prototype.getAttribute, setAttr = Element.prototype.setAttribute;
+  var removeAttr = Element.prototype.removeAttribute, limit = @MAXCALL@;
+  var related = Object.getOwnPropertyDescriptor(MouseEvent.prototype, 'relatedTarget').get;
+  var port = null, fns = [];
   function wire(v, depth) {
     if (typeof v === 'function') { fns.push(v); var r = {}; r['\u0001fn'] = fns.length; return r; }
     if (v === undefined || depth > 30) return null;
@@ -158,9 +202,14 @@ QString bridgeScript(const QString& token)
   function make(path, v) {
     if (v && typeof v === 'object' && !isArray(v)) {
       if ('\u0001function' in v) return function () {
-        var args = wire([].slice.call(arguments), 0);
-        ask('call', who + '&p=' + enc(stringify(path)) + '&a=' + enc(stringify(args)), false);
-        return true;
+        apply(setAttr, port, ['data-path', stringify(path)]);
+        apply(setAttr, port, ['data-args', stringify(wire(apply(slice, arguments, []), 0))]);
+        apply(fire, port, [new Ev('vembro-call')]);
+        apply(removeAttr, port, ['data-args']);
+        var refused = apply(getAttr, port, ['data-refused']);
+        if (refused === null) return true;
+        apply(removeAttr, port, ['data-refused']);
+        throw new RangeError('page call of ' + refused + ' bytes refused: the limit is ' + limit);
       };
       if ('\u0001object' in v) { var o = {}; build(o, v['\u0001object'], path); return o; }
       if ('\u0001array' in v) return v['\u0001array'].map(function (e, i) { return make(path.concat([String(i)]), e); });
@@ -173,18 +222,43 @@ QString bridgeScript(const QString& token)
                              enumerable: !(p[1] & 2), configurable: !(p[1] & 4) });
     });
   }
-  build(window, info.window, []);
   function run(list) {
     list.forEach(function (i) {
       try {
         if ('code' in i) geval(i.code);
-        else if (fns[i.fn - 1]) fns[i.fn - 1].apply(null, i.args);
+        else if (fns[i.fn - 1]) apply(fns[i.fn - 1], null, i.args);
       } catch (e) {}
     });
   }
-  (function poll() { ask('inbox', who, false, function (text) { poll(); run(parse(text)); }); })();
+  function hello(e) {
+    var node = apply(related, e, []);
+    if (port || !node) return;
+    apply(off, window, ['vembro-bridge', hello, true]);
+    port = node;
+    build(window, parse(apply(getAttr, port, ['data-window'])), []);
+    apply(on, port, ['vembro-run', function () { run(parse(apply(getAttr, port, ['data-run']))); }]);
+    apply(setAttr, port, ['data-ready', '1']);
+  }
+  apply(on, window, ['vembro-bridge', hello, true]);
+  apply(fire, window, [new Ev('vembro-bridge-ready')]);
 })();)JS";
-    return QString::fromUtf8(source).replace(QStringLiteral("@TOKEN@"), token);
+
+int bridgeDefaultPort(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+}
+
+// The engine's word on who sent a request against what a document says it is: the scheme,
+// host and port must be those of the request's initiator. A blank or inline document takes
+// its creator's origin, so it says nothing either way.
+bool bridgeSameOrigin(const QUrl& initiator, const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("about"))
+        return !initiator.isEmpty();
+    return !initiator.isEmpty() && initiator.scheme().compare(url.scheme(), Qt::CaseInsensitive) == 0
+           && initiator.host().compare(url.host(), Qt::CaseInsensitive) == 0
+           && bridgeDefaultPort(initiator) == bridgeDefaultPort(url);
 }
 
 void replyJson(QWebEngineUrlRequestJob* job, const QByteArray& body)
@@ -192,6 +266,134 @@ void replyJson(QWebEngineUrlRequestJob* job, const QByteArray& body)
     auto* buffer = new QBuffer(job);
     buffer->setData(body);
     job->reply("application/json", buffer);
+}
+
+// Page calls wait in one queue per frame and leave in turn, one frame after another, and only
+// while the render link has little left to write: a flood from one frame cannot stand between
+// another page and its window objects, which go out at once.
+struct BridgeQueuedCall
+{
+    QString path;
+    QString args;
+};
+
+struct BridgeCallQueues
+{
+    std::map<std::pair<int, int64>, std::deque<BridgeQueuedCall>> calls;
+    std::map<std::pair<int, int64>, qint64> bytes;
+    std::deque<std::pair<int, int64>> turns;
+    bool pumpScheduled = false;
+};
+
+BridgeCallQueues& callQueues()
+{
+    static BridgeCallQueues queues;
+    return queues;
+}
+
+void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
+{
+    const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
+    const QJsonArray args = QJsonDocument::fromJson(call.args.toUtf8()).array();
+    QStringList names;
+    for (const QJsonValue& name : path)
+        names << name.toString();
+    CefRefPtr<CefListValue> arguments = CefListValue::Create();
+    for (int i = 0; i < args.size(); ++i)
+        putJson(*arguments, size_t(i), args.at(i), 0);
+    CefRenderProcess::call(browserId, frameId, names, arguments);
+}
+
+BridgeQueuedCall takeBridgeCall(const std::pair<int, int64>& key)
+{
+    BridgeCallQueues& q = callQueues();
+    std::deque<BridgeQueuedCall>& queue = q.calls[key];
+    BridgeQueuedCall call = std::move(queue.front());
+    queue.pop_front();
+    q.bytes[key] -= call.path.size() + call.args.size();
+    if (queue.empty()) {
+        q.calls.erase(key);
+        q.bytes.erase(key);
+    }
+    return call;
+}
+
+void pumpBridgeCalls();
+
+void scheduleBridgePump(int delayMs)
+{
+    BridgeCallQueues& q = callQueues();
+    if (q.pumpScheduled)
+        return;
+    q.pumpScheduled = true;
+    QTimer::singleShot(delayMs, []() { pumpBridgeCalls(); });
+}
+
+void pumpBridgeCalls()
+{
+    BridgeCallQueues& q = callQueues();
+    q.pumpScheduled = false;
+    QElapsedTimer spent;
+    spent.start();
+    while (!q.turns.empty()) {
+        if (!CefRenderProcess::takesCalls()) {
+            scheduleBridgePump(5);
+            return;
+        }
+        // The GUI thread has other pages to serve.
+        if (spent.elapsed() > 20) {
+            scheduleBridgePump(0);
+            return;
+        }
+        const std::pair<int, int64> key = q.turns.front();
+        q.turns.pop_front();
+        if (!q.calls.count(key))
+            continue;
+        const BridgeQueuedCall call = takeBridgeCall(key);
+        if (q.calls.count(key))
+            q.turns.push_back(key);
+        sendBridgeCall(key.first, key.second, call);
+    }
+}
+
+bool queueBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
+{
+    BridgeCallQueues& q = callQueues();
+    const std::pair<int, int64> key(browserId, frameId);
+    const qint64 size = call.path.size() + call.args.size();
+    if (q.bytes[key] + size > CefPageBridge::kMaxQueuedCallBytes) {
+        if (q.calls.count(key) == 0)
+            q.bytes.erase(key);
+        return false;
+    }
+    if (q.calls.count(key) == 0)
+        q.turns.push_back(key);
+    q.calls[key].push_back(std::move(call));
+    q.bytes[key] += size;
+    scheduleBridgePump(0);
+    return true;
+}
+
+// What a frame asked before the render side hears that its document changed goes out first,
+// so no call is taken for the next document's.
+void flushBridgeCalls(int browserId, int64 frameId)
+{
+    const std::pair<int, int64> key(browserId, frameId);
+    while (callQueues().calls.count(key))
+        sendBridgeCall(browserId, frameId, takeBridgeCall(key));
+}
+
+void dropBridgeCalls(int browserId)
+{
+    BridgeCallQueues& q = callQueues();
+    for (auto it = q.calls.begin(); it != q.calls.end();) {
+        if (it->first.first == browserId) {
+            q.bytes.erase(it->first);
+            it = q.calls.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 } // namespace
@@ -205,11 +407,15 @@ struct CefPageBridge::Page::State
         // documents came, so the newest document at a place is its parent's.
         QString place;
         quint64 serial = 0;
+        // Who the engine says made the document; every later request must come from there.
+        QUrl origin;
         QJsonArray inbox;
         QPointer<QWebEngineUrlRequestJob> waiting;
     };
 
     QString token;
+    bool refusalLogged = false;
+    bool frameBoundLogged = false;
     int browserId = 0;
     int64 mainFrameId = 0;
     bool mainArmed = true;
@@ -234,10 +440,11 @@ struct CefPageBridge::Page::State
         return parent;
     }
 
-    Frame* frame(const QUrlQuery& q)
+    Frame* frame(const QUrlQuery& q, const QWebEngineUrlRequestJob* job)
     {
         auto it = frames.find(q.queryItemValue(QStringLiteral("f")).toLongLong());
-        if (it == frames.end() || it->second.secret != q.queryItemValue(QStringLiteral("s")))
+        if (it == frames.end() || it->second.secret != q.queryItemValue(QStringLiteral("s"))
+            || it->second.origin != job->initiator())
             return nullptr;
         return &it->second;
     }
@@ -262,21 +469,30 @@ struct CefPageBridge::Page::State
         f.inbox = QJsonArray();
     }
 
+    void dropFrame(int64 frameId, bool frameGone)
+    {
+        auto it = frames.find(frameId);
+        if (it == frames.end())
+            return;
+        flushBridgeCalls(browserId, frameId);
+        CefRenderProcess::contextReleased(browserId, frameId, frameGone);
+        if (frameGone)
+            if (CefBrowserImpl* browser = CefRuntime::browserById(browserId))
+                browser->subFrameGone(frameId);
+        if (it->second.waiting)
+            it->second.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
+        frames.erase(it);
+    }
+
     // Sub-frame documents of the page that was.
     void dropSubFrames()
     {
-        for (auto it = frames.begin(); it != frames.end();) {
-            if (it->first == mainFrameId) {
-                ++it;
-                continue;
-            }
-            CefRenderProcess::contextReleased(browserId, it->first, true);
-            if (CefBrowserImpl* browser = CefRuntime::browserById(browserId))
-                browser->subFrameGone(it->first);
-            if (it->second.waiting)
-                it->second.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
-            it = frames.erase(it);
-        }
+        std::vector<int64> gone;
+        for (const auto& entry : frames)
+            if (entry.first != mainFrameId)
+                gone.push_back(entry.first);
+        for (int64 frameId : gone)
+            dropFrame(frameId, true);
     }
 };
 
@@ -308,6 +524,8 @@ public:
             call(page, job, q);
         else if (kind == QLatin1String("inbox"))
             inbox(page, job, q);
+        else if (kind == QLatin1String("refused"))
+            refusedCall(page, job, q);
         else
             job->fail(QWebEngineUrlRequestJob::UrlInvalid);
     }
@@ -315,6 +533,23 @@ public:
 private:
     static void context(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
+        const QUrl url(q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+        if (!bridgeSameOrigin(job->initiator(), url) || !CefRuntime::isPageTrusted(url)) {
+            // Only the origin: addresses may carry tickets.
+            if (!page->refusalLogged)
+                qCWarning(lcBridge).noquote() << "no window objects for a document of"
+                                              << job->initiator().toString(QUrl::RemoveUserInfo | QUrl::RemovePath
+                                                                           | QUrl::RemoveQuery | QUrl::RemoveFragment);
+            page->refusalLogged = true;
+            // A new main document that gets nothing still ends what the old one had.
+            if (page->mainArmed && q.queryItemValue(QStringLiteral("main")) == QLatin1String("1")) {
+                page->mainArmed = false;
+                page->dropSubFrames();
+                page->dropFrame(page->mainFrameId, false);
+            }
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
         // Only the first document after a main-frame navigation is the main frame's, whatever
         // a frame says of itself.
         const bool main = page->mainArmed && q.queryItemValue(QStringLiteral("main")) == QLatin1String("1");
@@ -325,12 +560,20 @@ private:
             page->mainArmed = false;
             page->dropSubFrames();
         } else {
+            if (page->frames.size() >= size_t(CefPageBridge::kMaxFrames)) {
+                if (!page->frameBoundLogged)
+                    qCWarning(lcBridge) << "no window objects for more than" << CefPageBridge::kMaxFrames
+                                        << "frames of one browser";
+                page->frameBoundLogged = true;
+                job->fail(QWebEngineUrlRequestJob::RequestDenied);
+                return;
+            }
             frameId = CefBrowserImpl::newFrameId();
             parentId = page->parentOf(place);
             if (CefBrowserImpl* browser = CefRuntime::browserById(page->browserId))
-                browser->subFrameCreated(frameId, q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded),
-                                         parentId);
+                browser->subFrameCreated(frameId, url.toString(), parentId);
         }
+        flushBridgeCalls(page->browserId, frameId);
         CefPageBridge::Page::State::Frame& frame = page->frames[frameId];
         if (frame.waiting)
             frame.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
@@ -338,7 +581,7 @@ private:
         frame.secret = randomHex();
         frame.place = main ? QString() : place;
         frame.serial = ++page->documents;
-        const QString url = q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
+        frame.origin = job->initiator();
         const QString secret = frame.secret;
         QPointer<QWebEngineUrlRequestJob> guarded(job);
         auto answered = std::make_shared<bool>(false);
@@ -360,7 +603,7 @@ private:
             replyJson(guarded, QJsonDocument(reply).toJson(QJsonDocument::Compact));
         };
         QTimer::singleShot(kWindowTimeoutMs, job, [answer]() { answer(nullptr); });
-        CefRenderProcess::contextCreated(page->browserId, frameId, parentId, url,
+        CefRenderProcess::contextCreated(page->browserId, frameId, parentId, url.toString(),
                                          q.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), answer);
     }
 
@@ -375,31 +618,52 @@ private:
 
     static void call(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        if (!page->frame(q)) {
+        if (!page->frame(q, job)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const QJsonArray path =
-            QJsonDocument::fromJson(q.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded).toUtf8()).array();
-        const QJsonArray args =
-            QJsonDocument::fromJson(q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded).toUtf8()).array();
-        QStringList names;
-        for (const QJsonValue& name : path)
-            names << name.toString();
-        if (names.isEmpty() || names.size() > kMaxPathLength) {
+        const int64 frameId = q.queryItemValue(QStringLiteral("f")).toLongLong();
+        BridgeQueuedCall call{q.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded),
+                              q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded)};
+        const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
+        if (path.isEmpty() || path.size() > kMaxPathLength) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        CefRefPtr<CefListValue> arguments = CefListValue::Create();
-        for (int i = 0; i < args.size(); ++i)
-            putJson(*arguments, size_t(i), args.at(i), 0);
-        CefRenderProcess::call(page->browserId, q.queryItemValue(QStringLiteral("f")).toLongLong(), names, arguments);
+        if (job->requestUrl().query(QUrl::FullyEncoded).size() > CefPageBridge::kMaxCallBytes + 1024) {
+            refused(job->requestUrl().query(QUrl::FullyEncoded).size());
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        if (!queueBridgeCall(page->browserId, frameId, std::move(call))) {
+            qCWarning(lcBridge) << "refused a page call: its frame has" << CefPageBridge::kMaxQueuedCallBytes
+                                << "bytes of calls waiting";
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
         replyJson(job, "true");
+    }
+
+    static void refused(qint64 size)
+    {
+        qCWarning(lcBridge) << "refused a page call of" << size << "bytes; the limit is"
+                            << CefPageBridge::kMaxCallBytes;
+    }
+
+    // The channel refused a call itself, before sending it.
+    static void refusedCall(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
+    {
+        if (!page->frame(q, job)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        refused(q.queryItemValue(QStringLiteral("size")).toLongLong());
+        replyJson(job, "false");
     }
 
     static void inbox(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        CefPageBridge::Page::State::Frame* frame = page->frame(q);
+        CefPageBridge::Page::State::Frame* frame = page->frame(q, job);
         if (!frame) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
@@ -430,6 +694,7 @@ void CefPageBridge::registerScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+
 void CefPageBridge::attachEngine(QWebEngineProfile* profile)
 {
     if (handler())
@@ -450,18 +715,25 @@ CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId
     state_->browserId = browserId;
     state_->mainFrameId = mainFrameId;
     pages()[state_->token] = state_;
-    QWebEngineScript script;
-    script.setName(QStringLiteral("vembro-bridge"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(bridgeScript(state_->token));
-    page->scripts().insert(script);
+    // The page's world first: it listens for the channel, which calls it once it has its answer.
+    const auto add = [page](const QString& name, QWebEngineScript::ScriptWorldId world, const QString& source) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(world);
+        script.setRunsOnSubFrames(true);
+        script.setSourceCode(source);
+        page->scripts().insert(script);
+    };
+    add(QStringLiteral("vembro-bridge-page"), QWebEngineScript::MainWorld,
+        QString::fromUtf8(kPageWorldScript).replace(QStringLiteral("@MAXCALL@"), QString::number(kMaxCallBytes)));
+    add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(state_->token));
 }
 
 CefPageBridge::Page::~Page()
 {
     pages().erase(state_->token);
+    dropBridgeCalls(state_->browserId);
     for (auto& entry : state_->frames)
         CefRenderProcess::contextReleased(state_->browserId, entry.first, true);
     delete state_;

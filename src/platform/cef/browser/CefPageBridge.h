@@ -4,16 +4,28 @@
 
 #include <QString>
 
+#include <functional>
+
+class QUrl;
 class QWebEngineProfile;
 class QWebEnginePage;
 
 // Puts the render side's window objects into real pages before their own scripts run, and
 // carries page calls and instructions between the page and the render process. A script
 // made at document creation in every frame asks, synchronously, through a private scheme
-// what its window must hold; the runtime relays the question to the render process. Every
-// later exchange names the frame by the id and secret that answer gave it, never by what
-// the page says about itself.
+// what its window must hold; the runtime relays the question to the render process. That
+// script runs in a world of its own, so the page's scripts never see its token or the
+// frame's secret; the engine names the origin of every request, and a document whose
+// address does not match its origin, or whose address the program does not trust, gets
+// nothing.
 namespace CefPageBridge {
+
+// Frames of one browser that may hold window objects, the main frame among them.
+constexpr int kMaxFrames = 64;
+// The longest page call, as it travels: a longer one is refused and the page told so.
+constexpr int kMaxCallBytes = 1024 * 1024;
+// Calls of one frame waiting for their turn; more are refused.
+constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
 
 // Before the engine's first object.
 void registerScheme();

@@ -7,6 +7,7 @@ class CefBrowserImpl;
 class CefPage;
 class CefCookieManager;
 template <class T> class CefRefPtr;
+class QWebEngineProfile;
 
 // The two backends of a browser's page.
 CefPage* createWebEnginePage(CefBrowserImpl* browser);
@@ -22,5 +23,8 @@ namespace CefSchemes {
 // Asks the application for its custom schemes and registers them with the engine.
 void registerCustomSchemes(CefApp* app, bool withEngine);
 QStringList customSchemes();
+// The engine hears only of scheme handlers that exist before its first page: every custom
+// scheme gets one at start, and factories registered later are found at request time.
+void attachEngine(QWebEngineProfile* profile);
 void reset();
 }

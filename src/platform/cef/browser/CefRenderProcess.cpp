@@ -7,10 +7,13 @@
 #include "shared/CefThreads.h"
 #include "shared/CefWire.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -32,6 +35,10 @@ struct State
     QString program;
     bool running = false;
     int restarts = 0;
+    // Deaths in a row of processes that did not settle; decides the pause before the next.
+    int youngDeaths = 0;
+    QElapsedTimer life;
+    QPointer<QTimer> pendingLaunch;
     QPointer<QProcess> process;
     std::unique_ptr<CefWireServer> server;
     QPointer<CefWireConnection> link;
@@ -56,16 +63,52 @@ CefRefPtr<CefListValue> operation(const char* name)
     return list;
 }
 
+// A process is on its way: started, or due to start after its pause.
+bool processComing()
+{
+    const State& s = state();
+    return s.process || s.pendingLaunch;
+}
+
 void send(CefRefPtr<CefListValue> op)
 {
     State& s = state();
     if (s.ready && s.link)
         s.link->send(op);
-    else if (s.process)
+    else if (processComing())
         s.queued.push_back(op);
 }
 
 void launch();
+
+// Starts the next process, at once after a settled life, else after a pause that doubles
+// with each young death.
+void relaunch()
+{
+    State& s = state();
+    const bool settled = s.life.isValid() && s.life.elapsed() >= CefRenderProcess::kSettledLifeMs;
+    s.youngDeaths = settled ? 0 : s.youngDeaths + 1;
+    ++s.restarts;
+    if (s.youngDeaths <= 1) {
+        launch();
+        return;
+    }
+    const int doublings = qMin(s.youngDeaths - 2, 16);
+    const int pause = int(qMin<qint64>(CefRenderProcess::kLongestPauseMs, qint64(CefRenderProcess::kFirstPauseMs) << doublings));
+    qCWarning(lcRender) << "render process died young" << s.youngDeaths << "times in a row; next start in" << pause << "ms";
+    auto* timer = new QTimer;
+    timer->setSingleShot(true);
+    s.pendingLaunch = timer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer]() {
+        timer->deleteLater();
+        if (state().pendingLaunch != timer)
+            return;
+        state().pendingLaunch = nullptr;
+        if (state().running)
+            launch();
+    });
+    timer->start(pause);
+}
 
 // Every question still open gets its empty answer: nobody waits on a gone process.
 void dropPending()
@@ -188,13 +231,10 @@ void finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus)
     for (CefBrowserImpl* browser : CefRuntime::browsers())
         if (!browser->isClosed())
             browser->renderProcessTerminated(status);
-    if (s.running && s.restarts < CefRenderProcess::kMaxRestarts) {
-        ++s.restarts;
-        launch();
-    } else {
-        std::vector<std::function<void()>> waiting;
-        waiting.swap(s.waiting);
-    }
+    if (s.running)
+        relaunch();
+    else
+        s.waiting.clear();
 }
 
 void launch()
@@ -225,8 +265,18 @@ void launch()
         state().process = nullptr;
         process->deleteLater();
         dropPending();
-        state().waiting.clear();
+        // A program that never started is not there; one that ran before is tried again,
+        // and its browsers hear that they have no render side meanwhile.
+        if (!state().running || state().restarts == 0) {
+            state().waiting.clear();
+            return;
+        }
+        for (CefBrowserImpl* browser : CefRuntime::browsers())
+            if (!browser->isClosed())
+                browser->renderProcessTerminated(TS_ABNORMAL_TERMINATION);
+        relaunch();
     });
+    s.life.start();
     process->start(s.program, arguments);
 }
 
@@ -254,6 +304,7 @@ void CefRenderProcess::start(CefRefPtr<CefApp> app, const CefSettings& settings)
     s.app = app;
     s.running = true;
     s.restarts = 0;
+    s.youngDeaths = 0;
     launch();
 }
 
@@ -263,6 +314,8 @@ void CefRenderProcess::stop()
     if (!s.running)
         return;
     s.running = false;
+    delete s.pendingLaunch.data();
+    s.pendingLaunch = nullptr;
     QPointer<QProcess> process = s.process;
     s.process = nullptr;
     dropLink();
@@ -282,6 +335,13 @@ void CefRenderProcess::stop()
     s.app = nullptr;
 }
 
+bool CefRenderProcess::takesCalls()
+{
+    constexpr qint64 kCallBacklogBytes = 64 * 1024;
+    const State& s = state();
+    return !s.ready || !s.link || !s.link->socket() || s.link->socket()->bytesToWrite() < kCallBacklogBytes;
+}
+
 bool CefRenderProcess::isRunning() { return state().running; }
 bool CefRenderProcess::isReady() { return state().ready; }
 qint64 CefRenderProcess::processId() { return state().process ? state().process->processId() : 0; }
@@ -294,7 +354,7 @@ bool CefRenderProcess::whenReady(std::function<void()> ready)
         ready();
         return true;
     }
-    if (!s.process)
+    if (!processComing())
         return false;
     s.waiting.push_back(std::move(ready));
     return true;
@@ -330,7 +390,7 @@ void CefRenderProcess::contextCreated(int browserId, int64 frameId, int64 parent
                                       const QString& name, WindowDone done)
 {
     State& s = state();
-    if (!s.process) {
+    if (!processComing()) {
         done(nullptr);
         return;
     }

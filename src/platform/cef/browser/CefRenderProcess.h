@@ -9,11 +9,15 @@
 
 // The runtime's one render process, shared by every browser. It is started from the path in
 // the settings with the runtime's switches and reached over a link only the user can open;
-// if it ends, every live browser hears of it and it is started again, a bounded number of
-// times. Everything here runs on the GUI thread.
+// if it ends, every live browser hears of it and it is started again for as long as the
+// runtime runs, after a pause that grows while it keeps dying young. Everything here runs on
+// the GUI thread.
 namespace CefRenderProcess {
 
-constexpr int kMaxRestarts = 3;
+// A process that lived this long died of something new: the next start comes at once.
+constexpr int kSettledLifeMs = 30000;
+constexpr int kFirstPauseMs = 500;
+constexpr int kLongestPauseMs = 30000;
 
 using WindowDone = std::function<void(CefRefPtr<CefListValue> description)>;
 
@@ -24,6 +28,7 @@ bool isRunning();
 // The render process is up and its link is open.
 bool isReady();
 qint64 processId();
+// Starts after the first one, over the whole run.
 int restarts();
 // Calls `ready` once the link is open (at once when it is); false when no process will come.
 bool whenReady(std::function<void()> ready);
@@ -35,6 +40,9 @@ void contextCreated(int browserId, int64 frameId, int64 parentId, const QString&
                     WindowDone done);
 void contextReleased(int browserId, int64 frameId, bool frameGone);
 void sendMessage(int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message);
+// Whether the link has room for another page call: little enough is still unwritten that
+// what is sent next does not wait behind a flood.
+bool takesCalls();
 // A page's call of a function on its window, named by its path from the window.
 void call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments);
 

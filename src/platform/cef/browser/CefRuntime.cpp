@@ -31,6 +31,7 @@ struct RuntimeState
     QWebEngineProfile* profile = nullptr;
     QList<CefRefPtr<CefBrowserImpl>> browsers;
     CefRuntime::DialogFunction dialogFunction;
+    std::function<bool(const QUrl&)> pageTrust;
     QList<QSslCertificate> trustedForTesting;
     QStringList switches;
     QMetaObject::Connection quitConnection;
@@ -155,6 +156,16 @@ void CefRuntime::selectBackend(Backend backend) { state().backend = backend; }
 CefRuntime::Backend CefRuntime::backend() { return state().backend; }
 bool CefRuntime::isInitialized() { return state().initialized; }
 
+void CefRuntime::setPageTrust(std::function<bool(const QUrl&)> trusted)
+{
+    state().pageTrust = std::move(trusted);
+}
+
+bool CefRuntime::isPageTrusted(const QUrl& page)
+{
+    return !state().pageTrust || state().pageTrust(page);
+}
+
 void CefRuntime::setDialogFunction(DialogFunction function) { state().dialogFunction = std::move(function); }
 
 CefRuntimeDialogAnswer CefRuntime::runDialog(const CefRuntimeDialog& dialog)
@@ -240,10 +251,14 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
         CefPageBridge::registerScheme();
         s.profile = new QWebEngineProfile; // off the record: nothing persists between runs
         CefPageBridge::attachEngine(s.profile);
+        CefSchemes::attachEngine(s.profile);
         if (!settings.user_agent.empty())
             s.profile->setHttpUserAgent(toQt(settings.user_agent));
         // Whether a page may open a window is the client's answer in OnBeforePopup.
         s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        // Links to mail, phone and other desktop schemes reach the client's policy however
+        // they were started; the pages never hand them to the desktop themselves.
+        s.profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
         if (!settings.accept_language_list.empty())
             s.profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
         CefCookieStore::attachEngine();

@@ -6,6 +6,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -51,6 +52,11 @@ public:
     // by the engine although no known authority signed it.
     static void trustCertificateForTesting(const QSslCertificate& certificate);
     static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
+
+    // Which pages the program trusts: only those get window objects, and only trusted local
+    // pages may reach remote addresses. Unset, every page is trusted.
+    static void setPageTrust(std::function<bool(const QUrl& page)> trusted);
+    static bool isPageTrusted(const QUrl& page);
 
     // The switches the engine was started with, and the schemes registered as custom schemes.
     static QStringList engineSwitches();

@@ -235,6 +235,17 @@ void reset()
     bridges().clear();
 }
 
+void attachEngine(QWebEngineProfile* profile)
+{
+    for (const QString& scheme : customSchemes()) {
+        if (bridges().contains(scheme))
+            continue;
+        auto* bridge = new SchemeBridge;
+        bridges().insert(scheme, bridge);
+        profile->installUrlSchemeHandler(scheme.toUtf8(), bridge);
+    }
+}
+
 bool fetch(const QUrl& url, const QByteArray& method, std::function<void(const Reply&)> done)
 {
     CefRefPtr<CefSchemeHandlerFactory> factory = factoryFor(url);

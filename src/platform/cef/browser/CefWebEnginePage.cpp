@@ -3,6 +3,7 @@
 #include "browser/CefPageFactory.h"
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
+#include "shared/CefDisplayScale.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -22,6 +23,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -94,6 +98,45 @@ void waitFor(const std::shared_ptr<bool>& answered)
     timer.start(10);
     loop.exec();
 }
+
+// What the engine does not load itself it would hand to the desktop: a page never gets that.
+bool engineLoadsItself(const QUrl& url)
+{
+    static const QStringList builtIn = {QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("file"),
+                                        QStringLiteral("qrc"),   QStringLiteral("about"), QStringLiteral("data"),
+                                        QStringLiteral("blob"),  QStringLiteral("chrome"), QStringLiteral("devtools"),
+                                        QStringLiteral("chrome-devtools")};
+    const QString scheme = url.scheme().toLower();
+    if (builtIn.contains(scheme))
+        return true;
+    const QByteArray name = scheme.toUtf8();
+    return !name.isEmpty() && QWebEngineUrlScheme::schemeByName(name).name() == name;
+}
+
+// A local page the program does not vouch for may read local files (the file switch lets
+// it), so it must not reach the network: nothing it read can leave the machine. The
+// program's own navigations away from it have no initiator and pass.
+class LocalContentGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit LocalContentGuard(QWebEnginePage* page) : page_(page) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        static const QStringList network = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"),
+                                            QStringLiteral("wss"), QStringLiteral("ftp")};
+        const QUrl document = page_->url();
+        if (!document.isLocalFile() || !network.contains(info.requestUrl().scheme().toLower()))
+            return;
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && info.initiator().isEmpty())
+            return;
+        if (!CefRuntime::isPageTrusted(document))
+            info.block(true);
+    }
+
+private:
+    QWebEnginePage* page_;
+};
 
 // A page made for a popup: it reports its first address and is dropped.
 class PopupCatcher : public QWebEnginePage
@@ -229,18 +272,29 @@ public:
     bool skipPolicy = false;
     std::function<void()> mainFrameNavigating;
 
+    // A local page reaches remote addresses only when the program vouches for it: its own
+    // pages need the render side's scheme; a foreign one must keep what it reads.
+    void followTrust(const QUrl& document)
+    {
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                                 document.isLocalFile() && CefRuntime::isPageTrusted(document));
+    }
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        const bool gesture = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
+        const bool redirect = type == NavigationTypeRedirect;
         if (!isMainFrame)
-            return true;
+            return browser_->allowNavigation(url, gesture, redirect, false) && engineLoadsItself(url);
         if (skipPolicy) {
             skipPolicy = false;
-        } else {
-            const bool gesture = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
-            if (!browser_->allowNavigation(url, gesture, type == NavigationTypeRedirect))
-                return false;
+        } else if (!browser_->allowNavigation(url, gesture, redirect)) {
+            return false;
         }
+        if (!engineLoadsItself(url))
+            return false;
+        followTrust(url);
         if (loading)
             aborted = true; // the running load is replaced
         if (mainFrameNavigating)
@@ -329,14 +383,16 @@ public:
     explicit WebEnginePage(CefBrowserImpl* browser) : CefPage(browser)
     {
         page_ = new EnginePage(CefRuntime::profile(), browser);
+        guard_ = new LocalContentGuard(page_);
+        page_->setUrlRequestInterceptor(guard_);
         view_ = new EngineView(browser);
         view_->setPage(page_);
         if (CefRenderProcess::isRunning()) {
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
             page_->mainFrameNavigating = [this]() { bridge_->mainFrameNavigating(); };
-            // A file page reaches the render side through the runtime's own scheme.
-            page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         }
+        applyZoom();
+        connect(CefDisplayScale::instance(), &CefDisplayScale::pageZoomChanged, this, [this]() { applyZoom(); });
         const cef_color_t bg = CefRuntime::settings().background_color;
         if (bg)
             page_->setBackgroundColor(QColor::fromRgba(bg));
@@ -379,6 +435,7 @@ public:
         bridge_.reset();
         delete view_;
         delete page_;
+        delete guard_;
         delete foreignParent_;
     }
 
@@ -416,6 +473,7 @@ public:
         if (page_->loading)
             page_->aborted = true;
         page_->skipPolicy = true;
+        page_->followTrust(baseUrl);
         page_->setHtml(html, baseUrl);
     }
     void goBack() override { page_->triggerAction(QWebEnginePage::Back); }
@@ -466,7 +524,11 @@ public:
             bridge_->callFunction(frameId, functionId, arguments);
     }
     void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
-    void setZoomLevel(double level) override { page_->setZoomFactor(qBound(0.25, std::pow(1.2, level), 5.0)); }
+    void setZoomLevel(double level) override
+    {
+        zoomLevel_ = level;
+        applyZoom();
+    }
     void setFocus(bool focus) override
     {
         if (focus)
@@ -476,6 +538,12 @@ public:
     }
 
 private:
+    // The page's own zoom level on top of the display scale.
+    void applyZoom()
+    {
+        page_->setZoomFactor(qBound(0.25, CefDisplayScale::pageZoom() * std::pow(1.2, zoomLevel_), 5.0));
+    }
+
     void syncHistory()
     {
         browser_->historyChanged(page_->history()->canGoBack(), page_->history()->canGoForward());
@@ -543,7 +611,9 @@ private:
     }
 
     EnginePage* page_ = nullptr;
+    LocalContentGuard* guard_ = nullptr;
     EngineView* view_ = nullptr;
+    double zoomLevel_ = 0.0;
     std::unique_ptr<CefPageBridge::Page> bridge_;
     QWindow* foreignParent_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "render/CefRenderEndpoint.h"
+#include "shared/CefDisplayScale.h"
 #include "shared/CefRenderProtocol.h"
 #include "shared/CefWire.h"
 
@@ -45,5 +46,7 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, vo
 
 void CefEnableHighDPISupport()
 {
-    // Qt scales for the screen already.
+    // Qt draws at the screen's device pixels, but the program sizes its windows by its own
+    // display scale; pages zoom by that scale to keep their proportions to the window.
+    CefDisplayScale::enable();
 }

@@ -1,0 +1,132 @@
+#include "common/PictureCache.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QRunnable>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A file is looked at again at most this often; a paint in between uses what was seen.
+constexpr qint64 kPictureCacheRestatMs = 1000;
+constexpr qint64 kPictureCacheBudget = 96LL * 1024 * 1024;
+constexpr int kPictureCacheFailedEntries = 4096;
+
+int pictureCacheCost(const QPixmap& pixmap)
+{
+    return int(qMax<qint64>(1, qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
+}
+
+} // namespace
+
+PictureCache::PictureCache(qint64 budgetBytes, QObject* parent)
+    : QObject(parent)
+{
+    m_pictures.setMaxCost(int(qMax<qint64>(1, budgetBytes / 1024)));
+    m_failed.setMaxCost(kPictureCacheFailedEntries);
+    m_pool.setMaxThreadCount(2);
+    m_clock.start();
+}
+
+PictureCache::~PictureCache()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+PictureCache* PictureCache::instance()
+{
+    static QPointer<PictureCache> shared;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!shared && app)
+        shared = new PictureCache(kPictureCacheBudget, app);
+    return shared;
+}
+
+QString PictureCache::stampOf(const QString& path)
+{
+    Stamp& stamp = m_stamps[path];
+    const qint64 now = m_clock.elapsed();
+    if (stamp.checkedAt < 0 || now - stamp.checkedAt >= kPictureCacheRestatMs) {
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+            stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+            stamp.size = info.st_size;
+        } else {
+            stamp.modified = 0;
+            stamp.size = -1;
+        }
+        stamp.checkedAt = now;
+    }
+    return QString::number(stamp.modified) + QLatin1Char(':') + QString::number(stamp.size);
+}
+
+QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit)
+{
+    if (path.isEmpty() || size.isEmpty())
+        return QPixmap();
+    const qreal deviceRatio = ratio > 0 ? ratio : 1.0;
+    const QSize device(qMax(1, qRound(size.width() * deviceRatio)), qMax(1, qRound(size.height() * deviceRatio)));
+    const QString key = path + QLatin1Char('\n') + QString::number(device.width()) + QLatin1Char('x')
+        + QString::number(device.height()) + QLatin1Char('\n') + QString::number(int(fit)) + QLatin1Char('\n')
+        + stampOf(path);
+    if (QPixmap* cached = m_pictures.object(key))
+        return *cached;
+    if (m_failed.contains(key) || m_pending.contains(key))
+        return QPixmap();
+    m_pending.insert(key);
+    m_pool.start(QRunnable::create([this, key, path, device, fit, deviceRatio]() {
+        const QImage image = PictureFile::decode(path, device, fit, nullptr, deviceRatio);
+        QMetaObject::invokeMethod(
+            this, [this, key, path, image, deviceRatio]() { finished(key, path, image, deviceRatio); },
+            Qt::QueuedConnection);
+    }));
+    return QPixmap();
+}
+
+void PictureCache::finished(const QString& key, const QString& path, const QImage& image, qreal ratio)
+{
+    if (!m_pending.remove(key))
+        return; // cleared meanwhile
+    if (image.isNull()) {
+        m_failed.insert(key, new bool(true));
+    } else {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(ratio);
+        m_pictures.insert(key, new QPixmap(pixmap), pictureCacheCost(pixmap));
+    }
+    emit pictureReady(path);
+}
+
+void PictureCache::clear()
+{
+    m_pictures.clear();
+    m_failed.clear();
+    m_pending.clear();
+    m_stamps.clear();
+}
+
+bool PictureCache::waitForIdle(int msecs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_pending.isEmpty()) {
+        if (waited.elapsed() > msecs)
+            return false;
+        m_pool.waitForDone(10);
+        QCoreApplication::sendPostedEvents(this);
+    }
+    return true;
+}
+
+qint64 PictureCache::budget() const
+{
+    return qint64(m_pictures.maxCost()) * 1024;
+}
+
+int PictureCache::pendingCount() const
+{
+    return m_pending.size();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/PictureFile.h"
+
+#include <QCache>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QThreadPool>
+
+// Pictures at the size they are shown, decoded on worker threads. A view asks while it
+// paints: it gets the picture when it is ready, a null pixmap until then, and repaints on
+// pictureReady. Entries are keyed by path, size in device pixels, fit and the file's
+// modification time, and the cache keeps to a byte budget. A paint never reads a file.
+// Lives on the GUI thread.
+class PictureCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PictureCache(qint64 budgetBytes, QObject* parent = nullptr);
+    ~PictureCache() override;
+
+    // The program's cache (child of the application object); null without an application.
+    static PictureCache* instance();
+
+    // size is in logical pixels; the picture is decoded at size x ratio and drawn at size.
+    QPixmap picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit);
+    // Drops every entry (and the memory of failed files).
+    void clear();
+    // Waits until no decode is queued or running; false on time-out.
+    bool waitForIdle(int msecs);
+    qint64 budget() const;
+    int pendingCount() const;
+
+signals:
+    void pictureReady(const QString& path);
+
+private:
+    struct Stamp
+    {
+        qint64 modified = 0;
+        qint64 size = -1;
+        qint64 checkedAt = -1;
+    };
+    QString stampOf(const QString& path);
+    void finished(const QString& key, const QString& path, const QImage& image, qreal ratio);
+
+    QCache<QString, QPixmap> m_pictures; // cost in KiB
+    QCache<QString, bool> m_failed;
+    QSet<QString> m_pending;
+    QHash<QString, Stamp> m_stamps;
+    QElapsedTimer m_clock;
+    QThreadPool m_pool;
+};

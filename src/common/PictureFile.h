@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Pictures from outside (peers, the service, the user's disk). The header is read before
+// anything is decoded; what is not a regular file, not a picture, or too big is refused
+// with a reason; a picture is decoded only at the size it is needed. Every function may
+// run on any thread; decodes of outside files belong on a worker (PictureCache).
+class PictureFile
+{
+public:
+    // Beyond these a decode would need hundreds of megabytes for one picture.
+    static constexpr int kMaxSide = 16384;
+    static constexpr qint64 kMaxPixels = 64LL * 1000 * 1000;
+    // A GIF is always decoded on its whole canvas, at full size, with four bytes a pixel.
+    static constexpr qint64 kMaxGifPixels = 4096LL * 4096;
+    // Up to this a picture is read whole and scaled afterwards.
+    static constexpr qint64 kWholeReadPixels = 4LL * 1024 * 1024;
+    // Larger pictures are decoded one at a time.
+    static constexpr qint64 kSerialPixels = 16LL * 1000 * 1000;
+    // Animations with more frames are refused when stored and stop there when played.
+    static constexpr int kMaxFrames = 1000;
+
+    enum Refusal { Accepted, NotAFile, Unreadable, NotAPicture, TooLarge, TooManyFrames, Broken };
+    // Inside: the picture's own size when it fits the box, else scaled down to fit it.
+    // Stretch: exactly the box. CropCentre: the middle of the picture cut to the box's
+    // shape and scaled down to it (a small picture is never enlarged). Circle: stretched
+    // to the box and cut to the circle it holds.
+    enum Fit { Inside, Stretch, CropCentre, Circle };
+
+    struct Header
+    {
+        Refusal refusal = Unreadable;
+        QSize size;
+        QByteArray format;
+        int frames = 0; // counted only when asked for
+    };
+
+    // True for a regular file, or a link to one (never a FIFO, device or folder).
+    static bool isRegularFile(const QString& path);
+    // Reads only the header; the format comes from the content, not the suffix.
+    static Header readHeader(const QString& path, bool countFrames = false);
+    // The picture decoded at the size the fit gives for the box (device pixels); null
+    // when refused, with the reason in *refusal. With a device ratio, Inside keeps a small
+    // picture at its own size in logical pixels.
+    static QImage decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal = nullptr,
+                         qreal ratio = 1.0);
+    // Header, frame count and a small decode: the file is a picture that can be shown.
+    static Refusal check(const QString& path);
+    // The reason in words, for the user.
+    static QString refusalText(Refusal refusal);
+};

@@ -1,0 +1,185 @@
+#include "HostilePictures.h"
+#include "common/PictureCache.h"
+#include "common/PictureFile.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+// Outside pictures: hostile files are refused from their header or a bounded decode, sound
+// ones are decoded at the size asked for, and the cache decodes off the GUI thread.
+class TestPictureFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        HostilePictures::make(m_dir.path());
+        QVERIFY(HostilePictures::write(path(QStringLiteral("sound.png")), HostilePictures::png(64, 32)));
+        QVERIFY(HostilePictures::write(path(QStringLiteral("photo.png")), HostilePictures::png(4000, 3000)));
+        QVERIFY(HostilePictures::write(path(QStringLiteral("small.png")), HostilePictures::png(400, 300)));
+        QVERIFY(HostilePictures::write(path(QStringLiteral("renamed.gif")), HostilePictures::png(20, 10)));
+    }
+
+    void refusedOrScaled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("refusal"); // of check(): header, frame count and a small decode
+        QTest::addColumn<QSize>("shown"); // decode into 48x48, Inside; empty when refused
+        QTest::addColumn<int>("maxMiB"); // peak memory growth of check and decode
+        QTest::newRow("16000x16000 PNG") << "huge.png" << int(PictureFile::TooLarge) << QSize() << 16;
+        QTest::newRow("16000x16000 GIF") << "huge.gif" << int(PictureFile::TooLarge) << QSize() << 16;
+        QTest::newRow("5000-frame GIF") << "frames.gif" << int(PictureFile::TooManyFrames) << QSize(16, 16) << 16;
+        QTest::newRow("truncated PNG") << "truncated.png" << int(PictureFile::Broken) << QSize() << 16;
+        QTest::newRow("text named .png") << "text.png" << int(PictureFile::NotAPicture) << QSize() << 16;
+        QTest::newRow("link to /dev/zero") << "zero.png" << int(PictureFile::NotAFile) << QSize() << 16;
+        QTest::newRow("FIFO") << "fifo.png" << int(PictureFile::NotAFile) << QSize() << 16;
+        QTest::newRow("missing") << "none.png" << int(PictureFile::Unreadable) << QSize() << 16;
+        QTest::newRow("sound, small") << "sound.png" << int(PictureFile::Accepted) << QSize(64, 32).scaled(48, 48, Qt::KeepAspectRatio) << 16;
+        QTest::newRow("4000x3000 photo") << "photo.png" << int(PictureFile::Accepted) << QSize(48, 36) << 160;
+        QTest::newRow("format from content") << "renamed.gif" << int(PictureFile::Accepted) << QSize(20, 10) << 16;
+    }
+
+    void refusedOrScaled()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, refusal);
+        QFETCH(QSize, shown);
+        QFETCH(int, maxMiB);
+        QElapsedTimer clock;
+        clock.start();
+        QImage image;
+        PictureFile::Refusal why = PictureFile::Accepted;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QCOMPARE(int(PictureFile::check(path(name))), refusal);
+            image = PictureFile::decode(path(name), QSize(48, 48), PictureFile::Inside, &why);
+        });
+        QCOMPARE(image.isNull(), !shown.isValid());
+        if (shown.isValid())
+            QCOMPARE(image.size(), shown);
+        QCOMPARE(why == PictureFile::Accepted, shown.isValid());
+        if (refusal != PictureFile::Accepted)
+            QVERIFY(!PictureFile::refusalText(PictureFile::Refusal(refusal)).isEmpty());
+        QVERIFY2(grown < maxMiB, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
+    void limits_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("64 megapixels") << HostilePictures::png(8000, 8000) << int(PictureFile::Accepted);
+        QTest::newRow("one row more") << HostilePictures::png(8000, 8001) << int(PictureFile::TooLarge);
+        QTest::newRow("longest side") << HostilePictures::png(16384, 1) << int(PictureFile::Accepted);
+        QTest::newRow("one pixel longer") << HostilePictures::png(16385, 1) << int(PictureFile::TooLarge);
+        QTest::newRow("GIF canvas at its limit") << HostilePictures::gif(4096, 4096, 1) << int(PictureFile::Accepted);
+        QTest::newRow("GIF canvas one row more") << HostilePictures::gif(4096, 4097, 1) << int(PictureFile::TooLarge);
+    }
+
+    // From the header alone.
+    void limits()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, refusal);
+        QVERIFY(HostilePictures::write(path(QStringLiteral("limit.png")), data));
+        QCOMPARE(int(PictureFile::readHeader(path(QStringLiteral("limit.png"))).refusal), refusal);
+    }
+
+    void fits_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QSize>("expected");
+        // A 4000x3000 picture.
+        QTest::newRow("inside") << QSize(100, 100) << int(PictureFile::Inside) << QSize(100, 75);
+        QTest::newRow("stretch") << QSize(60, 20) << int(PictureFile::Stretch) << QSize(60, 20);
+        QTest::newRow("crop to a wide box") << QSize(300, 100) << int(PictureFile::CropCentre) << QSize(300, 100);
+        QTest::newRow("crop to a square") << QSize(100, 100) << int(PictureFile::CropCentre) << QSize(100, 100);
+        QTest::newRow("circle") << QSize(20, 20) << int(PictureFile::Circle) << QSize(20, 20);
+    }
+
+    void fits()
+    {
+        QFETCH(QSize, box);
+        QFETCH(int, fit);
+        QFETCH(QSize, expected);
+        const QImage image = PictureFile::decode(path(QStringLiteral("photo.png")), box, PictureFile::Fit(fit));
+        QCOMPARE(image.size(), expected);
+        if (fit == PictureFile::Circle) {
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(image.pixel(10, 10)), 255);
+        }
+    }
+
+    // A small picture keeps its own size in logical pixels on a 2x screen.
+    void smallPictureAtDeviceRatio()
+    {
+        const QImage image =
+            PictureFile::decode(path(QStringLiteral("sound.png")), QSize(200, 200), PictureFile::Inside, nullptr, 2.0);
+        QCOMPARE(image.size(), QSize(128, 64));
+    }
+
+    // The cache answers at once; the decode happens on another thread and is announced.
+    void cacheDecodesElsewhere()
+    {
+        PictureCache cache(8 * 1024 * 1024);
+        QSignalSpy ready(&cache, &PictureCache::pictureReady);
+        QElapsedTimer clock;
+        clock.start();
+        const QString big = path(QStringLiteral("photo.png"));
+        QVERIFY(cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside).isNull());
+        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+            QVERIFY(cache.picture(path(name), QSize(40, 40), 1.0, PictureFile::Inside).isNull());
+        QVERIFY2(clock.elapsed() < 200, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY(cache.waitForIdle(60000));
+        QCOMPARE(ready.size(), 8);
+        const QPixmap shown = cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside);
+        QCOMPARE(shown.size(), QSize(40, 30));
+        // Refused files are remembered: nothing is queued again.
+        QVERIFY(cache.picture(path(QStringLiteral("text.png")), QSize(40, 40), 1.0, PictureFile::Inside).isNull());
+        QCOMPARE(cache.pendingCount(), 0);
+        // Device pixels: a 2x screen gets twice the pixels at the same logical size.
+        QVERIFY(cache.picture(big, QSize(40, 40), 2.0, PictureFile::Inside).isNull());
+        QVERIFY(cache.waitForIdle(60000));
+        const QPixmap sharp = cache.picture(big, QSize(40, 40), 2.0, PictureFile::Inside);
+        QCOMPARE(sharp.size(), QSize(80, 60));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    }
+
+    // A changed file is decoded again; the budget bounds what is kept.
+    void cacheFollowsFilesWithinItsBudget()
+    {
+        PictureCache cache(64 * 1024);
+        const QString file = path(QStringLiteral("changing.png"));
+        QVERIFY(HostilePictures::write(file, HostilePictures::png(30, 30)));
+        cache.picture(file, QSize(100, 100), 1.0, PictureFile::Inside);
+        QVERIFY(cache.waitForIdle(30000));
+        QCOMPARE(cache.picture(file, QSize(100, 100), 1.0, PictureFile::Inside).size(), QSize(30, 30));
+        QThread::msleep(20);
+        QVERIFY(HostilePictures::write(file, HostilePictures::png(50, 50)));
+        QTRY_COMPARE_WITH_TIMEOUT(cache.picture(file, QSize(100, 100), 1.0, PictureFile::Inside).size(),
+                                  QSize(50, 50), 10000);
+
+        for (int n = 0; n < 40; ++n)
+            cache.picture(path(QStringLiteral("small.png")), QSize(60 + n, 60 + n), 1.0, PictureFile::Stretch);
+        QVERIFY(cache.waitForIdle(60000));
+        int kept = 0;
+        for (int n = 0; n < 40; ++n)
+            kept += cache.picture(path(QStringLiteral("small.png")), QSize(60 + n, 60 + n), 1.0, PictureFile::Stretch)
+                        .isNull()
+                ? 0
+                : 1;
+        QVERIFY2(kept < 10, qPrintable(QString::number(kept)));
+    }
+};
+
+QTEST_MAIN(TestPictureFile)
+#include "tst_picturefile.moc"

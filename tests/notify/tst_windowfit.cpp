@@ -1,0 +1,249 @@
+#include "ctrls/CWaitLoading.h"
+#include "ctrls/ErrorMessage.h"
+#include "facelogin/ProgrammerFace.h"
+#include "facelogin/ProgrammersDayWebPage.h"
+#include "notify/CPassWordChang.h"
+#include "notify/NicknameMsg.h"
+#include "notify/SipPhoneMsgBox.h"
+#include "notify/SysMessage.h"
+
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
+#include "common/DpiScale.h"
+#include "ctrls/AppTranslations.h"
+#include "platform/camera/CCameraDS.h"
+#include "platform/cef/browser/CefRuntime.h"
+#include "records/MessageData.h"
+#include "records/SysUIData.h"
+
+#include "CefScriptedDriver.h"
+#include "TempHome.h"
+#include "WindowFit.h"
+#include "WindowShots.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Every window of the program, shown in each language on the screen the test runs on (the
+// ctest entries give it real X screens of 96 and 192 DPI), must show its texts whole: no
+// label, button or field cuts its text, no child sticks out of its parent. With
+// VEMBRO_SHOT_DIR=<folder> each window is also saved as a picture for a person's eye.
+namespace {
+
+// A maker builds and shows one window and hands it to look() while it is shown (from
+// inside its own event loop when it is modal); it then closes it.
+using FitLook = std::function<void(QWidget*)>;
+using FitMaker = std::function<void(const FitLook&)>;
+
+// Shows a window it owns, looks at it and deletes it.
+template <typename Window>
+void lookAtOwned(Window* window, const FitLook& look)
+{
+    std::unique_ptr<Window> owner(window);
+    window->show();
+    look(window);
+}
+
+// A singleton is only hidden afterwards.
+void lookAtShared(QWidget* window, const FitLook& look)
+{
+    window->show();
+    look(window);
+    window->hide();
+}
+
+// A modal box is looked at from inside its own loop, then dismissed.
+void lookAtModal(QDialog* box, const FitLook& look, const std::function<void()>& run)
+{
+    QTimer::singleShot(0, box, [box, look]() {
+        look(box);
+        box->reject();
+    });
+    run();
+}
+
+void sipPhone(const FitLook& look)
+{
+    MessageData call;
+    call.senderNick = QStringLiteral("欧阳长名字同事 Alexander Longname");
+    SipPhoneMsgBox* box = SipPhoneMsgBox::getInstance();
+    box->setdata(call);
+    lookAtShared(box, look);
+}
+
+void sysMessage(const FitLook& look)
+{
+    auto* notice = new SysMessage;
+    MessageData data;
+    data.content = QStringLiteral("系统将于今晚 22:00 至 23:00 进行升级维护，期间消息可能延迟送达。");
+    QMetaObject::invokeMethod(notice, "slot_showMessage", Q_ARG(MessageData, data));
+    lookAtOwned(notice, look);
+}
+
+void passwordChange(const FitLook& look)
+{
+    CPassWordChang* dialog = CPassWordChang::getInstance();
+    dialog->resetInput();
+    lookAtShared(dialog, look);
+}
+
+void messageBox(const FitLook& look)
+{
+    ErrorMessage box(QStringLiteral("删除"), QStringLiteral("取消"));
+    lookAtModal(&box, look, [&box]() {
+        box.setConfirmMsg(QStringLiteral("删除会话"), QStringLiteral("确定要删除与“欧阳长名字同事”的会话吗？删除后聊天记录将无法恢复。"));
+    });
+}
+
+void busyDialog(const FitLook& look)
+{
+    auto* wait = new CWaitLoading;
+    wait->setTitle(QStringLiteral("提示"));
+    wait->setText(QStringLiteral("正在切换企业，请稍候..."));
+    lookAtOwned(wait, look);
+}
+
+const QList<QPair<const char*, FitMaker>>& fitWindows()
+{
+    static const QList<QPair<const char*, FitMaker>> windows = {
+        {"SipPhoneMsgBox", sipPhone},
+        {"NicknameMsg", [](const FitLook& look) { lookAtShared(NicknameMsg::getInstance(), look); }},
+        {"SysMessage", sysMessage},
+        {"CPassWordChang", passwordChange},
+        {"ProgrammersDayWebPage", [](const FitLook& look) {
+             auto* page = new ProgrammersDayWebPage(false);
+             page->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(1);
+             lookAtOwned(page, look);
+         }},
+        {"ErrorMessage", messageBox},
+        {"CWaitLoading", busyDialog},
+    };
+    return windows;
+}
+
+} // namespace
+
+class TestWindowFit : public QObject
+{
+    Q_OBJECT
+
+    TempHome m_home;
+    QTemporaryDir m_noModels;
+    CGlobalData m_context;
+    QFont m_iconFont;
+    QList<QObject*> m_translators;
+    QString m_language;
+
+    void useLanguage(const QString& language)
+    {
+        if (language == m_language)
+            return;
+        AppTranslations::remove(m_translators);
+        m_translators = AppTranslations::install(QStringLiteral(VEMBRO_BIN_DIR), language);
+        QCoreApplication::sendPostedEvents();
+        m_language = language;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        CommonFun::setGlobalData(&m_context);
+        // Web views run on the scripted backend; no camera and no face models.
+        CefRuntime::selectBackend(CefRuntime::Backend::Scripted);
+        qputenv(CCameraDS::SOURCES_VARIABLE, QByteArray());
+        ProgrammerFace::setModelFolder(m_noModels.path());
+        for (const QString& family : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")})
+            QFont::insertSubstitution(family, QStringLiteral("Noto Sans CJK SC"));
+        // The program's look, as its start sets it.
+        QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 10));
+        const int iconFont = QFontDatabase::addApplicationFont(QStringLiteral("Resources/BaseConfig/korvelimiconfont.ttf"));
+        QVERIFY(iconFont >= 0);
+        m_iconFont = QFont(QFontDatabase::applicationFontFamilies(iconFont).value(0));
+        m_context.setIconFont(&m_iconFont);
+        const SysUIData skin = CommonFun::getSysUIData();
+        qApp->setStyleSheet(
+            DpiScale::scaleStyleSheet(CommonFun::readTextFiles({QStringLiteral("Resources/Style/commonStyle.css")}).join(QLatin1Char('\n')))
+            + DpiScale::scaleStyleSheet(skin.checkBoxStyle + skin.checkBoxUncheckedHoverStyle + skin.checkBoxCheckedStyle
+                                        + skin.checkBoxCheckedHoverStyle + skin.checkBoxDisabledStyle));
+    }
+    void cleanupTestCase()
+    {
+        AppTranslations::remove(m_translators);
+        delete ProgrammerFace::instance();
+        CefScriptedDriver::stop();
+        m_context.setIconFont(nullptr);
+        CommonFun::setGlobalData(nullptr);
+    }
+
+    // The factor is the screen's; a forced DPI makes the screen (and its point fonts) agree.
+    void factorFollowsScreen()
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const int dpi = qRound(screen->logicalDotsPerInch());
+        const int expected = qEnvironmentVariableIntValue("VEMBRO_SCREEN_DPI");
+        if (expected > 0)
+            QCOMPARE(dpi, expected);
+        QCOMPARE(DpiScale::scaleFactor(), DpiScale::factorForDpi(dpi));
+        // Widgets turn points into pixels at the same DPI.
+        QCOMPARE(QWidget().logicalDpiY(), dpi);
+    }
+
+    // The busy window's title sits in the middle of its title bar.
+    void busyTitleCentred()
+    {
+        CWaitLoading wait;
+        wait.setTitle(QStringLiteral("提示"));
+        wait.setText(QStringLiteral("正在切换企业，请稍候..."));
+        wait.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wait));
+        auto* title = wait.findChild<QLabel*>(QStringLiteral("lblTitle"));
+        const int middle = title->mapTo(&wait, title->rect().center()).x();
+        QVERIFY2(qAbs(middle - wait.rect().center().x()) <= DpiScale::scaleValue(3),
+                 qPrintable(QStringLiteral("title at %1 in a window of %2").arg(middle).arg(wait.width())));
+    }
+
+    void fits_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("language");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            for (int i = 0; i < fitWindows().size(); ++i)
+                QTest::addRow("%s-%s", fitWindows().at(i).first, qPrintable(language)) << i << language;
+        }
+    }
+    void fits()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, language);
+        useLanguage(language);
+        const QString name = QStringLiteral("%1-%2-%3dpi").arg(QLatin1String(fitWindows().at(window).first), language)
+                                 .arg(qRound(DpiScale::scaleFactor() * DpiScale::BASE_DPI));
+        const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+        bool looked = false;
+        bool shot = false;
+        QStringList problems;
+        fitWindows().at(window).second([&](QWidget* shown) {
+            looked = QTest::qWaitForWindowExposed(shown);
+            QCoreApplication::sendPostedEvents();
+            shot = WindowShots::shoot(shown, shots, name);
+            problems = WindowFit::problems(shown);
+        });
+        QVERIFY(looked);
+        QVERIFY(shot);
+        if (!problems.isEmpty())
+            QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestWindowFit)
+#include "tst_windowfit.moc"

@@ -1,0 +1,124 @@
+#include "LoopbackServer.h"
+#include "TempHome.h"
+
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
+#include "common/DpiScale.h"
+#include "include/cef_app.h"
+#include "qcef/QCefView.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+// A page on a real high-DPI screen (ctest gives this test an X screen of 192 DPI): the
+// program draws its windows at twice their size there, so the page in a view must be drawn
+// at twice its size too, and follow the program's factor when it changes.
+class TestCefEngineHiDpi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pageScalesWithItsWindow();
+    void pageFollowsTheFactor();
+
+private:
+    // The page's CSS width and device-pixel ratio, as its title reports them.
+    bool readPage(double* cssWidth, double* pixelRatio) const;
+
+    TempHome home_;
+    LoopbackServer server_;
+    CGlobalData context_;
+    QCefView* view_ = nullptr;
+    double cssWidthAtScreenFactor_ = 0;
+};
+
+void TestCefEngineHiDpi::initTestCase()
+{
+    QCefQuery::registerType();
+    server_.route("GET", "^/size.html$",
+                  LoopbackServer::answer(200,
+                                         "<html><body style='margin:0'><script>"
+                                         "function report() { document.title = 'size:' + window.innerWidth + ':'"
+                                         " + window.devicePixelRatio; }"
+                                         "window.addEventListener('resize', report); report();"
+                                         "</script></body></html>",
+                                         {}, "text/html"));
+    QVERIFY(server_.start());
+    CommonFun::setGlobalData(&context_);
+    const int screenDpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    const int expected = qEnvironmentVariableIntValue("VEMBRO_SCREEN_DPI");
+    if (expected > 0)
+        QCOMPARE(screenDpi, expected);
+    QCOMPARE(DpiScale::scaleFactor(), DpiScale::factorForDpi(screenDpi));
+
+    view_ = new QCefView;
+    view_->resize(480, 360);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_));
+    view_->loadUrl(true, server_.url("/size.html").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(view_->title().startsWith("size:"), 120000);
+}
+
+void TestCefEngineHiDpi::cleanupTestCase()
+{
+    delete view_;
+    CefShutdown();
+    CommonFun::setGlobalData(nullptr);
+}
+
+bool TestCefEngineHiDpi::readPage(double* cssWidth, double* pixelRatio) const
+{
+    const QStringList parts = view_->title().split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return false;
+    bool widthOk = false;
+    bool ratioOk = false;
+    *cssWidth = parts.at(1).toDouble(&widthOk);
+    *pixelRatio = parts.at(2).toDouble(&ratioOk);
+    return widthOk && ratioOk && *cssWidth > 0;
+}
+
+void TestCefEngineHiDpi::pageScalesWithItsWindow()
+{
+    const double factor = DpiScale::scaleFactor();
+    double cssWidth = 0;
+    double pixelRatio = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(readPage(&cssWidth, &pixelRatio) && qAbs(pixelRatio - factor) < 0.01, 30000);
+    // The page's CSS pixels are the program's unscaled pixels: a view s(w) wide shows w.
+    QVERIFY2(qAbs(cssWidth - view_->width() / factor) <= 2,
+             qPrintable(QStringLiteral("%1 css px in a view of %2 px at %3").arg(cssWidth).arg(view_->width()).arg(factor)));
+    cssWidthAtScreenFactor_ = cssWidth;
+}
+
+void TestCefEngineHiDpi::pageFollowsTheFactor()
+{
+    const QByteArray before = qgetenv(DpiScale::DPI_ENV_VAR);
+    qputenv(DpiScale::DPI_ENV_VAR, "96");
+    DpiScale::updateScaleFactor();
+    double cssWidth = 0;
+    double pixelRatio = 0;
+    const bool followed =
+        QTest::qWaitFor([&]() { return readPage(&cssWidth, &pixelRatio) && qAbs(pixelRatio - 1.0) < 0.01; }, 30000);
+    if (before.isEmpty())
+        qunsetenv(DpiScale::DPI_ENV_VAR);
+    else
+        qputenv(DpiScale::DPI_ENV_VAR, before);
+    DpiScale::updateScaleFactor();
+    QVERIFY2(followed, qPrintable(view_->title()));
+    QVERIFY(qAbs(cssWidth - view_->width()) <= 2);
+    QVERIFY(cssWidthAtScreenFactor_ > 0);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestCefEngineHiDpi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cefenginehidpi.moc"
