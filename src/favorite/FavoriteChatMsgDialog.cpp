@@ -576,9 +576,10 @@ void FavoriteChatMsgDialog::setFileStatus(const QString& status, const QString& 
 
 void FavoriteChatMsgDialog::changeSkin()
 {
-    if (!m_pageLoaded)
-        return;
     chooseUnitColour();
+    // A page still loading gets the skin once it has loaded; one that failed gets nothing.
+    if (!m_pageLoaded && !m_pageScripts.pending())
+        return;
     const QString icon = QFileInfo(programFolder() + QStringLiteral("/Resources/Html/messageTemplate/images/")
                                    + (isGreenOrGrey() ? QStringLiteral("ic_chat_success.png")
                                                       : QStringLiteral("ic_chat_success_blue.png")))

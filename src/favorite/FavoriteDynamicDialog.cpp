@@ -368,7 +368,7 @@ void FavoriteDynamicDialog::showNoAuthorityTip(QString errorCode)
 
 void FavoriteDynamicDialog::changeSkin()
 {
-    if (!m_pageLoadOk)
+    if (!m_pageLoadOk && !m_pageScripts.pending())
         return;
     const SysUIData skin = CommonFun::getSysUIData();
     const bool greenOrGrey =

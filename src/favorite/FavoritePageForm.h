@@ -19,6 +19,9 @@ public:
         return true;
     }
 
+    // True until the page's load has ended for good.
+    bool pending() const { return !m_released; }
+
     // The load ended for good: the waiting scripts to run now when it loaded, none otherwise.
     QStringList release(bool loaded)
     {
