@@ -13,6 +13,7 @@
 #include "favorite/FavoriteWidget.h"
 #include "include/cef_app.h"
 #include "qcef/QCefQuery.h"
+#include "qcef/QCefView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,14 @@ QWidget*& hostWindow()
     return host;
 }
 
+// How long the last open call itself took, in seconds: the part of the stall that is the
+// page's construction rather than what follows it.
+double& lastOpenCall()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
 // The longest gap between two turns of a 1 ms timer while `open` runs on the event loop and
 // until `settled` holds (and kAfterSettledMs beyond); in seconds.
 double longestStall(const std::function<void()>& open, const std::function<bool()>& settled)
@@ -62,7 +71,9 @@ double longestStall(const std::function<void()>& open, const std::function<bool(
     });
     watch.start();
     QTimer::singleShot(5, [&] {
+        const qint64 start = clock.nsecsElapsed();
         open();
+        lastOpenCall() = (clock.nsecsElapsed() - start) / 1e9;
         opened = true;
     });
     while (clock.elapsed() < kSettleLimitMs
@@ -77,10 +88,18 @@ void placeInHost(QWidget* page)
     page->show();
 }
 
+// The window the last open made; instance() would make one, engine start included, outside
+// the measured open.
+QPointer<FavoriteWidget>& openedFavorites()
+{
+    static QPointer<FavoriteWidget> page;
+    return page;
+}
+
 double openFavorites()
 {
-    delete FavoriteWidget::instance();
-    QPointer<FavoriteWidget> page;
+    delete openedFavorites();
+    QPointer<FavoriteWidget>& page = openedFavorites();
     return longestStall(
         [&] {
             page = FavoriteWidget::instance();
@@ -105,16 +124,47 @@ double openEmptyPage()
     return stall;
 }
 
+// A page holding one browser view of an empty document, opened the same way: the least any
+// page with a browser costs on this display.
+double openBrowserPage()
+{
+    QPointer<QCefView> page;
+    bool loaded = false;
+    const double stall = longestStall(
+        [&] {
+            page = new QCefView;
+            QObject::connect(page, &QCefView::loadingStateChanged, [&](bool isLoading, bool, bool) {
+                loaded = loaded || !isLoading;
+            });
+            placeInHost(page);
+            page->loadUrl(false, QStringLiteral("about:blank"));
+        },
+        [&] { return loaded; });
+    delete page;
+    return stall;
+}
+
+void BrowserPage(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(openBrowserPage());
+}
+
 void Baseline(benchmark::State& state)
 {
     for (auto _ : state)
         state.SetIterationTime(openEmptyPage());
 }
 
+double s_leastFavoritesOpenCall = 0;
+
 void Favorites(benchmark::State& state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
         state.SetIterationTime(openFavorites());
+        const double call = lastOpenCall();
+        s_leastFavoritesOpenCall = s_leastFavoritesOpenCall == 0 ? call : std::min(s_leastFavoritesOpenCall, call);
+    }
 }
 
 } // namespace
@@ -141,22 +191,30 @@ int main(int argc, char** argv)
     host.show();
     hostWindow() = &host;
     const double firstOpen = openFavorites();
+    const double firstOpenCall = lastOpenCall();
 
     benchmark::RegisterBenchmark("favoritepage/baseline", Baseline)->UseManualTime()->Iterations(5)->Repetitions(3);
+    benchmark::RegisterBenchmark("favoritepage/browserpage", BrowserPage)->UseManualTime()->Iterations(5)->Repetitions(3);
     benchmark::RegisterBenchmark("favoritepage/favorites", Favorites)->UseManualTime()->Iterations(5)->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    delete FavoriteWidget::instance();
+    delete openedFavorites();
     CefShutdown();
 
     const double baseline = reporter.best("favoritepage/baseline");
     const double favorites = reporter.best("favoritepage/favorites");
-    std::printf("favoritepage/first open (engine starting): longest stall %.1f ms\n", firstOpen * 1e3);
+    const double browserPage = reporter.best("favoritepage/browserpage");
+    std::printf("favoritepage/first open (engine starting): longest stall %.1f ms, of which the open call %.1f ms\n",
+                firstOpen * 1e3, firstOpenCall * 1e3);
+    std::printf("favoritepage/favorites: the open call itself at least %.1f ms\n", s_leastFavoritesOpenCall * 1e3);
     if (baseline > 0)
         std::printf("favoritepage/favorites: longest stall %.1f ms, %.2fx an empty page's %.1f ms "
                     "(goal <= 2x and < 100 ms: %s)\n",
                     favorites * 1e3, favorites / baseline, baseline * 1e3,
                     favorites <= 2 * baseline && favorites < 0.1 ? "met" : "MISSED");
+    if (browserPage > 0)
+        std::printf("favoritepage/favorites: %.2fx a page of one empty browser view's %.1f ms\n",
+                    favorites / browserPage, browserPage * 1e3);
     return 0;
 }
