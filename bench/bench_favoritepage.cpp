@@ -1,6 +1,6 @@
 // The favorites page opened in a shown window on the real engine, against an empty page
 // opened the same way: the longest time the GUI thread gave no timer a turn, from the open
-// until the page's browser pages have loaded. The very first open also starts the engine;
+// until the page's shown browser page has loaded. The very first open also starts the engine;
 // it is printed apart. Needs an X server: run under xvfb-run with
 // QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
@@ -10,6 +10,7 @@
 #include "constants/CUrlConfig.h"
 #include "favorite/FavoriteChatMsgDialog.h"
 #include "favorite/FavoriteDynamicDialog.h"
+#include "favorite/FavoriteUrlDialog.h"
 #include "favorite/FavoriteWidget.h"
 #include "include/cef_app.h"
 #include "qcef/QCefQuery.h"
@@ -100,15 +101,19 @@ double openFavorites()
 {
     delete openedFavorites();
     QPointer<FavoriteWidget>& page = openedFavorites();
+    bool shownPageLoaded = false;
     return longestStall(
         [&] {
             page = FavoriteWidget::instance();
+            // The hidden chat and moments pages make no browser until they are first needed.
+            if (auto* view = page->form().servicePage->findChild<QCefView*>())
+                QObject::connect(view, &QCefView::loadingStateChanged, [&](bool isLoading, bool, bool) {
+                    shownPageLoaded = shownPageLoaded || !isLoading;
+                });
             placeInHost(page);
             page->refreshView();
         },
-        [&] {
-            return page && page->form().PicMsgPage->isPageLoaded() && page->form().dynamicPage->isPageLoadOk();
-        });
+        [&] { return shownPageLoaded; });
 }
 
 double openEmptyPage()

@@ -214,9 +214,6 @@ FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
     connect(webEngineView, &QCefChatView::loadFinished, this, &FavoriteChatMsgDialog::slot_loadFinished);
     connect(webEngineView, &QCefView::linkClicked, this, &FavoriteChatMsgDialog::slot_openLink);
     m_loadRetries = 0;
-    installPage(filesRoot());
-    trustPageFolder(filesRoot());
-    startLoad();
 
     chooseUnitColour();
     buildMenu();
@@ -254,6 +251,21 @@ void FavoriteChatMsgDialog::buildMenu()
     m_selectAllAction = m_menu->addAction(tr("selectAll"));
     m_saveAsAction = m_menu->addAction(tr("saveas"));
     connect(m_menu, &QMenu::triggered, this, &FavoriteChatMsgDialog::WebMenuClick);
+}
+
+void FavoriteChatMsgDialog::startPage()
+{
+    if (!m_pageScripts.start())
+        return;
+    installPage(filesRoot());
+    trustPageFolder(filesRoot());
+    startLoad();
+}
+
+void FavoriteChatMsgDialog::showEvent(QShowEvent* event)
+{
+    startPage();
+    QDialog::showEvent(event);
 }
 
 void FavoriteChatMsgDialog::startLoad()
@@ -294,16 +306,14 @@ void FavoriteChatMsgDialog::chooseUnitColour()
 
 void FavoriteChatMsgDialog::runScript(const QString& script)
 {
+    startPage();
     if (!m_pageScripts.defer(script))
         webEngineView->runJsProc(script);
 }
 
 void FavoriteChatMsgDialog::callPage(const char* function, const QStringList& arguments)
 {
-    QStringList encoded;
-    for (const QString& argument : arguments)
-        encoded << CommonFun::toJsonString(argument);
-    runScript(QLatin1String(function) + QLatin1Char('(') + encoded.join(QLatin1Char(',')) + QLatin1Char(')'));
+    runScript(favoritePageCall(function, arguments));
 }
 
 void FavoriteChatMsgDialog::clearWeb()
@@ -584,7 +594,12 @@ void FavoriteChatMsgDialog::changeSkin()
                                    + (isGreenOrGrey() ? QStringLiteral("ic_chat_success.png")
                                                       : QStringLiteral("ic_chat_success_blue.png")))
                              .absoluteFilePath();
-    callPage("changSkin", {m_unitColour, CommonFun::getFileUrl(icon)});
+    const QString script = favoritePageCall("changSkin", {m_unitColour, CommonFun::getFileUrl(icon)});
+    // A skin change alone does not make the browser; the page gets it once it has one.
+    if (!m_pageScripts.started())
+        m_pageScripts.defer(script);
+    else
+        runScript(script);
 }
 
 // ---- menu, clipboard, pictures ----

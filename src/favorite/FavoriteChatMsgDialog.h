@@ -46,6 +46,9 @@ public:
     using SaveNameAsker = std::function<QString(const QString&, const QString&, const QString&)>;
     static void setSaveNameAsker(SaveNameAsker asker);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     void signal_downloadPicture(QString strFileId, QString strFileName);
 
@@ -75,10 +78,10 @@ private slots:
 private:
     void buildForm();
     void buildMenu();
+    void startPage();
     void startLoad();
     void chooseUnitColour();
     void runScript(const QString& script);
-    // name(arg1,arg2,...) with every argument a JSON string.
     void callPage(const char* function, const QStringList& arguments);
     void appendMessageHtml(const QString& html);
     void setFileStatus(const QString& status, const QString& localPath);

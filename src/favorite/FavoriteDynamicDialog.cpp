@@ -160,7 +160,6 @@ FavoriteDynamicDialog::FavoriteDynamicDialog(QWidget* parent, bool shared)
         s_instance = this;
         FavoriteDynamicManager::instance()->setSharedPage(this);
     }
-    loadPage(false);
 }
 
 FavoriteDynamicDialog::~FavoriteDynamicDialog()
@@ -248,7 +247,7 @@ void FavoriteDynamicDialog::initConnections()
 
 void FavoriteDynamicDialog::loadPage(bool)
 {
-    if (m_pageLoaded)
+    if (!m_pageScripts.start())
         return;
     connect(webEngineView, &QFavorDynamicCefView::loadFinished, this, &FavoriteDynamicDialog::slot_loadFinished);
     connect(webEngineView, &QFavorDynamicCefView::signal_showHtmlImg, this, &FavoriteDynamicDialog::showHtmlImg);
@@ -261,7 +260,6 @@ void FavoriteDynamicDialog::loadPage(bool)
     const QString path = QFileInfo(root + QStringLiteral("/index/") + QLatin1String(kPageName)).absoluteFilePath();
     m_loadTimer.start(m_loadTimeLimitMs);
     webEngineView->loadUrl(true, CommonFun::getFileUrl(path));
-    m_pageLoaded = true;
 }
 
 void FavoriteDynamicDialog::slot_loadFinished(bool isFinished)
@@ -274,16 +272,14 @@ void FavoriteDynamicDialog::slot_loadFinished(bool isFinished)
 
 void FavoriteDynamicDialog::runPageScript(const QString& script)
 {
+    loadPage(false);
     if (!m_pageScripts.defer(script))
         webEngineView->runJsProc(script);
 }
 
 void FavoriteDynamicDialog::callPage(const char* function, const QStringList& arguments)
 {
-    QStringList encoded;
-    for (const QString& argument : arguments)
-        encoded << CommonFun::toJsonString(argument);
-    runPageScript(QLatin1String(function) + QLatin1Char('(') + encoded.join(QLatin1Char(',')) + QLatin1Char(')'));
+    runPageScript(favoritePageCall(function, arguments));
 }
 
 QString FavoriteDynamicDialog::currentUserCardId() const
@@ -373,7 +369,12 @@ void FavoriteDynamicDialog::changeSkin()
     const SysUIData skin = CommonFun::getSysUIData();
     const bool greenOrGrey =
         skin.packName == QLatin1String("ThemeGreen") || skin.packName == QLatin1String("ThemeGrey");
-    callPage("changSkin", {greenOrGrey ? QStringLiteral("#34BB9C") : skin.themeColor});
+    const QString script = favoritePageCall("changSkin", {greenOrGrey ? QStringLiteral("#34BB9C") : skin.themeColor});
+    // A skin change alone does not make the browser; the page gets it once it has one.
+    if (!m_pageScripts.started())
+        m_pageScripts.defer(script);
+    else
+        runPageScript(script);
 }
 
 bool FavoriteDynamicDialog::isOffline()
@@ -725,6 +726,7 @@ void FavoriteDynamicDialog::closeEvent(QCloseEvent* event)
 
 void FavoriteDynamicDialog::showEvent(QShowEvent* event)
 {
+    loadPage(false);
     QDialog::showEvent(event);
     if (isVisible())
         update();

@@ -108,7 +108,6 @@ private:
     void buildForm();
     void createMenus();
     void initConnections();
-    // name(arg1,arg2,...) with every argument a JSON string.
     void callPage(const char* function, const QStringList& arguments);
     void runPageScript(const QString& script);
     QString currentUserCardId() const;
@@ -144,5 +143,4 @@ private:
     QString m_voteDescription;
     QString m_voteOwnerId;
     bool m_voteSharable = false;
-    bool m_pageLoaded = false;
 };

@@ -27,7 +27,7 @@ constexpr int kPageLoadLimitMs = 60000;
 class ChatPageBench
 {
 public:
-    // Makes the dialog; the page answers the dialog's loads in turn with `loads` (true a
+    // Makes and shows the dialog; the page answers the dialog's loads in turn with `loads` (true a
     // successful load, false a failed one) and any further load not at all. `beforeLoad` acts
     // on the dialog before any load is answered.
     template <class Dialog = FavoriteChatMsgDialog>
@@ -54,6 +54,8 @@ public:
         auto dialog = std::make_unique<Dialog>();
         if (beforeLoad)
             beforeLoad(*dialog);
+        // The page's browser is made on the first show, if no call has made it yet.
+        dialog->show();
         (void)QTest::qWaitFor([&] { return loads.isEmpty(); }, 10000);
         settle();
         poll.stop();

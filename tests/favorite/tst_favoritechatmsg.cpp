@@ -227,6 +227,46 @@ private slots:
         QCOMPARE(m_opened.urls, QList<QUrl>({QUrl(QStringLiteral("http://www.example.com/a"))}));
     }
 
+    // The page's browser is made by the first call for the page or the first show, not by the
+    // dialog's construction nor by a skin change, which waits and reaches the page once loaded.
+    void browserOnDemand_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("madeBeforeShow");
+        QTest::addColumn<QStringList>("scripts");
+        const QString bubbles = QStringLiteral("setBubbleEnabled(true);");
+        QTest::newRow("nothing before the show") << "" << 0 << QStringList{bubbles};
+        QTest::newRow("skin change") << "skin" << 0 << QStringList{bubbles, QStringLiteral("changSkin")};
+        QTest::newRow("page call") << "call" << 1 << QStringList{bubbles, QStringLiteral("clearWeb()")};
+    }
+
+    void browserOnDemand()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, madeBeforeShow);
+        QFETCH(QStringList, scripts);
+        ChatPageBench page;
+        const QSet<int> before = ChatPageBench::browserIds();
+        int made = -1;
+        int seen = 0;
+        auto dialog = page.open({true}, &seen, [&](FavoriteChatMsgDialog& opened) {
+            if (first == QLatin1String("skin"))
+                opened.changeSkin();
+            else if (first == QLatin1String("call"))
+                opened.clearWeb();
+            ChatPageBench::settle();
+            made = (ChatPageBench::browserIds() - before).size();
+        });
+        QCOMPARE(made, madeBeforeShow);
+        QCOMPARE(seen, 1);
+        QVERIFY(dialog->isPageLoaded());
+        QStringList ran = page.scriptsOfAll();
+        for (QString& script : ran)
+            script = script.section(QLatin1Char('('), 0, 0) == QLatin1String("changSkin") ? QStringLiteral("changSkin")
+                                                                                          : script;
+        QCOMPARE(ran, scripts);
+    }
+
     // A page that never reports: the dialog gives up after the limit and its retries, drops
     // what waited for the page and keeps nothing waiting after that.
     void pageNeverReports()

@@ -138,7 +138,10 @@ class TestFavoriteWidget : public QObject
         return loaded;
     }
 
-    // A fresh window whose browser pages have all loaded.
+    // Answers, until the test ends, every page that a window made in it makes.
+    QTimer m_pageLoader;
+
+    // A fresh window whose browser pages load as soon as they are made.
     FavoriteWidget* freshWindow()
     {
         delete FavoriteWidget::instance();
@@ -149,8 +152,9 @@ class TestFavoriteWidget : public QObject
         poll.start();
         FavoriteWidget* window = FavoriteWidget::instance();
         window->resize(917, 544);
-        (void)QTest::qWaitFor([&] { return loaded >= 3; }, 10000);
+        (void)QTest::qWaitFor([&] { return loaded >= 1; }, 10000);
         poll.stop();
+        m_pageLoader.start();
         QTest::qWait(20);
         return window;
     }
@@ -183,6 +187,8 @@ private slots:
         FavoriteChatMsgDialog::setLoadTimeLimit(kPageLoadLimitMs);
         FavoriteDynamicDialog::setLoadTimeLimit(kPageLoadLimitMs);
         FavoriteMainWindowLink::install(&m_mainWindow);
+        m_pageLoader.setInterval(10);
+        connect(&m_pageLoader, &QTimer::timeout, this, [this] { loadNewPages(); });
     }
 
     void cleanupTestCase()
@@ -206,7 +212,11 @@ private slots:
         m_mainWindow.calls.clear();
     }
 
-    void cleanup() { QVERIFY(m_double.finish()); }
+    void cleanup()
+    {
+        m_pageLoader.stop();
+        QVERIFY(m_double.finish());
+    }
 
     void openByType_data()
     {
@@ -264,10 +274,15 @@ private slots:
         bool loopRan = false;
         QTimer::singleShot(0, [&] { loopRan = true; });
         FavoriteWidget* window = FavoriteWidget::instance();
+        window->show();
         window->refreshView();
         QVERIFY(!loopRan);
         QVERIFY(!window->form().PicMsgPage->isPageLoaded());
         QVERIFY(!window->form().dynamicPage->isPageLoadOk());
+        // Only the shown page has a browser: the hidden chat and moments pages make theirs
+        // when first needed.
+        ChatPageBench::settle();
+        QCOMPARE(loadNewPages(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(window->form().initListView->itemOf(12), 10000);
 
         const QString early = QStringLiteral("EARLYWORD");
@@ -281,7 +296,7 @@ private slots:
         QVERIFY(scriptsMentioning(early).isEmpty());
         QVERIFY(scriptsMentioning(post).isEmpty());
         int loaded = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((loaded += loadNewPages()) >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((loaded += loadNewPages()) >= 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window->form().dynamicPage->isPageLoadOk(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(pagesMentioning(early).size(), 1, 10000);
@@ -399,6 +414,7 @@ private slots:
         m_storage.setFallback(LoopbackServer::held());
         window->form().initListView->slot_showServerSearchedResult({chat, kindOf(2, "webMessage")});
         window->slot_openFavoriteDiag(chat);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_storage.heldCount() >= 1, 10000);
         FavoriteData web = kindOf(2, "webMessage");
         window->slot_openFavoriteDiag(web);
