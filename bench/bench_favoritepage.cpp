@@ -1,7 +1,6 @@
 // The favorites page opened in a shown window on the real engine, against an empty page
 // opened the same way: the longest time the GUI thread gave no timer a turn, from the open
-// until the page's shown browser page has loaded. The very first open also starts the engine;
-// it is printed apart. Needs an X server: run under xvfb-run with
+// until a while after it. The very first open is printed apart. Needs an X server: run under xvfb-run with
 // QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
 #include "../tests/favorite/ConvertFixture.h"
@@ -10,7 +9,6 @@
 #include "constants/CUrlConfig.h"
 #include "favorite/FavoriteChatMsgDialog.h"
 #include "favorite/FavoriteDynamicDialog.h"
-#include "favorite/FavoriteUrlDialog.h"
 #include "favorite/FavoriteWidget.h"
 #include "include/cef_app.h"
 #include "qcef/QCefQuery.h"
@@ -101,19 +99,14 @@ double openFavorites()
 {
     delete openedFavorites();
     QPointer<FavoriteWidget>& page = openedFavorites();
-    bool shownPageLoaded = false;
     return longestStall(
         [&] {
             page = FavoriteWidget::instance();
-            // The hidden chat and moments pages make no browser until they are first needed.
-            if (auto* view = page->form().servicePage->findChild<QCefView*>())
-                QObject::connect(view, &QCefView::loadingStateChanged, [&](bool isLoading, bool, bool) {
-                    shownPageLoaded = shownPageLoaded || !isLoading;
-                });
             placeInHost(page);
             page->refreshView();
         },
-        [&] { return shownPageLoaded; });
+        // No browser page is shown at first: each makes its browser when first needed.
+        [] { return true; });
 }
 
 double openEmptyPage()
@@ -210,7 +203,7 @@ int main(int argc, char** argv)
     const double baseline = reporter.best("favoritepage/baseline");
     const double favorites = reporter.best("favoritepage/favorites");
     const double browserPage = reporter.best("favoritepage/browserpage");
-    std::printf("favoritepage/first open (engine starting): longest stall %.1f ms, of which the open call %.1f ms\n",
+    std::printf("favoritepage/first open: longest stall %.1f ms, of which the open call %.1f ms\n",
                 firstOpen * 1e3, firstOpenCall * 1e3);
     std::printf("favoritepage/favorites: the open call itself at least %.1f ms\n", s_leastFavoritesOpenCall * 1e3);
     if (baseline > 0)

@@ -145,17 +145,9 @@ class TestFavoriteWidget : public QObject
     FavoriteWidget* freshWindow()
     {
         delete FavoriteWidget::instance();
-        int loaded = 0;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] { loaded += loadNewPages(); });
-        poll.start();
         FavoriteWidget* window = FavoriteWidget::instance();
         window->resize(917, 544);
-        (void)QTest::qWaitFor([&] { return loaded >= 1; }, 10000);
-        poll.stop();
         m_pageLoader.start();
-        QTest::qWait(20);
         return window;
     }
 
@@ -279,10 +271,9 @@ private slots:
         QVERIFY(!loopRan);
         QVERIFY(!window->form().PicMsgPage->isPageLoaded());
         QVERIFY(!window->form().dynamicPage->isPageLoadOk());
-        // Only the shown page has a browser: the hidden chat and moments pages make theirs
-        // when first needed.
+        // No page has a browser yet: each makes its own when first needed.
         ChatPageBench::settle();
-        QCOMPARE(loadNewPages(), 1);
+        QCOMPARE(loadNewPages(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(window->form().initListView->itemOf(12), 10000);
 
         const QString early = QStringLiteral("EARLYWORD");
