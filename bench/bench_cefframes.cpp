@@ -8,6 +8,7 @@
 #include "browser/CefRenderProcess.h"
 #include "include/cef_app.h"
 #include "include/cef_client.h"
+#include "MinimumReporter.h"
 #include "TempHome.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +28,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <thread>
 
 namespace {
@@ -123,22 +123,6 @@ void RuntimeLoad(benchmark::State& state)
     client->browser->GetHost()->CloseBrowser(true);
 }
 
-class Minimum : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                const double perLoad = run.real_accumulated_time / double(run.iterations);
-                auto& best = seconds[run.benchmark_name()];
-                best = best == 0 ? perLoad : std::min(best, perLoad);
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,17 +142,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("cefframes/baseline", BareLoad)->UseManualTime()->Iterations(20)->Repetitions(3);
     benchmark::RegisterBenchmark("cefframes/runtime", RuntimeLoad)->UseManualTime()->Iterations(20)->Repetitions(3);
     benchmark::Initialize(&argc, argv);
-    Minimum reporter;
+    MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     CefShutdown();
 
-    double baseline = 0, runtime = 0;
-    for (const auto& [name, seconds] : reporter.seconds) {
-        if (name.rfind("cefframes/baseline", 0) == 0)
-            baseline = baseline == 0 ? seconds : std::min(baseline, seconds);
-        else if (name.rfind("cefframes/runtime", 0) == 0)
-            runtime = runtime == 0 ? seconds : std::min(runtime, seconds);
-    }
+    const double baseline = reporter.best("cefframes/baseline");
+    const double runtime = reporter.best("cefframes/runtime");
     if (baseline > 0)
         std::printf("cefframes/runtime: %.2fx the bare load of %d sub-frames (%.1f ms against %.1f ms)\n",
                     runtime / baseline, kFrames, runtime * 1e3, baseline * 1e3);

@@ -214,11 +214,6 @@ FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
     connect(webEngineView, &QCefChatView::loadFinished, this, &FavoriteChatMsgDialog::slot_loadFinished);
     connect(webEngineView, &QCefView::linkClicked, this, &FavoriteChatMsgDialog::slot_openLink);
     m_loadRetries = 0;
-    installPage(filesRoot());
-    trustPageFolder(filesRoot());
-    startLoad();
-    if (!m_waitLoop.isRunning() && m_loadTimer.isActive())
-        m_waitLoop.exec(QEventLoop::ExcludeUserInputEvents);
 
     chooseUnitColour();
     buildMenu();
@@ -258,6 +253,21 @@ void FavoriteChatMsgDialog::buildMenu()
     connect(m_menu, &QMenu::triggered, this, &FavoriteChatMsgDialog::WebMenuClick);
 }
 
+void FavoriteChatMsgDialog::startPage()
+{
+    if (!m_pageScripts.start())
+        return;
+    installPage(filesRoot());
+    trustPageFolder(filesRoot());
+    startLoad();
+}
+
+void FavoriteChatMsgDialog::showEvent(QShowEvent* event)
+{
+    startPage();
+    QDialog::showEvent(event);
+}
+
 void FavoriteChatMsgDialog::startLoad()
 {
     m_pageLoaded = false;
@@ -269,21 +279,24 @@ void FavoriteChatMsgDialog::startLoad()
 void FavoriteChatMsgDialog::slot_loadFinished(bool _isFinished)
 {
     m_loadTimer.stop();
-    if (m_waitLoop.isRunning())
-        m_waitLoop.quit();
     if (_isFinished) {
         m_pageLoaded = true;
+        const QStringList waiting = m_pageScripts.release(true);
         const CUserConfigCache* user = CommonFun::getUserConfigCache();
         m_bubblesEnabled = user ? user->m_bAirBubbleMode : true;
         runScript(m_bubblesEnabled ? QStringLiteral("setBubbleEnabled(true);")
                                    : QStringLiteral("setBubbleEnabled(false);"));
+        for (const QString& script : waiting)
+            runScript(script);
         return;
     }
     IMLOG_WARN << "FavoriteChatMsgDialog page load failed, retries " << m_loadRetries << "\n";
     if (m_loadRetries < 3) {
         ++m_loadRetries;
         startLoad();
+        return;
     }
+    m_pageScripts.release(false);
 }
 
 void FavoriteChatMsgDialog::chooseUnitColour()
@@ -293,15 +306,14 @@ void FavoriteChatMsgDialog::chooseUnitColour()
 
 void FavoriteChatMsgDialog::runScript(const QString& script)
 {
-    webEngineView->runJsProc(script);
+    startPage();
+    if (!m_pageScripts.defer(script))
+        webEngineView->runJsProc(script);
 }
 
 void FavoriteChatMsgDialog::callPage(const char* function, const QStringList& arguments)
 {
-    QStringList encoded;
-    for (const QString& argument : arguments)
-        encoded << CommonFun::toJsonString(argument);
-    runScript(QLatin1String(function) + QLatin1Char('(') + encoded.join(QLatin1Char(',')) + QLatin1Char(')'));
+    runScript(favoritePageCall(function, arguments));
 }
 
 void FavoriteChatMsgDialog::clearWeb()
@@ -574,14 +586,20 @@ void FavoriteChatMsgDialog::setFileStatus(const QString& status, const QString& 
 
 void FavoriteChatMsgDialog::changeSkin()
 {
-    if (!m_pageLoaded)
-        return;
     chooseUnitColour();
+    // A page still loading gets the skin once it has loaded; one that failed gets nothing.
+    if (!m_pageLoaded && !m_pageScripts.pending())
+        return;
     const QString icon = QFileInfo(programFolder() + QStringLiteral("/Resources/Html/messageTemplate/images/")
                                    + (isGreenOrGrey() ? QStringLiteral("ic_chat_success.png")
                                                       : QStringLiteral("ic_chat_success_blue.png")))
                              .absoluteFilePath();
-    callPage("changSkin", {m_unitColour, CommonFun::getFileUrl(icon)});
+    const QString script = favoritePageCall("changSkin", {m_unitColour, CommonFun::getFileUrl(icon)});
+    // A skin change alone does not make the browser; the page gets it once it has one.
+    if (!m_pageScripts.started())
+        m_pageScripts.defer(script);
+    else
+        runScript(script);
 }
 
 // ---- menu, clipboard, pictures ----

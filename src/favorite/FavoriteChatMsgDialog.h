@@ -1,9 +1,9 @@
 #pragma once
 
+#include "favorite/FavoritePageForm.h"
 #include "favorite/MessageObjectChatMsgFavorite.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -39,11 +39,15 @@ public:
     bool isPageLoaded() const { return m_pageLoaded; }
     QString unitColour() const { return m_unitColour; }
 
-    // How long the constructor waits for the page, and each load may take, in ms.
+    // How long each load of the page may take, in ms. Nothing waits for it: what is shown
+    // before the page has loaded reaches the page once it has.
     static void setLoadTimeLimit(int ms);
     // Asks for a save-as file name (caption, proposed path, filter); the file dialog by default.
     using SaveNameAsker = std::function<QString(const QString&, const QString&, const QString&)>;
     static void setSaveNameAsker(SaveNameAsker asker);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void signal_downloadPicture(QString strFileId, QString strFileName);
@@ -74,10 +78,10 @@ private slots:
 private:
     void buildForm();
     void buildMenu();
+    void startPage();
     void startLoad();
     void chooseUnitColour();
     void runScript(const QString& script);
-    // name(arg1,arg2,...) with every argument a JSON string.
     void callPage(const char* function, const QStringList& arguments);
     void appendMessageHtml(const QString& html);
     void setFileStatus(const QString& status, const QString& localPath);
@@ -106,7 +110,7 @@ private:
     bool m_bubblesEnabled = true;
     int m_loadRetries = 0;
     MessageObjectChatMsgFavorite m_bridge;
-    QEventLoop m_waitLoop;
+    FavoritePageScripts m_pageScripts;
     QTimer m_loadTimer;
     int m_loadTimeLimitMs;
 

@@ -157,11 +157,9 @@ FavoriteDynamicDialog::FavoriteDynamicDialog(QWidget* parent, bool shared)
     m_videoWindow->setWindowTitle(tr("video"));
     initConnections();
     if (shared) {
-        // Set before the blocking load, so a call during the wait finds this dialog.
         s_instance = this;
         FavoriteDynamicManager::instance()->setSharedPage(this);
     }
-    loadPage(false);
 }
 
 FavoriteDynamicDialog::~FavoriteDynamicDialog()
@@ -249,7 +247,7 @@ void FavoriteDynamicDialog::initConnections()
 
 void FavoriteDynamicDialog::loadPage(bool)
 {
-    if (m_pageLoaded)
+    if (!m_pageScripts.start())
         return;
     connect(webEngineView, &QFavorDynamicCefView::loadFinished, this, &FavoriteDynamicDialog::slot_loadFinished);
     connect(webEngineView, &QFavorDynamicCefView::signal_showHtmlImg, this, &FavoriteDynamicDialog::showHtmlImg);
@@ -262,25 +260,26 @@ void FavoriteDynamicDialog::loadPage(bool)
     const QString path = QFileInfo(root + QStringLiteral("/index/") + QLatin1String(kPageName)).absoluteFilePath();
     m_loadTimer.start(m_loadTimeLimitMs);
     webEngineView->loadUrl(true, CommonFun::getFileUrl(path));
-    if (m_loadTimer.isActive())
-        m_loadLoop.exec();
-    m_pageLoaded = true;
 }
 
 void FavoriteDynamicDialog::slot_loadFinished(bool isFinished)
 {
     m_loadTimer.stop();
     m_pageLoadOk = isFinished;
-    m_loadLoop.quit();
+    for (const QString& script : m_pageScripts.release(isFinished))
+        runPageScript(script);
+}
+
+void FavoriteDynamicDialog::runPageScript(const QString& script)
+{
+    loadPage(false);
+    if (!m_pageScripts.defer(script))
+        webEngineView->runJsProc(script);
 }
 
 void FavoriteDynamicDialog::callPage(const char* function, const QStringList& arguments)
 {
-    QStringList encoded;
-    for (const QString& argument : arguments)
-        encoded << CommonFun::toJsonString(argument);
-    webEngineView->runJsProc(QLatin1String(function) + QLatin1Char('(') + encoded.join(QLatin1Char(','))
-                             + QLatin1Char(')'));
+    runPageScript(favoritePageCall(function, arguments));
 }
 
 QString FavoriteDynamicDialog::currentUserCardId() const
@@ -365,12 +364,17 @@ void FavoriteDynamicDialog::showNoAuthorityTip(QString errorCode)
 
 void FavoriteDynamicDialog::changeSkin()
 {
-    if (!m_pageLoadOk)
+    if (!m_pageLoadOk && !m_pageScripts.pending())
         return;
     const SysUIData skin = CommonFun::getSysUIData();
     const bool greenOrGrey =
         skin.packName == QLatin1String("ThemeGreen") || skin.packName == QLatin1String("ThemeGrey");
-    callPage("changSkin", {greenOrGrey ? QStringLiteral("#34BB9C") : skin.themeColor});
+    const QString script = favoritePageCall("changSkin", {greenOrGrey ? QStringLiteral("#34BB9C") : skin.themeColor});
+    // A skin change alone does not make the browser; the page gets it once it has one.
+    if (!m_pageScripts.started())
+        m_pageScripts.defer(script);
+    else
+        runPageScript(script);
 }
 
 bool FavoriteDynamicDialog::isOffline()
@@ -660,7 +664,7 @@ void FavoriteDynamicDialog::slot_updateFriendInfo(QString jid)
 
 void FavoriteDynamicDialog::slot_hideDynamicScroll()
 {
-    webEngineView->runJsProc(QStringLiteral("hideScrollBar()"));
+    runPageScript(QStringLiteral("hideScrollBar()"));
 }
 
 void FavoriteDynamicDialog::slot_showShareLink(QString strLink)
@@ -722,6 +726,7 @@ void FavoriteDynamicDialog::closeEvent(QCloseEvent* event)
 
 void FavoriteDynamicDialog::showEvent(QShowEvent* event)
 {
+    loadPage(false);
     QDialog::showEvent(event);
     if (isVisible())
         update();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "favorite/FavoriteDynamicManager.h"
+#include "favorite/FavoritePageForm.h"
 #include "favorite/MessageObjectFavorite.h"
 #include "records/SysUIData.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -54,7 +54,8 @@ public:
     CVideoWindow* videoWindow() const { return m_videoWindow; }
     MessageObjectFavorite* bridge() { return &m_messageObject; }
 
-    // How long the constructor waits for the page, in ms.
+    // How long the page's load may take, in ms. Nothing waits for it: page calls made
+    // before it has loaded run once it has.
     static void setLoadTimeLimit(int ms);
     // Asks for a save-as file name (caption, proposed name, filter); the file dialog by default.
     using SaveNameAsker = std::function<QString(const QString&, const QString&, const QString&)>;
@@ -107,8 +108,8 @@ private:
     void buildForm();
     void createMenus();
     void initConnections();
-    // name(arg1,arg2,...) with every argument a JSON string.
     void callPage(const char* function, const QStringList& arguments);
+    void runPageScript(const QString& script);
     QString currentUserCardId() const;
 
     QVBoxLayout* verticalLayout = nullptr;
@@ -126,7 +127,7 @@ private:
     QAction* m_voteSecondAction = nullptr;
     int m_voteActionIndex = 0;
     MessageObjectFavorite m_messageObject;
-    QEventLoop m_loadLoop;
+    FavoritePageScripts m_pageScripts;
     QTimer m_loadTimer;
     int m_loadTimeLimitMs;
     bool m_pageLoadOk = false;
@@ -142,5 +143,4 @@ private:
     QString m_voteDescription;
     QString m_voteOwnerId;
     bool m_voteSharable = false;
-    bool m_pageLoaded = false;
 };

@@ -113,7 +113,6 @@ FavoriteUrlDialog::FavoriteUrlDialog(QWidget* parent)
     m_pLoadTimer = new QTimer(this);
     m_pLoadTimer->setSingleShot(true);
     connect(m_pLoadTimer, &QTimer::timeout, this, &FavoriteUrlDialog::slot_timeoutLoad);
-    ui.webEngineView->loadUrl(true, QStringLiteral("about:blank"));
 }
 
 void FavoriteUrlDialog::loadUrl(QString url)
@@ -129,7 +128,13 @@ void FavoriteUrlDialog::loadUrl(QString url)
     m_bLoading = true;
     m_pLoadTimer->stop();
     m_pLoadTimer->start(m_nLoadTimeoutMs);
-    ui.webEngineView->navigateToUrl(url);
+    // The browser is made by the first link shown: the favorites window opens without one.
+    if (m_browserMade) {
+        ui.webEngineView->navigateToUrl(url);
+    } else {
+        m_browserMade = true;
+        ui.webEngineView->loadUrl(true, url);
+    }
 }
 
 void FavoriteUrlDialog::slot_openLink(const QUrl& url)

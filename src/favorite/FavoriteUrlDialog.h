@@ -65,6 +65,7 @@ private:
     Ui_favoiteUrlDialog ui;
     QString m_strUrl;
     bool m_bLoading = false;
+    bool m_browserMade = false;
     QTimer* m_pLoadTimer = nullptr;
     QString m_strLabelStyle;
     int m_nLoadTimeoutMs = LOAD_TIMEOUT_MS;

@@ -16,15 +16,23 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
+
+// How long the pages' loads may take in tests: nothing waits for a page, and every load is
+// answered, so only a slow, busy machine comes near it.
+constexpr int kPageLoadLimitMs = 60000;
 
 class ChatPageBench
 {
 public:
-    // Makes the dialog; the page answers the dialog's loads in turn with `loads` (true a
-    // successful load, false a failed one) and any further load not at all.
+    // Makes and shows the dialog; the page answers the dialog's loads in turn with `loads` (true a
+    // successful load, false a failed one) and any further load not at all. `beforeLoad` acts
+    // on the dialog before any load is answered.
     template <class Dialog = FavoriteChatMsgDialog>
-    std::unique_ptr<Dialog> open(QList<bool> loads, int* browsersSeen = nullptr)
+    std::unique_ptr<Dialog> open(QList<bool> loads, int* browsersSeen = nullptr,
+                                 const std::function<void(std::common_type_t<Dialog>&)>& beforeLoad = {})
     {
         int seen = 0;
         QTimer poll;
@@ -35,6 +43,7 @@ public:
                 if (browser->isClosed() || m_seen.contains(id) || !CefScriptedPage::forBrowser(id))
                     continue;
                 m_seen.insert(id);
+                m_browsers << id;
                 m_last = browser;
                 ++seen;
                 if (!loads.isEmpty())
@@ -43,6 +52,10 @@ public:
         });
         poll.start();
         auto dialog = std::make_unique<Dialog>();
+        if (beforeLoad)
+            beforeLoad(*dialog);
+        // The page's browser is made on the first show, if no call has made it yet.
+        dialog->show();
         (void)QTest::qWaitFor([&] { return loads.isEmpty(); }, 10000);
         settle();
         poll.stop();
@@ -61,12 +74,38 @@ public:
 
     static QString toQt(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
 
+    // Browsers open now are another dialog's: this bench leaves them alone.
+    void ignoreOpenBrowsers() { m_seen.unite(browserIds()); }
+
+    static QSet<int> browserIds()
+    {
+        QSet<int> ids;
+        for (CefBrowserImpl* browser : CefRuntime::browsers())
+            ids.insert(browser->GetIdentifier());
+        return ids;
+    }
+
     // Scripts run in the page of the last browser, in order.
     QStringList scripts() const
     {
         settle();
+        return m_last ? scriptsOf(m_last->GetIdentifier()) : QStringList();
+    }
+
+    // Scripts run in the pages of every browser this bench saw, browser by browser.
+    QStringList scriptsOfAll() const
+    {
+        settle();
         QStringList found;
-        CefScriptedPage* page = m_last ? CefScriptedPage::forBrowser(m_last->GetIdentifier()) : nullptr;
+        for (int id : m_browsers)
+            found << scriptsOf(id);
+        return found;
+    }
+
+    static QStringList scriptsOf(int browserId)
+    {
+        QStringList found;
+        CefScriptedPage* page = CefScriptedPage::forBrowser(browserId);
         if (!page)
             return found;
         for (const CefRefPtr<CefProcessMessage>& message : page->outgoingMessages()) {
@@ -115,6 +154,7 @@ public:
 
 private:
     QSet<int> m_seen;
+    QList<int> m_browsers;
     CefBrowserImpl* m_last = nullptr;
     int m_read = 0;
 };

@@ -51,11 +51,11 @@ void TestCefEngineFavorite::pictureArrives()
     fx.settings.m_bAirBubbleMode = true;
     FavoriteChatMsgDialog::setLoadTimeLimit(120000);
     auto* dialog = new FavoriteChatMsgDialog;
-    QVERIFY(dialog->isPageLoaded());
+    // Back before its page has loaded: what it shows meanwhile reaches the page once it has.
+    QVERIFY(!dialog->isPageLoaded());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->resize(420, 360);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCefChatView* view = dialog->findChild<QCefChatView*>(QStringLiteral("webEngineView"));
 
     // A saved rich text whose picture is not fetched yet.
@@ -67,18 +67,22 @@ void TestCefEngineFavorite::pictureArrives()
     QCOMPARE(FavoriteMessageFields::pictureMap(message).value(QStringLiteral("F1")), QStringLiteral("sun.png"));
     dialog->clearWeb();
     dialog->showTextMessage(message);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoaded(), 120000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
-    // The page reports the picture's address and width through its bridge.
+    // The page reports how many copies of the picture it shows, its address and width,
+    // through its bridge.
     QSignalSpy selected(view, &QCefChatView::signal_selectImage);
     const QString probe = QStringLiteral(
-        "var i = document.querySelector(\"img[fileid='F1']\");"
-        "messageObject.slot_selectImage(i ? decodeURI(i.src) + '|' + i.naturalWidth : 'none');");
+        "var all = document.querySelectorAll(\"img[fileid='F1']\"); var i = all[0];"
+        "messageObject.slot_selectImage(all.length + '|' + (i ? decodeURI(i.src) + '|' + i.naturalWidth : 'none'));");
     auto pictureState = [&]() {
         selected.clear();
         view->runJsProc(probe);
         return selected.wait(30000) ? selected.first().value(0).toString() : QStringLiteral("<no answer>");
     };
     QTRY_VERIFY_WITH_TIMEOUT(pictureState().contains(QLatin1String("/index/images/loading.gif|")), 60000);
+    QVERIFY(pictureState().startsWith(QLatin1String("1|")));
 
     // The download lands in the favorites picture folder and the page shows it.
     QImage sun(96, 64, QImage::Format_RGB32);
@@ -89,6 +93,7 @@ void TestCefEngineFavorite::pictureArrives()
     QVERIFY(sun.save(fx.pictureFolder() + QStringLiteral("sun.png")));
     dialog->ReplacePic(QStringLiteral("sun.png"), QStringLiteral("F1"), true);
     QTRY_VERIFY_WITH_TIMEOUT(pictureState().endsWith(QLatin1String("/picFavorite/sun.png|96")), 60000);
+    QVERIFY(pictureState().startsWith(QLatin1String("1|")));
 
     // For a person's eye: VEMBRO_SHOT_DIR=<folder>.
     const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
@@ -135,13 +140,15 @@ void TestCefEngineFavorite::momentsTopicCard()
     const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
     FavoriteDynamicDialog::setLoadTimeLimit(120000);
     auto* dialog = new FavoriteDynamicDialog;
-    QVERIFY(dialog->isPageLoadOk());
+    // Back before its page has loaded; the card shown meanwhile appears once it has, once.
+    QVERIFY(!dialog->isPageLoadOk());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->resize(DpiScale::scaleSize(QSize(520, 420)));
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
     FavoriteDynamicManager::instance()->setTargetPage(dialog);
     FavoriteDynamicManager::instance()->showFavoriteDynamic(post);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoadOk(), 120000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
     auto* view = dialog->findChild<QFavorDynamicCefView*>(QStringLiteral("webEngineView"));
     QSignalSpy reported(view, &QFavorDynamicCefView::signal_showShareTopic);

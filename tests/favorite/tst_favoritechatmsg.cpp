@@ -148,7 +148,7 @@ private slots:
         QVERIFY(m_bench.load());
         for (const char* scheme : {"http", "https", "mailto", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opened, "open");
-        FavoriteChatMsgDialog::setLoadTimeLimit(kHeldAnswerTimeoutMs);
+        FavoriteChatMsgDialog::setLoadTimeLimit(kPageLoadLimitMs);
     }
 
     void cleanupTestCase()
@@ -188,6 +188,9 @@ private slots:
         QTest::newRow("no fourth retry") << QList<bool>{false, false, false, false} << false << 4;
     }
 
+    // The dialog comes back before its page has loaded; what is shown meanwhile reaches the
+    // page that loads, once, in order, after the bubble setting, and a page that never loads
+    // gets none of it. Later calls go straight to the page.
     void pageLoad()
     {
         QFETCH(QList<bool>, loads);
@@ -195,27 +198,123 @@ private slots:
         QFETCH(int, browsers);
         ChatPageBench page;
         int seen = 0;
-        auto dialog = page.open(loads, &seen);
+        bool loadedAtOnce = true;
+        auto dialog = page.open(loads, &seen, [&](FavoriteChatMsgDialog& opened) {
+            loadedAtOnce = opened.isPageLoaded();
+            opened.clearWeb();
+            opened.ReplacePic(QStringLiteral("a.png"), QStringLiteral("F1"), false);
+            opened.ReplacePic(QStringLiteral("b.png"), QStringLiteral("F2"), false);
+            opened.changeSkin();
+        });
+        QVERIFY(!loadedAtOnce);
         QCOMPARE(dialog->isPageLoaded(), loaded);
         QCOMPARE(seen, browsers);
-        if (loaded)
-            QVERIFY(page.scripts().contains(QStringLiteral("setBubbleEnabled(true);")));
+        const QStringList early{QStringLiteral("clearWeb()"), QStringLiteral("downPicFailed(\"a.png\",\"F1\")"),
+                                QStringLiteral("downPicFailed(\"b.png\",\"F2\")")};
+        const QStringList scripts = page.scriptsOfAll();
+        if (loaded) {
+            QCOMPARE(scripts.mid(0, 4), QStringList{QStringLiteral("setBubbleEnabled(true);")} + early);
+            QCOMPARE(scripts.size(), 5);
+            QVERIFY2(scripts.at(4).startsWith(QStringLiteral("changSkin(\"")), qPrintable(scripts.at(4)));
+        } else {
+            QCOMPARE(scripts, QStringList());
+        }
+        const QString later = QStringLiteral("downPicFailed(\"c.png\",\"F3\")");
+        dialog->ReplacePic(QStringLiteral("c.png"), QStringLiteral("F3"), false);
+        QCOMPARE(page.scripts().count(later), 1);
         // However many loads there were, a link reaches the dialog once.
         emit ChatPageBench::view(*dialog)->linkClicked(QUrl(QStringLiteral("web://urllink//www.example.com/a")));
         QCOMPARE(m_opened.urls, QList<QUrl>({QUrl(QStringLiteral("http://www.example.com/a"))}));
     }
 
-    // A page that never reports: the constructor gives up after the limit, and the retries too.
+    // The page's browser is made by the first call for the page or the first show, not by the
+    // dialog's construction nor by a skin change, which waits and reaches the page once loaded.
+    void browserOnDemand_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("madeBeforeShow");
+        QTest::addColumn<QStringList>("scripts");
+        const QString bubbles = QStringLiteral("setBubbleEnabled(true);");
+        QTest::newRow("nothing before the show") << "" << 0 << QStringList{bubbles};
+        QTest::newRow("skin change") << "skin" << 0 << QStringList{bubbles, QStringLiteral("changSkin")};
+        QTest::newRow("page call") << "call" << 1 << QStringList{bubbles, QStringLiteral("clearWeb()")};
+    }
+
+    void browserOnDemand()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, madeBeforeShow);
+        QFETCH(QStringList, scripts);
+        ChatPageBench page;
+        const QSet<int> before = ChatPageBench::browserIds();
+        int made = -1;
+        int seen = 0;
+        auto dialog = page.open({true}, &seen, [&](FavoriteChatMsgDialog& opened) {
+            if (first == QLatin1String("skin"))
+                opened.changeSkin();
+            else if (first == QLatin1String("call"))
+                opened.clearWeb();
+            ChatPageBench::settle();
+            made = (ChatPageBench::browserIds() - before).size();
+        });
+        QCOMPARE(made, madeBeforeShow);
+        QCOMPARE(seen, 1);
+        QVERIFY(dialog->isPageLoaded());
+        QStringList ran = page.scriptsOfAll();
+        for (QString& script : ran)
+            script = script.section(QLatin1Char('('), 0, 0) == QLatin1String("changSkin") ? QStringLiteral("changSkin")
+                                                                                          : script;
+        QCOMPARE(ran, scripts);
+    }
+
+    // A page that never reports: the dialog gives up after the limit and its retries, drops
+    // what waited for the page and keeps nothing waiting after that.
     void pageNeverReports()
     {
         FavoriteChatMsgDialog::setLoadTimeLimit(300);
-        ChatPageBench page;
+        const QSet<int> before = ChatPageBench::browserIds();
         QElapsedTimer clock;
         clock.start();
-        auto dialog = page.open({});
-        FavoriteChatMsgDialog::setLoadTimeLimit(kHeldAnswerTimeoutMs);
+        ChatPageBench page;
+        auto dialog = page.open({}, nullptr, [](FavoriteChatMsgDialog& opened) { opened.clearWeb(); });
+        FavoriteChatMsgDialog::setLoadTimeLimit(kPageLoadLimitMs);
+        auto scriptsOfNew = [&] {
+            ChatPageBench::settle();
+            QStringList found;
+            for (int id : ChatPageBench::browserIds() - before)
+                found << ChatPageBench::scriptsOf(id);
+            return found;
+        };
+        // Calls wait while the page may still load, and are dropped with it.
+        const QString probe = QStringLiteral("downPicFailed(\"p.png\",\"P\")");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog->ReplacePic(QStringLiteral("p.png"), QStringLiteral("P"), false), !scriptsOfNew().isEmpty()),
+            10000);
+        QVERIFY(clock.elapsed() >= 4 * 300);
+        QVERIFY(clock.elapsed() < 4 * 300 + 10000);
         QVERIFY(!dialog->isPageLoaded());
-        QVERIFY(clock.elapsed() < 300 + 10000);
+        // Only calls made after it gave up reach the browser (which may still hold some back).
+        const QStringList after = scriptsOfNew();
+        QCOMPARE(after.count(probe), after.size());
+    }
+
+    // Closed while its page loads, with calls waiting: the late load reaches nothing.
+    void closedWhileLoading()
+    {
+        const QSet<int> before = ChatPageBench::browserIds();
+        auto dialog = std::make_unique<FavoriteChatMsgDialog>();
+        dialog->clearWeb();
+        dialog->ReplacePic(QStringLiteral("a.png"), QStringLiteral("F1"), false);
+        ChatPageBench::settle();
+        const QSet<int> fresh = ChatPageBench::browserIds() - before;
+        QCOMPARE(fresh.size(), 1);
+        const int id = *fresh.cbegin();
+        dialog.reset();
+        for (CefBrowserImpl* browser : CefRuntime::browsers())
+            if (browser->GetIdentifier() == id && !browser->isClosed())
+                CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
+        ChatPageBench::settle();
+        QVERIFY(ChatPageBench::scriptsOf(id).isEmpty());
     }
 
     // ---- messages ----

@@ -138,7 +138,7 @@ private slots:
         for (const char* scheme : {"http", "https", "mailto", "ftp"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opened, "open");
         FavoriteMainWindowLink::install(&m_mainWindow);
-        FavoriteDynamicDialog::setLoadTimeLimit(kHeldAnswerTimeoutMs);
+        FavoriteDynamicDialog::setLoadTimeLimit(kPageLoadLimitMs);
         m_dialog = m_page.open<FavoriteDynamicDialog>({true});
         m_dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         QVERIFY(m_dialog->isPageLoadOk());
@@ -369,6 +369,44 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QVERIFY(CMediaPlayer::getInstance()->isPlaying() == false);
         CMediaPlayer::setPlayerFolder(QStringLiteral("/nonexistent-player-folder"));
+    }
+
+    // A moments page comes back before its page has loaded; calls made meanwhile reach the
+    // page once it has, once each and in order; a page that failed gets none of them, and
+    // later calls go straight to the page.
+    void callsBeforeLoad_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("loaded") << true;
+        QTest::newRow("failed") << false;
+    }
+
+    void callsBeforeLoad()
+    {
+        QFETCH(bool, loaded);
+        ChatPageBench page;
+        page.ignoreOpenBrowsers();
+        bool loadedAtOnce = true;
+        auto dialog = page.open<FavoriteDynamicDialog>({loaded}, nullptr, [&](FavoriteDynamicDialog& opened) {
+            loadedAtOnce = opened.isPageLoadOk();
+            opened.refreshPic(QStringLiteral("p1"), QStringLiteral("file:///a.png"));
+            opened.updatePhoto(QStringLiteral("n"), QStringLiteral("file:///b.png"));
+            opened.changeSkin();
+        });
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(!loadedAtOnce);
+        QCOMPARE(dialog->isPageLoadOk(), loaded);
+        const QStringList scripts = page.scriptsOfAll();
+        if (loaded) {
+            QCOMPARE(scripts.size(), 3);
+            QCOMPARE(scripts.mid(0, 2), QStringList({QStringLiteral("refreshPic(\"p1\",\"file:///a.png\")"),
+                                                      QStringLiteral("updatePhoto(\"n\",\"file:///b.png\")")}));
+            QVERIFY2(scripts.at(2).startsWith(QStringLiteral("changSkin(")), qPrintable(scripts.at(2)));
+        } else {
+            QCOMPARE(scripts, QStringList());
+        }
+        dialog->refreshPic(QStringLiteral("p2"), QStringLiteral("file:///c.png"));
+        QCOMPARE(page.scripts().count(QStringLiteral("refreshPic(\"p2\",\"file:///c.png\")")), 1);
     }
 };
 

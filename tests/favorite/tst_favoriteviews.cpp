@@ -393,6 +393,29 @@ private slots:
         QCOMPARE(stack->currentIndex(), int(FavoriteUrlDialog::LoadingPage));
     }
 
+    // The dialog makes its browser with the first link, and shows later links in it.
+    void browserWithFirstLink()
+    {
+        auto browsers = [] {
+            QSet<int> ids;
+            for (CefBrowserImpl* browser : CefRuntime::browsers())
+                if (!browser->isClosed())
+                    ids.insert(browser->GetIdentifier());
+            return ids;
+        };
+        const QSet<int> before = browsers();
+        FavoriteUrlDialog dialog;
+        dialog.show();
+        QTest::qWait(50);
+        QCOMPARE(browsers() - before, QSet<int>());
+        dialog.loadUrl(QStringLiteral("http://example.com/a"));
+        QTRY_COMPARE_WITH_TIMEOUT((browsers() - before).size(), 1, 5000);
+        const QSet<int> first = browsers() - before;
+        dialog.loadUrl(QStringLiteral("http://example.com/b"));
+        QTest::qWait(50);
+        QCOMPARE(browsers() - before, first);
+    }
+
     // Which page a finished load leaves, after a load (or none) was started.
     void loadOutcome_data()
     {

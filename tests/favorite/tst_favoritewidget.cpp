@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "CefScriptedDriver.h"
+#include "ChatPageBench.h"
 #include "ConvertFixture.h"
 #include "FavoriteBench.h"
 #include "FavoriteRecords.h"
@@ -85,26 +86,25 @@ public:
     void closeFavoriteWindow() override { calls << QStringLiteral("close"); }
 };
 
+// The scripts of each page of the scripted browser that ran a script mentioning the text.
+QList<QStringList> pagesMentioning(const QString& text)
+{
+    ChatPageBench::settle();
+    QList<QStringList> pages;
+    for (CefBrowserImpl* browser : CefRuntime::browsers()) {
+        const QStringList scripts = ChatPageBench::scriptsOf(browser->GetIdentifier());
+        if (!scripts.filter(text).isEmpty())
+            pages << scripts;
+    }
+    return pages;
+}
+
 // Scripts all pages of the scripted browser ran that mention the text.
 QStringList scriptsMentioning(const QString& text)
 {
     QStringList found;
-    for (CefBrowserImpl* browser : CefRuntime::browsers()) {
-        CefScriptedPage* page = CefScriptedPage::forBrowser(browser->GetIdentifier());
-        if (!page)
-            continue;
-        for (const CefRefPtr<CefProcessMessage>& message : page->outgoingMessages()) {
-            if (!message || message->GetName() != QCefProtocol::kTriggerEventNotify)
-                continue;
-            CefRefPtr<CefDictionaryValue> values =
-                message->GetArgumentList()->GetDictionary(QCefProtocol::kIdxEventDictionary);
-            if (!values || !values->HasKey("jsContents"))
-                continue;
-            const QString script = QString::fromStdU16String(values->GetString("jsContents").ToString16());
-            if (script.contains(text))
-                found << script;
-        }
-    }
+    for (const QStringList& page : pagesMentioning(text))
+        found << page.filter(text);
     return found;
 }
 
@@ -123,30 +123,31 @@ class TestFavoriteWidget : public QObject
     MainWindowDouble m_mainWindow;
     QSet<int> m_loaded;
 
-    // A fresh window whose browser pages have all loaded; the pages load while the window
-    // is built, since its moments page waits for its load there.
+    // Answers the load of every page that has not loaded yet; how many there were.
+    int loadNewPages()
+    {
+        int loaded = 0;
+        for (CefBrowserImpl* browser : CefRuntime::browsers()) {
+            const int id = browser->GetIdentifier();
+            if (browser->isClosed() || m_loaded.contains(id) || !CefScriptedPage::forBrowser(id))
+                continue;
+            m_loaded.insert(id);
+            ++loaded;
+            CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
+        }
+        return loaded;
+    }
+
+    // Answers, until the test ends, every page that a window made in it makes.
+    QTimer m_pageLoader;
+
+    // A fresh window whose browser pages load as soon as they are made.
     FavoriteWidget* freshWindow()
     {
         delete FavoriteWidget::instance();
-        int loaded = 0;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (CefBrowserImpl* browser : CefRuntime::browsers()) {
-                const int id = browser->GetIdentifier();
-                if (browser->isClosed() || m_loaded.contains(id) || !CefScriptedPage::forBrowser(id))
-                    continue;
-                m_loaded.insert(id);
-                ++loaded;
-                CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
-            }
-        });
-        poll.start();
         FavoriteWidget* window = FavoriteWidget::instance();
         window->resize(917, 544);
-        (void)QTest::qWaitFor([&] { return loaded >= 3; }, 10000);
-        poll.stop();
-        QTest::qWait(20);
+        m_pageLoader.start();
         return window;
     }
 
@@ -175,9 +176,11 @@ private slots:
         QVERIFY(m_storage.start());
         m_fx = std::make_unique<ConvertFixture>(&m_double.context());
         QVERIFY(m_bench.load());
-        FavoriteChatMsgDialog::setLoadTimeLimit(kHeldAnswerTimeoutMs);
-        FavoriteDynamicDialog::setLoadTimeLimit(kHeldAnswerTimeoutMs);
+        FavoriteChatMsgDialog::setLoadTimeLimit(kPageLoadLimitMs);
+        FavoriteDynamicDialog::setLoadTimeLimit(kPageLoadLimitMs);
         FavoriteMainWindowLink::install(&m_mainWindow);
+        m_pageLoader.setInterval(10);
+        connect(&m_pageLoader, &QTimer::timeout, this, [this] { loadNewPages(); });
     }
 
     void cleanupTestCase()
@@ -201,7 +204,11 @@ private slots:
         m_mainWindow.calls.clear();
     }
 
-    void cleanup() { QVERIFY(m_double.finish()); }
+    void cleanup()
+    {
+        m_pageLoader.stop();
+        QVERIFY(m_double.finish());
+    }
 
     void openByType_data()
     {
@@ -245,6 +252,68 @@ private slots:
             QCOMPARE(window->form().servicePage->currentUrl(), url);
         QCOMPARE(FavoriteDynamicManager::instance()->page(),
                  static_cast<IFavoriteDynamicPage*>(window->getDynamicDialog()));
+    }
+
+    // The first open comes back to the event loop before any page has loaded; the rows arrive
+    // afterwards, and favorites opened meanwhile reach their pages once the pages have loaded,
+    // once each and in order.
+    void firstOpenDoesNotWait()
+    {
+        delete FavoriteWidget::instance();
+        m_double.answerAt(kList, 200,
+                          "{\"code\":0,\"totalCount\":1,\"favoriteList\":[{\"favoriteCode\":12,"
+                          "\"favoriteType\":\"serviceMessage\",\"createTime\":1,\"content\":{\"title\":\"x\"}}]}");
+        bool loopRan = false;
+        QTimer::singleShot(0, [&] { loopRan = true; });
+        FavoriteWidget* window = FavoriteWidget::instance();
+        window->show();
+        window->refreshView();
+        QVERIFY(!loopRan);
+        QVERIFY(!window->form().PicMsgPage->isPageLoaded());
+        QVERIFY(!window->form().dynamicPage->isPageLoadOk());
+        // No page has a browser yet: each makes its own when first needed.
+        ChatPageBench::settle();
+        QCOMPARE(loadNewPages(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().initListView->itemOf(12), 10000);
+
+        const QString early = QStringLiteral("EARLYWORD");
+        const QString post = QStringLiteral("post text");
+        FavoriteData chat = chatOf(7, 1, early);
+        window->slot_openFavoriteDiag(chat);
+        QCOMPARE(rightPage(window), int(ChatPage));
+        FavoriteData moments = kindOf(13, "dynamicMessage");
+        window->slot_openFavoriteDiag(moments);
+        QCOMPARE(rightPage(window), int(DynamicPage));
+        QVERIFY(scriptsMentioning(early).isEmpty());
+        QVERIFY(scriptsMentioning(post).isEmpty());
+        int loaded = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((loaded += loadNewPages()) >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().dynamicPage->isPageLoadOk(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pagesMentioning(early).size(), 1, 10000);
+        const QStringList chatPage = pagesMentioning(early).first();
+        QCOMPARE(chatPage.size(), 3);
+        QVERIFY2(chatPage.at(0).startsWith(QStringLiteral("setBubbleEnabled(")), qPrintable(chatPage.at(0)));
+        QCOMPARE(chatPage.at(1), QStringLiteral("clearWeb()"));
+        QVERIFY2(chatPage.at(2).startsWith(QStringLiteral("fnAppendMessage(")), qPrintable(chatPage.at(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(scriptsMentioning(post).size(), 1, 10000);
+        QCOMPARE(pagesMentioning(post).size(), 1);
+    }
+
+    // Closed before its pages have loaded, with favorites waiting for them: the late loads
+    // reach nothing.
+    void closedBeforePagesLoad()
+    {
+        delete FavoriteWidget::instance();
+        FavoriteWidget* window = FavoriteWidget::instance();
+        const QString early = QStringLiteral("CLOSEDWORD");
+        FavoriteData chat = chatOf(8, 1, early);
+        window->slot_openFavoriteDiag(chat);
+        FavoriteData moments = kindOf(14, "dynamicMessage");
+        window->slot_openFavoriteDiag(moments);
+        delete window;
+        loadNewPages();
+        QVERIFY(scriptsMentioning(early).isEmpty());
     }
 
     // Spaces return to the initial list without reloading it; delete acts on the active list,
@@ -336,6 +405,7 @@ private slots:
         m_storage.setFallback(LoopbackServer::held());
         window->form().initListView->slot_showServerSearchedResult({chat, kindOf(2, "webMessage")});
         window->slot_openFavoriteDiag(chat);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_storage.heldCount() >= 1, 10000);
         FavoriteData web = kindOf(2, "webMessage");
         window->slot_openFavoriteDiag(web);
