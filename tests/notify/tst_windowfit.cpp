@@ -1,4 +1,5 @@
 #include "ctrls/CWaitLoading.h"
+#include "ctrls/VcardHeadLabel.h"
 #include "ctrls/ErrorMessage.h"
 #include "facelogin/ProgrammerFace.h"
 #include "facelogin/ProgrammersDayWebPage.h"
@@ -111,6 +112,15 @@ void busyDialog(const FitLook& look)
     lookAtOwned(wait, look);
 }
 
+void faceCheck(const FitLook& look)
+{
+    ProgrammerFace* face = ProgrammerFace::instance();
+    face->findChild<QStackedWidget*>(QStringLiteral("stackedWidget_2"))->setCurrentIndex(0);
+    face->findChild<VcardHeadLabel*>(QStringLiteral("label_logo_2"))
+        ->setHeadImage(QStringLiteral("Resources/images/FriendDetail/defaultHead.png"));
+    lookAtShared(face, look);
+}
+
 const QList<QPair<const char*, FitMaker>>& fitWindows()
 {
     static const QList<QPair<const char*, FitMaker>> windows = {
@@ -125,6 +135,7 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
          }},
         {"ErrorMessage", messageBox},
         {"CWaitLoading", busyDialog},
+        {"ProgrammerFace", faceCheck},
     };
     return windows;
 }
