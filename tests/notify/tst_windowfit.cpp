@@ -1,3 +1,5 @@
+#include "company/ChangeMultiCompany.h"
+#include "company/MultiCompanyListView.h"
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/VcardHeadLabel.h"
 #include "ctrls/ErrorMessage.h"
@@ -121,6 +123,27 @@ void faceCheck(const FitLook& look)
     lookAtShared(face, look);
 }
 
+// The switch dialog, open on a company whose account has no password yet: after the SMS
+// check it asks for the new password under its rule.
+void companySwitch(const FitLook& look, bool newPassword)
+{
+    auto* dialog = new ChangeMultiCompany;
+    MULTIPLEVCARD personal;
+    personal.userId = QStringLiteral("u-1");
+    MULTIPLEVCARD company;
+    company.companyCode = QStringLiteral("ACME");
+    company.companyName = QStringLiteral("测试科技（上海）有限公司，一个很长很长很长很长的企业名称 Longname Holdings");
+    company.employeeCode = QStringLiteral("E-10086");
+    company.userId = QStringLiteral("u-2");
+    company.mobile = QStringLiteral("13800000000");
+    dialog->setCompanyList({personal, company});
+    if (newPassword) {
+        emit dialog->findChild<MultiCompanyListView*>()->signal_ItemClicked(company);
+        dialog->slot_checkSmsVerifyCodeFinish(0, CheckSmsVerifyCodeResult());
+    }
+    lookAtOwned(dialog, look);
+}
+
 const QList<QPair<const char*, FitMaker>>& fitWindows()
 {
     static const QList<QPair<const char*, FitMaker>> windows = {
@@ -136,6 +159,8 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"ErrorMessage", messageBox},
         {"CWaitLoading", busyDialog},
         {"ProgrammerFace", faceCheck},
+        {"ChangeMultiCompany-list", [](const FitLook& look) { companySwitch(look, false); }},
+        {"ChangeMultiCompany-newPassword", [](const FitLook& look) { companySwitch(look, true); }},
     };
     return windows;
 }
