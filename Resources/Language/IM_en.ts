@@ -1585,7 +1585,7 @@
     </message>
     <message>
         <source>youCanLogin</source>
-        <translation>You can use the</translation>
+        <translation>You can use the </translation>
     </message>
     <message>
         <source>enterpriseManageBackground</source>
@@ -1593,7 +1593,7 @@
     </message>
     <message>
         <source>manageEnterpriseInformation</source>
-        <translation>to manage it</translation>
+        <translation> to manage it</translation>
     </message>
     <message>
         <source>enterpriseNameFormRule</source>

@@ -1,5 +1,7 @@
 #include "company/ChangeMultiCompany.h"
+#include "company/EnterpriseRegister.h"
 #include "company/MultiCompanyListView.h"
+#include "ctrls/CLineEditEx.h"
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/VcardHeadLabel.h"
 #include "ctrls/ErrorMessage.h"
@@ -144,6 +146,19 @@ void companySwitch(const FitLook& look, bool newPassword)
     lookAtOwned(dialog, look);
 }
 
+// The registration form with every field's error shown, or its success page.
+void registration(const FitLook& look, bool registered)
+{
+    auto* form = new EnterpriseRegister(false);
+    form->findChild<CLineEditEx*>(QStringLiteral("enterpriseNameLineEdit"))->setText(QStringLiteral("测试科技（上海）有限公司"));
+    form->findChild<CLineEditEx*>(QStringLiteral("enterpriseForShortLineEdit"))->setText(QStringLiteral("测"));
+    form->slot_showEnterpriseRegister(true);
+    form->slot_enterpriseRegister();
+    if (registered)
+        form->slot_registerEnterpriseFinish(true, QString());
+    lookAtOwned(form, look);
+}
+
 const QList<QPair<const char*, FitMaker>>& fitWindows()
 {
     static const QList<QPair<const char*, FitMaker>> windows = {
@@ -161,6 +176,8 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"ProgrammerFace", faceCheck},
         {"ChangeMultiCompany-list", [](const FitLook& look) { companySwitch(look, false); }},
         {"ChangeMultiCompany-newPassword", [](const FitLook& look) { companySwitch(look, true); }},
+        {"EnterpriseRegister-form", [](const FitLook& look) { registration(look, false); }},
+        {"EnterpriseRegister-success", [](const FitLook& look) { registration(look, true); }},
     };
     return windows;
 }
@@ -246,6 +263,26 @@ private slots:
         const int middle = title->mapTo(&wait, title->rect().center()).x();
         QVERIFY2(qAbs(middle - wait.rect().center().x()) <= DpiScale::scaleValue(3),
                  qPrintable(QStringLiteral("title at %1 in a window of %2").arg(middle).arg(wait.width())));
+    }
+
+    // The registration form's notes start under their fields, whatever the screen.
+    void registrationNotesUnderFields()
+    {
+        EnterpriseRegister form(false);
+        // A hint under the name, errors under the short name and the password.
+        form.findChild<CLineEditEx*>(QStringLiteral("enterpriseNameLineEdit"))->setText(QStringLiteral("测试科技有限公司"));
+        form.findChild<CLineEditEx*>(QStringLiteral("enterpriseForShortLineEdit"))->setText(QStringLiteral("测"));
+        form.slot_showEnterpriseRegister(true);
+        form.slot_enterpriseRegister();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto left = [&form](const char* name) {
+            const auto* widget = form.findChild<QWidget*>(QLatin1String(name));
+            return widget->isVisible() ? widget->mapTo(&form, QPoint(0, 0)).x() : -1;
+        };
+        QCOMPARE(left("lblEnterpriseNameTip"), left("enterpriseNameLineEdit"));
+        QCOMPARE(left("lblEnterpriseForShortErrTip"), left("enterpriseForShortLineEdit"));
+        QCOMPARE(left("lblPasswordErrorTip"), left("passwordLineEdit"));
     }
 
     void fits_data()
