@@ -11,6 +11,7 @@
 #include "notify/NicknameMsg.h"
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
+#include "vote/VoteInfoWidget.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
@@ -21,6 +22,7 @@
 #include "records/MessageData.h"
 #include "records/SysUIData.h"
 
+#include "../vote/VoteFixture.h"
 #include "CefScriptedDriver.h"
 #include "TempHome.h"
 #include "WindowFit.h"
@@ -159,6 +161,20 @@ void registration(const FitLook& look, bool registered)
     lookAtOwned(form, look);
 }
 
+const QString kLongVoterName = QStringLiteral("欧阳长名字同事 Alexander Longname-Fitzgerald");
+
+// A vote card, open, launched by someone with a long name.
+void voteCard(const FitLook& look)
+{
+    VoteInfoData vote = VoteFixture::vote();
+    vote.userName = kLongVoterName;
+    vote.voteTitle = QStringLiteral("下周团建去哪里：爬山、露营还是去海边烧烤？请大家在周五前投票");
+    auto* card = new VoteInfoWidget;
+    card->setVoteInfo(vote);
+    card->showContent();
+    lookAtOwned(card, look);
+}
+
 const QList<QPair<const char*, FitMaker>>& fitWindows()
 {
     static const QList<QPair<const char*, FitMaker>> windows = {
@@ -178,6 +194,7 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"ChangeMultiCompany-newPassword", [](const FitLook& look) { companySwitch(look, true); }},
         {"EnterpriseRegister-form", [](const FitLook& look) { registration(look, false); }},
         {"EnterpriseRegister-success", [](const FitLook& look) { registration(look, true); }},
+        {"VoteInfoWidget", voteCard},
     };
     return windows;
 }
@@ -283,6 +300,46 @@ private slots:
         QCOMPARE(left("lblEnterpriseNameTip"), left("enterpriseNameLineEdit"));
         QCOMPARE(left("lblEnterpriseForShortErrTip"), left("enterpriseForShortLineEdit"));
         QCOMPARE(left("lblPasswordErrorTip"), left("passwordLineEdit"));
+    }
+
+    // The vote card's summary row reads left to right without overlap; a launcher name too
+    // long for it is elided and whole in its tool tip.
+    void voteSummaryInOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("launcher");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("%s-short", qPrintable(language)) << language << QStringLiteral("张三");
+            QTest::addRow("%s-long", qPrintable(language)) << language << kLongVoterName;
+        }
+    }
+    void voteSummaryInOrder()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, launcher);
+        useLanguage(language);
+        VoteInfoData vote = VoteFixture::vote();
+        vote.userName = launcher;
+        VoteInfoWidget card;
+        card.setVoteInfo(vote);
+        card.showContent();
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto* name = card.findChild<QPushButton*>(QStringLiteral("launchUserBtn"));
+        QVERIFY(QFontMetrics(name->font()).horizontalAdvance(name->text()) <= name->width());
+        if (name->text() != launcher) {
+            QVERIFY2(WindowFit::fitIsElided(name->text()), qPrintable(name->text()));
+            QCOMPARE(name->toolTip(), launcher);
+        }
+        QWidget* previous = name;
+        for (const char* next : {"launchLabel", "launchSpacerLabel", "participaterDataLabel", "peopleLabel",
+                                 "participateLabel", "participateSpacerLabel", "optionLabel", "privacySpacerLabel",
+                                 "privacyLabel"}) {
+            auto* label = card.findChild<QLabel*>(QLatin1String(next));
+            QVERIFY2(previous->geometry().right() < label->geometry().left(),
+                     qPrintable(QStringLiteral("%1 runs into %2").arg(previous->objectName(), label->objectName())));
+            previous = label;
+        }
     }
 
     void fits_data()
