@@ -12,6 +12,7 @@
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
 #include "vote/VoteInfoWidget.h"
+#include "vote/VoteOptionDetail.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
@@ -175,6 +176,20 @@ void voteCard(const FitLook& look)
     lookAtOwned(card, look);
 }
 
+// The voters of one option, long names among them, on a window as the vote centre holds it.
+void votersPanel(const FitLook& look)
+{
+    auto* host = new QWidget;
+    host->resize(DpiScale::scaleSize(QSize(600, 420)));
+    auto* panel = new VoteOptionDetail(host);
+    panel->setOptionInfo(QStringLiteral("v1"), VoteFixture::option(QStringLiteral("o1"), QStringLiteral("面条"), 40), false);
+    QList<VoteOptionSelectInfo> voters = VoteFixture::voters(1, 12);
+    voters[1].userName = kLongVoterName;
+    panel->showFirstPage(true, voters, 200);
+    panel->show();
+    lookAtOwned(host, look);
+}
+
 const QList<QPair<const char*, FitMaker>>& fitWindows()
 {
     static const QList<QPair<const char*, FitMaker>> windows = {
@@ -195,6 +210,7 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"EnterpriseRegister-form", [](const FitLook& look) { registration(look, false); }},
         {"EnterpriseRegister-success", [](const FitLook& look) { registration(look, true); }},
         {"VoteInfoWidget", voteCard},
+        {"VoteOptionDetail", votersPanel},
     };
     return windows;
 }
