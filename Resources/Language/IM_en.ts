@@ -2277,7 +2277,7 @@
     <name>ForceVoteWidget</name>
     <message>
         <source>add</source>
-        <translation>Add </translation>
+        <translation>Add</translation>
     </message>
     <message>
         <source>cancel</source>
@@ -2297,7 +2297,7 @@
     </message>
     <message>
         <source>forceVoteChoice</source>
-        <translation>Option </translation>
+        <translation> option</translation>
     </message>
     <message>
         <source>forceVoteEveryOneSee</source>

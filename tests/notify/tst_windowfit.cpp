@@ -11,6 +11,7 @@
 #include "notify/NicknameMsg.h"
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
+#include "vote/ForceVoteWidget.h"
 #include "vote/VoteInfoWidget.h"
 #include "vote/VoteOptionDetail.h"
 
@@ -210,6 +211,7 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"EnterpriseRegister-form", [](const FitLook& look) { registration(look, false); }},
         {"EnterpriseRegister-success", [](const FitLook& look) { registration(look, true); }},
         {"VoteInfoWidget", voteCard},
+        {"ForceVoteWidget", [](const FitLook& look) { lookAtOwned(new ForceVoteWidget, look); }},
         {"VoteOptionDetail", votersPanel},
     };
     return windows;
