@@ -320,6 +320,23 @@ private slots:
         QCOMPARE(left("lblPasswordErrorTip"), left("passwordLineEdit"));
     }
 
+    // Below its title bar the campaign window's failure page is plain: no line runs across it.
+    void campaignBodyPlain()
+    {
+        ProgrammersDayWebPage page(false);
+        page.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(1);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = page.grab().toImage();
+        const int x = shot.width() / 8;
+        const int top = page.findChild<QWidget*>(QStringLiteral("titleWidget"))->geometry().bottom()
+                        + DpiScale::scaleValue(8);
+        // The body's faint texture varies by a few steps; a line stands out by more.
+        const int plain = qGray(shot.pixel(x, top));
+        for (int y = top; y < shot.height() - DpiScale::scaleValue(8); ++y)
+            QVERIFY2(qAbs(qGray(shot.pixel(x, y)) - plain) <= 6, qPrintable(QStringLiteral("a line at %1").arg(y)));
+    }
+
     // The vote card's summary row reads left to right without overlap; a launcher name too
     // long for it is elided and whole in its tool tip.
     void voteSummaryInOrder_data()
