@@ -7,6 +7,7 @@
 #include "ctrls/ErrorMessage.h"
 #include "facelogin/ProgrammerFace.h"
 #include "facelogin/ProgrammersDayWebPage.h"
+#include "mainwindow/MainWindowWarn.h"
 #include "notify/CPassWordChang.h"
 #include "notify/NicknameMsg.h"
 #include "notify/SipPhoneMsgBox.h"
@@ -213,6 +214,18 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"VoteInfoWidget", voteCard},
         {"ForceVoteWidget", [](const FitLook& look) { lookAtOwned(new ForceVoteWidget, look); }},
         {"VoteOptionDetail", votersPanel},
+        {"MainWindowWarn-close", [](const FitLook& look) {
+             // The main window shows it once the page is set.
+             MainWindowWarn::instance()->showCloseChoice();
+             MainWindowWarn::instance()->show();
+             look(MainWindowWarn::instance());
+             MainWindowWarn::instance()->hide();
+         }},
+        {"MainWindowWarn-departed", [](const FitLook& look) {
+             MainWindowWarn::instance()->showDepartedContact(QStringLiteral("u9"), false);
+             look(MainWindowWarn::instance());
+             MainWindowWarn::instance()->hide();
+         }},
     };
     return windows;
 }
