@@ -217,14 +217,14 @@ void ForceVoteWidget::setupUi()
 
     scrollArea = new QScrollArea(verticalWidget);
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setFixedWidth(571);
+    // As wide as the body: a narrower area left a strip of the frame's white at its right.
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea->setWidgetResizable(true);
     scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:0px;}"));
     scrollAreaWidgetContents = new QWidget;
     scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollAreaWidgetContents->setFixedWidth(575);
+    scrollAreaWidgetContents->setMinimumWidth(575);
     auto* form = new QVBoxLayout(scrollAreaWidgetContents);
     form->setContentsMargins(20, 10, 20, 10);
     form->setSpacing(0);

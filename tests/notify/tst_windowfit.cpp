@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -348,6 +349,16 @@ private slots:
         const int plain = qGray(shot.pixel(x, top));
         for (int y = top; y < shot.height() - DpiScale::scaleValue(8); ++y)
             QVERIFY2(qAbs(qGray(shot.pixel(x, y)) - plain) <= 6, qPrintable(QStringLiteral("a line at %1").arg(y)));
+    }
+
+    // The vote composer's form fills its body to the right edge: no strip of the frame shows.
+    void composerFormFillsBody()
+    {
+        ForceVoteWidget composer;
+        composer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&composer));
+        const auto* form = composer.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        QCOMPARE(form->geometry().right(), form->parentWidget()->contentsRect().right());
     }
 
     // The vote card's summary row reads left to right without overlap; a launcher name too
