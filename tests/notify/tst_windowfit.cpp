@@ -193,6 +193,17 @@ void votersPanel(const FitLook& look)
     lookAtOwned(host, look);
 }
 
+// Qt drops a style sheet it cannot parse, with all its looks, and only says so in a warning.
+QStringList s_sheetErrors;
+QtMessageHandler s_previousHandler = nullptr;
+void noteSheetErrors(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("Could not parse")))
+        s_sheetErrors << message;
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
 const QList<QPair<const char*, FitMaker>>& fitWindows()
 {
     static const QList<QPair<const char*, FitMaker>> windows = {
@@ -421,12 +432,16 @@ private slots:
         bool looked = false;
         bool shot = false;
         QStringList problems;
+        s_sheetErrors.clear();
+        s_previousHandler = qInstallMessageHandler(noteSheetErrors);
         fitWindows().at(window).second([&](QWidget* shown) {
             looked = QTest::qWaitForWindowExposed(shown);
             QCoreApplication::sendPostedEvents();
             shot = WindowShots::shoot(shown, shots, name);
             problems = WindowFit::problems(shown);
         });
+        qInstallMessageHandler(s_previousHandler);
+        problems << s_sheetErrors;
         QVERIFY(looked);
         QVERIFY(shot);
         if (!problems.isEmpty())
