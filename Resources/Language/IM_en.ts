@@ -1585,7 +1585,7 @@
     </message>
     <message>
         <source>youCanLogin</source>
-        <translation>You can use the</translation>
+        <translation>You can use the </translation>
     </message>
     <message>
         <source>enterpriseManageBackground</source>
@@ -1593,7 +1593,7 @@
     </message>
     <message>
         <source>manageEnterpriseInformation</source>
-        <translation>to manage it</translation>
+        <translation> to manage it</translation>
     </message>
     <message>
         <source>enterpriseNameFormRule</source>
@@ -2277,7 +2277,7 @@
     <name>ForceVoteWidget</name>
     <message>
         <source>add</source>
-        <translation>Add </translation>
+        <translation>Add</translation>
     </message>
     <message>
         <source>cancel</source>
@@ -2297,7 +2297,7 @@
     </message>
     <message>
         <source>forceVoteChoice</source>
-        <translation>Option </translation>
+        <translation> option</translation>
     </message>
     <message>
         <source>forceVoteEveryOneSee</source>

@@ -249,18 +249,24 @@ QString withDoubleSizePictures(const QString& sheet)
 {
     if (DpiScale::scaleFactor() < 1.5 || !sheet.contains(QLatin1String(".png"), Qt::CaseInsensitive))
         return sheet;
-    static const QRegularExpression picture(QStringLiteral("url\\(\\s*[\"']?([^()\"'@\\s]+)\\.png"),
+    static const QRegularExpression picture(QStringLiteral("url\\(\\s*([\"']?)([^()\"'@\\s]+)\\.png"),
                                             QRegularExpression::CaseInsensitiveOption);
     QString out;
     int copied = 0;
     QRegularExpressionMatchIterator it = picture.globalMatch(sheet);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        const QString twin = match.captured(1) + QStringLiteral("@2x.png");
+        const QString twin = match.captured(2) + QStringLiteral("@2x.png");
         if (!hasPictureTwin(twin))
             continue;
-        out += sheet.midRef(copied, match.capturedStart(1) - copied);
+        // Qt's style sheet parser rejects an "@" in a bare url, and with it the whole sheet.
+        const bool bare = match.captured(1).isEmpty();
+        out += sheet.midRef(copied, match.capturedStart(2) - copied);
+        if (bare)
+            out += QLatin1Char('"');
         out += twin;
+        if (bare)
+            out += QLatin1Char('"');
         copied = match.capturedEnd(0);
     }
     if (copied == 0)

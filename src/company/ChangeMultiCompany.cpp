@@ -120,7 +120,8 @@ void ChangeMultiCompany::applyLook()
     ui.lblCompanyIcon->setHeadImage(QStringLiteral("Resources/images/LoginWindow/icon_company.png"));
     ui.lblFacePhone->setHeadImage(kDefaultHead);
     ui.lblFacePhone2->setHeadImage(kDefaultHead);
-    ui.label_5->setWordWrap(false);
+    // The password rule is longer than the row in some languages and at some text sizes.
+    ui.label_5->setWordWrap(true);
 }
 
 void ChangeMultiCompany::applyTexts()

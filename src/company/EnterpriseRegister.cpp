@@ -107,7 +107,8 @@ ComboboxEx* makeCombo(QWidget* parent, const char* name, int width)
 QHBoxLayout* fieldRow(QLabel* label, std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout();
-    row->setSpacing(kFieldSpacing);
+    // Nested rows are not reached by the form's scaling: screen pixels here.
+    row->setSpacing(DpiScale::scaleValue(kFieldSpacing));
     row->addWidget(label);
     for (QWidget* widget : widgets)
         row->addWidget(widget);
@@ -120,9 +121,13 @@ QHBoxLayout* noteRow(QLabel* error, QLabel* tip)
 {
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
-    row->addSpacing(kLabelWidth + kFieldSpacing);
-    row->addWidget(error);
-    row->addWidget(tip);
+    // Screen pixels, as in the field rows.
+    row->addSpacing(DpiScale::scaleValue(kLabelWidth + kFieldSpacing));
+    // The notes may give up width rather than push the indent aside.
+    for (QLabel* note : {error, tip}) {
+        note->setMinimumWidth(0);
+        row->addWidget(note);
+    }
     row->addStretch(1);
     return row;
 }
@@ -237,7 +242,8 @@ QWidget* EnterpriseRegister::setupInfoPage()
     enterpriseNameLineEdit = makeEdit(page, "enterpriseNameLineEdit");
     lblEnterpriseNameState = makeLabel(page, "lblEnterpriseNameState", 16, 16);
     lblEnterpriseNameErrTip = makeLabel(page, "lblEnterpriseNameErrTip", 420, 25);
-    lblEnterpriseNameTip = makeLabel(page, "lblEnterpriseNameTip", 450, 25);
+    // As wide as the other hints: wider would run past the form's right edge.
+    lblEnterpriseNameTip = makeLabel(page, "lblEnterpriseNameTip", 420, 25);
     form->addLayout(fieldRow(lblEnterpriseName, {enterpriseNameLineEdit, lblEnterpriseNameState}));
     form->addLayout(noteRow(lblEnterpriseNameErrTip, lblEnterpriseNameTip));
 
@@ -320,11 +326,12 @@ QWidget* EnterpriseRegister::setupSuccessPage()
     lblSuccess = makeLabel(page, "lblSuccess", 180, 30);
     lblSuccess->setAlignment(Qt::AlignCenter);
     centred(lblSuccess);
-    lblTip_1 = makeLabel(page, "lblTip_1", 230, 25);
+    // The widths fit the Chinese texts; a longer translation gets the room it needs.
+    lblTip_1 = makeLabel(page, "lblTip_1", 0, 25);
+    lblTip_1->setMinimumWidth(230);
     lblTip_1->setAlignment(Qt::AlignCenter);
     centred(lblTip_1);
 
-    // The widths fit the Chinese texts; a longer translation gets the room it needs.
     lblTip_3 = makeLabel(page, "lblTip_3", 0, 25);
     lblTip_3->setMinimumWidth(65);
     btnEnterpriseBackground = new QPushButton(page);

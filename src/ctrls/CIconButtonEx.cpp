@@ -46,7 +46,8 @@ void CIconButtonEx::setupForm()
 
     widgetBG = new QWidget(this);
     widgetBG->setObjectName(QStringLiteral("widgetBG"));
-    widgetBG->setMinimumSize(22, 22);
+    // No minimum of its own: a button fixed smaller than 22 pixels (a combo box's arrow) must
+    // still hold its face.
     widgetBG->setMouseTracking(true);
     verticalLayout_2->addWidget(widgetBG);
 

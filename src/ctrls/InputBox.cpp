@@ -71,7 +71,8 @@ void InputBox::setupForm()
 
     verticalLayout = new QVBoxLayout(backWidget);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(6);
+    // Margin, field, spacing and line add up to the row's 40 pixels exactly.
+    verticalLayout->setSpacing(5);
     verticalLayout->setContentsMargins(0, 6, 0, 0);
 
     widget = new QWidget(backWidget);

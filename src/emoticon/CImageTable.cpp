@@ -68,14 +68,18 @@ void ImageTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // The decoration is the frame of a running animation, already at the cell's size; the
     // still comes from the cache, decoded elsewhere at the size drawn here.
     QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
-    if (pixmap.isNull()) {
+    const bool still = pixmap.isNull();
+    if (still) {
         if (PictureCache* cache = PictureCache::instance())
             pixmap = cache->picture(index.data(CImageTable::PreviewPathRole).toString(), target.size(),
                                     painter->device()->devicePixelRatioF(), PictureFile::Inside);
     }
     if (pixmap.isNull())
         return;
-    const QSize shown = (QSizeF(pixmap.size()) / pixmap.devicePixelRatioF()).toSize();
+    QSize shown = (QSizeF(pixmap.size()) / pixmap.devicePixelRatioF()).toSize();
+    // A still's pixels are design pixels, like the cell's: on a scaled screen it grows too.
+    if (still)
+        shown = DpiScale::scaleSize(shown);
     if (shown.width() <= cell.width() && shown.height() <= cell.height()) {
         painter->drawPixmap(QRect(QPoint(cell.x() + (cell.width() - shown.width()) / 2,
                                          cell.y() + (cell.height() - shown.height()) / 2),

@@ -1,6 +1,7 @@
 #include "emoticon/EmotionDetail.h"
 
 #include "common/CommonFun.h"
+#include "common/DpiScale.h"
 #include "constants/StyleConstants.h"
 #include "emoticon/CImageTable.h"
 #include "ctrls/PictureLabelBinder.h"
@@ -56,6 +57,8 @@ EmotionDetail::EmotionDetail(QWidget* parent)
     showBackground(defaultBackgroundPath());
     btnCancel->setIcon(QIcon(QStringLiteral("Resources/images/icon/ic_main_delete1.png")));
     btnCancel->setToolTip(QObject::tr("cancel"));
+    // A window's scaling pass stops at the scroll area's viewport: the contents scale here.
+    DpiScale::scaleWidget(scrollAreaWidgetContents);
 
     listEmotionView->installEventFilter(this);
     listEmotionView->viewport()->installEventFilter(this);

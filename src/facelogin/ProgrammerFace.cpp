@@ -154,7 +154,9 @@ void Ui_ProgrammerFace::setupUi(QWidget* window)
     horizontalLayout->addWidget(macMinMaxWidget);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     lblWidgetTitle = label(titleWidget, "lblWidgetTitle", horizontalLayout);
-    lblWidgetTitle->setFixedSize(80, 25);
+    // Grows with a longer translation; the spacers keep it centred.
+    lblWidgetTitle->setMinimumWidth(80);
+    lblWidgetTitle->setFixedHeight(25);
     lblWidgetTitle->setAlignment(Qt::AlignCenter);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     btnClose = new CIconButtonEx(titleWidget);
@@ -193,7 +195,8 @@ void Ui_ProgrammerFace::setupUi(QWidget* window)
     lblfaceLogin->setFixedHeight(20);
     lblfaceLogin->setAlignment(Qt::AlignCenter);
     lblfaceLoginFirst = label(faceLoginPage, "lblfaceLoginFirst", login);
-    lblfaceLoginFirst->setFixedHeight(16);
+    lblfaceLoginFirst->setMinimumHeight(16);
+    lblfaceLoginFirst->setWordWrap(true);
     lblfaceLoginFirst->setAlignment(Qt::AlignCenter);
 
     accountWidget = new QWidget(faceLoginPage);
@@ -229,7 +232,9 @@ void Ui_ProgrammerFace::setupUi(QWidget* window)
 
     faceLoginBtnWidget = new QWidget(faceLoginPage);
     faceLoginBtnWidget->setObjectName(QStringLiteral("faceLoginBtnWidget"));
+    // The page has a fixed height: the head picture must not be squeezed by layout margins.
     auto* buttons = new QHBoxLayout(faceLoginBtnWidget);
+    buttons->setContentsMargins(0, 10, 0, 0);
     btnFaceLogin3 = new PushButtonEx(faceLoginBtnWidget);
     btnFaceLogin3->setObjectName(QStringLiteral("btnFaceLogin3"));
     btnFaceLogin3->setFixedSize(260, 36);
@@ -238,6 +243,7 @@ void Ui_ProgrammerFace::setupUi(QWidget* window)
     agreementWidget = new QWidget(faceLoginPage);
     agreementWidget->setObjectName(QStringLiteral("agreementWidget"));
     auto* agreement = new QHBoxLayout(agreementWidget);
+    agreement->setContentsMargins(0, 0, 0, 0);
     agreement->addStretch();
     checkBox_agree = new QCheckBox(agreementWidget);
     checkBox_agree->setObjectName(QStringLiteral("checkBox_agree"));

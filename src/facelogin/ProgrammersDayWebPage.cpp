@@ -60,6 +60,8 @@ void centred(QVBoxLayout* column, QWidget* widget)
     column->addLayout(row);
 }
 
+const int kCampaignTitleHeight = 30;
+
 } // namespace
 
 ProgrammersDayWebPage::ProgrammersDayWebPage(bool hideTitleBar, QWidget* parent)
@@ -71,8 +73,8 @@ ProgrammersDayWebPage::ProgrammersDayWebPage(bool hideTitleBar, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
 
     stackedWidget->setCurrentIndex(0);
-    // The layout has not run yet: this is the height the form starts with.
-    bgWidget->setTitleHeight(bgWidget->height());
+    // The frame draws its title line under the title bar; without a bar it has no title.
+    bgWidget->setTitleHeight(hideTitleBar ? 0 : kCampaignTitleHeight);
     bgWidget->setSkin(CommonFun::getSysUIData());
 
     if (hideTitleBar) {
@@ -130,7 +132,7 @@ void ProgrammersDayWebPage::setupUi()
 
     titleWidget = new QWidget(bgWidget);
     titleWidget->setObjectName(QStringLiteral("titleWidget"));
-    titleWidget->setFixedHeight(30);
+    titleWidget->setFixedHeight(kCampaignTitleHeight);
     titleWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* horizontalLayout = new QHBoxLayout(titleWidget);
     horizontalLayout->setSpacing(1);

@@ -138,7 +138,7 @@ void MainWindowWarn::setupForm()
     label_leave->setObjectName(QStringLiteral("label_leave"));
     label_leave->setFixedHeight(30);
     auto* boxes = new QHBoxLayout;
-    boxes->setSpacing(20);
+    m_departedChoices = boxes;
     checkBox_history = new QCheckBox(QStringLiteral("查看消息记录"), departedPage);
     checkBox_history->setObjectName(QStringLiteral("checkBox_history"));
     checkBox_delete = new QCheckBox(QStringLiteral("直接删除联系人"), departedPage);
@@ -239,6 +239,7 @@ void MainWindowWarn::showDepartedContact(const QString& contactId, bool deleteFl
     checkBox_history->setChecked(true);
     backWidget->setTitleHeight(124);
     backWidget->setTranslucent(true);
+    fitDepartedChoices();
     update();
     showNormal();
     activateWindow();
@@ -354,6 +355,21 @@ bool MainWindowWarn::eventFilter(QObject* watched, QEvent* event)
             makeDefault(btnCancel);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The two choices sit side by side where their captions fit, else one above the other.
+void MainWindowWarn::fitDepartedChoices()
+{
+    QWidget* page = checkBox_history->parentWidget();
+    page->ensurePolished();
+    if (layout())
+        layout()->activate();
+    const QMargins margins = page->layout()->contentsMargins();
+    const int room = page->width() - margins.left() - margins.right();
+    const int need = checkBox_history->sizeHint().width() + DpiScale::scaleValue(20) + checkBox_delete->sizeHint().width();
+    const bool sideBySide = need <= room;
+    m_departedChoices->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_departedChoices->setSpacing(DpiScale::scaleValue(sideBySide ? 20 : 4));
 }
 
 void MainWindowWarn::changeEvent(QEvent* event)

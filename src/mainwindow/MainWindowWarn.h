@@ -9,6 +9,7 @@
 class CBaseFormEx;
 class CIconButtonEx;
 class PushButtonEx;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QRadioButton;
@@ -50,6 +51,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitDepartedChoices();
     MainWindowWarn();
 
     void setupForm();
@@ -68,6 +70,7 @@ private:
     QLabel* label_leave = nullptr;
     QCheckBox* checkBox_history = nullptr;
     QCheckBox* checkBox_delete = nullptr;
+    QBoxLayout* m_departedChoices = nullptr;
     QCheckBox* checkBox = nullptr;
     PushButtonEx* btnOk = nullptr;
     PushButtonEx* btnCancel = nullptr;

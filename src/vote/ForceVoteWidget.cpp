@@ -159,9 +159,17 @@ ForceVoteWidget::ForceVoteWidget(QWidget* parent)
     setStyleSheet(DpiScale::scaleStyleSheet(
         QStringLiteral("QCheckBox,QRadioButton{font: 12px '微软雅黑';color:%1;}").arg(QStringLiteral("#333333"))
         + skinChoiceStyles(CommonFun::getSysUIData())));
+    fitOptionCaption();
 }
 
 ForceVoteWidget::~ForceVoteWidget() = default;
+
+// The options' caption keeps its scaled minimum, or its whole text when a translation is longer.
+void ForceVoteWidget::fitOptionCaption()
+{
+    label->ensurePolished();
+    label->setMinimumWidth(qMax(DpiScale::scaleValue(80), label->fontMetrics().horizontalAdvance(label->text())));
+}
 
 void ForceVoteWidget::setupUi()
 {
@@ -171,7 +179,8 @@ void ForceVoteWidget::setupUi()
     outer->setContentsMargins(0, 0, 0, 0);
     verticalWidget = new BaseMainFormEx(this);
     verticalWidget->setObjectName(QStringLiteral("verticalWidget"));
-    verticalWidget->setFixedSize(580, 573);
+    // The window's own size: one pixel more would hang below it.
+    verticalWidget->setFixedSize(580, 572);
     outer->addWidget(verticalWidget);
     auto* body = new QVBoxLayout(verticalWidget);
     body->setContentsMargins(0, 0, 0, 0);
@@ -188,6 +197,11 @@ void ForceVoteWidget::setupUi()
     macMinMaxWidget = new CMacMinMaxButton(titleWidget);
     macMinMaxWidget->setObjectName(QStringLiteral("macMinMaxWidget"));
     macMinMaxWidget->setFixedSize(24, 24);
+    // Hidden as in the other vote windows; its room keeps the title centred.
+    QSizePolicy keepRoom = macMinMaxWidget->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    macMinMaxWidget->setSizePolicy(keepRoom);
+    macMinMaxWidget->hide();
     titleLayout->addWidget(macMinMaxWidget);
     titleLayout->addStretch();
     titleLabel = newLabel(titleWidget, "titleLabel");
@@ -203,14 +217,14 @@ void ForceVoteWidget::setupUi()
 
     scrollArea = new QScrollArea(verticalWidget);
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setFixedWidth(571);
+    // As wide as the body: a narrower area left a strip of the frame's white at its right.
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea->setWidgetResizable(true);
     scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:0px;}"));
     scrollAreaWidgetContents = new QWidget;
     scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollAreaWidgetContents->setFixedWidth(575);
+    scrollAreaWidgetContents->setMinimumWidth(575);
     auto* form = new QVBoxLayout(scrollAreaWidgetContents);
     form->setContentsMargins(20, 10, 20, 10);
     form->setSpacing(0);
@@ -231,8 +245,8 @@ void ForceVoteWidget::setupUi()
     form->addWidget(newRow(content, row, "optionRow"));
     label = newLabel(content, "label");
     label->setMinimumWidth(80);
+    // One line of at most 110: a wrapped caption would not fit its 30-pixel row.
     label->setMaximumSize(110, 30);
-    label->setWordWrap(true);
     row->addWidget(label, 0, Qt::AlignTop);
     auto* optionColumn = new QVBoxLayout;
     optionColumn->setSpacing(0);
@@ -770,8 +784,10 @@ void ForceVoteWidget::slot_createVoteFinished(bool isSuccessed, QString strVoteI
 void ForceVoteWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        fitOptionCaption();
+    }
 }
 
 void ForceVoteWidget::keyPressEvent(QKeyEvent* event)

@@ -74,6 +74,7 @@ private:
     static QDateTime now();
     void setupUi();
     void retranslateUi();
+    void fitOptionCaption();
     void initForm();
     void initCombos();
     void initCalendarLocale();

@@ -25,12 +25,16 @@ void TableViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int left = head.right() + DpiScale::scaleValue(10);
     const QRect name(left, head.top() + DpiScale::scaleValue(4), r.x() + r.width() - left,
                      DpiScale::scaleValue(16));
-    painter->drawText(name, index.data(Qt::UserRole + 1).toString());
+    // A long name or time ends in an ellipsis rather than in half a glyph.
+    const auto drawElided = [painter](const QRect& room, const QString& text) {
+        painter->drawText(room, painter->fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
+    };
+    drawElided(name, index.data(Qt::UserRole + 1).toString());
 
     font.setPixelSize(DpiScale::scaleValue(11));
     painter->setFont(font);
     painter->setPen(QColor(143, 143, 143));
     const QRect time(name.left(), name.bottom() + DpiScale::scaleValue(2), name.width(), DpiScale::scaleValue(14));
-    painter->drawText(time, index.data(Qt::UserRole + 83).toString());
+    drawElided(time, index.data(Qt::UserRole + 83).toString());
     painter->restore();
 }

@@ -273,8 +273,29 @@ void VoteInfoWidget::retranslateUi()
 void VoteInfoWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        fitLauncherName();
+    }
+}
+
+// The launcher's name gets what the rest of the summary row leaves, in the font its style
+// sheet gives it; beyond that it is elided and shown whole in the tool tip.
+void VoteInfoWidget::fitLauncherName()
+{
+    if (m_bDeleted || !launchUserBtn)
+        return;
+    voteInfoSummaryWidget->ensurePolished();
+    launchUserBtn->setFixedWidth(0);
+    QLayout* row = voteInfoSummaryWidget->layout();
+    row->invalidate();
+    const int room = qMax(DpiScale::scaleValue(40), maximumWidth() - row->minimumSize().width());
+    const QFontMetrics metrics(launchUserBtn->font());
+    const int slack = DpiScale::scaleValue(5);
+    const QString shown = metrics.elidedText(m_strLauncherName, Qt::ElideRight, room - slack);
+    launchUserBtn->setText(shown);
+    launchUserBtn->setToolTip(shown == m_strLauncherName ? QString() : m_strLauncherName);
+    launchUserBtn->setFixedWidth(metrics.horizontalAdvance(shown) + slack);
 }
 
 void VoteInfoWidget::buildMenu()
@@ -385,8 +406,7 @@ void VoteInfoWidget::setVoteInfo(const VoteInfoData& voteInfo)
         deleteBtn->hide();
         exportBtn->hide();
     }
-    launchUserBtn->setFixedWidth(QFontMetrics(launchUserBtn->font()).horizontalAdvance(launchUserBtn->text())
-                                 + DpiScale::scaleValue(5));
+    m_strLauncherName = launchUserBtn->text();
     setVoteStatus(voteInfo.voteStatus);
     if (voteInfo.userSubStatus && voteInfo.voteStatus == 1)
         voteBtn->setText(tr("alreadyVoted"));
@@ -395,6 +415,7 @@ void VoteInfoWidget::setVoteInfo(const VoteInfoData& voteInfo)
                              ? tr("singleChoice")
                              : tr("forceVoteMax") + QString::number(voteInfo.voteType) + tr("forceVoteItem"));
     privacyLabel->setText(voteInfo.anonYmous ? tr("voteAnoynmous") : tr("votePublic"));
+    fitLauncherName();
     startTimeLabel->setText(timeText(voteInfo.createTime));
     endTimeDataLabel->setText(timeText(voteInfo.endTime));
     if (!voteInfo.sharingMode && !launcher)

@@ -70,6 +70,7 @@ protected:
 private:
     void setupUi();
     void retranslateUi();
+    void fitLauncherName();
     void buildMenu();
     void setStatusIcon(const QString& path);
     bool isLauncher() const;
@@ -126,6 +127,7 @@ private:
     QString m_strTimeStyle;
     QString m_strSpacerStyle;
     QString m_strLaunchBtnStyle;
+    QString m_strLauncherName;
     QString m_strLaunchBtnDisabledStyle;
     QString m_strVoteBtnStyle;
 };

@@ -205,7 +205,8 @@ void VoteOptionDetail::setupUi()
     btnExport = new QPushButton(detailpage);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnExport->setFlat(true);
-    btnExport->setMaximumWidth(24);
+    // At least the Chinese caption's width; a longer translation gets its own.
+    btnExport->setMinimumWidth(24);
     countRow->addWidget(btnExport);
     pageLayout->addLayout(countRow);
     tableView = new QTableView(detailpage);
@@ -347,6 +348,8 @@ void VoteOptionDetail::addCell(int nIndex, bool bFirstPage)
     const bool withYear = bFirstPage && time.date().year() != QDate::currentDate().year();
     auto* item = new QStandardItem;
     item->setData(voter.userName, kNameRole);
+    // The cell may elide a long name.
+    item->setData(voter.userName, Qt::ToolTipRole);
     item->setData(time.toString(withYear ? QStringLiteral("yyyy-MM-dd hh:mm") : QStringLiteral("MM-dd hh:mm")),
                   kTimeRole);
     item->setData(voter.userId, kUserIdRole);

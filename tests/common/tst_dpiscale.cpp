@@ -256,7 +256,7 @@ void TestDpiScale::styleSheets_data()
         {1.5, "double-size picture", "w:16px;image:url('" VEMBRO_BIN_DIR "/Resources/images/icon/btn_radio_normal.png')",
          "w:24px;image:url('" VEMBRO_BIN_DIR "/Resources/images/icon/btn_radio_normal@2x.png')"},
         {2.0, "double-size picture", "w:16px;image:url(" VEMBRO_BIN_DIR "/Resources/images/icon/btn_checkbox_pressed.png)",
-         "w:32px;image:url(" VEMBRO_BIN_DIR "/Resources/images/icon/btn_checkbox_pressed@2x.png)"},
+         "w:32px;image:url(\"" VEMBRO_BIN_DIR "/Resources/images/icon/btn_checkbox_pressed@2x.png\")"},
         {2.0, "picture without a twin", "w:1px;image:url(" VEMBRO_BIN_DIR "/Resources/images/commonctrls/bg_main.png)",
          "w:2px;image:url(" VEMBRO_BIN_DIR "/Resources/images/commonctrls/bg_main.png)"},
     };

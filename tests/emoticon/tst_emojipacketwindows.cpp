@@ -1,3 +1,4 @@
+#include "DpiChild.h"
 #include "EmojiPacketFixtures.h"
 #include "HostilePictures.h"
 #include "WindowShots.h"
@@ -489,6 +490,30 @@ private slots:
     // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI) writes the
     // list of all packets in its four button states, the added list, the empty page and the
     // detail page; without it the test only checks that each paints.
+    // The page scrolls its contents; a window's one scaling pass must still reach them.
+    void detailPageScalesOnce()
+    {
+        QWidget window;
+        auto* page = new EmotionDetail(&window);
+        page->setObjectName(QStringLiteral("detailWidget"));
+        DpiScale::scaleWidget(&window);
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lblBackGroudImage"))->maximumHeight(),
+                 DpiScale::scaleValue(240));
+        QCOMPARE(page->findChild<QWidget*>(QStringLiteral("operateWidget"))->maximumHeight(), DpiScale::scaleValue(30));
+        QCOMPARE(page->findChild<QWidget*>(QStringLiteral("processWidget"))->maximumWidth(), DpiScale::scaleValue(100));
+        QCOMPARE(page->findChild<QProgressBar*>()->maximumHeight(), DpiScale::scaleValue(10));
+        QVERIFY(page->findChild<QLabel*>(QStringLiteral("lblEmotionName"))
+                    ->styleSheet()
+                    .contains(QStringLiteral("font-size:%1px").arg(DpiScale::scaleValue(16))));
+    }
+    void detailPageOnAScaledScreen()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("detailPageScalesOnce")}), output.constData());
+    }
+
     void shots()
     {
         QTranslator translator;

@@ -1,3 +1,4 @@
+#include "DpiChild.h"
 #include "EmoticonFixtures.h"
 #include "HostilePictures.h"
 #include "StoreHome.h"
@@ -633,6 +634,41 @@ private slots:
         QVERIFY(QSS_SCROLLBAR_HOVER != QSS_SCROLLBAR_IDLE);
     }
 
+    // A still smaller than its cell, like the built-in sets' pictures, is drawn at its size
+    // in design pixels: it grows with the screen as the cell does.
+    void smallStillGrowsWithTheScreen()
+    {
+        QImage image(24, 24, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = m_home->pictures() + QStringLiteral("/still24.png");
+        QVERIFY(image.save(path, "PNG"));
+        CImageTable grid;
+        grid.resize(DpiScale::scaleValue(300), DpiScale::scaleValue(240));
+        grid.setGroupName(QStringLiteral("classicemotion"));
+        grid.setColumnCount(4);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.addEmoticonFile(path);
+        const auto redWidth = [&grid]() {
+            const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+            const QImage shown = grid.viewport()->grab().toImage();
+            int width = 0;
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor colour = shown.pixelColor(x, cell.center().y());
+                width += colour.red() > 200 && colour.green() < 60 ? 1 : 0;
+            }
+            return width;
+        };
+        QTRY_COMPARE(redWidth(), DpiScale::scaleValue(24));
+    }
+    void smallStillOnAScaledScreen()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("smallStillGrowsWithTheScreen")}), output.constData());
+    }
+
     // For a person's eye, under Xvfb:
     //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_imagetable shot
     void shot()
@@ -661,6 +697,8 @@ private slots:
         grid.updateImagePath(QStringLiteral("r7"), CImageTable::failedMarkPath());
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // The stills are decoded on another thread.
+        QTest::qWait(1000);
         QVERIFY(WindowShots::shoot(&grid, folder, QStringLiteral("CImageTable")));
     }
 };

@@ -1,11 +1,20 @@
+#include "company/ChangeMultiCompany.h"
+#include "company/EnterpriseRegister.h"
+#include "company/MultiCompanyListView.h"
+#include "ctrls/CLineEditEx.h"
 #include "ctrls/CWaitLoading.h"
+#include "ctrls/VcardHeadLabel.h"
 #include "ctrls/ErrorMessage.h"
 #include "facelogin/ProgrammerFace.h"
 #include "facelogin/ProgrammersDayWebPage.h"
+#include "mainwindow/MainWindowWarn.h"
 #include "notify/CPassWordChang.h"
 #include "notify/NicknameMsg.h"
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
+#include "vote/ForceVoteWidget.h"
+#include "vote/VoteInfoWidget.h"
+#include "vote/VoteOptionDetail.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
@@ -16,6 +25,7 @@
 #include "records/MessageData.h"
 #include "records/SysUIData.h"
 
+#include "../vote/VoteFixture.h"
 #include "CefScriptedDriver.h"
 #include "TempHome.h"
 #include "WindowFit.h"
@@ -24,6 +34,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,6 +122,88 @@ void busyDialog(const FitLook& look)
     lookAtOwned(wait, look);
 }
 
+void faceCheck(const FitLook& look)
+{
+    ProgrammerFace* face = ProgrammerFace::instance();
+    face->findChild<QStackedWidget*>(QStringLiteral("stackedWidget_2"))->setCurrentIndex(0);
+    face->findChild<VcardHeadLabel*>(QStringLiteral("label_logo_2"))
+        ->setHeadImage(QStringLiteral("Resources/images/FriendDetail/defaultHead.png"));
+    lookAtShared(face, look);
+}
+
+// The switch dialog, open on a company whose account has no password yet: after the SMS
+// check it asks for the new password under its rule.
+void companySwitch(const FitLook& look, bool newPassword)
+{
+    auto* dialog = new ChangeMultiCompany;
+    MULTIPLEVCARD personal;
+    personal.userId = QStringLiteral("u-1");
+    MULTIPLEVCARD company;
+    company.companyCode = QStringLiteral("ACME");
+    company.companyName = QStringLiteral("测试科技（上海）有限公司，一个很长很长很长很长的企业名称 Longname Holdings");
+    company.employeeCode = QStringLiteral("E-10086");
+    company.userId = QStringLiteral("u-2");
+    company.mobile = QStringLiteral("13800000000");
+    dialog->setCompanyList({personal, company});
+    if (newPassword) {
+        emit dialog->findChild<MultiCompanyListView*>()->signal_ItemClicked(company);
+        dialog->slot_checkSmsVerifyCodeFinish(0, CheckSmsVerifyCodeResult());
+    }
+    lookAtOwned(dialog, look);
+}
+
+// The registration form with every field's error shown, or its success page.
+void registration(const FitLook& look, bool registered)
+{
+    auto* form = new EnterpriseRegister(false);
+    form->findChild<CLineEditEx*>(QStringLiteral("enterpriseNameLineEdit"))->setText(QStringLiteral("测试科技（上海）有限公司"));
+    form->findChild<CLineEditEx*>(QStringLiteral("enterpriseForShortLineEdit"))->setText(QStringLiteral("测"));
+    form->slot_showEnterpriseRegister(true);
+    form->slot_enterpriseRegister();
+    if (registered)
+        form->slot_registerEnterpriseFinish(true, QString());
+    lookAtOwned(form, look);
+}
+
+const QString kLongVoterName = QStringLiteral("欧阳长名字同事 Alexander Longname-Fitzgerald");
+
+// A vote card, open, launched by someone with a long name.
+void voteCard(const FitLook& look)
+{
+    VoteInfoData vote = VoteFixture::vote();
+    vote.userName = kLongVoterName;
+    vote.voteTitle = QStringLiteral("下周团建去哪里：爬山、露营还是去海边烧烤？请大家在周五前投票");
+    auto* card = new VoteInfoWidget;
+    card->setVoteInfo(vote);
+    card->showContent();
+    lookAtOwned(card, look);
+}
+
+// The voters of one option, long names among them, on a window as the vote centre holds it.
+void votersPanel(const FitLook& look)
+{
+    auto* host = new QWidget;
+    host->resize(DpiScale::scaleSize(QSize(600, 420)));
+    auto* panel = new VoteOptionDetail(host);
+    panel->setOptionInfo(QStringLiteral("v1"), VoteFixture::option(QStringLiteral("o1"), QStringLiteral("面条"), 40), false);
+    QList<VoteOptionSelectInfo> voters = VoteFixture::voters(1, 12);
+    voters[1].userName = kLongVoterName;
+    panel->showFirstPage(true, voters, 200);
+    panel->show();
+    lookAtOwned(host, look);
+}
+
+// Qt drops a style sheet it cannot parse, with all its looks, and only says so in a warning.
+QStringList s_sheetErrors;
+QtMessageHandler s_previousHandler = nullptr;
+void noteSheetErrors(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("Could not parse")))
+        s_sheetErrors << message;
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
 const QList<QPair<const char*, FitMaker>>& fitWindows()
 {
     static const QList<QPair<const char*, FitMaker>> windows = {
@@ -125,6 +218,26 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
          }},
         {"ErrorMessage", messageBox},
         {"CWaitLoading", busyDialog},
+        {"ProgrammerFace", faceCheck},
+        {"ChangeMultiCompany-list", [](const FitLook& look) { companySwitch(look, false); }},
+        {"ChangeMultiCompany-newPassword", [](const FitLook& look) { companySwitch(look, true); }},
+        {"EnterpriseRegister-form", [](const FitLook& look) { registration(look, false); }},
+        {"EnterpriseRegister-success", [](const FitLook& look) { registration(look, true); }},
+        {"VoteInfoWidget", voteCard},
+        {"ForceVoteWidget", [](const FitLook& look) { lookAtOwned(new ForceVoteWidget, look); }},
+        {"VoteOptionDetail", votersPanel},
+        {"MainWindowWarn-close", [](const FitLook& look) {
+             // The main window shows it once the page is set.
+             MainWindowWarn::instance()->showCloseChoice();
+             MainWindowWarn::instance()->show();
+             look(MainWindowWarn::instance());
+             MainWindowWarn::instance()->hide();
+         }},
+        {"MainWindowWarn-departed", [](const FitLook& look) {
+             MainWindowWarn::instance()->showDepartedContact(QStringLiteral("u9"), false);
+             look(MainWindowWarn::instance());
+             MainWindowWarn::instance()->hide();
+         }},
     };
     return windows;
 }
@@ -212,6 +325,93 @@ private slots:
                  qPrintable(QStringLiteral("title at %1 in a window of %2").arg(middle).arg(wait.width())));
     }
 
+    // The registration form's notes start under their fields, whatever the screen.
+    void registrationNotesUnderFields()
+    {
+        EnterpriseRegister form(false);
+        // A hint under the name, errors under the short name and the password.
+        form.findChild<CLineEditEx*>(QStringLiteral("enterpriseNameLineEdit"))->setText(QStringLiteral("测试科技有限公司"));
+        form.findChild<CLineEditEx*>(QStringLiteral("enterpriseForShortLineEdit"))->setText(QStringLiteral("测"));
+        form.slot_showEnterpriseRegister(true);
+        form.slot_enterpriseRegister();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto left = [&form](const char* name) {
+            const auto* widget = form.findChild<QWidget*>(QLatin1String(name));
+            return widget->isVisible() ? widget->mapTo(&form, QPoint(0, 0)).x() : -1;
+        };
+        QCOMPARE(left("lblEnterpriseNameTip"), left("enterpriseNameLineEdit"));
+        QCOMPARE(left("lblEnterpriseForShortErrTip"), left("enterpriseForShortLineEdit"));
+        QCOMPARE(left("lblPasswordErrorTip"), left("passwordLineEdit"));
+    }
+
+    // Below its title bar the campaign window's failure page is plain: no line runs across it.
+    void campaignBodyPlain()
+    {
+        ProgrammersDayWebPage page(false);
+        page.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(1);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = page.grab().toImage();
+        const int x = shot.width() / 8;
+        const int top = page.findChild<QWidget*>(QStringLiteral("titleWidget"))->geometry().bottom()
+                        + DpiScale::scaleValue(8);
+        // The body's faint texture varies by a few steps; a line stands out by more.
+        const int plain = qGray(shot.pixel(x, top));
+        for (int y = top; y < shot.height() - DpiScale::scaleValue(8); ++y)
+            QVERIFY2(qAbs(qGray(shot.pixel(x, y)) - plain) <= 6, qPrintable(QStringLiteral("a line at %1").arg(y)));
+    }
+
+    // The vote composer's form fills its body to the right edge: no strip of the frame shows.
+    void composerFormFillsBody()
+    {
+        ForceVoteWidget composer;
+        composer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&composer));
+        const auto* form = composer.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        QCOMPARE(form->geometry().right(), form->parentWidget()->contentsRect().right());
+    }
+
+    // The vote card's summary row reads left to right without overlap; a launcher name too
+    // long for it is elided and whole in its tool tip.
+    void voteSummaryInOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("launcher");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("%s-short", qPrintable(language)) << language << QStringLiteral("张三");
+            QTest::addRow("%s-long", qPrintable(language)) << language << kLongVoterName;
+        }
+    }
+    void voteSummaryInOrder()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, launcher);
+        useLanguage(language);
+        VoteInfoData vote = VoteFixture::vote();
+        vote.userName = launcher;
+        VoteInfoWidget card;
+        card.setVoteInfo(vote);
+        card.showContent();
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto* name = card.findChild<QPushButton*>(QStringLiteral("launchUserBtn"));
+        QVERIFY(QFontMetrics(name->font()).horizontalAdvance(name->text()) <= name->width());
+        if (name->text() != launcher) {
+            QVERIFY2(WindowFit::fitIsElided(name->text()), qPrintable(name->text()));
+            QCOMPARE(name->toolTip(), launcher);
+        }
+        QWidget* previous = name;
+        for (const char* next : {"launchLabel", "launchSpacerLabel", "participaterDataLabel", "peopleLabel",
+                                 "participateLabel", "participateSpacerLabel", "optionLabel", "privacySpacerLabel",
+                                 "privacyLabel"}) {
+            auto* label = card.findChild<QLabel*>(QLatin1String(next));
+            QVERIFY2(previous->geometry().right() < label->geometry().left(),
+                     qPrintable(QStringLiteral("%1 runs into %2").arg(previous->objectName(), label->objectName())));
+            previous = label;
+        }
+    }
+
     void fits_data()
     {
         QTest::addColumn<int>("window");
@@ -232,12 +432,16 @@ private slots:
         bool looked = false;
         bool shot = false;
         QStringList problems;
+        s_sheetErrors.clear();
+        s_previousHandler = qInstallMessageHandler(noteSheetErrors);
         fitWindows().at(window).second([&](QWidget* shown) {
             looked = QTest::qWaitForWindowExposed(shown);
             QCoreApplication::sendPostedEvents();
             shot = WindowShots::shoot(shown, shots, name);
             problems = WindowFit::problems(shown);
         });
+        qInstallMessageHandler(s_previousHandler);
+        problems << s_sheetErrors;
         QVERIFY(looked);
         QVERIFY(shot);
         if (!problems.isEmpty())

@@ -111,6 +111,8 @@ private slots:
         QCOMPARE(cells(detail).first(), QStringLiteral("user1"));
         // Voters of another year carry the year on the first page only.
         QCOMPARE(cellAt(detail, 0, Qt::UserRole + 83), QStringLiteral("2025-05-06 07:09"));
+        // The cell may elide the name; its tool tip keeps it whole.
+        QCOMPARE(cellAt(detail, 0, Qt::ToolTipRole), cellAt(detail, 0, Qt::UserRole + 1));
         scroll(detail);
         QCOMPARE(cells(detail).size(), qMin(count, 30));
         if (count > 15)
