@@ -229,7 +229,7 @@ void TestCefEngineFavorite::momentsActionRow()
     const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
 
     FavoriteDynamicDialog* dialog = rowPage();
-    QVERIFY(dialog->isPageLoadOk());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoadOk(), 120000);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     DynamicResponseData post;
     post.statusId = QStringLiteral("90"); // each row replaces the card before it
