@@ -1,5 +1,6 @@
 // A 500-picture group put into the emoticon grid (setEmoticonList) against bare QPixmap
 // loads of the same 500 files; prints the grid's time as a ratio of the bare loads.
+#include "MinimumAggregateReporter.h"
 #include "TempHome.h"
 #include "emoticon/CImageTable.h"
 
@@ -69,31 +70,18 @@ void gridList(benchmark::State& state)
         state.SkipWithError("the grid did not hold every picture");
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public MinimumAggregateReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // The least real time of the repetitions: the one least disturbed by other load.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                m_times[QString::fromStdString(run.run_name.function_name)] = run.GetAdjustedRealTime();
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double baseline = m_times.value(QStringLiteral("emoticongrid/baseline"));
-        const double grid = m_times.value(QStringLiteral("emoticongrid/setEmoticonList"));
+        const double baseline = times.value(QStringLiteral("emoticongrid/baseline"));
+        const double grid = times.value(QStringLiteral("emoticongrid/setEmoticonList"));
         if (baseline > 0 && grid > 0)
             std::printf("\nemoticongrid/setEmoticonList: %.2fx the bare loads of %d pictures\n", grid / baseline,
                         kPictures);
     }
-
-private:
-    QMap<QString, double> m_times;
 };
 
 void registerAll()

@@ -4,6 +4,7 @@
 // within 2x); the time to show (until every visible picture is drawn) and the peak memory
 // growth of the grid, scrolled through all its pictures (goal: under 200 MB), are printed.
 #include "HostilePictures.h"
+#include "MinimumAggregateReporter.h"
 #include "TempHome.h"
 #include "common/PictureCache.h"
 #include "emoticon/CImageTable.h"
@@ -184,21 +185,6 @@ void favoritesBaseline(benchmark::State& state)
         render(g_favoritesBare.get());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    QMap<QString, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                times[QString::fromStdString(run.run_name.function_name)] = run.GetAdjustedRealTime();
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -260,7 +246,7 @@ int main(int argc, char** argv)
                 return *std::min_element(values.begin(), values.end());
             });
     }
-    RatioReporter reporter;
+    MinimumAggregateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
