@@ -45,7 +45,13 @@ PictureCache* PictureCache::instance()
     return shared;
 }
 
-QString PictureCache::stampOf(const QString& path)
+uint qHash(const PictureCache::Key& key, uint seed)
+{
+    return qHash(key.path, seed) ^ uint(key.device.width() * 31 + key.device.height()) ^ uint(key.fit << 24)
+        ^ qHash(key.modified, seed);
+}
+
+const PictureCache::Stamp& PictureCache::stampOf(const QString& path)
 {
     Stamp& stamp = m_stamps[path];
     const qint64 now = m_clock.elapsed();
@@ -60,7 +66,7 @@ QString PictureCache::stampOf(const QString& path)
         }
         stamp.checkedAt = now;
     }
-    return QString::number(stamp.modified) + QLatin1Char(':') + QString::number(stamp.size);
+    return stamp;
 }
 
 QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit,
@@ -72,9 +78,8 @@ QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal rati
         return QPixmap();
     const qreal deviceRatio = ratio > 0 ? ratio : 1.0;
     const QSize device(qMax(1, qRound(size.width() * deviceRatio)), qMax(1, qRound(size.height() * deviceRatio)));
-    const QString key = path + QLatin1Char('\n') + QString::number(device.width()) + QLatin1Char('x')
-        + QString::number(device.height()) + QLatin1Char('\n') + QString::number(int(fit)) + QLatin1Char('\n')
-        + stampOf(path);
+    const Stamp& stamp = stampOf(path);
+    const Key key{path, device, int(fit), stamp.modified, stamp.size};
     if (QPixmap* cached = m_pictures.object(key))
         return *cached;
     if (m_failed.contains(key)) {
@@ -85,16 +90,15 @@ QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal rati
     if (m_pending.contains(key))
         return QPixmap();
     m_pending.insert(key);
-    m_pool.start(QRunnable::create([this, key, path, device, fit, deviceRatio]() {
-        const QImage image = PictureFile::decode(path, device, fit, nullptr, deviceRatio);
+    m_pool.start(QRunnable::create([this, key, fit, deviceRatio]() {
+        const QImage image = PictureFile::decode(key.path, key.device, fit, nullptr, deviceRatio);
         QMetaObject::invokeMethod(
-            this, [this, key, path, image, deviceRatio]() { finished(key, path, image, deviceRatio); },
-            Qt::QueuedConnection);
+            this, [this, key, image, deviceRatio]() { finished(key, image, deviceRatio); }, Qt::QueuedConnection);
     }));
     return QPixmap();
 }
 
-void PictureCache::finished(const QString& key, const QString& path, const QImage& image, qreal ratio)
+void PictureCache::finished(const Key& key, const QImage& image, qreal ratio)
 {
     if (!m_pending.remove(key))
         return; // cleared meanwhile
@@ -105,7 +109,7 @@ void PictureCache::finished(const QString& key, const QString& path, const QImag
         pixmap.setDevicePixelRatio(ratio);
         m_pictures.insert(key, new QPixmap(pixmap), pictureCacheCost(pixmap));
     }
-    emit pictureReady(path);
+    emit pictureReady(key.path);
 }
 
 void PictureCache::clear()

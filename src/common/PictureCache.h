@@ -47,12 +47,28 @@ private:
         qint64 size = -1;
         qint64 checkedAt = -1;
     };
-    QString stampOf(const QString& path);
-    void finished(const QString& key, const QString& path, const QImage& image, qreal ratio);
+    // Views ask for every visible picture on every paint: the key is compared, not built
+    // as text.
+    struct Key
+    {
+        QString path;
+        QSize device;
+        int fit = 0;
+        qint64 modified = 0;
+        qint64 size = -1;
+        bool operator==(const Key& other) const
+        {
+            return device == other.device && fit == other.fit && modified == other.modified && size == other.size
+                && path == other.path;
+        }
+    };
+    friend uint qHash(const Key& key, uint seed);
+    const Stamp& stampOf(const QString& path);
+    void finished(const Key& key, const QImage& image, qreal ratio);
 
-    QCache<QString, QPixmap> m_pictures; // cost in KiB
-    QCache<QString, bool> m_failed;
-    QSet<QString> m_pending;
+    QCache<Key, QPixmap> m_pictures; // cost in KiB
+    QCache<Key, bool> m_failed;
+    QSet<Key> m_pending;
     QHash<QString, Stamp> m_stamps;
     QElapsedTimer m_clock;
     QThreadPool m_pool;

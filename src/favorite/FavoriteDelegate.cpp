@@ -11,6 +11,9 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStaticText>
+
+#include <unordered_map>
 
 namespace {
 
@@ -19,13 +22,27 @@ int s(int value)
     return DpiScale::scaleValue(value);
 }
 
-QFont rowFont(int pixelSize)
+struct RowFont
 {
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setWeight(50);
-    font.setPixelSize(s(pixelSize));
-    return font;
+    QFont font;
+    QFontMetrics metrics;
+};
+
+// By size in device-independent pixels, already scaled: a new factor gets new fonts.
+const RowFont& rowFont(int scaled)
+{
+    static std::unordered_map<int, RowFont> fonts;
+    auto found = fonts.find(scaled);
+    if (found == fonts.end()) {
+        QFont font(QStringLiteral("Microsoft YaHei"));
+        font.setWeight(50);
+        font.setPixelSize(scaled);
+        found = fonts.emplace(scaled, RowFont{font, QFontMetrics(font)}).first;
+    }
+    return found->second;
 }
+
+constexpr int kLaidOutTexts = 2048;
 
 const QString kVideoIcon = QStringLiteral("Resources/images/favorite/iconVedio.png");
 
@@ -80,7 +97,6 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const SysUIData skin = withListColours(CommonFun::getSysUIData());
     const QString kind = index.data(FavoriteListView::FavoriteKindRole).toString();
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (kind == QLatin1String("serviceMessage") || kind == QLatin1String("webMessage"))
         paintServiceRow(painter, option, index, skin);
@@ -116,36 +132,63 @@ void FavoriteDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem
     if (!avatar.isNull())
         painter->drawPixmap(avatarBox, avatar);
 
-    const QFont font = rowFont(12);
-    const QFontMetrics metrics(font);
-    painter->setFont(font);
     painter->setPen(m_textColor);
     const QRect nameBox(r.x() + s(38), r.y() + s(12), s(125), s(20));
-    painter->drawText(QRectF(nameBox),
-                      metrics.elidedText(index.data(FavoriteListView::NameRole).toString(), Qt::ElideRight, nameBox.width(),
-                                         Qt::TextSingleLine),
-                      QTextOption());
+    drawLine(painter, index.data(FavoriteListView::NameRole).toString(), nameBox, 12, Qt::ElideRight, Qt::AlignLeft);
 
     const QRect timeBox(r.topRight().x() - s(80), r.y() + s(12), s(70), s(20));
     painter->setPen(selected ? m_textColor : m_timeColor);
-    painter->drawText(QRectF(timeBox),
-                      metrics.elidedText(index.data(FavoriteListView::TimeRole).toString(), Qt::ElideLeft, timeBox.width(),
-                                         Qt::TextSingleLine),
-                      QTextOption(Qt::AlignRight));
+    drawLine(painter, index.data(FavoriteListView::TimeRole).toString(), timeBox, 12, Qt::ElideLeft, Qt::AlignRight);
+}
+
+uint qHash(const FavoriteDelegate::TextKey& key, uint seed)
+{
+    return qHash(key.text, seed) ^ uint(key.width * 131 + key.lines * 17 + key.pixelSize * 3 + key.elide);
+}
+
+const QStaticText& FavoriteDelegate::laidOut(const TextKey& key) const
+{
+    const auto known = m_texts.constFind(key);
+    if (known != m_texts.constEnd())
+        return *known;
+    // Bounded: a long scroll through many rows starts over rather than growing.
+    if (m_texts.size() >= kLaidOutTexts)
+        m_texts.clear();
+    const RowFont& font = rowFont(key.pixelSize);
+    QString shown = key.lines == 1
+        ? font.metrics.elidedText(key.text, Qt::TextElideMode(key.elide), key.width, Qt::TextSingleLine)
+        : CommonFun::wrapTextByWidth(key.width, key.text, font.metrics, key.lines);
+    // Laid out as the painter lays out a text in a box: breaks at the given line ends.
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QStaticText text(shown);
+    text.setTextFormat(Qt::PlainText);
+    // An elided line is measured by its own width, for right alignment.
+    if (key.lines != 1)
+        text.setTextWidth(key.width);
+    text.prepare(QTransform(), font.font);
+    return *m_texts.insert(key, text);
+}
+
+void FavoriteDelegate::drawLine(QPainter* painter, const QString& text, const QRect& box, int pixelSize,
+                                Qt::TextElideMode elide, Qt::Alignment alignment) const
+{
+    const QStaticText& laid = laidOut(TextKey{text, box.width(), 1, s(pixelSize), int(elide)});
+    painter->setFont(rowFont(s(pixelSize)).font);
+    const qreal left = alignment & Qt::AlignRight ? box.right() + 1 - laid.size().width() : box.left();
+    painter->drawStaticText(QPointF(left, box.top()), laid);
 }
 
 void FavoriteDelegate::paintWrappedText(QPainter* painter, const QString& text, const QRect& box,
                                         int wrapWidth, int maximumLines, const QColor& colour) const
 {
-    const QFont font = rowFont(14);
+    const QStaticText& laid = laidOut(TextKey{text, wrapWidth, maximumLines, s(14), 0});
     painter->save();
     // A text without a line limit would run over the rows below.
     if (maximumLines == 0)
         painter->setClipRect(box, Qt::IntersectClip);
-    painter->setFont(font);
+    painter->setFont(rowFont(s(14)).font);
     painter->setPen(colour);
-    painter->drawText(QRectF(box), CommonFun::wrapTextByWidth(wrapWidth, text, QFontMetrics(font), maximumLines),
-                      QTextOption());
+    painter->drawStaticText(box.topLeft(), laid);
     painter->restore();
 }
 
@@ -191,11 +234,14 @@ void FavoriteDelegate::paintFileBox(QPainter* painter, const QStyleOptionViewIte
     const QRect& r = option.rect;
     const QRect box(r.x() + s(12), r.y() + s(47), r.width() - s(24), s(52));
     const QColor grey(QStringLiteral("#f0f0f0"));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(QPen(QBrush(QColor(skin.listHoverColor)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(grey);
     painter->drawRect(box);
     if (option.state & QStyle::State_Selected)
         painter->fillRect(box, grey);
+    painter->restore();
 
     const QStringList parts = index.data(FavoriteListView::TextRole).toString().split(QStringLiteral("<>"));
     if (parts.size() != 3)
@@ -204,18 +250,11 @@ void FavoriteDelegate::paintFileBox(QPainter* painter, const QStyleOptionViewIte
     const QPixmap icon = cachedPicture(painter, option, parts.at(0), iconBox.size(), PictureFile::Stretch);
     if (!icon.isNull())
         painter->drawPixmap(iconBox, icon);
-    const QFont font = rowFont(12);
-    const QFontMetrics metrics(font);
-    painter->setFont(font);
     painter->setPen(m_textColor);
     const QRect nameBox(r.x() + s(72), r.y() + s(53), s(160), s(20));
     const QRect sizeBox(r.x() + s(72), r.y() + s(77), s(160), s(20));
-    painter->drawText(QRectF(nameBox),
-                      metrics.elidedText(parts.at(1), Qt::ElideRight, nameBox.width(), Qt::TextSingleLine),
-                      QTextOption());
-    painter->drawText(QRectF(sizeBox),
-                      metrics.elidedText(parts.at(2), Qt::ElideRight, sizeBox.width(), Qt::TextSingleLine),
-                      QTextOption());
+    drawLine(painter, parts.at(1), nameBox, 12, Qt::ElideRight, Qt::AlignLeft);
+    drawLine(painter, parts.at(2), sizeBox, 12, Qt::ElideRight, Qt::AlignLeft);
 }
 
 void FavoriteDelegate::paintMomentsRow(QPainter* painter, const QStyleOptionViewItem& option,

@@ -2,6 +2,8 @@
 
 #include "common/PictureFile.h"
 
+#include <QHash>
+#include <QStaticText>
 #include <QColor>
 #include <QItemDelegate>
 #include <QPixmap>
@@ -44,6 +46,25 @@ private:
     QPixmap cachedPicture(QPainter* painter, const QStyleOptionViewItem& option, const QString& path,
                           const QSize& size, PictureFile::Fit fit) const;
     void repaintView();
+    // A row text laid out once: elided to width on one line (lines 1) or wrapped by width to at
+    // most lines (0 for no limit). Shaping text on every paint costs more than the pictures.
+    struct TextKey
+    {
+        QString text;
+        int width = 0;
+        int lines = 0;
+        int pixelSize = 0;
+        int elide = 0;
+        bool operator==(const TextKey& other) const
+        {
+            return width == other.width && lines == other.lines && pixelSize == other.pixelSize
+                && elide == other.elide && text == other.text;
+        }
+    };
+    friend uint qHash(const TextKey& key, uint seed);
+    void drawLine(QPainter* painter, const QString& text, const QRect& box, int pixelSize, Qt::TextElideMode elide,
+                  Qt::Alignment alignment) const;
+    const QStaticText& laidOut(const TextKey& key) const;
 
     // The list last painted: repainted when a picture it asked for is ready.
     mutable QPointer<QAbstractItemView> m_view;
@@ -51,4 +72,5 @@ private:
     QColor m_textColor{QStringLiteral("#666666")};
     QColor m_timeColor{QStringLiteral("#999999")};
     QColor m_backgroundColor{QStringLiteral("#ffffff")};
+    mutable QHash<TextKey, QStaticText> m_texts;
 };
