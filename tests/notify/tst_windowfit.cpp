@@ -13,6 +13,7 @@
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
 #include "vote/ForceVoteWidget.h"
+#include "vote/VoteImgAddBtn.h"
 #include "vote/VoteInfoWidget.h"
 #include "vote/VoteOptionDetail.h"
 
@@ -363,13 +364,35 @@ private slots:
     }
 
     // The vote composer's form fills its body to the right edge: no strip of the frame shows.
+    // The title field and the option fields start on one left edge, whatever the captions say,
+    // and show whole, picture buttons included.
+    void composerFormFillsBody_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh_CN") << QStringLiteral("zh_CN");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
     void composerFormFillsBody()
     {
+        QFETCH(QString, language);
+        useLanguage(language);
         ForceVoteWidget composer;
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
         const auto* form = composer.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
         QCOMPARE(form->geometry().right(), form->parentWidget()->contentsRect().right());
+        const auto left = [&composer](const QWidget* field) { return field->mapTo(&composer, QPoint(0, 0)).x(); };
+        const int title = left(composer.findChild<QWidget*>(QStringLiteral("lineEdit")));
+        const QList<QWidget*> options = composer.findChildren<QWidget*>(QStringLiteral("firstChoicelin"));
+        QCOMPARE(options.size(), 2);
+        for (const QWidget* option : options)
+            QCOMPARE(left(option), title);
+        QList<QWidget*> whole{composer.findChild<QWidget*>(QStringLiteral("lineEdit"))};
+        whole << options;
+        for (QWidget* button : composer.findChildren<VoteImgAddBtn*>())
+            whole << button;
+        for (const QWidget* field : whole)
+            QVERIFY2(field->visibleRegion() == QRegion(field->rect()), qPrintable(WindowFit::fitName(field)));
     }
 
     // The vote card's summary row reads left to right without overlap; a launcher name too
