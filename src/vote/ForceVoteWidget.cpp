@@ -230,9 +230,10 @@ void ForceVoteWidget::setupUi()
     scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:0px;}"));
     scrollAreaWidgetContents = new QWidget;
     scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollAreaWidgetContents->setMinimumWidth(575);
+    // No minimum width: the contents follow the view, so a shown scroll bar narrows the
+    // fields instead of cutting off their right edge.
     auto* form = new QVBoxLayout(scrollAreaWidgetContents);
-    // No right margin: caption, spacing and the fixed 465-pixel fields take the whole width.
+    // No right margin: caption, spacing and the 465-pixel fields take the whole width.
     form->setContentsMargins(20, 10, 0, 10);
     form->setSpacing(0);
     QWidget* content = scrollAreaWidgetContents;
@@ -244,8 +245,10 @@ void ForceVoteWidget::setupUi()
     row->addWidget(titleLabel_2);
     lineEdit = new CLineEditEx(content);
     lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    lineEdit->setFixedSize(465, 30);
-    row->addWidget(lineEdit);
+    // 465 wide, narrower only while the scroll bar takes its room, as the options are.
+    lineEdit->setMaximumWidth(465);
+    lineEdit->setFixedHeight(30);
+    row->addWidget(lineEdit, 1);
     row->addStretch();
     form->addWidget(line(content, "label_12"));
 

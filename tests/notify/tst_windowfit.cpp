@@ -432,26 +432,33 @@ private slots:
     void composerFormFillsBody_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("zh_CN") << QStringLiteral("zh_CN");
-        QTest::newRow("en") << QStringLiteral("en");
+        QTest::addColumn<int>("options");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("%s", qPrintable(language)) << language << 2;
+            // Enough to scroll.
+            QTest::addRow("%s-8 options", qPrintable(language)) << language << 8;
+        }
     }
     void composerFormFillsBody()
     {
         QFETCH(QString, language);
+        QFETCH(int, options);
         useLanguage(language);
         ForceVoteWidget composer;
+        for (int n = 2; n < options; ++n)
+            composer.slot_addChoice();
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
         const auto* form = composer.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
         QCOMPARE(form->geometry().right(), form->parentWidget()->contentsRect().right());
         const auto left = [&composer](const QWidget* field) { return field->mapTo(&composer, QPoint(0, 0)).x(); };
         const int title = left(composer.findChild<QWidget*>(QStringLiteral("lineEdit")));
-        const QList<QWidget*> options = composer.findChildren<QWidget*>(QStringLiteral("firstChoicelin"));
-        QCOMPARE(options.size(), 2);
-        for (const QWidget* option : options)
-            QCOMPARE(left(option), title);
+        const QList<QWidget*> fields = composer.findChildren<QWidget*>(QStringLiteral("firstChoicelin"));
+        QCOMPARE(fields.size(), options);
+        for (const QWidget* field : fields)
+            QCOMPARE(left(field), title);
         QList<QWidget*> whole{composer.findChild<QWidget*>(QStringLiteral("lineEdit"))};
-        whole << options;
+        whole << fields;
         for (QWidget* button : composer.findChildren<VoteImgAddBtn*>())
             whole << button;
         for (const QWidget* field : whole)
