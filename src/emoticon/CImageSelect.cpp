@@ -227,6 +227,8 @@ CImageSelect::CImageSelect(QWidget* parent)
 
     initConnect();
     setDefaultEmoticonData();
+    // The bars are built against the room they have: lay the form out first.
+    layout()->activate();
     initGroupButtons();
 
     loadBtn->setText(tr("emoLoadWait"));

@@ -852,6 +852,16 @@ private slots:
         QCOMPARE(child<QWidget>("btnPrevious")->isVisibleTo(m_picker), arrows);
     }
 
+    // A new picker measures its set bar at the bar's real width, before any packet report.
+    void newPickerSetBarArrows()
+    {
+        delete m_picker;
+        m_picker = CImageSelect::instance();
+        m_picker->installEventFilter(&m_gate);
+        for (const char* name : {"btnNext", "btnPrevious"})
+            QVERIFY2(!child<QWidget>(name)->isVisibleTo(m_picker), name);
+    }
+
     // ---- emoji packet usage report ----
 
     void packetUsageReport_data()
@@ -1043,7 +1053,7 @@ private slots:
             QSKIP("runs in the parent process");
         QByteArray output;
         QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("setBarScale"), QStringLiteral("setBarArrows"),
-                                          QStringLiteral("groupButtonWidths")}),
+                                          QStringLiteral("newPickerSetBarArrows"), QStringLiteral("groupButtonWidths")}),
                  output.constData());
     }
 
