@@ -227,6 +227,8 @@ CImageSelect::CImageSelect(QWidget* parent)
 
     initConnect();
     setDefaultEmoticonData();
+    // The bars are built against the room they have: lay the form out first.
+    layout()->activate();
     initGroupButtons();
 
     loadBtn->setText(tr("emoLoadWait"));
@@ -1213,11 +1215,12 @@ void CImageSelect::showEmoGroupButtons(int first, const QStringList& groups)
         // Unchecked, only the text shows: the bar's background stays behind it.
         button->setFlat(true);
         button->setStyleSheet(style);
-        QFont font = button->font();
-        font.setWeight(DpiScale::scaleValue(12));
-        const int textWidth = QFontMetrics(font).horizontalAdvance(name);
         button->setText(name);
-        button->setFixedWidth(DpiScale::scaleValue(textWidth + 5));
+        // Measured in the font the style sheet gives, already at the screen's scale; the
+        // checked look's border takes its room on both sides of the text.
+        button->ensurePolished();
+        const int textWidth = button->fontMetrics().horizontalAdvance(name);
+        button->setFixedWidth(textWidth + DpiScale::scaleValue(5 + 2 * 4));
         button->setFixedHeight(DpiScale::scaleValue(30));
         const int cell = button->width() + DpiScale::scaleValue(10);
         if (groupRowWidth + cell > avail) {

@@ -159,16 +159,22 @@ ForceVoteWidget::ForceVoteWidget(QWidget* parent)
     setStyleSheet(DpiScale::scaleStyleSheet(
         QStringLiteral("QCheckBox,QRadioButton{font: 12px '微软雅黑';color:%1;}").arg(QStringLiteral("#333333"))
         + skinChoiceStyles(CommonFun::getSysUIData())));
-    fitOptionCaption();
+    fitCaptions();
 }
 
 ForceVoteWidget::~ForceVoteWidget() = default;
 
-// The options' caption keeps its scaled minimum, or its whole text when a translation is longer.
-void ForceVoteWidget::fitOptionCaption()
+// The title and option captions form one column, so the title field and the option fields
+// start on one edge: as wide as the scaled minimum, or the longer caption when a translation is.
+void ForceVoteWidget::fitCaptions()
 {
-    label->ensurePolished();
-    label->setMinimumWidth(qMax(DpiScale::scaleValue(80), label->fontMetrics().horizontalAdvance(label->text())));
+    int width = DpiScale::scaleValue(80);
+    for (QLabel* caption : {titleLabel_2, label}) {
+        caption->ensurePolished();
+        width = qMax(width, caption->fontMetrics().horizontalAdvance(caption->text()));
+    }
+    for (QLabel* caption : {titleLabel_2, label})
+        caption->setFixedWidth(width);
 }
 
 void ForceVoteWidget::setupUi()
@@ -224,9 +230,11 @@ void ForceVoteWidget::setupUi()
     scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:0px;}"));
     scrollAreaWidgetContents = new QWidget;
     scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollAreaWidgetContents->setMinimumWidth(575);
+    // No minimum width: the contents follow the view, so a shown scroll bar narrows the
+    // fields instead of cutting off their right edge.
     auto* form = new QVBoxLayout(scrollAreaWidgetContents);
-    form->setContentsMargins(20, 10, 20, 10);
+    // No right margin: caption, spacing and the 465-pixel fields take the whole width.
+    form->setContentsMargins(20, 10, 0, 10);
     form->setSpacing(0);
     QWidget* content = scrollAreaWidgetContents;
     QHBoxLayout* row = nullptr;
@@ -237,8 +245,10 @@ void ForceVoteWidget::setupUi()
     row->addWidget(titleLabel_2);
     lineEdit = new CLineEditEx(content);
     lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    lineEdit->setFixedSize(465, 30);
-    row->addWidget(lineEdit);
+    // 465 wide, narrower only while the scroll bar takes its room, as the options are.
+    lineEdit->setMaximumWidth(465);
+    lineEdit->setFixedHeight(30);
+    row->addWidget(lineEdit, 1);
     row->addStretch();
     form->addWidget(line(content, "label_12"));
 
@@ -257,6 +267,8 @@ void ForceVoteWidget::setupUi()
     auto* widget_2 = new QWidget(content);
     widget_2->setObjectName(QStringLiteral("widget_2"));
     widget_2->setMinimumHeight(30);
+    // Ends with the option fields above it.
+    widget_2->setMaximumWidth(465);
     widget_2->setAttribute(Qt::WA_StyledBackground);
     widget_2->setStyleSheet(QStringLiteral("QWidget#widget_2{background:#e7eaea;}"));
     auto* addLayout = new QHBoxLayout(widget_2);
@@ -786,7 +798,7 @@ void ForceVoteWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
-        fitOptionCaption();
+        fitCaptions();
     }
 }
 

@@ -74,7 +74,7 @@ private:
     static QDateTime now();
     void setupUi();
     void retranslateUi();
-    void fitOptionCaption();
+    void fitCaptions();
     void initForm();
     void initCombos();
     void initCalendarLocale();

@@ -53,8 +53,10 @@ void VoteImgUpLoad::setupUi()
     topLayout->setSpacing(10);
     firstChoicelin = new CLineEditEx(widget_2);
     firstChoicelin->setObjectName(QStringLiteral("firstChoicelin"));
-    firstChoicelin->setFixedSize(405, 30);
-    topLayout->addWidget(firstChoicelin);
+    // 405 wide; narrower when the row is, so the picture button stays whole.
+    firstChoicelin->setMaximumWidth(405);
+    firstChoicelin->setFixedHeight(30);
+    topLayout->addWidget(firstChoicelin, 1);
     widget_7 = new VoteImgAddBtn(widget_2);
     widget_7->setObjectName(QStringLiteral("widget_7"));
     widget_7->setFixedSize(50, 50);

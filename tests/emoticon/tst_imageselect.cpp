@@ -852,6 +852,16 @@ private slots:
         QCOMPARE(child<QWidget>("btnPrevious")->isVisibleTo(m_picker), arrows);
     }
 
+    // A new picker measures its set bar at the bar's real width, before any packet report.
+    void newPickerSetBarArrows()
+    {
+        delete m_picker;
+        m_picker = CImageSelect::instance();
+        m_picker->installEventFilter(&m_gate);
+        for (const char* name : {"btnNext", "btnPrevious"})
+            QVERIFY2(!child<QWidget>(name)->isVisibleTo(m_picker), name);
+    }
+
     // ---- emoji packet usage report ----
 
     void packetUsageReport_data()
@@ -1020,12 +1030,30 @@ private slots:
         m_picker->slot_GetSelfEmojiPacket(0, {});
     }
 
+    // A group button is as wide as its text in the bar's font, with room for the checked
+    // look's border and a little more, at every factor: a wider one pushes groups off the bar.
+    void groupButtonWidths()
+    {
+        m_picker->showPicker(kJid, 1);
+        m_picker->showPicker(kJid, 0);
+        setUserGroups({QStringLiteral("常用"), QStringLiteral("工作伙伴 Work")});
+        QCOMPARE(m_picker->groupBarButtons().size(), 3);
+        const int border = DpiScale::scaleValue(4);
+        for (QAbstractButton* button : m_picker->groupBarButtons()) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            const QString seen = QStringLiteral("%1: %2 wide for %3").arg(button->text()).arg(button->width()).arg(text);
+            QVERIFY2(button->width() - 2 * border >= text, qPrintable(seen));
+            QVERIFY2(button->width() <= text + 2 * border + DpiScale::scaleValue(6), qPrintable(seen));
+        }
+    }
+
     void otherFactors()
     {
         if (DpiChild::isChild())
             QSKIP("runs in the parent process");
         QByteArray output;
-        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("setBarScale"), QStringLiteral("setBarArrows")}),
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("setBarScale"), QStringLiteral("setBarArrows"),
+                                          QStringLiteral("newPickerSetBarArrows"), QStringLiteral("groupButtonWidths")}),
                  output.constData());
     }
 

@@ -5,6 +5,9 @@
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/VcardHeadLabel.h"
 #include "ctrls/ErrorMessage.h"
+#include "emoticon/CEmoticonManager.h"
+#include "emoticon/CImageSelect.h"
+#include "emoticon/LoadEmotionThread.h"
 #include "facelogin/ProgrammerFace.h"
 #include "facelogin/ProgrammersDayWebPage.h"
 #include "mainwindow/MainWindowWarn.h"
@@ -13,12 +16,15 @@
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
 #include "vote/ForceVoteWidget.h"
+#include "vote/VoteImgAddBtn.h"
 #include "vote/VoteInfoWidget.h"
 #include "vote/VoteOptionDetail.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/LoginUserInfo.h"
+#include "common/PictureCache.h"
 #include "ctrls/AppTranslations.h"
 #include "platform/camera/CCameraDS.h"
 #include "platform/cef/browser/CefRuntime.h"
@@ -35,6 +41,7 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -193,6 +200,59 @@ void votersPanel(const FitLook& look)
     lookAtOwned(host, look);
 }
 
+// The user's own group that holds a few pictures.
+const QString kWorkGroup = QStringLiteral("工作伙伴 Work");
+
+// The emoticon picker of a signed-in user, on the default tab or on one of the user's own
+// groups. The built-in sets are read as at login; the own groups are made through the store,
+// as the user makes them.
+void emoticonPicker(const FitLook& look, const QString& group)
+{
+    static LoginUserInfo user;
+    user.userId = QStringLiteral("u-fit");
+    CGlobalData* context = CGlobalData::instance();
+    LoginUserInfo* const previous = context->getLoginUserInfo();
+    context->setLoginUserInfo(&user);
+    const auto signOut = qScopeGuard([context, previous] { context->setLoginUserInfo(previous); });
+    // The sets are keyed by their translated names.
+    if (!context->getEmoticonGroupMap().contains(QObject::tr("pellowemotion"))) {
+        auto* loader = new LoadEmotionThread(user.userId);
+        loader->loadSysEmo();
+        QMetaObject::invokeMethod(loader, &QObject::deleteLater, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(context->getEmoticonGroupMap().contains(QObject::tr("pellowemotion")), 20000);
+    }
+    CEmoticonManager* store = CEmoticonManager::instance();
+    if (store->userGroups().isEmpty()) {
+        for (const QString& name : {QStringLiteral("常用"), kWorkGroup, QStringLiteral("收藏的表情 Favourites")})
+            store->addGroup(name);
+        QStringList pictures;
+        for (const char* name : {"C001_heartbreak", "C002_cake", "C003_lightning", "C004_bomb", "C005_knife"})
+            pictures << QDir::current().filePath(QStringLiteral("Resources/Emotion/kvim_small_%1.png").arg(QLatin1String(name)));
+        QSignalSpy added(store, &CEmoticonManager::signal_addEmoticonFinished);
+        store->setJobGroup(kWorkGroup);
+        store->setAddFiles(pictures);
+        store->startJob(0);
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->hasPendingJobs(), 30000);
+    }
+
+    std::unique_ptr<CImageSelect> picker(new CImageSelect);
+    picker->showPicker(QStringLiteral("peer@host"), 0);
+    if (!group.isEmpty()) {
+        picker->findChild<QAbstractButton*>(QStringLiteral("btnDefine"))->click();
+        QAbstractButton* button = picker->groupBarButtons().value(group);
+        QVERIFY(button);
+        button->click();
+        // The group shows once the user's groups are read.
+        QTRY_VERIFY_WITH_TIMEOUT(picker->findChild<QWidget*>(QStringLiteral("loadBtn"))->isHidden(), 20000);
+    }
+    // Cells are drawn from stills decoded off the GUI thread, asked for by the first paint.
+    QVERIFY(QTest::qWaitForWindowExposed(picker.get()));
+    picker->grab();
+    QVERIFY(PictureCache::instance()->waitForIdle(10000));
+    lookAtOwned(picker.release(), look);
+}
+
 // Qt drops a style sheet it cannot parse, with all its looks, and only says so in a warning.
 QStringList s_sheetErrors;
 QtMessageHandler s_previousHandler = nullptr;
@@ -226,6 +286,10 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"VoteInfoWidget", voteCard},
         {"ForceVoteWidget", [](const FitLook& look) { lookAtOwned(new ForceVoteWidget, look); }},
         {"VoteOptionDetail", votersPanel},
+        {"CImageSelect-default", [](const FitLook& look) { emoticonPicker(look, QString()); }},
+        {"CImageSelect-custom", [](const FitLook& look) { emoticonPicker(look, kWorkGroup); }},
+        // An empty group offers to add the first emoticon.
+        {"CImageSelect-emptyGroup", [](const FitLook& look) { emoticonPicker(look, QObject::tr("default")); }},
         {"MainWindowWarn-close", [](const FitLook& look) {
              // The main window shows it once the page is set.
              MainWindowWarn::instance()->showCloseChoice();
@@ -363,13 +427,42 @@ private slots:
     }
 
     // The vote composer's form fills its body to the right edge: no strip of the frame shows.
+    // The title field and the option fields start on one left edge, whatever the captions say,
+    // and show whole, picture buttons included.
+    void composerFormFillsBody_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("options");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("%s", qPrintable(language)) << language << 2;
+            // Enough to scroll.
+            QTest::addRow("%s-8 options", qPrintable(language)) << language << 8;
+        }
+    }
     void composerFormFillsBody()
     {
+        QFETCH(QString, language);
+        QFETCH(int, options);
+        useLanguage(language);
         ForceVoteWidget composer;
+        for (int n = 2; n < options; ++n)
+            composer.slot_addChoice();
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
         const auto* form = composer.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
         QCOMPARE(form->geometry().right(), form->parentWidget()->contentsRect().right());
+        const auto left = [&composer](const QWidget* field) { return field->mapTo(&composer, QPoint(0, 0)).x(); };
+        const int title = left(composer.findChild<QWidget*>(QStringLiteral("lineEdit")));
+        const QList<QWidget*> fields = composer.findChildren<QWidget*>(QStringLiteral("firstChoicelin"));
+        QCOMPARE(fields.size(), options);
+        for (const QWidget* field : fields)
+            QCOMPARE(left(field), title);
+        QList<QWidget*> whole{composer.findChild<QWidget*>(QStringLiteral("lineEdit"))};
+        whole << fields;
+        for (QWidget* button : composer.findChildren<VoteImgAddBtn*>())
+            whole << button;
+        for (const QWidget* field : whole)
+            QVERIFY2(field->visibleRegion() == QRegion(field->rect()), qPrintable(WindowFit::fitName(field)));
     }
 
     // The vote card's summary row reads left to right without overlap; a launcher name too
