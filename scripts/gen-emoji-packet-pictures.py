@@ -59,14 +59,20 @@ def cover_default():
     return image
 
 
-def cancel_download():
-    """Cancel mark beside a download's progress bar: a grey cross in a light circle."""
-    size = 20
+def cancel_download(scale=1):
+    """Cancel mark beside a download's progress bar: a grey cross in a light circle. scale
+    draws it on a finer grid, for scaled screens."""
+    size = 20 * scale
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
-    draw.ellipse([2, 2, 17, 17], fill=(224, 224, 224, 255))
-    draw.line([(7, 7), (13, 13)], fill=(120, 120, 120, 255), width=2)
-    draw.line([(13, 7), (7, 13)], fill=(120, 120, 120, 255), width=2)
+
+    def at(x, y):
+        # The centre of a pixel of the plain picture, on the finer grid.
+        return (x * scale + (scale - 1) / 2, y * scale + (scale - 1) / 2)
+
+    draw.ellipse([2 * scale, 2 * scale, 18 * scale - 1, 18 * scale - 1], fill=(224, 224, 224, 255))
+    draw.line([at(7, 7), at(13, 13)], fill=(120, 120, 120, 255), width=2 * scale)
+    draw.line([at(13, 7), at(7, 13)], fill=(120, 120, 120, 255), width=2 * scale)
     return image
 
 
@@ -87,6 +93,7 @@ PICTURES = [
     ("emotion/emotionDetailBackGroup.png", detail_background),
     ("icon/promotiondefault.png", cover_default),
     ("icon/ic_main_delete1.png", cancel_download),
+    ("icon/ic_main_delete1@2x.png", lambda: cancel_download(2)),
     ("frienddetail/nocontent.png", no_content),
 ]
 

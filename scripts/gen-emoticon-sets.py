@@ -196,49 +196,60 @@ def colour(name):
     return (int(r * 255), int(g * 255), int(b * 255)), digest[1]
 
 
-def face(name, frame):
+def face(name, frame, scale=1):
     """A round face in the name's colour; the mouth and eyes vary with the name, the
-    second frame of an animation blinks."""
+    second frame of an animation blinks. scale draws the same face on a finer grid: every
+    pixel of the plain picture becomes scale x scale pixels."""
     fill, shape = colour(name)
-    image = Image.new("RGBA", (SIZE, SIZE), (0, 0, 0, 0))
+    side = SIZE * scale
+    image = Image.new("RGBA", (side, side), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
-    draw.ellipse([1, 1, SIZE - 2, SIZE - 2], fill=fill + (255,), outline=(90, 70, 40, 255))
+
+    def box(x0, y0, x1, y1):
+        # An inclusive pixel box of the plain picture, on the finer grid.
+        return [x0 * scale, y0 * scale, (x1 + 1) * scale - 1, (y1 + 1) * scale - 1]
+
+    draw.ellipse(box(1, 1, SIZE - 2, SIZE - 2), fill=fill + (255,), outline=(90, 70, 40, 255), width=scale)
     eye = (50, 40, 30, 255)
     if frame == 0:
-        draw.ellipse([7, 8, 9, 11], fill=eye)
-        draw.ellipse([14, 8, 16, 11], fill=eye)
+        draw.ellipse(box(7, 8, 9, 11), fill=eye)
+        draw.ellipse(box(14, 8, 16, 11), fill=eye)
     else:
-        draw.line([7, 10, 9, 10], fill=eye)
-        draw.line([14, 10, 16, 10], fill=eye)
+        draw.rectangle(box(7, 10, 9, 10), fill=eye)
+        draw.rectangle(box(14, 10, 16, 10), fill=eye)
     if shape % 3 == 0:
-        draw.arc([7, 10, 16, 18], 20, 160, fill=eye)
+        draw.arc(box(7, 10, 16, 18), 20, 160, fill=eye, width=scale)
     elif shape % 3 == 1:
-        draw.ellipse([10, 14, 13, 18], fill=eye)
+        draw.ellipse(box(10, 14, 13, 18), fill=eye)
     else:
-        draw.line([8, 16, 15, 16], fill=eye)
+        draw.rectangle(box(8, 16, 15, 16), fill=eye)
     return image
 
 
-def save_png(name, path):
-    face(name, 0).quantize(16).save(path, "PNG", optimize=True)
+def save_png(name, path, scale):
+    face(name, 0, scale).quantize(16).save(path, "PNG", optimize=True)
 
 
-def save_gif(name, path):
-    frames = [face(name, f).convert("RGB").quantize(16) for f in (0, 1)]
+def save_gif(name, path, scale):
+    frames = [face(name, f, scale).convert("RGB").quantize(16) for f in (0, 1)]
     frames[0].save(path, "GIF", save_all=True, append_images=frames[1:], duration=[600, 200],
                    loop=0, optimize=True)
 
 
-def save_webp(name, path):
-    frames = [face(name, f) for f in (0, 1)]
+def save_webp(name, path, scale):
+    frames = [face(name, f, scale) for f in (0, 1)]
     frames[0].save(path, "WEBP", save_all=True, append_images=frames[1:], duration=[600, 200],
                    loop=0, quality=60, method=6)
 
 
 def write_picture(folder, file_name):
-    path = os.path.join(folder, file_name)
-    writer = {".png": save_png, ".gif": save_gif, ".webp": save_webp}[os.path.splitext(file_name)[1]]
-    writer(file_name, path)
+    """The picture, and for each still and GIF animation its double-size twin
+    "<name>@2x.<suffix>" for scaled screens (the picker draws no WEBP file)."""
+    stem, suffix = os.path.splitext(file_name)
+    writer = {".png": save_png, ".gif": save_gif, ".webp": save_webp}[suffix]
+    writer(file_name, os.path.join(folder, file_name), 1)
+    if suffix != ".webp":
+        writer(file_name, os.path.join(folder, stem + "@2x" + suffix), 2)
 
 
 def main():

@@ -39,7 +39,10 @@ def box(cx, cy, rx, ry=None):
 
 
 def finish(image, size, path):
+    """Writes the picture and its double-size twin "<name>@2x.png" for scaled screens."""
     image.resize((size, size), Image.LANCZOS).save(path, "PNG", optimize=True)
+    stem, suffix = os.path.splitext(path)
+    image.resize((2 * size, 2 * size), Image.LANCZOS).save(stem + "@2x" + suffix, "PNG", optimize=True)
 
 
 def face(draw, cx, cy, eye_dx=4.5, eye_y=-2.0, smile=5.0):

@@ -243,8 +243,7 @@ bool hasPictureTwin(const QString& path)
     return found.value();
 }
 
-// From 1.5x on, a picture is drawn from its double-size twin "<name>@2x.png" where one
-// sits beside it, so that it stays sharp.
+// Each .png picture of the sheet is named as pictureFile names it.
 QString withDoubleSizePictures(const QString& sheet)
 {
     if (DpiScale::scaleFactor() < 1.5 || !sheet.contains(QLatin1String(".png"), Qt::CaseInsensitive))
@@ -256,8 +255,9 @@ QString withDoubleSizePictures(const QString& sheet)
     QRegularExpressionMatchIterator it = picture.globalMatch(sheet);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        const QString twin = match.captured(2) + QStringLiteral("@2x.png");
-        if (!hasPictureTwin(twin))
+        const QString plain = match.captured(2) + QStringLiteral(".png");
+        const QString twin = DpiScale::pictureFile(plain);
+        if (twin == plain)
             continue;
         // Qt's style sheet parser rejects an "@" in a bare url, and with it the whole sheet.
         const bool bare = match.captured(1).isEmpty();
@@ -277,11 +277,24 @@ QString withDoubleSizePictures(const QString& sheet)
 
 } // namespace
 
+// A picture scaled up from its own pixels looks blocky; its twin keeps it sharp.
+QString DpiScale::pictureFile(const QString& path)
+{
+    if (scaleFactor() < 1.5 || path.isEmpty())
+        return path;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= path.lastIndexOf(QLatin1Char('/')) + 1 || path.leftRef(dot).endsWith(QLatin1String("@2x")))
+        return path;
+    const QString twin = path.left(dot) + QLatin1String("@2x") + path.midRef(dot);
+    return hasPictureTwin(twin) ? twin : path;
+}
+
 QString DpiScale::scaleStyleSheet(const QString& styleSheet)
 {
-    if (scaleFactor() == 1.0 || styleSheet.isEmpty()
-        || !styleSheet.contains(QLatin1String("px"), Qt::CaseInsensitive))
+    if (scaleFactor() == 1.0 || styleSheet.isEmpty())
         return styleSheet;
+    if (!styleSheet.contains(QLatin1String("px"), Qt::CaseInsensitive))
+        return withDoubleSizePictures(styleSheet);
 
     QString out;
     out.reserve(styleSheet.size() + styleSheet.size() / 4);

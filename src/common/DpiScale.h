@@ -49,8 +49,12 @@ public:
     // Keeps the top-left corner and scales the size as scaleSize does.
     static QRect scaleRect(const QRect& rect);
 
+    // The file to draw a picture from: from 1.5x on, its double-size twin "<name>@2x.<suffix>"
+    // where one sits beside it (drawn at half its pixel size in design pixels); else path.
+    static QString pictureFile(const QString& path);
+
     // Multiplies every "<digits>px" value by the factor and turns "<digits>pt" into px
-    // (points at 96/72). A text without "px" anywhere is returned unchanged.
+    // (points at 96/72), and names the double-size twins of its .png pictures (pictureFile).
     static QString scaleStyleSheet(const QString& styleSheet);
     // Scales the layout margins and spacing, minimum and maximum sizes and style sheet
     // of the widget, then of each named child widget (not "qt_*", not "CChatView").

@@ -69,29 +69,42 @@ void ImageTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // still comes from the cache, decoded elsewhere at the size drawn here.
     QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
     const bool still = pixmap.isNull();
+    bool twin = false;
     if (still) {
+        const QString path = index.data(CImageTable::PreviewPathRole).toString();
+        const QString file = DpiScale::pictureFile(path);
+        twin = file != path;
         if (PictureCache* cache = PictureCache::instance())
-            pixmap = cache->picture(index.data(CImageTable::PreviewPathRole).toString(), target.size(),
-                                    painter->device()->devicePixelRatioF(), PictureFile::Inside);
+            pixmap = cache->picture(file, target.size(), painter->device()->devicePixelRatioF(), PictureFile::Inside);
     }
     if (pixmap.isNull())
         return;
-    QSize shown = (QSizeF(pixmap.size()) / pixmap.devicePixelRatioF()).toSize();
+    QSizeF logical = QSizeF(pixmap.size()) / pixmap.devicePixelRatioF();
+    if (twin)
+        logical /= 2;
+    QSize shown = logical.toSize();
     // A still's pixels are design pixels, like the cell's: on a scaled screen it grows too.
     if (still)
         shown = DpiScale::scaleSize(shown);
+    QRect drawn;
     if (shown.width() <= cell.width() && shown.height() <= cell.height()) {
-        painter->drawPixmap(QRect(QPoint(cell.x() + (cell.width() - shown.width()) / 2,
-                                         cell.y() + (cell.height() - shown.height()) / 2),
-                                  shown),
-                            pixmap);
-        return;
+        drawn = QRect(QPoint(cell.x() + (cell.width() - shown.width()) / 2,
+                             cell.y() + (cell.height() - shown.height()) / 2),
+                      shown);
+    } else {
+        const QSize fitted = shown.scaled(target.size(), Qt::KeepAspectRatio);
+        drawn = QRect(QPoint(target.x() + (target.width() - fitted.width()) / 2,
+                             target.y() + (target.height() - fitted.height()) / 2),
+                      fitted);
     }
-    const QSize fitted = shown.scaled(target.size(), Qt::KeepAspectRatio);
-    painter->drawPixmap(QRect(QPoint(target.x() + (target.width() - fitted.width()) / 2,
-                                     target.y() + (target.height() - fitted.height()) / 2),
-                              fitted),
-                        pixmap);
+    // A double-size picture is drawn pixel for pixel only at 2x; at other factors it is
+    // resampled, and smoothly, since it has the detail for that.
+    const bool smooth = twin && !painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(drawn, pixmap);
+    if (smooth)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
 // ---- grid ----
@@ -429,7 +442,8 @@ void CImageTable::startAnimation(QStandardItem* item)
     const QString path = item->data(ImagePathRole).toString();
     if (!isAnimatedFile(path))
         return;
-    const PictureFile::Header header = PictureFile::readHeader(path);
+    const QString file = DpiScale::pictureFile(path);
+    const PictureFile::Header header = PictureFile::readHeader(file);
     if (header.refusal != PictureFile::Accepted
         || qint64(header.size.width()) * header.size.height() > kMaxAnimatedPixels)
         return;
@@ -437,19 +451,21 @@ void CImageTable::startAnimation(QStandardItem* item)
         movie = new QMovie(this);
         connect(movie, &QMovie::frameChanged, this, &CImageTable::slot_frameChanged);
     }
-    movie->setFileName(path);
+    movie->setFileName(file);
     movie->setCacheMode(QMovie::CacheNone);
-    // Frames are made at the size the cell shows them.
+    // Frames are made at the size the cell shows them; a double-size animation at the size
+    // its still is drawn.
     const int inset = DpiScale::scaleValue(4);
     const QSize box(qMax(1, cellSide - 2 * inset), qMax(1, cellSide - 2 * inset));
     const qreal ratio = devicePixelRatioF();
     const QSize deviceBox = (QSizeF(box) * ratio).toSize();
-    if (header.size.width() > box.width() || header.size.height() > box.height())
-        movie->setScaledSize(header.size.scaled(deviceBox, Qt::KeepAspectRatio));
+    const QSize natural = file == path ? header.size : DpiScale::scaleSize(header.size / 2);
+    if (natural.width() > box.width() || natural.height() > box.height())
+        movie->setScaledSize(natural.scaled(deviceBox, Qt::KeepAspectRatio));
     else
-        movie->setScaledSize((QSizeF(header.size) * ratio).toSize());
-    if (isCloudOrPromotion())
-        animationIds.insert(path, item->data(RequestIdRole).toString());
+        movie->setScaledSize((QSizeF(natural) * ratio).toSize());
+    if (isCloudOrPromotion() || file != path)
+        animationIds.insert(file, keyOf(item));
     animatedItem = item;
     movie->start();
 }

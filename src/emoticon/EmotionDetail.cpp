@@ -55,7 +55,8 @@ EmotionDetail::EmotionDetail(QWidget* parent)
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     showBackground(defaultBackgroundPath());
-    btnCancel->setIcon(QIcon(QStringLiteral("Resources/images/icon/ic_main_delete1.png")));
+    btnCancel->setIcon(QIcon(DpiScale::pictureFile(QStringLiteral("Resources/images/icon/ic_main_delete1.png"))));
+    btnCancel->setIconSize(DpiScale::scaleSize(btnCancel->iconSize()));
     btnCancel->setToolTip(QObject::tr("cancel"));
     // A window's scaling pass stops at the scroll area's viewport: the contents scale here.
     DpiScale::scaleWidget(scrollAreaWidgetContents);

@@ -50,6 +50,8 @@ private slots:
     void styleSheets_data();
     void styleSheets();
     void longStyleSheetInOnePass();
+    void pictureFiles_data();
+    void pictureFiles();
     void scaleWidgetTree();
 
     void otherFactors_data();
@@ -257,6 +259,8 @@ void TestDpiScale::styleSheets_data()
          "w:24px;image:url('" VEMBRO_BIN_DIR "/Resources/images/icon/btn_radio_normal@2x.png')"},
         {2.0, "double-size picture", "w:16px;image:url(" VEMBRO_BIN_DIR "/Resources/images/icon/btn_checkbox_pressed.png)",
          "w:32px;image:url(\"" VEMBRO_BIN_DIR "/Resources/images/icon/btn_checkbox_pressed@2x.png\")"},
+        {2.0, "picture in a sheet without px", "QPushButton{border-image:url('" VEMBRO_BIN_DIR "/Resources/images/icon/01emoji.png');}",
+         "QPushButton{border-image:url('" VEMBRO_BIN_DIR "/Resources/images/icon/01emoji@2x.png');}"},
         {2.0, "picture without a twin", "w:1px;image:url(" VEMBRO_BIN_DIR "/Resources/images/commonctrls/bg_main.png)",
          "w:2px;image:url(" VEMBRO_BIN_DIR "/Resources/images/commonctrls/bg_main.png)"},
     };
@@ -272,6 +276,43 @@ void TestDpiScale::styleSheets()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(DpiScale::scaleStyleSheet(input), expected);
+}
+
+void TestDpiScale::pictureFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+#define ICONS VEMBRO_BIN_DIR "/Resources/images/icon/"
+#define CLASSIC VEMBRO_BIN_DIR "/Resources/emotion/classic/"
+    struct Row { double factor; const char* tag; const char* path; const char* expected; };
+    const Row rows[] = {
+        {1.0, "plain screen", CLASSIC "0_weixiao.png", CLASSIC "0_weixiao.png"},
+        {1.2, "below 1.5x", ICONS "ic_main_delete1.png", ICONS "ic_main_delete1.png"},
+        {1.5, "emoticon still", CLASSIC "0_weixiao.png", CLASSIC "0_weixiao@2x.png"},
+        {2.0, "emoticon still", CLASSIC "0_weixiao.png", CLASSIC "0_weixiao@2x.png"},
+        {2.0, "cancel mark", ICONS "ic_main_delete1.png", ICONS "ic_main_delete1@2x.png"},
+        {2.0, "emoticon animation", CLASSIC "0_weixiao.gif", CLASSIC "0_weixiao@2x.gif"},
+        {2.0, "animation without a twin", VEMBRO_BIN_DIR "/Resources/emotion/kvim_small_a001_smile.webp",
+         VEMBRO_BIN_DIR "/Resources/emotion/kvim_small_a001_smile.webp"},
+        {2.0, "already the twin", ICONS "ic_main_delete1@2x.png", ICONS "ic_main_delete1@2x.png"},
+        {2.0, "dot only in a folder", VEMBRO_BIN_DIR "/Resources/emotion.d/file", VEMBRO_BIN_DIR "/Resources/emotion.d/file"},
+        {2.0, "empty", "", ""},
+    };
+#undef ICONS
+#undef CLASSIC
+    for (const Row& row : rows) {
+        if (rowApplies(row.factor))
+            QTest::addRow("%s %s", qPrintable(factorTag(row.factor)), row.tag)
+                << QString::fromUtf8(row.path) << QString::fromUtf8(row.expected);
+    }
+}
+
+void TestDpiScale::pictureFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(DpiScale::pictureFile(path), expected);
 }
 
 void TestDpiScale::longStyleSheetInOnePass()

@@ -506,12 +506,34 @@ private slots:
                     ->styleSheet()
                     .contains(QStringLiteral("font-size:%1px").arg(DpiScale::scaleValue(16))));
     }
+    // The cancel mark is drawn from the double-size picture on a 2x screen, at the
+    // button's icon size grown with the screen.
+    void cancelMark_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("shown");
+        struct Row { double factor; int picture; int shown; };
+        for (const Row& row : {Row{1.0, 20, 16}, Row{2.0, 40, 32}}) {
+            if (qFuzzyCompare(row.factor, DpiScale::scaleFactor()))
+                QTest::addRow("x%g", row.factor) << QSize(row.picture, row.picture) << QSize(row.shown, row.shown);
+        }
+    }
+    void cancelMark()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, shown);
+        EmotionDetail page;
+        const auto* cancel = page.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+        QCOMPARE(cancel->icon().availableSizes(), QList<QSize>{picture});
+        QCOMPARE(cancel->iconSize(), shown);
+    }
     void detailPageOnAScaledScreen()
     {
         if (DpiChild::isChild())
             QSKIP("runs in the parent process");
         QByteArray output;
-        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("detailPageScalesOnce")}), output.constData());
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("detailPageScalesOnce"), QStringLiteral("cancelMark")}),
+                 output.constData());
     }
 
     void shots()

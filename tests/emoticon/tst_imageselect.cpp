@@ -23,6 +23,7 @@
 #include "emoticon/CImageTable.h"
 #include "emoticon/EmojiPlatformDatabaseInterface.h"
 #include "emoticon/EmoticonModal.h"
+#include "emoticon/EmoticonSets.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -1079,7 +1080,11 @@ private slots:
             record.strShortCut = QStringLiteral("[%1]").arg(n);
             set << record;
         }
-        groups.insert(QObject::tr("pellowemotion"), set);
+        // The default set's own pictures, to judge how sharp they are on the screen.
+        groups.insert(QObject::tr("pellowemotion"),
+                      EmoticonSets::parse(EmoticonSets::jsonText(QStringLiteral("pellowemotion")),
+                                          QStringLiteral(VEMBRO_BIN_DIR "/Resources/Emotion"), false)
+                          .records);
         m_home->context().setEmoticonGroupMap(groups);
         delete m_picker;
         m_picker = CImageSelect::instance();
@@ -1088,6 +1093,9 @@ private slots:
         m_picker->showPicker(kJid, 1);
         m_picker->showPicker(kJid, 0);
         QVERIFY(QTest::qWaitForWindowExposed(m_picker));
+        // A first paint asks for the stills; the shot shows them decoded.
+        m_picker->grab();
+        QVERIFY(PictureCache::instance()->waitForIdle(10000));
         QVERIFY(WindowShots::shoot(m_picker, folder, QStringLiteral("CImageSelect-default")));
 
         groups.insert(QStringLiteral("工作"), set.mid(0, 14));

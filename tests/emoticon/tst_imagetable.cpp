@@ -669,6 +669,87 @@ private slots:
         QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("smallStillGrowsWithTheScreen")}), output.constData());
     }
 
+    // A built-in emoticon is drawn pixel for pixel: on a 2x screen from its double-size
+    // pictures, never its plain ones blown up, and its animation as large as its still.
+    void builtInEmoticonIsSharp_data()
+    {
+        QTest::addColumn<QString>("still");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("drawnFrom");
+        QTest::addColumn<QString>("playedFrom");
+        struct Row { double factor; const char* tag; const char* still; const char* image; const char* drawnFrom;
+                     const char* playedFrom; };
+        const Row rows[] = {
+            {1.0, "classic", "classic/0_weixiao.png", "classic/0_weixiao.gif", "classic/0_weixiao.png",
+             "classic/0_weixiao.gif"},
+            {1.0, "emoji", "emoji/Grinning-Face.png", "emoji/Grinning-Face.png", "emoji/Grinning-Face.png", ""},
+            {2.0, "classic", "classic/0_weixiao.png", "classic/0_weixiao.gif", "classic/0_weixiao@2x.png",
+             "classic/0_weixiao@2x.gif"},
+            {2.0, "emoji", "emoji/Grinning-Face.png", "emoji/Grinning-Face.png", "emoji/Grinning-Face@2x.png", ""},
+            {2.0, "default set", "kvim_small_a001_smile.png", "kvim_small_a001_smile.webp",
+             "kvim_small_a001_smile@2x.png", ""},
+        };
+        const QString folder = QFINDTESTDATA("../../Resources/emotion") + QLatin1Char('/');
+        const auto in = [&folder](const char* name) { return *name ? folder + QLatin1String(name) : QString(); };
+        for (const Row& row : rows) {
+            if (qFuzzyCompare(row.factor, DpiScale::scaleFactor()))
+                QTest::addRow("x%g %s", row.factor, row.tag)
+                    << in(row.still) << in(row.image) << in(row.drawnFrom) << in(row.playedFrom);
+        }
+    }
+    void builtInEmoticonIsSharp()
+    {
+        QFETCH(QString, still);
+        QFETCH(QString, image);
+        QFETCH(QString, drawnFrom);
+        QFETCH(QString, playedFrom);
+        CImageTable grid;
+        grid.resize(DpiScale::scaleValue(300), DpiScale::scaleValue(240));
+        grid.setGroupName(QStringLiteral("classicemotion"));
+        grid.setColumnCount(4);
+        grid.setEmoticonList({record(image, QStringLiteral("/:x"), still)});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+        QImage picture = QImage(drawnFrom).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The reader takes "@2x" in a name for a device ratio; compared here are pixels.
+        picture.setDevicePixelRatio(1);
+        const int side = DpiScale::scaleValue(24);
+        QCOMPARE(picture.size(), QSize(side, side));
+        const QRect drawn(cell.x() + (cell.width() - side) / 2, cell.y() + (cell.height() - side) / 2, side, side);
+        const auto shown = [&grid, &cell, &drawn]() {
+            const QImage all = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage expected(drawn.size(), QImage::Format_RGB32);
+            expected.fill(all.pixel(cell.topLeft()));
+            return std::make_pair(all.copy(drawn), expected);
+        };
+        QTRY_VERIFY(shown().first != shown().second);
+        auto [actual, expected] = shown();
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        QVERIFY(actual == expected);
+
+        send(grid, QEvent::MouseMove, cell.center(), Qt::NoButton);
+        const QMovie* movie = grid.findChild<QMovie*>();
+        QCOMPARE(movie ? movie->fileName() : QString(), playedFrom);
+        if (!movie)
+            return;
+        const auto frame = [&grid]() { return grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>(); };
+        QTRY_VERIFY_WITH_TIMEOUT(!frame().isNull(), 10000);
+        QCOMPARE(frame().size() / frame().devicePixelRatio(), QSize(side, side));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&grid, &leave);
+        QVERIFY(frame().isNull());
+    }
+    void builtInEmoticonOnAScaledScreen()
+    {
+        if (DpiChild::isChild())
+            QSKIP("runs in the parent process");
+        QByteArray output;
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("builtInEmoticonIsSharp")}), output.constData());
+    }
+
     // For a person's eye, under Xvfb:
     //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_imagetable shot
     void shot()
