@@ -110,6 +110,21 @@ void followPrimaryScreen()
         DpiScale::updateScaleFactor();
 }
 
+// Qt takes the font DPI from QT_FONT_DPI once, when the application object is built, so it
+// is set while the library loads. Without it a VEMBRO_DPI run scales sizes but not text in
+// points, and shows something no real screen of that DPI shows. A QT_FONT_DPI of the
+// caller's own is kept.
+struct FontDpiFromOverride
+{
+    FontDpiFromOverride()
+    {
+        bool ok = false;
+        const int dpi = qEnvironmentVariableIntValue(DpiScale::DPI_ENV_VAR, &ok);
+        if (ok && dpi > 0 && !qEnvironmentVariableIsSet("QT_FONT_DPI"))
+            qputenv("QT_FONT_DPI", QByteArray::number(dpi));
+    }
+} s_fontDpiFromOverride;
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(followPrimaryScreen)

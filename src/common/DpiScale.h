@@ -25,6 +25,7 @@ public:
     // The DPI the sizes are designed for.
     static constexpr int BASE_DPI = 96;
     // Name of the environment variable that fixes the DPI (a positive integer such as 144).
+    // When the library loads it also becomes the font DPI, unless QT_FONT_DPI is set.
     static constexpr const char* DPI_ENV_VAR = "VEMBRO_DPI";
 
     // The stored factor; computed from CommonFun::getLogicalDpi() on the first call.

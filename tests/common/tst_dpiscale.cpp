@@ -53,6 +53,8 @@ private slots:
     void pictureFiles_data();
     void pictureFiles();
     void scaleWidgetTree();
+    void pointFontsFollowDpi_data();
+    void pointFontsFollowDpi();
 
     void otherFactors_data();
     void otherFactors();
@@ -404,6 +406,36 @@ void TestDpiScale::scaleWidgetTree()
     QCOMPARE(thin.styleSheet(), scaled ? QStringLiteral("QLabel{margin:3px;}")
                                        : QStringLiteral("QLabel{margin:2px;}"));
     QVERIFY(thin.heightForWidth(thin.maximumWidth()) > 0);
+}
+
+void TestDpiScale::pointFontsFollowDpi_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("pixels");
+
+    // What a screen of that DPI shows; 100 is the offscreen platform's own.
+    struct Row { int dpi; int points; int pixels; };
+    const Row rows[] = {
+        {96, 9, 12}, {96, 12, 16}, {100, 9, 13},
+        {120, 9, 15}, {144, 9, 18}, {168, 9, 21}, {192, 9, 24}, {192, 12, 32},
+    };
+    for (const Row& row : rows) {
+        if (row.dpi == CommonFun::getLogicalDpi())
+            QTest::addRow("%d dpi %d pt", row.dpi, row.points) << row.points << row.pixels;
+    }
+}
+
+void TestDpiScale::pointFontsFollowDpi()
+{
+    if (!QTest::currentDataTag())
+        QSKIP("no rows for this DPI");
+    QFETCH(int, points);
+    QFETCH(int, pixels);
+    QLabel label(QStringLiteral("x"));
+    QFont font = label.font();
+    font.setPointSize(points);
+    label.setFont(font);
+    QCOMPARE(label.fontInfo().pixelSize(), pixels);
 }
 
 void TestDpiScale::otherFactors_data()

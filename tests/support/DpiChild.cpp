@@ -21,6 +21,8 @@ bool DpiChild::run(const QByteArray& dpi, QByteArray* output, const QStringList&
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kDpiVariable), QString::fromLatin1(dpi));
+    // The font DPI this process took from its own VEMBRO_DPI; the child takes its own.
+    env.remove(QStringLiteral("QT_FONT_DPI"));
     env.insert(QString::fromLatin1(kChildMarker), QStringLiteral("1"));
     QProcess child;
     child.setProcessEnvironment(env);
