@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -96,22 +97,58 @@ private:
     QList<QPixmap> m_pixmaps;
 };
 
+// The same view class, model and cells, with a delegate that draws pixmaps it holds already:
+// what the item view itself costs around the pictures, with no cache, text or row surface.
+class HeldPixmaps : public QStyledItemDelegate
+{
+public:
+    HeldPixmaps(const QList<QPixmap>& pixmaps, const QPoint& offset) : m_pixmaps(pixmaps), m_offset(offset) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->drawPixmap(option.rect.topLeft() + m_offset, m_pixmaps.at(index.row() % m_pixmaps.size()));
+    }
+
+private:
+    QList<QPixmap> m_pixmaps;
+    QPoint m_offset;
+};
+
+QList<QPixmap> pixmapsOf(const QSize& picture)
+{
+    QList<QPixmap> pixmaps;
+    for (int n = 0; n < 64; ++n) {
+        QImage image(picture, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromRgb(n * 37 % 256, n * 11 % 256, 90));
+        pixmaps << QPixmap::fromImage(image);
+    }
+    return pixmaps;
+}
+
 std::unique_ptr<BareCells> bareOf(QAbstractItemView* view, const QSize& picture)
 {
     QList<QRect> cells;
-    QList<QPixmap> pixmaps;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         const QRect cell = view->visualRect(view->model()->index(row, 0));
         if (!cell.intersects(view->viewport()->rect()))
             continue;
         cells << cell;
-        if (pixmaps.size() < 64) {
-            QImage image(picture, QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor::fromRgb(row * 37 % 256, row * 11 % 256, 90));
-            pixmaps << QPixmap::fromImage(image);
-        }
     }
-    return std::make_unique<BareCells>(cells, pixmaps);
+    return std::make_unique<BareCells>(cells, pixmapsOf(picture));
+}
+
+// A view of the same class and model as the one measured, drawing held pixmaps.
+template <typename View>
+std::unique_ptr<QListView> floorOf(View* view, const QSize& picture, const QPoint& offset)
+{
+    auto floor = std::make_unique<QListView>();
+    floor->setViewMode(view->viewMode());
+    floor->setMovement(view->movement());
+    floor->setResizeMode(view->resizeMode());
+    floor->setModel(view->model());
+    floor->setItemDelegate(new HeldPixmaps(pixmapsOf(picture), offset));
+    floor->resize(view->size());
+    floor->show();
+    return floor;
 }
 
 void fillGrid()
@@ -186,6 +223,20 @@ void favoritesWhole(benchmark::State& state)
 
 std::unique_ptr<BareCells> g_gridBare;
 std::unique_ptr<BareCells> g_favoritesBare;
+std::unique_ptr<QListView> g_gridFloor;
+std::unique_ptr<QListView> g_favoritesFloor;
+
+void gridFloor(benchmark::State& state)
+{
+    for (auto _ : state)
+        render(g_gridFloor->viewport());
+}
+
+void favoritesFloor(benchmark::State& state)
+{
+    for (auto _ : state)
+        render(g_favoritesFloor->viewport());
+}
 
 void gridBaseline(benchmark::State& state)
 {
@@ -242,16 +293,32 @@ int main(int argc, char** argv)
     v.favorites->show();
     const double favoritesShow = showMs(fillFavorites, v.favorites.get());
 
+    // The favorites' first show emptied the cache: both views get their pictures again, and a
+    // repaint that still waits for a decode would time empty cells.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(v.grid.get()),
+                                    static_cast<QAbstractItemView*>(v.favorites.get())}) {
+        render(view->viewport());
+        PictureCache::instance()->waitForIdle(600000);
+        render(view->viewport());
+        if (PictureCache::instance()->pendingCount() != 0) {
+            std::fprintf(stderr, "a repaint still decodes pictures\n");
+            return 1;
+        }
+    }
+
     const int cell = v.grid->cellWidth() - 8;
     g_gridBare = bareOf(v.grid.get(), QSize(cell, cell));
     g_favoritesBare = bareOf(v.favorites.get(), QSize(225, 100));
+    g_gridFloor = floorOf(v.grid.get(), QSize(cell, cell), QPoint(4, 4));
+    g_favoritesFloor = floorOf(v.favorites.get(), QSize(225, 100), QPoint(12, 42));
 
     benchmark::Initialize(&argc, argv);
     for (auto [name, function] : {std::pair{"grid/baseline", &gridBaseline}, std::pair{"grid/repaint", &gridRepaint},
-                                  std::pair{"grid/whole", &gridWhole},
+                                  std::pair{"grid/whole", &gridWhole}, std::pair{"grid/itemview", &gridFloor},
                                   std::pair{"favorites/baseline", &favoritesBaseline},
                                   std::pair{"favorites/repaint", &favoritesRepaint},
-                                  std::pair{"favorites/whole", &favoritesWhole}}) {
+                                  std::pair{"favorites/whole", &favoritesWhole},
+                                  std::pair{"favorites/itemview", &favoritesFloor}}) {
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
@@ -280,9 +347,13 @@ int main(int argc, char** argv)
                 ratio("favorites/repaint", "favorites/baseline"));
     std::printf("with frame and scroll bar: grid %.2fx, favorites %.2fx\n", ratio("grid/whole", "grid/baseline"),
                 ratio("favorites/whole", "favorites/baseline"));
+    std::printf("the same item view drawing held pixmaps only: grid %.2fx, favorites %.2fx\n",
+                ratio("grid/itemview", "grid/baseline"), ratio("favorites/itemview", "favorites/baseline"));
     v.grid.reset();
     v.favorites.reset();
     g_gridBare.reset();
     g_favoritesBare.reset();
+    g_gridFloor.reset();
+    g_favoritesFloor.reset();
     return 0;
 }

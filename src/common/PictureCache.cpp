@@ -1,11 +1,13 @@
 #include "common/PictureCache.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRunnable>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -27,7 +29,6 @@ PictureCache::PictureCache(qint64 budgetBytes, QObject* parent)
     m_pictures.setMaxCost(int(qMax<qint64>(1, budgetBytes / 1024)));
     m_failed.setMaxCost(kPictureCacheFailedEntries);
     m_pool.setMaxThreadCount(2);
-    m_clock.start();
 }
 
 PictureCache::~PictureCache()
@@ -47,14 +48,23 @@ PictureCache* PictureCache::instance()
 
 uint qHash(const PictureCache::Key& key, uint seed)
 {
-    return qHash(key.path, seed) ^ uint(key.device.width() * 31 + key.device.height()) ^ uint(key.fit << 24)
+    return key.pathHash ^ seed ^ uint(key.device.width() * 31 + key.device.height()) ^ uint(key.fit << 24)
         ^ qHash(key.modified, seed);
 }
 
 const PictureCache::Stamp& PictureCache::stampOf(const QString& path)
 {
-    Stamp& stamp = m_stamps[path];
-    const qint64 now = m_clock.elapsed();
+    auto found = m_stamps.find(path);
+    if (found == m_stamps.end()) {
+        found = m_stamps.insert(path, Stamp());
+        found->pathHash = qHash(path);
+    }
+    Stamp& stamp = *found;
+    // Asked for every visible picture on every paint: a clock of a few milliseconds' grain is
+    // enough for a once-a-second look, and costs far less.
+    struct timespec clock;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &clock);
+    const qint64 now = qint64(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
     if (stamp.checkedAt < 0 || now - stamp.checkedAt >= kPictureCacheRestatMs) {
         struct stat info;
         if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
@@ -79,7 +89,7 @@ QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal rati
     const qreal deviceRatio = ratio > 0 ? ratio : 1.0;
     const QSize device(qMax(1, qRound(size.width() * deviceRatio)), qMax(1, qRound(size.height() * deviceRatio)));
     const Stamp& stamp = stampOf(path);
-    const Key key{path, device, int(fit), stamp.modified, stamp.size};
+    const Key key{path, stamp.pathHash, device, int(fit), stamp.modified, stamp.size};
     if (QPixmap* cached = m_pictures.object(key))
         return *cached;
     if (m_failed.contains(key)) {

@@ -3,7 +3,6 @@
 #include "common/PictureFile.h"
 
 #include <QCache>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
@@ -46,12 +45,14 @@ private:
         qint64 modified = 0;
         qint64 size = -1;
         qint64 checkedAt = -1;
+        uint pathHash = 0;
     };
     // Views ask for every visible picture on every paint: the key is compared, not built
     // as text.
     struct Key
     {
         QString path;
+        uint pathHash = 0; // qHash of path, taken once per file
         QSize device;
         int fit = 0;
         qint64 modified = 0;
@@ -70,6 +71,5 @@ private:
     QCache<Key, bool> m_failed;
     QSet<Key> m_pending;
     QHash<QString, Stamp> m_stamps;
-    QElapsedTimer m_clock;
     QThreadPool m_pool;
 };

@@ -58,7 +58,8 @@ ImageTableDelegate::ImageTableDelegate(QObject* parent)
 void ImageTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const QStandardItemModel*>(index.model());
-    if (!model || !model->itemFromIndex(index))
+    const QStandardItem* item = model ? model->itemFromIndex(index) : nullptr;
+    if (!item)
         return;
     const QRect cell = option.rect;
     const int inset = DpiScale::scaleValue(4);
@@ -67,11 +68,11 @@ void ImageTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         return;
     // The decoration is the frame of a running animation, already at the cell's size; the
     // still comes from the cache, decoded elsewhere at the size drawn here.
-    QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
+    QPixmap pixmap = item->data(Qt::DecorationRole).value<QPixmap>();
     const bool still = pixmap.isNull();
     bool twin = false;
     if (still) {
-        const QString path = index.data(CImageTable::PreviewPathRole).toString();
+        const QString path = item->data(CImageTable::PreviewPathRole).toString();
         const QString file = DpiScale::pictureFile(path);
         twin = file != path;
         if (PictureCache* cache = PictureCache::instance())
