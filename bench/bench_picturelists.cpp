@@ -102,7 +102,10 @@ private:
 class HeldPixmaps : public QStyledItemDelegate
 {
 public:
-    HeldPixmaps(const QList<QPixmap>& pixmaps, const QPoint& offset) : m_pixmaps(pixmaps), m_offset(offset) {}
+    HeldPixmaps(const QList<QPixmap>& pixmaps, const QPoint& offset, QObject* parent)
+        : QStyledItemDelegate(parent), m_pixmaps(pixmaps), m_offset(offset)
+    {
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->drawPixmap(option.rect.topLeft() + m_offset, m_pixmaps.at(index.row() % m_pixmaps.size()));
@@ -137,15 +140,14 @@ std::unique_ptr<BareCells> bareOf(QAbstractItemView* view, const QSize& picture)
 }
 
 // A view of the same class and model as the one measured, drawing held pixmaps.
-template <typename View>
-std::unique_ptr<QListView> floorOf(View* view, const QSize& picture, const QPoint& offset)
+std::unique_ptr<QListView> floorOf(QListView* view, const QSize& picture, const QPoint& offset)
 {
     auto floor = std::make_unique<QListView>();
     floor->setViewMode(view->viewMode());
     floor->setMovement(view->movement());
     floor->setResizeMode(view->resizeMode());
     floor->setModel(view->model());
-    floor->setItemDelegate(new HeldPixmaps(pixmapsOf(picture), offset));
+    floor->setItemDelegate(new HeldPixmaps(pixmapsOf(picture), offset, floor.get()));
     floor->resize(view->size());
     floor->show();
     return floor;

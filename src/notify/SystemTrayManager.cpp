@@ -4,6 +4,7 @@
 #include "appcore/MainSignalSender.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "ctrls/CMenuEx.h"
 #include "notify/AndroidMsg.h"
 #include "notify/BiuMsgBox.h"
@@ -261,13 +262,14 @@ void SystemTrayManager::slot_timeOutShakeHead()
             if (CommonFun::isRoomJid(latest)) {
                 shown = loadTrayPixmap(picture("/Resources/Images/SysTrayIcon/ic_portrait_group.png"));
             } else {
-                // The photo comes from the service: shaped at the icon's size, never decoded whole.
+                // The photo comes from the service and the flash repeats twice a second: it is
+                // shaped once at the icon's size, off this thread; the default head until then.
                 const QString photo = MainEventProcess::getFriendData(latest).card.photoPath;
-                if (!photo.isEmpty())
-                    shown = CommonFun::getRoundPixmap(photo, DpiScale::scaleValue(16));
+                const int side = DpiScale::scaleValue(16);
+                if (PictureCache* cache = PictureCache::instance())
+                    shown = cache->picture(photo, QSize(side, side), 1.0, PictureFile::Circle);
                 if (shown.isNull())
-                    shown = CommonFun::getRoundPixmap(picture("/Resources/images/FriendDetail/defaultHead.png"),
-                                                      DpiScale::scaleValue(16));
+                    shown = CommonFun::getRoundPixmap(picture("/Resources/images/FriendDetail/defaultHead.png"), side);
             }
         }
         m_pTrayIcon->setIcon(QIcon(shown));
