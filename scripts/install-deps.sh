@@ -6,11 +6,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld clang-14 libclang-rt-14-dev
   qtbase5-dev libqt5sql5-sqlite libqt5svg5-dev qtmultimedia5-dev qttools5-dev-tools
-  libjsoncpp-dev libquazip1-qt5-dev libssl-dev libopencv-dev libxlsxwriter-dev
+  libjsoncpp-dev libquazip1-qt5-dev libssl-dev libopencv-dev
   libcpp-httplib-dev qtwebengine5-dev libqt5webchannel5-dev
   libunwind-dev libdw-dev libx11-dev libxss-dev llvm-14
   libbenchmark-dev
-  sqlite3 mplayer fonts-noto-cjk xvfb xauth trayer
+  sqlite3 mplayer fonts-noto-cjk xvfb xauth x11-utils trayer
   python3-openpyxl
 )
 

@@ -28,7 +28,8 @@ std::string folder(const char *modelDir, const char *name)
 
 } // namespace
 
-KorvelFaceDetectDLL::KorvelFaceDetectDLL(FILE *logStream) : m_logStream(logStream) {}
+// The library traces to standard output; the stream callers pass is accepted and not used.
+KorvelFaceDetectDLL::KorvelFaceDetectDLL(FILE *) {}
 
 KorvelFaceDetectDLL::KorvelFaceDetectDLL(const KorvelFaceDetectDLL &other) = default;
 

@@ -86,5 +86,4 @@ private:
     std::shared_ptr<FaceAligner> align_handle;
     std::shared_ptr<LiveState> alive_handle;
     std::shared_ptr<MultiFrameStore> multiFrame_handle;
-    FILE *m_logStream;
 };

@@ -122,6 +122,10 @@ void EventManager::customEvent(QEvent* event)
                    << " is no bus event, dropped" << "\n";
         return;
     }
+    if (PluginInterface* plugin = lastRouteFor(*baseEvent)) {
+        deliverToPlugin(plugin, baseEvent->receiverId, baseEvent);
+        return;
+    }
     if (sameModuleId(baseEvent->receiverId, shellId()))
         handleMainEvent(baseEvent);
     else if (sameModuleId(baseEvent->receiverId, controlsId()))
@@ -137,7 +141,7 @@ void EventManager::deliverToPlugins(BaseEvent* event)
         // Identifiers are the host's keys: an addressed event has one candidate at most.
         if (sameModuleId(event->receiverId, event->senderId))
             return;
-        if (PluginInterface* plugin = findPlugin(host, event->receiverId))
+        if (PluginInterface* plugin = findPlugin(host, *event))
             deliverToPlugin(plugin, event->receiverId, event);
         return;
     }
@@ -166,35 +170,60 @@ void EventManager::deliverToPlugins(BaseEvent* event)
     }
 }
 
-PluginInterface* EventManager::findPlugin(PluginManager* host, const QString& id)
+PluginInterface* EventManager::findPlugin(PluginManager* host, const BaseEvent& event)
 {
+    const QString& id = event.receiverId;
     if (m_lastLookup.generation != host->generation() || !sameModuleId(m_lastLookup.id, id)) {
-        m_lastLookup.id = id;
         m_lastLookup.plugin = host->getPlugin(id);
         m_lastLookup.generation = host->generation();
     }
+    // Kept as this event's own strings, so the next event that carries them is known at once.
+    m_lastLookup.id = id;
+    m_lastLookup.senderId = event.senderId;
     return m_lastLookup.plugin;
+}
+
+PluginInterface* EventManager::lastRouteFor(const BaseEvent& event) const
+{
+    // A shared string is the same text: the receiver is neither the shell nor the widget
+    // library, differs from the sender, and names this plugin while the host is unchanged.
+    if (m_lastLookup.plugin && event.receiverId.isSharedWith(m_lastLookup.id)
+        && event.senderId.isSharedWith(m_lastLookup.senderId)
+        && m_lastLookup.generation == PluginManager::getInstance()->generation())
+        return m_lastLookup.plugin;
+    return nullptr;
 }
 
 bool EventManager::deliverToPlugin(PluginInterface* plugin, const QString& id, BaseEvent* event)
 {
     QObject* receiver = nullptr;
+    bool handedOver = false;
     QString reason;
-    if (!callIntoPlugin([&] { receiver = plugin->eventReceiver(); }, &reason)) {
-        logSkipped(id, event->code, QStringLiteral("eventReceiver threw: ") + reason);
-        return false;
+    // One guard for both calls of a synchronous delivery; `handedOver` tells which one threw.
+    const bool completed = callIntoPlugin(
+        [&] {
+            receiver = plugin->eventReceiver();
+            if (receiver && !event->async) {
+                handedOver = true;
+                QCoreApplication::sendEvent(receiver, event);
+            }
+        },
+        &reason);
+    if (!completed) {
+        logSkipped(id, event->code,
+                   (handedOver ? QStringLiteral("event handler threw: ") : QStringLiteral("eventReceiver threw: "))
+                       + reason);
+        return handedOver;
     }
     if (!receiver) {
         IMLOG_WARN << "plugin " << id << " has no event receiver, event " << event->code
                    << " not delivered" << "\n";
         return false;
     }
-    if (event->async) {
-        // Through the relay, so the plugin's handler runs inside a guard.
+    if (!handedOver) {
+        // Posted: through the relay, so the plugin's handler runs inside a guard.
         QCoreApplication::postEvent(m_pluginRelay, new PluginDelivery(receiver, id, event->clone()),
                                     Qt::NormalEventPriority);
-    } else {
-        deliverGuarded(receiver, id, event);
     }
     return true;
 }

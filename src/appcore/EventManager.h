@@ -70,9 +70,12 @@ private:
     // Calls into a plugin are guarded: a plugin that throws misses the event, with one log
     // line naming its file and the reason; the other plugins still get it.
     void deliverToPlugins(BaseEvent* event);
-    // The host's plugin for an identifier. Events come in runs to one plugin, so the last
-    // answer is kept until the host's set of plugins changes.
-    PluginInterface* findPlugin(PluginManager* host, const QString& id);
+    // The host's plugin for an addressed event that is not its sender's own. Events come in
+    // runs to one plugin, so the last answer is kept until the host's set of plugins changes.
+    PluginInterface* findPlugin(PluginManager* host, const BaseEvent& event);
+    // The plugin of the last addressed route when the event carries the very strings that
+    // route was decided for (shared text, so no character needs comparing); else null.
+    PluginInterface* lastRouteFor(const BaseEvent& event) const;
     // False when the plugin has no receiver (or asking for it threw).
     bool deliverToPlugin(PluginInterface* plugin, const QString& id, BaseEvent* event);
     void deliverGuarded(QObject* receiver, const QString& pluginId, BaseEvent* event);
@@ -89,6 +92,9 @@ private:
     struct PluginLookup
     {
         QString id;
+        // The sender of the last event routed to `plugin`. Held, like `id`, so the string's
+        // data cannot be freed and reused for another text while the route is kept.
+        QString senderId;
         PluginInterface* plugin = nullptr;
         quint64 generation = 0;
     };

@@ -15,19 +15,28 @@ MainEventProcess::MainEventProcess(QObject* parent)
 
 MainEventProcess::~MainEventProcess() = default;
 
+namespace {
+
+// Shared empties: every event starts from them, and temporaries would be dropped per event.
+const QByteArray kNoPayload;
+const QList<qint64> kNoValues;
+
+} // namespace
+
 MainEventProcess::Outgoing::Outgoing(int code, const QString& receiver, bool async, const QString& sender)
     : m_async(async)
 {
     // A synchronous event ends with this object, so it needs no heap block of its own.
     if (async)
-        m_event = new BaseEvent(code, QByteArray(), receiver, sender, {}, true, true);
+        m_event = new BaseEvent(code, kNoPayload, receiver, sender, kNoValues, true, true);
     else
-        m_event = &m_local.emplace(code, QByteArray(), receiver, sender, QList<qint64>(), true, false);
+        m_event = &m_local.emplace(code, kNoPayload, receiver, sender, kNoValues, true, false);
 }
 
-QString MainEventProcess::Outgoing::shellId()
+const QString& MainEventProcess::Outgoing::shellId()
 {
-    return moduleIdString<PLUGIN_ID_MAIN>();
+    static const QString id = moduleIdString<PLUGIN_ID_MAIN>();
+    return id;
 }
 
 QDataStream& MainEventProcess::Outgoing::out()

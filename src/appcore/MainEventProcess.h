@@ -424,7 +424,8 @@ private:
         // A receiver that writes its answer straight into the payload is not heard; say
         // so, so the plugin's author learns why.
         static void warnUnmarkedAnswer(int code, const QString& receiver);
-        static QString shellId();
+        // A reference, so no sender function builds and drops a string of its own.
+        static const QString& shellId();
         // Made on the first field: most events carry none, and a stream costs a buffer object.
         QDataStream& out();
 

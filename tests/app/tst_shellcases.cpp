@@ -621,7 +621,7 @@ private slots:
         QVERIFY(button && button->isHidden());
         CUserConfig::setIsAgent(false);
         QTRY_VERIFY(!CUserConfig::getIsAgent());
-        const auto login = [this](bool agent) {
+        const auto login = [](bool agent) {
             auto event = std::make_unique<BaseEvent>(4173, QByteArray(), QString::fromLatin1(PLUGIN_ID_MAIN),
                                                      QString::fromLatin1(PLUGIN_ID_DOVANE), QList<qint64>(), true,
                                                      false);

@@ -583,6 +583,83 @@ private slots:
         QCOMPARE(arrivedAt(PLUGIN_ID_OSKARY), 1);
     }
 
+    void repeatedEventFollowsItsRoute_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("second");
+        QTest::newRow("nothing") << "nothing" << QStringList{"Oskary"};
+        QTest::newRow("plugins unloaded") << "unloaded" << QStringList();
+        QTest::newRow("plugins reloaded") << "reloaded" << QStringList{"Oskary"};
+        QTest::newRow("sender is the receiver") << "selfsend" << QStringList();
+        QTest::newRow("to the shell") << "shell" << QStringList{"main"};
+        QTest::newRow("to the widget library") << "ctrls" << QStringList{"ctrls"};
+        QTest::newRow("broadcast") << "broadcast" << QStringList{"Brelin", "Oskary", "Tarnel"};
+        QTest::newRow("plugin not loaded") << "notloaded" << QStringList();
+        QTest::newRow("another plugin") << "brelin" << QStringList{"Brelin"};
+        QTest::newRow("receiver text changed in place") << "inplace" << QStringList{"Brelin"};
+    }
+
+    // The router remembers its last route by the event's id strings: one event object sent
+    // again after a change of its ids or of the loaded plugins takes the new route.
+    void repeatedEventFollowsItsRoute()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, second);
+        PluginManager* host = PluginManager::getInstance();
+        auto counts = [this] {
+            QMap<QString, int> sizes;
+            const auto all = received();
+            for (auto it = all.cbegin(); it != all.cend(); ++it)
+                sizes.insert(it.key(), it.value().size());
+            return sizes;
+        };
+        auto grown = [&counts](const QMap<QString, int>& before) {
+            QStringList names;
+            const auto after = counts();
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                if (it.value() > before.value(it.key(), 0))
+                    names << it.key();
+            names.sort();
+            return names;
+        };
+        const QString shell = moduleIdString<PLUGIN_ID_MAIN>();
+        BaseEvent event(4711, QByteArray(), moduleIdString<PLUGIN_ID_OSKARY>(), shell, {}, true, false);
+        for (int i = 0; i < 2; ++i) {
+            const auto before = counts();
+            bus()->sendEvent(&event);
+            QCOMPARE(grown(before), QStringList{"Oskary"});
+        }
+        if (change == "unloaded") {
+            host->unloadAllPlugins();
+        } else if (change == "reloaded") {
+            host->unloadAllPlugins();
+            host->loadPlugin();
+            QVERIFY(host->loadPluginDllInst("Tarnel.dll"));
+        } else if (change == "selfsend") {
+            event.senderId = event.receiverId;
+        } else if (change == "shell") {
+            event.receiverId = shell;
+        } else if (change == "ctrls") {
+            event.receiverId = moduleIdString<PLUGIN_ID_LIBCTRLS>();
+        } else if (change == "broadcast") {
+            event.receiverId = QString();
+        } else if (change == "notloaded") {
+            event.receiverId = moduleIdString<PLUGIN_ID_WENDRIX>();
+        } else if (change == "brelin") {
+            event.receiverId = moduleIdString<PLUGIN_ID_BRELIN>();
+        } else if (change == "inplace") {
+            // A string of its own, routed once, then rewritten where it stands.
+            event.receiverId = QString::fromLatin1(PLUGIN_ID_OSKARY);
+            bus()->sendEvent(&event);
+            event.receiverId.replace(0, event.receiverId.size(), QString::fromLatin1(PLUGIN_ID_BRELIN));
+        }
+        // Unloading starts the plugins' records afresh.
+        const bool fresh = change == QLatin1String("unloaded") || change == QLatin1String("reloaded");
+        const auto before = fresh ? QMap<QString, int>() : counts();
+        bus()->sendEvent(&event);
+        QCOMPARE(grown(before), second);
+    }
+
     void moduleIdentifiers_data()
     {
         QTest::addColumn<QString>("left");

@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -268,25 +269,28 @@ private slots:
         m_context.setLogThread(&logThread);
         logThread.setLogFile(&logFile);
         logThread.start();
-
-        CPassportLoginServer passport;
-        passport.setAuthId(QStringLiteral("AUTHSECRET1"));
-        passport.setTGC(QStringLiteral("TGCSECRET2"));
-        QSignalSpy overdue(&passport, &CPassportLoginServer::signal_UserOverdue);
-        QSignalSpy remembered(&passport, &CPassportLoginServer::signal_RemCookieChanged);
-        passport.ManualRefreshAuthID();
-        passport.UserOverdue();
-        QCOMPARE(passport.getAuthId(), QStringLiteral("AUTHSECRET1"));
-        QCOMPARE(passport.getTGC(), QStringLiteral("TGCSECRET2"));
-        QVERIFY(passport.getIdsR().isEmpty());
-        QCOMPARE(overdue.count(), 0);
-        QCOMPARE(remembered.count(), 0);
-
-        logThread.stop();
-        QVERIFY(logThread.wait(20000));
+        {
+            // Every way out drains and ends the log thread first: it writes to logFile.
+            const auto stopLog = qScopeGuard([&] {
+                logThread.stop();
+                logThread.wait();
+                m_context.setLogThread(nullptr);
+                m_context.setLogFile(nullptr);
+            });
+            CPassportLoginServer passport;
+            passport.setAuthId(QStringLiteral("AUTHSECRET1"));
+            passport.setTGC(QStringLiteral("TGCSECRET2"));
+            QSignalSpy overdue(&passport, &CPassportLoginServer::signal_UserOverdue);
+            QSignalSpy remembered(&passport, &CPassportLoginServer::signal_RemCookieChanged);
+            passport.ManualRefreshAuthID();
+            passport.UserOverdue();
+            QCOMPARE(passport.getAuthId(), QStringLiteral("AUTHSECRET1"));
+            QCOMPARE(passport.getTGC(), QStringLiteral("TGCSECRET2"));
+            QVERIFY(passport.getIdsR().isEmpty());
+            QCOMPARE(overdue.count(), 0);
+            QCOMPARE(remembered.count(), 0);
+        }
         logFile.close();
-        m_context.setLogThread(nullptr);
-        m_context.setLogFile(nullptr);
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,9 +4,12 @@
 
 #include <QMetaObject>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 // Emits from one thread, so every connection to a receiver elsewhere is queued.
 class RecordSender : public QObject
@@ -27,8 +30,9 @@ public:
     QList<FriendData> friendList;
     SessionSettingData setting;
     int showType = -1;
-    QThread* deliveredOn = nullptr;
-    int calls = 0;
+    // Read by the test thread while the worker delivers.
+    std::atomic<QThread*> deliveredOn{nullptr};
+    std::atomic<int> calls{0};
 
 public slots:
     void slot_updatevcard(const QMap<QString, FriendData>& friends)
@@ -125,6 +129,11 @@ private slots:
         RecordReceiver receiver;
         receiver.moveToThread(&worker);
         worker.start();
+        // Every way out ends the worker before receiver, which it writes, goes.
+        const auto stop = qScopeGuard([&worker] {
+            worker.quit();
+            worker.wait();
+        });
         RecordSender sender;
 
         // String-based, written with the blank, as older code connects.
@@ -151,11 +160,11 @@ private slots:
         // The sender's copies may go away at once: the queue holds its own.
         map.clear();
 
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 4, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.load(), 4, 20000);
         worker.quit();
         QVERIFY(worker.wait(20000));
 
-        QCOMPARE(receiver.deliveredOn, &worker);
+        QCOMPARE(receiver.deliveredOn.load(), &worker);
         QCOMPARE(receiver.friendMap.keys(), (QStringList{"a", "b"}));
         QCOMPARE(receiver.friendMap.value(QStringLiteral("b")).getGroupName(), QStringLiteral("g2"));
         QCOMPARE(receiver.friendList.size(), 3);

@@ -111,7 +111,8 @@ void TestMessageWriter::requestsFromAnotherThreadAreQueuedCopies()
         batch.first().content = QStringLiteral("changed");
     });
     worker->start();
-    QVERIFY(worker->wait(10000));
+    // No early return while it runs: it uses the fixture's writer.
+    worker->wait();
     delete worker;
     // Nothing ran on the worker: the writer's thread has not taken the events yet.
     QCOMPARE(column("SELECT content FROM \"msgrecord_c1\" WHERE messageid = 'm4'"),
@@ -258,7 +259,7 @@ void TestMessageWriter::batchOutcomeIsReported()
     results.clear();
     QThread* worker = QThread::create([this, batch] { m_writer->batchSaveMessage(batch); });
     worker->start();
-    QVERIFY(worker->wait(10000));
+    worker->wait();
     delete worker;
     QTRY_COMPARE(results.count(), 1);
     // Stored the first time: found stored now, so neither stored nor left out.

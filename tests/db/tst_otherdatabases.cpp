@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -359,10 +360,15 @@ void TestOtherDatabases::foreignThreadIsRefused()
         }
     });
     worker->start();
-    for (int i = 0; i < 50; ++i)
-        QCOMPARE(DBMessage::getMessageById("c1", "m1").content, QStringLiteral("hello"));
-    QVERIFY(worker->wait(60000));
-    delete worker;
+    {
+        // Every way out waits for the worker: it writes validThere and readThere.
+        const auto join = qScopeGuard([worker] {
+            worker->wait();
+            delete worker;
+        });
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(DBMessage::getMessageById("c1", "m1").content, QStringLiteral("hello"));
+    }
     QVERIFY(!validThere);
     QCOMPARE(readThere, QString());
     QCOMPARE(DBMessage::getMessageById("c1", "m1").content, QStringLiteral("hello"));

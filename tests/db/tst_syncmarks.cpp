@@ -231,7 +231,8 @@ void TestSyncMarks::requestFromAnotherThreadIsQueued()
         text = QStringLiteral("changed");
     });
     worker->start();
-    QVERIFY(worker->wait(10000));
+    // No early return while it runs: it uses the fixture's writer.
+    worker->wait();
     delete worker;
     QCOMPARE(DBLastTime::getLastTime(), QStringLiteral("-1"));
     QTRY_COMPARE(DBLastTime::getLastTime(), QStringLiteral("31"));

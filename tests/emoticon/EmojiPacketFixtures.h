@@ -124,6 +124,18 @@ inline bool writeFiles(const QStringList& paths)
 class EmojiService
 {
 public:
+    EmojiService() = default;
+    EmojiService(const EmojiService&) = delete;
+    EmojiService& operator=(const EmojiService&) = delete;
+
+    // The service's picture route reads the sets, the mutex and the storage, all declared
+    // after the double: its threads end before any of them goes.
+    ~EmojiService()
+    {
+        m_double.service().stop();
+        m_storage.stop();
+    }
+
     bool start()
     {
         if (!m_userData.isValid() || !m_double.start())

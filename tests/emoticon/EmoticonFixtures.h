@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 #include <QtTest>
@@ -61,11 +62,12 @@ inline QStringList fieldValues(const QString& path, const QString& field)
     return values;
 }
 
-// Waits, serving the event loop, until the job's thread has ended.
+// Waits, serving the event loop, until the job's thread has ended; joined even when the
+// wait fails, as callers' spies and data go next.
 inline void runToEnd(QThread& job)
 {
+    const auto join = qScopeGuard([&job] { job.wait(); });
     QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 30000);
-    job.wait();
 }
 
 // Shows each key with its arguments: "key[%1,%2,%3,%4]", so tests see what was filled in.

@@ -249,7 +249,8 @@ private slots:
                 fromThread << p.packetId;
         });
         thread->start();
-        QVERIFY(thread->wait(20000));
+        // No early return while it runs: it writes fromThread and reads the store.
+        thread->wait();
         delete thread;
         QCOMPARE(fromThread, QStringList{QStringLiteral("mine")});
     }

@@ -135,6 +135,12 @@ class TestEmoticonCloud : public QObject
         return m_addSizes.size();
     }
 
+    QList<int> addSizes()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_addSizes;
+    }
+
     void serveUploads()
     {
         LoopbackServer& service = m_double.service();
@@ -171,6 +177,10 @@ class TestEmoticonCloud : public QObject
             reply.body = QJsonDocument(QJsonObject{{"code", 0}, {"data", data}}).toJson(QJsonDocument::Compact);
         });
     }
+
+public:
+    // The upload routes read the counters and the mutex, declared after the double.
+    ~TestEmoticonCloud() override { m_double.service().stop(); }
 
 private slots:
     void initTestCase()
@@ -444,7 +454,7 @@ private slots:
         QSignalSpy menu(m_store.get(), &CEmoticonManager::signal_isCloudTableMenuEnable);
         // A second add while this one runs is refused and changes nothing.
         runAdd(paths, [&] { m_store->addCloudEmoticons({paths.first()}); });
-        QCOMPARE(m_addSizes, (QList<int>{10, 2}));
+        QCOMPARE(addSizes(), (QList<int>{10, 2}));
         QCOMPARE(m_tips, (QStringList{"addingCloudImg", "successAndFailToAddExpression[12,13,%3,%4]"}));
         QCOMPARE(context().getCloudEmoticonMap().size(), 500);
         QCOMPARE(menu.first().at(0).toBool(), false);

@@ -50,6 +50,10 @@ class TestFaceCompare : public QObject
         return image;
     }
 
+public:
+    // The comparison route reads the canned answer and the mutex, declared after the server.
+    ~TestFaceCompare() override { m_service.stop(); }
+
 private slots:
     void initTestCase()
     {

@@ -30,6 +30,10 @@ class TestFaceLogger : public QObject
     QMutex m_mutex;
     int m_status = 200; // 0 holds the answer back
 
+public:
+    // The log route reads the status and the mutex, declared after the server.
+    ~TestFaceLogger() override { m_service.stop(); }
+
 private slots:
     void initTestCase()
     {

@@ -97,7 +97,15 @@ class TestFavoriteDynamic : public QObject
     ScriptedAnswers m_dataCache;
     RecordingPage m_page;
     RecordingPage m_shared;
+    // What the storage serves: its thread reads it under the mutex.
+    QMutex m_storedMutex;
     QByteArray m_stored = jpegBytes(200, 100);
+
+    void store(const QByteArray& picture)
+    {
+        QMutexLocker lock(&m_storedMutex);
+        m_stored = picture;
+    }
 
     FavoriteDynamicManager* manager() { return FavoriteDynamicManager::instance(); }
 
@@ -137,11 +145,16 @@ class TestFavoriteDynamic : public QObject
         QDir().mkpath(m_user.m_strUserDataDir);
     }
 
+public:
+    // The storage's fallback reads the picture and its mutex, declared after the server.
+    ~TestFavoriteDynamic() override { m_storage.stop(); }
+
 private slots:
     void initTestCase()
     {
         m_storage.setFallback([this](const LoopbackRequest&, LoopbackReply& reply) {
             reply.contentType = "image/jpeg";
+            QMutexLocker lock(&m_storedMutex);
             reply.body = m_stored;
         });
         QVERIFY(m_double.start());
@@ -185,7 +198,7 @@ private slots:
         m_double.reset();
         m_double.answerAt(kDownload, 302, QByteArray(),
                           {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?sig=s"}});
-        m_stored = jpegBytes(200, 100);
+        store(jpegBytes(200, 100));
         FavoriteBench::clear();
         m_page.calls.clear();
         m_shared.calls.clear();
@@ -573,7 +586,7 @@ private slots:
 
     void largeFullPictureKeepsThumbnail()
     {
-        m_stored = jpegBytes(300, 100);
+        store(jpegBytes(300, 100));
         manager()->downloadPicture(QStringLiteral("large.png"), true);
         const QString thumbnail = dataFolder() + QStringLiteral("/dynamic/large.png.256x256_100.png");
         QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2, 20000);

@@ -132,6 +132,10 @@ class TestFavoriteList : public QObject
 
     QList<int> pages() const { return pagesAsked(m_double.requestsTo(kList)); }
 
+public:
+    // The list route reads m_service, declared after the double.
+    ~TestFavoriteList() override { m_double.service().stop(); }
+
 private slots:
     void initTestCase()
     {

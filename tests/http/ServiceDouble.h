@@ -55,6 +55,18 @@ public:
         QByteArray contentType;
     };
 
+    ServiceDouble() = default;
+    ServiceDouble(const ServiceDouble&) = delete;
+    ServiceDouble& operator=(const ServiceDouble&) = delete;
+
+    // The servers' worker threads read the answer table and the monitor: they are joined
+    // before any member goes.
+    ~ServiceDouble()
+    {
+        m_service.stop();
+        m_beacon.stop();
+    }
+
     // Keys of the live table to point at the double (the live table is not host-based), and
     // hosts besides the IM centre that the double stands in for.
     bool start(const QStringList& liveKeys = {}, const QStringList& moreHosts = {})

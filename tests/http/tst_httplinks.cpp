@@ -40,6 +40,10 @@ class TestHttpLinks : public QObject
 
     QByteArray serviceUrl(const QString& path) { return m_double.service().url(path).toEncoded(); }
 
+public:
+    // The login route reads the reply and the mutex, declared after the double.
+    ~TestHttpLinks() override { m_double.service().stop(); }
+
 private slots:
     void initTestCase()
     {

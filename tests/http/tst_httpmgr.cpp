@@ -213,6 +213,10 @@ class TestHttpMgr : public QObject
         forwardWith(FORUM_ANSWERS, name, viaFacade, operation, relayed, values...);
     }
 
+public:
+    // The service's fallback reads the answers, declared after the double.
+    ~TestHttpMgr() override { m_double.service().stop(); }
+
 private slots:
     void initTestCase()
     {

@@ -128,6 +128,14 @@ class TestHttpPictures : public QObject
         return result;
     }
 
+public:
+    // Both servers' handlers read the replies and the mutex, declared after them.
+    ~TestHttpPictures() override
+    {
+        m_double.service().stop();
+        m_storage.stop();
+    }
+
 private slots:
     void initTestCase()
     {

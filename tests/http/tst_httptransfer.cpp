@@ -48,6 +48,7 @@ class TestHttpTransfer : public QObject
     LoopbackServer& m_service = m_double.service();
     LoopbackServer m_storage{LoopbackServer::Http};
 
+    // The storage's thread reads and writes these under m_mutex; so does the test.
     QMutex m_mutex;
     QByteArray m_object;        // what the storage holds
     QString m_uploadName;
@@ -79,10 +80,20 @@ class TestHttpTransfer : public QObject
         return QByteArray(reinterpret_cast<const char*>(words.constData()), size);
     }
 
-    void holdObject(const QByteArray& data)
+    void holdObject(const QByteArray& data) { setLocked(m_object, data); }
+
+    template <typename T>
+    void setLocked(T& field, const T& value)
     {
         QMutexLocker lock(&m_mutex);
-        m_object = data;
+        field = value;
+    }
+
+    template <typename T>
+    T locked(const T& field)
+    {
+        QMutexLocker lock(&m_mutex);
+        return field;
     }
 
     // The storage: uploads keep the file part, downloads serve it, with Range unless told
@@ -201,6 +212,10 @@ class TestHttpTransfer : public QObject
 
     static void settle() { ServiceDouble::settle(3); }
 
+public:
+    // The storage's fallback reads the members declared after the server.
+    ~TestHttpTransfer() override { m_storage.stop(); }
+
 private slots:
     void initTestCase()
     {
@@ -217,17 +232,20 @@ private slots:
     void init()
     {
         m_double.reset();
-        m_holdStorage = false;
-        m_pieceDelayMs = 0;
-        m_storageStatus = 0;
-        m_cutAfter = -1;
-        m_announceLength = true;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_holdStorage = false;
+            m_pieceDelayMs = 0;
+            m_storageStatus = 0;
+            m_cutAfter = -1;
+            m_announceLength = true;
+        }
         m_storage.clearRequests();
     }
 
     void cleanup()
     {
-        m_holdStorage = false;
+        setLocked(m_holdStorage, false);
         m_service.releaseHeld();
         m_storage.releaseHeld();
         settle();
@@ -356,7 +374,7 @@ private slots:
         QCOMPARE(stored.params.value(QStringLiteral("req_params")),
                  QStringLiteral("requestId*REQ-1,salAccessKeyId*K 1,userId*user-1,policy*public-read,callbackUri*cb"));
         QVERIFY(!stored.hasHeader("cookie"));
-        QCOMPARE(sha1(m_object), sha1(data));
+        QCOMPARE(sha1(locked(m_object)), sha1(data));
 
         redirectDownloads();
         const QString target = path(QStringLiteral("copy.bin"));
@@ -409,8 +427,8 @@ private slots:
         QCOMPARE(result.fileId, fileId);
         QCOMPARE(result.fileSize, QString::number(size));
         QCOMPARE(result.shareFileId, shareFileId);
-        QCOMPARE(m_object, QByteArray("hello storage"));
-        QCOMPARE(m_uploadName, CHttpFunNew::objectName(QStringLiteral("写真 1.png"), source, false));
+        QCOMPARE(locked(m_object), QByteArray("hello storage"));
+        QCOMPARE(locked(m_uploadName), CHttpFunNew::objectName(QStringLiteral("写真 1.png"), source, false));
         const LoopbackRequest stored = m_storage.requests().first();
         QCOMPARE(stored.method, qmoss ? QByteArray("PUT") : QByteArray("POST"));
         if (qmoss)
@@ -444,7 +462,7 @@ private slots:
         const QString source = path(QStringLiteral("small.txt"));
         QVERIFY(writeFile(source, "hello storage"));
         answerUploads(qmoss);
-        m_storageStatus = status;
+        setLocked(m_storageStatus, status);
         const HttpResponseData result = run(new CHttpFunNew, upload(1, source, 13));
         QVERIFY2(result.errorMsg.startsWith(errorMsg), qPrintable(result.errorMsg));
         QVERIFY(!result.errorMsg.contains(QLatin1String("salAccessKeyId")));
@@ -466,7 +484,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, firstSteps);
         redirectDownloads();
-        m_storageStatus = status;
+        setLocked(m_storageStatus, status);
         HttpRequestData request = download(5, path(QStringLiteral("again.png")));
         request.isThumbnail = true;
         const HttpResponseData result = run(new CHttpFunNew, request);
@@ -487,7 +505,7 @@ private slots:
         const QByteArray data = randomBytes(BIG);
         holdObject(data);
         // Slow enough that the cancel lands while the file is still coming.
-        m_pieceDelayMs = 5;
+        setLocked(m_pieceDelayMs, 5);
         redirectDownloads();
         const QString target = path(QStringLiteral("chat.bin"));
         const QString tmp = target + QStringLiteral(".tmp");
@@ -663,8 +681,8 @@ private slots:
         const QByteArray data = randomBytes(256 * 1024);
         holdObject(data);
         routeDownloads(type);
-        m_cutAfter = data.size() / 2;
-        m_announceLength = announceLength;
+        setLocked(m_cutAfter, data.size() / 2);
+        setLocked(m_announceLength, announceLength);
         const QString target = rowPath(QStringLiteral("short-"));
         HttpRequestData request = download(type, target);
         request.fileSize = QString::number(data.size());
@@ -696,19 +714,19 @@ private slots:
         const QString target = rowPath(QStringLiteral("unfinished-"));
         CHttpFunNew* fun = new CHttpFunNew;
         if (cancel) {
-            m_pieceDelayMs = 5;
+            setLocked(m_pieceDelayMs, 5);
             connect(fun, &CHttpFunNew::signal_httpProgress, fun, [fun](QString key, qint64 done, qint64 total) {
                 if (done > 0 && done < total)
                     fun->slot_CancelFileTransfer(key);
             });
         } else {
-            m_holdStorage = true;
+            setLocked(m_holdStorage, true);
             fun->setStepTimeout(kHeldAnswerTimeoutMs);
         }
         const HttpResponseData result = run(fun, download(type, target));
         QVERIFY(!result.errorMsg.isEmpty());
         QVERIFY(m_storage.requestCount() > 0);
-        m_holdStorage = false;
+        setLocked(m_holdStorage, false);
         m_storage.releaseHeld();
         settle();
         QVERIFY(!QFileInfo::exists(target));
@@ -730,9 +748,9 @@ private slots:
         holdObject(randomBytes(ending == QLatin1String("cancel") ? BIG : 1024));
         redirectDownloads();
         if (ending == QLatin1String("failure"))
-            m_storageStatus = 404;
+            setLocked(m_storageStatus, 404);
         if (ending == QLatin1String("cancel"))
-            m_pieceDelayMs = 5;
+            setLocked(m_pieceDelayMs, 5);
         QPointer<QObject> owner = new QObject;
         auto* fun = new CHttpFunNew(owner);
         int reports = 0;
@@ -753,7 +771,7 @@ private slots:
     void storageTimeOut()
     {
         redirectDownloads();
-        m_holdStorage = true;
+        setLocked(m_holdStorage, true);
         CHttpFunNew* fun = new CHttpFunNew;
         fun->setStepTimeout(kHeldAnswerTimeoutMs);
         const HttpResponseData result = run(fun, download(4, path(QStringLiteral("late.bin"))));

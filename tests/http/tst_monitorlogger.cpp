@@ -107,6 +107,10 @@ class TestMonitorLogger : public QObject
         return entries;
     }
 
+public:
+    // The beacon's fallback reads the status table, declared after the servers.
+    ~TestMonitorLogger() override { m_beacon.stop(); }
+
 private slots:
     void initTestCase()
     {

@@ -40,8 +40,6 @@ class TestMainWindowPresence : public QObject
     Q_OBJECT
 
     WindowPluginBench m_bench;
-    ServiceDouble& m_double = m_bench.service;
-    TestLog& m_log = m_bench.log;
     std::unique_ptr<CMainWindowNew> m_window;
     bool m_acceptBox = false;
     int m_boxes = 0;

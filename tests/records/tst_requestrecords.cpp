@@ -2,9 +2,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 #include "common/CommonFun.h"
 #include "constants/MetaTypeRegister.h"
@@ -100,7 +103,8 @@ class ResultReceiver : public QObject
 public:
     HttpResponseData response;
     QList<AppointData> appoints;
-    QThread *deliveredOn = nullptr;
+    // Read by the test thread while the worker delivers.
+    std::atomic<QThread *> deliveredOn{nullptr};
 
 public slots:
     void slot_finished(const HttpResponseData &data)
@@ -341,6 +345,11 @@ void TestRequestRecords::queuedAcrossThreads()
     ResultReceiver receiver;
     receiver.moveToThread(&worker);
     worker.start();
+    // Every way out ends the worker before receiver, which it writes, goes.
+    const auto stop = qScopeGuard([&worker] {
+        worker.quit();
+        worker.wait();
+    });
     ResultSender sender;
     QVERIFY(connect(&sender, SIGNAL(signal_httpRequestFinished(const HttpResponseData&)), &receiver,
                     SLOT(slot_finished(const HttpResponseData&))));
@@ -353,7 +362,7 @@ void TestRequestRecords::queuedAcrossThreads()
     emit sender.signal_appoints({appoint});
     emit sender.signal_httpRequestFinished(response);
 
-    QTRY_VERIFY(receiver.deliveredOn == &worker);
+    QTRY_VERIFY(receiver.deliveredOn.load() == &worker);
     worker.quit();
     QVERIFY(worker.wait());
     QCOMPARE(dump(receiver.response), dump(response));

@@ -3,9 +3,13 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 // The fixtures other tests stand on: the server answers, records, and its https side is
 // trusted only through the CA it hands out.
@@ -159,6 +163,44 @@ private slots:
         QTRY_COMPARE(server.heldCount(), 1);
         server.stop();
         QCOMPARE(server.heldCount(), 0);
+    }
+
+    void stopWaitsForRunningHandler_data()
+    {
+        QTest::addColumn<bool>("https");
+        QTest::newRow("http") << false;
+        QTest::newRow("https") << true;
+    }
+
+    // stop() returns only once a running handler has returned: fixtures stop their servers
+    // first so that no handler reads a member that is already gone.
+    void stopWaitsForRunningHandler()
+    {
+        QFETCH(bool, https);
+        std::atomic<bool> entered{false};
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> returned{false};
+        LoopbackServer server(https ? LoopbackServer::Https : LoopbackServer::Http);
+        server.setFallback([&](const LoopbackRequest&, LoopbackReply& reply) {
+            entered = true;
+            while (!stopping)
+                QThread::msleep(1);
+            // Still inside the handler well after stop() was called.
+            QThread::msleep(100);
+            returned = true;
+            reply.body = "late";
+        });
+        // A failed check below must not leave the handler waiting for the stop it signals.
+        const auto release = qScopeGuard([&stopping] { stopping = true; });
+        QVERIFY(server.start());
+        QNetworkAccessManager nam;
+        QNetworkRequest request(server.url(QStringLiteral("/slow")));
+        request.setSslConfiguration(server.clientSslConfiguration());
+        QScopedPointer<QNetworkReply> reply(nam.get(request));
+        QTRY_VERIFY(entered.load());
+        stopping = true;
+        server.stop();
+        QVERIFY(returned.load());
     }
 
     void refusedPort()

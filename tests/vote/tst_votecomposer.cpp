@@ -127,6 +127,10 @@ class TestVoteComposer : public QObject
         return m_double.requestsTo(CREATE).last();
     }
 
+public:
+    // The storage's fallback reads m_storageStatus, declared after the server.
+    ~TestVoteComposer() override { m_storage.stop(); }
+
 private slots:
     void initTestCase()
     {

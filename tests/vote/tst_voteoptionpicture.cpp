@@ -48,6 +48,10 @@ class TestVoteOptionPicture : public QObject
         return tile.findChild<QWidget*>(QStringLiteral("widget"))->styleSheet();
     }
 
+public:
+    // The storage's fallback reads the mutex and the object, declared after the server.
+    ~TestVoteOptionPicture() override { m_storage.stop(); }
+
 private slots:
     void initTestCase()
     {

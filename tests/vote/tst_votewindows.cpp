@@ -196,6 +196,10 @@ class TestVoteWindows : public QObject
         return nullptr;
     }
 
+public:
+    // The list route reads the members declared after the double.
+    ~TestVoteWindows() override { m_double.service().stop(); }
+
 private slots:
     void initTestCase()
     {

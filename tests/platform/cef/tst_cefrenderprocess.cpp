@@ -205,9 +205,10 @@ private slots:
             QVERIFY(windowProperty(a.document(QStringLiteral("http://page.test/probe.html")), "testObject"));
             QVERIFY(CefRenderProcess::isReady());
             QVERIFY(CefRenderProcess::processId() != pid);
-            // Young deaths in a row make the next start wait longer.
+            // Young deaths in a row make the next start wait longer (a coarse timer, which
+            // may fire up to 5% early).
             if (round >= 3)
-                QVERIFY2(paused.elapsed() >= CefRenderProcess::kFirstPauseMs << (round - 3),
+                QVERIFY2(paused.elapsed() >= (CefRenderProcess::kFirstPauseMs << (round - 3)) * 95 / 100,
                          qPrintable(QString::number(paused.elapsed())));
         }
         QCOMPARE(CefRenderProcess::restarts(), restartsBefore + 5);
