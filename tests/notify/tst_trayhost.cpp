@@ -32,10 +32,9 @@ private slots:
         if (trayer.isEmpty())
             QSKIP("no tray host: the trayer program is not installed");
         CommonFun::setGlobalData(&m_context);
-        // The tray reads its pictures from beside the program.
-        const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources");
-        if (!QFileInfo::exists(pictures))
-            QFile::link(QStringLiteral(VEMBRO_BIN_DIR "/Resources"), pictures);
+        // The tray reads its pictures from beside the program: the build links them into
+        // this test's own folder, so no other test finds them beside itself.
+        QVERIFY(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources")));
         m_host.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                               QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                               QStringLiteral("--height"), QStringLiteral("24")});
