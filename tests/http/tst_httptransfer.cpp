@@ -676,6 +676,37 @@ private slots:
         QCOMPARE(QFileInfo::exists(target + QStringLiteral(".tmp")), type == 4);
     }
 
+    // A transport failure of the first step reports the transport's own error text.
+    void transportErrorTexts_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("text");   // a part of the expected text
+        QTest::newRow("refused port") << true << "refused";
+        QTest::newRow("cut answer") << false << "";
+    }
+
+    void transportErrorTexts()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, text);
+        LoopbackRefusedPort port;
+        QVERIFY(port.isValid());
+        if (refused) {
+            QVERIFY(m_double.pointServiceAt(port.port()));
+        } else {
+            ServiceDouble::Answer cut(200, "{\"code\":0,\"padding\":\"" + QByteArray(4000, 'p') + "\"}");
+            cut.cutAfter = 100;
+            m_double.answersAt(DOWNLOAD, {cut});
+        }
+        const HttpResponseData result = run(new CHttpFunNew, download(5, path(QStringLiteral("texts.png"))));
+        QVERIFY(m_double.pointServiceAt(m_service.port()));
+        const QString transportText = result.errorMsg.section(QLatin1Char(';'), 0, 0);
+        QVERIFY2(!transportText.isEmpty(), qPrintable(result.errorMsg));
+        QVERIFY2(!transportText.contains(QLatin1String("Unknown error")), qPrintable(result.errorMsg));
+        QVERIFY2(transportText.contains(text, Qt::CaseInsensitive), qPrintable(result.errorMsg));
+        QCOMPARE(m_storage.requestCount(), 0);
+    }
+
     // A picture or a cloud file that is cancelled or stalls leaves no file under either name.
     void unfinishedLeavesNothing_data()
     {
