@@ -78,8 +78,6 @@ private:
     void httpDownload(const QString& strUrl);
     bool openDownloadFile();
     bool checkDownloadHeaders(QNetworkReply* reply);
-    // The size the file must have at the end; -1 when nothing tells it.
-    qint64 expectedDownloadSize(QNetworkReply* reply) const;
     void writeSidecar(bool bForce);
     bool downloadAgain(int nStatus);
     void ShareMucFile(const QString& strRequestId);

@@ -304,6 +304,28 @@ void CHttpTransferFrame::report(const HttpResponseData& result)
     emit signal_httpRequestFinished(result);
 }
 
+QString CHttpTransferFrame::lockTarget(const QString& target)
+{
+    return m_targetLock.acquire(target);
+}
+
+QString CHttpTransferFrame::bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize,
+                                              const QNetworkReply* reply)
+{
+    qint64 expected = knownSize > 0 ? knownSize : -1;
+    if (expected < 0) {
+        bool announced = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (announced && length >= 0)
+            expected = offset + length;
+    }
+    if (expected >= 0 && written != expected)
+        return QStringLiteral("download incomplete: %1 of %2 bytes").arg(written).arg(expected);
+    if (written == 0)
+        return QStringLiteral("download empty");
+    return QString();
+}
+
 void CHttpTransferFrame::reportExpiredLogin()
 {
     if (m_bReported)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/CTransferLock.h"
 #include "http/CustomMonitorRecord.h"
 #include "http/FormFields.h"
 #include "http/HttpMonitorRecord.h"
@@ -102,6 +103,13 @@ protected:
     bool storageTimedOut() const;
     // Progress numbers are shifted by this many bytes (a resumed download).
     void setProgressBase(qint64 bytes);
+    // One download per target: empty when this transfer now holds the target (until it is
+    // destroyed), else why not.
+    QString lockTarget(const QString& target);
+    // Why a finished body of written bytes (offset of them kept from before) is not the
+    // whole object; empty when it is. A size the request knows (above 0) beats any
+    // announced length; with neither, an empty body is no object.
+    static QString bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize, const QNetworkReply* reply);
 
     bool isEnded() const;
     bool isCanceled() const;
@@ -124,6 +132,7 @@ private slots:
     void slot_sessionOverdue();
 
 private:
+    CTransferLock m_targetLock;
     QNetworkAccessManager* m_pManager = nullptr;
     QPointer<QNetworkReply> m_pSecondReply;
     QTimer m_secondTimer;
