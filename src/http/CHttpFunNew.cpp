@@ -251,17 +251,16 @@ void CHttpFunNew::startRequest(const HttpRequestData& request)
     }
     if (isUpload())
         m_requestData.fileName = form.queryItemValue(QStringLiteral("fileName"));
-    const QString target = isUpload() ? QString() : CTransferFile::checkedTarget(filePath());
+    const QString target = isUpload() ? QString() : downloadTarget();
+    const auto send = [this, form] {
+        m_downloadSession.setQueueEnabled(true);
+        sendForm(&m_downloadSession, m_requestData.url, form, isLocationDownload());
+    };
     // An unusable target fails at the storage step, as it always did.
-    if (!target.isEmpty()) {
-        const QString busy = lockTarget(target);
-        if (!busy.isEmpty()) {
-            fail(QString(), busy);
-            return;
-        }
-    }
-    m_downloadSession.setQueueEnabled(true);
-    sendForm(&m_downloadSession, m_requestData.url, form, isLocationDownload());
+    if (target.isEmpty())
+        send();
+    else
+        startWhenTargetFree(target, send, [this](const QString& problem) { fail(QString(), problem); });
 }
 
 void CHttpFunNew::slot_sendFileDownloadSecondRequest(QNetworkReply* pReply)
@@ -629,7 +628,7 @@ void CHttpFunNew::slot_SaveToCloudFinish(QNetworkReply* pReply)
 bool CHttpFunNew::openDownloadFile()
 {
     const int type = m_requestData.requestType;
-    const QString target = CTransferFile::checkedTarget(filePath());
+    const QString target = downloadTarget();
     if (target.isEmpty())
         return false;
     m_sidecarPath.clear();
@@ -648,12 +647,18 @@ bool CHttpFunNew::openDownloadFile()
         writeSidecar(true);
         return true;
     }
-    if (type == 5 && filePath() == DEFAULT_HEAD_PATH)
-        return false;
     // Pictures and cloud files reach their name only complete, through a fresh file.
     const QString tmp = target + QStringLiteral(".tmp");
     m_filePath = type == 5 ? tmp : target;
     return m_file.create(tmp);
+}
+
+QString CHttpFunNew::downloadTarget() const
+{
+    // The default avatar is one of the program's resources, never a download's target.
+    if (m_requestData.requestType == 5 && filePath() == DEFAULT_HEAD_PATH)
+        return QString();
+    return CTransferFile::checkedTarget(filePath());
 }
 
 void CHttpFunNew::writeSidecar(bool bForce)

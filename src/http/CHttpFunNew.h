@@ -76,6 +76,8 @@ private:
     void onUploadComplete(const QString& strId, const QString& strRequestId,
                           const QString& strObjectId, qint64 nFileSize);
     void httpDownload(const QString& strUrl);
+    // The checked local target of a download; empty when it may not be written.
+    QString downloadTarget() const;
     bool openDownloadFile();
     bool checkDownloadHeaders(QNetworkReply* reply);
     void writeSidecar(bool bForce);

@@ -31,6 +31,8 @@ CHttpTransferFrame::CHttpTransferFrame(QObject* parent) : QObject(parent)
 {
     m_secondTimer.setSingleShot(true);
     connect(&m_secondTimer, &QTimer::timeout, this, &CHttpTransferFrame::slot_SecondReplyDisconnect);
+    m_lockTimer.setSingleShot(true);
+    connect(&m_lockTimer, &QTimer::timeout, this, &CHttpTransferFrame::slot_tryTargetLock);
 }
 
 CHttpTransferFrame::~CHttpTransferFrame()
@@ -304,9 +306,31 @@ void CHttpTransferFrame::report(const HttpResponseData& result)
     emit signal_httpRequestFinished(result);
 }
 
-QString CHttpTransferFrame::lockTarget(const QString& target)
+void CHttpTransferFrame::startWhenTargetFree(const QString& target, const std::function<void()>& start,
+                                             const std::function<void(const QString&)>& refuse)
 {
-    return m_targetLock.acquire(target);
+    m_lockedTarget = target;
+    m_startWhenLocked = start;
+    m_refuseLock = refuse;
+    slot_tryTargetLock();
+}
+
+void CHttpTransferFrame::slot_tryTargetLock()
+{
+    if (isEnded())
+        return;
+    bool busy = false;
+    const QString problem = m_targetLock.acquire(m_lockedTarget, &busy);
+    if (busy) {
+        // The other holder may be another process: no signal tells when it ends.
+        m_lockTimer.start(LOCK_POLL_MS);
+        return;
+    }
+    const auto next = problem.isEmpty() ? std::function<void()>(m_startWhenLocked)
+                                        : std::function<void()>([this, problem] { m_refuseLock(problem); });
+    m_startWhenLocked = nullptr;
+    m_refuseLock = nullptr;
+    next();
 }
 
 QString CHttpTransferFrame::bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize,

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class CHttpSession;
 class QFile;
 class QHttpMultiPart;
@@ -31,6 +33,8 @@ class CHttpTransferFrame : public QObject
 
 public:
     static constexpr int STEP_TIMEOUT_MS = 20000;
+    // How often a download waiting for its target looks again.
+    static constexpr int LOCK_POLL_MS = 50;
     // resultCode of a canceled transfer and of an expired login.
     static const QString CANCELED_CODE;
     static const QString LOGIN_EXPIRED_CODE;
@@ -103,9 +107,11 @@ protected:
     bool storageTimedOut() const;
     // Progress numbers are shifted by this many bytes (a resumed download).
     void setProgressBase(qint64 bytes);
-    // One download per target: empty when this transfer now holds the target (until it is
-    // destroyed), else why not.
-    QString lockTarget(const QString& target);
+    // One download per target: runs start once this transfer holds target (until it is
+    // destroyed): at once, or after another download of it has ended. A lock that cannot
+    // be taken runs refuse with why. Nothing runs after the transfer has ended.
+    void startWhenTargetFree(const QString& target, const std::function<void()>& start,
+                             const std::function<void(const QString&)>& refuse);
     // Why a finished body of written bytes (offset of them kept from before) is not the
     // whole object; empty when it is. A size the request knows (above 0) beats any
     // announced length; with neither, an empty body is no object.
@@ -130,9 +136,14 @@ private slots:
     void slot_httpProgress(qint64 done, qint64 total);
     void slot_SecondReplyDisconnect();
     void slot_sessionOverdue();
+    void slot_tryTargetLock();
 
 private:
     CTransferLock m_targetLock;
+    QString m_lockedTarget;
+    QTimer m_lockTimer;
+    std::function<void()> m_startWhenLocked;
+    std::function<void(const QString&)> m_refuseLock;
     QNetworkAccessManager* m_pManager = nullptr;
     QPointer<QNetworkReply> m_pSecondReply;
     QTimer m_secondTimer;

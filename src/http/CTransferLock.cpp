@@ -15,8 +15,10 @@ CTransferLock::~CTransferLock()
     release();
 }
 
-QString CTransferLock::acquire(const QString& target)
+QString CTransferLock::acquire(const QString& target, bool* busy)
 {
+    if (busy)
+        *busy = false;
     if (isHeld() && target == m_target)
         return QString();
     release();
@@ -34,6 +36,8 @@ QString CTransferLock::acquire(const QString& target)
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
+            if (busy)
+                *busy = true;
             return QStringLiteral("another download of this file is running");
         }
         if (CTransferFile::isOwnPlainFile(fd, &name)) {

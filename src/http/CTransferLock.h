@@ -13,8 +13,9 @@ public:
     CTransferLock(const CTransferLock&) = delete;
     CTransferLock& operator=(const CTransferLock&) = delete;
 
-    // Empty when the lock of target is now held (also when it already was); else why not.
-    QString acquire(const QString& target);
+    // Empty when the lock of target is now held (also when it already was); else why not,
+    // with busy set when another download holds it.
+    QString acquire(const QString& target, bool* busy = nullptr);
     void release();
     bool isHeld() const { return m_fd >= 0; }
 

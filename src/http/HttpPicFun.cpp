@@ -102,12 +102,11 @@ void HttpPicFun::startRequest(HttpRequestData request)
             return;
         }
         m_tempPath = m_targetPath + QStringLiteral(".tmp");
-        const QString busy = lockTarget(m_targetPath);
-        if (!busy.isEmpty()) {
-            logLine(5, QStringLiteral("file can not write,filePath=%1: %2").arg(m_targetPath, busy));
-            finishWith(Error_OpenFailed, busy);
-            return;
-        }
+        startWhenTargetFree(m_targetPath, [this] { sendFirstRequest(); }, [this](const QString& problem) {
+            logLine(5, QStringLiteral("file can not write,filePath=%1: %2").arg(m_targetPath, problem));
+            finishWith(Error_OpenFailed, problem);
+        });
+        return;
     }
     sendFirstRequest();
 }

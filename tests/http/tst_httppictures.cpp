@@ -341,8 +341,8 @@ private slots:
         QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
     }
 
-    // Two downloads of one picture at once: the later one is refused while the first runs,
-    // and the first reports only the whole picture.
+    // Two downloads of one picture at once: the later one waits for the first, and each
+    // reports only the whole picture.
     void twoDownloadsOfOnePicture()
     {
         setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
@@ -372,8 +372,8 @@ private slots:
         first->startRequest(download(target()));
         QVERIFY(QTest::qWaitFor([&] { return codes.size() == 2; }, 30000));
         QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
-        QCOMPARE(codes.count(Error_Success), 1);
-        QCOMPARE(reported.at(codes.indexOf(Error_Success)), NEW_PICTURE);
+        QCOMPARE(codes.count(Error_Success), 2);
+        QCOMPARE(reported, (QList<QByteArray>{NEW_PICTURE, NEW_PICTURE}));
         QCOMPARE(readFile(target()), NEW_PICTURE);
     }
 

@@ -742,8 +742,8 @@ private slots:
         QCOMPARE(QFileInfo::exists(target + QStringLiteral(".tmp")), type == 4);
     }
 
-    // Two downloads of one target at once: the second is refused while the first runs, and
-    // neither reports a file done that is not whole.
+    // Two downloads of one target at once: the second waits for the first, and neither
+    // reports a file done that is not whole.
     void twoDownloadsOfOneTarget_data()
     {
         QTest::addColumn<int>("type");
@@ -793,7 +793,7 @@ private slots:
             ++successes;
             QCOMPARE(reportedFiles[i], sha1(data));
         }
-        QCOMPARE(successes, 1);
+        QCOMPARE(successes, 2);
         QCOMPARE(sha1(readFile(written)), sha1(data));
     }
 
