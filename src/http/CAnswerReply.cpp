@@ -22,8 +22,9 @@ CAnswerReply::CAnswerReply(QNetworkReply* from, const QByteArray& body, QObject*
         setRawHeader("Content-Encoding", QByteArray());
         setHeader(QNetworkRequest::ContentLengthHeader, m_body.size());
     }
-    setError(from->error(), from->errorString());
+    // After open(), which clears the error text.
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    setError(from->error(), from->errorString());
     setFinished(true);
 }
 

@@ -12,6 +12,8 @@
 #include <QHttpMultiPart>
 #include <QMap>
 #include <QNetworkReply>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QVariant>
 
 const QString CHttpFunNew::DEFAULT_HEAD_PATH = QStringLiteral("Resources/images/FriendDetail/defaultHead.png");
@@ -20,7 +22,29 @@ namespace {
 
 const QString NULL_URL = QStringLiteral("Null Url");
 const QString DOWNLOAD_WRITE_FAILED = QStringLiteral("文件写入失败！");
+const QString DOWNLOAD_REPLACED = QStringLiteral("download file was replaced during the download");
 const int SIDECAR_INTERVAL_MS = 200;
+
+// The INI text the settings reader expects, made by the settings writer itself in a
+// folder of this process's own.
+QByteArray iniText(const QMap<QString, QVariant>& values)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return QByteArray();
+    const QString path = folder.filePath(QStringLiteral("sidecar.ini"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return QByteArray();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QString withoutSpaces(QString text)
 {
@@ -227,8 +251,16 @@ void CHttpFunNew::startRequest(const HttpRequestData& request)
     }
     if (isUpload())
         m_requestData.fileName = form.queryItemValue(QStringLiteral("fileName"));
-    m_downloadSession.setQueueEnabled(true);
-    sendForm(&m_downloadSession, m_requestData.url, form, isLocationDownload());
+    const QString target = isUpload() ? QString() : downloadTarget();
+    const auto send = [this, form] {
+        m_downloadSession.setQueueEnabled(true);
+        sendForm(&m_downloadSession, m_requestData.url, form, isLocationDownload());
+    };
+    // An unusable target fails at the storage step, as it always did.
+    if (target.isEmpty())
+        send();
+    else
+        startWhenTargetFree(target, send, [this](const QString& problem) { fail(QString(), problem); });
 }
 
 void CHttpFunNew::slot_sendFileDownloadSecondRequest(QNetworkReply* pReply)
@@ -596,7 +628,7 @@ void CHttpFunNew::slot_SaveToCloudFinish(QNetworkReply* pReply)
 bool CHttpFunNew::openDownloadFile()
 {
     const int type = m_requestData.requestType;
-    const QString target = CTransferFile::checkedTarget(filePath());
+    const QString target = downloadTarget();
     if (target.isEmpty())
         return false;
     m_sidecarPath.clear();
@@ -609,18 +641,24 @@ bool CHttpFunNew::openDownloadFile()
         const bool resume = type == 4 && m_requestData.resume && m_requestData.resumeOffset > 0;
         if (!resume)
             QFile::remove(cfg);
-        if (!(resume ? m_file.resume(tmp, m_requestData.resumeOffset) : m_file.create(tmp, true)))
+        if (!(resume ? m_file.resume(tmp, m_requestData.resumeOffset, fileSizeValue()) : m_file.create(tmp, true)))
             return false;
         m_sidecarPath = cfg;
         writeSidecar(true);
         return true;
     }
-    if (type == 5 && filePath() == DEFAULT_HEAD_PATH)
-        return false;
     // Pictures and cloud files reach their name only complete, through a fresh file.
     const QString tmp = target + QStringLiteral(".tmp");
     m_filePath = type == 5 ? tmp : target;
     return m_file.create(tmp);
+}
+
+QString CHttpFunNew::downloadTarget() const
+{
+    // The default avatar is one of the program's resources, never a download's target.
+    if (m_requestData.requestType == 5 && filePath() == DEFAULT_HEAD_PATH)
+        return QString();
+    return CTransferFile::checkedTarget(filePath());
 }
 
 void CHttpFunNew::writeSidecar(bool bForce)
@@ -636,7 +674,11 @@ void CHttpFunNew::writeSidecar(bool bForce)
     values.insert(QStringLiteral("/FileInfo/size"), m_requestData.fileSize);
     // The bytes really on disk, so a resume never skips data that was not written.
     values.insert(QStringLiteral("/FileInfo/TransferedSize"), QString::number(m_file.size()));
-    CommonFun::setConfigValuesAsync(m_sidecarPath, values, 1);
+    // Written here, fresh and renamed over: the settings writer would follow a link
+    // planted at the sidecar's name.
+    const QByteArray text = iniText(values);
+    if (text.isEmpty() || !CTransferFile::writeFresh(m_sidecarPath, text))
+        logLine(4, QStringLiteral("HttpFunNew: sidecar not written: ") + m_sidecarPath);
 }
 
 void CHttpFunNew::httpDownload(const QString& strUrl)
@@ -733,19 +775,6 @@ bool CHttpFunNew::downloadAgain(int nStatus)
     return true;
 }
 
-qint64 CHttpFunNew::expectedDownloadSize(QNetworkReply* reply) const
-{
-    bool ok = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-    if (ok && length >= 0)
-        return m_file.offset() + length;
-    // Without a length only the size the caller knows tells a cut body from a whole one;
-    // a thumbnail is smaller than the file it stands for.
-    if (!m_requestData.isThumbnail)
-        return fileSizeValue() > 0 ? fileSizeValue() : -1;
-    return -1;
-}
-
 void CHttpFunNew::slot_downloadFinished()
 {
     const bool timedOut = storageTimedOut();
@@ -777,17 +806,22 @@ void CHttpFunNew::slot_downloadFinished()
 
     HttpResponseData result = freshResult();
     result.filePath = m_filePath;
-    const qint64 expected = expectedDownloadSize(reply);
+    // Its name taken over by something else: the data went to a file nobody will find.
+    const bool lostName = !m_file.isStillNamed();
     if (m_bWriteFailed) {
         result.errorMsg = DOWNLOAD_WRITE_FAILED + m_file.errorString();
+    } else if (lostName) {
+        result.errorMsg = DOWNLOAD_REPLACED;
     } else if (m_bRangeMismatch) {
         result.errorMsg = QStringLiteral("Content-Range does not continue the file");
     } else if (reply->error() != QNetworkReply::NoError) {
         result.errorMsg = timedOut ? TIMEOUT_TEXT : reply->errorString();
     } else if (status != 200 && status != 206) {
         result.errorMsg = QStringLiteral("http error,code=%1").arg(status);
-    } else if (expected >= 0 && m_file.size() != expected) {
-        result.errorMsg = QStringLiteral("download incomplete: %1 of %2 bytes").arg(m_file.size()).arg(expected);
+    } else {
+        // A thumbnail is smaller than the file it stands for.
+        const qint64 known = m_requestData.isThumbnail ? 0 : fileSizeValue();
+        result.errorMsg = bodyLengthProblem(m_file.size(), m_file.offset(), known, reply);
     }
     if (!result.errorMsg.isEmpty()) {
         m_file.discard();
@@ -797,7 +831,7 @@ void CHttpFunNew::slot_downloadFinished()
         if (status == 404)
             logLine(3, QStringLiteral("HttpFunNew::slot_downloadFinished()，http code = 404,图片不存在，objectId=")
                            + m_requestData.objectId);
-        else if (!m_bWriteFailed && downloadAgain(status))
+        else if (!m_bWriteFailed && !lostName && downloadAgain(status))
             return;
         if (m_nRequestCount >= 2)
             result.fileUrl = m_requestData.objectId;
@@ -806,7 +840,7 @@ void CHttpFunNew::slot_downloadFinished()
     }
     if (m_sidecarPath.isEmpty()) {
         // Only now, complete, does the file take its name.
-        if (!CTransferFile::replace(m_file.path(), m_targetPath)) {
+        if (!m_file.moveTo(m_targetPath)) {
             result.resultCode = QString::number(status);
             result.errorMsg = QStringLiteral("rename file failed,newFilePath=") + m_targetPath;
             report(result);

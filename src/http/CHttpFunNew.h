@@ -76,10 +76,10 @@ private:
     void onUploadComplete(const QString& strId, const QString& strRequestId,
                           const QString& strObjectId, qint64 nFileSize);
     void httpDownload(const QString& strUrl);
+    // The checked local target of a download; empty when it may not be written.
+    QString downloadTarget() const;
     bool openDownloadFile();
     bool checkDownloadHeaders(QNetworkReply* reply);
-    // The size the file must have at the end; -1 when nothing tells it.
-    qint64 expectedDownloadSize(QNetworkReply* reply) const;
     void writeSidecar(bool bForce);
     bool downloadAgain(int nStatus);
     void ShareMucFile(const QString& strRequestId);

@@ -31,6 +31,8 @@ CHttpTransferFrame::CHttpTransferFrame(QObject* parent) : QObject(parent)
 {
     m_secondTimer.setSingleShot(true);
     connect(&m_secondTimer, &QTimer::timeout, this, &CHttpTransferFrame::slot_SecondReplyDisconnect);
+    m_lockTimer.setSingleShot(true);
+    connect(&m_lockTimer, &QTimer::timeout, this, &CHttpTransferFrame::slot_tryTargetLock);
 }
 
 CHttpTransferFrame::~CHttpTransferFrame()
@@ -302,6 +304,50 @@ void CHttpTransferFrame::report(const HttpResponseData& result)
     // its handler, so nothing here runs after the emit.
     deleteLater();
     emit signal_httpRequestFinished(result);
+}
+
+void CHttpTransferFrame::startWhenTargetFree(const QString& target, const std::function<void()>& start,
+                                             const std::function<void(const QString&)>& refuse)
+{
+    m_lockedTarget = target;
+    m_startWhenLocked = start;
+    m_refuseLock = refuse;
+    slot_tryTargetLock();
+}
+
+void CHttpTransferFrame::slot_tryTargetLock()
+{
+    if (isEnded())
+        return;
+    bool busy = false;
+    const QString problem = m_targetLock.acquire(m_lockedTarget, &busy);
+    if (busy) {
+        // The other holder may be another process: no signal tells when it ends.
+        m_lockTimer.start(LOCK_POLL_MS);
+        return;
+    }
+    const auto next = problem.isEmpty() ? std::function<void()>(m_startWhenLocked)
+                                        : std::function<void()>([this, problem] { m_refuseLock(problem); });
+    m_startWhenLocked = nullptr;
+    m_refuseLock = nullptr;
+    next();
+}
+
+QString CHttpTransferFrame::bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize,
+                                              const QNetworkReply* reply)
+{
+    qint64 expected = knownSize > 0 ? knownSize : -1;
+    if (expected < 0) {
+        bool announced = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (announced && length >= 0)
+            expected = offset + length;
+    }
+    if (expected >= 0 && written != expected)
+        return QStringLiteral("download incomplete: %1 of %2 bytes").arg(written).arg(expected);
+    if (written == 0)
+        return QStringLiteral("download empty");
+    return QString();
 }
 
 void CHttpTransferFrame::reportExpiredLogin()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/CTransferLock.h"
 #include "http/CustomMonitorRecord.h"
 #include "http/FormFields.h"
 #include "http/HttpMonitorRecord.h"
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 class CHttpSession;
 class QFile;
@@ -30,6 +33,8 @@ class CHttpTransferFrame : public QObject
 
 public:
     static constexpr int STEP_TIMEOUT_MS = 20000;
+    // How often a download waiting for its target looks again.
+    static constexpr int LOCK_POLL_MS = 50;
     // resultCode of a canceled transfer and of an expired login.
     static const QString CANCELED_CODE;
     static const QString LOGIN_EXPIRED_CODE;
@@ -102,6 +107,15 @@ protected:
     bool storageTimedOut() const;
     // Progress numbers are shifted by this many bytes (a resumed download).
     void setProgressBase(qint64 bytes);
+    // One download per target: runs start once this transfer holds target (until it is
+    // destroyed): at once, or after another download of it has ended. A lock that cannot
+    // be taken runs refuse with why. Nothing runs after the transfer has ended.
+    void startWhenTargetFree(const QString& target, const std::function<void()>& start,
+                             const std::function<void(const QString&)>& refuse);
+    // Why a finished body of written bytes (offset of them kept from before) is not the
+    // whole object; empty when it is. A size the request knows (above 0) beats any
+    // announced length; with neither, an empty body is no object.
+    static QString bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize, const QNetworkReply* reply);
 
     bool isEnded() const;
     bool isCanceled() const;
@@ -122,8 +136,14 @@ private slots:
     void slot_httpProgress(qint64 done, qint64 total);
     void slot_SecondReplyDisconnect();
     void slot_sessionOverdue();
+    void slot_tryTargetLock();
 
 private:
+    CTransferLock m_targetLock;
+    QString m_lockedTarget;
+    QTimer m_lockTimer;
+    std::function<void()> m_startWhenLocked;
+    std::function<void(const QString&)> m_refuseLock;
     QNetworkAccessManager* m_pManager = nullptr;
     QPointer<QNetworkReply> m_pSecondReply;
     QTimer m_secondTimer;

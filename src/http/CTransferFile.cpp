@@ -3,6 +3,7 @@
 #include "common/CommonFun.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -22,6 +23,28 @@ bool isLinkOrOther(const QByteArray& path)
     return !S_ISREG(info.st_mode);
 }
 
+// name leads, without a link, to the file described by opened: a regular file of one link.
+bool namesFile(const QByteArray& name, const struct stat& opened)
+{
+    struct stat info;
+    return ::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
+        && info.st_dev == opened.st_dev && info.st_ino == opened.st_ino;
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t count = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += count;
+    }
+    return true;
+}
+
 } // namespace
 
 CTransferFile::~CTransferFile()
@@ -38,6 +61,8 @@ void CTransferFile::reset(const QString& path, bool dropUnfinished)
     m_nWritten = 0;
     m_bFailed = false;
     m_bDropUnfinished = dropUnfinished;
+    m_nDevice = 0;
+    m_nInode = 0;
 }
 
 bool CTransferFile::openDescriptor(int fd)
@@ -45,10 +70,14 @@ bool CTransferFile::openDescriptor(int fd)
     if (fd < 0)
         return false;
     // Unbuffered, so a failing disk shows at the write that failed.
-    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0
+        || !m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }
+    m_nDevice = info.st_dev;
+    m_nInode = info.st_ino;
     return true;
 }
 
@@ -62,17 +91,24 @@ bool CTransferFile::create(const QString& path, bool keepUnfinished)
     return openDescriptor(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
-bool CTransferFile::resume(const QString& path, qint64 resumeOffset)
+bool CTransferFile::resume(const QString& path, qint64 resumeOffset, qint64 knownSize)
 {
     reset(path, false);
     const QByteArray name = QFile::encodeName(path);
-    if (!openDescriptor(::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644)))
-        return false;
+    // O_NONBLOCK: a fifo planted at the name must not hang the open.
+    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    if (::fstat(m_file.handle(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_file.close();
-        return false;
+    const bool own = fd >= 0 && isOwnPlainFile(fd, nullptr) && ::fstat(fd, &info) == 0
+        && (knownSize <= 0 || info.st_size <= knownSize);
+    if (!own) {
+        if (fd >= 0)
+            ::close(fd);
+        // Not a partial file of ours: a fresh one takes the name.
+        return create(path, true);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!openDescriptor(fd))
+        return false;
     const qint64 kept = resumeOffset > 0 && info.st_size >= resumeOffset ? resumeOffset : 0;
     if (!m_file.resize(kept) || !m_file.seek(kept)) {
         m_file.close();
@@ -138,7 +174,7 @@ void CTransferFile::discard()
 {
     if (m_file.isOpen())
         m_file.close();
-    if (m_bDropUnfinished && !m_path.isEmpty())
+    if (m_bDropUnfinished && isStillNamed())
         ::unlink(QFile::encodeName(m_path).constData());
     m_bDropUnfinished = false;
 }
@@ -153,15 +189,58 @@ QString CTransferFile::path() const
     return m_path;
 }
 
-bool CTransferFile::replace(const QString& from, const QString& to)
+bool CTransferFile::isStillNamed() const
 {
-    const QByteArray source = QFile::encodeName(from);
+    if (m_path.isEmpty())
+        return false;
+    struct stat opened;
+    opened.st_dev = static_cast<dev_t>(m_nDevice);
+    opened.st_ino = static_cast<ino_t>(m_nInode);
+    return namesFile(QFile::encodeName(m_path), opened);
+}
+
+bool CTransferFile::moveTo(const QString& to)
+{
+    if (m_file.isOpen() || !isStillNamed())
+        return false;
+    const QByteArray source = QFile::encodeName(m_path);
     const QByteArray target = QFile::encodeName(to);
     // rename(2) swaps the target atomically: there is never a moment without a file.
-    if (!isLinkOrOther(target) && std::rename(source.constData(), target.constData()) == 0)
+    if (!isLinkOrOther(target) && std::rename(source.constData(), target.constData()) == 0) {
+        m_bDropUnfinished = false;
         return true;
+    }
     ::unlink(source.constData());
     return false;
+}
+
+bool CTransferFile::writeFresh(const QString& path, const QByteArray& data)
+{
+    const QByteArray target = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QByteArray fresh = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const bool written = writeAll(fd, data);
+        const bool closed = ::close(fd) == 0;
+        if (written && closed && std::rename(fresh.constData(), target.constData()) == 0)
+            return true;
+        ::unlink(fresh.constData());
+        return false;
+    }
+    return false;
+}
+
+bool CTransferFile::isOwnPlainFile(int fd, const QByteArray* name)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return false;
+    return !name || namesFile(*name, info);
 }
 
 QString CTransferFile::checkedTarget(const QString& path)

@@ -9,7 +9,9 @@
 // link planted at its name fails the download instead of carrying the write elsewhere.
 // Every write is checked, so a full disk fails the transfer instead of leaving a short
 // file behind. A fresh file that is still open when the object goes is removed: a
-// download that did not finish leaves nothing.
+// download that did not finish leaves nothing. The data goes only through the descriptor
+// opened at the start, and the name is trusted again only while it still leads to that
+// very file (a name swapped for a link or another file meanwhile is never moved or removed).
 class CTransferFile
 {
 public:
@@ -22,10 +24,12 @@ public:
     // what it points to), then the file is created exclusively. keepUnfinished: the file
     // stays for a later resume when the download does not finish.
     bool create(const QString& path, bool keepUnfinished = false);
-    // Continues the partial file at path after resumeOffset bytes; only a regular file,
-    // never through a link. A file shorter than the offset starts from zero (see offset()),
-    // a missing one is created. This file stays when the download does not finish.
-    bool resume(const QString& path, qint64 resumeOffset);
+    // Continues the partial file at path after resumeOffset bytes. Only a regular file of
+    // one link, not longer than knownSize (when above 0), is taken; anything else at the
+    // name (a link, a hard link to another file, a leftover too long) is replaced by a
+    // fresh file. A file shorter than the offset starts from zero (see offset()). This file
+    // stays when the download does not finish.
+    bool resume(const QString& path, qint64 resumeOffset, qint64 knownSize);
     bool isOpen() const;
     // Where this download started writing: the kept bytes.
     qint64 offset() const;
@@ -40,10 +44,20 @@ public:
     void discard();
     QString errorString() const;
     QString path() const;
+    // The name still leads to the file this object opened, a regular file of one link.
+    bool isStillNamed() const;
 
-    // Moves a complete file from onto to in one step. Refused (and from removed) when to
-    // is a link or anything but a regular file; from also goes when the move fails.
-    static bool replace(const QString& from, const QString& to);
+    // Moves the complete, closed file onto to in one step. Refused, nothing renamed, when
+    // the file's name no longer leads to it; refused (and the file removed) when to is a
+    // link or anything but a regular file, or the move fails.
+    bool moveTo(const QString& to);
+    // A helper file (a sidecar, say) written whole: a new file beside path, created
+    // exclusively without following links, then renamed over path (a link there is
+    // replaced, never followed).
+    static bool writeFresh(const QString& path, const QByteArray& data);
+    // fd is a regular file of one link and, when name is given, the file that name leads
+    // to now.
+    static bool isOwnPlainFile(int fd, const QByteArray* name);
     // A local target that a caller may have built from a peer's name: no ".." steps, the
     // folder resolved, the last component a plain name inside it and no link; empty when
     // it is not.
@@ -55,6 +69,8 @@ private:
 
     QFile m_file;
     QString m_path;
+    quint64 m_nDevice = 0;
+    quint64 m_nInode = 0;
     qint64 m_nOffset = 0;
     qint64 m_nWritten = 0;
     bool m_bFailed = false;

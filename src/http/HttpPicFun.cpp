@@ -102,6 +102,11 @@ void HttpPicFun::startRequest(HttpRequestData request)
             return;
         }
         m_tempPath = m_targetPath + QStringLiteral(".tmp");
+        startWhenTargetFree(m_targetPath, [this] { sendFirstRequest(); }, [this](const QString& problem) {
+            logLine(5, QStringLiteral("file can not write,filePath=%1: %2").arg(m_targetPath, problem));
+            finishWith(Error_OpenFailed, problem);
+        });
+        return;
     }
     sendFirstRequest();
 }
@@ -220,6 +225,16 @@ void HttpPicFun::slot_firstUpRequestFinished(QNetworkReply* pReply)
     }
     logLine(5, QStringLiteral("http error,errorCode=%1").arg(shown));
     stepFailed(answer.status, description);
+}
+
+qint64 HttpPicFun::knownFileSize() const
+{
+    // A thumbnail is smaller than the picture it stands for.
+    if (m_requestData.isThumbnail)
+        return 0;
+    bool ok = false;
+    const qint64 size = m_requestData.fileSize.trimmed().toLongLong(&ok);
+    return ok && size > 0 ? size : 0;
 }
 
 qint64 HttpPicFun::confirmedFileSize() const
@@ -452,15 +467,19 @@ void HttpPicFun::slot_secondDownRequestFinished()
         finishWith(Error_WriteFailed, PICTURE_WRITE_FAILED);
         return;
     }
-    bool known = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (complete && known && m_file.size() != length) {
+    if (complete && !m_file.isStillNamed()) {
+        logLine(5, QStringLiteral("file replaced during the download,filePath=") + m_tempPath);
+        finishWith(Error_RenameFailed, QStringLiteral("rename failed! download file was replaced"));
+        return;
+    }
+    const QString lengthProblem = complete ? bodyLengthProblem(m_file.size(), 0, knownFileSize(), reply) : QString();
+    if (!lengthProblem.isEmpty()) {
         dropTemporary();
-        finishWith(Error_RequestFailed, QStringLiteral("download incomplete: %1 of %2 bytes").arg(m_file.size()).arg(length));
+        finishWith(Error_RequestFailed, lengthProblem);
         return;
     }
     if (complete) {
-        if (!CTransferFile::replace(m_tempPath, m_targetPath)) {
+        if (!m_file.moveTo(m_targetPath)) {
             logLine(5, QStringLiteral("file can not rename,oldName=%1 newName=%2").arg(m_tempPath, m_targetPath));
             finishWith(Error_RenameFailed, QStringLiteral("rename failed!"));
             return;

@@ -86,6 +86,8 @@ private:
     void finishWith(int nCode, const QString& strText, const QString& strRequestId = QString());
     void dropTemporary();
     qint64 confirmedFileSize() const;
+    // The size of the picture the request names; 0 when it names none.
+    qint64 knownFileSize() const;
 
     HttpRequestData m_requestData;
     HttpFileDownload m_downloadSession;

@@ -106,12 +106,15 @@ class TestHttpPictures : public QObject
     }
 
     // Runs one transfer to its end: one report, then the object is gone.
-    PicResult run(const HttpRequestData& request, int stepTimeoutMs = 0)
+    PicResult run(const HttpRequestData& request, int stepTimeoutMs = 0,
+                  const std::function<void(HttpPicFun*)>& setup = {})
     {
         PicResult result;
         auto* fun = new HttpPicFun;
         if (stepTimeoutMs > 0)
             fun->setStepTimeout(stepTimeoutMs);
+        if (setup)
+            setup(fun);
         connect(fun, &HttpPicFun::signal_downloadPicDone, this,
                 [&result](Error_Code code, const QString& text, const QString& requestId) {
                     ++result.count; result.code = code; result.text = text; result.requestId = requestId;
@@ -256,33 +259,130 @@ private slots:
     }
 
     // A link planted at the picture's name is refused; one at its temporary name never
-    // carries the write out of the folder.
+    // carries the write out of the folder; a temporary name swapped for a link while the
+    // picture comes fails the download and keeps the old picture.
     void plantedLinks_data()
     {
         QTest::addColumn<bool>("atTarget");
-        QTest::newRow("link at the picture") << true;
-        QTest::newRow("link at .tmp") << false;
+        QTest::addColumn<bool>("midway");
+        QTest::newRow("link at the picture") << true << false;
+        QTest::newRow("link at .tmp") << false << false;
+        QTest::newRow(".tmp swapped for a link mid-download") << false << true;
     }
 
     void plantedLinks()
     {
         QFETCH(bool, atTarget);
+        QFETCH(bool, midway);
         const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+        const QString tmp = target() + QStringLiteral(".tmp");
         QVERIFY(writeFile(victim, "secret"));
         QFile::remove(target());
-        QFile::remove(target() + QStringLiteral(".tmp"));
-        QVERIFY(QFile::link(victim, atTarget ? target() : target() + QStringLiteral(".tmp")));
+        QFile::remove(tmp);
+        if (midway)
+            QVERIFY(writeFile(target(), OLD_PICTURE));
+        else
+            QVERIFY(QFile::link(victim, atTarget ? target() : tmp));
         setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
         setStorage(200, NEW_PICTURE);
+        if (midway) {
+            QMutexLocker lock(&m_mutex);
+            m_storageReply.pieceDelayMs = 50;
+        }
+        bool planted = false;
+        const auto swapMidway = [&](HttpPicFun* fun) {
+            connect(fun, &HttpPicFun::signal_httpProgress, fun, [&, tmp](QString, qint64 done, qint64 total) {
+                if (planted || done <= 0 || done >= total)
+                    return;
+                planted = true;
+                QFile::remove(tmp);
+                QFile::link(victim, tmp);
+            });
+        };
 
-        const PicResult result = run(download(target()));
+        const PicResult result = run(download(target()), 0, midway ? swapMidway : std::function<void(HttpPicFun*)>());
 
+        QCOMPARE(planted, midway);
         QCOMPARE(readFile(victim), QByteArray("secret"));
-        QCOMPARE(int(result.code), atTarget ? int(Error_OpenFailed) : int(Error_Success));
-        QCOMPARE(QFileInfo(target()).isSymLink(), atTarget);
-        if (!atTarget)
-            QCOMPARE(readFile(target()), NEW_PICTURE);
+        if (midway) {
+            QVERIFY(int(result.code) != int(Error_Success));
+            QVERIFY(!QFileInfo(target()).isSymLink());
+            QCOMPARE(readFile(target()), OLD_PICTURE);
+            QCOMPARE(m_storage.requestCount(), 1);
+        } else {
+            QCOMPARE(int(result.code), atTarget ? int(Error_OpenFailed) : int(Error_Success));
+            QCOMPARE(QFileInfo(target()).isSymLink(), atTarget);
+            if (!atTarget)
+                QCOMPARE(readFile(target()), NEW_PICTURE);
+        }
         QFile::remove(target());
+        QFile::remove(tmp);
+    }
+
+    // A body shorter than the size the request knows fails whatever length it announces;
+    // without a known size an empty body fails. The old picture stays either way.
+    void shortPictures_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("sizeKnown");
+        QTest::newRow("Content-Length 0 without a known size") << QByteArray() << false;
+        QTest::newRow("Content-Length 0 with a known size") << QByteArray() << true;
+        QTest::newRow("half length with a known size") << NEW_PICTURE.left(NEW_PICTURE.size() / 2) << true;
+    }
+
+    void shortPictures()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, sizeKnown);
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, body);
+        HttpRequestData request = download(target());
+        if (sizeKnown)
+            request.fileSize = QString::number(NEW_PICTURE.size());
+
+        const PicResult result = run(request);
+
+        QVERIFY(int(result.code) != int(Error_Success));
+        QVERIFY(!result.text.isEmpty());
+        QCOMPARE(readFile(target()), OLD_PICTURE);
+        QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
+    }
+
+    // Two downloads of one picture at once: the later one waits for the first, and each
+    // reports only the whole picture.
+    void twoDownloadsOfOnePicture()
+    {
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_storageReply.pieceDelayMs = 50;
+        }
+        QList<Error_Code> codes;
+        QList<QByteArray> reported;
+        const auto watch = [&](HttpPicFun* fun) {
+            connect(fun, &HttpPicFun::signal_downloadPicDone, this, [&](Error_Code code, const QString&, const QString&) {
+                codes << code;
+                reported << (code == Error_Success ? readFile(target()) : QByteArray());
+            });
+        };
+        QPointer<HttpPicFun> first = new HttpPicFun;
+        QPointer<HttpPicFun> second;
+        watch(first);
+        connect(first, &HttpPicFun::signal_httpProgress, this, [&](QString, qint64 done, qint64 total) {
+            if (second || done <= 0 || done >= total)
+                return;
+            second = new HttpPicFun;
+            watch(second);
+            second->startRequest(download(target()));
+        });
+        first->startRequest(download(target()));
+        QVERIFY(QTest::qWaitFor([&] { return codes.size() == 2; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
+        QCOMPARE(codes.count(Error_Success), 2);
+        QCOMPARE(reported, (QList<QByteArray>{NEW_PICTURE, NEW_PICTURE}));
+        QCOMPARE(readFile(target()), NEW_PICTURE);
     }
 
     // A picture whose body ends before its announced length keeps the old picture.

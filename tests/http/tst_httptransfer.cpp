@@ -564,6 +564,7 @@ private slots:
         const QString target = path(QStringLiteral("whole.bin"));
         QVERIFY(writeFile(target + QStringLiteral(".tmp"), QByteArray(1000, 'x')));
         HttpRequestData request = download(4, target);
+        request.fileSize = QString::number(data.size());
         request.resume = true;
         request.resumeOffset = 1000;
         const HttpResponseData result = run(new CHttpFunNew, request);
@@ -612,30 +613,44 @@ private slots:
         QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
     }
 
-    // A link planted at the target or at its temporary name never carries the download
-    // out of its folder: the outside file stays as it was, and a link at the target is
-    // refused.
+    // Something planted beside a download (a link at the target, at its temporary name or
+    // at the sidecar, before or during the transfer, or a file a resume must not take) never
+    // carries the download out of its folder: the outside file stays as it was, a link at
+    // the target is refused, a temporary name that is no longer the download's own fails
+    // the download, and a resume that finds anything but its own file starts afresh.
     void plantedLinks_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("atTarget");
+        QTest::addColumn<QString>("plant");   // where, and what: see plantedLinks()
         QTest::addColumn<bool>("resume");
         QTest::addColumn<bool>("success");
         for (const int type : {4, 5, 6, 10}) {
-            QTest::addRow("type %d, link at target", type) << type << true << false << false;
-            QTest::addRow("type %d, link at .tmp", type) << type << false << false << true;
+            QTest::addRow("type %d, link at target", type) << type << "target" << false << false;
+            QTest::addRow("type %d, link at .tmp", type) << type << "tmp" << false << true;
         }
-        QTest::newRow("type 4 resumed through a link at .tmp") << 4 << false << true << false;
+        QTest::newRow("type 4 resumed through a link at .tmp") << 4 << "tmp" << true << true;
+        QTest::newRow("type 4 resumed through a hard link at .tmp") << 4 << "tmp hard link" << true << true;
+        QTest::newRow("type 4 resumed from a .tmp longer than the file") << 4 << "tmp oversized" << true << true;
+        QTest::newRow("type 4 resumed, link at .tmp.cfg") << 4 << "cfg" << true << true;
+        for (const int type : {4, 14})
+            QTest::addRow("type %d, link at .tmp.cfg mid-download", type) << type << "cfg swapped" << false << true;
+        for (const int type : {4, 5, 6, 10, 14})
+            QTest::addRow("type %d, .tmp swapped for a link mid-download", type) << type << "tmp swapped" << false
+                                                                                << false;
     }
 
     void plantedLinks()
     {
         QFETCH(int, type);
-        QFETCH(bool, atTarget);
+        QFETCH(QString, plant);
         QFETCH(bool, resume);
         QFETCH(bool, success);
-        const QByteArray data = randomBytes(64 * 1024);
+        const bool midway = plant.endsWith(QLatin1String(" swapped"));
+        // Mid-download swaps need a transfer slow enough to be caught in progress.
+        const QByteArray data = randomBytes(midway ? BIG : 64 * 1024);
         holdObject(data);
+        if (midway)
+            setLocked(m_pieceDelayMs, 5);
         routeDownloads(type);
         const QString outside = path(QStringLiteral("outside"));
         const QString folder = rowPath(QStringLiteral("dl-"));
@@ -643,55 +658,192 @@ private slots:
         const QString victim = outside + QStringLiteral("/victim.txt");
         QVERIFY(writeFile(victim, "secret"));
         const QString target = folder + QStringLiteral("/pic.jpg");
-        const QString planted = atTarget ? target : target + QStringLiteral(".tmp");
-        QVERIFY(QFile::link(victim, planted));
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QString cfg = tmp + QStringLiteral(".cfg");
+        qint64 offset = resume ? 3 : 0;
+        if (plant == QLatin1String("target"))
+            QVERIFY(QFile::link(victim, target));
+        else if (plant == QLatin1String("tmp"))
+            QVERIFY(QFile::link(victim, tmp));
+        else if (plant == QLatin1String("tmp hard link"))
+            QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(tmp).constData()) == 0);
+        else if (plant == QLatin1String("tmp oversized"))
+            QVERIFY(writeFile(tmp, QByteArray(data.size() + 1000, 'x')));
+        else if (plant == QLatin1String("cfg"))
+            QVERIFY(writeFile(tmp, data.left(3)) && QFile::link(victim, cfg));
+        if (plant == QLatin1String("tmp oversized"))
+            offset = data.size() + 1000;
 
         HttpRequestData request = download(type, target);
         request.fileSize = QString::number(data.size());
         request.resume = resume;
-        request.resumeOffset = resume ? 10 : 0;
-        const HttpResponseData result = run(new CHttpFunNew, request);
+        request.resumeOffset = offset;
+        CHttpFunNew* fun = new CHttpFunNew;
+        const QString swapped = plant == QLatin1String("cfg swapped") ? cfg : tmp;
+        bool planted = false;
+        if (midway)
+            connect(fun, &CHttpFunNew::signal_httpProgress, fun, [&](QString, qint64 done, qint64 total) {
+                if (planted || done <= 0 || done >= total)
+                    return;
+                planted = true;
+                QFile::remove(swapped);
+                QFile::link(victim, swapped);
+            });
+        const HttpResponseData result = run(fun, request);
+        QVERIFY(planted == midway);
         QCOMPARE(readFile(victim), QByteArray("secret"));
         QVERIFY2(result.errorMsg.isEmpty() == success, qPrintable(result.errorMsg));
-        if (atTarget)
+        if (plant == QLatin1String("target"))
             QVERIFY(QFileInfo(target).isSymLink());
+        else if (!success)
+            QVERIFY(!QFileInfo::exists(target) && !QFileInfo(target).isSymLink());
         if (success) {
-            const QString written = type == 4 ? target + QStringLiteral(".tmp") : target;
+            const QString written = type == 4 || type == 14 ? tmp : target;
             QVERIFY(!QFileInfo(written).isSymLink());
             QCOMPARE(sha1(readFile(written)), sha1(data));
         }
+        if (plant == QLatin1String("tmp oversized"))
+            QVERIFY(!m_storage.requests().last().hasHeader("range"));
+        // A resume reads the sidecar with the program's settings reader.
+        if (success && (type == 4 || type == 14))
+            QTRY_COMPARE(QSettings(cfg, QSettings::IniFormat).value(QStringLiteral("FileInfo/TransferedSize")).toLongLong(),
+                         qint64(data.size()));
     }
 
-    // A body that ends early fails, with or without its length announced (the request
-    // knows the size), and no file takes the final name.
+    // A body that ends early, or shorter than the size the request knows whatever length it
+    // announces, fails, and no file takes the final name; with no known size an empty body
+    // fails too, and a file already at the target stays.
     void shortBodies_data()
     {
         QTest::addColumn<int>("type");
+        QTest::addColumn<int>("served");          // bytes of the object the storage has
+        QTest::addColumn<int>("cutAfter");        // -1: the whole of it, its length announced
         QTest::addColumn<bool>("announceLength");
+        QTest::addColumn<bool>("sizeKnown");
+        const int size = 256 * 1024;
         for (const int type : {4, 5, 6, 10}) {
-            QTest::addRow("type %d, length announced", type) << type << true;
-            QTest::addRow("type %d, no length", type) << type << false;
+            QTest::addRow("type %d, length announced", type) << type << size << size / 2 << true << true;
+            QTest::addRow("type %d, no length", type) << type << size << size / 2 << false << true;
+            QTest::addRow("type %d, Content-Length 0 with a known size", type) << type << 0 << -1 << true << true;
+            QTest::addRow("type %d, half length with a known size", type) << type << size / 2 << -1 << true << true;
         }
+        for (const int type : {5, 6, 10})
+            QTest::addRow("type %d, empty body without a known size", type) << type << 0 << -1 << true << false;
     }
 
     void shortBodies()
     {
         QFETCH(int, type);
+        QFETCH(int, served);
+        QFETCH(int, cutAfter);
         QFETCH(bool, announceLength);
+        QFETCH(bool, sizeKnown);
         const QByteArray data = randomBytes(256 * 1024);
-        holdObject(data);
+        holdObject(data.left(served));
         routeDownloads(type);
-        setLocked(m_cutAfter, data.size() / 2);
+        setLocked(m_cutAfter, cutAfter);
         setLocked(m_announceLength, announceLength);
         const QString target = rowPath(QStringLiteral("short-"));
+        const QByteArray earlier = "earlier file";
+        if (!sizeKnown)
+            QVERIFY(writeFile(target, earlier));
         HttpRequestData request = download(type, target);
-        request.fileSize = QString::number(data.size());
+        request.fileSize = sizeKnown ? QString::number(data.size()) : QString();
         const HttpResponseData result = run(new CHttpFunNew, request);
         QVERIFY(!result.errorMsg.isEmpty());
         QVERIFY(m_storage.requestCount() > 0);
-        QVERIFY(!QFileInfo::exists(target));
+        if (sizeKnown)
+            QVERIFY(!QFileInfo::exists(target));
+        else
+            QCOMPARE(readFile(target), earlier);
         // Only a resumable chat file keeps what came.
         QCOMPARE(QFileInfo::exists(target + QStringLiteral(".tmp")), type == 4);
+    }
+
+    // Two downloads of one target at once: the second waits for the first, and neither
+    // reports a file done that is not whole.
+    void twoDownloadsOfOneTarget_data()
+    {
+        QTest::addColumn<int>("type");
+        for (const int type : {4, 5, 6, 10, 14})
+            QTest::addRow("type %d", type) << type;
+    }
+
+    void twoDownloadsOfOneTarget()
+    {
+        QFETCH(int, type);
+        const QByteArray data = randomBytes(BIG);
+        holdObject(data);
+        setLocked(m_pieceDelayMs, 5);
+        routeDownloads(type);
+        const QString target = rowPath(QStringLiteral("twice-"));
+        const QString written = type == 4 || type == 14 ? target + QStringLiteral(".tmp") : target;
+        HttpRequestData request = download(type, target);
+        request.fileSize = QString::number(data.size());
+
+        // What each success pointed at, read when it was reported.
+        QList<HttpResponseData> results;
+        QList<QByteArray> reportedFiles;
+        const auto watch = [&](CHttpFunNew* fun) {
+            connect(fun, &CHttpFunNew::signal_httpRequestFinished, this, [&](const HttpResponseData& result) {
+                results << result;
+                reportedFiles << (result.errorMsg.isEmpty() ? sha1(readFile(written)) : QByteArray());
+            });
+        };
+        QPointer<CHttpFunNew> first = new CHttpFunNew;
+        QPointer<CHttpFunNew> second;
+        watch(first);
+        connect(first, &CHttpFunNew::signal_httpProgress, this, [&](QString, qint64 done, qint64 total) {
+            if (second || done <= 0 || done >= total)
+                return;
+            second = new CHttpFunNew;
+            watch(second);
+            second->startRequest(request);
+        });
+        first->startRequest(request);
+        QVERIFY(QTest::qWaitFor([&] { return results.size() == 2; }, 30000));
+        settle();
+        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
+        int successes = 0;
+        for (int i = 0; i < results.size(); ++i) {
+            if (!results[i].errorMsg.isEmpty())
+                continue;
+            ++successes;
+            QCOMPARE(reportedFiles[i], sha1(data));
+        }
+        QCOMPARE(successes, 2);
+        QCOMPARE(sha1(readFile(written)), sha1(data));
+    }
+
+    // A transport failure of the first step reports the transport's own error text.
+    void transportErrorTexts_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("text");   // a part of the expected text
+        QTest::newRow("refused port") << true << "refused";
+        QTest::newRow("cut answer") << false << "";
+    }
+
+    void transportErrorTexts()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, text);
+        LoopbackRefusedPort port;
+        QVERIFY(port.isValid());
+        if (refused) {
+            QVERIFY(m_double.pointServiceAt(port.port()));
+        } else {
+            ServiceDouble::Answer cut(200, "{\"code\":0,\"padding\":\"" + QByteArray(4000, 'p') + "\"}");
+            cut.cutAfter = 100;
+            m_double.answersAt(DOWNLOAD, {cut});
+        }
+        const HttpResponseData result = run(new CHttpFunNew, download(5, path(QStringLiteral("texts.png"))));
+        QVERIFY(m_double.pointServiceAt(m_service.port()));
+        const QString transportText = result.errorMsg.section(QLatin1Char(';'), 0, 0);
+        QVERIFY2(!transportText.isEmpty(), qPrintable(result.errorMsg));
+        QVERIFY2(!transportText.contains(QLatin1String("Unknown error")), qPrintable(result.errorMsg));
+        QVERIFY2(transportText.contains(text, Qt::CaseInsensitive), qPrintable(result.errorMsg));
+        QCOMPARE(m_storage.requestCount(), 0);
     }
 
     // A picture or a cloud file that is cancelled or stalls leaves no file under either name.
