@@ -239,6 +239,31 @@ private slots:
         }
     }
 
+    // A copy that keeps size and times (cp -p in place, or tar renaming a new file over the
+    // old) is still a new picture.
+    void cacheSeesReplacementWithSameTimes_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("rewritten in place") << true;
+        QTest::newRow("renamed over") << false;
+    }
+
+    void cacheSeesReplacementWithSameTimes()
+    {
+        QFETCH(bool, inPlace);
+        PictureCache cache(1024 * 1024);
+        const QString file = path(QStringLiteral("kept-times.png"));
+        QVERIFY(HostilePictures::write(file, HostilePictures::png(40, 40, 0xff0000)));
+        const auto centre = [&] {
+            const QPixmap shown = cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside);
+            return shown.isNull() ? QRgb(0) : shown.toImage().pixel(20, 20) & 0xffffff;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0xff0000), 10000);
+        QThread::msleep(20); // past the file system's clock grain
+        QVERIFY(HostilePictures::replaceKeepingTimes(file, HostilePictures::png(40, 40, 0x0000ff), inPlace));
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0x0000ff), 10000);
+    }
+
     // A changed file is decoded again; the budget bounds what is kept.
     void cacheFollowsFilesWithinItsBudget()
     {

@@ -337,6 +337,21 @@ inline bool bigText(const QString& path, qint64 size)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("text\n") == 5 && file.resize(size);
 }
 
+// Writes data over path and gives it back the old access and modification times, as cp -p
+// or tar would: in place (same inode) or renamed over (a new one). The size must not change.
+inline bool replaceKeepingTimes(const QString& path, const QByteArray& data, bool inPlace)
+{
+    struct stat before;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &before) != 0 || before.st_size != data.size())
+        return false;
+    const QString written = inPlace ? path : path + QStringLiteral(".new");
+    if (!write(written, data) || (!inPlace && ::rename(QFile::encodeName(written).constData(), name.constData()) != 0))
+        return false;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
+
 // Renames first and second over target by turns, as fast as it can, until destroyed.
 class Swapper
 {
