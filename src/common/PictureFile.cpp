@@ -226,6 +226,10 @@ void pictureFileOpen(const QString& path, PictureFileOpened& opened, bool countF
     if (header.format == "gif") {
         // The reader reports the first frame when the canvas looks absurd, but the decoder
         // still allocates the whole canvas.
+        if (head.size() < 10) {
+            header.refusal = PictureFile::Broken;
+            return;
+        }
         const auto byte = [&head](int i) { return int(quint8(head.at(i))); };
         header.size = header.size.expandedTo(QSize(byte(6) | (byte(7) << 8), byte(8) | (byte(9) << 8)));
         maxPixels = PictureFile::kMaxGifPixels;

@@ -184,6 +184,7 @@ private slots:
         QTest::newRow("PNG") << png(30, 20) << int(PictureFile::Accepted) << QSize(30, 20);
         QTest::newRow("JPEG") << encoded(QSize(30, 20), "JPG") << int(PictureFile::Accepted) << QSize(30, 20);
         QTest::newRow("GIF") << gif(30, 20, 1) << int(PictureFile::Accepted) << QSize(30, 20);
+        QTest::newRow("GIF signature alone") << QByteArray("GIF89a\1\0") << int(PictureFile::Broken) << QSize();
         QTest::newRow("BMP") << encoded(QSize(30, 20), "BMP") << int(PictureFile::Accepted) << QSize(30, 20);
         QTest::newRow("ICO of bitmaps") << bitmapIcon << int(PictureFile::Accepted) << QSize(32, 32);
         QTest::newRow("ICO holding a PNG as listed") << icoHolding(png(256, 256)) << int(PictureFile::Accepted) << QSize(256, 256);
