@@ -2927,6 +2927,10 @@
         <translation>the picture is damaged or incomplete</translation>
     </message>
     <message>
+        <source>pictureFormatRefused</source>
+        <translation>the picture's format is not accepted (only PNG, JPEG, GIF, BMP and ICO)</translation>
+    </message>
+    <message>
         <source>textFileNotAFile</source>
         <translation>The file was not read: it is not a regular file</translation>
     </message>

@@ -2927,6 +2927,10 @@
         <translation>图片已损坏或不完整</translation>
     </message>
     <message>
+        <source>pictureFormatRefused</source>
+        <translation>不接受该图片格式（仅限 PNG、JPEG、GIF、BMP 和 ICO）</translation>
+    </message>
+    <message>
         <source>textFileNotAFile</source>
         <translation>未读取文件：不是普通文件</translation>
     </message>

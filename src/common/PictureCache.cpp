@@ -49,7 +49,7 @@ PictureCache* PictureCache::instance()
 uint qHash(const PictureCache::Key& key, uint seed)
 {
     return key.pathHash ^ seed ^ uint(key.device.width() * 31 + key.device.height()) ^ uint(key.fit << 24)
-        ^ qHash(key.modified, seed);
+        ^ qHash(key.file.modified, seed) ^ qHash(key.file.changed, seed);
 }
 
 const PictureCache::Stamp& PictureCache::stampOf(const QString& path)
@@ -67,12 +67,12 @@ const PictureCache::Stamp& PictureCache::stampOf(const QString& path)
     const qint64 now = qint64(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
     if (stamp.checkedAt < 0 || now - stamp.checkedAt >= kPictureCacheRestatMs) {
         struct stat info;
+        stamp.file = FileStamp();
         if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-            stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-            stamp.size = info.st_size;
-        } else {
-            stamp.modified = 0;
-            stamp.size = -1;
+            stamp.file.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+            stamp.file.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+            stamp.file.size = info.st_size;
+            stamp.file.inode = info.st_ino;
         }
         stamp.checkedAt = now;
     }
@@ -89,7 +89,7 @@ QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal rati
     const qreal deviceRatio = ratio > 0 ? ratio : 1.0;
     const QSize device(qMax(1, qRound(size.width() * deviceRatio)), qMax(1, qRound(size.height() * deviceRatio)));
     const Stamp& stamp = stampOf(path);
-    const Key key{path, stamp.pathHash, device, int(fit), stamp.modified, stamp.size};
+    const Key key{path, stamp.pathHash, device, int(fit), stamp.file};
     if (QPixmap* cached = m_pictures.object(key))
         return *cached;
     if (m_failed.contains(key)) {

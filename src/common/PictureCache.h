@@ -12,7 +12,7 @@
 // Pictures at the size they are shown, decoded on worker threads. A view asks while it
 // paints: it gets the picture when it is ready, a null pixmap until then, and repaints on
 // pictureReady. Entries are keyed by path, size in device pixels, fit and the file's
-// modification time, and the cache keeps to a byte budget. A paint never reads a file.
+// identity (inode, size, modification and change times), and the cache keeps to a byte budget. A paint never reads a file.
 // Lives on the GUI thread.
 class PictureCache : public QObject
 {
@@ -40,10 +40,23 @@ signals:
     void pictureReady(const QString& path);
 
 private:
-    struct Stamp
+    // A copy that keeps size and modification time (cp -p, tar) still changes the inode or
+    // the change time.
+    struct FileStamp
     {
         qint64 modified = 0;
+        qint64 changed = 0;
         qint64 size = -1;
+        quint64 inode = 0;
+        bool operator==(const FileStamp& other) const
+        {
+            return modified == other.modified && changed == other.changed && size == other.size
+                && inode == other.inode;
+        }
+    };
+    struct Stamp
+    {
+        FileStamp file;
         qint64 checkedAt = -1;
         uint pathHash = 0;
     };
@@ -55,12 +68,10 @@ private:
         uint pathHash = 0; // qHash of path, taken once per file
         QSize device;
         int fit = 0;
-        qint64 modified = 0;
-        qint64 size = -1;
+        FileStamp file;
         bool operator==(const Key& other) const
         {
-            return device == other.device && fit == other.fit && modified == other.modified && size == other.size
-                && path == other.path;
+            return device == other.device && fit == other.fit && file == other.file && path == other.path;
         }
     };
     friend uint qHash(const Key& key, uint seed);

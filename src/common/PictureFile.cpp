@@ -7,7 +7,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QtEndian>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,97 +61,208 @@ QImage pictureFileCircle(const QImage& square, const QSize& box)
     return canvas.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// The logical screen of a GIF, from its first ten bytes.
-QSize pictureFileGifCanvas(const QString& path)
+bool pictureFileStartsWith(const QByteArray& head, const char* magic, int length)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QSize();
-    const QByteArray head = file.read(10);
-    if (head.size() < 10)
-        return QSize();
-    const auto byte = [&head](int i) { return int(quint8(head.at(i))); };
-    return QSize(byte(6) | (byte(7) << 8), byte(8) | (byte(9) << 8));
+    return head.size() >= length && memcmp(head.constData(), magic, size_t(length)) == 0;
 }
 
-} // namespace
-
-bool PictureFile::isRegularFile(const QString& path)
+quint32 pictureFileLe32(const QByteArray& bytes, int at)
 {
-    if (path.isEmpty())
-        return false;
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// The allow-list, from the first bytes of the file.
+QByteArray pictureFileAllowedFormat(const QByteArray& head)
+{
+    if (pictureFileStartsWith(head, "\x89PNG\r\n\x1a\n", 8))
+        return "png";
+    if (pictureFileStartsWith(head, "\xff\xd8\xff", 3))
+        return "jpeg";
+    if (pictureFileStartsWith(head, "GIF87a", 6) || pictureFileStartsWith(head, "GIF89a", 6))
+        return "gif";
+    if (pictureFileStartsWith(head, "BM", 2))
+        return "bmp";
+    if (pictureFileStartsWith(head, "\0\0\1\0", 4))
+        return "ico";
+    return QByteArray();
+}
+
+// Only to name the reason: a format Qt could read but the allow-list leaves out.
+bool pictureFileOtherFormat(const QByteArray& head)
+{
+    const QByteArray text = head.trimmed();
+    return pictureFileStartsWith(head, "\x1f\x8b", 2) // compressed SVG
+        || text.startsWith("<?xml") || text.startsWith("<svg") || text.startsWith("<!DOCTYPE svg")
+        || text.startsWith("/* XPM */") || text.startsWith("#define") // XPM, XBM
+        || (head.size() >= 2 && head.at(0) == 'P' && head.at(1) >= '1' && head.at(1) <= '7') // PBM family
+        || pictureFileStartsWith(head, "\0\0\2\0", 4)                                         // cursor
+        || pictureFileStartsWith(head, "II*\0", 4) || pictureFileStartsWith(head, "MM\0*", 4)   // TIFF
+        || (pictureFileStartsWith(head, "RIFF", 4) && head.mid(8, 4) == "WEBP");
+}
+
+PictureFile::Refusal pictureFileWithin(const QSize& size, qint64 maxPixels)
+{
+    if (!size.isValid() || size.isEmpty())
+        return PictureFile::Broken;
+    if (size.width() > PictureFile::kMaxSide || size.height() > PictureFile::kMaxSide
+        || qint64(size.width()) * size.height() > maxPixels)
+        return PictureFile::TooLarge;
+    return PictureFile::Accepted;
+}
+
+// Qt reports an icon's size from its directory, which the images need not agree with: a
+// PNG entry is measured from its own header, a bitmap entry must match its directory entry.
+// *shown is the size of the first entry, the one a decode reads.
+PictureFile::Refusal pictureFileCheckIcon(QIODevice& device, QSize* shown)
+{
+    const QByteArray directory = device.read(6);
+    const int count = directory.size() == 6 ? qFromLittleEndian<quint16>(directory.constData() + 4) : 0;
+    if (count < 1 || count > PictureFile::kMaxIconEntries)
+        return PictureFile::Broken;
+    const QByteArray entries = device.read(16 * count);
+    if (entries.size() != 16 * count)
+        return PictureFile::Broken;
+    for (int n = 0; n < count; ++n) {
+        const QByteArray entry = entries.mid(16 * n, 16);
+        const QSize listed(quint8(entry.at(0)) ? quint8(entry.at(0)) : 256, quint8(entry.at(1)) ? quint8(entry.at(1)) : 256);
+        const qint64 bytes = pictureFileLe32(entry, 8);
+        const qint64 offset = pictureFileLe32(entry, 12);
+        if (offset < 6 + 16 * count || bytes < 24 || offset + bytes > device.size() || !device.seek(offset))
+            return PictureFile::Broken;
+        const QByteArray image = device.read(24);
+        if (image.size() != 24)
+            return PictureFile::Broken;
+        QSize real;
+        if (pictureFileStartsWith(image, "\x89PNG\r\n\x1a\n", 8)) {
+            if (image.mid(12, 4) != "IHDR")
+                return PictureFile::Broken;
+            real = QSize(int(qMin<quint32>(qFromBigEndian<quint32>(image.constData() + 16), INT_MAX)),
+                         int(qMin<quint32>(qFromBigEndian<quint32>(image.constData() + 20), INT_MAX)));
+            const PictureFile::Refusal within = pictureFileWithin(real, PictureFile::kMaxPixels);
+            if (within != PictureFile::Accepted)
+                return within;
+        } else {
+            // A bitmap entry holds its colours and its mask: twice the listed height.
+            const qint32 width = qint32(pictureFileLe32(image, 4));
+            const qint32 height = qint32(pictureFileLe32(image, 8));
+            if (pictureFileLe32(image, 0) < 40 || width != listed.width() || height != 2 * listed.height())
+                return PictureFile::Broken;
+            real = listed;
+        }
+        if (n == 0)
+            *shown = real;
+    }
+    return PictureFile::Accepted;
+}
+
+// One open per read: the descriptor is checked and then used for the header and the
+// decode, so a file renamed over the path meanwhile is never read under another's header.
+struct PictureFileOpened
+{
+    QFile file;
+    std::unique_ptr<QImageReader> reader;
+    PictureFile::Header header;
+};
+
+void pictureFileOpen(const QString& path, PictureFileOpened& opened, bool countFrames)
+{
+    PictureFile::Header& header = opened.header;
     struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        header.refusal = PictureFile::Unreadable;
+        return;
+    }
+    // A FIFO would block the reader, a device would never end; nothing else is opened.
+    if (!S_ISREG(info.st_mode)) {
+        header.refusal = PictureFile::NotAFile;
+        return;
+    }
+    // Not blocking on a FIFO put in its place since.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        header.refusal = PictureFile::Unreadable;
+        return;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        header.refusal = PictureFile::NotAFile;
+        return;
+    }
+    if (!opened.file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        header.refusal = PictureFile::Unreadable;
+        return;
+    }
 
-PictureFile::Header PictureFile::readHeader(const QString& path, bool countFrames)
-{
-    Header header;
-    if (!QFile::exists(path)) {
-        header.refusal = Unreadable;
-        return header;
+    const QByteArray head = opened.file.read(64);
+    header.format = pictureFileAllowedFormat(head);
+    if (header.format.isEmpty()) {
+        header.refusal = pictureFileOtherFormat(head) ? PictureFile::FormatRefused : PictureFile::NotAPicture;
+        return;
     }
-    // A FIFO would block the reader, a device would never end.
-    if (!isRegularFile(path)) {
-        header.refusal = NotAFile;
-        return header;
+    QSize icon;
+    if (header.format == "ico") {
+        opened.file.seek(0);
+        header.refusal = pictureFileCheckIcon(opened.file, &icon);
+        if (header.refusal != PictureFile::Accepted)
+            return;
     }
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    if (!opened.file.seek(0)) {
+        header.refusal = PictureFile::Unreadable;
+        return;
+    }
+    // Only the format that passed the allow-list, never one guessed from the content.
+    opened.reader = std::make_unique<QImageReader>(&opened.file, header.format);
+    opened.reader->setAutoDetectImageFormat(false);
+    opened.reader->setDecideFormatFromContent(false);
+    QImageReader& reader = *opened.reader;
     if (!reader.canRead()) {
-        header.refusal = reader.error() == QImageReader::FileNotFoundError
-                || reader.error() == QImageReader::DeviceError
-            ? Unreadable
-            : NotAPicture;
-        return header;
+        header.refusal = PictureFile::Broken;
+        return;
     }
-    header.format = reader.format();
-    header.size = reader.size();
-    qint64 maxPixels = kMaxPixels;
+    header.size = header.format == "ico" ? icon : reader.size();
+    qint64 maxPixels = PictureFile::kMaxPixels;
     if (header.format == "gif") {
         // The reader reports the first frame when the canvas looks absurd, but the decoder
         // still allocates the whole canvas.
-        header.size = header.size.expandedTo(pictureFileGifCanvas(path));
-        maxPixels = kMaxGifPixels;
+        if (head.size() < 10) {
+            header.refusal = PictureFile::Broken;
+            return;
+        }
+        const auto byte = [&head](int i) { return int(quint8(head.at(i))); };
+        header.size = header.size.expandedTo(QSize(byte(6) | (byte(7) << 8), byte(8) | (byte(9) << 8)));
+        maxPixels = PictureFile::kMaxGifPixels;
     }
-    if (!header.size.isValid() || header.size.isEmpty()) {
-        header.refusal = Broken;
-        return header;
-    }
-    if (header.size.width() > kMaxSide || header.size.height() > kMaxSide
-        || qint64(header.size.width()) * header.size.height() > maxPixels) {
-        header.refusal = TooLarge;
-        return header;
-    }
+    header.refusal = pictureFileWithin(header.size, maxPixels);
+    if (header.refusal != PictureFile::Accepted)
+        return;
     if (countFrames) {
         header.frames = reader.supportsAnimation() ? reader.imageCount() : 1;
-        if (header.frames > kMaxFrames) {
-            header.refusal = TooManyFrames;
-            return header;
+        if (header.frames > PictureFile::kMaxFrames) {
+            header.refusal = PictureFile::TooManyFrames;
+            return;
         }
     }
-    header.refusal = Accepted;
-    return header;
+    header.refusal = PictureFile::Accepted;
 }
 
-QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal, qreal ratio)
+QImage pictureFileDecode(PictureFileOpened& opened, const QSize& box, PictureFile::Fit fit,
+                         PictureFile::Refusal* refusal, qreal ratio)
 {
-    const auto refuse = [refusal](Refusal why) {
+    const auto refuse = [refusal](PictureFile::Refusal why) {
         if (refusal)
             *refusal = why;
         return QImage();
     };
-    if (box.isEmpty())
-        return refuse(Broken);
-    const Header header = readHeader(path);
-    if (header.refusal != Accepted)
-        return refuse(header.refusal);
+    if (opened.header.refusal != PictureFile::Accepted)
+        return refuse(opened.header.refusal);
 
-    const QSize natural = header.size;
+    const QSize natural = opened.header.size;
     QSize decodeSize = natural;
     QRect crop;
     switch (fit) {
-    case Inside: {
+    case PictureFile::Inside: {
         const qreal deviceRatio = ratio > 0 ? ratio : 1.0;
         const QSize logicalBox = (QSizeF(box) / deviceRatio).toSize();
         if (natural.width() > logicalBox.width() || natural.height() > logicalBox.height())
@@ -152,11 +271,11 @@ QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refus
             decodeSize = pictureFileAtLeastOne((QSizeF(natural) * deviceRatio).toSize());
         break;
     }
-    case Stretch:
-    case Circle:
+    case PictureFile::Stretch:
+    case PictureFile::Circle:
         decodeSize = box;
         break;
-    case CropCentre: {
+    case PictureFile::CropCentre: {
         crop = pictureFileCropRegion(natural, box);
         if (crop.width() > box.width() || crop.height() > box.height()) {
             const double factor =
@@ -173,41 +292,70 @@ QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refus
     // Most formats decode the whole picture before scaling it: large ones go one at a time,
     // so two threads never hold two of them.
     static QMutex pictureFileLargeDecodes;
-    QMutexLocker oneLarge(qint64(natural.width()) * natural.height() > kSerialPixels ? &pictureFileLargeDecodes
-                                                                                     : nullptr);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    QMutexLocker oneLarge(qint64(natural.width()) * natural.height() > PictureFile::kSerialPixels
+                              ? &pictureFileLargeDecodes
+                              : nullptr);
+    QImageReader& reader = *opened.reader;
     // Small pictures are read whole, where every reader reports a damaged file; only large
     // ones are handed the scaled size (some readers then skip what is not needed).
-    if (decodeSize != natural && qint64(natural.width()) * natural.height() > kWholeReadPixels)
+    if (decodeSize != natural && qint64(natural.width()) * natural.height() > PictureFile::kWholeReadPixels)
         reader.setScaledSize(decodeSize);
     QImage image;
     // A truncated or damaged file fails here, after a header that looked sound.
     if (!reader.read(&image) || image.isNull())
-        return refuse(Broken);
+        return refuse(PictureFile::Broken);
     if (image.size() != decodeSize)
         image = image.scaled(decodeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (fit == CropCentre) {
+    if (fit == PictureFile::CropCentre) {
         if (crop.isValid() && crop != image.rect())
             image = image.copy(crop);
         if (image.width() > box.width() || image.height() > box.height())
             image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    } else if (fit == Circle) {
+    } else if (fit == PictureFile::Circle) {
         image = pictureFileCircle(image, box);
     }
     if (refusal)
-        *refusal = Accepted;
+        *refusal = PictureFile::Accepted;
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
 }
 
+} // namespace
+
+bool PictureFile::isRegularFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+PictureFile::Header PictureFile::readHeader(const QString& path, bool countFrames)
+{
+    PictureFileOpened opened;
+    pictureFileOpen(path, opened, countFrames);
+    return opened.header;
+}
+
+QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal, qreal ratio)
+{
+    if (box.isEmpty()) {
+        if (refusal)
+            *refusal = Broken;
+        return QImage();
+    }
+    PictureFileOpened opened;
+    pictureFileOpen(path, opened, false);
+    return pictureFileDecode(opened, box, fit, refusal, ratio);
+}
+
 PictureFile::Refusal PictureFile::check(const QString& path)
 {
-    const Header header = readHeader(path, true);
-    if (header.refusal != Accepted)
-        return header.refusal;
-    Refusal refusal = Accepted;
-    decode(path, QSize(64, 64), Inside, &refusal);
+    PictureFileOpened opened;
+    pictureFileOpen(path, opened, true);
+    Refusal refusal = opened.header.refusal;
+    if (refusal == Accepted)
+        pictureFileDecode(opened, QSize(64, 64), Inside, &refusal, 1.0);
     return refusal;
 }
 
@@ -228,6 +376,8 @@ QString PictureFile::refusalText(Refusal refusal)
         return QCoreApplication::translate("QObject", "pictureTooManyFrames");
     case Broken:
         return QCoreApplication::translate("QObject", "pictureBroken");
+    case FormatRefused:
+        return QCoreApplication::translate("QObject", "pictureFormatRefused");
     }
     return QString();
 }

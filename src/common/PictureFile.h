@@ -23,8 +23,12 @@ public:
     static constexpr qint64 kSerialPixels = 16LL * 1000 * 1000;
     // Animations with more frames are refused when stored and stop there when played.
     static constexpr int kMaxFrames = 1000;
+    // Real icons hold a few sizes; a directory of thousands is made to be walked.
+    static constexpr int kMaxIconEntries = 64;
 
-    enum Refusal { Accepted, NotAFile, Unreadable, NotAPicture, TooLarge, TooManyFrames, Broken };
+    // FormatRefused: a picture, but of a format whose header can lie about what a decode
+    // costs (SVG, compressed SVG, XPM, ...); only PNG, JPEG, GIF, BMP and checked ICO are read.
+    enum Refusal { Accepted, NotAFile, Unreadable, NotAPicture, TooLarge, TooManyFrames, Broken, FormatRefused };
     // Inside: the picture's own size when it fits the box, else scaled down to fit it.
     // Stretch: exactly the box. CropCentre: the middle of the picture cut to the box's
     // shape and scaled down to it (a small picture is never enlarged). Circle: stretched
@@ -41,7 +45,8 @@ public:
 
     // True for a regular file, or a link to one (never a FIFO, device or folder).
     static bool isRegularFile(const QString& path);
-    // Reads only the header; the format comes from the content, not the suffix.
+    // Reads only the header; the format comes from the first bytes of the opened file, never
+    // from the suffix or Qt's guess. Header and decode read the one descriptor they opened.
     static Header readHeader(const QString& path, bool countFrames = false);
     // The picture decoded at the size the fit gives for the box (device pixels); null
     // when refused, with the reason in *refusal. With a device ratio, Inside keeps a small

@@ -363,11 +363,10 @@ private slots:
         QTest::addColumn<bool>("picture");  // shaped helpers give a picture
         QTest::addColumn<bool>("readable"); // the suffix helpers can read its first bytes
         QTest::newRow("sound") << "sound.png" << true << true;
-        QTest::newRow("frames.gif") << "frames.gif" << true << true;
-        for (const char* name : {"huge.png", "huge.gif", "truncated.png", "text.png"})
-            QTest::newRow(name) << QString::fromLatin1(name) << false << true;
-        for (const char* name : {"zero.png", "fifo.png"})
-            QTest::newRow(name) << QString::fromLatin1(name) << false << false;
+        for (const QString& name : HostilePictures::names()) {
+            const bool special = name == QLatin1String("zero.png") || name == QLatin1String("fifo.png");
+            QTest::newRow(qPrintable(name)) << name << (name == QLatin1String("frames.gif")) << !special;
+        }
     }
 
     // Head pictures and avatars arrive from the service and from files a user picks: each

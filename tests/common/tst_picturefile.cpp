@@ -2,6 +2,7 @@
 #include "common/PictureCache.h"
 #include "common/PictureFile.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,15 @@ class TestPictureFile : public QObject
     QTemporaryDir m_dir;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static QByteArray encoded(const QSize& size, const char* format)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format) ? bytes : QByteArray();
+    }
 
 private slots:
     void initTestCase()
@@ -43,6 +53,11 @@ private slots:
         QTest::newRow("link to /dev/zero") << "zero.png" << int(PictureFile::NotAFile) << QSize() << 16;
         QTest::newRow("FIFO") << "fifo.png" << int(PictureFile::NotAFile) << QSize() << 16;
         QTest::newRow("missing") << "none.png" << int(PictureFile::Unreadable) << QSize() << 16;
+        QTest::newRow("svgz bomb named .png") << "svgz-bomb.png" << int(PictureFile::FormatRefused) << QSize() << 16;
+        QTest::newRow("SVG of huge data: images") << "svg-data-uris.png" << int(PictureFile::FormatRefused) << QSize() << 16;
+        QTest::newRow("SVG naming a FIFO") << "svg-fifo-image.gif" << int(PictureFile::FormatRefused) << QSize() << 16;
+        QTest::newRow("ICO listing 256x256, holding 16000x16000")
+            << "lying-directory.ico" << int(PictureFile::TooLarge) << QSize() << 16;
         QTest::newRow("sound, small") << "sound.png" << int(PictureFile::Accepted) << QSize(64, 32).scaled(48, 48, Qt::KeepAspectRatio) << 16;
         QTest::newRow("4000x3000 photo") << "photo.png" << int(PictureFile::Accepted) << QSize(48, 36) << 160;
         QTest::newRow("format from content") << "renamed.gif" << int(PictureFile::Accepted) << QSize(20, 10) << 16;
@@ -136,11 +151,12 @@ private slots:
         clock.start();
         const QString big = path(QStringLiteral("photo.png"));
         QVERIFY(cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside).isNull());
-        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
+        const QStringList hostile = HostilePictures::names();
+        for (const QString& name : hostile)
             QVERIFY(cache.picture(path(name), QSize(40, 40), 1.0, PictureFile::Inside).isNull());
         QVERIFY2(clock.elapsed() < 200, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QVERIFY(cache.waitForIdle(60000));
-        QCOMPARE(ready.size(), 8);
+        QCOMPARE(ready.size(), 1 + hostile.size());
         const QPixmap shown = cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside);
         QCOMPARE(shown.size(), QSize(40, 30));
         // Refused files are remembered: nothing is queued again.
@@ -152,6 +168,101 @@ private slots:
         const QPixmap sharp = cache.picture(big, QSize(40, 40), 2.0, PictureFile::Inside);
         QCOMPARE(sharp.size(), QSize(80, 60));
         QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    }
+
+    // Only PNG, JPEG, GIF, BMP and ICO are read, known by their first bytes; an icon's size
+    // is that of the image it holds, and a directory that disagrees with it is refused.
+    void allowList_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QSize>("size"); // from the header, when accepted
+        using namespace HostilePictures;
+        const QByteArray bitmapIcon = encoded(QSize(32, 32), "ICO");
+        QByteArray shortIcon = bitmapIcon;
+        shortIcon[7] = char(16); // listed 16 high, holding 32
+        QTest::newRow("PNG") << png(30, 20) << int(PictureFile::Accepted) << QSize(30, 20);
+        QTest::newRow("JPEG") << encoded(QSize(30, 20), "JPG") << int(PictureFile::Accepted) << QSize(30, 20);
+        QTest::newRow("GIF") << gif(30, 20, 1) << int(PictureFile::Accepted) << QSize(30, 20);
+        QTest::newRow("GIF signature alone") << QByteArray("GIF89a\1\0") << int(PictureFile::Broken) << QSize();
+        QTest::newRow("BMP") << encoded(QSize(30, 20), "BMP") << int(PictureFile::Accepted) << QSize(30, 20);
+        QTest::newRow("ICO of bitmaps") << bitmapIcon << int(PictureFile::Accepted) << QSize(32, 32);
+        QTest::newRow("ICO holding a PNG as listed") << icoHolding(png(256, 256)) << int(PictureFile::Accepted) << QSize(256, 256);
+        QTest::newRow("ICO listing 256, holding a 16x16 PNG") << icoHolding(png(16, 16)) << int(PictureFile::Accepted) << QSize(16, 16);
+        QTest::newRow("ICO bitmap taller than listed") << shortIcon << int(PictureFile::Broken) << QSize();
+        QTest::newRow("ICO entry past the end") << icoHolding(png(16, 16)).chopped(30) << int(PictureFile::Broken) << QSize();
+        QTest::newRow("ICO of no entries") << QByteArray("\0\0\1\0\0\0", 6) << int(PictureFile::Broken) << QSize();
+        QTest::newRow("ICO of 65535 entries") << QByteArray("\0\0\1\0\xff\xff", 6) + QByteArray(1 << 20, '\1')
+                                             << int(PictureFile::Broken) << QSize();
+        QTest::newRow("cursor") << QByteArray("\0\0\2\0", 4) + icoHolding(png(16, 16)).mid(4) << int(PictureFile::FormatRefused) << QSize();
+        QTest::newRow("SVG") << svg("<rect width=\"64\" height=\"64\"/>") << int(PictureFile::FormatRefused) << QSize();
+        QTest::newRow("SVG after blanks") << "\n  " + svg(QByteArray()) << int(PictureFile::FormatRefused) << QSize();
+        QTest::newRow("small svgz") << gzipOfBlanks(svg(QByteArray()).chopped(6), 10, "</svg>") << int(PictureFile::FormatRefused) << QSize();
+        QTest::newRow("XPM") << QByteArray("/* XPM */\nstatic const char* x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n")
+                             << int(PictureFile::FormatRefused) << QSize();
+        QTest::newRow("PBM") << QByteArray("P1\n1 1\n0\n") << int(PictureFile::FormatRefused) << QSize();
+    }
+
+    void allowList()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, refusal);
+        QFETCH(QSize, size);
+        const QString file = path(QStringLiteral("format.png"));
+        QVERIFY(HostilePictures::write(file, data));
+        QCOMPARE(int(PictureFile::check(file)), refusal);
+        const PictureFile::Header header = PictureFile::readHeader(file);
+        QCOMPARE(int(header.refusal), refusal);
+        if (size.isValid())
+            QCOMPARE(header.size, size);
+        if (refusal != PictureFile::Accepted)
+            QVERIFY(!PictureFile::refusalText(PictureFile::Refusal(refusal)).isEmpty());
+    }
+
+    // Header and decode read one opened file: with two pictures renamed over the path by
+    // turns, each decode has the shape and the colour of one of them.
+    void swappedWhileDecoding()
+    {
+        const QString wide = path(QStringLiteral("wide.png"));
+        const QString tall = path(QStringLiteral("tall.png"));
+        const QString target = path(QStringLiteral("swapped.png"));
+        QVERIFY(HostilePictures::write(wide, HostilePictures::png(64, 32, 0xff0000)));
+        QVERIFY(HostilePictures::write(tall, HostilePictures::png(32, 64, 0x0000ff)));
+        QVERIFY(HostilePictures::write(target, HostilePictures::png(64, 32, 0xff0000)));
+        HostilePictures::Swapper swapper(wide, tall, target);
+        for (int n = 0; n < 300; ++n) {
+            const QImage image = PictureFile::decode(target, QSize(48, 48), PictureFile::Inside);
+            QVERIFY(!image.isNull());
+            const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+            const bool red = qRed(centre) > 200 && qBlue(centre) < 50;
+            QVERIFY2(image.size() == (red ? QSize(48, 24) : QSize(24, 48)),
+                     qPrintable(QStringLiteral("%1x%2 %3").arg(image.width()).arg(image.height()).arg(centre, 0, 16)));
+        }
+    }
+
+    // A copy that keeps size and times (cp -p in place, or tar renaming a new file over the
+    // old) is still a new picture.
+    void cacheSeesReplacementWithSameTimes_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("rewritten in place") << true;
+        QTest::newRow("renamed over") << false;
+    }
+
+    void cacheSeesReplacementWithSameTimes()
+    {
+        QFETCH(bool, inPlace);
+        PictureCache cache(1024 * 1024);
+        const QString file = path(QStringLiteral("kept-times.png"));
+        QVERIFY(HostilePictures::write(file, HostilePictures::png(40, 40, 0xff0000)));
+        const auto centre = [&] {
+            const QPixmap shown = cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside);
+            return shown.isNull() ? QRgb(0) : shown.toImage().pixel(20, 20) & 0xffffff;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0xff0000), 10000);
+        QThread::msleep(20); // past the file system's clock grain
+        QVERIFY(HostilePictures::replaceKeepingTimes(file, HostilePictures::png(40, 40, 0x0000ff), inPlace));
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0x0000ff), 10000);
     }
 
     // A changed file is decoded again; the budget bounds what is kept.

@@ -643,9 +643,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("shown");
         QTest::newRow("sound background") << "" << true;
-        QTest::newRow("frames.gif") << "frames.gif" << true;
-        for (const char* name : {"huge.png", "huge.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
-            QTest::newRow(name) << QString::fromLatin1(name) << false;
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name)) << name << (name == QLatin1String("frames.gif"));
     }
 
     // Backgrounds come from the service: decoded off the GUI thread at the label's size; what

@@ -535,8 +535,8 @@ private slots:
     void hostilePicturesAreRefused_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     // Nothing that is no picture to show is copied, hashed, stored or uploaded; the GUI

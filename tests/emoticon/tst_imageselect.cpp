@@ -760,9 +760,8 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::newRow("sound cover") << "" << true;
         QTest::newRow("small cover, enlarged") << "small" << true;
-        QTest::newRow("frames.gif") << "frames.gif" << true;
-        for (const char* name : {"huge.png", "huge.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
-            QTest::newRow(name) << QString::fromLatin1(name) << false;
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name)) << name << (name == QLatin1String("frames.gif"));
     }
 
     // Covers come from the service: decoded off the GUI thread at the cover's size; what is

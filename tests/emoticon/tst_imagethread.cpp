@@ -181,8 +181,8 @@ void TestImageThread::addLimits()
 void TestImageThread::addRefusesHostileFiles_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    for (const QString& name : HostilePictures::names())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 // Nothing that is no picture to show is hashed, copied or entered; the tip says why.

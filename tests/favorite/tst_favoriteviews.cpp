@@ -267,13 +267,10 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("layout");
         QTest::addColumn<QString>("name");
-        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"}) {
-            QTest::newRow(qPrintable(QStringLiteral("chat %1").arg(QLatin1String(name))))
-                << "chatMessage" << 2 << QString::fromLatin1(name);
-            QTest::newRow(qPrintable(QStringLiteral("moments %1").arg(QLatin1String(name))))
-                << "dynamicMessage" << 2 << QString::fromLatin1(name);
-            QTest::newRow(qPrintable(QStringLiteral("service %1").arg(QLatin1String(name))))
-                << "serviceMessage" << 1 << QString::fromLatin1(name);
+        for (const QString& name : HostilePictures::names()) {
+            QTest::newRow(qPrintable(QStringLiteral("chat ") + name)) << "chatMessage" << 2 << name;
+            QTest::newRow(qPrintable(QStringLiteral("moments ") + name)) << "dynamicMessage" << 2 << name;
+            QTest::newRow(qPrintable(QStringLiteral("service ") + name)) << "serviceMessage" << 1 << name;
         }
     }
 

@@ -124,8 +124,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("shown");
         QTest::newRow("sound cover") << "" << true;
-        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(name).startsWith("frames");
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name)) << name << name.startsWith(QLatin1String("frames"));
     }
 
     // The cover beside a video comes from outside: decoded off the GUI thread at the play

@@ -94,8 +94,8 @@ private slots:
         QTest::addColumn<bool>("readable");
         QTest::newRow("a picture") << "red.png" << true;
         QTest::newRow("an unreadable file") << "broken.png" << false;
-        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
-            QTest::newRow(name) << QString::fromLatin1(name) << false;
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name)) << name << false;
     }
     void headLabelSetImage()
     {

@@ -512,8 +512,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("sound") << "sound.png";
-        for (const char* name : {"huge.png", "huge.gif", "frames.gif", "truncated.png", "text.png", "zero.png", "fifo.png"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     // Avatars in the unread box come from the service: a paint never reads them, and

@@ -8,49 +8,36 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QFileInfo>
 #include <QtEndian>
+
+#include <atomic>
+#include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace HostilePictures {
 
 namespace detail {
 
-// Deflate (fixed codes) of count zero bytes: one literal, then back-references of 258.
-class ZeroDeflater
+// Bits of a deflate stream: values least significant bit first, Huffman codes most
+// significant bit first.
+class BitWriter
 {
 public:
-    QByteArray zlib(qint64 count)
+    explicit BitWriter(QByteArray start = QByteArray())
+        : m_out(std::move(start))
     {
-        m_out = QByteArray("\x78\x01", 2);
-        bits(1, 1);
-        bits(1, 2);
-        if (count > 0) {
-            code(0x30, 8); // literal 0
-            qint64 left = count - 1;
-            for (; left >= 258; left -= 258) {
-                code(0xC5, 8); // length 258
-                code(0, 5);    // distance 1
-            }
-            for (; left > 0; --left)
-                code(0x30, 8);
-        }
-        code(0, 7); // end of block
-        if (m_used > 0)
-            m_out.append(char(m_byte));
-        const quint32 adler = (quint32(count % 65521) << 16) | 1u;
-        m_out.append(char(adler >> 24)).append(char(adler >> 16)).append(char(adler >> 8)).append(char(adler));
-        return m_out;
     }
-
-private:
     void bits(quint32 value, int count)
     {
         for (int n = 0; n < count; ++n)
             put((value >> n) & 1u);
     }
-    // Huffman codes go most significant bit first.
     void code(quint32 value, int count)
     {
         for (int n = count - 1; n >= 0; --n)
@@ -59,15 +46,50 @@ private:
     void put(quint32 bit)
     {
         m_byte |= quint8(bit << m_used);
-        if (++m_used == 8) {
-            m_out.append(char(m_byte));
-            m_byte = 0;
-            m_used = 0;
-        }
+        if (++m_used == 8)
+            flush();
     }
+    // Pads to the next byte.
+    void flush()
+    {
+        if (m_used > 0)
+            m_out.append(char(m_byte));
+        m_byte = 0;
+        m_used = 0;
+    }
+    bool aligned() const { return m_used == 0; }
+    QByteArray& out() { return m_out; }
+
+private:
     QByteArray m_out;
     quint8 m_byte = 0;
     int m_used = 0;
+};
+
+// Deflate (fixed codes) of count zero bytes: one literal, then back-references of 258.
+class ZeroDeflater
+{
+public:
+    QByteArray zlib(qint64 count)
+    {
+        BitWriter w(QByteArray("\x78\x01", 2));
+        w.bits(1, 1);
+        w.bits(1, 2);
+        if (count > 0) {
+            w.code(0x30, 8); // literal 0
+            qint64 left = count - 1;
+            for (; left >= 258; left -= 258) {
+                w.code(0xC5, 8); // length 258
+                w.code(0, 5);    // distance 1
+            }
+            for (; left > 0; --left)
+                w.code(0x30, 8);
+        }
+        w.code(0, 7); // end of block
+        w.flush();
+        const quint32 adler = (quint32(count % 65521) << 16) | 1u;
+        return w.out().append(char(adler >> 24)).append(char(adler >> 16)).append(char(adler >> 8)).append(char(adler));
+    }
 };
 
 inline QByteArray be32(quint32 value)
@@ -86,6 +108,62 @@ inline quint32 crc32(const QByteArray& data)
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return crc ^ 0xFFFFFFFFu;
+}
+
+// CRC-32 arithmetic modulo its polynomial, so the CRC of a gigabyte of one byte costs no pass
+// over it.
+inline quint32 crcMultiply(quint32 a, quint32 b)
+{
+    quint32 product = 0;
+    for (quint32 m = 1u << 31; m != 0; m >>= 1) {
+        if (a & m)
+            product ^= b;
+        b = (b & 1u) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+// The CRC of the bytes of first followed by the secondLength bytes of second.
+inline quint32 crcCombine(quint32 first, quint32 second, qint64 secondLength)
+{
+    quint32 shift = 1u << 31; // x^0
+    quint32 square = 1u << 30; // x^1, squared to x^(2^k)
+    for (qint64 bits = secondLength * 8; bits > 0; bits >>= 1) {
+        if (bits & 1)
+            shift = crcMultiply(square, shift);
+        square = crcMultiply(square, square);
+    }
+    return crcMultiply(shift, first) ^ second;
+}
+
+inline quint32 crcRepeated(const QByteArray& block, qint64 count)
+{
+    quint32 crc = 0;
+    quint32 power = crc32(block);
+    qint64 powerLength = block.size();
+    for (; count > 0; count >>= 1) {
+        if (count & 1)
+            crc = crcCombine(crc, power, powerLength);
+        power = crcCombine(power, power, powerLength);
+        powerLength *= 2;
+    }
+    return crc;
+}
+
+inline QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+inline void storedBlock(BitWriter& w, const QByteArray& data, bool last)
+{
+    w.bits(last ? 1 : 0, 1);
+    w.bits(0, 2);
+    w.flush();
+    w.out() += QByteArray(1, char(data.size() & 0xFF)) + char((data.size() >> 8) & 0xFF)
+        + char(~data.size() & 0xFF) + char((~data.size() >> 8) & 0xFF) + data;
 }
 
 inline QByteArray chunk(const char* type, const QByteArray& data)
@@ -133,13 +211,84 @@ inline QByteArray gif(int width, int height, int frames)
     return data;
 }
 
+// A gzip of head, about spaces blanks and tail, some thousand times smaller than what it
+// inflates to: one dynamic block whose only codes are "copy 258 from 1 back" and "end", a
+// quarter of a byte each. Made in one pass of memset, so a gigabyte costs a megabyte.
+inline QByteArray gzipOfBlanks(const QByteArray& head, qint64 spaces, const QByteArray& tail)
+{
+    const qint64 copies = qMax<qint64>(0, spaces - 1) / 258;
+    detail::BitWriter w(QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10));
+    detail::storedBlock(w, head + ' ', false);
+    w.bits(0, 1);  // not the last block
+    w.bits(2, 2);  // dynamic codes
+    w.bits(29, 5); // 286 literal/length codes
+    w.bits(0, 5);  // 1 distance code
+    w.bits(14, 4); // 18 code-length codes, in their fixed order
+    for (int symbol : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1})
+        w.bits(symbol == 18 || symbol == 1 ? 1 : 0, 3);
+    // Lengths: 256 zeros, end of block 1, 28 zeros, length 258 1; distance 1: 1.
+    w.put(1), w.bits(138 - 11, 7);
+    w.put(1), w.bits(118 - 11, 7);
+    w.put(0);
+    w.put(1), w.bits(28 - 11, 7);
+    w.put(0);
+    w.put(0);
+    qint64 left = copies;
+    for (; left > 0 && !w.aligned(); --left)
+        w.put(1), w.put(0);
+    const qint64 bulk = left / 4;
+    w.out().append(QByteArray(int(bulk), char(0x55))); // four copies a byte
+    for (left -= bulk * 4; left > 0; --left)
+        w.put(1), w.put(0);
+    w.put(0); // end of block
+    detail::storedBlock(w, tail, true);
+    const qint64 blanks = 1 + copies * 258;
+    quint32 crc = detail::crcCombine(detail::crc32(head), detail::crcRepeated(" ", blanks), blanks);
+    crc = detail::crcCombine(crc, detail::crc32(tail), tail.size());
+    return w.out() + detail::le32(crc) + detail::le32(quint32(head.size() + blanks + tail.size()));
+}
+
+inline QByteArray svg(const QByteArray& body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"64\" height=\"64\">"
+        + body + "</svg>";
+}
+
+inline QByteArray svgImage(const QByteArray& href)
+{
+    return "<image x=\"0\" y=\"0\" width=\"64\" height=\"64\" xlink:href=\"" + href + "\"/>";
+}
+
+// An icon whose one directory entry says 256x256 and holds the PNG.
+inline QByteArray icoHolding(const QByteArray& picture)
+{
+    return QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\0\0\0\0\1\0\x20\0", 8) + detail::le32(quint32(picture.size()))
+        + detail::le32(22) + picture;
+}
+
 inline bool write(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
-// The hostile files in folder, by name; each name tells what it is.
+// The names make() gives its files; each tells what it is.
+inline QStringList names()
+{
+    return {QStringLiteral("huge.png"),           QStringLiteral("huge.gif"),          QStringLiteral("frames.gif"),
+            QStringLiteral("truncated.png"),      QStringLiteral("text.png"),          QStringLiteral("zero.png"),
+            QStringLiteral("fifo.png"),           QStringLiteral("svgz-bomb.png"),     QStringLiteral("svg-data-uris.png"),
+            QStringLiteral("svg-fifo-image.gif"), QStringLiteral("lying-directory.ico")};
+}
+
+// A FIFO that svg-fifo-image.gif names; apart, so nothing that lists the folder meets it.
+inline QString svgFifoTarget(const QString& folder)
+{
+    return folder + QStringLiteral("/fifo-target/image.png");
+}
+
+// The hostile files in folder, by name.
 inline QStringList make(const QString& folder)
 {
     QDir().mkpath(folder);
@@ -154,9 +303,18 @@ inline QStringList make(const QString& folder)
     QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("zero.png"));
     QFile::remove(dir + QStringLiteral("fifo.png"));
     ::mkfifo(QFile::encodeName(dir + QStringLiteral("fifo.png")).constData(), 0600);
-    return {QStringLiteral("huge.png"), QStringLiteral("huge.gif"), QStringLiteral("frames.gif"),
-            QStringLiteral("truncated.png"), QStringLiteral("text.png"), QStringLiteral("zero.png"),
-            QStringLiteral("fifo.png")};
+    // A gigabyte of blanks in an SVG, about a megabyte compressed.
+    write(dir + QStringLiteral("svgz-bomb.png"), gzipOfBlanks(svg(QByteArray()).chopped(6), 1LL << 30, "</svg>"));
+    // The header says 64x64; each image inside is 64 megapixels.
+    const QByteArray inner = "data:image/png;base64," + png(8000, 8000).toBase64();
+    write(dir + QStringLiteral("svg-data-uris.png"), svg(svgImage(inner) + svgImage(inner)));
+    const QString target = svgFifoTarget(folder);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!QFileInfo(target).exists())
+        ::mkfifo(QFile::encodeName(target).constData(), 0600);
+    write(dir + QStringLiteral("svg-fifo-image.gif"), svg(svgImage(target.toUtf8())));
+    write(dir + QStringLiteral("lying-directory.ico"), icoHolding(png(16000, 16000)));
+    return names();
 }
 
 // Puts the file name of make(folder) at target: the link to the device stays a link, the
@@ -178,6 +336,51 @@ inline bool bigText(const QString& path, qint64 size)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("text\n") == 5 && file.resize(size);
 }
+
+// Writes data over path and gives it back the old access and modification times, as cp -p
+// or tar would: in place (same inode) or renamed over (a new one). The size must not change.
+inline bool replaceKeepingTimes(const QString& path, const QByteArray& data, bool inPlace)
+{
+    struct stat before;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &before) != 0 || before.st_size != data.size())
+        return false;
+    const QString written = inPlace ? path : path + QStringLiteral(".new");
+    if (!write(written, data) || (!inPlace && ::rename(QFile::encodeName(written).constData(), name.constData()) != 0))
+        return false;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
+
+// Renames first and second over target by turns, as fast as it can, until destroyed.
+class Swapper
+{
+public:
+    Swapper(const QString& first, const QString& second, const QString& target)
+        : m_thread([this, sources = std::make_pair(QFile::encodeName(first), QFile::encodeName(second)),
+                    to = QFile::encodeName(target)] {
+            const QByteArray spare = to + ".swap";
+            for (bool odd = false; !m_stop.load(); odd = !odd) {
+                const QByteArray& from = odd ? sources.second : sources.first;
+                ::unlink(spare.constData());
+                if (::link(from.constData(), spare.constData()) == 0)
+                    ::rename(spare.constData(), to.constData());
+            }
+        })
+    {
+    }
+    ~Swapper()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    Swapper(const Swapper&) = delete;
+    Swapper& operator=(const Swapper&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 } // namespace HostilePictures
 
