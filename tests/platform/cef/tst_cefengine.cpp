@@ -64,6 +64,7 @@ private slots:
     void blankTargetGivesPopupAndOpensNothing();
     void failedLoad();
     void secureHttpOnlyCookieReachesTheServerOnly();
+    void parentGoingAwayClosesTheBrowser();
     void closeGivesDoCloseThenOnBeforeClose();
 
 private:
@@ -208,6 +209,28 @@ void TestCefEngine::secureHttpOnlyCookieReachesTheServerOnly()
             sent = sent || request.header("cookie").contains("IMTGC=ticket-41");
     QVERIFY(sent);
     QVERIFY(server_.requests().first().header("user-agent").startsWith("VembroIM (Windows; en-us)"));
+}
+
+// The page's window leaves its parent before the parent's native window goes: the window system
+// would take it down with the parent while the page still draws into it.
+void TestCefEngine::parentGoingAwayClosesTheBrowser()
+{
+    auto* parent = new QWindow;
+    auto* container = QWidget::createWindowContainer(parent, host_);
+    container->show();
+    CefRefPtr<CefRecordingClient> client = new CefRecordingClient;
+    CefWindowInfo info;
+    info.SetAsChild(parent->winId(), CefRect(0, 0, 200, 100));
+    QVERIFY(CefBrowserHost::CreateBrowser(info, client.get(), "qrc:/cefengine/index.html", CefBrowserSettings(),
+                                          nullptr, nullptr));
+    QTRY_COMPARE(client->count("OnAfterCreated"), 1);
+    const CefWindowHandle window = client->browser()->GetHost()->GetWindowHandle();
+    QVERIFY(window);
+    QCOMPARE(CefNativeWindow::findChildWindow(parent->winId(), "CefBrowserWindow"), window);
+
+    delete container; // takes the parent window with it
+    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 20000);
+    QCOMPARE(CefRuntime::browsers().size(), 1);
 }
 
 void TestCefEngine::closeGivesDoCloseThenOnBeforeClose()

@@ -421,8 +421,10 @@ void CefBrowserImpl::watchParent(CefWindowHandle parent)
 {
     if (!parent)
         return;
+    // The page wraps the parent in a foreign window of its own, with the same id: only the
+    // owner's window is destroyed with the native one, so only it can warn in time.
     for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->handle() && w->winId() == parent) {
+        if (w->type() != Qt::ForeignWindow && w->handle() && w->winId() == parent) {
             parentWatch_ = new ParentWatch(w, this);
             return;
         }
