@@ -32,7 +32,13 @@ void CAnswerReply::refuse(NetworkError error, const QString& reason)
 {
     m_body.clear();
     m_nRead = 0;
+    m_bRefused = true;
     setError(error, reason);
+}
+
+bool CAnswerReply::isRefused() const
+{
+    return m_bRefused;
 }
 
 void CAnswerReply::abort()

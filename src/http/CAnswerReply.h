@@ -16,6 +16,8 @@ public:
 
     // The answer was refused: the request object sees this error and text.
     void refuse(NetworkError error, const QString& reason);
+    // True when the body was refused (too large, broken, or past its deadline).
+    bool isRefused() const;
 
     void abort() override;
     bool isSequential() const override;
@@ -27,4 +29,5 @@ protected:
 private:
     QByteArray m_body;
     qint64 m_nRead = 0;
+    bool m_bRefused = false;
 };

@@ -6,6 +6,8 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
+#include "http/CAnswerReader.h"
+#include "http/CAnswerReply.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
 #include "http/RequestRules.h"
@@ -16,6 +18,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -106,7 +110,7 @@ void CHttpGetThirdPartyRealLink::getThirdPartyRealLink(QString strUrl, bool bIsI
     m_httpMonitorRecord.beginTime = HttpMonitorRecord::currentTimeText();
     m_httpMonitorRecord.url = shownUrl;
 
-    m_reply = m_networkManager->get(request);
+    m_reply = CAnswerReader::get(m_networkManager, request);
     connect(m_reply.data(), &QNetworkReply::finished, this,
             &CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish);
     m_timer.start(m_nTimeout);
@@ -130,19 +134,20 @@ void CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish()
         return;
     m_bDone = true;
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray rawLocation = reply->rawHeader("Location");
-    const QUrl location = rawLocation.isEmpty() ? QUrl() : reply->url().resolved(QUrl::fromEncoded(rawLocation));
-    const qint64 bodySize = reply->readAll().size();
+    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
+    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray rawLocation = answer->rawHeader("Location");
+    const QUrl location = rawLocation.isEmpty() ? QUrl() : answer->url().resolved(QUrl::fromEncoded(rawLocation));
+    const qint64 bodySize = answer->readAll().size();
 
     const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_requestStartMs);
     m_httpMonitorRecord.cost = elapsed;
     m_httpMonitorRecord.length = elapsed;
     m_httpMonitorRecord.responseSize = QString::number(bodySize);
     m_httpMonitorRecord.statusCode = QString::number(status);
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        m_httpMonitorRecord.errorCode = QString::number(reply->error());
-        m_httpMonitorRecord.errorInfo = reply->errorString();
+    if (answer->error() != QNetworkReply::NoError && (status == 0 || answer->isRefused())) {
+        m_httpMonitorRecord.errorCode = QString::number(answer->error());
+        m_httpMonitorRecord.errorInfo = answer->errorString();
     }
     CMonitorLogProxy::instance()->addHttpRecord(m_httpMonitorRecord);
     m_httpMonitorRecord.clearResult();
@@ -156,8 +161,9 @@ void CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish()
         fail();
         return;
     }
-    // No answer, or the server could not serve the link: the link stays as it was.
-    if (status == 0 || status >= 400) {
+    // No answer, an answer refused, or the server could not serve the link: the link stays
+    // as it was.
+    if (status == 0 || status >= 400 || answer->isRefused()) {
         fail();
         return;
     }

@@ -6,6 +6,7 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
+#include "http/CAnswerReader.h"
 #include "http/CAnswerReply.h"
 #include "http/CLoginCookieJar.h"
 
@@ -365,22 +366,13 @@ void CHttpSession::sendRequest(const QNetworkRequest& request, bool bPost, const
         }
     }
 
-    // Named by us, so the network layer hands compressed bodies over as they are and the
-    // answer buffer inflates them within the limit.
-    outgoing.setRawHeader("Accept-Encoding", "gzip, deflate");
-
     putLoginCookies();
     dropReply();
-    m_bAnswerBegun = false;
-    m_answer.start(m_nAnswerLimit, QByteArray());
 
     QNetworkAccessManager* manager = nextNetworkAccessManager();
-    m_pReply = bPost ? manager->post(outgoing, strBody.toUtf8()) : manager->get(outgoing);
-    // The network layer keeps no more than this ahead of what the answer buffer took.
-    m_pReply->setReadBufferSize(256 * 1024);
+    m_pReply = bPost ? CAnswerReader::post(manager, outgoing, strBody.toUtf8(), m_nAnswerLimit)
+                     : CAnswerReader::get(manager, outgoing, m_nAnswerLimit);
     connect(m_pReply, &QNetworkReply::finished, this, &CHttpSession::replyFinished);
-    connect(m_pReply, &QNetworkReply::metaDataChanged, this, &CHttpSession::replyReadyRead);
-    connect(m_pReply, &QNetworkReply::readyRead, this, &CHttpSession::replyReadyRead);
     connect(m_pReply, &QNetworkReply::sslErrors, this, &CHttpSession::slot_sslErrors);
     m_bTimedOut = false;
     m_bFinished = false;
@@ -480,54 +472,12 @@ void CHttpSession::replyFinished()
     finishRequest();
 }
 
-bool CHttpSession::beginAnswer(QNetworkReply* reply, bool bFinished)
-{
-    if (m_bAnswerBegun)
-        return !m_answer.isRefused();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() && !bFinished)
-        return false; // the headers are not there yet
-    m_bAnswerBegun = true;
-    m_answer.start(m_nAnswerLimit, reply->rawHeader("Content-Encoding"));
-    bool known = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    // Refused before a byte of it is read.
-    if (known)
-        m_answer.expectLength(length);
-    return !m_answer.isRefused();
-}
-
-void CHttpSession::replyReadyRead()
-{
-    QNetworkReply* reply = m_pReply;
-    if (!reply || m_bFinished)
-        return;
-    if (!m_bAnswerBegun && !beginAnswer(reply, false) && !m_answer.isRefused())
-        return;
-    if (!m_answer.isRefused() && m_answer.append(reply->readAll()))
-        return;
-    if (!m_answer.isRefused())
-        return;
-    SESSION_LOG << "HttpSession answer refused: " << m_answer.reason() << ", " << loggable(m_request.url()) << "\n";
-    // The reply finishes at once (this session may be gone after it).
-    reply->abort();
-}
-
 void CHttpSession::finishRequest()
 {
     releaseSlot();
     QNetworkReply* reply = m_pReply;
     m_pReply = nullptr;
-    beginAnswer(reply, true);
-    if (reply->isOpen() && !m_answer.isRefused())
-        m_answer.append(reply->readAll());
-    if (reply->error() == QNetworkReply::NoError)
-        m_answer.finish();
-    auto* answer = new CAnswerReply(reply, m_answer.takeBody(), this);
-    if (m_answer.isRefused())
-        answer->refuse(m_answer.isTooLarge() ? QNetworkReply::UnknownContentError : QNetworkReply::ProtocolFailure,
-                       m_answer.reason());
-    m_bAnswerBegun = false;
+    auto* answer = CAnswerReader::answer(reply, this);
     reply->deleteLater();
     emit finished(answer);
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "http/CAnswerBuffer.h"
+#include "http/CAnswerReader.h"
 
 class QNetworkAccessManager;
 class QNetworkCookieJar;
@@ -40,7 +40,7 @@ public:
     static constexpr int MAX_RUNNING_VIDEO = 6;
     // Hops followed for one call before the redirect itself is handed out.
     static constexpr int MAX_REDIRECTS = 5;
-    static constexpr qint64 DEFAULT_ANSWER_LIMIT = 32 * 1024 * 1024;
+    static constexpr qint64 DEFAULT_ANSWER_LIMIT = CAnswerReader::DEFAULT_LIMIT;
 
     explicit CHttpSession(QObject* parent = nullptr);
     // Aborts a call still in flight and frees its slot.
@@ -85,7 +85,6 @@ signals:
 
 private slots:
     void replyFinished();
-    void replyReadyRead();
     void slot_timeout();
     void slot_sslErrors(const QList<QSslError>& listError);
 
@@ -107,8 +106,6 @@ private:
     // Leaves the running list and starts what was waiting for the slot.
     void releaseSlot();
     void finishRequest();
-    // Starts reading the answer once its headers are known; false when it is refused.
-    bool beginAnswer(QNetworkReply* reply, bool bFinished);
     bool isVideo() const;
 
     QNetworkReply* m_pReply = nullptr;
@@ -126,8 +123,6 @@ private:
     int m_nRedirects = 0;
     bool m_bTimedOut = false;
     qint64 m_nAnswerLimit = DEFAULT_ANSWER_LIMIT;
-    CAnswerBuffer m_answer;
-    bool m_bAnswerBegun = false;
 
     static QList<QNetworkAccessManager*> s_listManagers;
     static QNetworkCookieJar* s_pCookieJar;

@@ -6,6 +6,8 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
+#include "http/CAnswerReader.h"
+#include "http/CAnswerReply.h"
 #include "http/CHttpRequest.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
@@ -23,6 +25,7 @@
 #include <QUuid>
 
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -53,6 +56,24 @@ void setOneCookie(QNetworkRequest& request, const QString& name, const QString& 
 QByteArray bodyOf(const FormFields& items)
 {
     return CHttpRequest::formBody(items).toUtf8();
+}
+
+// The service's code as an integer, a JSON number or its decimal text; false without one.
+bool integerCode(const Json::Value& root, int* code)
+{
+    qint64 number = 0;
+    if (!ServiceJson::serviceCode(root, &number)) {
+        const Json::Value& value = ServiceJson::member(root, "code");
+        bool readable = false;
+        if (value.isString())
+            number = ServiceJson::valueText(value).toLongLong(&readable, 10);
+        if (!readable)
+            return false;
+    }
+    if (number < INT_MIN || number > INT_MAX)
+        return false;
+    *code = static_cast<int>(number);
+    return true;
 }
 
 } // namespace
@@ -206,9 +227,10 @@ void HttpFaceDetect::slot_updateRecpgnition()
         return;
     m_updateEndTime = QTime::currentTime();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->readAll();
-    finishRecord(reply, status, bytes.size());
+    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
+    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = answer->readAll();
+    finishRecord(answer.get(), status, bytes.size());
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
 
@@ -216,9 +238,10 @@ void HttpFaceDetect::slot_updateRecpgnition()
     int code = NO_ANSWER;
     QString message;
     Json::Value root;
-    if (status == STATUS_OK && !bytes.isEmpty() && ServiceJson::parseObject(bytes, &root)) {
+    // Enrolment is done only when the service says so with a code.
+    if (status == STATUS_OK && !answer->isRefused() && ServiceJson::parseObject(bytes, &root)
+        && integerCode(root, &code)) {
         success = true;
-        code = ServiceJson::text(root, "code").toInt();
         message = ServiceJson::text(root, "msg");
     }
     debugLine(QStringLiteral("exit Fun slot_updateRecpgnition "));
@@ -244,10 +267,9 @@ void HttpFaceDetect::getARFaceThreshold(qint64 version)
     items.addQueryItem(QStringLiteral("dcType"), QStringLiteral("pc"));
     const QByteArray body = bodyOf(items);
     QNetworkRequest request = formRequest(CUrlConfig::getFaceDetectConfigUrl(), body);
-    // No timer of its own: the transfer ends itself when the answer stalls.
-    request.setTransferTimeout(m_nTimeout);
     dropReply(m_pThresholdReply);
-    m_pThresholdReply = postDirect(request, body);
+    // No timer of its own: the reader ends the call at its deadline.
+    m_pThresholdReply = postDirect(request, body, m_nTimeout);
     debugLine(QStringLiteral("exit HttpFaceDetect::getARFaceThreshold"));
 }
 
@@ -259,12 +281,13 @@ void HttpFaceDetect::slot_aRFaceThresholdFinish(QNetworkReply* pReply)
     debugLine(QStringLiteral("entry HttpFaceDetect::slot_aRFaceThresholdFinish"));
     m_pThresholdReply = nullptr;
     pReply->deleteLater();
-    const int status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = pReply->readAll();
+    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
+    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = answer->readAll();
 
     int code = 0;
     Json::Value root;
-    if (status == STATUS_OK && pReply->error() == QNetworkReply::NoError && ServiceJson::parseObject(bytes, &root)) {
+    if (status == STATUS_OK && answer->error() == QNetworkReply::NoError && ServiceJson::parseObject(bytes, &root)) {
         qint64 serviceCode = 0;
         const bool readable = ServiceJson::serviceCode(root, &serviceCode);
         if (readable && serviceCode == 0) {
@@ -321,16 +344,17 @@ void HttpFaceDetect::slot_findPersonFaceFinish()
     if (!reply)
         return;
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->readAll();
-    finishRecord(reply, status, bytes.size());
+    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
+    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = answer->readAll();
+    finishRecord(answer.get(), status, bytes.size());
 
     bool success = false;
     int code = NO_ANSWER;
     QString message;
     QString requestId;
     Json::Value root;
-    if (status == STATUS_OK && !bytes.isEmpty() && ServiceJson::parseObject(bytes, &root)) {
+    if (status == STATUS_OK && !answer->isRefused() && ServiceJson::parseObject(bytes, &root)) {
         success = true;
         code = ServiceJson::toInt(root, "status");
         message = ServiceJson::text(root, "msg");
@@ -377,9 +401,9 @@ int HttpFaceDetect::elapsedMs(const QTime& start, const QTime& end)
     return elapsed < 0 ? elapsed + MS_PER_DAY : elapsed;
 }
 
-QNetworkReply* HttpFaceDetect::postDirect(QNetworkRequest& request, const QByteArray& body)
+QNetworkReply* HttpFaceDetect::postDirect(const QNetworkRequest& request, const QByteArray& body, int deadlineMs)
 {
-    return m_pNetworkManager->post(request, body);
+    return CAnswerReader::post(m_pNetworkManager, request, body, CAnswerReader::DEFAULT_LIMIT, deadlineMs);
 }
 
 void HttpFaceDetect::startRecord(const QString& url, const QString& body)

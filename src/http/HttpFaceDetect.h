@@ -73,7 +73,8 @@ private slots:
 
 private:
     void reportOverdue();
-    QNetworkReply* postDirect(QNetworkRequest& request, const QByteArray& body);
+    // Read within the transport's answer limit; with a deadline the call ends there.
+    QNetworkReply* postDirect(const QNetworkRequest& request, const QByteArray& body, int deadlineMs = 0);
     void startRecord(const QString& url, const QString& body);
     void finishRecord(QNetworkReply* pReply, int status, int size);
     // The reply in hand when it is the sender, released later and cleared; else null.

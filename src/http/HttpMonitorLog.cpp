@@ -1,16 +1,27 @@
 #include "http/HttpMonitorLog.h"
 
+#include "http/CAnswerReader.h"
+#include "http/CAnswerReply.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <memory>
+
 HttpMonitorLog::HttpMonitorLog(QObject* parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &HttpMonitorLog::slot_uploadTimeout);
+}
+
+void HttpMonitorLog::setTimeout(int nMilliseconds)
+{
+    if (nMilliseconds > 0)
+        m_nTimeout = nMilliseconds;
 }
 
 void HttpMonitorLog::upload(const QString& url, const QString& body, const QString& sign, bool async)
@@ -24,9 +35,9 @@ QT_WARNING_DISABLE_DEPRECATED
         m_manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
 QT_WARNING_POP
     // Bodies are percent-encoded; UTF-8 keeps any other text intact.
-    m_reply = m_manager->post(request, body.toUtf8());
+    m_reply = CAnswerReader::post(m_manager, request, body.toUtf8());
     connect(m_reply, &QNetworkReply::finished, this, &HttpMonitorLog::slot_uploadFinished);
-    m_timer->start(TIMEOUT_MS);
+    m_timer->start(m_nTimeout);
     if (async)
         return;
     QEventLoop loop;
@@ -41,9 +52,9 @@ void HttpMonitorLog::slot_uploadFinished()
     if (!m_reply)
         return;
     m_timer->stop();
-    m_reply->readAll();
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    report(m_reply->error() == QNetworkReply::NoError && status == 200);
+    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(m_reply));
+    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    report(answer->error() == QNetworkReply::NoError && status == 200);
 }
 
 void HttpMonitorLog::slot_uploadTimeout()

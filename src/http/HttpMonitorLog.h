@@ -8,8 +8,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One monitor upload: a form POST on a network manager of its own, without cookies or
-// login data. It reports once (status 200 is success; an error or 10 s of silence is
-// failure) and then deletes itself.
+// login data, its answer read under the transport's limit. It reports once (status 200 is
+// success; an error, a refused answer or no end within the time-out is failure) and then
+// deletes itself.
 class HttpMonitorLog : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,9 @@ public:
     static constexpr int TIMEOUT_MS = 10000;
 
     explicit HttpMonitorLog(QObject* parent = nullptr);
+
+    // Milliseconds for the next upload; TIMEOUT_MS unless set, values of 0 or less ignored.
+    void setTimeout(int nMilliseconds);
 
     // The sign names the upload in signal_uploadFinished. With async false the call
     // returns once the upload has reported.
@@ -38,4 +42,5 @@ private:
     QTimer* m_timer = nullptr;
     QString m_sign;
     bool m_reported = false;
+    int m_nTimeout = TIMEOUT_MS;
 };

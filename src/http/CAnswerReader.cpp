@@ -1,0 +1,119 @@
+#include "http/CAnswerReader.h"
+
+#include "common/CLogManger.h"
+#include "http/CAnswerReply.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+CAnswerReader::CAnswerReader(QNetworkReply* reply, qint64 limit, int deadlineMs)
+    : QObject(reply), m_reply(reply), m_nLimit(limit > 0 ? limit : DEFAULT_LIMIT), m_nDeadlineMs(deadlineMs)
+{
+    m_answer.start(m_nLimit, QByteArray());
+    reply->setReadBufferSize(READ_BUFFER);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &CAnswerReader::read);
+    connect(reply, &QNetworkReply::readyRead, this, &CAnswerReader::read);
+    if (deadlineMs > 0) {
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, &CAnswerReader::expire);
+        connect(reply, &QNetworkReply::finished, &m_deadline, &QTimer::stop);
+        m_deadline.start(deadlineMs);
+    }
+}
+
+QNetworkRequest CAnswerReader::prepared(const QNetworkRequest& request)
+{
+    QNetworkRequest outgoing = request;
+    // Named by us, so the network layer hands compressed bodies over as they are and the
+    // answer buffer inflates them within the limit.
+    outgoing.setRawHeader("Accept-Encoding", "gzip, deflate");
+    return outgoing;
+}
+
+QNetworkReply* CAnswerReader::get(QNetworkAccessManager* manager, const QNetworkRequest& request, qint64 limit,
+                                  int deadlineMs)
+{
+    QNetworkReply* reply = manager->get(prepared(request));
+    new CAnswerReader(reply, limit, deadlineMs);
+    return reply;
+}
+
+QNetworkReply* CAnswerReader::post(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                                   const QByteArray& body, qint64 limit, int deadlineMs)
+{
+    QNetworkReply* reply = manager->post(prepared(request), body);
+    new CAnswerReader(reply, limit, deadlineMs);
+    return reply;
+}
+
+CAnswerReader* CAnswerReader::of(QNetworkReply* reply)
+{
+    auto* reader = reply->findChild<CAnswerReader*>(QString(), Qt::FindDirectChildrenOnly);
+    // A reply sent elsewhere is read with the default bounds from what it holds now.
+    return reader ? reader : new CAnswerReader(reply, DEFAULT_LIMIT, 0);
+}
+
+bool CAnswerReader::begin(bool bFinished)
+{
+    if (m_bBegun)
+        return !m_answer.isRefused();
+    if (!m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !bFinished)
+        return false; // the headers are not there yet
+    m_bBegun = true;
+    m_answer.start(m_nLimit, m_reply->rawHeader("Content-Encoding"));
+    bool known = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    // Refused before a byte of it is read.
+    if (known)
+        m_answer.expectLength(length);
+    return !m_answer.isRefused();
+}
+
+void CAnswerReader::read()
+{
+    if (m_reply->isFinished())
+        return;
+    if (!m_bBegun && !begin(false) && !m_answer.isRefused())
+        return;
+    if (!m_answer.isRefused() && m_answer.append(m_reply->readAll()))
+        return;
+    if (!m_answer.isRefused())
+        return;
+    CLogManger::instance()->writeLog(2, QStringLiteral("AnswerReader"),
+                                     QStringLiteral("answer refused: ") + m_answer.reason() + QStringLiteral(", ")
+                                         + m_reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    // The reply finishes at once; its owner may release it from there.
+    m_reply->abort();
+}
+
+void CAnswerReader::expire()
+{
+    if (m_reply->isFinished())
+        return;
+    m_bExpired = true;
+    m_reply->abort();
+}
+
+CAnswerReply* CAnswerReader::answer(QNetworkReply* reply, QObject* parent)
+{
+    CAnswerReader* reader = of(reply);
+    reader->m_deadline.stop();
+    reader->begin(true);
+    CAnswerBuffer& buffer = reader->m_answer;
+    if (reply->isOpen() && !buffer.isRefused())
+        buffer.append(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError)
+        buffer.finish();
+    auto* answer = new CAnswerReply(reply, buffer.takeBody(), parent);
+    if (buffer.isRefused())
+        answer->refuse(buffer.isTooLarge() ? QNetworkReply::UnknownContentError : QNetworkReply::ProtocolFailure,
+                       buffer.reason());
+    else if (reader->m_bExpired)
+        answer->refuse(QNetworkReply::TimeoutError,
+                       QStringLiteral("no whole answer within %1 ms").arg(reader->m_nDeadlineMs));
+    // A second answer of the same reply starts from nothing.
+    reader->m_bBegun = false;
+    buffer.start(reader->m_nLimit, QByteArray());
+    return answer;
+}
