@@ -139,13 +139,15 @@ void CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish()
     const QByteArray rawLocation = answer->rawHeader("Location");
     const QUrl location = rawLocation.isEmpty() ? QUrl() : answer->url().resolved(QUrl::fromEncoded(rawLocation));
     const qint64 bodySize = answer->readAll().size();
+    // Refused, or cut by the time-out after its headers.
+    const bool whole = !answer->isRefused() && answer->error() != QNetworkReply::OperationCanceledError;
 
     const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_requestStartMs);
     m_httpMonitorRecord.cost = elapsed;
     m_httpMonitorRecord.length = elapsed;
     m_httpMonitorRecord.responseSize = QString::number(bodySize);
     m_httpMonitorRecord.statusCode = QString::number(status);
-    if (answer->error() != QNetworkReply::NoError && (status == 0 || answer->isRefused())) {
+    if (answer->error() != QNetworkReply::NoError && (status == 0 || !whole)) {
         m_httpMonitorRecord.errorCode = QString::number(answer->error());
         m_httpMonitorRecord.errorInfo = answer->errorString();
     }
@@ -161,9 +163,8 @@ void CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish()
         fail();
         return;
     }
-    // No answer, an answer refused, or the server could not serve the link: the link stays
-    // as it was.
-    if (status == 0 || status >= 400 || answer->isRefused()) {
+    // No whole answer, or the server could not serve the link: the link stays as it was.
+    if (status == 0 || status >= 400 || !whole) {
         fail();
         return;
     }

@@ -47,6 +47,8 @@ public:
         m_double.answerAt(path, status, body, headers);
     }
 
+    void answerAt(const QString& path, const ServiceDouble::Answer& answer) { m_double.answersAt(path, {answer}); }
+
     // The service keeps the answer (200 with body) at path until releaseHeld().
     void holdAnswerAt(const QString& path, const QByteArray& body) { m_double.answerAt(path, 0, body); }
 

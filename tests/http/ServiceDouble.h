@@ -53,6 +53,8 @@ public:
         int cutAfter = -1;
         bool announceLength = true;
         QByteArray contentType;
+        // As in LoopbackReply: the body in 64 KiB pieces with this pause between them.
+        int pieceDelayMs = 0;
     };
 
     ServiceDouble() = default;
@@ -294,6 +296,7 @@ private:
             reply.contentType = canned.contentType;
         reply.cutAfter = canned.cutAfter;
         reply.announceLength = canned.announceLength;
+        reply.pieceDelayMs = canned.pieceDelayMs;
     }
 
     TempHome m_home;

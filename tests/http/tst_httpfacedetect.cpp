@@ -1,4 +1,5 @@
 #include "AccountServiceDouble.h"
+#include "CompressedAnswers.h"
 
 #include "http/HttpFaceDetect.h"
 
@@ -42,6 +43,26 @@ class TestHttpFaceDetect : public QObject
         if (m_double.service.requestCount() != 1)
             return LoopbackRequest();
         return m_double.service.requests().first();
+    }
+
+    // Starts the call named by op and watches its result signal.
+    static std::unique_ptr<QSignalSpy> startCall(HttpFaceDetect* face, const QString& op)
+    {
+        std::unique_ptr<QSignalSpy> done;
+        if (op == "check") {
+            done.reset(new QSignalSpy(face, &HttpFaceDetect::signal_CheckPasswordFinish));
+            face->checkPassword("u1", "p");
+        } else if (op == "update") {
+            done.reset(new QSignalSpy(face, &HttpFaceDetect::signal_updateRecpgnitionFinish));
+            face->updateRecpgnition("u1", "rm", "p", "img", 1);
+        } else if (op == "find") {
+            done.reset(new QSignalSpy(face, &HttpFaceDetect::signal_findPersonFaceFinish));
+            face->findPerson("u1");
+        } else {
+            done.reset(new QSignalSpy(face, &HttpFaceDetect::signal_aRFaceThresholdFinish));
+            face->getARFaceThreshold(-1);
+        }
+        return done;
     }
 
 private slots:
@@ -142,20 +163,7 @@ private slots:
             m_double.answerAt(pathOf(url), 0, "{\"code\":0}");
         QPointer<HttpFaceDetect> face = new HttpFaceDetect;
         face->setTimeout(kHeldAnswerTimeoutMs);
-        std::unique_ptr<QSignalSpy> done;
-        if (op == "check") {
-            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_CheckPasswordFinish));
-            face->checkPassword("u1", "p");
-        } else if (op == "update") {
-            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_updateRecpgnitionFinish));
-            face->updateRecpgnition("u1", "rm", "p", "img", 1);
-        } else if (op == "find") {
-            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_findPersonFaceFinish));
-            face->findPerson("u1");
-        } else {
-            done.reset(new QSignalSpy(face.data(), &HttpFaceDetect::signal_aRFaceThresholdFinish));
-            face->getARFaceThreshold(-1);
-        }
+        const std::unique_ptr<QSignalSpy> done = startCall(face, op);
         QVERIFY(done->wait(15000));
         m_double.service.releaseHeld();
         QTRY_COMPARE(m_double.service.heldCount(), 0);
@@ -166,6 +174,53 @@ private slots:
             QVERIFY(args.takeLast().toInt() >= 0);
         }
         QCOMPARE(args.join('|'), result);
+        delete face.data();
+    }
+
+    // Answers past the transport's bounds fail on the calls that do not go through it, and
+    // a compressed one never swells past the answer limit in memory.
+    void outsizedAnswersFail_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("drip");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("face update, gzip bomb") << "update" << false << "false|1000|";
+        QTest::newRow("face update, slow drip") << "update" << true << "false|1000|netLinkTimeout";
+        QTest::newRow("person search, gzip bomb") << "find" << false << "false|1000||";
+        QTest::newRow("person search, slow drip") << "find" << true << "false|1000|timeout|";
+        QTest::newRow("thresholds, gzip bomb") << "threshold" << false << "false|0|0|||||";
+        QTest::newRow("thresholds, slow drip") << "threshold" << true << "false|0|0|||||";
+    }
+
+    void outsizedAnswersFail()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, drip);
+        QFETCH(QString, result);
+        const QByteArray head = "{\"code\":0,\"status\":0,\"msg\":\"ok\",\"parameter\":\"0.8\"}";
+        ServiceDouble::Answer answer(200, drip ? dripBody(head) : gzipBomb(head));
+        // Not a type the server compresses itself.
+        answer.contentType = "application/octet-stream";
+        if (drip)
+            answer.pieceDelayMs = kDripPauseMs;
+        else
+            answer.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+        for (const QString& url : {CUrlConfig::updateRecognitionUrl(), CUrlConfig::findpersonUrl(),
+                                   CUrlConfig::getFaceDetectConfigUrl()})
+            m_double.answerAt(pathOf(url), answer);
+        QPointer<HttpFaceDetect> face = new HttpFaceDetect;
+        face->setTimeout(drip ? kHeldAnswerTimeoutMs : 15000);
+        const PeakMemory memory;
+        const std::unique_ptr<QSignalSpy> done = startCall(face, op);
+        QVERIFY(done->wait(20000));
+        const qint64 growth = memory.growth();
+        AccountServiceDouble::settle();
+        QCOMPARE(done->count(), 1);
+        QStringList args = joined(done->first());
+        if (op == "update")
+            args.removeLast();
+        QCOMPARE(args.join('|'), result);
+        QVERIFY2(growth < kBoundedAnswerPeak, qPrintable(QString::number(growth)));
         delete face.data();
     }
 
@@ -181,6 +236,10 @@ private slots:
                                       << "no face";
         QTest::newRow("not JSON") << 200 << QByteArray("busy") << false << 1000 << "";
         QTest::newRow("empty body") << 200 << QByteArray() << false << 1000 << "";
+        QTest::newRow("no code") << 200 << QByteArray("{\"msg\":\"ok\"}") << false << 1000 << "";
+        QTest::newRow("empty object") << 200 << QByteArray("{}") << false << 1000 << "";
+        QTest::newRow("code not a number") << 200 << QByteArray("{\"code\":\"x\"}") << false << 1000 << "";
+        QTest::newRow("code not whole") << 200 << QByteArray("{\"code\":0.5}") << false << 1000 << "";
         QTest::newRow("server error") << 500 << QByteArray("{\"code\":0}") << false << 1000 << "";
     }
 

@@ -1,3 +1,4 @@
+#include "CompressedAnswers.h"
 #include "ServiceDouble.h"
 
 #include "http/CHttpGetThirdPartyRealLink.h"
@@ -28,14 +29,29 @@ class TestHttpLinks : public QObject
     QMutex m_mutex;
     LoopbackReply m_loginReply;
 
-    void setLoginReply(int status, const QByteArray& location, bool hold = false)
+    // flood: "bomb" for a gzip bomb as the body, "drip" for a body that drips past the
+    // time-out.
+    void setLoginReply(int status, const QByteArray& location, bool hold = false, const QString& flood = {})
     {
+        const QByteArray page = "<html>moved</html>";
         QMutexLocker lock(&m_mutex);
         m_loginReply = LoopbackReply();
         m_loginReply.status = status;
         m_loginReply.hold = hold;
         if (!location.isEmpty())
             m_loginReply.headers = {{"Location", location}};
+        if (flood.isEmpty())
+            return;
+        // Not a type the server compresses itself.
+        m_loginReply.contentType = "application/octet-stream";
+        if (flood == QLatin1String("drip")) {
+            m_loginReply.body = dripBody(page);
+            m_loginReply.pieceDelayMs = kDripPauseMs;
+            return;
+        }
+        static const QByteArray bomb = gzipBomb(page);
+        m_loginReply.body = bomb;
+        m_loginReply.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
     }
 
     QByteArray serviceUrl(const QString& path) { return m_double.service().url(path).toEncoded(); }
@@ -87,19 +103,22 @@ private slots:
         QTest::addColumn<bool>("hold");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("link");     // "old" for the requested link
+        QTest::addColumn<QString>("flood");    // as setLoginReply takes it
         const QByteArray app = serviceUrl(QStringLiteral("/app")) + "?ticket=ST-1";
-        QTest::newRow("redirect") << 302 << app << false << true << QString::fromLatin1(app);
+        QTest::newRow("redirect") << 302 << app << false << true << QString::fromLatin1(app) << "";
         QTest::newRow("relative redirect") << 302 << QByteArray("/app?ticket=ST-1") << false << true
-                                           << QString::fromLatin1(app);
+                                           << QString::fromLatin1(app) << "";
         QTest::newRow("redirect to foreign host") << 302 << QByteArray("https://elsewhere.invalid/x") << false
-                                                  << false << "old";
+                                                  << false << "old" << "";
         QTest::newRow("redirect to plain http") << 302 << QByteArray("http://127.0.0.1/x") << false << false
-                                                << "old";
-        QTest::newRow("200 without location") << 200 << QByteArray() << false << true << "old";
-        QTest::newRow("404") << 404 << QByteArray() << false << false << "old";
-        QTest::newRow("500") << 500 << QByteArray() << false << false << "old";
-        QTest::newRow("expired login") << 480 << QByteArray() << false << false << "old";
-        QTest::newRow("no answer") << 200 << QByteArray() << true << false << "old";
+                                                << "old" << "";
+        QTest::newRow("200 without location") << 200 << QByteArray() << false << true << "old" << "";
+        QTest::newRow("404") << 404 << QByteArray() << false << false << "old" << "";
+        QTest::newRow("500") << 500 << QByteArray() << false << false << "old" << "";
+        QTest::newRow("expired login") << 480 << QByteArray() << false << false << "old" << "";
+        QTest::newRow("no answer") << 200 << QByteArray() << true << false << "old" << "";
+        QTest::newRow("redirect with a gzip bomb") << 302 << app << false << false << "old" << "bomb";
+        QTest::newRow("redirect dripping past the time-out") << 302 << app << false << false << "old" << "drip";
     }
 
     void resolveIdentityLink()
@@ -109,7 +128,8 @@ private slots:
         QFETCH(bool, hold);
         QFETCH(bool, success);
         QFETCH(QString, link);
-        setLoginReply(status, location, hold);
+        QFETCH(QString, flood);
+        setLoginReply(status, location, hold, flood);
         const QString oldUrl = QString::fromLatin1(serviceUrl(LOGIN) + "?service=mail");
         if (link == QLatin1String("old"))
             link = oldUrl;
@@ -118,14 +138,16 @@ private slots:
         QList<bool> flags;
         auto* resolver = new CHttpGetThirdPartyRealLink;
         // Short only where silence is the case; a loaded machine may be slow to answer.
-        resolver->setTimeout(hold ? kHeldAnswerTimeoutMs : 10000);
+        resolver->setTimeout(hold || flood == QLatin1String("drip") ? kHeldAnswerTimeoutMs : 10000);
         connect(resolver, qOverload<bool, QString>(&CHttpGetThirdPartyRealLink::signal_GetThirdPartyRealLinkFinish),
                 [&twoArgs](bool ok, QString real) { twoArgs << qMakePair(ok, real); });
         connect(resolver,
                 qOverload<bool, QString, bool>(&CHttpGetThirdPartyRealLink::signal_GetThirdPartyRealLinkFinish),
                 [&flags](bool, QString, bool inner) { flags << inner; });
+        const PeakMemory memory;
         resolver->getThirdPartyRealLink(oldUrl, true);
         QVERIFY(m_double.awaitEnd(resolver, [&twoArgs] { return !twoArgs.isEmpty(); }));
+        QVERIFY2(memory.growth() < kBoundedAnswerPeak, qPrintable(QString::number(memory.growth())));
 
         QCOMPARE(twoArgs.size(), 1);
         QCOMPARE(twoArgs.first().first, success);

@@ -7,7 +7,7 @@
 
 #include <QSignalSpy>
 
-#include <zlib.h>
+#include "CompressedAnswers.h"
 
 namespace {
 
@@ -17,28 +17,6 @@ const QString SUBMIT = QStringLiteral("/center/client/log/submitLog.do");
 const QString SUBMIT_ANONYMOUS = QStringLiteral("/center/client/log/submitLogAnonymous.do");
 
 using Headers = LoopbackServer::Headers;
-
-// data gzipped, repeated times.
-QByteArray gzipped(const QByteArray& data, int times = 1)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out;
-    char chunk[64 * 1024];
-    for (int i = 0; i < times; ++i) {
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-        stream.avail_in = static_cast<uInt>(data.size());
-        const int flush = i + 1 == times ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(chunk);
-            stream.avail_out = sizeof(chunk);
-            deflate(&stream, flush);
-            out.append(chunk, static_cast<int>(sizeof(chunk) - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
-}
 
 } // namespace
 
@@ -164,7 +142,7 @@ private slots:
         QTest::newRow("plain") << ok << false << -1 << qint64(0) << true;
         QTest::newRow("compressed") << gzipped(ok) << true << -1 << qint64(0) << true;
         // 256 MiB of zeros in about 260 KB.
-        QTest::newRow("gzip bomb") << gzipped(QByteArray(1024 * 1024, '\0'), 256) << true << -1 << qint64(0) << false;
+        QTest::newRow("gzip bomb") << gzipped(QByteArray(), QByteArray(1024 * 1024, '\0'), 256) << true << -1 << qint64(0) << false;
         QTest::newRow("over the limit") << ok + QByteArray(40 * 1024 * 1024, ' ') << false << -1 << qint64(0) << false;
         QTest::newRow("over the request's limit") << ok + QByteArray(2000, ' ') << false << -1 << qint64(1000) << false;
         QTest::newRow("within the request's limit") << ok << false << -1 << qint64(1000) << true;

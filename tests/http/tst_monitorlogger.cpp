@@ -1,3 +1,4 @@
+#include "CompressedAnswers.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -8,6 +9,7 @@
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/CMonitorLogger.h"
+#include "http/HttpMonitorLog.h"
 
 #include <QCryptographicHash>
 #include <QDomDocument>
@@ -129,6 +131,15 @@ private slots:
         m_service.route("POST", QStringLiteral("/ok"), LoopbackServer::answer(200, "{\"code\":0}"));
         m_service.route("POST", QStringLiteral("/fail"), LoopbackServer::answer(500, "{\"code\":-1}"));
         m_service.route("POST", QStringLiteral("/held"), LoopbackServer::held());
+        // Not a type the server compresses itself.
+        m_service.route("POST", QStringLiteral("/bomb"),
+                        LoopbackServer::answer(200, gzipBomb("GIF89a"), {{"Content-Encoding", "gzip"}},
+                                               "application/octet-stream"));
+        m_service.route("POST", QStringLiteral("/drip"), [](const LoopbackRequest&, LoopbackReply& reply) {
+            reply.body = dripBody("GIF89a");
+            reply.contentType = "application/octet-stream";
+            reply.pieceDelayMs = kDripPauseMs;
+        });
         QVERIFY(m_beacon.start());
         QVERIFY(m_service.start());
 
@@ -173,6 +184,36 @@ private slots:
         m_context.setMonitorLogger(nullptr);
         m_logger.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // One upload reads its answer under the transport's limit and within its time-out: a
+    // gzip bomb or an answer dripping past the time-out is a failed upload, memory bounded.
+    void uploadAnswers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("accepted") << "/ok" << true;
+        QTest::newRow("server error") << "/fail" << false;
+        QTest::newRow("gzip bomb") << "/bomb" << false;
+        QTest::newRow("slow drip") << "/drip" << false;
+    }
+
+    void uploadAnswers()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, success);
+        auto* upload = new HttpMonitorLog;
+        upload->setTimeout(path == QLatin1String("/drip") ? kHeldAnswerTimeoutMs : 15000);
+        QSignalSpy done(upload, &HttpMonitorLog::signal_uploadFinished);
+        const PeakMemory memory;
+        upload->upload(m_service.url(path).toString(), QStringLiteral("sys_data=x&sign=s"), QStringLiteral("s-1"), true);
+        QVERIFY(done.wait(20000));
+        const qint64 growth = memory.growth();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().at(0).toBool(), success);
+        QCOMPARE(done.first().at(1).toString(), QStringLiteral("s-1"));
+        QVERIFY2(growth < kBoundedAnswerPeak, qPrintable(QString::number(growth)));
     }
 
     // A call through the transport, recorded the way request objects do it.
