@@ -706,7 +706,11 @@ void CEmoticonManager::deleteAllEmoticon(const QString& group)
             if (!isDirectChild(emoticon.strImagePath, folder) || !QFile::remove(emoticon.strImagePath))
                 logLine(5, QStringLiteral("CEmoticonManager::deleteAllEmoticon() 文件删除失败"));
         }
-        QFile::remove(xml);
+        // The pictures are gone either way; a list left behind is the user's to know about.
+        if (!QFile::remove(xml) && QFileInfo::exists(xml)) {
+            logLine(5, QStringLiteral("CEmoticonManager::deleteAllEmoticon() list file not removed: ") + xml);
+            showTip(tr("emoListNotSaved"));
+        }
         m_emoticonGroupMap = context->getEmoticonGroupMap();
         m_emoticonGroupMap[group] = QList<GIFEMOTICON>();
         context->setEmoticonGroupMap(m_emoticonGroupMap);

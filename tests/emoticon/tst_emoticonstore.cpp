@@ -321,6 +321,22 @@ private slots:
         QVERIFY(QFileInfo::exists(paths.at(1)));
     }
 
+    // Deleting all with a list that cannot be removed empties the group but says so.
+    void deleteAllWithUnremovableList()
+    {
+        addPictures(QStringLiteral("default"), writePictures(m_sources.path(), 2));
+        const QStringList paths = imagePaths(group(QStringLiteral("default")));
+        const QString xml = m_store->groupXmlPath(QStringLiteral("default"));
+        QVERIFY(QFile::remove(xml));
+        QVERIFY(QDir().mkpath(xml + QStringLiteral("/held")));
+        QSignalSpy emptied(m_store.get(), &CEmoticonManager::signal_delAllEmo);
+        m_store->deleteAllEmoticon(QStringLiteral("default"));
+        QTRY_COMPARE_WITH_TIMEOUT(emptied.size(), 1, 30000);
+        QCOMPARE(m_tips, QStringList{"emoListNotSaved"});
+        QVERIFY(group(QStringLiteral("default")).isEmpty());
+        QVERIFY(!QFileInfo::exists(paths.at(0)));
+    }
+
     // The source's deletion after a move waits for an add asked meanwhile, and still runs.
     void moveDuringAddRemovesSource()
     {
