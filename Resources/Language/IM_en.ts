@@ -2943,6 +2943,10 @@
         <translation>; %1 file(s) were not added because they are not pictures that can be shown (not a picture, damaged, or too large)</translation>
     </message>
     <message>
+        <source>emoListNotSaved</source>
+        <translation>The emoticon list could not be saved</translation>
+    </message>
+    <message>
         <source>back</source>
         <translation>Back</translation>
     </message>

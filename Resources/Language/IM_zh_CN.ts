@@ -2943,6 +2943,10 @@
         <translation>；%1个文件不是可显示的图片（非图片、已损坏或尺寸过大），未添加</translation>
     </message>
     <message>
+        <source>emoListNotSaved</source>
+        <translation>表情列表未能保存</translation>
+    </message>
+    <message>
         <source>back</source>
         <translation>后退</translation>
     </message>

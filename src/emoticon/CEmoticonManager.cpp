@@ -621,6 +621,8 @@ bool CEmoticonManager::launch(const Job& job)
             Qt::QueuedConnection);
     connect(thread, &CImageThread::signal_updatePromVersion, this, &CEmoticonManager::slot_updatePromVersion,
             Qt::QueuedConnection);
+    connect(thread, &CImageThread::signal_listNotSaved, this, &CEmoticonManager::slot_listNotSaved,
+            Qt::QueuedConnection);
     connect(thread, &CImageThread::signal_imageExportFailed, this,
             [this] { showTip(QObject::tr("exportExpressFail")); }, Qt::QueuedConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::QueuedConnection);
@@ -704,7 +706,11 @@ void CEmoticonManager::deleteAllEmoticon(const QString& group)
             if (!isDirectChild(emoticon.strImagePath, folder) || !QFile::remove(emoticon.strImagePath))
                 logLine(5, QStringLiteral("CEmoticonManager::deleteAllEmoticon() 文件删除失败"));
         }
-        QFile::remove(xml);
+        // The pictures are gone either way; a list left behind is the user's to know about.
+        if (!QFile::remove(xml) && QFileInfo::exists(xml)) {
+            logLine(5, QStringLiteral("CEmoticonManager::deleteAllEmoticon() list file not removed: ") + xml);
+            showTip(tr("emoListNotSaved"));
+        }
         m_emoticonGroupMap = context->getEmoticonGroupMap();
         m_emoticonGroupMap[group] = QList<GIFEMOTICON>();
         context->setEmoticonGroupMap(m_emoticonGroupMap);
@@ -812,6 +818,15 @@ void CEmoticonManager::slot_moveToGroupFinished(bool bSuccess, QString strGroup,
     m_strJobImage = strImageName;
     m_strJobGroup = strGroup;
     startJob(CImageThread::JobDelete);
+}
+
+void CEmoticonManager::slot_listNotSaved(QString strGroup, QString strImage)
+{
+    logLine(5, QStringLiteral("CEmoticonManager: list file not saved, group=") + strGroup);
+    showTip(tr("emoListNotSaved"));
+    // The grid waits for an answer about its picture; this one leaves the picture in place.
+    if (!strImage.isEmpty())
+        emit signal_moveToOtherSuccess(false, strGroup);
 }
 
 // ---- cloud and promotion ----

@@ -137,6 +137,8 @@ public slots:
                                                    const QString& strVersion);
     void slot_updateVersion(QString strVersion);
     void slot_updatePromVersion(QString strVersion);
+    // A list job left its list file as it was: the maps and the stored versions stay too.
+    void slot_listNotSaved(QString strGroup, QString strImage);
 
 private:
     // One job as asked: the store's members of that moment.

@@ -67,15 +67,6 @@ bool writeDocument(const QString& path, QDomDocument& doc)
     return file.commit();
 }
 
-// An absent list file is made by the job; one that cannot be read or parsed is never touched.
-bool listFileUsable(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return true;
-    QDomDocument doc;
-    return readDocument(path, doc);
-}
-
 QDomElement makeEntry(QDomDocument& doc, const QString& tag, const Node& node)
 {
     QDomElement entry = doc.createElement(tag);
@@ -107,26 +98,54 @@ bool hasField(const QDomElement& entry, const QString& tag, const QStringList& v
     return false;
 }
 
-// Removes the entries with a matching field (only the first when firstOnly) and rewrites.
-bool removeEntries(const QString& path, const QString& tag, const QStringList& values, bool firstOnly)
+// Drops the entries with a matching field (only the first when firstOnly).
+void dropEntries(QDomElement root, const QString& tag, const QStringList& values, bool firstOnly)
 {
-    if (!QFileInfo::exists(path))
-        return true;
-    QDomDocument doc;
-    if (!readDocument(path, doc))
-        return false;
-    QDomElement root = doc.documentElement();
     QDomElement entry = root.firstChildElement();
     while (!entry.isNull()) {
         const QDomElement next = entry.nextSiblingElement();
         if (hasField(entry, tag, values)) {
             root.removeChild(entry);
             if (firstOnly)
-                break;
+                return;
         }
         entry = next;
     }
+}
+
+// Reads the list, lets change edit it and replaces the file in one save, so a job killed
+// at any moment leaves the list as it was or as it is meant to be.
+template <typename Change>
+bool rewriteList(const QString& path, Change change)
+{
+    QDomDocument doc;
+    if (!readDocument(path, doc))
+        return false;
+    QDomElement root = doc.documentElement();
+    change(doc, root);
     return writeDocument(path, doc);
+}
+
+bool removeEntries(const QString& path, const QString& tag, const QStringList& values, bool firstOnly)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return rewriteList(path, [&](QDomDocument&, QDomElement& root) { dropEntries(root, tag, values, firstOnly); });
+}
+
+// The pictures a list names, read under the job's lock; false for a list that exists but
+// cannot be read (an absent one is made by the job).
+bool listedImages(const QString& path, QStringList* names)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    QDomDocument doc;
+    if (!readDocument(path, doc))
+        return false;
+    for (QDomElement entry = doc.documentElement().firstChildElement(); !entry.isNull();
+         entry = entry.nextSiblingElement())
+        names->append(entry.firstChildElement(QStringLiteral("image")).text());
+    return true;
 }
 
 Node userEntry(const QString& image, const QString& showImage)
@@ -149,12 +168,13 @@ QString md5Hex(const QByteArray& data)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
 }
 
-// Counters and results of the add and import jobs; records go out in batches.
+// Counters and results of the add and import jobs. Entries are written to the list a batch
+// at a time and only then reported; a batch whose write fails takes its copies away.
 class AddTally
 {
 public:
-    AddTally(CImageThread* job, QString group, QStringList knownNames)
-        : m_job(job), m_group(std::move(group)), m_knownNames(std::move(knownNames)) {}
+    AddTally(CImageThread* job, QString group, QString xmlPath, QStringList knownNames)
+        : m_job(job), m_group(std::move(group)), m_xmlPath(std::move(xmlPath)), m_knownNames(std::move(knownNames)) {}
 
     int added = 0;
     int fail = 0;
@@ -162,6 +182,10 @@ public:
     int tooLarge = 0;
     // Files that are no picture that can be shown (counted among the failures as well).
     int refused = 0;
+
+    // Takes the names the list holds now, so a picture another process listed meanwhile
+    // counts as existing; false when the list cannot be read.
+    bool readList() { return listedImages(m_xmlPath, &m_knownNames); }
 
     void refuse()
     {
@@ -180,7 +204,8 @@ public:
 
     bool known(const QString& name) const { return m_knownNames.contains(name); }
 
-    void enter(const QString& picturePath)
+    // copied: the file was made by this job, so a failed write removes it.
+    void enter(const QString& picturePath, bool copied)
     {
         const QString name = QFileInfo(picturePath).fileName();
         m_entries.append(userEntry(name, QString()));
@@ -188,8 +213,10 @@ public:
         GIFEMOTICON record;
         record.strImagePath = picturePath;
         m_batch.append(record);
+        if (copied)
+            m_copies.append(picturePath);
         ++added;
-        if (added % CImageThread::kBatchSize == 0)
+        if (m_batch.size() >= CImageThread::kBatchSize)
             flush();
     }
 
@@ -197,32 +224,31 @@ public:
     {
         if (m_batch.isEmpty())
             return;
-        emit m_job->signal_addEmoticon(m_group, m_batch);
-        m_batch.clear();
-    }
-
-    // The entries into the group's list file, then the remaining batch. Pictures whose
-    // entries could not be written count as failures.
-    void finish(const QString& xmlPath)
-    {
-        if (m_entries.isEmpty())
-            return;
-        if ((QFileInfo::exists(xmlPath) || CImageThread::createXmlFile(xmlPath, QStringLiteral("emoticons")))
-            && CImageThread::appendNodeList(xmlPath, QStringLiteral("emoticon"), m_entries)) {
-            flush();
-            return;
+        if ((QFileInfo::exists(m_xmlPath) || CImageThread::createXmlFile(m_xmlPath, QStringLiteral("emoticons")))
+            && CImageThread::appendNodeList(m_xmlPath, QStringLiteral("emoticon"), m_entries)) {
+            emit m_job->signal_addEmoticon(m_group, m_batch);
+        } else {
+            IMLOG_INFO << "CImageThread: list not written, path=" << m_xmlPath << "\n";
+            for (const QString& copy : qAsConst(m_copies))
+                QFile::remove(copy);
+            for (const GIFEMOTICON& record : qAsConst(m_batch))
+                m_knownNames.removeOne(QFileInfo(record.strImagePath).fileName());
+            fail += m_batch.size();
+            added -= m_batch.size();
         }
-        fail += added;
-        added = 0;
         m_batch.clear();
+        m_entries.clear();
+        m_copies.clear();
     }
 
 private:
     CImageThread* m_job;
     QString m_group;
+    QString m_xmlPath;
     QStringList m_knownNames;
     QList<GIFEMOTICON> m_batch;
     QList<Node> m_entries;
+    QStringList m_copies;
 };
 
 bool isRegularEntry(const QuaZipFileInfo64& info)
@@ -424,10 +450,10 @@ void CImageThread::runAdd()
     const QString folder = QDir(m_strGroupFolder).absolutePath();
     const int groupCount = m_nGroupCount;
     const QStringList pictures = m_addPictures;
-    AddTally tally(this, group, m_groupFileNames);
+    AddTally tally(this, group, xmlPath, m_groupFileNames);
     m_mutex.unlock();
 
-    if (!listFileUsable(xmlPath)) {
+    if (!tally.readList()) {
         emit signal_addEmoFinished(QObject::tr("failToAddExpression"), group);
         return;
     }
@@ -459,23 +485,29 @@ void CImageThread::runAdd()
             continue;
         }
         QString target = folder + QLatin1Char('/') + md5 + QLatin1Char('.') + QFileInfo(path).suffix();
-        if (QFileInfo::exists(target)) {
-            if (tally.known(QFileInfo(target).fileName())) {
-                ++tally.exist;
-                continue;
-            }
-        } else if (!QFile::copy(path, target)) {
+        const bool copied = !QFileInfo::exists(target);
+        if (!copied && tally.known(QFileInfo(target).fileName())) {
+            ++tally.exist;
+            continue;
+        }
+        if (copied && !QFile::copy(path, target)) {
             ++tally.fail;
             continue;
         }
-        target = CommonFun::getImageRealSuffix(target, QString(), true);
-        if (target.isEmpty()) {
+        const QString placed = CommonFun::getImageRealSuffix(target, QString(), true);
+        if (placed.isEmpty()) {
+            if (copied)
+                QFile::remove(target);
             ++tally.fail;
             continue;
         }
-        tally.enter(folder + QLatin1Char('/') + QFileInfo(target).fileName());
+        if (placed != target && tally.known(QFileInfo(placed).fileName())) {
+            ++tally.exist;
+            continue;
+        }
+        tally.enter(folder + QLatin1Char('/') + QFileInfo(placed).fileName(), copied);
     }
-    tally.finish(xmlPath);
+    tally.flush();
     emit signal_addEmoFinished(tally.tips(pictures.size(), groupCount), group);
 }
 
@@ -487,12 +519,12 @@ void CImageThread::runImport()
     const int groupCount = m_nGroupCount;
     const QString archive = m_strImportArchive;
     const QString prefix = m_strDestinationPrefix;
-    AddTally tally(this, group, m_groupFileNames);
+    AddTally tally(this, group, xmlPath, m_groupFileNames);
     m_mutex.unlock();
 
     int looked = 0;
     QuaZip zip(archive);
-    if (listFileUsable(xmlPath) && zip.open(QuaZip::mdUnzip)) {
+    if (tally.readList() && zip.open(QuaZip::mdUnzip)) {
         for (bool more = zip.goToFirstFile(); more && tally.added + groupCount < kMaxGroupCount;
              more = zip.goToNextFile()) {
             ++looked;
@@ -530,6 +562,7 @@ void CImageThread::runImport()
                 tally.fail = looked;
                 break;
             }
+            const bool copied = !QFileInfo::exists(target);
             QFile out(target);
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 out.write(data);
@@ -546,7 +579,7 @@ void CImageThread::runImport()
                 QFile::remove(target);
                 ++tally.tooLarge;
             } else if (size > 0) {
-                tally.enter(target);
+                tally.enter(target, copied);
             } else {
                 if (!target.isEmpty())
                     QFile::remove(target);
@@ -555,7 +588,7 @@ void CImageThread::runImport()
         }
         zip.close();
     }
-    tally.finish(xmlPath);
+    tally.flush();
     emit signal_addEmoFinished(tally.tips(looked, groupCount), group);
 }
 
@@ -607,17 +640,23 @@ void CImageThread::runExport()
 void CImageThread::runDelete()
 {
     const QString fileName = QFileInfo(m_strPicturePath).fileName();
-    const bool unlisted = removeNode(m_strXmlPath, QStringLiteral("image"), fileName);
+    if (!removeNode(m_strXmlPath, QStringLiteral("image"), fileName)) {
+        emit signal_listNotSaved(m_strGroup, m_strPicturePath);
+        return;
+    }
     const QString absolute = QFileInfo(m_strPicturePath).absoluteFilePath();
     // Only pictures of the group's own folder are ever deleted, and only once no entry names them.
-    if (unlisted && !m_strGroupFolder.isEmpty() && CommonFun::isPathInside(absolute, m_strGroupFolder))
+    if (!m_strGroupFolder.isEmpty() && CommonFun::isPathInside(absolute, m_strGroupFolder))
         QFile::remove(absolute);
     emit signal_deleteEmoFinished(m_strGroup, m_strPicturePath);
 }
 
 void CImageThread::runMoveToFirst()
 {
-    moveNodeToFirst(m_strXmlPath, QStringLiteral("image"), QFileInfo(m_strPicturePath).fileName());
+    if (!moveNodeToFirst(m_strXmlPath, QStringLiteral("image"), QFileInfo(m_strPicturePath).fileName())) {
+        emit signal_listNotSaved(m_strGroup, m_strPicturePath);
+        return;
+    }
     emit signal_moveEmoToFirstFinished(m_strGroup, m_strPicturePath);
 }
 
@@ -645,8 +684,13 @@ void CImageThread::runMoveToGroup()
     }
     // The caller deletes the source after a success, so a failed copy or list write must
     // not report one.
-    if (!listFileUsable(m_strTargetXmlPath)) {
+    QStringList listed;
+    if (!listedImages(m_strTargetXmlPath, &listed)) {
         refuse("failToAddExpression");
+        return;
+    }
+    if (listed.contains(name)) {
+        refuse("expressionExist");
         return;
     }
     const bool copied = !QFileInfo::exists(target);
@@ -670,20 +714,31 @@ void CImageThread::runMoveToGroup()
     emit signal_addEmoFinished(QString(), m_strGroup);
 }
 
+void CImageThread::reportCloudWrite(bool written, bool promotion)
+{
+    if (!written)
+        emit signal_listNotSaved(m_strGroup, QString());
+    else if (promotion)
+        emit signal_updatePromVersion(m_strVersion);
+    else
+        emit signal_updateVersion(m_strVersion);
+}
+
 void CImageThread::runDeleteCloud()
 {
-    if (!m_requestIds.isEmpty())
-        removeNodeList(m_strXmlPath, QStringLiteral("requestId"), m_requestIds);
-    emit signal_updateVersion(m_strVersion);
+    reportCloudWrite(m_requestIds.isEmpty() || removeNodeList(m_strXmlPath, QStringLiteral("requestId"), m_requestIds),
+                     false);
 }
 
 void CImageThread::runMoveCloud()
 {
-    for (const GIFEMOTICON& record : qAsConst(m_records)) {
-        removeNode(m_strXmlPath, QStringLiteral("requestId"), record.strRequestId);
-        appendNode(m_strXmlPath, QStringLiteral("emoticon"), cloudEntry(record));
-    }
-    emit signal_updateVersion(m_strVersion);
+    const bool written = m_records.isEmpty() || rewriteList(m_strXmlPath, [this](QDomDocument& doc, QDomElement& root) {
+        for (const GIFEMOTICON& record : qAsConst(m_records)) {
+            dropEntries(root, QStringLiteral("requestId"), QStringList{record.strRequestId}, true);
+            root.appendChild(makeEntry(doc, QStringLiteral("emoticon"), cloudEntry(record)));
+        }
+    });
+    reportCloudWrite(written, false);
 }
 
 void CImageThread::runWriteCloud(bool reset, bool promotion)
@@ -693,18 +748,15 @@ void CImageThread::runWriteCloud(bool reset, bool promotion)
     QList<Node> nodes;
     for (const GIFEMOTICON& record : qAsConst(m_records))
         nodes.append(cloudEntry(record));
+    bool written = false;
     // A reset replaces the list in one step, so the old one stays until the new one is whole.
     if (reset) {
-        QDir().mkpath(QFileInfo(m_strXmlPath).absolutePath());
         QDomDocument doc = newCloudList(QStringLiteral("emoticon"), nodes);
-        writeDocument(m_strXmlPath, doc);
+        written = QDir().mkpath(QFileInfo(m_strXmlPath).absolutePath()) && writeDocument(m_strXmlPath, doc);
     } else {
-        writeNodeList(m_strXmlPath, QStringLiteral("emoticon"), nodes);
+        written = writeNodeList(m_strXmlPath, QStringLiteral("emoticon"), nodes);
     }
-    if (promotion)
-        emit signal_updatePromVersion(m_strVersion);
-    else
-        emit signal_updateVersion(m_strVersion);
+    reportCloudWrite(written, promotion);
 }
 
 bool CImageThread::createXmlFile(const QString& path, const QString& root)
@@ -718,13 +770,10 @@ bool CImageThread::createXmlFile(const QString& path, const QString& root)
 
 bool CImageThread::appendNodeList(const QString& path, const QString& tag, const QList<Node>& nodes)
 {
-    QDomDocument doc;
-    if (!readDocument(path, doc))
-        return false;
-    QDomElement root = doc.documentElement();
-    for (const Node& node : nodes)
-        root.appendChild(makeEntry(doc, tag, node));
-    return writeDocument(path, doc);
+    return rewriteList(path, [&](QDomDocument& doc, QDomElement& root) {
+        for (const Node& node : nodes)
+            root.appendChild(makeEntry(doc, tag, node));
+    });
 }
 
 bool CImageThread::appendNode(const QString& path, const QString& tag, const Node& node)
@@ -743,12 +792,9 @@ bool CImageThread::writeNodeList(const QString& path, const QString& tag, const 
 
 bool CImageThread::insertFirstNode(const QString& path, const QString& tag, const Node& node)
 {
-    QDomDocument doc;
-    if (!readDocument(path, doc))
-        return false;
-    QDomElement root = doc.documentElement();
-    root.insertBefore(makeEntry(doc, tag, node), root.firstChild());
-    return writeDocument(path, doc);
+    return rewriteList(path, [&](QDomDocument& doc, QDomElement& root) {
+        root.insertBefore(makeEntry(doc, tag, node), root.firstChild());
+    });
 }
 
 bool CImageThread::removeNode(const QString& path, const QString& tag, const QString& value)
@@ -763,7 +809,10 @@ bool CImageThread::removeNodeList(const QString& path, const QString& tag, const
 
 bool CImageThread::moveNodeToFirst(const QString& path, const QString& tag, const QString& name)
 {
-    return removeNode(path, tag, name) && insertFirstNode(path, QStringLiteral("emoticon"), userEntry(name, name));
+    return rewriteList(path, [&](QDomDocument& doc, QDomElement& root) {
+        dropEntries(root, tag, QStringList{name}, true);
+        root.insertBefore(makeEntry(doc, QStringLiteral("emoticon"), userEntry(name, name)), root.firstChild());
+    });
 }
 
 QString CImageThread::getAddResultTips(int fail, int exist, int added, int total, int tooLarge,

@@ -90,6 +90,9 @@ signals:
     // The pack could not be written (any partial archive is removed); the export's end
     // still follows with signal_imageExportFinished.
     void signal_imageExportFailed(QString strArchive);
+    // A list job could not write its list file: nothing of it was done, no version follows.
+    // strImage is the picture of a delete or move to the front, empty for the cloud lists.
+    void signal_listNotSaved(QString strGroup, QString strImage);
 
 protected:
     void run() override;
@@ -106,6 +109,8 @@ private:
     void runDeleteCloud();
     void runMoveCloud();
     void runWriteCloud(bool reset, bool promotion);
+    // The version after a written cloud or promotion list, the failure otherwise.
+    void reportCloudWrite(bool written, bool promotion);
 
     QMutex m_mutex;
     QString m_strGroup;

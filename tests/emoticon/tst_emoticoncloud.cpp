@@ -2,6 +2,7 @@
 #include "EmoticonFixtures.h"
 #include "HostilePictures.h"
 
+#include "db/BasicInfoDBOperateThread.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/DBCloudImg.h"
 #include "db/DBInstall.h"
@@ -621,6 +622,57 @@ private slots:
         QCOMPARE(addRequests(), 0);
         QCOMPARE(QDir(cloudDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(context().getCloudEmoticonMap().isEmpty());
+    }
+
+    void unwritableListKeepsVersions_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::newRow("delete") << QStringLiteral("delete");
+        QTest::newRow("move") << QStringLiteral("move");
+        QTest::newRow("cloud list") << QStringLiteral("cloud list");
+        QTest::newRow("promotion list") << QStringLiteral("promotion list");
+    }
+
+    // A list file the user cannot write (a folder in its place stops root too): the user is
+    // told, and no version is kept for a list that was not written.
+    void unwritableListKeepsVersions()
+    {
+        QFETCH(QString, job);
+        m_view.shown = true;
+        const QString dir = cloudDir();
+        const GIFEMOTICON r1 = record(QStringLiteral("r1"), writePicture(dir, 1, QStringLiteral("r1.png")));
+        const GIFEMOTICON r2 = record(QStringLiteral("r2"), writePicture(dir, 2, QStringLiteral("r2.png")));
+        context().setCloudEmoticons({{"r1", r1}, {"r2", r2}}, {r1.strImagePath, r2.strImagePath});
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/UserDefine.xml")));
+        QVERIFY(QDir().mkpath(m_store->promotionDir() + QStringLiteral("/UserDefine.xml")));
+
+        const bool promotion = job == QLatin1String("promotion list");
+        if (job == QLatin1String("delete")) {
+            m_double.answerAt(DELETE, 200, "{\"code\":0,\"data\":{\"version\":5}}");
+            m_store->requestDeleteCloudEmoticons({QStringLiteral("r1")});
+        } else if (job == QLatin1String("move")) {
+            m_double.answerAt(MOVE, 200, "{\"code\":0,\"data\":{\"version\":11,\"datalist\":["
+                                         "{\"requestId\":\"r2\",\"updateTime\":\"u2\",\"fileName\":\"r2.png\"}]}}");
+            m_store->requestMoveCloudEmoticons({QStringLiteral("r2")});
+        } else if (promotion) {
+            m_double.answerAt(PROMOTION, 200,
+                              "{\"code\":0,\"data\":{\"version\":77,\"datalist\":["
+                              "{\"requestId\":\"p1\",\"fileName\":\"a.png\"}]}}");
+            m_store->requestPromotionEmoticonList(QString());
+        } else {
+            m_store->saveCloudList({r1, r2}, QStringLiteral("42"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_tips, QStringList{"emoListNotSaved"}, 30000);
+        waitIdle();
+
+        // The writer keeps the order of its writes: once a later one has landed, any
+        // version asked for by the job would have too.
+        context().getBasicInfoDBOperateThread()->updateEmoVersion(promotion ? 0 : 1, QStringLiteral("later"));
+        QTRY_COMPARE_WITH_TIMEOUT(promotion ? DBCloudImg::getCloudImgVersion() : DBCloudImg::getPromotionImgVersion(),
+                                  QStringLiteral("later"), 15000);
+        QCOMPARE(promotion ? DBCloudImg::getPromotionImgVersion() : DBCloudImg::getCloudImgVersion(),
+                 promotion ? QStringLiteral("20") : QStringLiteral("10"));
+        QVERIFY(QFileInfo(dir + QStringLiteral("/UserDefine.xml")).isDir());
     }
 
     void versionsFollowOnlyTheFullList()

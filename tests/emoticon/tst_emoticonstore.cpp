@@ -284,6 +284,59 @@ private slots:
         QVERIFY(!QFileInfo::exists(paths.at(0)));
     }
 
+    void unwritableListKeepsGroup_data()
+    {
+        QTest::addColumn<bool>("toFront");
+        QTest::newRow("delete") << false;
+        QTest::newRow("move to the front") << true;
+    }
+
+    // A list file the user cannot write (a folder in its place stops root too): the user is
+    // told, the group stays as listed and the grid is let go of its picture.
+    void unwritableListKeepsGroup()
+    {
+        QFETCH(bool, toFront);
+        addPictures(QStringLiteral("default"), writePictures(m_sources.path(), 2));
+        const QStringList paths = imagePaths(group(QStringLiteral("default")));
+        QCOMPARE(paths.size(), 2);
+        const QString xml = m_store->groupXmlPath(QStringLiteral("default"));
+        QVERIFY(QFile::remove(xml));
+        QVERIFY(QDir().mkpath(xml));
+
+        QSignalSpy deleted(m_store.get(), &CEmoticonManager::signal_delemo);
+        QSignalSpy moved(m_store.get(), &CEmoticonManager::signal_moveToFirst);
+        QSignalSpy released(m_store.get(), &CEmoticonManager::signal_moveToOtherSuccess);
+        if (toFront)
+            m_store->moveEmoticonToFirst(QStringLiteral("default"), paths.at(1));
+        else
+            m_store->deleteEmoticon(QStringLiteral("default"), paths.at(1));
+        QTRY_COMPARE_WITH_TIMEOUT(m_tips, QStringList{"emoListNotSaved"}, 30000);
+        waitIdle();
+
+        QCOMPARE(deleted.size() + moved.size(), 0);
+        QCOMPARE(released.size(), 1);
+        QCOMPARE(released.at(0).at(0).toBool(), false);
+        QCOMPARE(imagePaths(group(QStringLiteral("default"))), paths);
+        QCOMPARE(m_context->getUserEmoticonGroupMap().value(QStringLiteral("default")), fileNames(paths));
+        QVERIFY(QFileInfo::exists(paths.at(1)));
+    }
+
+    // Deleting all with a list that cannot be removed empties the group but says so.
+    void deleteAllWithUnremovableList()
+    {
+        addPictures(QStringLiteral("default"), writePictures(m_sources.path(), 2));
+        const QStringList paths = imagePaths(group(QStringLiteral("default")));
+        const QString xml = m_store->groupXmlPath(QStringLiteral("default"));
+        QVERIFY(QFile::remove(xml));
+        QVERIFY(QDir().mkpath(xml + QStringLiteral("/held")));
+        QSignalSpy emptied(m_store.get(), &CEmoticonManager::signal_delAllEmo);
+        m_store->deleteAllEmoticon(QStringLiteral("default"));
+        QTRY_COMPARE_WITH_TIMEOUT(emptied.size(), 1, 30000);
+        QCOMPARE(m_tips, QStringList{"emoListNotSaved"});
+        QVERIFY(group(QStringLiteral("default")).isEmpty());
+        QVERIFY(!QFileInfo::exists(paths.at(0)));
+    }
+
     // The source's deletion after a move waits for an add asked meanwhile, and still runs.
     void moveDuringAddRemovesSource()
     {

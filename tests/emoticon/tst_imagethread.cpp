@@ -62,10 +62,24 @@ GIFEMOTICON cloudRecord(const QString& id)
 }
 
 // The child process of the process rows: "append <xml>" appends entries 0, 1, 2, ... and
-// prints each number once its write is done; "add <group folder> <picture>..." adds the
+// prints each number once its write is done; "front <xml>" moves the listed pictures to the
+// front in turn, printing each move once done; "add <group folder> <picture>..." adds the
 // pictures one job each.
 int runListWorker(const QStringList& args)
 {
+    if (args.value(0) == QLatin1String("front")) {
+        const QString xml = args.value(1);
+        const QString folder = QFileInfo(xml).absolutePath();
+        const QStringList names = fieldValues(xml, QStringLiteral("image"));
+        QTextStream out(stdout);
+        for (int n = 0;; ++n) {
+            CImageThread job;
+            job.setEmoGroupInfo(QStringLiteral("mine"), xml, folder, names.size(), names);
+            job.moveEmoticonToFirst(folder + QLatin1Char('/') + names.at(n % names.size()));
+            job.wait();
+            out << n << Qt::endl;
+        }
+    }
     if (args.value(0) == QLatin1String("append")) {
         QTextStream out(stdout);
         for (int n = 0;; ++n) {
@@ -130,6 +144,12 @@ private slots:
     void killedDuringRewrites_data();
     void killedDuringRewrites();
     void twoProcessesAddAtOnce();
+    void twoProcessesAddOnePicture();
+    void unwritableListJobs_data();
+    void unwritableListJobs();
+    void failedAddLeavesNoCopies_data();
+    void failedAddLeavesNoCopies();
+    void moveToFrontKilledLosesNothing();
 
 private:
     KeyTranslator m_translator;
@@ -518,6 +538,147 @@ void TestImageThread::twoProcessesAddAtOnce()
         QCOMPARE(worker->exitCode(), 0);
     }
     QCOMPARE(parsedImages(group.xml).size(), 16);
+}
+
+// Both instances add the same pictures: each is listed once, whichever came second.
+void TestImageThread::twoProcessesAddOnePicture()
+{
+    Group group;
+    const QStringList pictures = writePictures(group.dir.filePath(QStringLiteral("src")), 6);
+    QScopedPointer<QProcess> first(startWorker(QStringList{QStringLiteral("add"), group.folder} + pictures));
+    QScopedPointer<QProcess> second(startWorker(QStringList{QStringLiteral("add"), group.folder} + pictures));
+    for (QProcess* worker : {first.data(), second.data()}) {
+        QVERIFY(worker->waitForFinished(60000));
+        QCOMPARE(worker->exitCode(), 0);
+    }
+    QStringList images = parsedImages(group.xml);
+    QCOMPARE(images.size(), 6);
+    images.removeDuplicates();
+    QCOMPARE(images.size(), 6);
+}
+
+void TestImageThread::unwritableListJobs_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::newRow("delete") << int(CImageThread::JobDelete);
+    QTest::newRow("move to the front") << int(CImageThread::JobMoveToFirst);
+    QTest::newRow("cloud delete") << int(CImageThread::JobDeleteCloud);
+    QTest::newRow("cloud move") << int(CImageThread::JobMoveCloud);
+    QTest::newRow("cloud append") << int(CImageThread::JobAppendCloud);
+    QTest::newRow("cloud list") << int(CImageThread::JobResetCloud);
+    QTest::newRow("promotion list") << int(CImageThread::JobResetPromotion);
+}
+
+// A list job whose list cannot be written (a folder in its place stops root too) says so,
+// reports nothing as done and hands on no version to keep.
+void TestImageThread::unwritableListJobs()
+{
+    QFETCH(int, job);
+    Group group;
+    const QString picture = writePicture(group.folder, 1);
+    QVERIFY(QDir().mkpath(group.xml));
+
+    CImageThread thread;
+    thread.setEmoGroupInfo(QStringLiteral("mine"), group.xml, group.folder, 1, {QFileInfo(picture).fileName()});
+    QSignalSpy notSaved(&thread, &CImageThread::signal_listNotSaved);
+    QSignalSpy deleted(&thread, &CImageThread::signal_deleteEmoFinished);
+    QSignalSpy moved(&thread, &CImageThread::signal_moveEmoToFirstFinished);
+    QSignalSpy version(&thread, &CImageThread::signal_updateVersion);
+    QSignalSpy promVersion(&thread, &CImageThread::signal_updatePromVersion);
+    const QList<GIFEMOTICON> records{cloudRecord(QStringLiteral("a"))};
+    const QString v = QStringLiteral("v7");
+    switch (job) {
+    case CImageThread::JobDelete: thread.deleteEmoticon(picture); break;
+    case CImageThread::JobMoveToFirst: thread.moveEmoticonToFirst(picture); break;
+    case CImageThread::JobDeleteCloud: thread.deleteCloudEmoticons({QStringLiteral("a")}, v); break;
+    case CImageThread::JobMoveCloud: thread.moveCloudEmoticons(records, v); break;
+    case CImageThread::JobAppendCloud: thread.appendCloudEmoticons(records, v); break;
+    case CImageThread::JobResetCloud: thread.resetCloudEmoticons(records, v); break;
+    case CImageThread::JobResetPromotion: thread.resetPromptionEmoticons(records, v); break;
+    default: QFAIL("no such job");
+    }
+    runToEnd(thread);
+
+    QCOMPARE(notSaved.size(), 1);
+    QCOMPARE(notSaved.at(0).at(0).toString(), QStringLiteral("mine"));
+    const bool local = job == CImageThread::JobDelete || job == CImageThread::JobMoveToFirst;
+    QCOMPARE(notSaved.at(0).at(1).toString(), local ? picture : QString());
+    QCOMPARE(deleted.size() + moved.size() + version.size() + promVersion.size(), 0);
+    QVERIFY(QFileInfo::exists(picture));
+    QVERIFY(QFileInfo(group.xml).isDir());
+}
+
+void TestImageThread::failedAddLeavesNoCopies_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("alreadyThere");
+    QTest::newRow("one picture") << 1 << false;
+    QTest::newRow("more than a batch") << CImageThread::kBatchSize + 3 << false;
+    QTest::newRow("unlisted copy already in the folder") << 2 << true;
+}
+
+// An add whose list cannot be written (a file where its folder must go) reports no
+// picture and takes away every copy it made; a file it found in place stays.
+void TestImageThread::failedAddLeavesNoCopies()
+{
+    QFETCH(int, count);
+    QFETCH(bool, alreadyThere);
+    Group group;
+    const QStringList pictures = writePictures(group.dir.filePath(QStringLiteral("src")), count);
+    QVERIFY(QDir().mkpath(group.folder));
+    QString found;
+    if (alreadyThere) {
+        found = group.folder + QLatin1Char('/') + CommonFun::getFileMd5(pictures.at(0)) + QStringLiteral(".png");
+        QVERIFY(QFile::copy(pictures.at(0), found));
+    }
+    const QString blocker = group.dir.filePath(QStringLiteral("lists"));
+    writeText(blocker, "a file, not a folder");
+    const QString xml = blocker + QStringLiteral("/UserDefine.xml");
+
+    CImageThread job;
+    job.setEmoGroupInfo(QStringLiteral("mine"), xml, group.folder, 0, {});
+    QSignalSpy entered(&job, &CImageThread::signal_addEmoticon);
+    QSignalSpy finished(&job, &CImageThread::signal_addEmoFinished);
+    job.addEmoticons(pictures);
+    runToEnd(job);
+
+    QVERIFY(entered.isEmpty());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("failToAddExpression"));
+    const QStringList left = QDir(group.folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, alreadyThere ? QStringList{QFileInfo(found).fileName()} : QStringList());
+}
+
+// kill -9 while pictures move to the front: the list always parses and holds every
+// picture exactly once.
+void TestImageThread::moveToFrontKilledLosesNothing()
+{
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
+    QVERIFY(CImageThread::createXmlFile(xml, QStringLiteral("emoticons")));
+    QStringList names;
+    for (int n = 0; n < 5; ++n)
+        names << QStringLiteral("%1.png").arg(n);
+    QList<Node> entries;
+    for (const QString& name : qAsConst(names))
+        entries << Node{{QStringLiteral("image"), name}, {QStringLiteral("showimage"), name}};
+    QVERIFY(CImageThread::appendNodeList(xml, QStringLiteral("emoticon"), entries));
+
+    for (int round = 0; round < 16; ++round) {
+        QScopedPointer<QProcess> worker(startWorker({QStringLiteral("front"), xml}));
+        QVERIFY(worker->waitForStarted());
+        // Killed after a varying number of finished moves, somewhere inside the next one.
+        int done = 0;
+        while (done < 1 + round % 5) {
+            QVERIFY(worker->waitForReadyRead(30000));
+            done += worker->readAllStandardOutput().count('\n');
+        }
+        worker->kill();
+        QVERIFY(worker->waitForFinished());
+        QStringList images = parsedImages(xml);
+        images.sort();
+        QCOMPARE(images, names);
+    }
 }
 
 int main(int argc, char* argv[])
