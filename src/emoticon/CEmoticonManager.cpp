@@ -709,7 +709,7 @@ void CEmoticonManager::deleteAllEmoticon(const QString& group)
         // The pictures are gone either way; a list left behind is the user's to know about.
         if (!QFile::remove(xml) && QFileInfo::exists(xml)) {
             logLine(5, QStringLiteral("CEmoticonManager::deleteAllEmoticon() list file not removed: ") + xml);
-            showTip(tr("emoListNotSaved"));
+            showTip(QObject::tr("emoListNotSaved"));
         }
         m_emoticonGroupMap = context->getEmoticonGroupMap();
         m_emoticonGroupMap[group] = QList<GIFEMOTICON>();
@@ -823,7 +823,7 @@ void CEmoticonManager::slot_moveToGroupFinished(bool bSuccess, QString strGroup,
 void CEmoticonManager::slot_listNotSaved(QString strGroup, QString strImage)
 {
     logLine(5, QStringLiteral("CEmoticonManager: list file not saved, group=") + strGroup);
-    showTip(tr("emoListNotSaved"));
+    showTip(QObject::tr("emoListNotSaved"));
     // The grid waits for an answer about its picture; this one leaves the picture in place.
     if (!strImage.isEmpty())
         emit signal_moveToOtherSuccess(false, strGroup);

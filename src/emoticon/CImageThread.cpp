@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutexLocker>
@@ -25,6 +26,29 @@
 #include <quazip/quazipfileinfo.h>
 
 namespace {
+
+// Jobs may run long, so only a lock whose process is gone counts as stale. A process killed
+// between making its lock file and writing its name leaves a file Qt cannot read and, with no
+// age limit, never calls stale: one that stays unreadable past a short grace is abandoned.
+bool lockListFile(QLockFile& lock, const QString& path)
+{
+    constexpr qint64 kUnreadableGraceMs = 5000;
+    lock.setStaleLockTime(0);
+    for (;;) {
+        if (lock.tryLock(200))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            return false;
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        if (lock.getLockInfo(&pid, &host, &app))
+            continue;
+        const QFileInfo file(path);
+        if (file.exists() && file.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnreadableGraceMs)
+            lock.removeStaleLockFile();
+    }
+}
 
 using Node = QMap<QString, QString>;
 
@@ -420,10 +444,9 @@ void CImageThread::run()
     for (const QString& list : qAsConst(lists)) {
         if (list.isEmpty() || !QDir().mkpath(QFileInfo(list).absolutePath()))
             continue;
-        locks.push_back(std::make_unique<QLockFile>(list + QStringLiteral(".lock")));
-        // Jobs may run long: only a lock whose process is gone counts as stale.
-        locks.back()->setStaleLockTime(0);
-        if (!locks.back()->lock())
+        const QString lockPath = list + QStringLiteral(".lock");
+        locks.push_back(std::make_unique<QLockFile>(lockPath));
+        if (!lockListFile(*locks.back(), lockPath))
             IMLOG_INFO << "CImageThread::run: list not locked, path=" << list << "\n";
     }
     switch (job) {

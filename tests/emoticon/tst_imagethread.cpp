@@ -150,6 +150,7 @@ private slots:
     void failedAddLeavesNoCopies_data();
     void failedAddLeavesNoCopies();
     void moveToFrontKilledLosesNothing();
+    void abandonedLockFileIsTaken();
 
 private:
     KeyTranslator m_translator;
@@ -679,6 +680,37 @@ void TestImageThread::moveToFrontKilledLosesNothing()
         images.sort();
         QCOMPARE(images, names);
     }
+}
+
+// A process killed between making its lock file and writing its name leaves an empty lock file:
+// the next job takes it once it has stayed unreadable a while, instead of waiting for ever.
+void TestImageThread::abandonedLockFileIsTaken()
+{
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
+    QVERIFY(CImageThread::createXmlFile(xml, QStringLiteral("emoticons")));
+    const QStringList names{QStringLiteral("0.png"), QStringLiteral("1.png")};
+    QList<Node> entries;
+    for (const QString& name : names)
+        entries << Node{{QStringLiteral("image"), name}, {QStringLiteral("showimage"), name}};
+    QVERIFY(CImageThread::appendNodeList(xml, QStringLiteral("emoticon"), entries));
+    QFile lock(xml + QStringLiteral(".lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
+
+    const QString folder = QFileInfo(xml).absolutePath();
+    CImageThread job;
+    job.setEmoGroupInfo(QStringLiteral("mine"), xml, folder, names.size(), names);
+    job.moveEmoticonToFirst(folder + QStringLiteral("/1.png"));
+    const bool ended = job.wait(60000);
+    if (!ended) {
+        // Lets the waiting job go, so the failure is reported and not a destroyed running thread.
+        QFile::remove(xml + QStringLiteral(".lock"));
+        job.wait();
+    }
+    QVERIFY(ended);
+    QCOMPARE(fieldValues(xml, QStringLiteral("image")), (QStringList{QStringLiteral("1.png"), QStringLiteral("0.png")}));
 }
 
 int main(int argc, char* argv[])
