@@ -18,6 +18,8 @@ namespace {
 const QString kTablePrefix = QStringLiteral("msgrecord_");
 constexpr int kMaxChatIdLength = 200;
 
+const ChatTableCache kMessageTableCache{&CGlobalData::isMessageTableExist, &CGlobalData::addMessageTable};
+
 void forgetMessageTables()
 {
     if (CGlobalData* context = CGlobalData::instance())
@@ -53,13 +55,8 @@ bool ensureMessageTable(const QString& tableName, const QSqlDatabase& db, QSqlEr
     const QString name = normalizedChatTableName(tableName);
     if (name.isEmpty())
         return false;
-    CGlobalData* context = CGlobalData::instance();
-    if (context && context->isMessageTableExist(name))
+    if (cachedChatTableExists(db, name, kMessageTableCache))
         return true;
-    if (DBSql::tableExists(db, name)) {
-        markMessageTableExist(name);
-        return true;
-    }
     QSqlError failure;
     if (!createChatTableWithIndexes(db, name, &failure)) {
         IMLOG_INFO << QStringLiteral("DBMessage::createMessageTableByChatUid error") << name
@@ -132,18 +129,24 @@ bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedNam
     return true;
 }
 
+bool cachedChatTableExists(const QSqlDatabase& db, const QString& quotedName, const ChatTableCache& cache)
+{
+    if (!db.isOpen())
+        return false;
+    CGlobalData* context = CGlobalData::instance();
+    if (context && (context->*cache.contains)(quotedName))
+        return true;
+    if (!DBSql::tableExists(db, quotedName))
+        return false;
+    if (context)
+        (context->*cache.add)(quotedName);
+    return true;
+}
+
 bool isMessageTableExist(const QString& tableName)
 {
     const QString name = normalizedChatTableName(tableName);
-    if (name.isEmpty())
-        return false;
-    CGlobalData* context = CGlobalData::instance();
-    if (context && context->isMessageTableExist(name))
-        return true;
-    if (!DBSql::tableExists(currentMessageDatabase(), name))
-        return false;
-    markMessageTableExist(name);
-    return true;
+    return !name.isEmpty() && cachedChatTableExists(currentMessageDatabase(), name, kMessageTableCache);
 }
 
 void markMessageTableExist(const QString& tableName)
