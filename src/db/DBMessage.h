@@ -33,10 +33,12 @@ QString chatTableName(const QString& prefix, const QString& chatId);
 QString normalizedChatTableName(const QString& prefix, const QString& tableName);
 // The name inside one pair of double quotes, with doubled quotes undone.
 QString unquotedTableName(const QString& name);
-// CREATE TABLE with the message columns, then the chat-table indexes on messageid, ztime
-// and sequenceId. The name must be quoted already. error receives the driver's error.
-bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName,
+// The chat table prefix + chat id with the message columns, when missing, and its indexes
+// on messageid, ztime and sequenceId under their current names (those of older versions
+// are dropped). The name must be quoted already. error receives the driver's error.
+bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& prefix, const QString& quotedName,
                                 QSqlError* error = nullptr);
+void ensureChatTableIndexes(const QSqlDatabase& db, const QString& quotedName);
 
 // What one batch save did.
 struct MessageBatchOutcome
