@@ -25,6 +25,11 @@ QString chatId(int n)
     return QStringLiteral("c%1").arg(n);
 }
 
+QString yes(bool answer)
+{
+    return answer ? QStringLiteral("yes") : QString();
+}
+
 // One reader's call on chat n: empty when refused, else the answer the chat must give.
 using ChatRead = std::function<QString(int n)>;
 
@@ -55,22 +60,21 @@ void TestForeignThreads::readersBesideGrowingCache_data()
     QTest::addColumn<QList<ChatRead>>("reads");
     QTest::addColumn<QStringList>("answers");
 
+    // The table probe answers from the cache without touching the file: the readers spend
+    // their time where the GUI thread changes it.
     QTest::newRow("message readers")
         << false << 3000
-        << QList<ChatRead>{[](int n) { return DBMessage::getLastMessageTime("u1001", chatId(n)); },
+        << QList<ChatRead>{[](int n) { return yes(isMessageTableExist(chatMessageTableName(chatId(n)))); },
+                           [](int n) { return DBMessage::getLastMessageTime("u1001", chatId(n)); },
                            [](int n) { return DBMessage::getMessageById(chatId(n), "m" + chatId(n)).content; },
-                           [](int n) {
-                               return DBMessage::isMessageExist(chatId(n), "m" + chatId(n), false)
-                                   ? QStringLiteral("yes")
-                                   : QString();
-                           },
-                           [](int n) { return DBMessage::getLastMessage("u1001", chatId(n)).ztime; }}
-        << QStringList{MessageTest::minute(1), "hello", "yes", MessageTest::minute(1)};
+                           [](int n) { return yes(DBMessage::isMessageExist(chatId(n), "m" + chatId(n), false)); }}
+        << QStringList{"yes", MessageTest::minute(1), "hello", "yes"};
     QTest::newRow("agent readers")
         << true << 1000
-        << QList<ChatRead>{[](int n) { return DBAgentMessage::getLastMessageTime("u1001", chatId(n)); },
+        << QList<ChatRead>{[](int n) { return yes(isAgentMessageTableExist(agentChatMessageTableName(chatId(n)))); },
+                           [](int n) { return DBAgentMessage::getLastMessageTime("u1001", chatId(n)); },
                            [](int n) { return DBAgentMessage::getMessageById(chatId(n), "m" + chatId(n)).content; }}
-        << QStringList{MessageTest::minute(1), "hello"};
+        << QStringList{"yes", MessageTest::minute(1), "hello"};
 }
 
 // Plugin threads read while the GUI thread creates chat tables, and closes and opens the
@@ -94,7 +98,10 @@ void TestForeignThreads::readersBesideGrowingCache()
 
     std::atomic<bool> stop{false};
     std::atomic<int> chatsMade{0};
+    // Chats made since the file was last opened, whose names the cache holds.
+    std::atomic<int> cachedFrom{0};
     std::atomic<int> wrongAnswers{0};
+    std::atomic<int> answered{0};
     std::atomic<int> readsDone{0};
     std::vector<std::thread> readers;
     {
@@ -109,11 +116,14 @@ void TestForeignThreads::readersBesideGrowingCache()
                 const ChatRead& read = reads.at(r % reads.size());
                 const QString& answer = answers.at(r % reads.size());
                 for (int i = r; !stop; ++i) {
+                    const int from = cachedFrom.load();
                     const int made = chatsMade.load();
-                    if (made > 0) {
-                        const QString got = read(i % made);
+                    if (made > from) {
+                        const QString got = read(from + i % (made - from));
                         if (!got.isEmpty() && got != answer)
                             ++wrongAnswers;
+                        if (!got.isEmpty())
+                            ++answered;
                         ++readsDone;
                     }
                     // The GUI thread must get on with its chats on a busy machine.
@@ -127,7 +137,9 @@ void TestForeignThreads::readersBesideGrowingCache()
                 batch.append(MessageTest::text(chatId(n), "m" + chatId(n), MessageTest::minute(1)));
             QVERIFY(agent ? DBAgentMessage::saveMessage("u1001", batch) : DBMessage::saveMessage(batch, true));
             chatsMade = first + kChatsPerBatch;
-            if (first % 1000 == 900) {
+            // Closing empties the cache under the readers' feet.
+            if (chatsMade % 1000 == 0) {
+                cachedFrom = chatsMade.load();
                 if (agent)
                     closeAgentDatabase();
                 else
@@ -138,6 +150,9 @@ void TestForeignThreads::readersBesideGrowingCache()
         QTRY_VERIFY(readsDone.load() > kReaders);
     }
     QCOMPARE(wrongAnswers.load(), 0);
+    // Refused outright: the cache is the connection's, and Qt's containers, which the
+    // sanitizer does not see into, would read freed names unnoticed.
+    QCOMPARE(answered.load(), 0);
     // The owner itself reads through the cache it rebuilt.
     for (int i = 0; i < reads.size(); ++i) {
         QCOMPARE(reads.at(i)(chats - 1), answers.at(i));
