@@ -604,31 +604,45 @@ void CGlobalData::setDBMessageOperateThread(DBMessageOperateThread* writer)
     m_pDBMessageOperateThread = writer;
 }
 
-// SQLite matches table names in either letter case, and so do the caches.
+// SQLite matches table names in either letter case, and so do the caches. Their owners
+// change them on the connection's thread while other threads may still ask.
 bool CGlobalData::isMessageTableExist(const QString& table) const
 {
+    QMutexLocker locker(&m_cacheMutex);
     return m_messageTables.contains(table, Qt::CaseInsensitive);
 }
 
 void CGlobalData::addMessageTable(const QString& table)
 {
+    QMutexLocker locker(&m_cacheMutex);
     if (!m_messageTables.contains(table, Qt::CaseInsensitive))
         m_messageTables.append(table);
 }
 
 bool CGlobalData::isAgentTableExist(const QString& table) const
 {
+    QMutexLocker locker(&m_cacheMutex);
     return m_agentTables.contains(table, Qt::CaseInsensitive);
 }
 
 void CGlobalData::addAgentTable(const QString& table)
 {
+    QMutexLocker locker(&m_cacheMutex);
     if (!m_agentTables.contains(table, Qt::CaseInsensitive))
         m_agentTables.append(table);
 }
 
-void CGlobalData::clearMessageTables() { m_messageTables.clear(); }
-void CGlobalData::clearAgentTables() { m_agentTables.clear(); }
+void CGlobalData::clearMessageTables()
+{
+    QMutexLocker locker(&m_cacheMutex);
+    m_messageTables.clear();
+}
+
+void CGlobalData::clearAgentTables()
+{
+    QMutexLocker locker(&m_cacheMutex);
+    m_agentTables.clear();
+}
 
 QString CGlobalData::getUpgradeDownloadUrl() const { return m_upgradeDownloadUrl; }
 void CGlobalData::setUpgradeDownloadUrl(const QString& url) { m_upgradeDownloadUrl = url; }

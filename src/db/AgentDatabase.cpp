@@ -54,9 +54,9 @@ void closeAgentDatabase()
         context->clearAgentTables();
 }
 
-QSqlDatabase currentAgentDatabase()
+QSqlDatabase currentAgentDatabase(const char* caller)
 {
-    return agentSlot().current();
+    return agentSlot().current(caller);
 }
 
 void createAgentTables()
@@ -166,16 +166,9 @@ bool probeAgentIndex(const QString& table, const QString& suffix)
 
 bool isAgentMessageTableExist(const QString& table)
 {
+    static const ChatTableCache cache{&CGlobalData::isAgentTableExist, &CGlobalData::addAgentTable};
     const QString name = normalizedChatTableName(kAgentChatTablePrefix, table);
-    if (name.isEmpty())
-        return false;
-    CGlobalData* context = CGlobalData::instance();
-    if (context && context->isAgentTableExist(name))
-        return true;
-    if (!DBSql::tableExists(currentAgentDatabase(), name))
-        return false;
-    markAgentMessageTableExist(name);
-    return true;
+    return !name.isEmpty() && cachedChatTableExists(currentAgentDatabase(), name, cache);
 }
 
 void markAgentMessageTableExist(const QString& table)

@@ -9,7 +9,7 @@
 // Opening the file that is already open does nothing.
 void openAgentDatabase(const QString& folderName, const QString& root);
 void closeAgentDatabase();
-QSqlDatabase currentAgentDatabase();
+QSqlDatabase currentAgentDatabase(const char* caller = __builtin_FUNCTION());
 
 void createAgentTables();
 void createAgentLatestFriendTable();

@@ -70,9 +70,9 @@ void closeAllDatabases()
     closeMessageDatabase();
 }
 
-QSqlDatabase currentDatabase()
+QSqlDatabase currentDatabase(const char* caller)
 {
-    return basicInfoSlot().current();
+    return basicInfoSlot().current(caller);
 }
 
 QString sqlQuote(const QString& value)

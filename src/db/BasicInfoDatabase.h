@@ -15,7 +15,7 @@ void closeBasicInfoDatabase();
 // Agent, account-registry, basic-data and message databases, in this order.
 void closeAllDatabases();
 // A copy of the held connection, or an invalid handle when none is held.
-QSqlDatabase currentDatabase();
+QSqlDatabase currentDatabase(const char* caller = __builtin_FUNCTION());
 
 // The text as an SQL string literal (apostrophes doubled, never dropped). For the few
 // statements that cannot take bound values.

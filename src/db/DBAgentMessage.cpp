@@ -83,7 +83,7 @@ bool ensureAgentChatTable(const QString& tableName, const QSqlDatabase& db, QSql
             DBSql::exec(db, QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD bIsSecurity INT"));
         return true;
     }
-    if (!createChatTableWithIndexes(db, name, error))
+    if (!createChatTableWithIndexes(db, kAgentChatTablePrefix, name, error))
         return false;
     markAgentMessageTableExist(name);
     return true;

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -16,23 +19,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// True the first time this thread's caller is refused this kind of database.
+bool firstRefusal(const QString& kind, const char* caller)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> seen;
+    // Not the system's thread id: a new thread may get the id of one that has ended.
+    static std::atomic<quint64> threads{0};
+    static thread_local const quint64 thread = ++threads;
+    const QByteArray key = QByteArray::number(thread) + ' ' + kind.toLatin1() + ' ' + caller;
+    QMutexLocker locker(&mutex);
+    // Threads come and go; a bounded set only means an occasional repeated line.
+    if (seen.size() >= 4096)
+        seen.clear();
+    if (seen.contains(key))
+        return false;
+    seen.insert(key);
+    return true;
+}
+
+} // namespace
+
 DBConnectionSlot::DBConnectionSlot(const QString& kind, Getter getter, Setter setter)
     : m_kind(kind), m_getter(getter), m_setter(setter)
 {
 }
 
-QSqlDatabase DBConnectionSlot::current() const
+QSqlDatabase DBConnectionSlot::current(const char* caller) const
 {
-    const CGlobalData* context = CGlobalData::instance();
-    QSqlDatabase* held = context ? (context->*m_getter)() : nullptr;
-    if (!held)
-        return QSqlDatabase();
-    if (m_owner && QThread::currentThread() != m_owner) {
-        IMLOG_ERROR << QStringLiteral("DBConnectionSlot: the ") << m_kind
-                    << QStringLiteral(" database was asked for from a foreign thread; refused") << "\n";
+    // The owner first: a foreign thread must not even read the context's slot.
+    QThread* owner = m_owner.load();
+    if (owner && QThread::currentThread() != owner) {
+        if (firstRefusal(m_kind, caller)) {
+            IMLOG_ERROR << QStringLiteral("DBConnectionSlot: the ") << m_kind
+                        << QStringLiteral(" database was asked for from a foreign thread by ")
+                        << QString::fromLatin1(caller)
+                        << QStringLiteral("; refused, and not logged again for this thread and caller")
+                        << "\n";
+        }
         return QSqlDatabase();
     }
-    return *held;
+    const CGlobalData* context = CGlobalData::instance();
+    QSqlDatabase* held = context ? (context->*m_getter)() : nullptr;
+    return held ? *held : QSqlDatabase();
 }
 
 bool DBConnectionSlot::isOpen() const

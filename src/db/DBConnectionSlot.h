@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
+
 class CGlobalData;
 class QThread;
 
@@ -22,9 +24,10 @@ public:
 
     // A copy of the held connection, or an invalid handle when the context holds none. A
     // connection belongs to the thread that opened it: asked from any other thread, this
-    // logs the refusal and answers an invalid handle, so the caller's statements fail
-    // instead of running unguarded beside the owner's.
-    QSqlDatabase current() const;
+    // answers an invalid handle, so the caller's statements fail instead of running
+    // unguarded beside the owner's. The refusal is logged once per thread and caller, as a
+    // busy plugin would otherwise flood the log.
+    QSqlDatabase current(const char* caller = __builtin_FUNCTION()) const;
     bool isOpen() const;
     // True when the held connection is open on exactly this absolute file path.
     bool isOpenOn(const QString& absoluteFilePath) const;
@@ -43,7 +46,8 @@ private:
     const Getter m_getter;
     const Setter m_setter;
     QSqlDatabase m_handle;
-    QThread* m_owner = nullptr;
+    // Read by foreign threads while the owner opens and closes.
+    std::atomic<QThread*> m_owner{nullptr};
     qint64 m_lastNameTime = 0;
 };
 

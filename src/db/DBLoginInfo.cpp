@@ -1,12 +1,23 @@
 #include "db/DBLoginInfo.h"
 
 #include "db/BasicInfoDatabase.h"
+#include "db/DBConnectionSlot.h"
 #include "db/DBSecretBox.h"
 #include "db/DBSql.h"
 
 #include <QSqlQuery>
 
 namespace {
+
+// Runs a statement that drops sealed secrets, then moves them out of the -wal and the
+// file's old pages at once rather than at the next clean close.
+bool forgetSecrets(const QString& sql, const QVariantList& values)
+{
+    const QSqlDatabase db = currentDatabase();
+    const bool done = DBSql::exec(db, sql, values);
+    DBFiles::checkpoint(db);
+    return done;
+}
 
 // The label binds a sealed value to its column and row.
 QString secretLabel(const char* column, const QString& account)
@@ -154,13 +165,12 @@ bool DBLoginInfo::updateLoginPassWord(const QString& strUser, const QString& str
 bool DBLoginInfo::deleteLoginPassWord(const QString& strUserID)
 {
     // A forgotten password leaves nothing sealed behind: the key lies beside the file.
-    return DBSql::exec(currentDatabase(),
-                       QStringLiteral("UPDATE loginInfo SET RemCookie = ?, PasswordLength = ?, isSavePassword = ?, "
-                                      "isAutoLogin = ?, password = ?, password2 = ? WHERE trueAccount = ?"),
-                       {QString(""), QStringLiteral("0"), 0, 0, QString(""), QString(""), strUserID});
+    return forgetSecrets(QStringLiteral("UPDATE loginInfo SET RemCookie = ?, PasswordLength = ?, isSavePassword = ?, "
+                                        "isAutoLogin = ?, password = ?, password2 = ? WHERE trueAccount = ?"),
+                         {QString(""), QStringLiteral("0"), 0, 0, QString(""), QString(""), strUserID});
 }
 
 bool DBLoginInfo::delLoginAccount(const QString& account)
 {
-    return DBSql::exec(currentDatabase(), QStringLiteral("DELETE FROM loginInfo WHERE trueAccount = ?"), {account});
+    return forgetSecrets(QStringLiteral("DELETE FROM loginInfo WHERE trueAccount = ?"), {account});
 }

@@ -18,6 +18,23 @@ namespace {
 const QString kTablePrefix = QStringLiteral("msgrecord_");
 constexpr int kMaxChatIdLength = 200;
 
+struct ChatTableIndex
+{
+    const char* oldSuffix;
+    const char* suffix;
+    const char* columns;
+};
+
+// No chat id may hold "#", so no chat table can take these names. Older versions joined
+// with "_", which the table of a chat named like the index needed.
+const ChatTableIndex kChatTableIndexes[] = {
+    {"_index1", "#index1", "(messageid)"},
+    {"_index_time", "#index_time", "(ztime)"},
+    {"_index_sequenceId", "#index_sequenceId", "(sequenceId)"},
+};
+
+const ChatTableCache kMessageTableCache{&CGlobalData::isMessageTableExist, &CGlobalData::addMessageTable};
+
 void forgetMessageTables()
 {
     if (CGlobalData* context = CGlobalData::instance())
@@ -53,15 +70,12 @@ bool ensureMessageTable(const QString& tableName, const QSqlDatabase& db, QSqlEr
     const QString name = normalizedChatTableName(tableName);
     if (name.isEmpty())
         return false;
-    CGlobalData* context = CGlobalData::instance();
+    CGlobalData* context = db.isOpen() ? CGlobalData::instance() : nullptr;
     if (context && context->isMessageTableExist(name))
         return true;
-    if (DBSql::tableExists(db, name)) {
-        markMessageTableExist(name);
-        return true;
-    }
+    // Also for a table an older version made: its indexes get their current names.
     QSqlError failure;
-    if (!createChatTableWithIndexes(db, name, &failure)) {
+    if (!createChatTableWithIndexes(db, kTablePrefix, name, &failure)) {
         IMLOG_INFO << QStringLiteral("DBMessage::createMessageTableByChatUid error") << name
                    << QStringLiteral(" ,errorText:") << failure.text() << "\n";
         if (error)
@@ -111,39 +125,70 @@ QString normalizedChatTableName(const QString& tableName)
     return normalizedChatTableName(kTablePrefix, tableName);
 }
 
-bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName, QSqlError* error)
+void ensureChatTableIndexes(const QSqlDatabase& db, const QString& quotedName)
+{
+    const QString bare = unquotedTableName(quotedName);
+    QStringList existing;
+    DBSql::forEachRow(db,
+                      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                     "COLLATE NOCASE"),
+                      {bare}, [&](QSqlQuery& query) { existing.append(query.value(0).toString().toLower()); });
+    for (const ChatTableIndex& index : kChatTableIndexes) {
+        QString quotedIndex = quotedName;
+        quotedIndex.insert(quotedIndex.size() - 1, QLatin1String(index.suffix));
+        if (!existing.contains((bare + QLatin1String(index.suffix)).toLower()))
+            DBSql::exec(db, QStringLiteral("CREATE INDEX ") + quotedIndex + QStringLiteral(" on ") + quotedName
+                                + QLatin1String(index.columns));
+        // The old name may be the table name of another chat.
+        const QString oldName = bare + QLatin1String(index.oldSuffix);
+        if (existing.contains(oldName.toLower()))
+            DBSql::exec(db, QStringLiteral("DROP INDEX ") + DBSql::quoteIdentifier(oldName));
+    }
+}
+
+bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& prefix, const QString& quotedName,
+                                QSqlError* error)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("CREATE TABLE ") + quotedName + messageTableColumns())) {
-        if (error)
-            *error = query.lastError();
+    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedName + messageTableColumns();
+    if (!query.exec(create)) {
+        // An index an older version named for another chat may hold the name: it moves.
+        const QString owner = DBSql::firstValue(db,
+                                                QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = "
+                                                               "'index' AND name = ? COLLATE NOCASE"),
+                                                {unquotedTableName(quotedName)})
+                                  .toString();
+        const QString ownerTable = owner.isEmpty() ? QString() : normalizedChatTableName(prefix, owner);
+        if (!ownerTable.isEmpty())
+            ensureChatTableIndexes(db, ownerTable);
+        if (ownerTable.isEmpty() || !query.exec(create)) {
+            if (error)
+                *error = query.lastError();
+            return false;
+        }
+    }
+    ensureChatTableIndexes(db, quotedName);
+    return true;
+}
+
+bool cachedChatTableExists(const QSqlDatabase& db, const QString& quotedName, const ChatTableCache& cache)
+{
+    if (!db.isOpen())
         return false;
-    }
-    const QString bare = unquotedTableName(quotedName);
-    static const char* const indexes[][2] = {
-        {"_index1", "(messageid)"},
-        {"_index_time", "(ztime)"},
-        {"_index_sequenceId", "(sequenceId)"},
-    };
-    for (const auto& index : indexes) {
-        query.exec(QStringLiteral("CREATE INDEX ") + DBSql::quoteIdentifier(bare + QLatin1String(index[0]))
-                   + QStringLiteral(" on ") + quotedName + QLatin1String(index[1]));
-    }
+    CGlobalData* context = CGlobalData::instance();
+    if (context && (context->*cache.contains)(quotedName))
+        return true;
+    if (!DBSql::tableExists(db, quotedName))
+        return false;
+    if (context)
+        (context->*cache.add)(quotedName);
     return true;
 }
 
 bool isMessageTableExist(const QString& tableName)
 {
     const QString name = normalizedChatTableName(tableName);
-    if (name.isEmpty())
-        return false;
-    CGlobalData* context = CGlobalData::instance();
-    if (context && context->isMessageTableExist(name))
-        return true;
-    if (!DBSql::tableExists(currentMessageDatabase(), name))
-        return false;
-    markMessageTableExist(name);
-    return true;
+    return !name.isEmpty() && cachedChatTableExists(currentMessageDatabase(), name, kMessageTableCache);
 }
 
 void markMessageTableExist(const QString& tableName)

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class CGlobalData;
+
 // Chat tables. A chat's messages live in "msgrecord_<chat id>"; the name is always kept
 // quoted as an identifier, and chat ids outside a strict character set get no table.
 
@@ -31,10 +33,12 @@ QString chatTableName(const QString& prefix, const QString& chatId);
 QString normalizedChatTableName(const QString& prefix, const QString& tableName);
 // The name inside one pair of double quotes, with doubled quotes undone.
 QString unquotedTableName(const QString& name);
-// CREATE TABLE with the message columns, then the chat-table indexes on messageid, ztime
-// and sequenceId. The name must be quoted already. error receives the driver's error.
-bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& quotedName,
+// The chat table prefix + chat id with the message columns, when missing, and its indexes
+// on messageid, ztime and sequenceId under their current names (those of older versions
+// are dropped). The name must be quoted already. error receives the driver's error.
+bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& prefix, const QString& quotedName,
                                 QSqlError* error = nullptr);
+void ensureChatTableIndexes(const QSqlDatabase& db, const QString& quotedName);
 
 // What one batch save did.
 struct MessageBatchOutcome
@@ -68,6 +72,16 @@ struct ChatTableStore
 // message is reported left out.
 MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessageSave>& saveList,
                                      const ChatTableStore& store);
+// The names of one store's chat tables known to exist in its open file, kept in the context.
+struct ChatTableCache
+{
+    bool (CGlobalData::*contains)(const QString& table) const;
+    void (CGlobalData::*add)(const QString& table);
+};
+// Cache first, then sqlite_master; a found name is cached. db is the store's connection as
+// handed to the calling thread: a thread refused the connection gets an invalid handle and
+// so never reads the cache, which belongs to the connection's thread.
+bool cachedChatTableExists(const QSqlDatabase& db, const QString& quotedName, const ChatTableCache& cache);
 // Cache first, then sqlite_master; a found name is cached.
 bool isMessageTableExist(const QString& tableName);
 void markMessageTableExist(const QString& tableName);

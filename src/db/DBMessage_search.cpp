@@ -17,6 +17,8 @@ public:
     // the flag search).
     KeywordSearch(const QString& keyword, int selection, bool requireExtension2,
                   const QString& flag = QString(), bool byFlag = false)
+        // SQLite's LIKE ends a pattern at a NUL, so "%\0%" would match every row.
+        : m_matchesNothing(keyword.isEmpty() || keyword.contains(QChar(0)))
     {
         if (byFlag) {
             m_condition += QStringLiteral("message_flag = ? AND ");
@@ -55,7 +57,11 @@ public:
         return {messageSelectHead + table + QStringLiteral(" WHERE ") + m_condition, m_values};
     }
 
+    // An empty keyword asks for nothing, and gets nothing.
+    bool matchesNothing() const { return m_matchesNothing; }
+
 private:
+    const bool m_matchesNothing;
     QString m_condition;
     QVariantList m_values;
 };
@@ -103,6 +109,8 @@ private:
 QVector<DBMessageSave> searchAllTables(const KeywordSearch& search)
 {
     Matches matches;
+    if (search.matchesNothing())
+        return matches.result();
     const auto legacy = search.legacy();
     matches.gather(legacy.first, legacy.second);
     QList<QPair<QString, QVariantList>> selects;
@@ -162,6 +170,8 @@ QVector<DBMessageSave> DBMessage::getMessagesByKeyWordAndJids(const QString& myj
 {
     const KeywordSearch search(strKeyWord, nSelection, true);
     Matches matches;
+    if (search.matchesNothing())
+        return matches.result();
     // A chat listed twice is searched once, so each row comes back once.
     QStringList seen;
     for (const QString& chatId : friendjids) {

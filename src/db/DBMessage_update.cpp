@@ -1,6 +1,7 @@
 #include "db/DBMessage.h"
 
 #include "common/CLogManger.h"
+#include "db/DBConnectionSlot.h"
 #include "db/DBSql.h"
 #include "db/DBShared.h"
 #include "db/MessageDatabase.h"
@@ -85,9 +86,12 @@ bool markDeleted(const QString& myId, const QString& chatId, const QString& cond
 bool burn(const QString& myId, const QString& chatId, const QString& condition,
           const QVariantList& values)
 {
-    return changeBothTables(kUpdate, myId, chatId,
-                            QStringLiteral(" SET readed = ?, msgStatus = ?, content = ?, true_content = ?"),
-                            {3, kBurn, QStringLiteral(""), QStringLiteral("")}, condition, values);
+    const bool done = changeBothTables(kUpdate, myId, chatId,
+                                       QStringLiteral(" SET readed = ?, msgStatus = ?, content = ?, true_content = ?"),
+                                       {3, kBurn, QStringLiteral(""), QStringLiteral("")}, condition, values);
+    // The old page keeps the text in the -wal and the file until a checkpoint.
+    DBFiles::checkpoint(currentMessageDatabase());
+    return done;
 }
 
 } // namespace

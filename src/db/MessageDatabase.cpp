@@ -66,9 +66,9 @@ void closeMessageDatabase()
     clearTableCache();
 }
 
-QSqlDatabase currentMessageDatabase()
+QSqlDatabase currentMessageDatabase(const char* caller)
 {
-    return messageSlot().current();
+    return messageSlot().current(caller);
 }
 
 void createMessageRecordTable()

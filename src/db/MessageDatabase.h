@@ -9,7 +9,7 @@
 // open one), creates "msgrecord" and stores a new message writer in the context.
 void openMessageDatabase(const QString& userFolder);
 void closeMessageDatabase();
-QSqlDatabase currentMessageDatabase();
+QSqlDatabase currentMessageDatabase(const char* caller = __builtin_FUNCTION());
 void createMessageRecordTable();
 
 // Health check of the folder's file on a private connection. True when the file is healthy,

@@ -61,9 +61,9 @@ void closeUserInfoDatabase()
     userInfoSlot().close();
 }
 
-QSqlDatabase currentUserInfoDatabase()
+QSqlDatabase currentUserInfoDatabase(const char* caller)
 {
-    return userInfoSlot().current();
+    return userInfoSlot().current(caller);
 }
 
 bool createUserUIDInfoTable()

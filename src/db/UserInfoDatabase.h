@@ -8,5 +8,5 @@
 // Creates folder, file and table when missing and adds missing columns to an older table.
 bool openUserInfoDatabase();
 void closeUserInfoDatabase();
-QSqlDatabase currentUserInfoDatabase();
+QSqlDatabase currentUserInfoDatabase(const char* caller = __builtin_FUNCTION());
 bool createUserUIDInfoTable();

@@ -7,6 +7,7 @@
 
 #include "TempHome.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -59,6 +60,18 @@ inline QString sqlite3(const QString& file, const QString& command)
         || process.exitCode() != 0)
         return QStringLiteral("<failed> ") + QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The bytes of the file and of its -wal, as anyone who reads the disk sees them now.
+inline QByteArray bytesOnDisk(const QString& file)
+{
+    QByteArray bytes;
+    for (const QString& path : {file, file + QStringLiteral("-wal")}) {
+        QFile raw(path);
+        if (raw.open(QIODevice::ReadOnly))
+            bytes += raw.readAll();
+    }
+    return bytes;
 }
 
 inline QString integrityCheck(const QString& file)

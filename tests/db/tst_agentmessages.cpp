@@ -137,8 +137,8 @@ void TestAgentMessages::batchLandsInEachChatsTable()
     QCOMPARE(rows("SELECT messageid || ':' || bIsSecurity FROM \"agentMessage_ab-cd\""),
              QStringList{"s1:1"});
     QCOMPARE(DBTest::objects(currentAgentDatabase(), "index").filter("_c1"),
-             (QStringList{"agentMessage_c1_index1", "agentMessage_c1_index_sequenceId",
-                          "agentMessage_c1_index_time"}));
+             (QStringList{"agentMessage_c1#index1", "agentMessage_c1#index_sequenceId",
+                          "agentMessage_c1#index_time"}));
     QVERIFY(fx.context->isAgentTableExist("\"agentMessage_ab-cd\""));
     QVERIFY(DBAgentMessage::getMessageById("ab-cd", "s1").bIsSecurity);
     QVERIFY(!DBAgentMessage::getMessageById("c1", "a1").bIsSecurity);

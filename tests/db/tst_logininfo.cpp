@@ -130,6 +130,11 @@ void TestLoginInfo::forgettingPasswordKeepsAccount()
     QCOMPARE(DBLoginInfo::getLoginAccount("u2").password, QStringLiteral("pass-two"));
     QCOMPARE(DBLoginInfo::getAllLoginAccount().size(), 2);
     QCOMPARE(DBTest::column(db(), "SELECT PasswordLength FROM loginInfo WHERE trueAccount = 'u1'"), QStringList{"0"});
+    // Read while the file is open: the secrets must not wait for a clean close.
+    const QByteArray whileOpen = DBTest::bytesOnDisk(file());
+    QVERIFY(whileOpen.contains("u2"));
+    for (const QString& value : sealed)
+        QVERIFY2(!whileOpen.contains(value.toUtf8()), qPrintable(value));
 
     closeBasicInfoDatabase();
     QCOMPARE(DBTest::sqlite3(file(), "SELECT password || '|' || password2 FROM loginInfo WHERE trueAccount = 'u1';"),
@@ -142,6 +147,13 @@ void TestLoginInfo::forgettingPasswordKeepsAccount()
     QVERIFY(DBLoginInfo::delLoginAccount("u1"));
     QCOMPARE(DBLoginInfo::getAllLoginAccount().size(), 1);
     QVERIFY(DBLoginInfo::delLoginAccount("u1")); // no row: succeeds, changes nothing
+
+    // A removed account takes its sealed password off the disk as well.
+    const QStringList sealedTwo = DBTest::column(db(), "SELECT password FROM loginInfo WHERE trueAccount = 'u2'");
+    QCOMPARE(sealedTwo.size(), 1);
+    QVERIFY(DBTest::bytesOnDisk(file()).contains(sealedTwo.first().toUtf8()));
+    QVERIFY(DBLoginInfo::delLoginAccount("u2"));
+    QVERIFY(!DBTest::bytesOnDisk(file()).contains(sealedTwo.first().toUtf8()));
 }
 
 void TestLoginInfo::passwordChangeTouchesOneAccount()

@@ -6,6 +6,7 @@
 #include "db/DBConnectionSlot.h"
 #include "db/MessageDatabase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
@@ -94,6 +95,8 @@ private slots:
     void mixedBatchStoresWhatItCan();
     void chatIdsDifferingInCase_data();
     void chatIdsDifferingInCase();
+    void chatIdsNamedLikeIndexes_data();
+    void chatIdsNamedLikeIndexes();
     void fullFileStoresNothingAndSaysSo();
     void lockedFileDoesNotStallTheSave();
     void nothingOpen();
@@ -361,6 +364,59 @@ void TestMessageSave::killedMidBatch()
     const int stored = DBTest::sqlite3(file, "SELECT count(*) FROM \"msgrecord_peer\";").toInt();
     QCOMPARE(stored % kChildBatch, 0);
     QVERIFY(stored >= committed * kChildBatch);
+}
+
+void TestMessageSave::chatIdsNamedLikeIndexes_data()
+{
+    QTest::addColumn<QString>("firstId");
+    QTest::addColumn<QString>("secondId");
+    QTest::addColumn<bool>("firstMadeByOldVersion");
+
+    QTest::newRow("chat, then its messageid index's name") << "v@x" << "v@x_index1" << false;
+    QTest::newRow("index's name, then the chat") << "w@x_index1" << "w@x" << false;
+    QTest::newRow("chat, then its time index's name") << "v@x" << "v@x_index_time" << false;
+    QTest::newRow("sequence index's name, then the chat") << "w@x_index_sequenceId" << "w@x" << false;
+    QTest::newRow("old file: chat, then its index's name") << "v@x" << "v@x_index1" << true;
+    QTest::newRow("old file: index's name, then the chat") << "w@x_index_time" << "w@x" << true;
+}
+
+// Index names share the name space of tables: a chat named like another chat's index is
+// stored, and both chats keep all three indexes, also in a file an older version wrote.
+void TestMessageSave::chatIdsNamedLikeIndexes()
+{
+    QFETCH(QString, firstId);
+    QFETCH(QString, secondId);
+    QFETCH(bool, firstMadeByOldVersion);
+
+    DBTestFixture fx;
+    if (firstMadeByOldVersion) {
+        const QString bare = "msgrecord_" + firstId;
+        const QString table = "\"" + bare + "\"";
+        QVERIFY(QDir().mkpath(fx.userFolder()));
+        QVERIFY(DBTest::buildFile(fx.userFolder() + "/localDataNew.db",
+                                  {"CREATE TABLE " + table + messageTableColumns(),
+                                   "CREATE INDEX \"" + bare + "_index1\" on " + table + "(messageid)",
+                                   "CREATE INDEX \"" + bare + "_index_time\" on " + table + "(ztime)",
+                                   "CREATE INDEX \"" + bare + "_index_sequenceId\" on " + table + "(sequenceId)"}));
+        openMessageDatabase(fx.userFolder());
+    } else {
+        openMessageDatabase(fx.userFolder());
+        QVERIFY(DBMessage::saveMessage({MessageTest::text(firstId, "m1", MessageTest::minute(1))}, true));
+    }
+    QVERIFY(DBMessage::saveMessage({MessageTest::text(secondId, "m2", MessageTest::minute(2))}, true));
+    if (firstMadeByOldVersion)
+        QVERIFY(DBMessage::saveMessage({MessageTest::text(firstId, "m1", MessageTest::minute(1))}, true));
+
+    QCOMPARE(DBMessage::getMessageById(firstId, "m1").messageid, QStringLiteral("m1"));
+    QCOMPARE(DBMessage::getMessageById(secondId, "m2").messageid, QStringLiteral("m2"));
+    for (const QString& chat : {firstId, secondId}) {
+        QCOMPARE(rows("SELECT ii.name FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii "
+                      "WHERE il.origin = 'c' "
+                      "ORDER BY ii.name",
+                      {"msgrecord_" + chat}),
+                 (QStringList{"messageid", "sequenceId", "ztime"}));
+    }
+    QCOMPARE(DBTest::integrityCheck(currentMessageDatabase().databaseName()), QStringLiteral("ok"));
 }
 
 int main(int argc, char** argv)

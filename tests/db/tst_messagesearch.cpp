@@ -89,17 +89,23 @@ void TestMessageSearch::keywords_data()
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QStringList>("chat");   // ids of the search in chat s1
     QTest::addColumn<QStringList>("all");    // ids of the search over every chat
+    QTest::addColumn<QStringList>("flagged"); // ids of the search over every chat, flag "1"
 
     // Same time: the chat table's row before msgrecord's.
     QTest::newRow("percent is literal") << "50%" << QStringList{"p1", "L1", "p8"}
-                                        << QStringList{"p1", "L1", "p8", "p9", "q1"};
-    QTest::newRow("underscore is literal") << "a_b" << QStringList{"p3"} << QStringList{"p3"};
-    QTest::newRow("apostrophe") << "don't" << QStringList{"p5"} << QStringList{"p5"};
-    QTest::newRow("backslash") << "C:\\" << QStringList{"p11"} << QStringList{"p11"};
-    QTest::newRow("sender's name") << "Alice" << QStringList{"p6"} << QStringList{"p6"};
-    QTest::newRow("sender is exact") << "alic" << QStringList{} << QStringList{};
-    QTest::newRow("case-insensitive text") << "SAVE" << QStringList{"p1"} << QStringList{"p1"};
-    QTest::newRow("deleted never found") << "deleted" << QStringList{} << QStringList{};
+                                        << QStringList{"p1", "L1", "p8", "p9", "q1"} << QStringList{"p1"};
+    QTest::newRow("underscore is literal") << "a_b" << QStringList{"p3"} << QStringList{"p3"} << QStringList{};
+    QTest::newRow("apostrophe") << "don't" << QStringList{"p5"} << QStringList{"p5"} << QStringList{};
+    QTest::newRow("backslash") << "C:\\" << QStringList{"p11"} << QStringList{"p11"} << QStringList{};
+    QTest::newRow("sender's name") << "Alice" << QStringList{"p6"} << QStringList{"p6"} << QStringList{};
+    QTest::newRow("sender is exact") << "alic" << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("case-insensitive text") << "SAVE" << QStringList{"p1"} << QStringList{"p1"} << QStringList{"p1"};
+    // SQLite's LIKE would stop at the NUL and match every row.
+    QTest::newRow("empty") << "" << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("NUL") << QString(QChar(0)) << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("NUL inside a word") << QString("sa" + QString(QChar(0)) + "ve") << QStringList{}
+                                       << QStringList{} << QStringList{};
+    QTest::newRow("deleted never found") << "deleted" << QStringList{} << QStringList{} << QStringList{};
 }
 
 void TestMessageSearch::keywords()
@@ -107,7 +113,9 @@ void TestMessageSearch::keywords()
     QFETCH(QString, keyword);
     QFETCH(QStringList, chat);
     QFETCH(QStringList, all);
+    QFETCH(QStringList, flagged);
     QCOMPARE(ids(DBMessage::getMessageByKeyWordAndJid("u1001", "s1", keyword, 0)), chat);
+    QCOMPARE(ids(DBMessage::getMessageByFlagAndKeyWord("u1001", "1", keyword, 0)), flagged);
     QCOMPARE(ids(DBMessage::getMessageByKeyWord("u1001", keyword, 0)), all);
     // A chat listed twice still gives each row once.
     QStringList both = ids(DBMessage::getMessagesByKeyWordAndJids("u1001", {"s1", "s2", "s1"},

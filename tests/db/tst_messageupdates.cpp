@@ -326,6 +326,11 @@ void TestMessageUpdates::burntTextLeavesTheFile()
     closeMessageDatabase();
     openMessageDatabase(m_fx->userFolder());
     QVERIFY(burn());
+    // Read while the file is open: the text must not wait for a clean close.
+    const QByteArray whileOpen = DBTest::bytesOnDisk(file);
+    QVERIFY(whileOpen.contains("body a4"));
+    for (const QString& id : burnt)
+        QVERIFY2(!whileOpen.contains(("body " + id).toUtf8()), qPrintable(id));
     closeMessageDatabase();
 
     QFile raw(file);
