@@ -663,6 +663,9 @@ private slots:
         m_service.answerAt(QStringLiteral("/ids/getVerifyCodeTicket"), 404, QByteArray());
         for (int mode : {0, 1, 2}) {
             auto* form = new AddCompanyMemberWidget(mode, kMobile, "王小明", "Acme 公司", "李管理", nullptr);
+            // The code sent on opening ends before the form goes: a request still on its way
+            // when the program ends is never released.
+            QSignalSpy sent(form->smsCode(), &SmsCodeCountdown::sendFinished);
             form->show();
             auto* stack = part<QStackedWidget>(form, "stackedWidget");
             const int first = mode == 0 ? 0 : mode == 1 ? 4 : 7;
@@ -672,6 +675,8 @@ private slots:
                 QVERIFY(WindowShots::shoot(form, folder,
                                            "addcompanymember-" + stack->currentWidget()->objectName() + "-" + dpi));
             }
+            if (mode == RegisterEnterprise)
+                QVERIFY(!sent.isEmpty() || sent.wait(15000));
             delete form;
         }
         QCoreApplication::removeTranslator(&translator);
