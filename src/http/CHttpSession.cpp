@@ -478,6 +478,8 @@ void CHttpSession::finishRequest()
     QNetworkReply* reply = m_pReply;
     m_pReply = nullptr;
     auto* answer = CAnswerReader::answer(reply, this);
+    if (answer->isRefused())
+        SESSION_LOG << "HttpSession answer refused: " << answer->errorString() << ", " << loggable(m_request.url()) << "\n";
     reply->deleteLater();
     emit finished(answer);
 }
