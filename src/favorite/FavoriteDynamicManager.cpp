@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextStream>
@@ -820,8 +819,10 @@ void FavoriteDynamicManager::slot_downOriginalPicDone(const HttpResponseData& re
     if (!repData.errorMsg.isEmpty())
         return;
     const QString path = QFileInfo(FavoriteDownloadFiles::finishDownload(repData.filePath)).absoluteFilePath();
-    const QImage image(path);
-    if (image.isNull() || image.width() >= 256 || image.height() >= 256)
+    // Only its size matters here: the header alone, through the allow-list (the page shows the
+    // picture itself).
+    const PictureFile::Header header = PictureFile::readHeader(path);
+    if (header.refusal != PictureFile::Accepted || header.size.width() >= 256 || header.size.height() >= 256)
         return;
     if (IFavoriteDynamicPage* target = page())
         target->refreshPic(repData.id, QStringLiteral("file:///") + path);

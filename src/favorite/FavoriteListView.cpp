@@ -6,6 +6,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoriteDelegate.h"
@@ -564,8 +565,10 @@ void FavoriteListView::addServiceMixMessageItem(const FavoriteData& favorite)
         const QString fid = mix->imgs.first().fid;
         const QString path = childPath(CommonFun::getPicFavoritePath(QString()), withPngSuffix(fid));
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            const QPixmap pixmap(path);
-            item->setData(pixmap.isNull() ? absolutePathOf(kServiceFailed) : path, PictureRole);
+            // The header only, through the allow-list (a FIFO is never opened): the row's
+            // delegate has the picture decoded off the GUI thread at the size it draws.
+            const bool readable = PictureFile::readHeader(path).refusal == PictureFile::Accepted;
+            item->setData(readable ? path : absolutePathOf(kServiceFailed), PictureRole);
         } else {
             item->setData(absolutePathOf(kServiceFailed), PictureRole);
             downServicePic(code, fid);

@@ -4,6 +4,7 @@
 #include "appcore/MainSignalSender.h"
 #include "common/CLogManger.h"
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -440,7 +440,8 @@ QString VoteOptionDetail::voterHeadPath(const QString& strUserId)
     const bool isSelf = !strUserId.isEmpty() && strUserId == self.getJid();
     const VcardInfo card = isSelf ? self.getVcard() : MainEventProcess::getFriendData(strUserId).getVcard();
     QString path = card.getPhotoPath().isEmpty() ? QString() : QFileInfo(card.getPhotoPath()).absoluteFilePath();
-    if (path.isEmpty() || QImageReader(path).size().isEmpty()) {
+    // The header only, through the allow-list: the row's picture is decoded off the GUI thread.
+    if (path.isEmpty() || PictureFile::readHeader(path).refusal != PictureFile::Accepted) {
         path = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png");
         if (!isSelf && !strUserId.isEmpty() && !MainEventProcess::requestHeadImage(strUserId)
             && !m_listHeadQueue.contains(strUserId) && !m_listHeadRequested.contains(strUserId)) {

@@ -1,5 +1,8 @@
 #include "company/MultiCompanyListView.h"
 #include "company/MultiCompanyListViewDelegate.h"
+#include "common/PictureCache.h"
+#include "constants/LayoutConstants.h"
+#include "HostileHeads.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/LoginUserInfo.h"
@@ -113,6 +116,23 @@ private slots:
         QCOMPARE(view.height(), height);
         QCOMPARE(view.model()->rowCount(), count);
         QTRY_COMPARE(view.verticalScrollBar()->maximum() > 0, scrolls);
+    }
+
+    // The company picture is decoded off the GUI thread at the avatar's size: a paint never
+    // reads it; the shared fallback shows until it arrives.
+    void companyPictureOffThePaint()
+    {
+        PictureCache::instance()->clear();
+        MultiCompanyListViewDelegate delegate;
+        const QImage first = delegate.companyPicture().toImage();
+        QVERIFY(!first.isNull());
+        QCOMPARE(first.size(), QSize(COMPANY_AVATAR_SIZE, COMPANY_AVATAR_SIZE));
+        QVERIFY(PictureCache::instance()->pendingCount() > 0);
+        QVERIFY(HostileHeads::settle());
+        const QImage shown = delegate.companyPicture().toImage();
+        QCOMPARE(shown.size(), QSize(COMPANY_AVATAR_SIZE, COMPANY_AVATAR_SIZE));
+        QVERIFY(shown != first);
+        QCOMPARE(PictureCache::instance()->pendingCount(), 0);
     }
 
     void replacesRows()

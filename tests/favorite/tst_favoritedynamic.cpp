@@ -1,6 +1,8 @@
 #include "../http/ServiceDouble.h"
 #include "DpiChild.h"
 #include "FavoriteBench.h"
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 
 #include "appcore/MainEventProcess.h"
 #include "common/CUserConfigCache.h"
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -594,6 +597,43 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(m_page.calls, QStringList{"refreshPic large.png file:///" + thumbnail});
         QVERIFY(QFile::exists(thumbnail));
+    }
+
+    void originalPictureFromOutside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("small picture") << "small.png" << true;
+        QTest::newRow("sound 300x300") << HostileHeads::sound() << false;
+        QTest::newRow("8000x8000 PNG") << HostileHeads::big() << false;
+        // Headers of small pictures: a damaged body or many frames are for the page to show.
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name))
+                << name << (name == QLatin1String("frames.gif") || name == QLatin1String("truncated.png"));
+    }
+
+    // The original picture replaces the thumbnail only when it is smaller than 256 pixels
+    // both ways: its header alone tells, through the allow-list. Nothing is decoded, no FIFO
+    // is opened, memory stays bounded.
+    void originalPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refreshed);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        QVERIFY(HostilePictures::write(dir.filePath(QStringLiteral("small.png")), HostilePictures::png(100, 80)));
+        FifoReaderWatch fifos(HostileHeads::fifos(dir.path()));
+        HttpResponseData answer;
+        answer.id = QStringLiteral("original1");
+        answer.filePath = dir.filePath(name);
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QVERIFY(QMetaObject::invokeMethod(manager(), "slot_downOriginalPicDone", Qt::DirectConnection,
+                                              Q_ARG(HttpResponseData, answer)));
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const QStringList expected{QStringLiteral("refreshPic original1 file:///") + dir.filePath(name)};
+        QCOMPARE(m_page.calls, refreshed ? expected : QStringList());
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 
     void topicAvatarAndAuthority()

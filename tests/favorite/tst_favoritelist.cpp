@@ -1,5 +1,7 @@
 #include "../http/ServiceDouble.h"
 #include "ConvertFixture.h"
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 #include "FavoriteRecords.h"
 #include "WindowShots.h"
 
@@ -15,6 +17,8 @@
 #include <QItemSelectionModel>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QStandardItemModel>
 #include <QUrlQuery>
 
@@ -673,6 +677,67 @@ private slots:
         for (int i = 0; i < words; ++i)
             text << QStringLiteral("word");
         QCOMPARE(FavoriteListView::getTextLineCount(text.join(QLatin1Char(' '))), lines);
+    }
+
+    void serviceMixPictureFromOutside_data() { HostileHeads::addRows(); }
+
+    // The picture of a service-mix row comes from the service: the row is built from its
+    // header alone (a FIFO is never opened) and painted through the picture cache, decoded off
+    // the GUI thread at the size drawn. What the allow-list refuses shows the failed picture.
+    void serviceMixPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        const QString fid = QStringLiteral("mix-") + name;
+        const QString target = m_fx->pictureFolder() + fid;
+        QVERIFY(HostilePictures::place(dir.path(), name, target));
+        const auto removeTarget = qScopeGuard([&] { QFile::remove(target); });
+        FifoReaderWatch fifos({target, HostilePictures::svgFifoTarget(dir.path())});
+        PictureCache::instance()->clear();
+
+        FavoriteServiceMixData mix;
+        mix.title = QStringLiteral("Mixed");
+        ImageMsgData picture;
+        picture.fid = fid;
+        mix.imgs << picture;
+        FavoriteData favorite;
+        favorite.favoriteType = QStringLiteral("serviceMixMessage");
+        favorite.setServiceMixMessage(mix);
+        favorite.favoriteCode = 41;
+        FavoriteListView view;
+        view.resize(FavoriteListView::ROW_WIDTH + 20, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto anyRed = [&view] {
+            const QImage shot = view.viewport()->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (HostileHeads::isRed(shot.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        bool redAtOnce = true;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            view.slot_showServerSearchedResult({favorite});
+            view.doItemsLayout(); // as the next turn of the event loop would
+            redAtOnce = anyRed();
+        });
+        if (name != HostileHeads::big())
+            QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY(!redAtOnce);
+        QStandardItem* item = view.itemOf(41);
+        QVERIFY(item);
+        const QString shown = item->data(FavoriteListView::PictureRole).toString();
+        // A sound header over a damaged body, or many frames, passes here and fails at the decode.
+        QCOMPARE(shown == target, red || name == QLatin1String("truncated.png") || name == QLatin1String("frames.gif"));
+        if (shown != target)
+            QVERIFY2(shown.endsWith(QLatin1String("/serviceMsgPicFailed.png")), qPrintable(shown));
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        QCOMPARE(anyRed(), red);
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 };
 
