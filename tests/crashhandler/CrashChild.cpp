@@ -1,5 +1,7 @@
 // Installs the crash hooks, sets the parameters given as key=value, then dies the way its
-// first argument names. Arguments: <mode> <report program> <wait limit ms> [key=value]...
+// first argument names; in the two "-during-crash" modes a worker thread dies while the main
+// thread destroys the hooks or returns from main.
+// Arguments: <mode> <report program> <wait limit ms> [key=value]...
 // Keeps kHeapMarker's text in a heap buffer only; $ZQCR_CHILD_APPNAME replaces the
 // application name.
 
@@ -14,6 +16,7 @@
 #include <QThreadPool>
 
 #include <csignal>
+#include <dirent.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -21,6 +24,7 @@
 
 #include "CCrashHandler.h"
 #include "CrashProcess.h"
+#include "ZqCrashHandler.h"
 
 namespace {
 
@@ -78,6 +82,26 @@ void *CrashTogether(void *)
     pthread_barrier_wait(&g_barrier);
     NullWrite();
     return nullptr;
+}
+
+// True once the stand-in report program has recorded its start in `folder`: the crash is
+// then being reported.
+bool ReportStarted(const char *folder)
+{
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return false;
+    bool started = false;
+    while (dirent *entry = readdir(dir))
+        started = started || std::strncmp(entry->d_name, "start-", 6) == 0;
+    closedir(dir);
+    return started;
+}
+
+void WaitForReportStart(const char *folder)
+{
+    for (int i = 0; i < 6000 && !ReportStarted(folder); ++i)
+        usleep(10000);
 }
 
 } // namespace
@@ -144,6 +168,14 @@ int main(int argc, char **argv)
                 highest = region.end;
         }
         reinterpret_cast<void (*)()>(highest + 0x100000)();
+    } else if (mode == "destroy-during-crash" || mode == "return-during-crash") {
+        std::thread([] { NullWrite(); }).detach();
+        WaitForReportStart(input.savePath);
+        if (mode == "destroy-during-crash")
+            CrashHandler_DestroyProcessCrashHandler();
+        std::printf("main ends\n");
+        std::fflush(stdout);
+        return 0;
     } else if (mode == "sigterm") {
         raise(SIGTERM);
     }

@@ -363,6 +363,10 @@ void tst_CrashCollector::endToEnd_data()
     QTest::newRow("program counter in no module") << "badjump" << SIGSEGV << 1 << "VembroIM" << true;
     QTest::newRow("full dump") << "nullwrite" << SIGSEGV << 2 << "VembroIM" << true;
     QTest::newRow("debug libraries missing") << "nullwrite" << SIGSEGV << 1 << "VembroIM" << false;
+    QTest::newRow("hooks destroyed during a worker's crash") << "destroy-during-crash" << SIGSEGV
+                                                              << 1 << "VembroIM" << true;
+    QTest::newRow("main returning during a worker's crash") << "return-during-crash" << SIGSEGV
+                                                             << 1 << "VembroIM" << true;
 }
 
 void tst_CrashCollector::endToEnd()
