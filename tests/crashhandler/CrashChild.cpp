@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -98,6 +99,25 @@ bool ReportStarted(const char *folder)
     return started;
 }
 
+// Points standard output and error at a pipe that is full and that nobody reads, or whose
+// reading end is closed.
+void OutputToDeadPipe(bool closed)
+{
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK) != 0)
+        std::exit(4);
+    if (closed) {
+        close(ends[0]);
+    } else {
+        static char block[4096];
+        while (write(ends[1], block, sizeof(block)) > 0) {
+        }
+        fcntl(ends[1], F_SETFL, 0);
+    }
+    dup2(ends[1], STDOUT_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+}
+
 void WaitForReportStart(const char *folder)
 {
     for (int i = 0; i < 6000 && !ReportStarted(folder); ++i)
@@ -135,6 +155,9 @@ int main(int argc, char **argv)
     }
 
     if (mode == "nullwrite") {
+        NullWrite();
+    } else if (mode == "nullwrite-fullpipe" || mode == "nullwrite-closedpipe") {
+        OutputToDeadPipe(mode == "nullwrite-closedpipe");
         NullWrite();
     } else if (mode == "divzero") {
         volatile int result = g_one / g_zero;

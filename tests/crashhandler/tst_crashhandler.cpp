@@ -146,6 +146,8 @@ private slots:
     void reportProgramEndingWithoutByteEndsTheWait();
     void twoCrashingThreadsReportOnce();
     void sigtermEndsNormally();
+    void deadOutputDelaysNothing_data();
+    void deadOutputDelaysNothing();
     void crashOnAnotherThreadOutlivesMain_data();
     void crashOnAnotherThreadOutlivesMain();
 };
@@ -431,6 +433,25 @@ void tst_CrashHandler::sigtermEndsNormally()
     QCOMPARE(run.exitStatus, QProcess::CrashExit);
     QCOMPARE(run.exitCode, SIGTERM);
     QVERIFY(!run.output.contains("CCrashHandler::Sig"));
+}
+
+void tst_CrashHandler::deadOutputDelaysNothing_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("full pipe nobody reads") << "nullwrite-fullpipe";
+    QTest::newRow("closed pipe") << "nullwrite-closedpipe";
+}
+
+void tst_CrashHandler::deadOutputDelaysNothing()
+{
+    QFETCH(QString, mode);
+    Run run;
+    RunChild(run, mode, "exit", CCrashHandler::kDefaultWaitLimitMs, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.starts.size(), 1);
+    QCOMPARE(run.exitStatus, QProcess::CrashExit);
+    QCOMPARE(run.exitCode, SIGSEGV);
 }
 
 void tst_CrashHandler::crashOnAnotherThreadOutlivesMain_data()
