@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <threads.h>
+#include <time.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -169,6 +171,20 @@ int main(int argc, char **argv)
     } else if (mode == "stackoverflow-thread") {
         std::thread worker([] { Recurse(0); });
         worker.join();
+    } else if (mode == "stackoverflow-c11") {
+        thrd_t worker;
+        thrd_create(&worker, [](void *) { return Recurse(0); }, nullptr);
+        thrd_join(worker, nullptr);
+    } else if (mode == "stackoverflow-timer") {
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD;
+        event.sigev_notify_function = [](sigval) { Recurse(0); };
+        timer_t timer;
+        const itimerspec once = {{0, 0}, {0, 1000000}};
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || timer_settime(timer, 0, &once, nullptr) != 0)
+            return 5;
+        for (;;)
+            pause();
     } else if (mode == "stackoverflow-pool") {
         QThreadPool::globalInstance()->start([] { Recurse(0); });
         QThreadPool::globalInstance()->waitForDone();

@@ -361,6 +361,10 @@ void tst_CrashCollector::endToEnd_data()
                                                        << "VembroIM" << true;
     QTest::newRow("stack overflow on a pool thread") << "stackoverflow-pool" << SIGSEGV << 1
                                                      << "VembroIM" << true;
+    QTest::newRow("stack overflow on a C11 thread") << "stackoverflow-c11" << SIGSEGV << 1
+                                                    << "VembroIM" << true;
+    QTest::newRow("stack overflow on a timer's thread") << "stackoverflow-timer" << SIGSEGV << 1
+                                                        << "VembroIM" << true;
     QTest::newRow("program counter in no module") << "badjump" << SIGSEGV << 1 << "VembroIM" << true;
     QTest::newRow("full dump") << "nullwrite" << SIGSEGV << 2 << "VembroIM" << true;
     QTest::newRow("debug libraries missing") << "nullwrite" << SIGSEGV << 1 << "VembroIM" << false;

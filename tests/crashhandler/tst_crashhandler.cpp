@@ -299,6 +299,10 @@ void tst_CrashHandler::handOver_data()
                                                        << "SigsegvHandler" << false;
     QTest::newRow("stack overflow on a pool thread") << "stackoverflow-pool" << SIGSEGV
                                                      << "SigsegvHandler" << false;
+    QTest::newRow("stack overflow on a C11 thread") << "stackoverflow-c11" << SIGSEGV
+                                                    << "SigsegvHandler" << false;
+    QTest::newRow("stack overflow on a timer's thread") << "stackoverflow-timer" << SIGSEGV
+                                                        << "SigsegvHandler" << false;
     QTest::newRow("exception leaving noexcept") << "noexcept" << SIGABRT << "TerminateHandler"
                                                 << true;
     QTest::newRow("pure virtual call") << "purevirtual" << SIGABRT << "TerminateHandler" << true;
