@@ -1,5 +1,7 @@
 #include "notify/LiveAppointTip.h"
 
+#include "notify/PopupText.h"
+
 #include "appcore/MainEventProcess.h"
 #include "appcore/PluginManager.h"
 #include "common/CommonFun.h"
@@ -163,7 +165,11 @@ void LiveAppointTip::setData(const QString& id, const QString& time, int kind, i
     m_nKind = kind;
     m_nSubKind = subKind;
     m_nBigMeeting = bigMeeting;
-    m_lblTip->setText(sentence.arg(time));
+    // A long title gets the lines the reminder has, cut with "…"; whole in the tool tip.
+    m_lblTip->clear();
+    if (layout())
+        layout()->activate();
+    setElidedLabelText(m_lblTip, sentence.arg(time));
     // A reminder that replaces a shown one counts its own minute.
     stopCloseTimer();
     m_nTimerId = startTimer(m_closeAfterMs, Qt::CoarseTimer);
