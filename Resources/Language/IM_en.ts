@@ -1140,6 +1140,10 @@
         <source>response</source>
         <translation>Reply</translation>
     </message>
+    <message>
+        <source>latestMessageFrom</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CSearchLineEditEx</name>
@@ -1388,6 +1392,22 @@
         <source>workingOnCameraInLightEnvironmet</source>
         <translation>Best in moderate light, without glasses</translation>
     </message>
+    <message>
+        <source>验证手机号</source>
+        <translation>Verify your mobile number</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Enter the code</translation>
+    </message>
+    <message>
+        <source>重新获取验证码</source>
+        <translation>Get a new code</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>Sign in</translation>
+    </message>
 </context>
 <context>
     <name>CircleClass</name>
@@ -1626,6 +1646,38 @@
     <message>
         <source>pleaseClickForgetPasswordAndRelogin</source>
         <translation>Please reset your password with "Forgot password" and sign in again</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>少于50人</source>
+        <translation>Under 50 people</translation>
+    </message>
+    <message>
+        <source>50~150人</source>
+        <translation>50-150 people</translation>
+    </message>
+    <message>
+        <source>150~500人</source>
+        <translation>150-500 people</translation>
+    </message>
+    <message>
+        <source>500~1000人</source>
+        <translation>500-1,000 people</translation>
+    </message>
+    <message>
+        <source>1000~5000人</source>
+        <translation>1,000-5,000 people</translation>
+    </message>
+    <message>
+        <source>5000~10000人</source>
+        <translation>5,000-10,000 people</translation>
+    </message>
+    <message>
+        <source>10000以上</source>
+        <translation>Over 10,000 people</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,6 @@
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
-#include "common/DpiScale.h"
 #include "common/PictureFile.h"
 #include "favorite/FavoriteDownloadFiles.h"
 #include "favorite/ShareServicePicDownload.h"
@@ -482,7 +481,8 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
                                                    : QString());
     set("@IMG_BOX@", pictureGridHtml(post.pictureIds));
     set("@ARROW_DISPLAY@", commentText == QLatin1String("0") ? QStringLiteral("none") : QString());
-    set("@ARROW_COUNT@", QString::number(DpiScale::scaleValue(arrowWidth(post.countComment, commentText))));
+    // Page sizes are CSS pixels: the browser zoom scales them, never the builder too.
+    set("@ARROW_COUNT@", QString::number(arrowWidth(post.countComment, commentText)));
     set("@ADDRESS_DISPLAY@", post.address.isEmpty() ? QStringLiteral("none") : QStringLiteral("block"));
     if (!post.address.isEmpty()) {
         const QString title = nick + QStringLiteral("的位置");
@@ -511,7 +511,7 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
         skin.packName == QLatin1String("ThemeGreen") || skin.packName == QLatin1String("ThemeGrey");
     setText("@UNIT_COLOR@", greenOrGrey ? QStringLiteral("#34BB9C") : skin.themeColor);
 
-    return fillPlaceholders(DpiScale::scaleStyleSheet(templateText), v);
+    return fillPlaceholders(templateText, v);
 }
 
 QString FavoriteDynamicManager::contentToHtml(const QString& text) const
@@ -625,10 +625,8 @@ QString FavoriteDynamicManager::pictureGridHtml(const QStringList& pictureIds)
             if (!m_picTimer.isActive())
                 m_picTimer.start();
         }
-        // The template is scaled before values go in; the grid's own sizes are scaled here.
-        html += DpiScale::scaleStyleSheet(
-                    QStringLiteral("<img style='margin-top:5px;margin-right:5px;width:80px;height:80px' id = '%1' "
-                                   "src='%2' onload=\"javascript:loadPic(this);\" />"))
+        html += QStringLiteral("<img style='margin-top:5px;margin-right:5px;width:80px;height:80px' id = '%1' "
+                               "src='%2' onload=\"javascript:loadPic(this);\" />")
                     .arg(escaped(id), escaped(source));
         if (n % 3 == 0)
             html += QLatin1String("<br>");
@@ -652,10 +650,9 @@ QString FavoriteDynamicManager::praiseNamesHtml(const QList<DynamicPraiseData>& 
     if (html.isEmpty())
         return html;
     if (praiseCount >= 21)
-        html += DpiScale::scaleStyleSheet(QStringLiteral("<span style='color:#27c241;font-size:14px'>等</span>"));
-    return DpiScale::scaleStyleSheet(
-               QStringLiteral("<span style='color:#27c241;width: 20px;height: 30px;font-family:\"korvelimiconfont\";"
-                              "font-size:14px;line-height: 30px;text-align:center' >&#xe630; </span>"))
+        html += QStringLiteral("<span style='color:#27c241;font-size:14px'>等</span>");
+    return QStringLiteral("<span style='color:#27c241;width: 20px;height: 30px;font-family:\"korvelimiconfont\";"
+                          "font-size:14px;line-height: 30px;text-align:center' >&#xe630; </span>")
         + html;
 }
 

@@ -74,6 +74,9 @@ VoteOptionDetail::VoteOptionDetail(QWidget* parent)
     tableView->setModel(m_pModel);
     tableView->setItemDelegate(m_pDelegate);
     tableView->horizontalHeader()->hide();
+    // The three voters of a row share the view's width: the third is never cut by the edge.
+    tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tableView->horizontalHeader()->setMinimumSectionSize(0);
     tableView->verticalHeader()->hide();
     tableView->setSelectionMode(QAbstractItemView::NoSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -358,7 +361,6 @@ void VoteOptionDetail::addCell(int nIndex, bool bFirstPage)
     const int column = nIndex % 3;
     m_pModel->setItem(row, column, item);
     tableView->setRowHeight(row, DpiScale::scaleValue(60));
-    tableView->setColumnWidth(column, DpiScale::scaleValue(160));
     m_mapUserItem.insert(voter.userId, item);
 }
 

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -192,7 +193,16 @@ private slots:
         QCOMPARE(model->index(0, 0).data(MultiCompanyListView::RoleIsCurrentCompany).toBool(), false);
         QCOMPARE(model->index(1, 0).data(MultiCompanyListView::RoleIsCurrentCompany).toBool(), true);
         QCOMPARE(model->index(1, 0).data(MultiCompanyListView::RoleCompanyName).toString(), QStringLiteral("One <b>"));
-        QCOMPARE(model->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("One &lt;b>"));
+        // The tool tip shows the name as written, as a person reads it.
+        const auto shownTip = [](const QString& tip) {
+            if (!Qt::mightBeRichText(tip))
+                return tip;
+            QTextDocument document;
+            document.setHtml(tip);
+            return document.toPlainText();
+        };
+        QCOMPARE(shownTip(model->index(1, 0).data(Qt::ToolTipRole).toString()), QStringLiteral("One <b>"));
+        QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Zero"));
         QCOMPARE(model->index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(270, 50));
     }
 

@@ -6,7 +6,6 @@
 
 #include "appcore/MainEventProcess.h"
 #include "common/CUserConfigCache.h"
-#include "common/DpiScale.h"
 #include "favorite/FavoriteDynamicManager.h"
 #include "http/HttpMgr.h"
 
@@ -388,16 +387,16 @@ private slots:
         post.countComment = comments;
         post.readCount = -5;
         const QString html = manager()->buildCard(post);
-        QVERIFY(html.contains(QStringLiteral("width:%1px\"").arg(DpiScale::scaleValue(arrow))));
+        QVERIFY(html.contains(QStringLiteral("width:%1px\"").arg(arrow)));
         QVERIFY(html.contains(QStringLiteral("morecomment//9001\">%1</a>").arg(commentCount.toHtmlEscaped())));
         QVERIFY(html.contains(QStringLiteral("class=\"arrow\" style=\"display:%1;")
                                   .arg(comments == 0 ? QStringLiteral("none") : QString())));
         QVERIFY(html.contains(QStringLiteral("<span>0%1</span>").arg(QObject::tr("dynamicRead"))));
     }
 
-    // The template is scaled as a whole; the picture grid and the praise mark, built apart,
-    // scale alike.
-    void cardScalesWithScreen()
+    // The card holds CSS pixels at every factor: the browser zoom scales the page, so the
+    // builder scales neither the template nor the picture grid nor the praise mark.
+    void cardInCssPixels()
     {
         DynamicResponseData post = basePost(QStringLiteral("0"));
         // Cached pictures: nothing to download.
@@ -411,7 +410,7 @@ private slots:
         post.praises.append({0, QStringLiteral("ann@im"), QStringLiteral("Ann"), QString()});
         const QString html = manager()->buildCard(post);
         QVERIFY(manager()->pictureQueue().isEmpty());
-        const auto px = [](int value) { return QString::number(DpiScale::scaleValue(value)) + QStringLiteral("px"); };
+        const auto px = [](int value) { return QString::number(value) + QStringLiteral("px"); };
         QVERIFY(html.contains(QStringLiteral("width:%1;height:%1;border-radius").arg(px(40))));
         QCOMPARE(html.count(QStringLiteral("margin-top:%1;margin-right:%1;width:%2;height:%2").arg(px(5), px(80))), 2);
         QVERIFY(html.contains(QStringLiteral("font-size:%1;line-height: %2").arg(px(14), px(30))));
@@ -422,7 +421,7 @@ private slots:
         if (DpiChild::isChild())
             QSKIP("runs in the parent process");
         QByteArray output;
-        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("cardScalesWithScreen")}), output.constData());
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("cardInCssPixels")}), output.constData());
     }
 
     void praises_data()

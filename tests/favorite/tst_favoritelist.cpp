@@ -288,6 +288,42 @@ private slots:
         QCOMPARE(view.pagingMode(), 3);
     }
 
+    // 1,000 favorites in one answer: a screenful shows at once, every row arrives in later
+    // turns, in the answer's order and once; a reset drops the rows still waiting.
+    void largeAnswerInTurns()
+    {
+        FavoriteListView view;
+        view.setType(1);
+        view.initData();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        ServiceDouble::settle(3);
+        QList<FavoriteData> list;
+        for (int i = 0; i < 1000; ++i)
+            list << chatOf(1000 + i, 1, QStringLiteral("row %1").arg(i));
+        // A repeated favorite makes one row.
+        list << chatOf(1000, 1, QStringLiteral("again"));
+        view.slot_httpSearchedFavoriteList(true, 1, 1001, 1000, list, 200);
+        QVERIFY(view.favoriteModel()->rowCount() >= 50);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 1000, 30000);
+        for (int row : {0, 499, 999})
+            QCOMPARE(view.favoriteModel()->item(row)->data(FavoriteListView::FavoriteCodeRole).toLongLong(),
+                     qint64(1000 + row));
+        QCoreApplication::processEvents();
+        QCOMPARE(view.favoriteModel()->rowCount(), 1000);
+
+        view.slot_httpSearchedFavoriteList(true, 1, 1000, 1000, list.mid(0, 1000), 200);
+        QCOMPARE(view.favoriteModel()->rowCount(), 1000);
+        QList<FavoriteData> more;
+        for (int i = 0; i < 1000; ++i)
+            more << chatOf(5000 + i, 1, QStringLiteral("more %1").arg(i));
+        view.slot_httpSearchedFavoriteList(true, 2, 1000, 2000, more, 200);
+        QVERIFY(view.favoriteModel()->rowCount() < 2000);
+        view.initData();
+        QCOMPARE(view.favoriteModel()->rowCount(), 0);
+        ServiceDouble::settle(3);
+        QCOMPARE(view.favoriteModel()->rowCount(), 0);
+    }
+
     // A failed later page is asked for again at the next scroll to the bottom.
     void failedPageAskedAgain()
     {
