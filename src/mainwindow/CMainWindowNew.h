@@ -12,6 +12,7 @@
 #include "records/ReminderData.h"
 #include "records/ServiceNumData.h"
 #include "records/CircleData.h"
+#include "http/CAnswerReader.h"
 #include "http/HttpQueryUserJoinApply.h"
 
 #include <QByteArray>
@@ -232,6 +233,8 @@ public:
     // Queues a download under the next key; an idle queue starts it at once.
     void enqueueDownload(const QString& url, const QString& fileName);
     int pendingDownloads() const { return m_mapDownloadTasks.size(); }
+    // A download whose answer passes this many bytes (on the wire or inflated) fails at once.
+    void setDownloadLimit(qint64 bytes) { m_nDownloadLimit = bytes; }
 
     // Automatic away and busy.
     // Idle seconds and the full-screen test of the desktop; tests put a scripted source.
@@ -635,12 +638,15 @@ private:
 
     // Download queue.
     bool openDownloadFile(const QString& fileName);
+    // A piece of the running download's body; false ends the download.
+    bool writeDownloadPiece(QNetworkReply* reply, const char* data, qint64 size);
     // Closes the current file; a download that did not end well leaves no file behind.
     void closeDownloadFile(bool keep);
     void startNextDownload();
     QMap<int, DownloadTask> m_mapDownloadTasks;
     int m_nCurDownloadKey = -1;
     int m_nRedirectTimes = 0;
+    qint64 m_nDownloadLimit = CAnswerReader::FILE_LIMIT;
     QFile* m_pDownloadFile = nullptr;
     QNetworkReply* m_pDownloadReply = nullptr;
     QNetworkAccessManager* m_pDownloadManager = nullptr;
