@@ -594,6 +594,40 @@ private slots:
                                .arg(qRound(DpiScale::scaleFactor() * DpiScale::BASE_DPI)));
     }
 
+    // 20,000 characters of device text from the server: the box keeps about its design size
+    // (288 x 158), the device text is cut to a bound and whole in the message's tool tip.
+    void loggedInElsewhereBounded_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("device");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("%s-one word", qPrintable(language)) << language << QString(20000, QLatin1Char('x'));
+            QTest::addRow("%s-words", qPrintable(language)) << language << QStringLiteral("Device ").repeated(2858);
+        }
+    }
+    void loggedInElsewhereBounded()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, device);
+        useLanguage(language);
+        QSize shownSize;
+        QString shownText;
+        QString tip;
+        loggedInElsewhere(
+            [&](QWidget* box) {
+                QVERIFY(QTest::qWaitForWindowExposed(box));
+                shownSize = box->size();
+                auto* message = box->findChild<QLabel*>(QStringLiteral("msgLabel"));
+                shownText = message->text();
+                tip = message->toolTip();
+            },
+            device);
+        QVERIFY2(shownSize.height() <= DpiScale::scaleValue(158 + 60), qPrintable(QString::number(shownSize.height())));
+        QCOMPARE(shownSize.width(), DpiScale::scaleValue(288));
+        QVERIFY2(shownText.size() < 200, qPrintable(QString::number(shownText.size())));
+        QVERIFY(tip.size() <= 256 && tip.startsWith(device.left(20).toHtmlEscaped()));
+    }
+
     void fits_data()
     {
         QTest::addColumn<int>("window");
