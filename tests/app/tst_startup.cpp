@@ -112,6 +112,9 @@ private slots:
         QVERIFY2(lines.first().contains(startLine), qPrintable(lines.first()));
         QVERIFY2(lines.last().contains(QStringLiteral("IM退出") + QString(49, '-')), qPrintable(lines.last()));
         QVERIFY(lines.first().contains(QStringLiteral("[INFO]")));
+        // The application style sheet ships beside the program and is read.
+        for (const QString& line : lines)
+            QVERIFY2(!line.contains(QStringLiteral("cannot read")), qPrintable(line));
     }
 
     void quitWhileAPluginSleeps_data()
