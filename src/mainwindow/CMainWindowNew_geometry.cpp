@@ -70,6 +70,8 @@ void CMainWindowNew::maxMainWindow()
         m_maxScreenIndex = -1;
         m_normalGeometry = restoredGeometry(m_normalGeometry, availableArea(screenNumber()),
                                             DpiScale::scaleSize(QSize(890, 620)));
+        // A list that widened while maximised raised the minimum only as far as the screen.
+        applyMinimumWidth();
         setGeometry(m_normalGeometry);
     } else {
         m_isMaxWindow = true;
