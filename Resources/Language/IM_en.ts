@@ -861,7 +861,7 @@
     </message>
     <message>
         <source>relogin</source>
-        <translation>Sign in again</translation>
+        <translation>Sign in</translation>
     </message>
     <message>
         <source>reloginbecauseofexpiredaccount</source>

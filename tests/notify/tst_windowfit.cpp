@@ -5,6 +5,7 @@
 #include "company/MultiCompanyListView.h"
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/ComboboxEx.h"
+#include "ctrls/CtrlFonts.h"
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/VcardHeadLabel.h"
 #include "ctrls/ErrorMessage.h"
@@ -13,6 +14,8 @@
 #include "emoticon/LoadEmotionThread.h"
 #include "facelogin/ProgrammerFace.h"
 #include "facelogin/ProgrammersDayWebPage.h"
+#include "ctrls/TipLabel.h"
+#include "mainwindow/CMainWindowNew.h"
 #include "mainwindow/MainWindowWarn.h"
 #include "notify/CPassWordChang.h"
 #include "notify/CQuickMsgNoticeWidget.h"
@@ -353,6 +356,13 @@ void emoticonPicker(const FitLook& look, const QString& group)
     lookAtOwned(picker.release(), look);
 }
 
+// The box about a login of the account on another device, with the device text the server sent.
+void loggedInElsewhere(const FitLook& look, const QString& device)
+{
+    ErrorMessage box(QString(), QStringLiteral("确定"));
+    lookAtModal(&box, look, [&box, device]() { CMainWindowNew::runLoggedInElsewhereBox(&box, device); });
+}
+
 // Qt drops a style sheet it cannot parse, with all its looks, and only says so in a warning.
 QStringList s_sheetErrors;
 QtMessageHandler s_previousHandler = nullptr;
@@ -405,6 +415,16 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
              MainWindowWarn::instance()->show();
              look(MainWindowWarn::instance());
              MainWindowWarn::instance()->hide();
+         }},
+        {"ErrorMessage-loggedInElsewhere", [](const FitLook& look) {
+             loggedInElsewhere(look, QStringLiteral("iPhone 15 Pro Max"));
+         }},
+        // 20,000 characters from the server: cut to a bound, the box no taller than its design.
+        {"ErrorMessage-loggedInElsewhere-20000", [](const FitLook& look) {
+             loggedInElsewhere(look, QString(20000, QLatin1Char('x')));
+         }},
+        {"ErrorMessage-loggedInElsewhere-20000-words", [](const FitLook& look) {
+             loggedInElsewhere(look, QStringLiteral("Device ").repeated(2858));
          }},
         {"MainWindowWarn-departed", [](const FitLook& look) {
              MainWindowWarn::instance()->showDepartedContact(QStringLiteral("u9"), false);
@@ -718,6 +738,109 @@ private slots:
         // Each cell has room for the time of a vote of another year.
         const QFontMetrics metrics(table->font());
         QVERIFY(table->columnWidth(2) > metrics.horizontalAdvance(QStringLiteral("2024-05-06 07:09")));
+    }
+
+    // The main window's tip bubbles (skin chooser, activity page) show their text whole and
+    // broken between words, in each language, on the screen's scale.
+    void tipsFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QSize>("design");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("skin-%s", qPrintable(language)) << language << "clickchangeskin" << QSize(120, 35);
+            QTest::addRow("activity-%s", qPrintable(language)) << language << "clickopenactivity" << QSize(140, 60);
+        }
+    }
+    void tipsFit()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(QSize, design);
+        useLanguage(language);
+        QWidget holder;
+        QPalette black = holder.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        holder.setPalette(black);
+        holder.setAutoFillBackground(true);
+        holder.resize(DpiScale::scaleSize(QSize(400, 200)));
+        auto* tip = new TipLabel(&holder);
+        const QString text = CMainWindowNew::tr(qPrintable(key));
+        QVERIFY(text != key);
+        const QString set = CMainWindowNew::fitTip(tip, text, design);
+        tip->move(DpiScale::scaleValue(20), DpiScale::scaleValue(20));
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QVERIFY(tip->width() >= DpiScale::scaleValue(design.width()) - 1);
+        QVERIFY(tip->height() >= DpiScale::scaleValue(design.height()) - 1);
+
+        // As the tip paints it: no break inside a word.
+        const QFontMetrics metrics(CtrlFonts::textFont(QStringLiteral("Microsoft Yahei"), 12));
+        const int room = DpiScale::scaleValue(DpiScale::unscaleValue(tip->width()) - 6);
+        const QString painted = CommonFun::wrapTextByWidth(room, set, metrics, 3);
+        QVERIFY2(!painted.endsWith(QLatin1String("...")), qPrintable(painted));
+        if (text.contains(QLatin1Char(' '))) {
+            const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& line : painted.split(QLatin1Char('\n')))
+                for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    QVERIFY2(words.contains(word), qPrintable(QStringLiteral("'%1' in '%2'").arg(word, painted)));
+        }
+
+        // The white text lies inside the bubble's body: below the arrow, clear of the edge.
+        const QImage shot = holder.grab(tip->geometry()).toImage();
+        int top = shot.height();
+        int bottom = -1;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) > 150) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        }
+        QVERIFY2(bottom >= 0, "no text painted");
+        const double ratio = shot.devicePixelRatioF();
+        QVERIFY2(top >= int(DpiScale::scaleValue(8) * ratio), qPrintable(QString::number(top)));
+        QVERIFY2(bottom < shot.height() - int(DpiScale::scaleValue(2) * ratio),
+                 qPrintable(QStringLiteral("text down to %1 of %2").arg(bottom).arg(shot.height())));
+        WindowShots::shoot(&holder, qEnvironmentVariable("VEMBRO_SHOT_DIR"),
+                           QStringLiteral("TipLabel-%1-%2-%3dpi")
+                               .arg(key, language)
+                               .arg(qRound(DpiScale::scaleFactor() * DpiScale::BASE_DPI)));
+    }
+
+    // 20,000 characters of device text from the server: the box keeps about its design size
+    // (288 x 158), the device text is cut to a bound and whole in the message's tool tip.
+    void loggedInElsewhereBounded_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("device");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("%s-one word", qPrintable(language)) << language << QString(20000, QLatin1Char('x'));
+            QTest::addRow("%s-words", qPrintable(language)) << language << QStringLiteral("Device ").repeated(2858);
+        }
+    }
+    void loggedInElsewhereBounded()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, device);
+        useLanguage(language);
+        QSize shownSize;
+        QString shownText;
+        QString tip;
+        loggedInElsewhere(
+            [&](QWidget* box) {
+                QVERIFY(QTest::qWaitForWindowExposed(box));
+                shownSize = box->size();
+                auto* message = box->findChild<QLabel*>(QStringLiteral("msgLabel"));
+                shownText = message->text();
+                tip = message->toolTip();
+            },
+            device);
+        QVERIFY2(shownSize.height() <= DpiScale::scaleValue(158 + 60), qPrintable(QString::number(shownSize.height())));
+        QCOMPARE(shownSize.width(), DpiScale::scaleValue(288));
+        QVERIFY2(shownText.size() < 200, qPrintable(QString::number(shownText.size())));
+        QVERIFY(tip.size() <= 256 && tip.startsWith(device.left(20).toHtmlEscaped()));
     }
 
     void fits_data()
