@@ -375,6 +375,61 @@ private slots:
                 <= CellAnimation::kMaxDecodedPixels);
     }
 
+    // The hovered file is renamed over by a small GIF and a GIF of a 16000x16000 canvas by
+    // turns: what is checked is what is decoded, so the large one never is.
+    void hoverWhileFileSwapped()
+    {
+        const QString folder = m_home->pictures() + QStringLiteral("/swap");
+        QDir().mkpath(folder);
+        const QString small = folder + QStringLiteral("/small.gif");
+        const QString huge = folder + QStringLiteral("/huge.gif");
+        const QString target = folder + QStringLiteral("/shown.gif");
+        QVERIFY(HostilePictures::write(small, HostilePictures::gif(40, 30, 3)));
+        QVERIFY(HostilePictures::write(huge, HostilePictures::gif(16000, 16000, 1)));
+        QVERIFY(HostilePictures::write(target, HostilePictures::gif(40, 30, 3)));
+        CImageTable grid;
+        showGrid(grid, QStringLiteral("g1"), 4);
+        grid.setEmoticonList({record(target, QStringLiteral("/:s"))});
+        const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            HostilePictures::Swapper swapper(small, huge, target);
+            // A pointer passing over the cell again and again.
+            for (int n = 0; n < 30; ++n) {
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(&grid, &leave);
+                send(grid, QEvent::MouseMove, cell.center(), Qt::NoButton);
+                QTest::qWait(30);
+                const QPixmap frame = grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+                QVERIFY(frame.width() / frame.devicePixelRatio() <= cell.width());
+            }
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+    }
+
+    // A cell follows its file when a copy keeps size and times (cp -p, tar).
+    void cellFollowsReplacementWithSameTimes_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("rewritten in place") << true;
+        QTest::newRow("renamed over") << false;
+    }
+
+    void cellFollowsReplacementWithSameTimes()
+    {
+        QFETCH(bool, inPlace);
+        const QString file = m_home->pictures() + QStringLiteral("/kept-times.png");
+        QVERIFY(HostilePictures::write(file, HostilePictures::png(24, 24, 0xff0000)));
+        CImageTable grid;
+        showGrid(grid, QStringLiteral("g1"), 4);
+        grid.setEmoticonList({record(file, QStringLiteral("/:k"))});
+        const QPoint centre = grid.visualRect(grid.model()->index(0, 0)).center();
+        const auto shown = [&grid, &centre]() { return grid.viewport()->grab().toImage().pixel(centre) & 0xffffff; };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QRgb(0xff0000), 10000);
+        QThread::msleep(20); // past the file system's clock grain
+        QVERIFY(HostilePictures::replaceKeepingTimes(file, HostilePictures::png(24, 24, 0x0000ff), inPlace));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QRgb(0x0000ff), 10000);
+    }
+
     // The built-in sets as the picker shows them: every cell's file is there and is a picture,
     // the animated ones play, and a click hands over a file that is there.
     void builtInSetsPlayAndSendExistingFiles_data()
