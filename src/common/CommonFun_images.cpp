@@ -67,11 +67,13 @@ QString suffixOfType(int type)
     }
 }
 
-// Pictures come from peers and from files a user picks: a huge or damaged one does not
-// count as loading, and nothing but a regular file is opened (a FIFO would block).
+// Pictures come from peers and from files a user picks, and these helpers run on the GUI
+// thread too: only the header is read (the format comes from the first bytes, so a picture the
+// allow-list reads needs no other name), nothing is decoded, a huge one does not count, and
+// nothing but a regular file is opened (a FIFO would block).
 bool loadsAsImage(const QString& path)
 {
-    return PictureFile::check(path) == PictureFile::Accepted;
+    return PictureFile::readHeader(path).refusal == PictureFile::Accepted;
 }
 
 // First bytes of the file; ok is false when it cannot be opened.

@@ -1,12 +1,12 @@
 #include "common/CommonFun.h"
 
+#include "common/InertTextDocument.h"
 #include "common/MarkupLimits.h"
 
 #include "constants/Constants.h"
 #include "constants/PinyinInitials.h"
 
 #include <QFontMetrics>
-#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -288,7 +288,7 @@ void CommonFun::htmlToPlainText(QString& text)
     // Markup nested deeper than any message needs stays as it is: the rich-text parser
     // would take quadratic time on it.
     if (MarkupLimits::htmlWithinDepth(text)) {
-        QTextDocument document;
+        InertTextDocument document;
         document.setHtml(text);
         // toPlainText would turn the non-breaking spaces into blanks.
         text = document.toRawText();
@@ -324,8 +324,9 @@ void CommonFun::htmlToPlainText(QString& text)
 QString CommonFun::toPlainOrEscaped(const QString& text)
 {
     // Markup too deep to render certainly renders differently from its source.
+    const InertTextDocument resources;
     const QString plain = MarkupLimits::htmlWithinDepth(text)
-        ? QTextDocumentFragment::fromHtml(text).toPlainText()
+        ? QTextDocumentFragment::fromHtml(text, &resources).toPlainText()
         : QString();
     if (plain == text)
         return text;

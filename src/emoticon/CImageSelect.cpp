@@ -7,6 +7,7 @@
 #include "common/CUserConfig.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
 #include "constants/StyleConstants.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CIconButtonEx.h"
@@ -27,10 +28,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QProgressBar>
@@ -962,14 +961,10 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
             showNotice(tr("yourImIsOffline"));
         return;
     }
-    QFile file(strImageName);
-    QString checked = strImageName;
-    const bool opened = file.open(QIODevice::ReadOnly);
-    file.close();
-    // A picture under a wrong suffix is moved to its real one; one that still does not
-    // read as a picture is damaged.
-    const bool moved = opened && CommonFun::checkImageFile(checked);
-    if (!opened || (!moved && checked != strImageName) || !QImageReader(checked).canRead()) {
+    // The header of the one opened file, by its first bytes: what is missing, no regular file
+    // (a FIFO is never opened), not on the allow-list or too large is not handed to the chat,
+    // and nothing is decoded here.
+    if (PictureFile::readHeader(strImageName).refusal != PictureFile::Accepted) {
         showNotice(tr("cloudImgBeDeleted"));
         return;
     }
@@ -992,7 +987,7 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
         auto* log = new CHttpSubmitLog;
         log->submitLog(12, QString::fromStdString(report.toStyledString()));
     }
-    MainEventProcess::sendSelectedEmoticonToChat(jid, strShortCut, checked, mode);
+    MainEventProcess::sendSelectedEmoticonToChat(jid, strShortCut, strImageName, mode);
     hidePicker();
     trace(QStringLiteral("exit fun CImageSelect::slot_selectEmoticon()"));
 }

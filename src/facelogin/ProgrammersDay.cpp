@@ -1,11 +1,11 @@
 #include "facelogin/ProgrammersDay.h"
 
 #include "common/DpiScale.h"
+#include "ctrls/PictureLabelBinder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
 
 ProgrammersDay::ProgrammersDay(QString strTitle, QString strUrl, QString strPicture, QWidget* parent)
     : QWidget(parent)
@@ -19,9 +19,8 @@ ProgrammersDay::ProgrammersDay(QString strTitle, QString strUrl, QString strPict
     setAttribute(Qt::WA_TranslucentBackground);
     parentRect = parent->rect();
     DpiScale::scaleWidget(this);
-    const QPixmap picture(this->strPicture);
-    if (!picture.isNull())
-        label->setPixmap(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The campaign's icon comes from the service: decoded off the GUI thread at the label's size.
+    PictureLabelBinder::of(label)->show(this->strPicture, QString(), PictureFile::Inside);
 }
 
 ProgrammersDay::~ProgrammersDay() = default;

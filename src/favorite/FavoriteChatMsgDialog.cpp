@@ -7,6 +7,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertTextDocument.h"
 #include "common/ModuleIds.h"
 #include "constants/CUrlConfig.h"
 #include "ctrls/BaseDialogEx.h"
@@ -41,7 +42,6 @@
 #include <QMimeData>
 #include <QRegExp>
 #include <QSaveFile>
-#include <QTextDocument>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -680,7 +680,7 @@ void FavoriteChatMsgDialog::slot_processClipboard()
     QClipboard* clipboard = QApplication::clipboard();
     const QMimeData* current = clipboard->mimeData();
     const QString html = current ? current->html() : QString();
-    QTextDocument document;
+    InertTextDocument document;
     document.setHtml(html);
     const QString plain = document.toPlainText();
     if (clipboard->ownsClipboard())

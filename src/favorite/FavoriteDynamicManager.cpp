@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
+#include "common/InertTextDocument.h"
 #include "common/PictureFile.h"
 #include "favorite/FavoriteDownloadFiles.h"
 #include "favorite/ShareServicePicDownload.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextDocument>
 #include <QTextStream>
 #include <QUrl>
 
@@ -575,7 +575,7 @@ QStringList FavoriteDynamicManager::splitContent(const QString& content)
             picture = true;
             cost = tag.contains(QLatin1String("kvtarn")) ? 12 : 6;
         } else {
-            QTextDocument document;
+            InertTextDocument document;
             document.setHtml(tag);
             cost = CommonFun::getDisplayLength(document.toPlainText());
         }

@@ -4,6 +4,7 @@
 #include "common/CUserConfig.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "http/CHttpFunNew.h"
 #include "http/CHttpGetThirdPartyRealLink.h"
 #include "platform/system/SystemProbe.h"
@@ -338,9 +339,12 @@ QWidget* RemidePage::addHirePage(const ReminderData& reminder)
 
 int RemidePage::addEventPage(const QString& picturePath)
 {
-    auto* page = new QWidget;
-    page->setStyleSheet(QStringLiteral("QWidget{border-image:url(%1)}").arg(QFileInfo(picturePath).absoluteFilePath()));
+    // The picture comes from the service: no style sheet names it; it is decoded off the GUI
+    // thread at the page's size.
+    auto* page = new QLabel;
+    page->resize(stackedWidget->size());
     const int index = stackedWidget->addWidget(page);
+    PictureLabelBinder::of(page)->show(picturePath, QString(), PictureFile::Stretch);
     m_pageOrder.append(index);
     return index;
 }

@@ -2,10 +2,10 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "ctrls/PictureLabelBinder.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QPixmap>
 
 VoteImgAddBtn::VoteImgAddBtn(QWidget* parent)
     : QWidget(parent)
@@ -68,11 +68,9 @@ void VoteImgAddBtn::setGlyphColour(const QString& colour)
 void VoteImgAddBtn::setImg(const QString& path)
 {
     label->hide();
-    const QString readable = CommonFun::getImageRealSuffix(path, path, false);
-    QPixmap picture(readable);
-    if (!picture.isNull())
-        picture = picture.scaled(label_3->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    label_3->setPixmap(picture);
+    // The user's file: its format is read from its content and it is decoded off the GUI thread
+    // at the label's size; nothing is written beside it.
+    PictureLabelBinder::of(label_3)->show(path, QString(), PictureFile::Inside);
 }
 
 void VoteImgAddBtn::showReUpload()

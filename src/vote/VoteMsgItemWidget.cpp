@@ -307,7 +307,7 @@ void VoteMsgItemWidget::setVoteItemPic(const QString& strObjectId)
         connect(shown.download, &CHttpFunNew::signal_httpRequestFinished, this, &VoteMsgItemWidget::slot_downPicDone);
         return;
     }
-    piclbl->setStyleSheet(QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(m_strPicPath));
+    VoteOptionPicture::showOn(piclbl, m_strPicPath);
 }
 
 void VoteMsgItemWidget::slot_downPicDone(const HttpResponseData& repData)
@@ -316,7 +316,7 @@ void VoteMsgItemWidget::slot_downPicDone(const HttpResponseData& repData)
     if (final.isEmpty())
         return;
     m_strPicPath = final;
-    piclbl->setStyleSheet(QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(m_strPicPath));
+    VoteOptionPicture::showOn(piclbl, m_strPicPath);
 }
 
 void VoteMsgItemWidget::resizePic(QString strFilePath)

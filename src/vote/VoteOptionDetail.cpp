@@ -562,7 +562,7 @@ void VoteOptionDetail::setVoteItemPic(const QString& strObjectId)
         connect(shown.download, &CHttpFunNew::signal_httpRequestFinished, this, &VoteOptionDetail::slot_downPicDone);
         return;
     }
-    piclbl->setStyleSheet(QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(m_strPicPath));
+    VoteOptionPicture::showOn(piclbl, m_strPicPath);
 }
 
 void VoteOptionDetail::slot_downPicDone(const HttpResponseData& repData)
@@ -571,7 +571,7 @@ void VoteOptionDetail::slot_downPicDone(const HttpResponseData& repData)
     if (final.isEmpty())
         return;
     m_strPicPath = final;
-    piclbl->setStyleSheet(QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(m_strPicPath));
+    VoteOptionPicture::showOn(piclbl, m_strPicPath);
 }
 
 void VoteOptionDetail::resizePic(QString strFilePath)

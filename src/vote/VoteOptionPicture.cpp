@@ -4,6 +4,8 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "http/CHttpFunNew.h"
 #include "records/HttpRequestData.h"
 #include "records/HttpResponseData.h"
@@ -12,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QPixmap>
+#include <QImage>
+#include <QRunnable>
+#include <QSaveFile>
+#include <QThreadPool>
 
 namespace VoteOptionPicture {
 
@@ -107,8 +111,12 @@ QString finish(const HttpResponseData& answer, const char* className)
         QFile::remove(final);
         QFile::rename(path, final);
     }
-    if (!isGif(final))
-        resizePic(final, className);
+    if (!isGif(final)) {
+        // The download is a picture from outside: decoded on a worker, never here.
+        const QByteArray name(className);
+        QThreadPool::globalInstance()->start(
+            QRunnable::create([final, name]() { resizePic(final, name.constData()); }));
+    }
     IMLOG_DEBUG << " " << className << "::slot_downPicDone    m_strPicPath = " << final << "\n";
     IMLOG_DEBUG << "exit fun " << className << "::slot_downPicDone(const HttpResponseData & repData)" << "\n";
     return final;
@@ -117,24 +125,34 @@ QString finish(const HttpResponseData& answer, const char* className)
 bool resizePic(const QString& filePath, const char* className)
 {
     IMLOG_DEBUG << "enter fun " << className << "::resizePic(QString strFilePath)" << "\n";
-    QPixmap picture;
+    const QSize target = DpiScale::scaleSize(QSize(142, 142));
+    PictureFile::Refusal refusal = PictureFile::Broken;
+    // The centre in the target's shape, decoded no larger than the target; a smaller one is
+    // then enlarged to cover it.
+    QImage cropped = PictureFile::decode(filePath, target, PictureFile::CropCentre, &refusal);
     bool saved = false;
-    if (picture.load(filePath)) {
+    if (!cropped.isNull()) {
         IMLOG_DEBUG << className << "::resizePic  pixmap load success !" << "\n";
-        const QSize target = DpiScale::scaleSize(QSize(142, 142));
-        const QPixmap scaled = picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        int x = 0;
-        int y = 0;
-        if (scaled.width() < scaled.height())
-            y = (scaled.height() - target.height()) / 2;
-        else
-            x = (scaled.width() - target.width()) / 2;
-        const QPixmap cropped = scaled.copy(QRect(QPoint(x, y), target));
-        saved = cropped.save(filePath, nullptr, 100);
+        if (cropped.size() != target)
+            cropped = cropped.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // In the format its name gives; a reader of the old file keeps it whole, the new one
+        // takes its place complete.
+        QByteArray format = QFileInfo(filePath).suffix().toLower().toLatin1();
+        if (format != "jpg" && format != "jpeg" && format != "bmp")
+            format = "png";
+        QSaveFile file(filePath);
+        saved = file.open(QIODevice::WriteOnly) && cropped.save(&file, format.constData(), 100) && file.commit();
         IMLOG_DEBUG << className << "::resizePic  tmpPic save:" << saved << "   strFilePath:" << filePath << "\n";
+    } else {
+        IMLOG_WARN << className << "::resizePic refused " << PictureFile::refusalText(refusal) << "\n";
     }
     IMLOG_DEBUG << "exit fun " << className << "::resizePic(QString strFilePath)" << "\n";
     return saved;
+}
+
+void showOn(QLabel* label, const QString& path)
+{
+    PictureLabelBinder::of(label)->show(path, placeholderPath(), PictureFile::Stretch);
 }
 
 } // namespace VoteOptionPicture

@@ -4,6 +4,7 @@
 
 class CHttpFunNew;
 class HttpResponseData;
+class QLabel;
 
 // The option-picture routines that the word row, the picture tile and the voters panel
 // share: the thumbnail's place in the per-user cache "votePic", its download, and the
@@ -32,10 +33,15 @@ struct Shown
 };
 // className names the widget in the log lines.
 Shown show(const QString& objectId, const char* className);
-// The final path of a finished download, or empty when it failed; crops what is no GIF.
+// The final path of a finished download, or empty when it failed; what is no GIF is cropped
+// on a worker thread.
 QString finish(const HttpResponseData& answer, const char* className);
 // Scales the picture to cover 142 x 142 (screen-scaled), keeps the centre and saves it over
-// itself; false when it cannot be read or written.
+// itself; false when it cannot be read or written, or the picture is refused. Reads and decodes
+// the file: never on the GUI thread.
 bool resizePic(const QString& filePath, const char* className);
+// Puts the picture on the label, stretched to it: decoded off the GUI thread at the label's size,
+// the placeholder when the file is refused. No style sheet names a picture from outside.
+void showOn(QLabel* label, const QString& path);
 
 } // namespace VoteOptionPicture

@@ -99,6 +99,12 @@ void VotePicItemWidget::setupUi()
     widget->setFixedSize(142, 142);
     widget->setCursor(Qt::ArrowCursor);
     verticalLayout_2->addWidget(widget);
+    // The option's picture, under the check button; the picture cache fills it.
+    pictureLabel = new QLabel(widget);
+    pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
+    pictureLabel->setFixedSize(142, 142);
+    pictureLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pictureLabel->lower();
     auto* verticalLayout = new QVBoxLayout(widget);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(6);
@@ -296,12 +302,9 @@ void VotePicItemWidget::slot_skinChange(const SysUIData&)
     updateCheckIcon(m_bSelected);
 }
 
-void VotePicItemWidget::applyPictureStyle(bool bBorderImage)
+void VotePicItemWidget::showPicture()
 {
-    const QString style = bBorderImage
-        ? QStringLiteral("QWidget#widget{border-image:url('%1'); background-repeat: no-repeat;}")
-        : QStringLiteral("QWidget#widget{background-image:url('%1'); background-repeat: no-repeat;}");
-    widget->setStyleSheet(style.arg(m_strPicPath));
+    VoteOptionPicture::showOn(pictureLabel, m_strPicPath);
 }
 
 void VotePicItemWidget::setVoteItemPic(const QString& strObjectId)
@@ -312,7 +315,7 @@ void VotePicItemWidget::setVoteItemPic(const QString& strObjectId)
         connect(shown.download, &CHttpFunNew::signal_httpRequestFinished, this, &VotePicItemWidget::slot_downPicDone);
         return;
     }
-    applyPictureStyle(shown.placeholder || VoteOptionPicture::isGif(m_strPicPath));
+    showPicture();
 }
 
 void VotePicItemWidget::slot_downPicDone(const HttpResponseData& repData)
@@ -321,7 +324,7 @@ void VotePicItemWidget::slot_downPicDone(const HttpResponseData& repData)
     if (final.isEmpty())
         return;
     m_strPicPath = final;
-    applyPictureStyle(VoteOptionPicture::isGif(m_strPicPath));
+    showPicture();
 }
 
 void VotePicItemWidget::resizePic(QString strFilePath)

@@ -49,13 +49,14 @@ private:
     void updateCheckIcon(bool bOn);
     // frame: the chosen look's frame colour.
     void applyLook(Look look, const QString& frame = QString());
-    void applyPictureStyle(bool bBorderImage);
+    void showPicture();
     void saveCopy();
 
     QWidget* backWidget = nullptr;
     QWidget* widget = nullptr;
     QWidget* btnWidget = nullptr;
     QLabel* lblbtn = nullptr;
+    QLabel* pictureLabel = nullptr;
     QLabel* lblInfo = nullptr;
     QLabel* lblprogress = nullptr;
 

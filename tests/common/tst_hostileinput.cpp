@@ -1,3 +1,5 @@
+#include "HostileHeads.h"
+
 #include "common/CommonFun.h"
 #include "common/MarkupLimits.h"
 #include "records/ServiceMsgData.h"
@@ -204,6 +206,47 @@ private slots:
     }
 
     // The limit itself: the last level that reads, and the first that does not.
+    // Markup from a peer that names a local file as a background picture: Qt's rich-text parser
+    // would read and decode it while parsing, on the calling thread. Nothing is read: no FIFO is
+    // opened, no picture is decoded (memory stays where it was), and the text is still there.
+    void markupNamingOutsidePictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("markup"); // %1: the file's URL
+        QTest::addColumn<QString>("op");
+        const QString css = QStringLiteral("<p style=\"background-image:url(%1)\">words</p>");
+        const QString attribute = QStringLiteral("<table background=\"%1\"><tr><td>words</td></tr></table>");
+        const QString plain = QStringLiteral("htmlToPlainText");
+        const QString escaped = QStringLiteral("toPlainOrEscaped");
+        QTest::newRow("plain: FIFO by style") << "fifo.png" << css << plain;
+        QTest::newRow("plain: FIFO by attribute") << "fifo.png" << attribute << plain;
+        QTest::newRow("plain: svg naming a FIFO") << "svg-fifo-image.gif" << css << plain;
+        QTest::newRow("plain: svgz bomb") << "svgz-bomb.png" << attribute << plain;
+        QTest::newRow("plain: ico with a lying directory") << "lying-directory.ico" << css << plain;
+        QTest::newRow("plain: 8000x8000 PNG") << HostileHeads::big() << css << plain;
+        QTest::newRow("escaped: FIFO by style") << "fifo.png" << css << escaped;
+        QTest::newRow("escaped: 8000x8000 PNG") << HostileHeads::big() << attribute << escaped;
+    }
+
+    void markupNamingOutsidePictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, markup);
+        QFETCH(QString, op);
+        const HostileHeads::Row row(name);
+        QVERIFY(row.isValid());
+        QString text = markup.arg(QUrl::fromLocalFile(row.path()).toString());
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            if (op == QLatin1String("htmlToPlainText"))
+                CommonFun::htmlToPlainText(text);
+            else
+                text = CommonFun::toPlainOrEscaped(text);
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
+        QVERIFY2(text.contains(QLatin1String("words")), qPrintable(text));
+    }
+
     void depthLimitEdges_data()
     {
         QTest::addColumn<QString>("text");

@@ -357,6 +357,24 @@ private slots:
         QCOMPARE(argb(scaled).pixelColor(result.width() / 2, result.height() / 2), QColor(Qt::red));
     }
 
+    // The suffix helpers run on the GUI thread (favorite rows, an emoticon chosen): a large
+    // sound picture keeps its name and is not decoded to find that out.
+    void suffixHelpersDecodeNothing()
+    {
+        const QString folder = m_home->filePath(QStringLiteral("large"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/big.png");
+        QVERIFY(HostilePictures::write(path, HostilePictures::png(8000, 8000, 0xff0000)));
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QString checked = path;
+            QVERIFY(!CommonFun::checkImageFile(checked));
+            QCOMPARE(checked, path);
+            QCOMPARE(CommonFun::getImageRealSuffix(path, QStringLiteral("fallback"), true), path);
+            QCOMPARE(CommonFun::getImageSuffixFromContent(path), QStringLiteral("png"));
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+    }
+
     void hostileHeadPictures_data()
     {
         QTest::addColumn<QString>("name");

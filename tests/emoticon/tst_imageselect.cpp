@@ -422,6 +422,44 @@ private slots:
         QCOMPARE(m_picker->isVisible(), visible && !notice.isEmpty());
     }
 
+    // A picture chosen from a group was sent or saved by others. Only its header is read, on
+    // the one opened file: nothing is decoded on the GUI thread (memory stays where it was), no
+    // FIFO is opened, and a file the allow-list refuses is never handed to the chat.
+    void selectionFromOutside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("8000x8000 PNG") << HostileHeads::big() << true;
+        for (const char* name : {"fifo.png", "svgz-bomb.png", "svg-data-uris.png", "svg-fifo-image.gif",
+                                 "lying-directory.ico", "huge.png", "huge.gif"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
+    void selectionFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, sent);
+        const QString path = m_home->pictures() + QStringLiteral("/chosen-") + name;
+        const HostileHeads::Row row(name, path);
+        QVERIFY(row.isValid());
+        m_picker->showPicker(kJid, 1);
+        if (!m_picker->isVisible())
+            m_picker->showPicker(kJid, 1);
+        QTRY_VERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size() >= 2);
+        m_seen.clear();
+
+        const qint64 grown = HostilePictures::peakGrowthMiB(
+            [&] { m_picker->slot_selectEmoticon(QStringLiteral("g1"), QStringLiteral("[smile]"), path); });
+
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
+        const QList<Seen> chosen = seenOf(MainEventProcess::EVT_EMOTICON_SELECTED_2);
+        QCOMPARE(chosen.size(), sent ? 2 : 0);
+        for (const Seen& s : chosen)
+            QCOMPARE(s.texts, (QStringList{kJid, QStringLiteral("[smile]"), path}));
+        QCOMPARE(m_tips, sent ? QStringList() : QStringList{QStringLiteral("cloudImgBeDeleted")});
+        QCOMPARE(m_picker->isVisible(), !sent);
+    }
+
     // ---- the custom table's window ----
 
     void customWindow()

@@ -7,6 +7,7 @@
 #include "platform/cef/browser/CefRuntime.h"
 
 #include "CefScriptedDriver.h"
+#include "HostileHeads.h"
 #include "MessageLog.h"
 #include "TempHome.h"
 #include "WindowShots.h"
@@ -110,6 +111,38 @@ private slots:
         m_main->move(260, 170);
         widget->followParent(m_main.get());
         QCOMPARE(widget->pos() - m_main->pos(), expected);
+    }
+
+    void iconFromOutside_data() { HostileHeads::addRows(); }
+
+    // The campaign's icon comes from the service: nothing is decoded while the widget is made,
+    // the icon shows once decoded off the GUI thread at the label's size, and a refused one
+    // shows nothing. No FIFO is opened.
+    void iconFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        const HostileHeads::Row row(name);
+        QVERIFY(row.isValid());
+        std::unique_ptr<ProgrammersDay> widget;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            widget = std::make_unique<ProgrammersDay>(QStringLiteral("title"), QStringLiteral("https://campaign.test/"),
+                                                      row.path(), m_main.get());
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        auto* label = widget->findChild<QLabel*>(QStringLiteral("label"));
+        QVERIFY(label);
+        QVERIFY(label->pixmap(Qt::ReturnByValue).isNull());
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(shown.isNull(), refused);
+        if (!refused) {
+            QVERIFY(shown.width() <= qRound(label->width() * label->devicePixelRatioF()));
+            QCOMPARE(HostileHeads::isRed(shown.pixelColor(shown.rect().center())), red);
+        }
+        QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
     }
 
     void dragStopsAtTheParentsEdges_data()

@@ -1,4 +1,5 @@
 #include "../http/ServiceDouble.h"
+#include "HostileHeads.h"
 #include "TestFiles.h"
 #include "WindowShots.h"
 
@@ -199,6 +200,41 @@ private slots:
         QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/a"))}));
         QTest::keyClick(page(), Qt::Key_Right);
         QCOMPARE(page()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void eventPictureFromOutside_data() { HostileHeads::addRows(); }
+
+    // An event page's picture came from the service: no style sheet names it and nothing is
+    // decoded while the page is made; it shows once decoded off the GUI thread at the page's
+    // size, a refused one shows nothing, and no FIFO is opened.
+    void eventPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        const QString objectId = QStringLiteral("h%1.png").arg(qHash(name));
+        const HostileHeads::Row row(name, m_folder + objectId);
+        QVERIFY(row.isValid());
+        const QByteArray id = "h" + QByteArray::number(qHash(name));
+        const qint64 grown = HostilePictures::peakGrowthMiB(
+            [&] { page()->showReminders({reminder("event", id.constData(), objectId)}); });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QCOMPARE(page()->pageCount(), 1);
+        auto* stack = page()->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+        auto* shownPage = qobject_cast<QLabel*>(stack->currentWidget());
+        QVERIFY(shownPage);
+        QVERIFY(!shownPage->styleSheet().contains(objectId));
+        QVERIFY(shownPage->pixmap(Qt::ReturnByValue).isNull());
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        const QImage shown = shownPage->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(shown.isNull(), refused);
+        if (!refused) {
+            QCOMPARE(shown.size(), stack->size() * shownPage->devicePixelRatioF());
+            QCOMPARE(HostileHeads::isRed(shown.pixelColor(shown.rect().center())), red);
+        }
+        QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
+        m_writer->drain();
     }
 
     void downloadedEventPage()

@@ -5,11 +5,13 @@
 // megapixels: accepted, but a whole decode costs hundreds of megabytes and a second on the GUI
 // thread), with what each row shows once settled.
 
+#include "FifoReaderWatch.h"
 #include "HostilePictures.h"
 
 #include "common/PictureCache.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -60,6 +62,45 @@ inline QStringList fifos(const QString& folder)
 {
     return {folder + QStringLiteral("/fifo.png"), HostilePictures::svgFifoTarget(folder)};
 }
+
+// One row's files, made in a temporary folder, with the table's FIFOs watched. With a target,
+// the row's file is put there (a FIFO moves there), watched too and removed at the end. The
+// picture cache starts empty.
+class Row
+{
+public:
+    explicit Row(const QString& name, const QString& target = QString())
+        : m_name(name)
+        , m_target(target)
+        , m_made(make(m_dir.path()))
+        , m_placed(target.isEmpty() || HostilePictures::place(m_dir.path(), name, target))
+        , m_fifos(fifos(m_dir.path()) << target)
+    {
+        if (PictureCache* cache = PictureCache::instance())
+            cache->clear();
+    }
+    ~Row()
+    {
+        if (!m_target.isEmpty())
+            QFile::remove(m_target);
+    }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+
+    bool isValid() const { return m_made && m_placed; }
+    // Where the row's file is read from.
+    QString path() const { return m_target.isEmpty() ? m_dir.filePath(m_name) : m_target; }
+    // The FIFOs a reader opened: none, for a reader that is right.
+    QStringList fifosOpened() const { return m_fifos.opened(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    QString m_target;
+    bool m_made;
+    bool m_placed;
+    FifoReaderWatch m_fifos;
+};
 
 // Waits until the workers (the picture cache's and the global pool's) are done and what they
 // found has reached the GUI thread.

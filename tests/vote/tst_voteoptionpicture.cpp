@@ -1,6 +1,9 @@
 #include "../http/ServiceDouble.h"
+#include "HostileHeads.h"
 #include "VoteFixture.h"
 
+#include "common/PictureCache.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "vote/VoteMsgItemWidget.h"
 #include "vote/VoteOptionPicture.h"
 #include "vote/VotePicItemWidget.h"
@@ -46,6 +49,12 @@ class TestVoteOptionPicture : public QObject
     static QString pictureStyle(VotePicItemWidget& tile)
     {
         return tile.findChild<QWidget*>(QStringLiteral("widget"))->styleSheet();
+    }
+
+    // The file the label shows (decoded by the picture cache).
+    static QString shownFile(QWidget& widget, const char* label)
+    {
+        return PictureLabelBinder::of(widget.findChild<QLabel*>(QLatin1String(label)))->path();
     }
 
 public:
@@ -116,17 +125,18 @@ private slots:
         tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), objectId),
                            false, true, 0);
         const QString path = VoteOptionPicture::cachePath(objectId);
-        QTRY_VERIFY_WITH_TIMEOUT(pictureStyle(tile).contains(path), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownFile(tile, "pictureLabel") == path, 20000);
+        QVERIFY(!pictureStyle(tile).contains(path));
         const LoopbackRequest first = m_double.requestsTo(VoteFixture::DOWNLOAD).value(0);
         QCOMPARE(first.params.value(QStringLiteral("isThumbnail")), QStringLiteral("true"));
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+        // The crop runs on a worker.
+        QVERIFY(HostileHeads::settle());
         const QImage image(path);
         if (!cropped) {
             QCOMPARE(image.size(), QSize(300, 150));
-            QVERIFY(pictureStyle(tile).startsWith(QStringLiteral("QWidget#widget{border-image:")));
             return;
         }
-        QVERIFY(pictureStyle(tile).startsWith(QStringLiteral("QWidget#widget{background-image:")));
         // 300 x 150 scaled to 284 x 142 and cut at x 71: the green quarters are gone.
         QCOMPARE(image.size(), QSize(142, 142));
         QVERIFY(QColor(image.pixel(3, 70)).red() > 200 && QColor(image.pixel(3, 70)).green() < 60);
@@ -143,8 +153,8 @@ private slots:
         row.setOptionInfo(true, false, VoteFixture::option(QStringLiteral("o1"), QString(), 1, QStringLiteral("100"),
                                                            QStringLiteral("kept.png")),
                           1, false, QStringLiteral("v1"), true, true);
-        QCOMPARE(row.findChild<QLabel*>(QStringLiteral("piclbl"))->styleSheet(),
-                 QStringLiteral("QLabel#piclbl{border-image:url('%1');}").arg(path));
+        QCOMPARE(shownFile(row, "piclbl"), path);
+        QVERIFY(!row.findChild<QLabel*>(QStringLiteral("piclbl"))->styleSheet().contains(path));
         ServiceDouble::settle();
         QCOMPARE(m_double.service().requestCount(), 0);
     }
@@ -166,13 +176,61 @@ private slots:
         VotePicItemWidget tile;
         tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), objectId),
                            false, true, 0);
-        QCOMPARE(pictureStyle(tile),
-                 QStringLiteral("QWidget#widget{border-image:url('%1'); background-repeat: no-repeat;}")
-                     .arg(VoteOptionPicture::placeholderPath()));
+        QCOMPARE(shownFile(tile, "pictureLabel"), VoteOptionPicture::placeholderPath());
         ServiceDouble::settle();
         QCOMPARE(m_double.service().requestCount(), 0);
         QVERIFY(!QFile::exists(m_double.home().filePath(QStringLiteral("files/u100/x.256x256_100./x"))));
         QVERIFY(!QFile::exists(m_double.home().filePath(QStringLiteral("files/x"))));
+    }
+
+    void optionPicturesFromOutside_data() { HostileHeads::addRows(); }
+
+    // A cached option picture came from the service. The tile and the row decode nothing while
+    // they are filled: the picture shows once decoded off the GUI thread at their size, what is
+    // refused shows the placeholder, no style sheet names the file and no FIFO is opened.
+    void optionPicturesFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        const QString objectId = QStringLiteral("h%1.png").arg(qHash(name));
+        const QString path = VoteOptionPicture::cachePath(objectId);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const HostileHeads::Row hostile(name, path);
+        QVERIFY(hostile.isValid());
+
+        VotePicItemWidget tile;
+        VoteMsgItemWidget row;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), objectId),
+                               false, true, 0);
+            row.setOptionInfo(true, false,
+                              VoteFixture::option(QStringLiteral("o2"), QString(), 1, QStringLiteral("100"), objectId),
+                              1, false, QStringLiteral("v1"), true, true);
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY(!pictureStyle(tile).contains(path));
+        const QList<QLabel*> labels{tile.findChild<QLabel*>(QStringLiteral("pictureLabel")),
+                                    row.findChild<QLabel*>(QStringLiteral("piclbl"))};
+        for (QLabel* label : labels) {
+            QVERIFY(label);
+            QVERIFY(!label->styleSheet().contains(path));
+        }
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        for (QLabel* label : labels) {
+            const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+            if (refused) {
+                // What a missing picture shows (the placeholder, when the program has it).
+                const QPixmap placeholder = PictureCache::instance()->picture(
+                    VoteOptionPicture::placeholderPath(), label->size(), label->devicePixelRatioF(), PictureFile::Stretch);
+                QCOMPARE(shown, placeholder.toImage());
+                continue;
+            }
+            QCOMPARE(shown.size(), label->size() * label->devicePixelRatioF());
+            QCOMPARE(HostileHeads::isRed(shown.pixelColor(shown.rect().center())), red);
+        }
+        QVERIFY2(hostile.fifosOpened().isEmpty(), qPrintable(hostile.fifosOpened().join(QLatin1Char(' '))));
     }
 
     // Titles and the service's percentage are shown as typed, never as markup.
