@@ -9,6 +9,7 @@
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteDelegate.h"
 #include "favorite/FavoriteListView.h"
+#include "http/HttpFavorite.h"
 #include "records/FavoriteData.h"
 #include "records/HttpResponseData.h"
 
@@ -318,8 +319,13 @@ private slots:
             more << chatOf(5000 + i, 1, QStringLiteral("more %1").arg(i));
         view.slot_httpSearchedFavoriteList(true, 2, 1000, 2000, more, 200);
         QVERIFY(view.favoriteModel()->rowCount() < 2000);
+        // Every request this view sent is answered before it goes, so none reaches the
+        // service during the next test.
+        const auto requestsAnswered = [&view] { return view.findChildren<HttpFavorite*>().isEmpty(); };
+        QTRY_VERIFY_WITH_TIMEOUT(requestsAnswered(), 10000);
         view.initData();
         QCOMPARE(view.favoriteModel()->rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsAnswered(), 10000);
         ServiceDouble::settle(3);
         QCOMPARE(view.favoriteModel()->rowCount(), 0);
     }
