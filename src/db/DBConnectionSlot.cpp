@@ -355,7 +355,7 @@ FileCheck examineFile(const QString& path, const QString& connectionName, int at
         return check;
     static std::atomic<int> serial{0};
     const QString name = connectionName.isEmpty()
-        ? QStringLiteral("VembroIMExamine%1").arg(++serial)
+        ? QStringLiteral("dbfiles_examine_%1").arg(++serial)
         : connectionName;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
