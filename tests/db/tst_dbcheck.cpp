@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -205,6 +207,42 @@ QString runChild(const QString& mode, const QStringList& environment, const QStr
 // The user nobody of Debian, whose rights root's files deny.
 const QStringList kAsNobody = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                QStringLiteral("--clear-groups")};
+
+// The check and set-aside of childCheckAndSetAside as nobody: this program again under
+// setpriv; or, where nobody may not reach this program (a build in a private folder), a
+// fork of this process that becomes nobody before it starts.
+QString checkAsNobody(const QString& data, int* exitCode)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    if (QProcess::execute(QStringLiteral("setpriv"), kAsNobody + QStringList{QStringLiteral("test"), QStringLiteral("-x"), self}) == 0)
+        return runChild(QStringLiteral("check"), {QStringLiteral("VEMBRO_DBCHECK_DATA=") + data}, kAsNobody, nullptr,
+                        exitCode);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("no pipe");
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        ::dup2(channel[1], STDOUT_FILENO);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(4);
+        qputenv("VEMBRO_DBCHECK_DATA", QFile::encodeName(data));
+        const int code = childCheckAndSetAside();
+        std::fflush(stdout);
+        ::_exit(code);
+    }
+    ::close(channel[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, int(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return QString::fromLocal8Bit(out);
+}
 
 bool chownTo(const QString& path, uint uid)
 {
@@ -499,8 +537,7 @@ void TestDBCheck::soundFileOfAnotherUserIsNotMoved()
     const QStringList before = listing(data);
 
     int exitCode = -1;
-    const QString out = runChild(QStringLiteral("check"), {QStringLiteral("VEMBRO_DBCHECK_DATA=") + data}, kAsNobody,
-                                 nullptr, &exitCode);
+    const QString out = checkAsNobody(data, &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("result 6\n")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("problems ") + problems + QLatin1Char('\n')), qPrintable(out));
