@@ -46,6 +46,29 @@ Store& store()
 }
 
 // The bare loop: the chat table's columns and indexes, one prepared INSERT, one transaction.
+// Apart, so that a profile shows its own cost.
+__attribute__((noinline)) void bareInsert(const QString& chat, const QVector<QVariantList>& rows)
+{
+    QSqlDatabase db = currentMessageDatabase();
+    const QString table = QStringLiteral("\"plain_") + chat + QLatin1Char('"');
+    QSqlQuery ddl(db);
+    ddl.exec(QStringLiteral("CREATE TABLE ") + table + messageTableColumns());
+    ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i1\" on %2(messageid)").arg(chat, table));
+    ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i2\" on %2(ztime)").arg(chat, table));
+    ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i3\" on %2(sequenceId)").arg(chat, table));
+    db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + messageInsertColumns()
+                   + QStringLiteral(") VALUES (") + messageInsertPlaceholders() + QLatin1Char(')'));
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            insert.bindValue(i, row.at(i));
+        insert.exec();
+    }
+    insert.finish();
+    db.commit();
+}
+
 void saveBaseline(benchmark::State& state, int count)
 {
     Store& s = store();
@@ -59,26 +82,7 @@ void saveBaseline(benchmark::State& state, int count)
             rows.append(messageRowValues(m));
         state.ResumeTiming();
 
-        // The same table and indexes as a chat table, filled by one prepared INSERT.
-        QSqlDatabase db = currentMessageDatabase();
-        const QString table = QStringLiteral("\"plain_") + chat + QLatin1Char('"');
-        QSqlQuery ddl(db);
-        ddl.exec(QStringLiteral("CREATE TABLE ") + table + messageTableColumns());
-        ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i1\" on %2(messageid)").arg(chat, table));
-        ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i2\" on %2(ztime)").arg(chat, table));
-        ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i3\" on %2(sequenceId)").arg(chat, table));
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                       + messageInsertColumns() + QStringLiteral(") VALUES (")
-                       + messageInsertPlaceholders() + QLatin1Char(')'));
-        for (const QVariantList& row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                insert.bindValue(i, row.at(i));
-            insert.exec();
-        }
-        insert.finish();
-        db.commit();
+        bareInsert(chat, rows);
     }
 }
 
