@@ -337,6 +337,8 @@ private slots:
     void setAsideChecksAgain();
     void killedBetweenRenamesLosesNothing_data();
     void killedBetweenRenamesLosesNothing();
+    void failedRenameIsUndone();
+    void walWithoutItsFileIsKept();
 };
 
 void TestDBCheck::matrix_data()
@@ -660,6 +662,54 @@ void TestDBCheck::killedBetweenRenamesLosesNothing()
         QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QString::number(kRows));
         QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
     }
+}
+
+namespace {
+QString s_obstacle;
+void blockMainRename(int rename)
+{
+    // The last rename, the file's own, finds its name taken.
+    if (rename == 2) {
+        QFile block(s_obstacle);
+        block.open(QIODevice::WriteOnly);
+    }
+}
+} // namespace
+
+// A rename that fails undoes the ones before it: the file and its -wal stay together.
+void TestDBCheck::failedRenameIsUndone()
+{
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/basicInfo.db";
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(DBTest::buildFileWithWal(file, 20, 200));
+    const QDateTime when(QDate(2020, 1, 1), QTime(0, 0));
+    s_obstacle = file + ".damaged-20200101-000000";
+    DBFiles::setMoveAsideHook(blockMainRename);
+    const QString aside = DBFiles::moveAside(file, when);
+    DBFiles::setMoveAsideHook(nullptr);
+    QCOMPARE(aside, QString());
+    QVERIFY(QFileInfo::exists(file + "-wal"));
+    QVERIFY(QFileInfo::exists(file + "-shm"));
+    QVERIFY(!QFileInfo::exists(s_obstacle + "-wal"));
+    QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QStringLiteral("200"));
+}
+
+// A -wal with no file beside it gets no empty file, which would take its pages or drop them.
+void TestDBCheck::walWithoutItsFileIsKept()
+{
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/basicInfo.db";
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(DBTest::buildFileWithWal(file, 20, 200));
+    QVERIFY(QFile::rename(file, data + "/elsewhere.db"));
+    const QByteArray wal = DBTest::bytesOnDisk(file);
+    QVERIFY(!wal.isEmpty());
+    QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(DBTest::bytesOnDisk(file), wal);
 }
 
 int main(int argc, char** argv)
