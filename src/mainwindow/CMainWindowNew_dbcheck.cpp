@@ -308,6 +308,9 @@ void CMainWindowNew::setDamagedFilesAside(int nResult, const QStringList& files)
     closeMessageDatabase();
     const QString basicFile = files.value(0);
     auto* worker = new CDBCheckThread(nullptr);
+    // The program's files stay closed meanwhile: a file another program holds is not waited
+    // for long, and is reported kept.
+    worker->setBusyWait(1, 2000);
     connect(worker, &CDBCheckThread::signal_setAsideResult, this,
             [this, basicFile, openAgentFile](const QStringList& movedTo, const QList<DBFileProblem>& kept) {
                 const QDir userFolder = QFileInfo(basicFile).absoluteDir();
