@@ -1,16 +1,26 @@
 // A 500-picture group put into the emoticon grid (setEmoticonList) against bare QPixmap
 // loads of the same 500 files; prints the grid's time as a ratio of the bare loads.
+// Then a fast scroll: a grid of 2000 pictures of 1024x1024 dragged from top to bottom with a
+// paint at each step; the time until the last page shows every picture is printed against
+// the time the first page took (goal: within 2x).
+#include "HostilePictures.h"
 #include "MinimumAggregateReporter.h"
 #include "TempHome.h"
+#include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "emoticon/CImageTable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -70,6 +80,99 @@ void gridList(benchmark::State& state)
         state.SkipWithError("the grid did not hold every picture");
 }
 
+// ---- fast scroll ----
+
+constexpr int kScrollPictures = 2000;
+constexpr int kScrollSide = 1024;
+
+QList<GIFEMOTICON> scrollRecords(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QList<GIFEMOTICON> records;
+    for (int n = 0; n < kScrollPictures; ++n) {
+        const QString path = folder + QStringLiteral("/s%1.png").arg(n);
+        HostilePictures::write(path, HostilePictures::png(kScrollSide, kScrollSide, (n * 2654435761u) & 0xFFFFFF));
+        GIFEMOTICON e;
+        e.strImagePath = path;
+        e.strShortCut = QStringLiteral("/:s");
+        records << e;
+    }
+    return records;
+}
+
+void paintGrid(CImageTable& grid)
+{
+    static QImage canvas(300, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    grid.viewport()->render(&painter);
+}
+
+// Every cell in view has its picture in the cache, at the size the delegate draws it.
+bool pageShown(CImageTable& grid)
+{
+    const int inset = DpiScale::scaleValue(4);
+    const QRect view = grid.viewport()->rect();
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        const QModelIndex index = grid.model()->index(row, 0);
+        const QRect cell = grid.visualRect(index);
+        if (!cell.intersects(view))
+            continue;
+        bool twin = false;
+        bool refused = false;
+        const QPixmap shown = CImageTable::stillOf(index, cell.adjusted(inset, inset, -inset, -inset).size(), 1.0,
+                                                   &twin, &refused);
+        if (shown.isNull() && !refused)
+            return false;
+    }
+    return true;
+}
+
+// Paints as the event loop would, until the page in view is whole.
+double untilShown(CImageTable& grid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        paintGrid(grid);
+        if (pageShown(grid))
+            return clock.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+struct ScrollFigures
+{
+    double firstPage = 0;
+    double lastPage = 0;
+    int waiting = 0; // decodes queued when the drag ended
+};
+
+ScrollFigures fastScroll(const QList<GIFEMOTICON>& records)
+{
+    ScrollFigures figures;
+    CImageTable grid;
+    grid.resize(300, 400);
+    grid.setGroupName(QStringLiteral("g1"));
+    grid.setColumnCount(6);
+    grid.show();
+    PictureCache* cache = PictureCache::instance();
+    cache->clear();
+    grid.setEmoticonList(records);
+    figures.firstPage = untilShown(grid);
+    // A drag: a paint at every step, the events of the loop handled between them.
+    QScrollBar* bar = grid.verticalScrollBar();
+    for (int at = bar->minimum(); at < bar->maximum(); at += qMax(1, bar->pageStep() / 2)) {
+        bar->setValue(at);
+        paintGrid(grid);
+        QCoreApplication::processEvents();
+    }
+    bar->setValue(bar->maximum());
+    figures.waiting = cache->pendingCount();
+    figures.lastPage = untilShown(grid);
+    cache->waitForIdle(600000);
+    return figures;
+}
+
 class RatioReporter : public MinimumAggregateReporter
 {
 public:
@@ -116,5 +219,18 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    // The least disturbed of three runs.
+    const QList<GIFEMOTICON> records = scrollRecords(folder.filePath(QStringLiteral("scroll")));
+    ScrollFigures best;
+    for (int run = 0; run < 3; ++run) {
+        const ScrollFigures figures = fastScroll(records);
+        if (run == 0 || figures.lastPage / figures.firstPage < best.lastPage / best.firstPage)
+            best = figures;
+    }
+    std::printf("emoticongrid/fastscroll: %d pictures of %dx%d; first page %.0f ms, last page after a drag "
+                "to the bottom %.0f ms (%d decodes still waiting when the drag ended) = %.2fx the first page (goal: 2x)\n",
+                kScrollPictures, kScrollSide, kScrollSide, best.firstPage, best.lastPage, best.waiting,
+                best.lastPage / best.firstPage);
     return 0;
 }

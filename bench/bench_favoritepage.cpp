@@ -1,6 +1,7 @@
 // The favorites page opened in a shown window on the real engine, against an empty page
 // opened the same way: the longest time the GUI thread gave no timer a turn, from the open
-// until a while after it. The very first open is printed apart. Needs an X server: run under xvfb-run with
+// until a while after it. "favorites" opens it with an empty list, "favorites1000" with a
+// first answer of 1,000 favorites of every kind (read from its JSON as the request reads it). The very first open is printed apart. Needs an X server: run under xvfb-run with
 // QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
 #include "../tests/favorite/ConvertFixture.h"
@@ -9,17 +10,21 @@
 #include "constants/CUrlConfig.h"
 #include "favorite/FavoriteChatMsgDialog.h"
 #include "favorite/FavoriteDynamicDialog.h"
+#include "favorite/FavoriteListView.h"
 #include "favorite/FavoriteWidget.h"
+#include "records/FavoriteData.h"
 #include "include/cef_app.h"
 #include "qcef/QCefQuery.h"
 #include "qcef/QCefView.h"
 
 #include <benchmark/benchmark.h>
+#include <json/json.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,6 +114,94 @@ double openFavorites()
         [] { return true; });
 }
 
+// One answer of the list service with `count` favorites: chat texts short and long, files,
+// service articles, web pages and moments posts.
+QByteArray listAnswer(int count)
+{
+    QByteArrayList items;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray code = QByteArray::number(100000 + i);
+        const QByteArray head = "{\"favoriteCode\":" + code + ",\"createTime\":" + QByteArray::number(1700000000000LL - i * 60000LL);
+        switch (i % 6) {
+        case 0:
+            items << head + ",\"favoriteType\":\"chatMessage\",\"content\":{\"subType\":1,\"body\":\"Lunch at noon? 午饭一起吗 "
+                          + code + "\",\"nickName\":\"Ann\",\"employeeCode\":\"007\"}}";
+            break;
+        case 1:
+            items << head + ",\"favoriteType\":\"chatMessage\",\"content\":{\"subType\":1,\"body\":\""
+                          + QByteArray("The quarterly figures are in the shared folder; please read them before the meeting. "
+                                       "季度数据已经放在共享文件夹，请会前阅读。").repeated(4)
+                          + "\",\"nickName\":\"Bob\",\"employeeCode\":\"008\"}}";
+            break;
+        case 2:
+            items << head + ",\"favoriteType\":\"chatMessage\",\"content\":{\"subType\":21,\"body\":"
+                            "\"{\\\"id\\\":\\\"f" + code + "\\\",\\\"n\\\":\\\"report " + code
+                          + ".pdf\\\",\\\"sz\\\":204800}\",\"nickName\":\"Cid\",\"employeeCode\":\"009\"}}";
+            break;
+        case 3:
+            items << head + ",\"favoriteType\":\"serviceMessage\",\"content\":{\"iServiceCode\":\"s1\","
+                            "\"serviceName\":\"News\",\"title\":\"Headline number " + code
+                          + " of the company news\",\"img\":\"svc" + code + "\",\"plink\":\"https://p.example/" + code + "\"}}";
+            break;
+        case 4:
+            items << head + ",\"favoriteType\":\"webMessage\",\"content\":{\"t\":\"A page worth keeping " + code
+                          + "\",\"img\":\"web" + code + ".png\",\"hlk\":\"https://w.example/" + code + "\",\"nickName\":\"Dee\"}}";
+            break;
+        default:
+            items << head + ",\"favoriteType\":\"dynamicMessage\",\"content\":{\"creater\":\"eve\",\"nickName\":\"Eve\","
+                            "\"content\":\"周末去爬山 Hiking at the weekend " + code + "\",\"create\":1700000000000,\"type\":4}}";
+            break;
+        }
+    }
+    return "{\"code\":0,\"totalCount\":" + QByteArray::number(count) + ",\"favoriteList\":[" + items.join(',') + "]}";
+}
+
+// The favorites of the answer, read as the list request reads them.
+QList<FavoriteData> readListAnswer(const QByteArray& body)
+{
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    QList<FavoriteData> favorites;
+    if (!reader->parse(body.constData(), body.constData() + body.size(), &root, &errors))
+        return favorites;
+    for (const Json::Value& element : root["favoriteList"]) {
+        FavoriteData favorite;
+        if (favorite.parseJson(element) && !favorite.favoriteType.isEmpty())
+            favorites << favorite;
+    }
+    return favorites;
+}
+
+int s_rowsShown = 0;
+
+// The favorites window opened, its first answer bringing 1,000 favorites at once.
+double openFavoritesWithRows()
+{
+    delete openedFavorites();
+    QPointer<FavoriteWidget>& page = openedFavorites();
+    static const QByteArray answer = listAnswer(1000);
+    FavoriteListView* list = nullptr;
+    const double stall = longestStall(
+        [&] {
+            page = FavoriteWidget::instance();
+            placeInHost(page);
+            page->refreshView();
+            list = page->findChild<FavoriteListView*>(QStringLiteral("initListView"));
+            if (!list)
+                return;
+            // Delivered as the request delivers it, after the event loop's next turn.
+            QTimer::singleShot(0, list, [list] {
+                const QList<FavoriteData> favorites = readListAnswer(answer);
+                list->slot_httpSearchedFavoriteList(true, 1, favorites.size(), favorites.size(), favorites, 200);
+            });
+        },
+        [&] { return list && list->favoriteModel()->rowCount() >= 1000; });
+    s_rowsShown = list ? list->favoriteModel()->rowCount() : -1;
+    return stall;
+}
+
 double openEmptyPage()
 {
     QPointer<QWidget> page;
@@ -154,6 +247,12 @@ void Baseline(benchmark::State& state)
         state.SetIterationTime(openEmptyPage());
 }
 
+void Favorites1000(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(openFavoritesWithRows());
+}
+
 double s_leastFavoritesOpenCall = 0;
 
 void Favorites(benchmark::State& state)
@@ -188,12 +287,20 @@ int main(int argc, char** argv)
     host.resize(917, 544);
     host.show();
     hostWindow() = &host;
+    {
+        QElapsedTimer parse;
+        parse.start();
+        const QList<FavoriteData> parsed = readListAnswer(listAnswer(1000));
+        std::printf("favoritepage/answer: 1000 favorites read from their JSON in %.1f ms (%d read)\n",
+                    parse.nsecsElapsed() / 1e6, int(parsed.size()));
+    }
     const double firstOpen = openFavorites();
     const double firstOpenCall = lastOpenCall();
 
     benchmark::RegisterBenchmark("favoritepage/baseline", Baseline)->UseManualTime()->Iterations(5)->Repetitions(3);
     benchmark::RegisterBenchmark("favoritepage/browserpage", BrowserPage)->UseManualTime()->Iterations(5)->Repetitions(3);
     benchmark::RegisterBenchmark("favoritepage/favorites", Favorites)->UseManualTime()->Iterations(5)->Repetitions(3);
+    benchmark::RegisterBenchmark("favoritepage/favorites1000", Favorites1000)->UseManualTime()->Iterations(3)->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -211,6 +318,12 @@ int main(int argc, char** argv)
                     "(goal <= 2x and < 100 ms: %s)\n",
                     favorites * 1e3, favorites / baseline, baseline * 1e3,
                     favorites <= 2 * baseline && favorites < 0.1 ? "met" : "MISSED");
+    const double thousand = reporter.best("favoritepage/favorites1000");
+    if (thousand > 0)
+        std::printf("favoritepage/favorites1000: %d rows in one answer, longest stall %.1f ms, %.2fx an empty "
+                    "page's %.1f ms (goal < 100 ms: %s)\n",
+                    s_rowsShown, thousand * 1e3, baseline > 0 ? thousand / baseline : 0.0, baseline * 1e3,
+                    thousand < 0.1 && s_rowsShown >= 1000 ? "met" : "MISSED");
     if (browserPage > 0)
         std::printf("favoritepage/favorites: %.2fx a page of one empty browser view's %.1f ms\n",
                     favorites / browserPage, browserPage * 1e3);

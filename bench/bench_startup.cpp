@@ -4,6 +4,17 @@
 // ru_maxrss, the highest of the runs). Both run on the offscreen platform in the temporary
 // home that the shared main sets up. Each starts once untimed first, so both are timed warm:
 // the program's first start creates its databases and shows the guide, a one-time cost.
+//
+// Where the time and memory go (Release, perf and LD_DEBUG=statistics, loaded
+// 8-core machine): about 80% of the program's time to the event loop passes before main, in
+// the dynamic loader (symbol lookups and relocations over the 106 libraries it loads at
+// start, against 34 for the bare window) and in the page faults that map them; main itself
+// takes 8-10 ms, half of it the font database that the icon font's registration populates.
+// Linked into the bare window, Qt WebEngine alone adds 18 ms and 26 MiB, OpenCV's dnn module
+// (through the face library) 4 ms and 8 MiB, and all of the program's libraries 46 ms and
+// 39 MiB. The first window needs neither: the goals want the WebEngine half of the browser
+// runtime (src/platform/cef/browser) and the face library loaded as modules on first use,
+// as the camera capture is (libimcameracapture.so).
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>

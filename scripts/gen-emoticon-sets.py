@@ -244,11 +244,16 @@ def save_webp(name, path, scale):
 
 def write_picture(folder, file_name):
     """The picture, and for each still and GIF animation its double-size twin
-    "<name>@2x.<suffix>" for scaled screens (the picker draws no WEBP file)."""
+    "<name>@2x.<suffix>" for scaled screens. The program's image readers take no WEBP: a
+    WEBP animation gets a GIF of the same name (and its twin), which the picker plays and
+    sends in its place."""
     stem, suffix = os.path.splitext(file_name)
     writer = {".png": save_png, ".gif": save_gif, ".webp": save_webp}[suffix]
     writer(file_name, os.path.join(folder, file_name), 1)
-    if suffix != ".webp":
+    if suffix == ".webp":
+        for scale, twin in ((1, ""), (2, "@2x")):
+            save_gif(file_name, os.path.join(folder, stem + twin + ".gif"), scale)
+    else:
         writer(file_name, os.path.join(folder, stem + "@2x" + suffix), 2)
 
 

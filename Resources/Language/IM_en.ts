@@ -861,7 +861,7 @@
     </message>
     <message>
         <source>relogin</source>
-        <translation>Sign in again</translation>
+        <translation>Sign in</translation>
     </message>
     <message>
         <source>reloginbecauseofexpiredaccount</source>
@@ -1178,6 +1178,10 @@ A new, empty one has taken its place.</translation>
         <source>response</source>
         <translation>Reply</translation>
     </message>
+    <message>
+        <source>latestMessageFrom</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CSearchLineEditEx</name>
@@ -1426,6 +1430,22 @@ A new, empty one has taken its place.</translation>
         <source>workingOnCameraInLightEnvironmet</source>
         <translation>Best in moderate light, without glasses</translation>
     </message>
+    <message>
+        <source>验证手机号</source>
+        <translation>Verify your mobile number</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Enter the code</translation>
+    </message>
+    <message>
+        <source>重新获取验证码</source>
+        <translation>Get a new code</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>Sign in</translation>
+    </message>
 </context>
 <context>
     <name>CircleClass</name>
@@ -1664,6 +1684,38 @@ A new, empty one has taken its place.</translation>
     <message>
         <source>pleaseClickForgetPasswordAndRelogin</source>
         <translation>Please reset your password with "Forgot password" and sign in again</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>Please choose</translation>
+    </message>
+    <message>
+        <source>少于50人</source>
+        <translation>Under 50 people</translation>
+    </message>
+    <message>
+        <source>50~150人</source>
+        <translation>50-150 people</translation>
+    </message>
+    <message>
+        <source>150~500人</source>
+        <translation>150-500 people</translation>
+    </message>
+    <message>
+        <source>500~1000人</source>
+        <translation>500-1,000 people</translation>
+    </message>
+    <message>
+        <source>1000~5000人</source>
+        <translation>1,000-5,000 people</translation>
+    </message>
+    <message>
+        <source>5000~10000人</source>
+        <translation>5,000-10,000 people</translation>
+    </message>
+    <message>
+        <source>10000以上</source>
+        <translation>Over 10,000 people</translation>
     </message>
 </context>
 <context>

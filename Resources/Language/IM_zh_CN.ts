@@ -1178,6 +1178,10 @@
         <source>response</source>
         <translation>回复</translation>
     </message>
+    <message>
+        <source>latestMessageFrom</source>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 <context>
     <name>CSearchLineEditEx</name>
@@ -1426,6 +1430,22 @@
         <source>workingOnCameraInLightEnvironmet</source>
         <translation>建议在光线强度适中环境下摘掉眼镜操作</translation>
     </message>
+    <message>
+        <source>验证手机号</source>
+        <translation>验证手机号</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>重新获取验证码</source>
+        <translation>重新获取验证码</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>登录</translation>
+    </message>
 </context>
 <context>
     <name>CircleClass</name>
@@ -1664,6 +1684,38 @@
     <message>
         <source>pleaseClickForgetPasswordAndRelogin</source>
         <translation>请点击忘记密码重置后重新登录</translation>
+    </message>
+    <message>
+        <source>请选择</source>
+        <translation>请选择</translation>
+    </message>
+    <message>
+        <source>少于50人</source>
+        <translation>少于50人</translation>
+    </message>
+    <message>
+        <source>50~150人</source>
+        <translation>50~150人</translation>
+    </message>
+    <message>
+        <source>150~500人</source>
+        <translation>150~500人</translation>
+    </message>
+    <message>
+        <source>500~1000人</source>
+        <translation>500~1000人</translation>
+    </message>
+    <message>
+        <source>1000~5000人</source>
+        <translation>1000~5000人</translation>
+    </message>
+    <message>
+        <source>5000~10000人</source>
+        <translation>5000~10000人</translation>
+    </message>
+    <message>
+        <source>10000以上</source>
+        <translation>10000以上</translation>
     </message>
 </context>
 <context>

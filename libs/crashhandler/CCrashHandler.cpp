@@ -23,6 +23,7 @@ namespace {
 std::atomic<CCrashHandler *> s_instance {nullptr};
 std::mutex s_instanceLock;
 CrashContext s_crashContext;
+std::atomic<int> s_crashLockOwner {0}; // thread id of the holder, 0 when free
 
 // Keys whose values are secrets: they never reach the report program's command line.
 const char *const kSecretKeys[] = {"authId", "TGCCookie"};
@@ -122,6 +123,12 @@ void CloseInheritedDescriptors(int keep)
     }
 }
 
+void WaitForCrashInProgress()
+{
+    if (CCrashHandler::TakeCrashLock())
+        CCrashHandler::ReleaseCrashLock();
+}
+
 } // namespace
 
 CCrashHandler *CCrashHandler::GetInstance()
@@ -137,8 +144,13 @@ CCrashHandler *CCrashHandler::GetInstance()
 
 void CCrashHandler::ReleaseInstance()
 {
-    std::lock_guard<std::mutex> guard(s_instanceLock);
-    delete s_instance.exchange(nullptr);
+    const bool held = TakeCrashLock();
+    {
+        std::lock_guard<std::mutex> guard(s_instanceLock);
+        delete s_instance.exchange(nullptr);
+    }
+    if (held)
+        ReleaseCrashLock();
 }
 
 CCrashHandler::~CCrashHandler()
@@ -167,6 +179,11 @@ int CCrashHandler::Init(const ZqCrInitInputData *data)
     m_sigabrtSaved = false;
     PrepareLaunch();
 
+    // A `main` returning while another thread reports a crash would end the process with 0
+    // and no dump.
+    static std::once_flag exitWaits;
+    std::call_once(exitWaits, [] { std::atexit(WaitForCrashInProgress); });
+
     InstallProcessHandlers(m_crashInfo->handlerFlags);
     if (InstallThreadHandlers(m_crashInfo->handlerFlags) != 0)
         return 0;
@@ -182,7 +199,7 @@ void CCrashHandler::SetCrashParam(const char *key, const char *value)
         CrashTrace("CCrashHandler::SetCrashParam, Ignored Key = %s", key);
         return;
     }
-    TakeCrashLock(false);
+    const bool held = TakeCrashLock();
     auto &params = m_crashInfo->crashParams;
     auto found = params.find(key);
     if (found != params.end()) {
@@ -194,7 +211,8 @@ void CCrashHandler::SetCrashParam(const char *key, const char *value)
         params.emplace(key, value ? value : "");
     }
     PrepareArguments();
-    ReleaseCrashLock();
+    if (held)
+        ReleaseCrashLock();
 }
 
 int CCrashHandler::InstallProcessHandlers(uint32_t /*flags*/)
@@ -337,15 +355,16 @@ void CCrashHandler::PrepareArguments()
     m_arguments.push_back(nullptr);
 }
 
-bool CCrashHandler::TakeCrashLock(bool fromHandler)
+bool CCrashHandler::TakeCrashLock()
 {
     const int self = CurrentThreadId();
     for (;;) {
         int expected = 0;
-        if (m_crashLockOwner.compare_exchange_strong(expected, self))
+        if (s_crashLockOwner.compare_exchange_strong(expected, self))
             return true;
-        // A crash inside a handler (or inside SetCrashParam) is not reported again.
-        if (fromHandler && expected == self)
+        // A crash inside a handler (or inside SetCrashParam) is not reported again; an exit
+        // from inside a handler does not wait for itself.
+        if (expected == self)
             return false;
         // Another thread is reporting (the process ends with it) or updating the parameters.
         SleepBriefly();
@@ -354,7 +373,7 @@ bool CCrashHandler::TakeCrashLock(bool fromHandler)
 
 void CCrashHandler::ReleaseCrashLock()
 {
-    m_crashLockOwner.store(0);
+    s_crashLockOwner.store(0);
 }
 
 void CCrashHandler::SigsegvHandler(int signal, siginfo_t *info, void *context)
@@ -391,11 +410,12 @@ void CCrashHandler::TerminateHandler()
 void CCrashHandler::HandleCrash(int signal, siginfo_t *info, void *context, const char *name)
 {
     CrashTraceSafe("CCrashHandler::", name);
+    // Taken before the instance is read: a destroy holding it has finished with the instance.
+    if (!TakeCrashLock())
+        EndByDefault(signal);
     CCrashHandler *self = s_instance.load();
     // Left behind after a destroy, or never initialised: nothing to report with.
     if (!self || !self->m_crashInfo || self->m_arguments.empty())
-        EndByDefault(signal);
-    if (!self->TakeCrashLock(true))
         EndByDefault(signal);
 
     self->ReportCrash(signal, info, context, name);

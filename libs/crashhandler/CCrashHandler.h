@@ -58,7 +58,13 @@ public:
     static const int kDefaultWaitLimitMs = 60000;
 
     static CCrashHandler *GetInstance();
+    // Waits for a crash being reported on another thread: the process then ends with it.
     static void ReleaseInstance();
+
+    // Process-wide, so a destroy or the exit path can wait for a crash in progress without
+    // touching an instance the crashing thread still uses. False when this thread holds it.
+    static bool TakeCrashLock();
+    static void ReleaseCrashLock();
 
     bool IsInstalled() const { return m_installed; }
     int Init(const ZqCrInitInputData *data);
@@ -98,8 +104,6 @@ private:
 
     static void HandleCrash(int signal, siginfo_t *info, void *context, const char *name);
     void ReportCrash(int signal, const siginfo_t *info, const void *context, const char *name);
-    bool TakeCrashLock(bool fromHandler);
-    void ReleaseCrashLock();
     void PrepareLaunch();
     void PrepareArguments();
 
@@ -107,7 +111,6 @@ private:
     bool m_sigabrtSaved = false;
     std::map<uint32_t, ThreadHandlerSet> m_threadRegistry;
     std::mutex m_registryLock;
-    std::atomic<int> m_crashLockOwner {0}; // thread id of the holder, 0 when free
     bool m_installed = false;
     CrashInfo *m_crashInfo = nullptr;
     int m_waitLimitMs = kDefaultWaitLimitMs;

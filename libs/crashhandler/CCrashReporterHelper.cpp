@@ -253,6 +253,12 @@ int CCrashReporterHelper::WriteDumpAndLog()
     const std::string dumpPath = crash.savePath + "/" + dumpName;
     MakeFolderWithParents(crash.savePath, 0700);
     unlink(dumpPath.c_str());
+    // The previous crash's bundle is kept under another name, so whatever this crash leaves
+    // is never taken for part of it.
+    const std::string previousBundle = CrashBundlePath(crash.savePath, crash.crashName);
+    const std::string keptBundle = CrashBundlePath(crash.savePath, crash.crashName + "_previous");
+    if (rename(previousBundle.c_str(), keptBundle.c_str()) != 0 && errno != ENOENT)
+        PrintAndTrace(Format("Create Dump and Log thread : 无法移走上次的崩溃包,errorcode:%d", errno));
 
     int result = 0;
     if (crash.exceptionPointers == 0) {
@@ -277,7 +283,14 @@ int CCrashReporterHelper::WriteDumpAndLog()
                 result = DbghelpModule::GetInstance()->MiniDumpWriteDump(
                     crash.processId, crash.processId, file, full ? kFullDumpType : kSmallDumpType,
                     &exception, &streams, &callback);
+                const int dumpError = errno;
                 LogEnd();
+                if (!result) {
+                    // A cut dump (a full disk, a file size limit) would read as a damaged one.
+                    PrintAndTrace(Format("Create Dump and Log thread : 写入minidump失败,errorcode:%d",
+                                         dumpError));
+                    unlink(dumpPath.c_str());
+                }
                 close(file);
             }
             m_process.Release();

@@ -5,8 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <ctime>
 #include <mutex>
 
+#include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +23,10 @@ const char kTracePrefix[] = "QVK--";
 const size_t kTracePrefixLength = sizeof(kTracePrefix) - 1;
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const size_t kGroupsPerLine = 19;
+// How long one diagnostic line may wait for room in a stream.
+const int kDiagnosticWaitMs = 200;
+
+std::atomic<bool> s_streamGivenUp[STDERR_FILENO + 1];
 
 std::mutex &TraceLock()
 {
@@ -61,8 +71,8 @@ private:
     {
         m_line[kTracePrefixLength + m_used] = '\n';
         if (m_traced)
-            CrashWriteAll(STDERR_FILENO, m_line, kTracePrefixLength + m_used + 1);
-        CrashWriteAll(STDOUT_FILENO, m_line + kTracePrefixLength, m_used + 1);
+            CrashWriteDiagnostic(STDERR_FILENO, m_line, kTracePrefixLength + m_used + 1);
+        CrashWriteDiagnostic(STDOUT_FILENO, m_line + kTracePrefixLength, m_used + 1);
         m_used = 0;
     }
 
@@ -318,4 +328,65 @@ bool CrashWriteAll(int fd, const void *data, size_t length)
         length -= static_cast<size_t>(written);
     }
     return true;
+}
+
+namespace {
+
+int64_t DiagnosticClockMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes in pieces no larger than the atomic pipe size, each only once poll has seen room for
+// it, so no single write can block.
+bool WriteWithinLimit(int fd, const char *at, size_t length)
+{
+    const int64_t deadline = DiagnosticClockMs() + kDiagnosticWaitMs;
+    while (length > 0) {
+        const int64_t left = deadline - DiagnosticClockMs();
+        if (left <= 0)
+            return false;
+        pollfd watched = {fd, POLLOUT, 0};
+        const int ready = poll(&watched, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (watched.revents & (POLLERR | POLLNVAL)))
+            return false;
+        const ssize_t written = ::write(fd, at, std::min<size_t>(length, PIPE_BUF));
+        if (written < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CrashWriteDiagnostic(int fd, const void *data, size_t length)
+{
+    const bool known = fd >= 0 && fd <= STDERR_FILENO;
+    if (known && s_streamGivenUp[fd].load())
+        return false;
+    sigset_t brokenPipe, previousMask, pendingBefore;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigpending(&pendingBefore);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previousMask);
+    const bool written = WriteWithinLimit(fd, static_cast<const char *>(data), length);
+    // A SIGPIPE raised by this write is taken back before the mask is restored.
+    sigset_t pendingAfter;
+    if (!sigismember(&pendingBefore, SIGPIPE) && sigpending(&pendingAfter) == 0
+        && sigismember(&pendingAfter, SIGPIPE)) {
+        const timespec none = {0, 0};
+        sigtimedwait(&brokenPipe, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    if (!written && known)
+        s_streamGivenUp[fd].store(true);
+    return written;
 }

@@ -31,6 +31,11 @@ size_t Base64EncodeInto(const void *data, size_t length, char *out, size_t capac
 // Writes everything, retrying after interruptions; safe in signal handlers.
 bool CrashWriteAll(int fd, const void *data, size_t length);
 
+// Writes a diagnostic line to standard output or error without ever blocking for long or
+// raising SIGPIPE: a pipe nobody reads, or one closed, must not hold up or end a crash
+// report. Once a stream has stalled or broken, later lines to it are dropped.
+bool CrashWriteDiagnostic(int fd, const void *data, size_t length);
+
 // An absolute path without ".." parts: the only kind of save folder the library accepts.
 bool AbsoluteFolderPath(const std::string &path);
 

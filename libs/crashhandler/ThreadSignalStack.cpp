@@ -3,9 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <mutex>
+#include <vector>
+
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <threads.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +29,67 @@ PthreadCreateFunction NextPthreadCreate()
     static const PthreadCreateFunction next =
         reinterpret_cast<PthreadCreateFunction>(dlsym(RTLD_NEXT, "pthread_create"));
     return next;
+}
+
+typedef int (*TimerCreateFunction)(clockid_t, sigevent *, timer_t *);
+
+TimerCreateFunction NextTimerCreate()
+{
+    static const TimerCreateFunction next =
+        reinterpret_cast<TimerCreateFunction>(dlsym(RTLD_NEXT, "timer_create"));
+    return next;
+}
+
+struct C11StartRecord
+{
+    thrd_start_t routine;
+    void *argument;
+};
+
+void *StartC11WithSignalStack(void *record)
+{
+    const C11StartRecord start = *static_cast<C11StartRecord *>(record);
+    std::free(record);
+    ScopedSignalStack stack;
+    return reinterpret_cast<void *>(static_cast<intptr_t>(start.routine(start.argument)));
+}
+
+// A thread-notified timer's function and value. The C library runs each expiry on a thread
+// of its own, started where no hook can see it; the value can still arrive after the timer
+// is deleted, so records are never freed: one per distinct function and value.
+struct TimerNotifyRecord
+{
+    void (*function)(sigval);
+    sigval value;
+};
+
+TimerNotifyRecord *TimerRecordFor(void (*function)(sigval), sigval value)
+{
+    static std::mutex lock;
+    static std::vector<TimerNotifyRecord *> records;
+    std::lock_guard<std::mutex> guard(lock);
+    for (TimerNotifyRecord *record : records) {
+        if (record->function == function && record->value.sival_ptr == value.sival_ptr)
+            return record;
+    }
+    TimerNotifyRecord *record = new (std::nothrow) TimerNotifyRecord {function, value};
+    if (record)
+        records.push_back(record);
+    return record;
+}
+
+void NotifyWithSignalStack(sigval value)
+{
+    const TimerNotifyRecord *record = static_cast<const TimerNotifyRecord *>(value.sival_ptr);
+    // These threads start with every signal blocked, and a blocked fault ends the process
+    // unreported.
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaddset(&faults, fault);
+    pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+    ScopedSignalStack stack;
+    record->function(record->value);
 }
 
 void *StartWithSignalStack(void *record)
@@ -99,4 +165,41 @@ pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*rout
     if (result != 0)
         std::free(record);
     return result;
+}
+
+// C11 threads are started inside the C library, past the hook above.
+extern "C" __attribute__((visibility("default"))) int thrd_create(thrd_t *thread, thrd_start_t routine,
+                                                                 void *argument)
+{
+    const PthreadCreateFunction next = NextPthreadCreate();
+    C11StartRecord *record = static_cast<C11StartRecord *>(std::malloc(sizeof(C11StartRecord)));
+    if (!next || !record) {
+        std::free(record);
+        return thrd_nomem;
+    }
+    record->routine = routine;
+    record->argument = argument;
+    const int result = next(thread, nullptr, StartC11WithSignalStack, record);
+    if (result != 0)
+        std::free(record);
+    return result == 0 ? thrd_success : result == ENOMEM ? thrd_nomem : thrd_error;
+}
+
+extern "C" __attribute__((visibility("default"))) int timer_create(clockid_t clock, sigevent *event,
+                                                                  timer_t *timer)
+{
+    const TimerCreateFunction next = NextTimerCreate();
+    if (!next) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (!event || event->sigev_notify != SIGEV_THREAD || !event->sigev_notify_function)
+        return next(clock, event, timer);
+    TimerNotifyRecord *record = TimerRecordFor(event->sigev_notify_function, event->sigev_value);
+    if (!record)
+        return next(clock, event, timer);
+    sigevent wrapped = *event;
+    wrapped.sigev_notify_function = NotifyWithSignalStack;
+    wrapped.sigev_value.sival_ptr = record;
+    return next(clock, &wrapped, timer);
 }

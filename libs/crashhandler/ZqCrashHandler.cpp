@@ -66,12 +66,17 @@ void CrashHandler_SetCrashParams(const char *key, const char *value)
 
 void CrashHandler_DestroyProcessCrashHandler(void)
 {
+    // A crash being reported on another thread still uses the handler: the process ends
+    // with it, so this waits for good.
+    const bool held = CCrashHandler::TakeCrashLock();
     CCrashHandler *handler = CCrashHandler::GetInstance();
-    if (!handler || !handler->IsInstalled())
-        return;
-    handler->RestoreProcessHandlers();
-    handler->RestoreThreadHandlers();
-    CCrashHandler::ReleaseInstance();
+    if (handler && handler->IsInstalled()) {
+        handler->RestoreProcessHandlers();
+        handler->RestoreThreadHandlers();
+        CCrashHandler::ReleaseInstance();
+    }
+    if (held)
+        CCrashHandler::ReleaseCrashLock();
 }
 
 bool CrashHandler_CreateCollectCrashHandler(ZqCrInitOutputData *data)

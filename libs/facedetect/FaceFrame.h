@@ -7,6 +7,8 @@ const int kFaceFrameMaxSide = 16384;
 const double kFaceFrameMaxPixels = 64.0 * 1000 * 1000;
 // The longer side the networks work at: larger frames are scaled down to it first.
 const int kFaceFrameWorkingSide = 640;
+// The largest factor a single face's box may be scaled by.
+const float kFaceBoxScaleMax = 4.0f;
 
 // A caller's frame as the networks see it: 8-bit blue-green-red, scaled down to the working
 // size. Its coordinates times `scale` are the caller's coordinates.

@@ -8,6 +8,8 @@
 #include "MtcnnDetector.h"
 #include "MultiFrameStore.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -108,7 +110,8 @@ int KorvelFaceDetectDLL::FaceDetect(const cv::Mat &image, std::vector<DetectFace
         return 1;
     if (param.maxFaces == 0)
         return -1;
-    if (!(param.boxScale > 0) || !std::isfinite(param.boxScale))
+    // Past the largest scale the box would grow from a face to the whole frame and beyond.
+    if (!(param.boxScale > 0) || !(param.boxScale <= kFaceBoxScaleMax))
         return -1;
     const int minSize = truncInt(param.minFaceSize);
     if (minSize < 20 || minSize > 200)
@@ -146,10 +149,12 @@ int KorvelFaceDetectDLL::FaceDetect(const cv::Mat &image, std::vector<DetectFace
             y1 += dy;
             y2 -= dy;
         }
-        faces[i].x1 = truncInt(std::max(x1, 0.0f));
-        faces[i].y1 = truncInt(std::max(y1, 0.0f));
-        faces[i].x2 = truncInt(std::max(x2, 0.0f));
-        faces[i].y2 = truncInt(std::max(y2, 0.0f));
+        // Clipped to the caller's frame.
+        const float right = static_cast<float>(image.cols), bottom = static_cast<float>(image.rows);
+        faces[i].x1 = truncInt(std::clamp(x1, 0.0f, right));
+        faces[i].y1 = truncInt(std::clamp(y1, 0.0f, bottom));
+        faces[i].x2 = truncInt(std::clamp(x2, 0.0f, right));
+        faces[i].y2 = truncInt(std::clamp(y2, 0.0f, bottom));
         for (int k = 0; k < 10; ++k)
             faces[i].landmarks5[k] = found[i].landmarks[k] * scale;
     }

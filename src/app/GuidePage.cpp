@@ -1,5 +1,7 @@
 #include "app/GuidePage.h"
 
+#include "mainwindow/CMainWindowNew.h"
+
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "ctrls/CIconButtonEx.h"
@@ -44,11 +46,20 @@ QFileInfoList guidePagesIn(const QString& folder)
 
 bool needShowGuide()
 {
-    QSettings version(CommonFun::getVersionIniPath(), QSettings::IniFormat);
-    version.setIniCodec("UTF-8");
-    if (version.value(QStringLiteral("/ShowGuide/showGuide")).toString() == QLatin1String("1"))
+    // Read as missing when it is no regular file (a FIFO would block the start).
+    if (CommonFun::getConfigValue(CommonFun::getVersionIniPath(), QStringLiteral("/ShowGuide/showGuide"), QVariant())
+            .toString()
+        == QLatin1String("1"))
         return false;
     return !GuidePage::pages().isEmpty();
+}
+
+void GuidePage::closeWhenMainWindowOpens()
+{
+    CMainWindowNew::setOpenedHook([] {
+        if (s_instance && s_instance->isVisible())
+            s_instance->slot_closeButtonClick();
+    });
 }
 
 GuidePage* GuidePage::instance()

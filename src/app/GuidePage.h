@@ -22,6 +22,8 @@ class GuidePage : public QWidget
 
 public:
     static GuidePage* instance();
+    // Closes the guide when the main window opens (it would stay behind it otherwise).
+    static void closeWhenMainWindowOpens();
     ~GuidePage() override;
 
     void showCurrentPage();

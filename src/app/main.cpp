@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QFont>
 
+#include <csignal>
+
 #include "app/AppLook.h"
 #include "app/GuidePage.h"
 #include "app/LoginDispatch.h"
@@ -106,17 +108,21 @@ int main(int argc, char* argv[])
     auto* context = new CGlobalData;
     context->setEnvironment(environment);
     CommonFun::setGlobalData(context);
+    // The log first: what start-up refuses (a settings file that is no regular file) is told.
+    LogService log;
+    log.start(context, environment);
+    CLogManger::instance()->writeLog(3, QStringLiteral("main"),
+                                     QStringLiteral("IM启动") + QString(49, QLatin1Char('-')));
+    for (int ignored : quitSignals.ignoredAtStart())
+        CLogManger::instance()->writeLog(3, QStringLiteral("main"),
+                                         QStringLiteral("%1 ignored at start; it stays ignored")
+                                             .arg(QLatin1String(ignored == SIGHUP ? "SIGHUP" : ignored == SIGINT ? "SIGINT" : "SIGTERM")));
     DBInstall();
     const QList<QObject*> translators =
         AppTranslations::install(QCoreApplication::applicationDirPath(), CommonFun::getLanguage());
     const QFont menuFont =
         AppLook::applyFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/BaseConfig/korvelimiconfont.ttf"));
     context->setStartupList(translators);
-
-    LogService log;
-    log.start(context, environment);
-    CLogManger::instance()->writeLog(3, QStringLiteral("main"),
-                                     QStringLiteral("IM启动") + QString(49, QLatin1Char('-')));
     context->setIconFont(new QFont(menuFont));
     app.setStyleSheet(AppLook::applicationStyleSheet(
         CommonFun::readTextFiles({QStringLiteral("Resources/Style/commonStyle.css")}), CommonFun::getSysUIData()));
@@ -140,6 +146,7 @@ int main(int argc, char* argv[])
     OruWrapper::getInstance()->InitOruLib(environment);
     OruWrapper::getInstance()->StartReport(QStringLiteral("0"), QString());
     LoginDispatch::dispatch(arguments, LoginDispatch::restartFolder());
+    GuidePage::closeWhenMainWindowOpens();
     if (needShowGuide()) {
         GuidePage::instance()->show();
         CommonFun::setConfigValueAsync(CommonFun::getVersionIniPath(), QStringLiteral("/ShowGuide/showGuide"),

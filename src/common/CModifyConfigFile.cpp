@@ -1,4 +1,5 @@
 #include "common/CModifyConfigFile.h"
+#include "common/SettingsFile.h"
 
 #include "common/CGlobalData.h"
 #include "common/CRegistryStore.h"
@@ -192,6 +193,8 @@ void CModifyConfigFile::writeValues(const QString& strConfigFilePath,
     // An empty path would name no file (before sign-in the per-user path is empty).
     if (strConfigFilePath.isEmpty() || keyValueMap.isEmpty())
         return;
+    if (nType == 1 && !SettingsFile::usable(strConfigFilePath))
+        return;
     if (nType != 1) {
         for (auto it = keyValueMap.cbegin(); it != keyValueMap.cend(); ++it) {
             if (!it.key().isEmpty())
@@ -217,6 +220,8 @@ void CModifyConfigFile::removeValue(const QString& strConfigFilePath, const QStr
         CRegistryStore::remove(strConfigFilePath, strKey);
         return;
     }
+    if (!SettingsFile::usable(strConfigFilePath))
+        return;
     QSettings settings(strConfigFilePath, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.remove(strKey);

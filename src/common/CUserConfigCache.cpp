@@ -1,4 +1,5 @@
 #include "common/CUserConfigCache.h"
+#include "common/SettingsFile.h"
 
 #include "common/CommonFun.h"
 
@@ -49,12 +50,20 @@ QStringList CUserConfigCache::decodeBase64List(const QStringList& list)
 
 void CUserConfigCache::loadMsgFileSavePath()
 {
-    QSettings settings(CommonFun::getIMInfoIniPath(), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    m_strSaveToRoot = settings.value(QStringLiteral("/msgSetting/SaveToRoot")).toString();
-    m_strSaveToMyDoc = settings.value(QStringLiteral("/msgSetting/SaveToMyDoc")).toString();
-    m_strSaveToMyChosen = settings.value(QStringLiteral("/msgSetting/SaveToMyChosen")).toString();
-    const QString root = settings.value(QStringLiteral("/msgSetting/msgfilepath")).toString();
+    // A machine-wide file that is no regular file is read as missing.
+    const QString path = CommonFun::getIMInfoIniPath();
+    std::unique_ptr<QSettings> settings;
+    if (SettingsFile::usable(path)) {
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        settings->setIniCodec("UTF-8");
+    }
+    const auto text = [&settings](const char* key) {
+        return settings ? settings->value(QLatin1String(key)).toString() : QString();
+    };
+    m_strSaveToRoot = text("/msgSetting/SaveToRoot");
+    m_strSaveToMyDoc = text("/msgSetting/SaveToMyDoc");
+    m_strSaveToMyChosen = text("/msgSetting/SaveToMyChosen");
+    const QString root = text("/msgSetting/msgfilepath");
     m_strMsgFileRoot = root.isEmpty() ? m_strFilesRootDir : root;
 
     const QString absoluteRoot = QFileInfo(m_strMsgFileRoot).absoluteFilePath();
@@ -93,7 +102,7 @@ void CUserConfigCache::loadUserConfig(const QString& userDirName)
     {
         // Without a path every member takes its value for a missing key.
         std::unique_ptr<QSettings> file;
-        if (!m_strConfigIniPath.isEmpty()) {
+        if (!m_strConfigIniPath.isEmpty() && SettingsFile::usable(m_strConfigIniPath)) {
             file = std::make_unique<QSettings>(m_strConfigIniPath, QSettings::IniFormat);
             file->setIniCodec("UTF-8");
         }

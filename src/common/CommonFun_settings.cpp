@@ -1,4 +1,5 @@
 #include "common/CommonFun.h"
+#include "common/SettingsFile.h"
 
 #include "common/CGlobalData.h"
 #include "common/CModifyConfigFile.h"
@@ -27,7 +28,7 @@ int storeKind(int nType)
 QVariant CommonFun::getConfigValue(const QString& path, const QString& key,
                                    const QVariant& defaultValue)
 {
-    if (path.isEmpty() || key.isEmpty())
+    if (path.isEmpty() || key.isEmpty() || !SettingsFile::usable(path))
         return defaultValue;
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
@@ -36,7 +37,7 @@ QVariant CommonFun::getConfigValue(const QString& path, const QString& key,
 
 bool CommonFun::isConfigKeyExist(const QString& path, const QString& key)
 {
-    if (path.isEmpty() || key.isEmpty())
+    if (path.isEmpty() || key.isEmpty() || !SettingsFile::usable(path))
         return false;
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
@@ -130,7 +131,7 @@ QString CommonFun::oldRoomServerHost()
 
 void CommonFun::loadRoomMsgSetting(const QString& oldIniPath, const QString& newIniPath)
 {
-    if (oldIniPath.isEmpty() || !QFileInfo::exists(oldIniPath))
+    if (oldIniPath.isEmpty() || !QFileInfo::exists(oldIniPath) || !SettingsFile::usable(oldIniPath))
         return;
 
     const QString host = oldRoomServerHost();
@@ -170,6 +171,9 @@ void CommonFun::seedMachineSettings()
     const QString newPath = getIMInfoIniPath();
     const QString oldPath = getAppDataDir() + QStringLiteral("/IMInfo.ini");
 
+    // Something else than a regular file in its place is neither read nor written.
+    if (!SettingsFile::usable(newPath))
+        return;
     QFile newFile(newPath);
     const bool newReadable = newFile.open(QIODevice::ReadOnly);
     newFile.close();

@@ -358,9 +358,7 @@ QString CommonFun::getVersion()
 
 QString CommonFun::getProductShowName()
 {
-    QSettings settings(getVersionIniPath(), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    const QString title = settings.value(QStringLiteral("/ThisVersion/title")).toString();
+    const QString title = getConfigValue(getVersionIniPath(), QStringLiteral("/ThisVersion/title"), QVariant()).toString();
     if (!title.isEmpty())
         return title;
     return QCoreApplication::translate("QObject", "pellowShowName");

@@ -15,6 +15,21 @@ namespace {
 constexpr qint64 kPictureCacheRestatMs = 1000;
 constexpr qint64 kPictureCacheBudget = 96LL * 1024 * 1024;
 constexpr int kPictureCacheFailedEntries = 4096;
+constexpr int kPictureCacheWorkers = 2;
+// A request not asked again while others were asked for this long belongs to a cell that is
+// no longer painted (scrolled past in a drag): it is dropped rather than decoded.
+constexpr qint64 kPictureCacheStaleMs = 1000;
+// However fast the asks come, no more wait than this; the oldest go first.
+constexpr int kPictureCacheMaxQueued = 1024;
+
+// Asked for every visible picture on every paint: a clock of a few milliseconds' grain is
+// enough, and costs far less.
+qint64 pictureCacheNowMs()
+{
+    struct timespec clock;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &clock);
+    return qint64(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
+}
 
 int pictureCacheCost(const QPixmap& pixmap)
 {
@@ -28,7 +43,7 @@ PictureCache::PictureCache(qint64 budgetBytes, QObject* parent)
 {
     m_pictures.setMaxCost(int(qMax<qint64>(1, budgetBytes / 1024)));
     m_failed.setMaxCost(kPictureCacheFailedEntries);
-    m_pool.setMaxThreadCount(2);
+    m_pool.setMaxThreadCount(kPictureCacheWorkers);
 }
 
 PictureCache::~PictureCache()
@@ -60,11 +75,7 @@ const PictureCache::Stamp& PictureCache::stampOf(const QString& path)
         found->pathHash = qHash(path);
     }
     Stamp& stamp = *found;
-    // Asked for every visible picture on every paint: a clock of a few milliseconds' grain is
-    // enough for a once-a-second look, and costs far less.
-    struct timespec clock;
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &clock);
-    const qint64 now = qint64(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
+    const qint64 now = pictureCacheNowMs();
     if (stamp.checkedAt < 0 || now - stamp.checkedAt >= kPictureCacheRestatMs) {
         struct stat info;
         stamp.file = FileStamp();
@@ -97,29 +108,91 @@ QPixmap PictureCache::picture(const QString& path, const QSize& size, qreal rati
             *refused = true;
         return QPixmap();
     }
-    if (m_pending.contains(key))
+    if (m_pending.contains(key)) {
+        // Still painted: it moves to the front of the queue.
+        if (m_queued.contains(key))
+            enqueue(key, deviceRatio);
         return QPixmap();
+    }
     m_pending.insert(key);
-    m_pool.start(QRunnable::create([this, key, fit, deviceRatio]() {
-        const QImage image = PictureFile::decode(key.path, key.device, fit, nullptr, deviceRatio);
-        QMetaObject::invokeMethod(
-            this, [this, key, image, deviceRatio]() { finished(key, image, deviceRatio); }, Qt::QueuedConnection);
-    }));
+    enqueue(key, deviceRatio);
+    startDecodes();
     return QPixmap();
+}
+
+void PictureCache::enqueue(const Key& key, qreal ratio)
+{
+    Queued& queued = m_queued[key];
+    if (queued.order != 0)
+        m_order.erase(queued.order);
+    queued.order = ++m_nextOrder;
+    queued.askedAt = pictureCacheNowMs();
+    queued.ratio = ratio;
+    m_order.emplace(queued.order, key);
+}
+
+void PictureCache::startDecodes()
+{
+    // Dropped only for a newer ask: a request that waits while nothing else is asked for (a
+    // label, a test) is kept however long the decodes before it take.
+    QStringList dropped;
+    const qint64 newest = m_order.empty() ? 0 : m_queued.value(m_order.rbegin()->second).askedAt;
+    while (!m_order.empty()) {
+        const auto oldest = m_order.begin();
+        const auto queued = m_queued.find(oldest->second);
+        if (newest - queued->askedAt <= kPictureCacheStaleMs && int(m_order.size()) <= kPictureCacheMaxQueued)
+            break;
+        dropped << oldest->second.path;
+        m_pending.remove(oldest->second);
+        m_queued.erase(queued);
+        m_order.erase(oldest);
+    }
+    while (m_decoding < kPictureCacheWorkers && !m_order.empty()) {
+        const auto last = std::prev(m_order.end());
+        const Key key = last->second;
+        m_order.erase(last);
+        const qreal deviceRatio = m_queued.take(key).ratio;
+        ++m_decoding;
+        m_pool.start(QRunnable::create([this, key, deviceRatio]() {
+            const QImage image = PictureFile::decode(key.path, key.device, PictureFile::Fit(key.fit), nullptr, deviceRatio);
+            QMetaObject::invokeMethod(
+                this, [this, key, image, deviceRatio]() { finished(key, image, deviceRatio); }, Qt::QueuedConnection);
+        }));
+    }
+    // Whoever waits for a dropped picture hears of it and asks again if it still shows it;
+    // not from inside the paint that asked.
+    if (!dropped.isEmpty()) {
+        dropped.removeDuplicates();
+        QMetaObject::invokeMethod(
+            this,
+            [this, dropped]() {
+                for (const QString& path : dropped)
+                    emit pictureReady(path);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void PictureCache::finished(const Key& key, const QImage& image, qreal ratio)
 {
-    if (!m_pending.remove(key))
-        return; // cleared meanwhile
-    if (image.isNull()) {
-        m_failed.insert(key, new bool(true));
-    } else {
-        QPixmap pixmap = QPixmap::fromImage(image);
-        pixmap.setDevicePixelRatio(ratio);
-        m_pictures.insert(key, new QPixmap(pixmap), pictureCacheCost(pixmap));
+    --m_decoding;
+    // Not when cleared meanwhile.
+    if (m_pending.remove(key)) {
+        // Asked again after a clear() while this decode ran: this result serves it.
+        if (const auto queued = m_queued.find(key); queued != m_queued.end()) {
+            m_order.erase(queued->order);
+            m_queued.erase(queued);
+        }
+        if (image.isNull()) {
+            m_failed.insert(key, new bool(true));
+        } else {
+            QPixmap pixmap = QPixmap::fromImage(image);
+            pixmap.setDevicePixelRatio(ratio);
+            m_pictures.insert(key, new QPixmap(pixmap), pictureCacheCost(pixmap));
+        }
+        emit pictureReady(key.path);
     }
-    emit pictureReady(key.path);
+    startDecodes();
 }
 
 void PictureCache::clear()
@@ -127,6 +200,8 @@ void PictureCache::clear()
     m_pictures.clear();
     m_failed.clear();
     m_pending.clear();
+    m_queued.clear();
+    m_order.clear();
     m_stamps.clear();
 }
 

@@ -9,10 +9,14 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <map>
+
 // Pictures at the size they are shown, decoded on worker threads. A view asks while it
 // paints: it gets the picture when it is ready, a null pixmap until then, and repaints on
 // pictureReady. Entries are keyed by path, size in device pixels, fit and the file's
 // identity (inode, size, modification and change times), and the cache keeps to a byte budget. A paint never reads a file.
+// The picture asked last is decoded first; a request nobody asked again for a while (its
+// cell scrolled away) is dropped, with pictureReady, so a view that still shows it asks again.
 // Lives on the GUI thread.
 class PictureCache : public QObject
 {
@@ -31,7 +35,8 @@ public:
                     bool* refused = nullptr);
     // Drops every entry (and the memory of failed files).
     void clear();
-    // Waits until no decode is queued or running; false on time-out.
+    // Waits until no decode is queued or running; false on time-out. A request dropped while
+    // waiting counts as done.
     bool waitForIdle(int msecs);
     qint64 budget() const;
     int pendingCount() const;
@@ -75,12 +80,25 @@ private:
         }
     };
     friend uint qHash(const Key& key, uint seed);
+    // A miss waiting for a worker; order is the time it was last asked for.
+    struct Queued
+    {
+        quint64 order = 0;
+        qint64 askedAt = 0;
+        qreal ratio = 1.0;
+    };
     const Stamp& stampOf(const QString& path);
+    void enqueue(const Key& key, qreal ratio);
+    void startDecodes();
     void finished(const Key& key, const QImage& image, qreal ratio);
 
     QCache<Key, QPixmap> m_pictures; // cost in KiB
     QCache<Key, bool> m_failed;
-    QSet<Key> m_pending;
+    QSet<Key> m_pending; // queued or being decoded
+    QHash<Key, Queued> m_queued;
+    std::map<quint64, Key> m_order; // by Queued::order: the newest last
+    quint64 m_nextOrder = 0;
+    int m_decoding = 0;
     QHash<QString, Stamp> m_stamps;
     QThreadPool m_pool;
 };

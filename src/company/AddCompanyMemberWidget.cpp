@@ -15,6 +15,7 @@
 #include "http/HttpAddEmployee.h"
 #include "http/HttpGetCompanyInfoByInviteCode.h"
 #include "http/HttpJoinCompany.h"
+#include "notify/PopupText.h"
 #include "qcef/CaptchaPlatformWidget.h"
 
 #include <QCloseEvent>
@@ -437,10 +438,20 @@ void AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish(bool bSuccess
 {
     if (bSuccess && iCode == 0) {
         ui.label_37->setText(tr("youHaveJoined").arg(strCompanyName));
-        BaseDialogEx box(nullptr, tr("tip"), tr("youAreApplyingSureToSubmit").arg(strCompanyName),
+        // A name of any length takes at most two lines of the box (its text is 12 px in a
+        // label 260 wide), and the box grows to its text.
+        QFont font(QStringLiteral("Microsoft YaHei"));
+        font.setPixelSize(DpiScale::scaleValue(12));
+        const QString name =
+            QFontMetrics(font).elidedText(strCompanyName, Qt::ElideMiddle, 2 * DpiScale::scaleValue(260));
+        BaseDialogEx box(nullptr, tr("tip"), tr("youAreApplyingSureToSubmit").arg(name),
                          BaseDialogEx::DIALOG_PROMPT, BaseDialogEx::BUTTON_OK | BaseDialogEx::BUTTON_CANCEL, 0);
-        if (auto* content = box.findChild<QLabel*>(QStringLiteral("m_labContent")))
+        if (auto* content = box.findChild<QLabel*>(QStringLiteral("m_labContent"))) {
             showAsWritten({content});
+            if (name != strCompanyName)
+                content->setToolTip(plainToolTip(strCompanyName));
+        }
+        box.adjustToContent();
         connect(&box, &BaseDialogEx::signal_OkBtnClicked, this, &AddCompanyMemberWidget::slot_ensureJoinCompany);
         box.execDialog();
     } else if (!bSuccess) {

@@ -21,6 +21,7 @@
 #include "http/HttpFaceDetect.h"
 #include "platform/camera/CCameraDS.h"
 #include "qcef/CaptchaPlatformWidget.h"
+#include "notify/PopupText.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -73,6 +74,8 @@ ChangeMultiCompany::ChangeMultiCompany(QWidget* parent) : QWidget(parent)
     connectPages();
     connectFaceManager();
     DpiScale::scaleWidget(this);
+    // "Get a new code" is wider than its design width in English.
+    fitButtonToText(ui.btnRegainVerifyCode, ui.btnRegainVerifyCode->width(), 4);
     IMLOG_DEBUG << "exit fun ChangeMultiCompany::ChangeMultiCompany" << "\n";
 }
 
@@ -112,7 +115,7 @@ void ChangeMultiCompany::applyLook()
     const QString password = tr("inputPellowLoginPassword");
     ui.companyPasswdWidget->setInputInfo(password, 20, QString(), true, glyph(0xE6F1), true, false, false, false);
     ui.facePasswdWidget->setInputInfo(password, 20, QString(), true, glyph(0xE6F1), true, false, false, false);
-    ui.verifyPhoneNumWidget->setInputInfo(QStringLiteral("请输入验证码"), 6, QString(), true, glyph(0xE6D4), false,
+    ui.verifyPhoneNumWidget->setInputInfo(tr("请输入验证码"), 6, QString(), true, glyph(0xE6D4), false,
                                           false, false, false);
     ui.btnCompanyPasswdBack->setIconAndText(glyph(0xE63A), tr("enterSwitchCompanyLoginPassword"), 2);
     for (CPushButtonIconEx* back : {ui.btnFaceDetectBack, ui.btnFaceLoginBack, ui.btnVerifyPhoneNumBack})
@@ -120,6 +123,8 @@ void ChangeMultiCompany::applyLook()
     ui.lblCompanyIcon->setHeadImage(QStringLiteral("Resources/images/LoginWindow/icon_company.png"));
     ui.lblFacePhone->setHeadImage(kDefaultHead);
     ui.lblFacePhone2->setHeadImage(kDefaultHead);
+    // The countdown shows it once a code is sent; until then it has no seconds to show.
+    ui.lblRegainTime->hide();
     // The password rule is longer than the row in some languages and at some text sizes.
     ui.label_5->setWordWrap(true);
 }
@@ -139,11 +144,10 @@ void ChangeMultiCompany::applyTexts()
     ui.label_9->setText(tr("workingOnCameraInLightEnvironmet"));
     ui.label_8->setText(tr("easierPassWithoutGlasses"));
     ui.lblFaceTip->setText(tr("firstUseFaceLogin"));
-    ui.label_3->setText(QStringLiteral("验证手机号"));
-    ui.lblRegainTime->setText(QStringLiteral("%1秒后可重新获取验证码。"));
-    ui.btnRegainVerifyCode->setText(QStringLiteral("重新获取验证码"));
-    ui.btnVerifyPhoneNumNext->setText(QStringLiteral("下一步"));
-    ui.btnFaceLogin->setText(QStringLiteral("登录"));
+    ui.label_3->setText(tr("验证手机号"));
+    ui.btnRegainVerifyCode->setText(tr("重新获取验证码"));
+    ui.btnVerifyPhoneNumNext->setText(tr("next"));
+    ui.btnFaceLogin->setText(tr("登录"));
 }
 
 void ChangeMultiCompany::connectPages()

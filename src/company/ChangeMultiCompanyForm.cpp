@@ -177,7 +177,9 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     lblFacePhone2 = head(p, c, "lblFacePhone2");
     c->addSpacing(7);
     lblAccount2 = addAlignedLabel(p, c, "lblAccount2", 19, Qt::AlignCenter);
-    lblFaceTip = addAlignedLabel(p, c, "lblFaceTip", 16, Qt::AlignCenter);
+    // Two lines: the first-use tip is longer than the row in English.
+    lblFaceTip = addAlignedLabel(p, c, "lblFaceTip", 34, Qt::AlignCenter);
+    lblFaceTip->setWordWrap(true);
     c->addSpacing(5);
     facePasswdWidget = inputBoxRow(p, c, "facePasswdWidget");
     c->addSpacing(27);
@@ -192,9 +194,10 @@ void ChangeMultiCompanyForm::setupUi(QWidget* form)
     label_3 = addAlignedLabel(p, c, "label_3", 22, Qt::AlignLeft | Qt::AlignVCenter);
     lblCompanyName_2 = addAlignedLabel(p, c, "lblCompanyName_2", 17, Qt::AlignLeft | Qt::AlignVCenter);
     c->addSpacing(6);
-    lblverifyPhoneNum = addAlignedLabel(p, c, "lblverifyPhoneNum", 34, Qt::AlignLeft | Qt::AlignTop);
+    // Three lines: the English text of the code's mobile number takes them.
+    lblverifyPhoneNum = addAlignedLabel(p, c, "lblverifyPhoneNum", 52, Qt::AlignLeft | Qt::AlignTop);
     lblverifyPhoneNum->setWordWrap(true);
-    c->addSpacing(19);
+    c->addSpacing(9);
     verifyPhoneNumWidget = inputBoxRow(p, c, "verifyPhoneNumWidget");
     c->addSpacing(4);
     auto* regain = new QHBoxLayout;

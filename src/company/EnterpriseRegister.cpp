@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 const char* const kProvinceFile = "Resources/BaseConfig/ProvinceWeath.xml";
@@ -37,8 +39,12 @@ const int kFieldSpacing = 10;
 
 QString pleaseChoose()
 {
-    return QStringLiteral("请选择");
+    return EnterpriseRegister::tr("请选择");
 }
+
+// The company sizes as the service knows them; the list shows them translated.
+const char* const kScales[] = {"少于50人", "50~150人", "150~500人", "500~1000人", "1000~5000人", "5000~10000人",
+                               "10000以上"};
 
 // Shown state as the form sets it, also while the window itself is hidden.
 bool shown(const QWidget* widget)
@@ -170,10 +176,10 @@ EnterpriseRegister::EnterpriseRegister(bool flag, QWidget* parent)
     passwordLineEdit->addDisplayBtn();
     passwordLineEdit->showDisplayBtn(false);
 
-    enterpriseScaleComboBox->addItems({pleaseChoose(), QStringLiteral("少于50人"), QStringLiteral("50~150人"),
-                                       QStringLiteral("150~500人"), QStringLiteral("500~1000人"),
-                                       QStringLiteral("1000~5000人"), QStringLiteral("5000~10000人"),
-                                       QStringLiteral("10000以上")});
+    QStringList scales{pleaseChoose()};
+    for (const char* scale : kScales)
+        scales << tr(scale);
+    enterpriseScaleComboBox->addItems(scales);
     enterpriseScaleComboBox->setCurrentIndex(0);
     loadProvinces();
     loadTrades();
@@ -628,8 +634,11 @@ void EnterpriseRegister::slot_enterpriseRegister()
         return;
     }
 
-    const QString scale =
-        enterpriseScaleComboBox->currentIndex() != 0 ? enterpriseScaleComboBox->currentText() : QString();
+    // The service's own text of the size, whatever the language shown.
+    const int scaleIndex = enterpriseScaleComboBox->currentIndex();
+    const QString scale = scaleIndex > 0 && scaleIndex <= int(std::size(kScales))
+        ? QString::fromUtf8(kScales[scaleIndex - 1])
+        : QString();
     QString location;
     if (enterpriseProvinceComboBox->currentIndex() != 0) {
         location = enterpriseProvinceComboBox->currentText();

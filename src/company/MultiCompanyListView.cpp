@@ -5,6 +5,7 @@
 #include "common/CommonFun.h"
 #include "constants/LayoutConstants.h"
 #include "constants/StyleConstants.h"
+#include "notify/PopupText.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -53,7 +54,8 @@ void MultiCompanyListView::setCompanyList(QList<MULTIPLEVCARD> list)
         item->setData(card.companyCode, RoleCompanyCode);
         item->setData(card.companyName, RoleCompanyName);
         item->setData(card.companyCode == currentCode ? 1u : 0u, RoleIsCurrentCompany);
-        item->setToolTip(CommonFun::escapeHtmlLt(CommonFun::wrapTextByCharCount(card.companyName, 50)));
+        // Shown as written: a name that looks like markup is escaped, a plain one stays plain.
+        item->setToolTip(plainToolTip(CommonFun::wrapTextByCharCount(card.companyName, 50)));
         m_pItemModel->appendRow(item);
         m_mapCodeItems[card.companyCode] = item;
         m_mapCodeCards[card.companyCode] = card;

@@ -3,10 +3,13 @@
 #include "company/MultiCompanyListView.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "constants/LayoutConstants.h"
+#include "ctrls/HeadPicture.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QImageReader>
+#include <QFileInfo>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTextOption>
@@ -30,17 +33,20 @@ QFont textFont(int pixelSize)
 
 MultiCompanyListViewDelegate::MultiCompanyListViewDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
+    HeadPicture::preload(kFallbackIcon);
+    if (PictureCache* cache = PictureCache::instance()) {
+        connect(cache, &PictureCache::pictureReady, this, [this]() {
+            if (m_view)
+                m_view->viewport()->update();
+        });
+    }
 }
 
-QPixmap MultiCompanyListViewDelegate::companyPicture() const
+QPixmap MultiCompanyListViewDelegate::companyPicture(qreal ratio) const
 {
-    // Read by content and never renamed: painting must not touch the files.
-    if (!m_pictureLoaded) {
-        m_pictureLoaded = true;
-        const QString path = QImageReader(kCompanyIcon).canRead() ? kCompanyIcon : kFallbackIcon;
-        m_picture = CommonFun::getRoundPixmap(path, COMPANY_AVATAR_SIZE);
-    }
-    return m_picture;
+    // Read by content and never renamed, off the GUI thread: painting never touches the files.
+    return HeadPicture::shown(QFileInfo(kCompanyIcon).absoluteFilePath(), QSize(COMPANY_AVATAR_SIZE, COMPANY_AVATAR_SIZE),
+                              ratio, PictureFile::Circle, kFallbackIcon);
 }
 
 void MultiCompanyListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -55,7 +61,9 @@ void MultiCompanyListViewDelegate::paint(QPainter* painter, const QStyleOptionVi
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
     const QRect picture(r.x(), r.y() + COMPANY_AVATAR_TOP, COMPANY_AVATAR_SIZE, COMPANY_AVATAR_SIZE);
-    const QPixmap round = companyPicture();
+    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
+        m_view = view;
+    const QPixmap round = companyPicture(painter->device()->devicePixelRatioF());
     if (!round.isNull())
         painter->drawPixmap(picture, round);
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QStyledItemDelegate>
+
+class QAbstractItemView;
 
 // Paints one company row: round picture, name over code, and a mark that tells the company
 // signed in now (green, filled) from the others (grey, open).
@@ -14,10 +17,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The company picture, round; loaded once, the shared fallback when it cannot be read.
-    QPixmap companyPicture() const;
+    // The company picture, round, at the avatar's size: decoded off the GUI thread by the
+    // picture cache; the shared fallback until then, and when it cannot be read.
+    QPixmap companyPicture(qreal ratio = 1.0) const;
 
 private:
-    mutable QPixmap m_picture;
-    mutable bool m_pictureLoaded = false;
+    // The view last painted: repainted when the picture is ready.
+    mutable QPointer<QAbstractItemView> m_view;
 };

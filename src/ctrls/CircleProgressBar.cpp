@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "ctrls/HeadPicture.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -77,6 +78,8 @@ void CircleProgressBar::setPercent(double current, double total)
 
 void CircleProgressBar::setPixmap(const QPixmap& pixmap)
 {
+    delete file;
+    file = nullptr;
     if (pixmap.isNull()) {
         picture = QPixmap();
         return;
@@ -90,7 +93,18 @@ void CircleProgressBar::setPixmap(const QPixmap& pixmap)
 
 void CircleProgressBar::setPixmapFile(const QString& path)
 {
-    picture = CommonFun::getRoundPixmap(path, pictureSide());
+    picture = QPixmap();
+    if (!file) {
+        // No fallback: a picture that is not there leaves the centre clear.
+        file = new HeadPictureSource(QString(), PictureFile::Circle, this);
+        connect(file, &HeadPictureSource::changed, this, [this]() {
+            // Asked for now, so the decode starts whether or not the ring is painted soon.
+            if (file)
+                file->picture(QSize(pictureSide(), pictureSide()), devicePixelRatioF());
+            update();
+        });
+    }
+    file->setPath(path, HeadPictureSource::KeepName);
 }
 
 void CircleProgressBar::paintEvent(QPaintEvent* event)
@@ -115,6 +129,8 @@ void CircleProgressBar::paintEvent(QPaintEvent* event)
     painter.drawPie(outer, kOpeningStart * 16, kOpeningSpan * 16);
     painter.drawEllipse(QRect(S(4), S(4), S(192), S(192)));
 
-    if (!picture.isNull())
-        painter.drawPixmap(2 * S(4), 2 * S(4), picture);
+    const QPixmap shown =
+        file ? file->picture(QSize(pictureSide(), pictureSide()), devicePixelRatioF()) : picture;
+    if (!shown.isNull())
+        painter.drawPixmap(2 * S(4), 2 * S(4), shown);
 }

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+class HeadPictureSource;
 class QHBoxLayout;
 class QLabel;
 
@@ -20,7 +21,9 @@ public:
     void setPercent(double current, double total);
     // Crops to the centred square and cuts it round; a null picture clears the centre.
     void setPixmap(const QPixmap& pixmap);
-    // Cuts the file's picture round as it is (a picture that is not square is stretched).
+    // Cuts the file's picture round as it is (a picture that is not square is stretched). The
+    // file is decoded off the GUI thread at the size shown; the centre stays clear until then,
+    // and when the file is refused.
     void setPixmapFile(const QString& path);
 
 protected:
@@ -35,4 +38,6 @@ private:
 
     QPixmap picture;
     int arc = 0;
+    // The file of setPixmapFile, while it is the picture shown.
+    HeadPictureSource* file = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ctrls/VcardHeadLabel.h"
 
 #include "common/CommonFun.h"
+#include "ctrls/HeadPicture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,21 +33,31 @@ bool insideProgramFolders(const QString& path)
 
 VcardHeadLabel::VcardHeadLabel(QWidget* parent)
     : QLabel(parent)
+    , m_head(new HeadPictureSource(defaultHeadPath(), PictureFile::Circle, this))
 {
+    connect(m_head, &HeadPictureSource::changed, this, [this]() {
+        // Asked for now, so the decode starts whether or not the label is painted soon.
+        m_head->picture(QSize(width(), width()), devicePixelRatioF());
+        update();
+    });
 }
 
 VcardHeadLabel::~VcardHeadLabel() = default;
 
 void VcardHeadLabel::setHeadImage(const QString& path)
 {
-    const QString shown = CommonFun::getImageRealSuffix(path, defaultHeadPath(), insideProgramFolders(path));
-    avatar = CommonFun::getRoundPixmap(shown, width());
+    // A missing file shows the default head, as a refused one does.
+    m_head->setPath(path, insideProgramFolders(path) ? HeadPictureSource::FixSuffixRemoveOriginal
+                                                     : HeadPictureSource::FixSuffix);
     repaint();
 }
 
 void VcardHeadLabel::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event)
+    const QPixmap avatar = m_head->picture(QSize(width(), width()), devicePixelRatioF());
+    if (avatar.isNull())
+        return;
     QPainter painter(this);
     // High-quality antialiasing is plain antialiasing in Qt 5.15.
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

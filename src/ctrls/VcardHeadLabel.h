@@ -4,8 +4,11 @@
 #include <QPixmap>
 #include <QString>
 
+class HeadPictureSource;
+
 // A label that shows a picture file cut to a circle (avatars, photos, company logos),
-// stretched over the whole label; the default head picture when the file cannot be read.
+// stretched over the whole label; the default head picture until the picture is decoded, and
+// when the file cannot be read or is refused.
 class VcardHeadLabel : public QLabel
 {
     Q_OBJECT
@@ -14,14 +17,14 @@ public:
     explicit VcardHeadLabel(QWidget* parent = nullptr);
     ~VcardHeadLabel() override;
 
-    // Loads at the label's current width and repaints at once. A picture stored under a
-    // wrong suffix is given its real one; the misnamed file is removed only inside the
-    // program's own folders.
+    // Shows the default head at once; the picture follows, decoded off the GUI thread at the
+    // label's width. A picture stored under a wrong suffix is given its real one (off the GUI
+    // thread too); the misnamed file is removed only inside the program's own folders.
     void setHeadImage(const QString& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap avatar;
+    HeadPictureSource* m_head = nullptr;
 };

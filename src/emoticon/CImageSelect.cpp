@@ -65,6 +65,12 @@ enum Page {
 
 const char* const kLoadingMovie = "/Resources/images/SearchFriend/kvim_Loading.gif";
 const char* const kPacketDefault = "Resources/images/icon/promotiondefault.png";
+// The label over a set-bar button that shows a picture from outside.
+const char* const kOutsidePicture = "outsidePicture";
+// The picture button's look without a border image: the picture is the label's.
+const QString kPlainImageButton = QStringLiteral(
+    "QPushButton{background-color:#ffffff;}"
+    "QPushButton::checked{background-color:#f3f3f3;}");
 
 void trace(const QString& text)
 {
@@ -470,7 +476,42 @@ void CImageSelect::applySkin()
 
 void CImageSelect::styleImageButton(QAbstractButton* button, const QString& path)
 {
+    if (auto* picture = button->findChild<QLabel*>(QLatin1String(kOutsidePicture), Qt::FindDirectChildrenOnly)) {
+        PictureLabelBinder::of(picture)->show(QString(), QString(), PictureFile::Stretch);
+        picture->hide();
+    }
     button->setStyleSheet(QSS_PICKER_IMAGE_BUTTON.arg(path));
+}
+
+void CImageSelect::showOutsidePicture(QAbstractButton* button, const QString& path)
+{
+    auto* picture = button->findChild<QLabel*>(QLatin1String(kOutsidePicture), Qt::FindDirectChildrenOnly);
+    if (!picture) {
+        picture = new QLabel(button);
+        picture->setObjectName(QLatin1String(kOutsidePicture));
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Stretched over the button as the style sheet's border image would be.
+        picture->setScaledContents(true);
+        auto* fill = new QHBoxLayout(button);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(picture);
+    }
+    button->setStyleSheet(kPlainImageButton);
+    picture->setGeometry(button->rect());
+    picture->show();
+    PictureLabelBinder::of(picture)->show(path, QLatin1String(kPacketDefault), PictureFile::Stretch);
+}
+
+QString CImageSelect::outsidePictureOf(QAbstractButton* button)
+{
+    auto* picture =
+        button ? button->findChild<QLabel*>(QLatin1String(kOutsidePicture), Qt::FindDirectChildrenOnly) : nullptr;
+    return picture && !picture->isHidden() ? PictureLabelBinder::of(picture)->path() : QString();
+}
+
+QString CImageSelect::pictureFileFilter()
+{
+    return tr("imageFile") + QStringLiteral("(*.png *.jpg *.jpeg *.gif *.bmp *.ico)");
 }
 
 void CImageSelect::setGlyph(QPushButton* button, ushort code)
@@ -735,7 +776,8 @@ void CImageSelect::downloadEmoticonPicture(bool enabled, const QString& pictureI
     if (file.isEmpty())
         return;
     if (QFileInfo::exists(file)) {
-        styleImageButton(btnPromotion, CommonFun::getImageRealSuffix(file, file, true));
+        // Read by its content off the GUI thread; never renamed or checked here.
+        showOutsidePicture(btnPromotion, file);
         return;
     }
     HttpRequestData request;
@@ -758,7 +800,7 @@ void CImageSelect::slot_downPicDone(Error_Code nCode, const QString& errorStr, c
     const QString file = folder.isEmpty() ? QString()
                                           : CommonFun::safeChildPath(folder, requestId + QStringLiteral(".png"));
     if (!file.isEmpty() && QFileInfo::exists(file))
-        styleImageButton(btnPromotion, CommonFun::getImageRealSuffix(file, file, true));
+        showOutsidePicture(btnPromotion, file);
 }
 
 void CImageSelect::initEmojiPacketButtons(const QList<EmojiPacketDetail>& packets)
@@ -797,8 +839,10 @@ void CImageSelect::initEmojiPacketButtons(const QList<EmojiPacketDetail>& packet
         const QString picture = packetDir.isEmpty() ? QString()
                                                     : CommonFun::safeChildPath(packetDir + QStringLiteral("/diagram"),
                                                                                packet.diagramName);
-        styleImageButton(button, !picture.isEmpty() && QFileInfo::exists(picture) ? QFileInfo(picture).absoluteFilePath()
-                                                                                  : QLatin1String(kPacketDefault));
+        if (!picture.isEmpty() && QFileInfo::exists(picture))
+            showOutsidePicture(button, QFileInfo(picture).absoluteFilePath());
+        else
+            styleImageButton(button, QLatin1String(kPacketDefault));
         button->setMenuFlag(false);
         button->setCheckable(true);
         connect(button, &QAbstractButton::clicked, this, &CImageSelect::slot_groupBtnClicked);
@@ -1166,7 +1210,7 @@ void CImageSelect::showPromotionPage()
             promotionMovie = startMovie(promotionLoadlabel);
         CEmoticonManager::instance()->requestPromotionEmoticonList(promotionId);
     }
-    if (!promotionId.isEmpty() && !btnPromotion->styleSheet().contains(promotionId))
+    if (!promotionId.isEmpty() && !outsidePictureOf(btnPromotion).contains(promotionId))
         downloadEmoticonPicture(promotionEnabled, promotionId);
 }
 
@@ -1403,7 +1447,7 @@ QStringList CImageSelect::pickFiles()
     const QString start = CUserConfig::getAddEmotionPath().replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList files = EmoticonModal::chooseFiles(
         EmoticonModal::FileKind::OpenMany, tr("selectpic"), start,
-        tr("imageFile") + QStringLiteral("(*.png *.xpm *.jpg *.jpeg *.ico *.gif *.bmp)"));
+        pictureFileFilter());
     activateWindow();
     showNormal();
     repaint();

@@ -77,6 +77,10 @@ public:
     QMap<QString, QAbstractButton*> packetBarButtons() const { return packetButtons; }
     bool isBusy() const { return busy; }
     QList<QAction*> groupMenuActions() const;
+    // The file a set-bar button shows from outside; empty for a picture shipped with the program.
+    static QString outsidePictureOf(QAbstractButton* button);
+    // The filter of the file dialog that adds pictures: only the formats the allow-list reads.
+    static QString pictureFileFilter();
 
 signals:
     void signal_selectEmoticon(QString jid, QString sel_index, QString sel_file);
@@ -157,7 +161,12 @@ private:
     void rememberFolder(const QStringList& files, const QString& startFolder);
     QString askGroupName(const QString& title, const QString& preset, const QStringList& taken);
     void showNotice(const QString& text);
+    // A picture shipped with the program, as the button's style sheet.
     void styleImageButton(QAbstractButton* button, const QString& path);
+    // A picture from outside (the promotion picture, packet pictures): never named by a style
+    // sheet; a label over the button shows it once the picture cache has decoded it off the GUI
+    // thread, and the default promotion picture when it is refused, as when it is missing.
+    void showOutsidePicture(QAbstractButton* button, const QString& path);
     QString promotionFolder() const;
     QString userEmoticonDir() const;
     QMovie* startMovie(QLabel* label);

@@ -7,6 +7,7 @@
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CMenuEx.h"
 #include "emoticon/CEmoticonManager.h"
+#include "emoticon/CellAnimation.h"
 #include "emoticon/EmoticonModal.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -26,8 +26,6 @@ namespace {
 const char* const kBuiltInSets[] = {"pellowemotion", "classicemotion", "smalltarnemotion", "dragonballemotion",
                                     "mowtremotion", "tarnarriveemotion", "tvemojiemotion"};
 const QString kTileId = QStringLiteral("0");
-// Larger animations show their still: every frame of one would be decoded at full size.
-constexpr qint64 kMaxAnimatedPixels = 2048LL * 2048;
 
 QString programFile(const char* relative)
 {
@@ -38,6 +36,23 @@ bool isAnimatedFile(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();
     return suffix == QLatin1String("gif") || suffix == QLatin1String("webp");
+}
+
+// A still from the cache; a double-size twin on a scaled screen.
+QPixmap cachedStill(const QString& path, const QSize& target, qreal ratio, bool* twin, bool* refused)
+{
+    const QString file = DpiScale::pictureFile(path);
+    *twin = file != path;
+    *refused = false;
+    PictureCache* cache = PictureCache::instance();
+    return cache ? cache->picture(file, target, ratio, PictureFile::Inside, refused) : QPixmap();
+}
+
+// The area a cell's picture is drawn in.
+QRect cellTarget(const QRect& cell)
+{
+    const int inset = DpiScale::scaleValue(4);
+    return cell.adjusted(inset, inset, -inset, -inset);
 }
 
 // The decimal text plus one; a text that is no number counts as 0.
@@ -62,8 +77,7 @@ void ImageTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!item)
         return;
     const QRect cell = option.rect;
-    const int inset = DpiScale::scaleValue(4);
-    const QRect target = cell.adjusted(inset, inset, -inset, -inset);
+    const QRect target = cellTarget(cell);
     if (target.width() <= 0 || target.height() <= 0)
         return;
     // The decoration is the frame of a running animation, already at the cell's size; the
@@ -72,11 +86,12 @@ void ImageTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool still = pixmap.isNull();
     bool twin = false;
     if (still) {
-        const QString path = item->data(CImageTable::PreviewPathRole).toString();
-        const QString file = DpiScale::pictureFile(path);
-        twin = file != path;
-        if (PictureCache* cache = PictureCache::instance())
-            pixmap = cache->picture(file, target.size(), painter->device()->devicePixelRatioF(), PictureFile::Inside);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        bool refused = false;
+        pixmap = CImageTable::stillOf(index, target.size(), ratio, &twin, &refused);
+        // Missing or refused: marked, never an empty cell that looks like nothing is wrong.
+        if (refused)
+            pixmap = cachedStill(CImageTable::failedMarkPath(), target.size(), ratio, &twin, &refused);
     }
     if (pixmap.isNull())
         return;
@@ -160,6 +175,11 @@ CImageTable::~CImageTable()
 QString CImageTable::placeholderPath()
 {
     return programFile("/Resources/images/SearchFriend/kvim_Loading.gif");
+}
+
+QPixmap CImageTable::stillOf(const QModelIndex& index, const QSize& target, qreal ratio, bool* twin, bool* refused)
+{
+    return cachedStill(index.data(PreviewPathRole).toString(), target, ratio, twin, refused);
 }
 
 QString CImageTable::failedMarkPath()
@@ -443,32 +463,19 @@ void CImageTable::startAnimation(QStandardItem* item)
     const QString path = item->data(ImagePathRole).toString();
     if (!isAnimatedFile(path))
         return;
+    // The file is read on a worker; frames come at the size the cell shows them, a
+    // double-size animation's at the size its still is drawn.
     const QString file = DpiScale::pictureFile(path);
-    const PictureFile::Header header = PictureFile::readHeader(file);
-    if (header.refusal != PictureFile::Accepted
-        || qint64(header.size.width()) * header.size.height() > kMaxAnimatedPixels)
-        return;
     if (!movie) {
-        movie = new QMovie(this);
-        connect(movie, &QMovie::frameChanged, this, &CImageTable::slot_frameChanged);
+        movie = new CellAnimation(this);
+        connect(movie, &CellAnimation::frameChanged, this, &CImageTable::slot_frameChanged);
     }
-    movie->setFileName(file);
-    movie->setCacheMode(QMovie::CacheNone);
-    // Frames are made at the size the cell shows them; a double-size animation at the size
-    // its still is drawn.
     const int inset = DpiScale::scaleValue(4);
     const QSize box(qMax(1, cellSide - 2 * inset), qMax(1, cellSide - 2 * inset));
-    const qreal ratio = devicePixelRatioF();
-    const QSize deviceBox = (QSizeF(box) * ratio).toSize();
-    const QSize natural = file == path ? header.size : DpiScale::scaleSize(header.size / 2);
-    if (natural.width() > box.width() || natural.height() > box.height())
-        movie->setScaledSize(natural.scaled(deviceBox, Qt::KeepAspectRatio));
-    else
-        movie->setScaledSize((QSizeF(natural) * ratio).toSize());
+    movie->start(file, box, devicePixelRatioF(), file != path);
     if (isCloudOrPromotion() || file != path)
         animationIds.insert(file, keyOf(item));
     animatedItem = item;
-    movie->start();
 }
 
 // The movie may be the sender of the signal being handled: it goes once that has returned.
@@ -587,6 +594,16 @@ void CImageTable::slot_itemClicked(QModelIndex index)
         }
     } else if (shortcut.isEmpty()) {
         shortcut = requestId;
+    }
+    // What is handed over is a file that is there, in a cell that does not show it as
+    // missing; the add tile is an action, not a picture.
+    const bool addTile = isCloudGroup() && requestId == kTileId;
+    if (!addTile) {
+        bool twin = false;
+        bool refused = false;
+        stillOf(index, cellTarget(visualRect(index)).size(), devicePixelRatioF(), &twin, &refused);
+        if (refused || !PictureFile::isRegularFile(imagePath))
+            return;
     }
     emit signal_selectEmoticon(groupName, shortcut, imagePath);
 }

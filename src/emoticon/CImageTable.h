@@ -9,14 +9,15 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class CellAnimation;
 class CMenuEx;
 class QAction;
-class QMovie;
 class QStandardItem;
 class QStandardItemModel;
 
 // Paints one emoticon cell: the decoration, or the still of role 273 when it has none;
-// centred when it fits, else scaled into the cell inset by 4 scaled pixels.
+// centred when it fits, else scaled into the cell inset by 4 scaled pixels. A still that is
+// missing or refused shows the failure mark.
 class ImageTableDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -67,6 +68,9 @@ public:
 
     // The pictures the grid shows for a missing or failed download and for the add tile.
     static QString placeholderPath();
+    // The cell's still from the cache at the size it is drawn in target; *refused when the
+    // file is missing or refused, and no picture will come.
+    static QPixmap stillOf(const QModelIndex& index, const QSize& target, qreal ratio, bool* twin, bool* refused);
     static QString failedMarkPath();
     static QString addTilePath();
 
@@ -111,7 +115,7 @@ private:
     // Not "model": it would hide QAbstractItemView::model().
     QStandardItemModel* imageModel = nullptr;
     QMap<QString, QStandardItem*> itemMap;
-    QMovie* movie = nullptr;
+    CellAnimation* movie = nullptr;
     QStandardItem* animatedItem = nullptr;
     QString menuImagePath;
     QString menuRequestId;

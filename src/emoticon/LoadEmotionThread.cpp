@@ -3,6 +3,7 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/PictureFile.h"
 #include "db/DBConnectionSlot.h"
 #include "emoticon/EmoticonSets.h"
 
@@ -44,10 +45,26 @@ bool openDocument(const QString& path, QDomDocument& doc, bool* opened)
     return *opened && doc.setContent(&file);
 }
 
-// A name from a list file as a path in the list's folder; empty when nothing plain is left.
+// A name from a list file as a path in the list's folder; empty when nothing plain is left,
+// or when it is a link to somewhere else (a link within the folder is followed).
 QString listedPath(const QString& dir, const QString& name)
 {
-    return name.isEmpty() ? QString() : CommonFun::safeChildPath(dir, name);
+    const QString path = name.isEmpty() ? QString() : CommonFun::safeChildPath(dir, name);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    const QString folder = QFileInfo(dir).canonicalFilePath();
+    return !target.isEmpty() && !folder.isEmpty() && CommonFun::isPathInside(target, folder) ? path : QString();
+}
+
+// Only the header is read at start: a display picture that passes it is kept as it is named
+// (a broken one shows as missing in the grid); one that does not may be misnamed.
+QString displayPicture(const QString& path)
+{
+    if (PictureFile::readHeader(path).refusal == PictureFile::Accepted)
+        return path;
+    return CommonFun::getImageRealSuffix(path, QString(), true);
 }
 
 } // namespace
@@ -222,7 +239,7 @@ void LoadEmotionThread::loadEmoticonByGroup(const QString& group)
         record.strImagePath = image;
         const QString showImage = listedPath(dir, fields.value(QStringLiteral("showimage")));
         if (!showImage.isEmpty()) {
-            const QString shown = CommonFun::getImageRealSuffix(showImage, QString(), true);
+            const QString shown = displayPicture(showImage);
             const QString shownName = QFileInfo(shown).fileName();
             if (!shownName.isEmpty())
                 record.strShowImagePath = dir + QLatin1Char('/') + shownName;

@@ -2,6 +2,8 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "http/CAnswerReader.h"
+#include "http/CAnswerReply.h"
 #include "http/CHttpSubmitLog.h"
 #include "records/StyledJson.h"
 
@@ -11,7 +13,12 @@
 
 #include <json/json.h>
 
+#include <memory>
+
 namespace {
+
+// The answer is only logged: a little of it is enough, and no more is read or inflated.
+const qint64 ANSWER_LIMIT = 64 * 1024;
 
 std::string utf8(const QString& text)
 {
@@ -130,7 +137,7 @@ void FaceDetectLogger::submit(const char* operation, int type, const QString& co
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    manager.post(request, body);
+    CAnswerReader::post(&manager, request, body, ANSWER_LIMIT);
     timer.start(m_nTimeout);
     IMLOG_INFO << QString::fromUtf8(body) << "\n";
     IMLOG_INFO << url.toString() << "\n";
@@ -143,7 +150,8 @@ void FaceDetectLogger::answered(const char* slot, QNetworkReply* pReply, QTimer&
     timer.stop();
     if (pReply) {
         const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QString strResult = QString::fromUtf8(pReply->readAll());
+        const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
+        const QString strResult = answer->isRefused() ? answer->errorString() : QString::fromUtf8(answer->readAll());
         IMLOG_INFO << "Entry Function FaceDetectLogger::" << slot << ".nStatusCode:" << status.toInt()
                    << "strResult:" << strResult << "\n";
         pReply->deleteLater();

@@ -3,6 +3,8 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/CAnswerReader.h"
+#include "http/CAnswerReply.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpMonitorRecord.h"
 #include "records/StyledJson.h"
@@ -24,6 +26,7 @@
 #include <json/json.h>
 
 #include <map>
+#include <memory>
 #include <sstream>
 
 bool KorvelFaceDetect::stopFlag = false;
@@ -32,6 +35,9 @@ bool KorvelFaceDetect::modelsLoading = false;
 bool KorvelFaceDetect::scanIdle = true;
 
 namespace {
+
+// A comparison answer is a small JSON object.
+const qint64 COMPARE_ANSWER_LIMIT = 1024 * 1024;
 
 KorvelFaceDetect::EngineFactory& engineFactory()
 {
@@ -551,7 +557,7 @@ void KorvelFaceDetect::KorvelFaceDetect_compareingroup(const QString& appId, con
         replaced->abort();
         replaced->deleteLater();
     }
-    m_pReply = manager.post(request, body);
+    m_pReply = CAnswerReader::post(&manager, request, body, COMPARE_ANSWER_LIMIT);
     compareTimer.start(m_nCompareTimeout);
     IMLOG_DEBUG << "Exit KorvelFaceDetect::KorvelFaceDetect_compareingroup:m_pReply:" << address(m_pReply) << "\n";
 }
@@ -573,7 +579,11 @@ void KorvelFaceDetect::slot_KorvelFaceDetect_compareingroup(QNetworkReply* pRepl
     const QVariant statusAttribute = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString statusText = statusAttribute.toString();
     const int nStatusCode = statusAttribute.toInt();
-    const QByteArray body = pReply->readAll();
+    // Read within the limit: an answer over it, or broken, reads as empty.
+    const QByteArray body = [pReply] {
+        const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
+        return answer->isRefused() ? QByteArray() : answer->readAll();
+    }();
     const QString strResult = QTextCodec::codecForName("UTF8")->toUnicode(body);
     IMLOG_DEBUG << "KorvelFaceDetect::slot_KorvelFaceDetect_compareingroup strResult: " << strResult
                 << " nStatusCode:" << nStatusCode << " pReply:" << address(pReply) << "\n";

@@ -373,7 +373,9 @@ void ProgrammerFace::applyStyles()
     ui.btnFaceLogin3->setButtonType(0);
     ui.btnFaceLogin3->setFontSize(14);
     ui.btnFaceLogin3->setEnabled(false);
-    ui.checkBox_agree->setStyleSheet(QString::fromUtf8(kFlatRule).arg(QStringLiteral("#333333")));
+    // The mark carries its own size, scaled with the page, whatever the program's sheet holds.
+    ui.checkBox_agree->setStyleSheet(QStringLiteral("QCheckBox{%1} QCheckBox::indicator{width:16px;height:16px;}")
+                                         .arg(QString::fromUtf8(kFlatRule).arg(QStringLiteral("#333333"))));
     ui.btnAgreementBook->setStyleSheet(QString::fromUtf8(kFlatRule).arg(QStringLiteral("#34BB9C")));
     ui.btnAgreementBook->setText(tr("faceLoginPellowAgreement"));
 

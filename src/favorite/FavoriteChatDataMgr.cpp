@@ -4,7 +4,6 @@
 #include "common/CGlobalData.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
-#include "common/DpiScale.h"
 #include "records/MessageBody.h"
 #include "records/MessageData.h"
 #include "records/ServiceMsgData.h"
@@ -108,7 +107,8 @@ QString chatUiText(const QString& content)
 
 QString imageWidthHeight()
 {
-    return QString::number(DpiScale::scaleValue(120)) + QStringLiteral("px");
+    // CSS pixels of the page, which the browser zoom scales.
+    return QStringLiteral("120px");
 }
 
 QString stickerAttributes(const QString& url, const QString& name, const QString& fileId, const QString& sequence)

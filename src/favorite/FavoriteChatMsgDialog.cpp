@@ -394,8 +394,8 @@ void FavoriteChatMsgDialog::showFileMessage(const MessageData& message)
     const QFont font(QStringLiteral("微软雅黑"), -1);
     QFont sized(font);
     sized.setPixelSize(12);
-    const QString elided =
-        QFontMetrics(sized).elidedText(message.fileName, Qt::ElideRight, DpiScale::scaleValue(425));
+    // CSS pixels of the page, which the browser zoom scales.
+    const QString elided = QFontMetrics(sized).elidedText(message.fileName, Qt::ElideRight, 425);
     const QString success = downloaded ? successIconUrl() : QString();
     const QList<QPair<const char*, QString>> values = {
         {"@CONTENT1@", downloaded ? tr("open") : tr("receive")},

@@ -44,6 +44,17 @@ const RowFont& rowFont(int scaled)
 
 constexpr int kLaidOutTexts = 2048;
 
+// One line: every line break or other control character shows as a space.
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& ch : line) {
+        if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator || ch.category() == QChar::Other_Control)
+            ch = QLatin1Char(' ');
+    }
+    return line;
+}
+
 const QString kVideoIcon = QStringLiteral("Resources/images/favorite/iconVedio.png");
 
 // A skin that names no readable list colour would fill rows and separators black;
@@ -156,7 +167,7 @@ const QStaticText& FavoriteDelegate::laidOut(const TextKey& key) const
         m_texts.clear();
     const RowFont& font = rowFont(key.pixelSize);
     QString shown = key.lines == 1
-        ? font.metrics.elidedText(key.text, Qt::TextElideMode(key.elide), key.width, Qt::TextSingleLine)
+        ? font.metrics.elidedText(oneLine(key.text), Qt::TextElideMode(key.elide), key.width, Qt::TextSingleLine)
         : CommonFun::wrapTextByWidth(key.width, key.text, font.metrics, key.lines);
     // Laid out as the painter lays out a text in a box: breaks at the given line ends.
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -169,10 +180,40 @@ const QStaticText& FavoriteDelegate::laidOut(const TextKey& key) const
     return *m_texts.insert(key, text);
 }
 
+QString FavoriteDelegate::boxText(const QString& text, int width, int lines, Qt::TextElideMode elide)
+{
+    // No glyph drawn is narrower than a pixel: a line shows at most one character per pixel
+    // (and its break). Whatever lies beyond never shows, so it is neither hashed nor laid out.
+    const qint64 budget = qint64(qMax(1, lines)) * (qMax(0, width) + 2);
+    if (text.size() <= budget)
+        return text;
+    const int keep = int(budget);
+    // An elided left keeps the end of the text, the others its start; never half a pair.
+    if (elide == Qt::ElideLeft) {
+        int from = text.size() - keep;
+        if (from > 0 && text.at(from).isLowSurrogate())
+            ++from;
+        return text.mid(from);
+    }
+    int to = keep;
+    if (to > 0 && text.at(to - 1).isHighSurrogate())
+        --to;
+    return text.left(to);
+}
+
+QStringList FavoriteDelegate::laidOutTexts() const
+{
+    QStringList texts;
+    for (const QStaticText& text : m_texts)
+        texts << text.text();
+    return texts;
+}
+
 void FavoriteDelegate::drawLine(QPainter* painter, const QString& text, const QRect& box, int pixelSize,
                                 Qt::TextElideMode elide, Qt::Alignment alignment) const
 {
-    const QStaticText& laid = laidOut(TextKey{text, box.width(), 1, s(pixelSize), int(elide)});
+    const QStaticText& laid =
+        laidOut(TextKey{boxText(text, box.width(), 1, elide), box.width(), 1, s(pixelSize), int(elide)});
     painter->setFont(rowFont(s(pixelSize)).font);
     const qreal left = alignment & Qt::AlignRight ? box.right() + 1 - laid.size().width() : box.left();
     painter->drawStaticText(QPointF(left, box.top()), laid);
@@ -181,9 +222,13 @@ void FavoriteDelegate::drawLine(QPainter* painter, const QString& text, const QR
 void FavoriteDelegate::paintWrappedText(QPainter* painter, const QString& text, const QRect& box,
                                         int wrapWidth, int maximumLines, const QColor& colour) const
 {
-    const QStaticText& laid = laidOut(TextKey{text, wrapWidth, maximumLines, s(14), 0});
+    // Without a limit of its own, a text gets the lines its box holds.
+    const int lines =
+        maximumLines > 0 ? maximumLines : qMax(1, box.height() / qMax(1, rowFont(s(14)).metrics.lineSpacing()));
+    const QStaticText& laid =
+        laidOut(TextKey{boxText(text, wrapWidth, lines, Qt::ElideRight), wrapWidth, lines, s(14), 0});
     painter->save();
-    // A text without a line limit would run over the rows below.
+    // A text whose box sets its lines never runs over the rows below.
     if (maximumLines == 0)
         painter->setClipRect(box, Qt::IntersectClip);
     painter->setFont(rowFont(s(14)).font);

@@ -27,6 +27,12 @@ public:
     void setListHovered(bool hovered);
     bool isListHovered() const { return m_bListHovered; }
 
+    // The part of a row text that a box of that width and that many lines can show; what
+    // lies beyond is cut before any layout (a long elided-left text keeps its end).
+    static QString boxText(const QString& text, int width, int lines, Qt::TextElideMode elide);
+    // The texts laid out so far, as drawn (for tests).
+    QStringList laidOutTexts() const;
+
 private:
     void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                      const SysUIData& skin, bool serviceRow) const;

@@ -1,7 +1,9 @@
 #include "favorite/FavoriteDownloadFiles.h"
 
+#include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "http/CHttpFunNew.h"
+#include "http/CTransferFile.h"
 #include "records/HttpRequestData.h"
 
 #include <QFile>
@@ -27,12 +29,11 @@ QString finishDownload(const QString& reportedPath)
     if (target.endsWith(tmp))
         target.chop(tmp.size());
     const QString temporary = target + tmp;
-    const QFileInfo temporaryInfo(temporary);
-    if (!target.isEmpty() && temporaryInfo.isFile()) {
-        // A second download of the same object replaces the first.
-        QFile::remove(target);
-        QFile::rename(temporary, target);
-    }
+    // A second download of the same object replaces the first, in one step. Only the
+    // download's own file moves: a link, a hard link or anything else planted at either
+    // name stays where it is, and so does the file at the target.
+    if (!target.isEmpty() && QFileInfo(temporary).isFile() && !CTransferFile::moveFinished(temporary, target))
+        IMLOG_ERROR << "FavoriteDownloadFiles: the download was not put in place: " << target << "\n";
     if (!target.isEmpty())
         QFile::remove(temporary + QStringLiteral(".cfg"));
     return target;

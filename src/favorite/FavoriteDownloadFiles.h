@@ -14,7 +14,8 @@ namespace FavoriteDownloadFiles {
 QString servicePicturePath(const QString& objectId);
 
 // Puts a finished download on its target: a left-over "<target>.tmp" file is moved onto
-// the target and "<target>.tmp.cfg" is removed. A reported path ending in ".tmp" names the
+// the target in one step, only when it is a regular file of one link still under its name
+// and the target is no link (CTransferFile::moveFinished); "<target>.tmp.cfg" is removed. A reported path ending in ".tmp" names the
 // temporary file itself. Returns the target.
 QString finishDownload(const QString& reportedPath);
 

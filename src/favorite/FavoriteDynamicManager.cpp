@@ -4,7 +4,6 @@
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
-#include "common/DpiScale.h"
 #include "common/PictureFile.h"
 #include "favorite/FavoriteDownloadFiles.h"
 #include "favorite/ShareServicePicDownload.h"
@@ -18,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextStream>
@@ -483,7 +481,8 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
                                                    : QString());
     set("@IMG_BOX@", pictureGridHtml(post.pictureIds));
     set("@ARROW_DISPLAY@", commentText == QLatin1String("0") ? QStringLiteral("none") : QString());
-    set("@ARROW_COUNT@", QString::number(DpiScale::scaleValue(arrowWidth(post.countComment, commentText))));
+    // Page sizes are CSS pixels: the browser zoom scales them, never the builder too.
+    set("@ARROW_COUNT@", QString::number(arrowWidth(post.countComment, commentText)));
     set("@ADDRESS_DISPLAY@", post.address.isEmpty() ? QStringLiteral("none") : QStringLiteral("block"));
     if (!post.address.isEmpty()) {
         const QString title = nick + QStringLiteral("的位置");
@@ -512,7 +511,7 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
         skin.packName == QLatin1String("ThemeGreen") || skin.packName == QLatin1String("ThemeGrey");
     setText("@UNIT_COLOR@", greenOrGrey ? QStringLiteral("#34BB9C") : skin.themeColor);
 
-    return fillPlaceholders(DpiScale::scaleStyleSheet(templateText), v);
+    return fillPlaceholders(templateText, v);
 }
 
 QString FavoriteDynamicManager::contentToHtml(const QString& text) const
@@ -626,10 +625,8 @@ QString FavoriteDynamicManager::pictureGridHtml(const QStringList& pictureIds)
             if (!m_picTimer.isActive())
                 m_picTimer.start();
         }
-        // The template is scaled before values go in; the grid's own sizes are scaled here.
-        html += DpiScale::scaleStyleSheet(
-                    QStringLiteral("<img style='margin-top:5px;margin-right:5px;width:80px;height:80px' id = '%1' "
-                                   "src='%2' onload=\"javascript:loadPic(this);\" />"))
+        html += QStringLiteral("<img style='margin-top:5px;margin-right:5px;width:80px;height:80px' id = '%1' "
+                               "src='%2' onload=\"javascript:loadPic(this);\" />")
                     .arg(escaped(id), escaped(source));
         if (n % 3 == 0)
             html += QLatin1String("<br>");
@@ -653,10 +650,9 @@ QString FavoriteDynamicManager::praiseNamesHtml(const QList<DynamicPraiseData>& 
     if (html.isEmpty())
         return html;
     if (praiseCount >= 21)
-        html += DpiScale::scaleStyleSheet(QStringLiteral("<span style='color:#27c241;font-size:14px'>等</span>"));
-    return DpiScale::scaleStyleSheet(
-               QStringLiteral("<span style='color:#27c241;width: 20px;height: 30px;font-family:\"korvelimiconfont\";"
-                              "font-size:14px;line-height: 30px;text-align:center' >&#xe630; </span>"))
+        html += QStringLiteral("<span style='color:#27c241;font-size:14px'>等</span>");
+    return QStringLiteral("<span style='color:#27c241;width: 20px;height: 30px;font-family:\"korvelimiconfont\";"
+                          "font-size:14px;line-height: 30px;text-align:center' >&#xe630; </span>")
         + html;
 }
 
@@ -820,8 +816,10 @@ void FavoriteDynamicManager::slot_downOriginalPicDone(const HttpResponseData& re
     if (!repData.errorMsg.isEmpty())
         return;
     const QString path = QFileInfo(FavoriteDownloadFiles::finishDownload(repData.filePath)).absoluteFilePath();
-    const QImage image(path);
-    if (image.isNull() || image.width() >= 256 || image.height() >= 256)
+    // Only its size matters here: the header alone, through the allow-list (the page shows the
+    // picture itself).
+    const PictureFile::Header header = PictureFile::readHeader(path);
+    if (header.refusal != PictureFile::Accepted || header.size.width() >= 256 || header.size.height() >= 256)
         return;
     if (IFavoriteDynamicPage* target = page())
         target->refreshPic(repData.id, QStringLiteral("file:///") + path);

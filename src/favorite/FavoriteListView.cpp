@@ -6,6 +6,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoriteDelegate.h"
@@ -19,6 +20,7 @@
 #include "records/ServiceNumData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -186,6 +189,10 @@ void FavoriteListView::resetView()
     m_nTotalPage = 0;
     m_nPressedCode = 0;
     m_listCode.clear();
+    m_pendingRows.clear();
+    m_pendingFresh = 0;
+    m_bAddingRows = false;
+    ++m_nRowsGeneration;
     m_mapItem.clear();
     m_mapDownPic.clear();
     m_nSearchShow = 2;
@@ -257,28 +264,64 @@ void FavoriteListView::slot_httpSearchedFavoriteList(bool bSucced, int nPageNumb
 
 void FavoriteListView::slot_showServerSearchedResult(const QList<FavoriteData>& list)
 {
-    int fresh = 0;
-    for (const FavoriteData& favorite : list) {
-        const qint64 code = favorite.favoriteCode;
-        if (m_listCode.contains(code))
-            continue;
-        const QString& kind = favorite.favoriteType;
-        if (kind == QLatin1String("serviceMessage"))
-            addServiceMessageItem(favorite);
-        else if (kind == QLatin1String("serviceMixMessage"))
-            addServiceMixMessageItem(favorite);
-        else if (kind == QLatin1String("chatMessage"))
-            addChatMessageItem(favorite);
-        else if (kind == QLatin1String("dynamicMessage"))
-            addDynamicMessageItem(favorite);
-        else if (kind == QLatin1String("webMessage"))
-            addWebMessageItem(favorite);
-        else
-            addInvalidItem(favorite);
-        m_mapFavorite.insert(code, favorite);
-        m_listCode.append(code);
-        ++fresh;
+    m_pendingRows += list;
+    if (!m_bAddingRows)
+        addPendingRows();
+}
+
+void FavoriteListView::addRow(const FavoriteData& favorite)
+{
+    const qint64 code = favorite.favoriteCode;
+    if (m_listCode.contains(code))
+        return;
+    const QString& kind = favorite.favoriteType;
+    if (kind == QLatin1String("serviceMessage"))
+        addServiceMessageItem(favorite);
+    else if (kind == QLatin1String("serviceMixMessage"))
+        addServiceMixMessageItem(favorite);
+    else if (kind == QLatin1String("chatMessage"))
+        addChatMessageItem(favorite);
+    else if (kind == QLatin1String("dynamicMessage"))
+        addDynamicMessageItem(favorite);
+    else if (kind == QLatin1String("webMessage"))
+        addWebMessageItem(favorite);
+    else
+        addInvalidItem(favorite);
+    m_mapFavorite.insert(code, favorite);
+    m_listCode.insert(code);
+    ++m_pendingFresh;
+}
+
+void FavoriteListView::addPendingRows()
+{
+    // A screenful and more at once, as an answer of one page always was; beyond that the
+    // rows go in turns that each hold the GUI for a few milliseconds only.
+    constexpr int kSynchronousRows = 50;
+    constexpr qint64 kTurnMs = 8;
+    m_bAddingRows = true;
+    QElapsedTimer turn;
+    turn.start();
+    int added = 0;
+    while (!m_pendingRows.isEmpty() && (added < kSynchronousRows || turn.elapsed() < kTurnMs)) {
+        addRow(m_pendingRows.takeFirst());
+        ++added;
+        // The first turn of an answer counts its synchronous rows, later turns their time.
+        if (added == kSynchronousRows)
+            turn.restart();
     }
+    if (!m_pendingRows.isEmpty()) {
+        const int generation = m_nRowsGeneration;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_nRowsGeneration)
+                addPendingRows();
+        });
+        if (m_pFavoriteModel->rowCount() > 0)
+            show();
+        return;
+    }
+    m_bAddingRows = false;
+    const int fresh = m_pendingFresh;
+    m_pendingFresh = 0;
     if (m_pFavoriteModel->rowCount() > 0)
         show();
     if (m_nTotalPage >= m_nCurentQuryPage && fresh < m_nPageFillCount)
@@ -564,8 +607,10 @@ void FavoriteListView::addServiceMixMessageItem(const FavoriteData& favorite)
         const QString fid = mix->imgs.first().fid;
         const QString path = childPath(CommonFun::getPicFavoritePath(QString()), withPngSuffix(fid));
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            const QPixmap pixmap(path);
-            item->setData(pixmap.isNull() ? absolutePathOf(kServiceFailed) : path, PictureRole);
+            // The header only, through the allow-list (a FIFO is never opened): the row's
+            // delegate has the picture decoded off the GUI thread at the size it draws.
+            const bool readable = PictureFile::readHeader(path).refusal == PictureFile::Accepted;
+            item->setData(readable ? path : absolutePathOf(kServiceFailed), PictureRole);
         } else {
             item->setData(absolutePathOf(kServiceFailed), PictureRole);
             downServicePic(code, fid);

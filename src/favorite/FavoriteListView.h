@@ -7,6 +7,7 @@
 #include <QList>
 #include <QListView>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class CMenuEx;
@@ -108,6 +109,11 @@ protected:
 private:
     static void initRowSizes();
     void resetView();
+    // Adds the rows of the answers waiting in m_pendingRows: the first kSynchronousRows at
+    // once, the rest in turns of the event loop of a few milliseconds each, so that a large
+    // answer never holds the GUI for long.
+    void addPendingRows();
+    void addRow(const FavoriteData& favorite);
     void requestFavoriteList(int page, int pageSize, QString searchText);
     void requestNextPage();
 
@@ -139,7 +145,13 @@ private:
     int m_type = 0;
     QString m_strSearch;
     int m_nLastScrollMax = 0;
-    QList<qint64> m_listCode;
+    QSet<qint64> m_listCode;
+    // Rows of answers not added yet, and how many new rows their answers brought so far.
+    QList<FavoriteData> m_pendingRows;
+    int m_pendingFresh = 0;
+    bool m_bAddingRows = false;
+    // Counts the resets: a turn scheduled before one adds nothing after it.
+    int m_nRowsGeneration = 0;
     QMap<qint64, FavoriteData> m_mapFavorite;
     QMap<qint64, QStandardItem*> m_mapItem;
     QMap<qint64, QString> m_mapDownPic;

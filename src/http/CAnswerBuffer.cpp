@@ -27,6 +27,7 @@ void CAnswerBuffer::start(qint64 limit, const QByteArray& contentEncoding)
     m_body.clear();
     m_nLimit = limit;
     m_nRaw = 0;
+    m_nBody = 0;
     m_bRefused = false;
     m_bTooLarge = false;
     m_reason.clear();
@@ -37,6 +38,11 @@ void CAnswerBuffer::start(qint64 limit, const QByteArray& contentEncoding)
         m_inflater.reset(new Inflater(false));
     else
         refuse(false, QStringLiteral("answer in an unknown encoding: ") + QString::fromLatin1(encoding));
+}
+
+void CAnswerBuffer::setSink(const Sink& sink)
+{
+    m_sink = sink;
 }
 
 bool CAnswerBuffer::expectLength(qint64 length)
@@ -57,8 +63,24 @@ bool CAnswerBuffer::append(const QByteArray& raw)
     }
     if (m_inflater)
         return inflate(raw);
-    m_body += raw;
-    return true;
+    return deliver(raw.constData(), raw.size());
+}
+
+bool CAnswerBuffer::deliver(const char* data, qint64 size)
+{
+    if (m_nBody + size > m_nLimit) {
+        refuse(true, QStringLiteral("answer inflates to more than %1 bytes").arg(m_nLimit));
+        return false;
+    }
+    m_nBody += size;
+    if (!m_sink) {
+        m_body.append(data, static_cast<int>(size));
+        return true;
+    }
+    if (m_sink(data, size))
+        return true;
+    refuse(false, QStringLiteral("answer not taken"));
+    return false;
 }
 
 bool CAnswerBuffer::inflate(const QByteArray& raw)
@@ -85,11 +107,8 @@ bool CAnswerBuffer::inflate(const QByteArray& raw)
         }
         z.begun = true;
         const qint64 produced = static_cast<qint64>(sizeof(chunk) - stream.avail_out);
-        if (m_body.size() + produced > m_nLimit) {
-            refuse(true, QStringLiteral("answer inflates to more than %1 bytes").arg(m_nLimit));
+        if (produced > 0 && !deliver(chunk, produced))
             return false;
-        }
-        m_body.append(chunk, static_cast<int>(produced));
         if (result == Z_STREAM_END) {
             z.ended = true;
             break;

@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "http/CAnswerReply.h"
 
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -47,6 +48,33 @@ QNetworkReply* CAnswerReader::post(QNetworkAccessManager* manager, const QNetwor
     return reply;
 }
 
+QNetworkReply* CAnswerReader::send(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                                   const QByteArray& verb, QHttpMultiPart* multiPart, qint64 limit)
+{
+    QNetworkReply* reply = multiPart ? manager->sendCustomRequest(prepared(request), verb, multiPart)
+                                     : manager->sendCustomRequest(prepared(request), verb);
+    if (multiPart)
+        multiPart->setParent(reply);
+    new CAnswerReader(reply, limit, 0);
+    return reply;
+}
+
+QNetworkReply* CAnswerReader::stream(QNetworkAccessManager* manager, const QNetworkRequest& request, qint64 limit,
+                                     const Sink& sink)
+{
+    QNetworkRequest outgoing = request;
+    // A file is wanted as it is stored: ranges count its own bytes, and nothing has to be
+    // inflated. A server that compresses anyway is inflated here, within the limit.
+    outgoing.setRawHeader("Accept-Encoding", "identity");
+    QNetworkReply* reply = manager->get(outgoing);
+    auto* reader = new CAnswerReader(reply, limit, 0);
+    reader->m_sink = [reply, sink](const char* data, qint64 size) { return sink(reply, data, size); };
+    reader->m_answer.setSink(reader->m_sink);
+    // Before any slot the caller connects: the caller sees the whole body handed on.
+    connect(reply, &QNetworkReply::finished, reader, &CAnswerReader::drain);
+    return reply;
+}
+
 CAnswerReader* CAnswerReader::of(QNetworkReply* reply)
 {
     auto* reader = reply->findChild<CAnswerReader*>(QString(), Qt::FindDirectChildrenOnly);
@@ -62,6 +90,7 @@ bool CAnswerReader::begin(bool bFinished)
         return false; // the headers are not there yet
     m_bBegun = true;
     m_answer.start(m_nLimit, m_reply->rawHeader("Content-Encoding"));
+    m_answer.setSink(m_sink);
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     // Refused before a byte of it is read.
@@ -85,6 +114,29 @@ void CAnswerReader::read()
                                          + m_reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     // The reply finishes at once; its owner may release it from there.
     m_reply->abort();
+}
+
+void CAnswerReader::drain()
+{
+    if (m_bDrained || !m_sink)
+        return;
+    m_bDrained = true;
+    if (!m_bBegun && !begin(true))
+        return;
+    if (m_answer.isRefused())
+        return;
+    if (m_reply->isOpen() && m_reply->bytesAvailable() > 0)
+        m_answer.append(m_reply->readAll());
+    if (!m_answer.isRefused() && m_reply->error() == QNetworkReply::NoError)
+        m_answer.finish();
+}
+
+QString CAnswerReader::refusal(QNetworkReply* reply)
+{
+    CAnswerReader* reader = reply->findChild<CAnswerReader*>(QString(), Qt::FindDirectChildrenOnly);
+    if (reader && reply->isFinished())
+        reader->drain();
+    return reader && reader->m_answer.isRefused() ? reader->m_answer.reason() : QString();
 }
 
 void CAnswerReader::expire()

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 class CAnswerReply;
+class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -16,7 +17,8 @@ class QNetworkRequest;
 // the wire and inflated, and a call may have a deadline for its whole run. An answer over
 // the limit or past its deadline ends at once (its reply is aborted) and reads as a failure
 // that says why. Every reader of outside answers sends through here, so no answer is
-// inflated or buffered by the network layer without a bound. GUI thread only.
+// inflated or buffered by the network layer without a bound. Runs in the thread of the
+// manager the call is sent on.
 class CAnswerReader : public QObject
 {
     Q_OBJECT
@@ -24,12 +26,33 @@ class CAnswerReader : public QObject
 public:
     static constexpr qint64 DEFAULT_LIMIT = 32 * 1024 * 1024;
     static constexpr qint64 READ_BUFFER = 256 * 1024;
+    // Largest file a download of unknown size writes to disk (never held in memory).
+    static constexpr qint64 FILE_LIMIT = 1024LL * 1024 * 1024;
 
     // A deadline of 0 or less leaves the end of the call to the caller.
     static QNetworkReply* get(QNetworkAccessManager* manager, const QNetworkRequest& request,
                               qint64 limit = DEFAULT_LIMIT, int deadlineMs = 0);
     static QNetworkReply* post(QNetworkAccessManager* manager, const QNetworkRequest& request,
                                const QByteArray& body, qint64 limit = DEFAULT_LIMIT, int deadlineMs = 0);
+    // Any verb, with a form-data body or none (the reply takes the body over).
+    static QNetworkReply* send(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                               const QByteArray& verb, QHttpMultiPart* multiPart, qint64 limit = DEFAULT_LIMIT);
+
+    // A download: the body is not held but handed to sink in pieces as it arrives (inflated,
+    // when the server compresses it anyway, though identity is asked for), once the headers
+    // are known. The limit holds for the body on the wire and inflated: an answer that
+    // announces more is refused before a byte of it is read, and the piece that would pass
+    // it is never handed on; then, or when the sink returns false, the reply is aborted at
+    // once. The rest of the body is handed on before the caller's finished slots run. The
+    // sink gets the reply (its headers are known by then) and a piece of the body.
+    using Sink = std::function<bool(QNetworkReply* reply, const char* data, qint64 size)>;
+    static QNetworkReply* stream(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                                 qint64 limit, const Sink& sink);
+    // Why the answer of a reply sent through here was refused (too large, not
+    // decompressible, cut inside its compression, not taken by the sink); empty when it
+    // was not refused. For a finished stream the rest of the body is handed on first, so a
+    // slot that ran before the reader's own (the manager's finished) sees the whole answer.
+    static QString refusal(QNetworkReply* reply);
 
     // The answer of a finished reply sent through here: status, headers and error of the
     // reply, the body read within the limit and inflated; a refused answer or one past its
@@ -45,12 +68,16 @@ private:
     bool begin(bool bFinished);
     void read();
     void expire();
+    // A streamed answer's end: the rest handed on, a compressed body checked complete.
+    void drain();
 
     QNetworkReply* m_reply;
     qint64 m_nLimit;
     int m_nDeadlineMs;
     QTimer m_deadline;
     CAnswerBuffer m_answer;
+    CAnswerBuffer::Sink m_sink;   // the stream's sink, bound to the reply
     bool m_bBegun = false;
     bool m_bExpired = false;
+    bool m_bDrained = false;
 };

@@ -4,6 +4,7 @@
 #include "common/CPassportLoginServer.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/CAnswerReader.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
 #include "records/ServiceJson.h"
@@ -378,7 +379,7 @@ void CHttpFunNew::slot_uploadFinished()
 
     if (m_bIsQmoss && transported && status > 0 && status <= 300) {
         m_transferRecord.finish();
-        const QString body = QString::fromUtf8(reply->readAll());
+        const QString body = QString::fromUtf8(storageAnswerBody(reply));
         Json::Value root;
         const QString key = ServiceJson::parseObject(body, &root) ? ServiceJson::text(root, "Key") : QString();
         if (key.isEmpty()) {
@@ -700,13 +701,17 @@ void CHttpFunNew::httpDownload(const QString& strUrl)
     m_bDiscardBody = false;
     m_bRangeMismatch = false;
     m_bWriteFailed = false;
+    m_bTooLong = false;
     setProgressBase(m_file.offset());
+    // For a thumbnail the file's size is an upper bound.
+    m_nDownloadLimit = downloadLimit(fileSizeValue());
 
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
-    QNetworkReply* reply = sendStorage(request, QByteArrayLiteral("GET"), nullptr);
-    connect(reply, &QNetworkReply::readyRead, this, &CHttpFunNew::slot_readyRead);
+    QNetworkReply* reply = streamStorage(request, m_nDownloadLimit, [this](const char* data, qint64 size) {
+        return takeBodyPiece(data, size);
+    });
     connect(reply, &QNetworkReply::finished, this, &CHttpFunNew::slot_downloadFinished);
 }
 
@@ -737,26 +742,29 @@ bool CHttpFunNew::checkDownloadHeaders(QNetworkReply* reply)
     return !m_bDiscardBody;
 }
 
-void CHttpFunNew::slot_readyRead()
+bool CHttpFunNew::takeBodyPiece(const char* data, qint64 size)
 {
     QNetworkReply* reply = storageReply();
-    if (!reply || isEnded())
-        return;
+    if (!reply || isEnded() || isCanceled())
+        return false;
     if (!m_bHeadersChecked)
         checkDownloadHeaders(reply);
-    if (m_bRangeMismatch || m_bWriteFailed) {
-        reply->abort();
-        return;
+    if (m_bRangeMismatch || m_bWriteFailed)
+        return false;
+    if (m_bDiscardBody)
+        return true;
+    // The rest of a resumed file is counted with what is kept: the file never grows past
+    // the size it is known to have.
+    if (m_file.size() + size > m_nDownloadLimit) {
+        m_bTooLong = true;
+        return false;
     }
-    const QByteArray data = reply->readAll();
-    if (m_bDiscardBody || reply->error() != QNetworkReply::NoError)
-        return;
-    if (!m_file.write(data)) {
+    if (!m_file.write(data, size)) {
         m_bWriteFailed = true;
-        reply->abort();
-        return;
+        return false;
     }
     writeSidecar(false);
+    return true;
 }
 
 bool CHttpFunNew::downloadAgain(int nStatus)
@@ -782,14 +790,16 @@ void CHttpFunNew::slot_downloadFinished()
     if (!reply)
         return;
     reply->deleteLater();
+    // The reader has handed the whole body on by now.
     if (!m_bHeadersChecked && reply->error() == QNetworkReply::NoError)
         checkDownloadHeaders(reply);
-    if (!m_bDiscardBody && !m_bWriteFailed && reply->error() == QNetworkReply::NoError && reply->isOpen()) {
-        // What arrived with the finish itself.
-        const QByteArray rest = reply->readAll();
-        if (!rest.isEmpty() && !m_file.write(rest))
-            m_bWriteFailed = true;
-    }
+    // Not the object: over its size, a bomb, or broken compression. What it wrote goes, so
+    // neither a resume nor anybody else takes it for part of the file.
+    const QString refusal = m_bTooLong ? QStringLiteral("download longer than %1 bytes").arg(m_nDownloadLimit)
+                                       : (m_bRangeMismatch || m_bWriteFailed) ? QString()
+                                                                              : CAnswerReader::refusal(reply);
+    if (!refusal.isEmpty() && m_file.isOpen() && !m_file.dropWritten())
+        m_bWriteFailed = true;
     if (m_file.isOpen() && !m_file.close())
         m_bWriteFailed = true;
     // Also after a failure or a cancel: a later resume starts from what is on disk.
@@ -814,6 +824,8 @@ void CHttpFunNew::slot_downloadFinished()
         result.errorMsg = DOWNLOAD_REPLACED;
     } else if (m_bRangeMismatch) {
         result.errorMsg = QStringLiteral("Content-Range does not continue the file");
+    } else if (!refusal.isEmpty()) {
+        result.errorMsg = refusal;
     } else if (reply->error() != QNetworkReply::NoError) {
         result.errorMsg = timedOut ? TIMEOUT_TEXT : reply->errorString();
     } else if (status != 200 && status != 206) {
@@ -831,7 +843,8 @@ void CHttpFunNew::slot_downloadFinished()
         if (status == 404)
             logLine(3, QStringLiteral("HttpFunNew::slot_downloadFinished()，http code = 404,图片不存在，objectId=")
                            + m_requestData.objectId);
-        else if (!m_bWriteFailed && !lostName && downloadAgain(status))
+        // An answer refused for its size or form is not asked for again.
+        else if (!m_bWriteFailed && !lostName && refusal.isEmpty() && downloadAgain(status))
             return;
         if (m_nRequestCount >= 2)
             result.fileUrl = m_requestData.objectId;

@@ -52,7 +52,6 @@ private slots:
     void slot_qmossCallbackFinished(QNetworkReply* pReply);
     void slot_downloadFinished();
     void slot_sendFileDownloadSecondRequest(QNetworkReply* pReply);
-    void slot_readyRead();
     void slot_QueryObjectID(QNetworkReply* pReply);
     void slot_ShareMucFileFinish(QNetworkReply* pReply);
     void slot_QueryObjectIDDisconnect();
@@ -80,6 +79,8 @@ private:
     QString downloadTarget() const;
     bool openDownloadFile();
     bool checkDownloadHeaders(QNetworkReply* reply);
+    // A piece of the body as it arrives; false stops the download at once.
+    bool takeBodyPiece(const char* data, qint64 size);
     void writeSidecar(bool bForce);
     bool downloadAgain(int nStatus);
     void ShareMucFile(const QString& strRequestId);
@@ -108,6 +109,8 @@ private:
     bool m_bDiscardBody = false;
     bool m_bRangeMismatch = false;
     bool m_bWriteFailed = false;
+    bool m_bTooLong = false;
+    qint64 m_nDownloadLimit = 0;
     int m_nRequestCount = 1;
     bool m_bStarted = false;
 

@@ -206,6 +206,11 @@ void CHttpSession::setProxyForAll(const QNetworkProxy& proxy)
         manager->setProxy(proxy);
 }
 
+QNetworkAccessManager* CHttpSession::poolManager()
+{
+    return nextNetworkAccessManager();
+}
+
 int CHttpSession::runningCount()
 {
     return s_listRunning.size() + s_listRunningVideo.size();

@@ -70,6 +70,10 @@ public:
     bool isInCacheList() const;
 
     static void setProxyForAll(const QNetworkProxy& proxy);
+    // One of the pool's managers, for calls the transport reads but sends outside a session
+    // (the storage steps of a transfer). Its cookie jar holds the login cookies: such a call
+    // sets its request's cookie controls to manual, so the jar is neither read nor written.
+    static QNetworkAccessManager* poolManager();
     // Sizes of the shared lists: running and parked, video transfers included.
     static int runningCount();
     static int parkedCount();

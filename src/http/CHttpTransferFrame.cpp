@@ -3,6 +3,8 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CPassportLoginServer.h"
+#include "http/CAnswerReader.h"
+#include "http/CAnswerReply.h"
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
@@ -15,6 +17,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <memory>
+
 const QString CHttpTransferFrame::CANCELED_CODE = QStringLiteral("canceled");
 const QString CHttpTransferFrame::LOGIN_EXPIRED_CODE = QStringLiteral("480");
 
@@ -23,6 +27,16 @@ namespace {
 QString elapsedSince(qint64 startMs)
 {
     return QString::number(QDateTime::currentMSecsSinceEpoch() - startMs);
+}
+
+// A storage call goes without the login cookies, and leaves none in the transport's jar.
+QNetworkRequest withoutCookies(const QNetworkRequest& request)
+{
+    QNetworkRequest outgoing = request;
+    outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    outgoing.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    return outgoing;
 }
 
 } // namespace
@@ -37,9 +51,13 @@ CHttpTransferFrame::CHttpTransferFrame(QObject* parent) : QObject(parent)
 
 CHttpTransferFrame::~CHttpTransferFrame()
 {
-    if (m_pSecondReply) {
-        disconnect(m_pSecondReply, nullptr, this, nullptr);
-        m_pSecondReply->abort();
+    // The subclass is gone: the stream's sink hands nothing to it any more.
+    m_bReported = true;
+    if (QNetworkReply* reply = m_pSecondReply) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        // The transport's manager outlives this transfer.
+        reply->deleteLater();
     }
 }
 
@@ -216,18 +234,39 @@ QHttpMultiPart* CHttpTransferFrame::filePart(QFile* file, const QString& content
 QNetworkReply* CHttpTransferFrame::sendStorage(const QNetworkRequest& request, const QByteArray& verb,
                                                QHttpMultiPart* multiPart)
 {
-    if (!m_pManager)
-        m_pManager = new QNetworkAccessManager(this);
     m_bStorageTimedOut = false;
-    QNetworkReply* reply = multiPart ? m_pManager->sendCustomRequest(request, verb, multiPart)
-                                     : m_pManager->sendCustomRequest(request, verb);
-    if (multiPart)
-        multiPart->setParent(reply);
+    QNetworkReply* reply = CAnswerReader::send(CHttpSession::poolManager(), withoutCookies(request), verb, multiPart);
     m_pSecondReply = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &CHttpTransferFrame::slot_httpProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &CHttpTransferFrame::slot_httpProgress);
     m_secondTimer.start(m_nStepTimeout);
     return reply;
+}
+
+QNetworkReply* CHttpTransferFrame::streamStorage(const QNetworkRequest& request, qint64 limit,
+                                                 const CAnswerBuffer::Sink& sink)
+{
+    m_bStorageTimedOut = false;
+    const QPointer<CHttpTransferFrame> self(this);
+    QNetworkReply* reply = CAnswerReader::stream(CHttpSession::poolManager(), withoutCookies(request), limit,
+                                                 [self, sink](QNetworkReply*, const char* data, qint64 size) {
+                                                     return self && !self->m_bReported && sink(data, size);
+                                                 });
+    m_pSecondReply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, &CHttpTransferFrame::slot_httpProgress);
+    m_secondTimer.start(m_nStepTimeout);
+    return reply;
+}
+
+qint64 CHttpTransferFrame::downloadLimit(qint64 knownSize)
+{
+    return knownSize > 0 ? knownSize : UNKNOWN_SIZE_LIMIT;
+}
+
+QByteArray CHttpTransferFrame::storageAnswerBody(QNetworkReply* reply)
+{
+    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
+    return answer->isRefused() ? QByteArray() : answer->readAll();
 }
 
 QNetworkReply* CHttpTransferFrame::takeStorageReply()
@@ -337,7 +376,11 @@ QString CHttpTransferFrame::bodyLengthProblem(qint64 written, qint64 offset, qin
                                               const QNetworkReply* reply)
 {
     qint64 expected = knownSize > 0 ? knownSize : -1;
-    if (expected < 0) {
+    // A compressed body announces its length on the wire; the reader checked that its
+    // compression ended.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    if (expected < 0 && plain) {
         bool announced = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
         if (announced && length >= 0)

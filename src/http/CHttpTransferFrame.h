@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/CAnswerReader.h"
 #include "http/CTransferLock.h"
 #include "http/CustomMonitorRecord.h"
 #include "http/FormFields.h"
@@ -24,7 +25,8 @@ class QNetworkReply;
 
 // Base of the transfer objects (files and pictures through the object storage). A
 // transfer runs several steps: form requests to the IM centre through sessions (with the
-// login cookies) and storage requests on a network manager of its own (without them).
+// login cookies) and storage requests on the transport's managers (without them), read by
+// the transport's bounded reader: a download streams to disk, never held in memory.
 // Whatever happens (success, failure, time-out, expired login, cancel) it reports one
 // HttpResponseData through signal_httpRequestFinished and then releases itself.
 class CHttpTransferFrame : public QObject
@@ -33,6 +35,8 @@ class CHttpTransferFrame : public QObject
 
 public:
     static constexpr int STEP_TIMEOUT_MS = 20000;
+    // Largest download of a file whose size the request does not know: the transport's.
+    static constexpr qint64 UNKNOWN_SIZE_LIMIT = CAnswerReader::DEFAULT_LIMIT;
     // How often a download waiting for its target looks again.
     static constexpr int LOCK_POLL_MS = 50;
     // resultCode of a canceled transfer and of an expired login.
@@ -99,8 +103,19 @@ protected:
     static QUrl storageUploadUrl(const HttpResponseData& answer, const QString& userId);
     // A form-data body of one part that streams file from disk; takes the file over.
     static QHttpMultiPart* filePart(QFile* file, const QString& contentType, const QString& fileName);
+    // An upload: its answer is read within the transport's limit (storageAnswerBody).
     QNetworkReply* sendStorage(const QNetworkRequest& request, const QByteArray& verb,
                                QHttpMultiPart* multiPart);
+    // A download: the body goes to sink piece by piece as it arrives, while the sink takes
+    // it, and the reply is aborted once it would pass limit bytes (on the wire or inflated)
+    // or the sink refuses a piece. The sink sees the headers through storageReply(); it is
+    // never called once this transfer is gone.
+    QNetworkReply* streamStorage(const QNetworkRequest& request, qint64 limit, const CAnswerBuffer::Sink& sink);
+    // The limit of a download: the size the request knows (for a thumbnail the size of the
+    // whole file, an upper bound), else UNKNOWN_SIZE_LIMIT.
+    static qint64 downloadLimit(qint64 knownSize);
+    // The body of a finished upload answer, read within the limit; empty when refused.
+    static QByteArray storageAnswerBody(QNetworkReply* reply);
     // Stops the idle timer and forgets the running storage reply; the caller releases it.
     QNetworkReply* takeStorageReply();
     QNetworkReply* storageReply() const;
@@ -144,7 +159,6 @@ private:
     QTimer m_lockTimer;
     std::function<void()> m_startWhenLocked;
     std::function<void(const QString&)> m_refuseLock;
-    QNetworkAccessManager* m_pManager = nullptr;
     QPointer<QNetworkReply> m_pSecondReply;
     QTimer m_secondTimer;
     QList<QPointer<CHttpSession>> m_listSessions;

@@ -144,11 +144,24 @@ bool CTransferFile::restartFromZero()
 
 bool CTransferFile::write(const QByteArray& data)
 {
+    return write(data.constData(), data.size());
+}
+
+bool CTransferFile::dropWritten()
+{
+    if (!m_file.isOpen())
+        return false;
+    m_nWritten = 0;
+    return m_file.resize(m_nOffset) && m_file.seek(m_nOffset);
+}
+
+bool CTransferFile::write(const char* data, qint64 size)
+{
     if (!m_file.isOpen() || m_bFailed)
         return false;
     qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 count = m_file.write(data.constData() + done, data.size() - done);
+    while (done < size) {
+        const qint64 count = m_file.write(data + done, size - done);
         if (count <= 0) {
             m_bFailed = true;
             return false;
@@ -212,6 +225,19 @@ bool CTransferFile::moveTo(const QString& to)
     }
     ::unlink(source.constData());
     return false;
+}
+
+bool CTransferFile::moveFinished(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    // O_NONBLOCK: a fifo planted at the name must not hang the open.
+    const int fd = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool own = isOwnPlainFile(fd, &source);
+    ::close(fd);
+    return own && !isLinkOrOther(target) && std::rename(source.constData(), target.constData()) == 0;
 }
 
 bool CTransferFile::writeFresh(const QString& path, const QByteArray& data)

@@ -38,6 +38,10 @@ public:
     // Drops everything, for a server that sent the whole file instead of the rest.
     bool restartFromZero();
     bool write(const QByteArray& data);
+    bool write(const char* data, qint64 size);
+    // Drops what this download wrote, keeping the bytes it started after (an answer that
+    // turned out not to be the object).
+    bool dropWritten();
     // Flushes and closes; false when the data did not all reach the disk.
     bool close();
     // Closes and removes a file that create() made to be dropped unfinished; others stay.
@@ -51,6 +55,11 @@ public:
     // the file's name no longer leads to it; refused (and the file removed) when to is a
     // link or anything but a regular file, or the move fails.
     bool moveTo(const QString& to);
+    // Moves a finished file that another object wrote (a resumable download's ".tmp") onto
+    // to, by the same rules as moveTo: only a regular file of one link, opened without
+    // following a link, and only when its name still leads to that file; never onto a link
+    // or anything but a regular file. Nothing is moved or removed otherwise.
+    static bool moveFinished(const QString& from, const QString& to);
     // A helper file (a sidecar, say) written whole: a new file beside path, created
     // exclusively without following links, then renamed over path (a link there is
     // replaced, never followed).

@@ -4,6 +4,7 @@
 #include "common/CPassportLoginServer.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/CAnswerReader.h"
 #include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
@@ -296,7 +297,7 @@ void HttpPicFun::slot_secondUpRequestFinished()
         return;
     }
     if (m_bIsQmoss && transported && status > 0 && status <= 300) {
-        const QString body = QString::fromUtf8(reply->readAll());
+        const QString body = QString::fromUtf8(storageAnswerBody(reply));
         Json::Value root;
         const QString key = ServiceJson::parseObject(body, &root) ? ServiceJson::text(root, "Key") : QString();
         if (key.isEmpty()) {
@@ -389,42 +390,43 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
         return;
     }
     m_nExpectedBytes = -1;
+    m_bWriteFailed = false;
+    m_bDiskFull = false;
+    m_bTooLong = false;
+    // The picture's size when the request knows it (a thumbnail's upper bound).
+    bool sized = false;
+    const qint64 pictureSize = m_requestData.fileSize.trimmed().toLongLong(&sized);
+    m_nDownloadLimit = downloadLimit(sized ? pictureSize : 0);
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
-    QNetworkReply* reply = sendStorage(QNetworkRequest(url), QByteArrayLiteral("GET"), nullptr);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpPicFun::slot_readyRead);
+    QNetworkReply* reply = streamStorage(QNetworkRequest(url), m_nDownloadLimit,
+                                         [this](const char* data, qint64 size) { return takeBodyPiece(data, size); });
     connect(reply, &QNetworkReply::finished, this, &HttpPicFun::slot_secondDownRequestFinished);
 }
 
-void HttpPicFun::slot_readyRead()
+bool HttpPicFun::takeBodyPiece(const char* data, qint64 size)
 {
     QNetworkReply* reply = storageReply();
-    if (!reply || isEnded())
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString text = errorText(reply);
-        logLine(5, QStringLiteral("http error,errorString=") + text);
-        takeStorageReply();
-        reply->abort();
-        reply->deleteLater();
-        finishWith(Error_ReplyError, text);
-        return;
-    }
+    if (!reply || isEnded() || isCanceled())
+        return false;
     // An error page is not the picture; the finish reports the status.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return;
+        return true;
     if (m_nExpectedBytes < 0) {
         bool ok = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         m_nExpectedBytes = ok ? length : 0;
     }
-    const QByteArray data = reply->readAll();
-    if (m_file.write(data))
-        return;
+    if (m_file.size() + size > m_nDownloadLimit) {
+        m_bTooLong = true;
+        return false;
+    }
+    if (m_file.write(data, size))
+        return true;
 
     // Whether the disk is full: the free space against what the picture still needs.
-    const qint64 needed = qMax<qint64>(data.size(), m_nExpectedBytes - m_file.size());
+    const qint64 needed = qMax<qint64>(size, m_nExpectedBytes - m_file.size());
     const quint64 freeSpace = CommonFun::getDiskFreeSpace(QFileInfo(m_targetPath).absolutePath());
     const bool roomLeft = freeSpace > static_cast<quint64>(needed);
     m_writeFailRecord.start(QStringLiteral("biz"), QStringLiteral("wirtefile"));
@@ -433,10 +435,9 @@ void HttpPicFun::slot_readyRead()
                                         : QStringLiteral("slot_readyRead space is full!"),
                                QStringLiteral("S"));
     m_writeFailRecord.finish();
-    takeStorageReply();
-    reply->abort();
-    reply->deleteLater();
-    finishWith(roomLeft ? Error_WriteFailed : Error_DiskFull, PICTURE_WRITE_FAILED);
+    m_bWriteFailed = true;
+    m_bDiskFull = !roomLeft;
+    return false;
 }
 
 void HttpPicFun::slot_secondDownRequestFinished()
@@ -449,10 +450,23 @@ void HttpPicFun::slot_secondDownRequestFinished()
     if (isEnded() || isCanceled())
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // The reader has handed the whole body on by now.
+    const QString refusal = m_bTooLong ? QStringLiteral("download longer than %1 bytes").arg(m_nDownloadLimit)
+                                       : m_bWriteFailed ? QString() : CAnswerReader::refusal(reply);
+    if (m_bWriteFailed) {
+        dropTemporary();
+        finishWith(m_bDiskFull ? Error_DiskFull : Error_WriteFailed, PICTURE_WRITE_FAILED);
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        // Not the picture: over its size, a bomb, or broken compression. Not asked again.
+        logLine(5, QStringLiteral("picture refused: %1, url=%2").arg(refusal, loggableUrl(reply->url())));
+        dropTemporary();
+        finishWith(Error_RequestFailed, refusal);
+        return;
+    }
     const bool complete = status == 200 && reply->error() == QNetworkReply::NoError;
     bool written = true;
-    if (complete && reply->isOpen())
-        written = m_file.write(reply->readAll());
     if (m_file.isOpen() && !m_file.close())
         written = false;
     m_transferRecord.addNumberField(QStringLiteral("FileSize"), QFileInfo(m_tempPath).size(), QStringLiteral("D"));

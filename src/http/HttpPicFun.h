@@ -67,7 +67,6 @@ private slots:
     void slot_qmossCallbackFinished(QNetworkReply* pReply);
     void slot_firstDownRequestFinished(QNetworkReply* pReply);
     void slot_secondDownRequestFinished();
-    void slot_readyRead();
     void slot_firstReplyTimeOut();
     void slot_transferEnded(const HttpResponseData& result);
 
@@ -80,6 +79,8 @@ private:
     void sendSecondUpRequest(const HttpResponseData& answer);
     void sendQmossCallback(qint64 nFileSize);
     void sendSecondDownRequest(const QString& strUrl);
+    // A piece of the picture as it arrives; false stops the download at once.
+    bool takeBodyPiece(const char* data, qint64 size);
     bool requestAgain();
     // A step failed: a second attempt when one is left, else the result.
     void stepFailed(int nCode, const QString& strDescription);
@@ -98,6 +99,10 @@ private:
     QString m_targetPath;
     QString m_tempPath;
     qint64 m_nExpectedBytes = -1;
+    qint64 m_nDownloadLimit = 0;
+    bool m_bWriteFailed = false;
+    bool m_bDiskFull = false;
+    bool m_bTooLong = false;
     int m_nRequestCount = 1;
     bool m_bStarted = false;
     bool m_bIsQmoss = false;

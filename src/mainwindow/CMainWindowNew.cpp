@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyle>
@@ -80,6 +81,28 @@ QVBoxLayout* addPage(QStackedWidget* stack, const char* pageName, bool horizonta
 }
 
 } // namespace
+
+namespace {
+
+std::function<void()>& openedHook()
+{
+    static std::function<void()> s_hook;
+    return s_hook;
+}
+
+} // namespace
+
+void CMainWindowNew::setOpenedHook(std::function<void()> hook)
+{
+    openedHook() = std::move(hook);
+}
+
+void CMainWindowNew::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && openedHook())
+        openedHook()();
+}
 
 CMainWindowNew* CMainWindowNew::instance()
 {
@@ -496,13 +519,15 @@ void CMainWindowNew::placeFloatingWidgets(bool withActivity)
         m_skinDot->show();
     }
     if (m_skinTip) {
-        m_skinTip->move(width - DpiScale::scaleValue(128), DpiScale::scaleValue(26));
+        // Its arrow points at the skin button; a tip wider than its design stays inside.
+        m_skinTip->move(qMin(width - DpiScale::scaleValue(128), width - m_skinTip->width()), DpiScale::scaleValue(26));
         m_skinTip->show();
     }
     if (withActivity && m_activityWidget)
         m_activityWidget->followParent(this);
     if (m_activityTip && m_activityWidget) {
-        m_activityTip->move(width - DpiScale::scaleValue(145), m_activityWidget->geometry().bottom());
+        m_activityTip->move(qMin(width - DpiScale::scaleValue(145), width - m_activityTip->width()),
+                            m_activityWidget->geometry().bottom());
         m_activityTip->show();
     }
 }

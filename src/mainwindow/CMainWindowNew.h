@@ -12,6 +12,7 @@
 #include "records/ReminderData.h"
 #include "records/ServiceNumData.h"
 #include "records/CircleData.h"
+#include "http/CAnswerReader.h"
 #include "http/HttpQueryUserJoinApply.h"
 
 #include <QByteArray>
@@ -191,6 +192,8 @@ public:
     void closeMainWindow();
     void submitLogout(bool submitLog, bool quitWhenDone);
     bool exitStarted() const { return m_exitStarted; }
+    // A restart or the exit is under way (later ones are dropped).
+    bool isLeaving() const { return m_leaving || m_exitStarted; }
     // The folder where a restart leaves the password for the next instance.
     static QString restartFolder();
 
@@ -232,6 +235,8 @@ public:
     // Queues a download under the next key; an idle queue starts it at once.
     void enqueueDownload(const QString& url, const QString& fileName);
     int pendingDownloads() const { return m_mapDownloadTasks.size(); }
+    // A download whose answer passes this many bytes (on the wire or inflated) fails at once.
+    void setDownloadLimit(qint64 bytes) { m_nDownloadLimit = bytes; }
 
     // Automatic away and busy.
     // Idle seconds and the full-screen test of the desktop; tests put a scripted source.
@@ -250,6 +255,16 @@ public:
     QWidget* skinDot() const { return m_skinDot; }
     QWidget* skinTip() const { return m_skinTip; }
     QWidget* activityTip() const;
+    // Gives a tip bubble its text broken between words, in a size (at least `designSize`, in
+    // 96-DPI units) that shows it whole at the screen's scale. Answers the text set.
+    static QString fitTip(TipLabel* tip, const QString& text, const QSize& designSize);
+    // The text of the box about a login of the same account on another device; the device
+    // text (outside text) is cut to a bound and escaped.
+    static QString loggedInElsewhereText(const QString& device);
+    // Fills that box and runs it (modal).
+    static void runLoggedInElsewhereBox(ErrorMessage* box, const QString& device);
+    // Called when the window is first shown (start-up closes the first-run guide then).
+    static void setOpenedHook(std::function<void()> hook);
 
     // Login success: own name, online-document dot, skin report.
     void showMyName();
@@ -409,6 +424,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -599,6 +615,13 @@ private:
     void connectExitSignals();
     QString restartProgram() const;
     bool startRestart(const QStringList& arguments, const QString& password);
+    // The first restart, forced logout, lock or exit marks the program as leaving; a later
+    // one is dropped with a warning (false).
+    bool beginLeaving(const char* what);
+    // After a box shown before a restart: false when a quit was asked meanwhile.
+    bool stillLeaving();
+    void restartNow(int mode, const QString& platform);
+    void runExitSequence();
     int runTipDialog(const QString& text, int buttons);
     void storeGeometryForExit();
     QString m_loginUserDir;
@@ -608,6 +631,7 @@ private:
     std::function<void()> m_quitter;
     std::function<void(QDialog*)> m_closeChoiceRunner;
     bool m_exitStarted = false;
+    bool m_leaving = false;
     bool m_quitRequested = false;
 
     // Database check and repair.
@@ -637,12 +661,15 @@ private:
 
     // Download queue.
     bool openDownloadFile(const QString& fileName);
+    // A piece of the running download's body; false ends the download.
+    bool writeDownloadPiece(QNetworkReply* reply, const char* data, qint64 size);
     // Closes the current file; a download that did not end well leaves no file behind.
     void closeDownloadFile(bool keep);
     void startNextDownload();
     QMap<int, DownloadTask> m_mapDownloadTasks;
     int m_nCurDownloadKey = -1;
     int m_nRedirectTimes = 0;
+    qint64 m_nDownloadLimit = CAnswerReader::FILE_LIMIT;
     QFile* m_pDownloadFile = nullptr;
     QNetworkReply* m_pDownloadReply = nullptr;
     QNetworkAccessManager* m_pDownloadManager = nullptr;

@@ -6,6 +6,7 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
+#include "http/CAnswerReader.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -94,7 +95,12 @@ void CMainWindowNew::startDownload(QUrl url)
     }
     m_pDownloadManager->setCookieJar(m_pDownloadCookieJar);
 
-    m_pDownloadReply = m_pDownloadManager->get(request);
+    // The transport's reader streams the body into the file as it arrives, within the limit:
+    // no more than a little of it is ever held, and none is inflated past the limit.
+    m_pDownloadReply = CAnswerReader::stream(m_pDownloadManager, request, m_nDownloadLimit,
+                                             [this](QNetworkReply* reply, const char* data, qint64 size) {
+                                                 return writeDownloadPiece(reply, data, size);
+                                             });
     connect(m_pDownloadManager, &QNetworkAccessManager::finished, this, &CMainWindowNew::replyFinished);
     connect(m_pDownloadReply, &QNetworkReply::readyRead, this, &CMainWindowNew::slot_readyRead);
     connect(m_pDownloadReply, &QNetworkReply::finished, this, &CMainWindowNew::slot_downlaodFinished);
@@ -104,8 +110,18 @@ void CMainWindowNew::startDownload(QUrl url)
 
 void CMainWindowNew::slot_readyRead()
 {
-    if (m_pDownloadReply && m_pDownloadReply->error() == QNetworkReply::NoError && m_pDownloadFile)
-        m_pDownloadFile->write(m_pDownloadReply->readAll());
+    // The reader connected first has handed what arrived to writeDownloadPiece already.
+}
+
+bool CMainWindowNew::writeDownloadPiece(QNetworkReply* reply, const char* data, qint64 size)
+{
+    if (reply != m_pDownloadReply || !m_pDownloadFile)
+        return false;
+    // A redirect's or an error's body is no part of the file.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status >= 300)
+        return true;
+    return m_pDownloadFile->write(data, size) == size;
 }
 
 void CMainWindowNew::replyFinished(QNetworkReply* _reply)
@@ -115,6 +131,8 @@ void CMainWindowNew::replyFinished(QNetworkReply* _reply)
     _reply->deleteLater();
     if (_reply != m_pDownloadReply)
         return;
+    // The whole body written (or refused) before m_pDownloadReply lets go of it.
+    const QString refusal = CAnswerReader::refusal(_reply);
     m_pDownloadReply = nullptr;
     const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl location = _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -131,9 +149,10 @@ void CMainWindowNew::replyFinished(QNetworkReply* _reply)
             return;
         }
     } else {
-        const bool good = _reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        if (m_pDownloadFile && good)
-            m_pDownloadFile->write(_reply->readAll());
+        const bool good = _reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
+                          && refusal.isEmpty();
+        if (!refusal.isEmpty())
+            IMLOG_DEBUG << "CMainWindowNew::replyFinished download refused: " << refusal << "\n";
         closeDownloadFile(good);
     }
     m_mapDownloadTasks.remove(m_nCurDownloadKey);

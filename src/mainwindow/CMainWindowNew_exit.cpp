@@ -14,6 +14,7 @@
 #include "http/CHttpSubmitLog.h"
 #include "http/CMonitorLogProxy.h"
 #include "mainwindow/MainWindowWarn.h"
+#include "mainwindow/ProgramLeaving.h"
 #include "mainwindow/ProgramStart.h"
 #include "notify/CMediaPlayer.h"
 #include "notify/SystemTrayManager.h"
@@ -37,6 +38,10 @@ QString restartAction(int mode)
         return QString();
     }
 }
+
+// The platform a forced logout names goes on the new instance's command line; an outside
+// text of any length would make that line too long to start (an argument over 128 KiB).
+constexpr int kPlatformLimit = 256;
 
 } // namespace
 
@@ -97,31 +102,70 @@ bool CMainWindowNew::startRestart(const QStringList& arguments, const QString& p
     return false;
 }
 
+bool CMainWindowNew::beginLeaving(const char* what)
+{
+    if (m_leaving || m_exitStarted) {
+        IMLOG_WARN << "CMainWindowNew: " << what << " dropped, the program is already leaving" << "\n";
+        return false;
+    }
+    m_leaving = true;
+    return true;
+}
+
+bool CMainWindowNew::stillLeaving()
+{
+    // A quit signal while a box was open ends the program; no new instance is started.
+    if (!ProgramLeaving::quitRequested())
+        return true;
+    IMLOG_WARN << "CMainWindowNew: a quit was asked while the box was open, no restart" << "\n";
+    return false;
+}
+
 void CMainWindowNew::restartLoginWidget(int mode, const QString& platform)
 {
+    if (!beginLeaving("restart"))
+        return;
+    restartNow(mode, platform);
+}
+
+void CMainWindowNew::restartNow(int mode, const QString& platform)
+{
     IMLOG_INFO << "entry fun CMainWindowNew::restartLoginWidget()." << "\n";
-    MainEventProcess::sendDovaneStop();
     QStringList arguments{QStringLiteral("/action:") + restartAction(mode),
                           QStringLiteral("/userID:") + m_loginUserDir,
                           m_loginMobile ? QStringLiteral("/IsMobileLogin:true") : QStringLiteral("/IsMobileLogin:false")};
-    if (mode == 2 && !platform.isEmpty())
-        arguments << QStringLiteral("/Platform:") + platform;
-    if (!startRestart(arguments, QString()))
+    if (mode == 2 && !platform.isEmpty()) {
+        if (platform.size() > kPlatformLimit)
+            IMLOG_WARN << "CMainWindowNew: platform text of " << platform.size() << " characters cut to "
+                       << kPlatformLimit << "\n";
+        arguments << QStringLiteral("/Platform:") + platform.left(kPlatformLimit);
+    }
+    if (!startRestart(arguments, QString())) {
+        m_leaving = false;
         return;
+    }
+    // The login plugin stops only once the new instance runs.
+    MainEventProcess::sendDovaneStop();
     IMLOG_INFO << "exit fun CMainWindowNew::restartLoginWidget().exe" << restartProgram() << "\n";
-    slot_exitWithoutNotice();
+    runExitSequence();
 }
 
 void CMainWindowNew::slot_UserOverdue()
 {
+    if (!beginLeaving("overdue account restart"))
+        return;
     runTipDialog(tr("contactadminstrator"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
-    restartLoginWidget(0, QString());
+    if (stillLeaving())
+        restartNow(0, QString());
 }
 
 void CMainWindowNew::slot_accountHasLocked()
 {
+    if (!beginLeaving("locked account restart"))
+        return;
     runTipDialog(tr("accountIsLocked"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
-    restartLoginWidget(1, QString());
+    if (stillLeaving())
+        restartNow(1, QString());
 }
 
 void CMainWindowNew::slot_backToLoginWindow()
@@ -142,29 +186,39 @@ void CMainWindowNew::slot_forceLogoutByMobile(QString strPlatForm)
 void CMainWindowNew::slot_reloginAfterChangeMultiCompany(QString strCompanyCode, QString strUserAccount,
                                                          QString strPassword)
 {
+    if (!beginLeaving("relogin after a company change"))
+        return;
     IMLOG_INFO << "entry fun CMainWindowNew::slot_reloginAfterChangeMultiCompany()." << "\n";
-    MainEventProcess::sendDovaneStop();
     const QStringList arguments{QStringLiteral("/action:reloginAfterChangeMultiCompany"),
                                 QStringLiteral("/companycode:") + strCompanyCode,
                                 QStringLiteral("/account:") + strUserAccount};
     CAllUserInfoDB::deleteUser(CommonFun::getUserId());
     const bool started = startRestart(arguments, strPassword.isNull() ? QStringLiteral("") : strPassword);
     IMLOG_INFO << "exit fun CMainWindowNew::slot_reloginAfterChangeMultiCompany()." << "\n";
-    if (started)
-        slot_exitWithoutNotice();
+    if (!started) {
+        m_leaving = false;
+        return;
+    }
+    MainEventProcess::sendDovaneStop();
+    runExitSequence();
 }
 
 void CMainWindowNew::slot_reloginAfterEnterpriseRegister(QString strPassword)
 {
+    if (!beginLeaving("relogin after an enterprise registration"))
+        return;
     IMLOG_INFO << "entry fun CMainWindowNew::slot_reloginAfterEnterpriseRegister()." << "\n";
-    MainEventProcess::sendDovaneStop();
     const QStringList arguments{QStringLiteral("/action:reloginAfterEnterpriseRegister"),
                                 QStringLiteral("/userPhone:") + m_loginAccount};
     CAllUserInfoDB::deleteUser(CommonFun::getUserId());
     const bool started = startRestart(arguments, strPassword.isNull() ? QStringLiteral("") : strPassword);
     IMLOG_INFO << "exit fun CMainWindowNew::slot_reloginAfterEnterpriseRegister()." << "\n";
-    if (started)
-        slot_exitWithoutNotice();
+    if (!started) {
+        m_leaving = false;
+        return;
+    }
+    MainEventProcess::sendDovaneStop();
+    runExitSequence();
 }
 
 void CMainWindowNew::closeMainWindow()
@@ -226,10 +280,18 @@ void CMainWindowNew::storeGeometryForExit()
 
 void CMainWindowNew::slot_exitWithoutNotice()
 {
+    if (!beginLeaving("exit"))
+        return;
+    runExitSequence();
+}
+
+void CMainWindowNew::runExitSequence()
+{
     // Plugins are told, files closed and the logout sent once only.
     if (m_exitStarted)
         return;
     m_exitStarted = true;
+    m_leaving = true;
     IMLOG_INFO << "entry fun CMainWindowNew::slot_exitWithoutNotice()" << "\n";
     MainEventProcess::sendBrelinConnection(true);
     storeGeometryForExit();

@@ -70,6 +70,8 @@ void CMainWindowNew::maxMainWindow()
         m_maxScreenIndex = -1;
         m_normalGeometry = restoredGeometry(m_normalGeometry, availableArea(screenNumber()),
                                             DpiScale::scaleSize(QSize(890, 620)));
+        // A list that widened while maximised raised the minimum only as far as the screen.
+        applyMinimumWidth();
         setGeometry(m_normalGeometry);
     } else {
         m_isMaxWindow = true;
@@ -95,19 +97,27 @@ void CMainWindowNew::changeLeftWidth(int mode, int requested)
     // The chat plugin's list gets the range a stored width gets at start.
     const int width = qBound(DpiScale::scaleValue(247), requested, DpiScale::scaleValue(320));
     const LeftWidthChange change = leftWidthChange(mode, width, m_leftWidth, this->width(), minimumWidth());
-    if (!change.resize) {
+    const int newMinimum = MainWindowGeometry::minimumWidth(width, DpiScale::scaleValue(890), DpiScale::scaleValue(247));
+    if (!change.resize || m_isMaxWindow) {
+        // Maximised, the window keeps filling its screen: only the split moves.
         m_leftWidth = width;
-        applyMinimumWidth();
+        setMinimumWidth(m_isMaxWindow ? qMin(newMinimum, this->width()) : newMinimum);
         return;
     }
-    const int newMinimum = MainWindowGeometry::minimumWidth(width, DpiScale::scaleValue(890), DpiScale::scaleValue(247));
-    if (change.minimumFirst) {
+    // The window follows the list, but stays inside the available area of its screen.
+    // Growing stops at the screen's width (a window already wider only keeps its width).
+    const QRect available = availableArea(screenNumber());
+    const int newWidth = qMax(newMinimum, qMin(change.width, qMax(this->width(), available.width())));
+    if (newWidth < this->width())
         setMinimumWidth(newMinimum);
-        resize(change.width, height());
-    } else {
-        resize(change.width, height());
-        setMinimumWidth(newMinimum);
-    }
+    QRect target(geometry().topLeft(), QSize(newWidth, height()));
+    const QRect frame = frameGeometry();
+    const int frameExtra = frame.width() - this->width();
+    if (frame.left() + newWidth + frameExtra - 1 > available.right())
+        target.moveLeft(qMax(available.left(), available.right() + 1 - newWidth - frameExtra)
+                        + (geometry().left() - frame.left()));
+    setGeometry(target);
+    setMinimumWidth(newMinimum);
     m_leftWidth = width;
 }
 

@@ -3,6 +3,7 @@
 #include "mainwindow/NavigationIndicator.h"
 
 #include "appcore/MainEventProcess.h"
+#include "appcore/PluginCall.h"
 #include "appcore/PluginInterface.h"
 #include "appcore/PluginManager.h"
 #include "common/CLogManger.h"
@@ -150,7 +151,13 @@ QWidget* CMainWindowNew::pluginPage(const char* pluginId, const char* missingTex
         IMLOG_WARN << missingText << "\n";
         return nullptr;
     }
-    QWidget* page = plugin->widget(nullptr);
+    // A plugin is built elsewhere: a page it cannot make (it throws) is no page.
+    QWidget* page = nullptr;
+    QString reason;
+    if (!callIntoPlugin([&] { page = plugin->widget(nullptr); }, &reason)) {
+        IMLOG_WARN << pluginId << " failed to give its page: " << reason << "\n";
+        return nullptr;
+    }
     if (!page)
         IMLOG_WARN << pluginId << " gives no page" << "\n";
     return page;
@@ -244,14 +251,12 @@ void CMainWindowNew::slot_buttonClicked(int btnType)
         selectButton(btnMultiMeeting);
         mainStackedWidget->setCurrentIndex(6);
         if (!m_multiMediaPageLoaded) {
-            PluginInterface* plugin = plugins->getPlugin(QLatin1String(PLUGIN_ID_LORVICK));
-            if (!plugin) {
+            if (!plugins->getPlugin(QLatin1String(PLUGIN_ID_LORVICK))) {
                 IMLOG_WARN << "PLUGIN_ID_LORVICK interfaces is null" << "\n";
                 plugins->loadPluginDllInst(QStringLiteral("Lorvick.dll"));
-                plugin = plugins->getPlugin(QLatin1String(PLUGIN_ID_LORVICK));
             }
-            if (plugin) {
-                m_multiMediaPage = plugin->widget(nullptr);
+            if (plugins->getPlugin(QLatin1String(PLUGIN_ID_LORVICK))) {
+                m_multiMediaPage = pluginPage(PLUGIN_ID_LORVICK, "PLUGIN_ID_LORVICK interfaces is null");
                 if (m_multiMediaPage) {
                     embedPage(m_multiMediaPage, verticalLayout_MultiMeeting);
                     m_multiMediaPageLoaded = true;

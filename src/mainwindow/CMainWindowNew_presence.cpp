@@ -496,6 +496,37 @@ void CMainWindowNew::slot_ReconnectOutMsgTip()
     SystemTrayManager::getInstance()->showTimeOutErrorMsg();
 }
 
+QString CMainWindowNew::loggedInElsewhereText(const QString& device)
+{
+    // The device text comes from the server: at most 32 characters, and no run the box's
+    // label could not wrap (a long word is cut with an ellipsis).
+    constexpr int kDeviceLimit = 32;
+    constexpr int kWordLimit = 20;
+    QString shown = device.left(kDeviceLimit + 1).simplified();
+    QStringList words = shown.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (word.size() > kWordLimit)
+            word = word.left(kWordLimit - 1) + QChar(0x2026);
+    }
+    shown = words.join(QLatin1Char(' '));
+    if (device.size() > kDeviceLimit || shown.size() > kDeviceLimit)
+        shown = shown.left(kDeviceLimit - 1) + QChar(0x2026);
+    // Shown as rich text.
+    return tr("accountLoginInOtherPlace").arg(shown.toHtmlEscaped());
+}
+
+void CMainWindowNew::runLoggedInElsewhereBox(ErrorMessage* box, const QString& device)
+{
+    box->setBtnText(tr("relogin"), tr("sure"));
+    // A cut device text is whole (up to a bound) in the message's tool tip.
+    constexpr int kToolTipLimit = 256;
+    if (auto* message = box->findChild<QLabel*>(QStringLiteral("msgLabel"))) {
+        const QString whole = device.size() > kToolTipLimit ? device.left(kToolTipLimit - 1) + QChar(0x2026) : device;
+        message->setToolTip(loggedInElsewhereText(device).contains(QChar(0x2026)) ? whole.toHtmlEscaped() : QString());
+    }
+    box->setConfirmMsg(tr("offlineNotify"), loggedInElsewhereText(device));
+}
+
 void CMainWindowNew::slot_loggerChanged(QString strDeviceId)
 {
     IMLOG_INFO << "entry slot_loggerChanged()" << "\n";
@@ -503,11 +534,9 @@ void CMainWindowNew::slot_loggerChanged(QString strDeviceId)
     m_isloggerChange = true;
     MainEventProcess::logout();
     ErrorMessage box(QString(), QStringLiteral("确定"), nullptr);
-    box.setBtnText(tr("relogin"), tr("sure"));
     if (m_messageRunner)
         QTimer::singleShot(0, &box, [this, &box] { runMessage(&box); });
-    // The device id comes from the server and is shown as rich text.
-    box.setConfirmMsg(tr("offlineNotify"), tr("accountLoginInOtherPlace").arg(strDeviceId.toHtmlEscaped()));
+    runLoggedInElsewhereBox(&box, strDeviceId);
     if (box.accepted) {
         MainEventProcess::sendReloginWithSettings(m_loginSession.userAccount, m_loginSession.spareText5,
                                                   m_loginSession, false);

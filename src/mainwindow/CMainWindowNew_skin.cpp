@@ -7,12 +7,16 @@
 #include "common/CUserConfig.h"
 #include "common/DpiScale.h"
 #include "ctrls/BaseMainFormEx.h"
+#include "ctrls/CtrlFonts.h"
 #include "ctrls/TipLabel.h"
 #include "mainwindow/ActivityWidget.h"
 #include "mainwindow/CSkinChangeWidget.h"
 #include "qcef/InnerBrowserWithNoBtn.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <cmath>
 
 namespace {
 
@@ -37,6 +41,60 @@ void CMainWindowNew::connectSkinSignals()
 QWidget* CMainWindowNew::activityTip() const
 {
     return m_activityTip;
+}
+
+QString CMainWindowNew::fitTip(TipLabel* tip, const QString& text, const QSize& designSize)
+{
+    // As the tip paints: 12 px text, wrapped to its width less 6, centred in the body below
+    // its 8 px arrow. Lines are broken between words here, so the tip's own wrap (character
+    // by character) finds nothing left to break.
+    const QFontMetrics metrics(CtrlFonts::textFont(QStringLiteral("Microsoft Yahei"), 12));
+    const double factor = DpiScale::scaleFactor();
+    // Measured as the tip's wrap measures: character by character.
+    const auto measure = [&metrics](const QString& line) {
+        int sum = 0;
+        for (const QChar c : line)
+            sum += metrics.horizontalAdvance(c);
+        return sum;
+    };
+    int design = designSize.width();
+    QStringList lines;
+    for (;;) {
+        const int room = DpiScale::scaleValue(design - 6);
+        lines.clear();
+        QString line;
+        int widest = 0;
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && measure(longer) > room) {
+                lines << line;
+                widest = qMax(widest, measure(line));
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        if (!line.isEmpty()) {
+            lines << line;
+            widest = qMax(widest, measure(line));
+        }
+        // A text without spaces (Chinese) wraps inside the tip; more than three lines, or a
+        // word too long for the width, widens the tip instead.
+        if ((widest <= room || text.count(QLatin1Char(' ')) == 0) && lines.size() <= 3)
+            break;
+        if (design >= 4 * designSize.width())
+            break;
+        design += 20;
+    }
+    const QString wrapped = lines.join(QLatin1Char('\n'));
+    const int room = DpiScale::scaleValue(design - 6);
+    const int shownLines = qMax(1, CommonFun::wrapTextByWidth(room, wrapped, metrics, 0).count(QLatin1Char('\n')) + 1);
+    const int block = shownLines * metrics.lineSpacing();
+    // Centred in 8 + body: clear of the arrow above and the edge below.
+    const int height = qMax(designSize.height(), int(std::ceil(block / factor)) + 16);
+    tip->setTipSize(QSize(design, height));
+    tip->setTipText(wrapped);
+    return wrapped;
 }
 
 void CMainWindowNew::applyLeftColumnSkin(const SysUIData& skin, bool afterChange)
@@ -98,8 +156,7 @@ void CMainWindowNew::initSkin()
         if (!m_skinTip) {
             // The tip scales its design size itself.
             auto* tip = new TipLabel(centralWidget);
-            tip->setTipSize(QSize(120, 35));
-            tip->setTipText(tr("clickchangeskin"));
+            fitTip(tip, tr("clickchangeskin"), QSize(120, 35));
             tip->hide();
             m_skinTip = tip;
         }
@@ -107,8 +164,7 @@ void CMainWindowNew::initSkin()
     if (!CUserConfig::getActivityWidgetOpen()) {
         if (!m_activityTip) {
             m_activityTip = new TipLabel(centralWidget);
-            m_activityTip->setTipSize(QSize(140, 60));
-            m_activityTip->setTipText(tr("clickopenactivity"));
+            fitTip(m_activityTip, tr("clickopenactivity"), QSize(140, 60));
             m_activityTip->hide();
         }
     } else if (m_activityWidget) {

@@ -117,6 +117,11 @@ void CMainWindowNew::showHotKeyConflict(int kind)
 {
     if (kind == 3)
         return;
+    // Kinds 0 to 2 name a conflict; any other would show a page of the box it has no text for.
+    if (kind < 0 || kind > 2) {
+        IMLOG_WARN << "CMainWindowNew::showHotKeyConflict: unknown kind " << kind << " dropped" << "\n";
+        return;
+    }
     auto* message = new ErrorMessage(QStringLiteral("确定"));
     // The window keeps no pointer: the message goes when closed.
     message->setAttribute(Qt::WA_DeleteOnClose);

@@ -7,6 +7,7 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "ctrls/HeadPicture.h"
 #include "notify/ScreenCorner.h"
 
 #include <QEvent>
@@ -56,8 +57,10 @@ AndroidMsg* AndroidMsg::instance()
 AndroidMsg::AndroidMsg(QWidget* parent)
     : QWidget(parent)
     , m_closeTimer(new QTimer(this))
+    , m_head(new HeadPictureSource(HeadPicture::defaultHead(), PictureFile::Circle, this))
 {
     setupForm();
+    connect(m_head, &HeadPictureSource::changed, this, &AndroidMsg::showHead);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -201,11 +204,9 @@ void AndroidMsg::setMyprofile()
 {
     IMLOG_INFO << "entry fun AndroidMsg::setMyprofile()" << "\n";
     const UserInfoData user = MainEventProcess::getUserInfoData();
-    QString avatar = user.card.photoPath;
-    if (avatar.isEmpty())
-        avatar = QStringLiteral("Resources/images/FriendDetail/defaultHead.png");
-    m_headLabel->setPixmap(CommonFun::getRoundPixmap(avatar, 50).scaled(m_headLabel->size(), Qt::KeepAspectRatio,
-                                                                        Qt::SmoothTransformation));
+    // The photo comes from the service: decoded off the GUI thread at the label's size, the
+    // default head until then and when it is missing or refused.
+    m_head->setPath(user.card.photoPath, HeadPictureSource::KeepName);
     QString name;
     for (const QString& candidate : {user.mySetName, user.card.nickName, user.card.employeeCode, user.jid}) {
         if (!candidate.isEmpty()) {
@@ -224,6 +225,12 @@ void AndroidMsg::setMyprofile()
         m_nameLabel->setToolTip(CommonFun::wrapTextByCharCount(name, kTipUnitsPerLine));
     }
     IMLOG_INFO << "exit fun AndroidMsg::setMyprofile()" << "\n";
+}
+
+void AndroidMsg::showHead()
+{
+    const int side = qMin(m_headLabel->width(), m_headLabel->height());
+    m_headLabel->setPixmap(m_head->picture(QSize(side, side), m_headLabel->devicePixelRatioF()));
 }
 
 QString AndroidMsg::getElidedText(const QString& strtext)

@@ -7,6 +7,7 @@
 class CBaseFormEx;
 class CIconButtonEx;
 class CMacMinMaxButton;
+class HeadPictureSource;
 class QLabel;
 
 // Notice that the same account logged in or went offline on the mobile client.
@@ -41,6 +42,8 @@ private:
     void setupForm();
     void retranslateForm();
     void retranslateTexts();
+    // The avatar as it is now: the user's picture once decoded, the default head until then.
+    void showHead();
 
     static AndroidMsg* s_instance;
 
@@ -59,4 +62,5 @@ private:
     QLabel* m_loginInfoLabel = nullptr;
     QLabel* m_hintLabel = nullptr;
     QLabel* m_changePwdLabel = nullptr;
+    HeadPictureSource* m_head = nullptr;
 };

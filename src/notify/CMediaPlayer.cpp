@@ -3,11 +3,15 @@
 #include "common/CLogManger.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,20 +21,27 @@ CMediaPlayer* s_mediaPlayer = nullptr;
 QString s_playerFolder;
 // The fork and exec of the player; its loading of the file is not awaited.
 const int kPlayerStartMs = 5000;
+// The questions: none leaves a pause. The position names the property, so that a player
+// without an open file (failed, or at the end of it) answers with an error.
+const char kAskLength[] = "pausing_keep_force get_time_length\n";
+const char kAskPosition[] = "pausing_keep_force get_property time_pos\n";
+// The last position asked before the player closes the file at its end is up to a tick and
+// the sound output's delay short of the length.
+const float kEndSlackMs = 1000;
 
 QString playedTimes(float first, float second)
 {
     return CMediaPlayer::formatPlayTime(first) + QLatin1Char('/') + CMediaPlayer::formatPlayTime(second);
 }
 
-// Milliseconds for a timer; out-of-range answers of the player are clamped.
-int timerMilliseconds(float milliseconds)
+// Whole percent of a position in a length, 0 to 100.
+qint64 percentOf(float position, float length)
 {
-    if (!(milliseconds > 0))
+    if (!(length > 0) || !(position > 0))
         return 0;
-    if (milliseconds >= float(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(milliseconds);
+    if (position >= length)
+        return 100;
+    return qBound<qint64>(0, qint64(double(position) * 100 / double(length)), 100);
 }
 
 } // namespace
@@ -53,15 +64,11 @@ void CMediaPlayer::stopOwnPlayer()
 CMediaPlayer::CMediaPlayer()
     : QDialog(nullptr)
     , m_posTimer(this)
-    , m_finishTimer(this)
 {
     m_posTimer.setObjectName(QStringLiteral("posTimer"));
-    m_finishTimer.setObjectName(QStringLiteral("finishTimer"));
     setWindowFlags(Qt::WindowTitleHint);
     m_posTimer.setInterval(100);
     connect(&m_posTimer, &QTimer::timeout, this, &CMediaPlayer::slot_UpdatePos);
-    m_finishTimer.setSingleShot(true);
-    connect(&m_finishTimer, &QTimer::timeout, this, &CMediaPlayer::slot_PlayFinish);
 }
 
 CMediaPlayer::~CMediaPlayer()
@@ -99,6 +106,23 @@ void CMediaPlayer::setPlayFile(const QString& id, const QString& filePath)
     m_strId = id;
 }
 
+QString CMediaPlayer::linkForPlayer(const QString& filePath)
+{
+    if (!m_linkFolder || !m_linkFolder->isValid())
+        m_linkFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vembro-player-XXXXXX"));
+    if (!m_linkFolder->isValid())
+        return QString();
+    // The suffix, when plain, helps the player find the format; the name is ours.
+    const QString suffix = QFileInfo(filePath).suffix();
+    static const QRegularExpression plainSuffix(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    const QString link = m_linkFolder->filePath(
+        plainSuffix.match(suffix).hasMatch() ? QStringLiteral("media.") + suffix : QStringLiteral("media"));
+    QFile::remove(link);
+    if (!QFile::link(QFileInfo(filePath).absoluteFilePath(), link))
+        return QString();
+    return link;
+}
+
 bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
 {
     if (!pObj) {
@@ -110,7 +134,6 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
         IMLOG_INFO << "m_ConnectObject != pObj" << "\n";
         if (m_bVideo) {
             m_posTimer.stop();
-            m_finishTimer.stop();
             emit signal_videoPlayFinished(m_ConnectObject, playedTimes(m_fLength, m_fLength));
         }
         m_ConnectObject = pObj;
@@ -128,19 +151,26 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
     IMLOG_INFO << "mplayer location = " << program << "\n";
     m_strPlayerPath = program;
 
-    m_process = new QProcess(this);
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-
-    m_fElapsed = 0;
-    m_nPercent = 0;
+    m_nPercent = -1;
     m_fLength = 0;
     // A position of the previous playback would cut a continued one short.
     m_fPosition = 0;
+    m_bOpened = false;
+    m_bLengthAnswered = false;
+    m_bAwaitingAnswer = false;
     m_posTimer.stop();
-    m_finishTimer.stop();
-
     m_bVideo = winId != 0;
-    const QStringList arguments = playerArguments(winId, rotation);
+
+    const QString playName = linkForPlayer(m_strFilePath);
+    if (playName.isEmpty()) {
+        IMLOG_INFO << "mplayer failed: no private name for the file" << "\n";
+        emit signal_stopOther(m_ConnectObject, m_strId);
+        return false;
+    }
+
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList arguments = playerArguments(winId, rotation) << playName;
     connect(m_process, &QProcess::readyReadStandardOutput, this, &CMediaPlayer::back_message_slots);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &CMediaPlayer::slot_finishVideo);
@@ -152,7 +182,6 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
     m_bPlaying = true;
     m_bPaused = false;
     m_bSizePending = true;
-    m_bOpenPending = true;
     m_process->start(program, arguments, QIODevice::ReadWrite);
     // Only the exec is awaited: a player that cannot start is a failed play() at once.
     m_process->waitForStarted(kPlayerStartMs);
@@ -161,11 +190,9 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
 
     IMLOG_DEBUG << "start play" << "\n";
     m_posTimer.start();
-    writeCommand("get_time_length\n");
-    // Without a file the idle player answers this with an error: it could not open it.
-    writeCommand("get_property filename\n");
-    if (m_bVideo)
-        writeCommand("get_time_pos\n");
+    // The length, then the position: answered once the file plays, the position with an
+    // error when the player could not open it.
+    askPosition();
     return true;
 }
 
@@ -183,8 +210,8 @@ QStringList CMediaPlayer::playerArguments(qint64 winId, int rotation) const
         else if (rotation == 3)
             arguments << QStringLiteral("-vf") << QStringLiteral("flip");
     }
-    // A file name beginning with "-" is never an option.
-    arguments << QStringLiteral("--") << m_strFilePath;
+    // The file (the driver's own plain name) follows: never an option.
+    arguments << QStringLiteral("--");
     return arguments;
 }
 
@@ -192,6 +219,20 @@ void CMediaPlayer::writeCommand(const char* command)
 {
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->write(command);
+}
+
+void CMediaPlayer::askPosition()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    if (!m_bAwaitingAnswer) {
+        m_bAwaitingAnswer = true;
+        m_answerWait.start();
+    }
+    // A question sent while the player still opens the file may be lost: asked again.
+    if (!m_bLengthAnswered)
+        writeCommand(kAskLength);
+    writeCommand(kAskPosition);
 }
 
 void CMediaPlayer::discardProcess()
@@ -214,10 +255,52 @@ void CMediaPlayer::failPlayback(const char* reason)
     IMLOG_INFO << "mplayer failed: " << reason << "\n";
     endRunningPlayback();
     discardProcess();
-    // Nothing was played: the owner hears that this item stopped, never "100%".
+    // Not played to its end: the owner hears that this item stopped, never "100%".
     emit signal_stopOther(m_ConnectObject, m_strId);
     if (m_bVideo)
         emit signal_videoPlayFinished(m_ConnectObject, playedTimes(m_fPosition, m_fLength));
+}
+
+void CMediaPlayer::finishReached()
+{
+    if (!m_bPlaying)
+        return;
+    endRunningPlayback();
+    discardProcess();
+    m_nPercent = 100;
+    if (playLength() > 0)
+        m_fPosition = playLength();
+    emit signal_playing_time(m_ConnectObject, m_strId, QStringLiteral("100%"));
+    if (m_bVideo)
+        emit signal_videoPlayFinished(m_ConnectObject, playedTimes(m_fLength, m_fPosition));
+}
+
+float CMediaPlayer::playLength() const
+{
+    if (m_fLength > 0)
+        return m_fLength;
+    // The player's own length wins; a caller's stands in for a sound without one.
+    return m_bVideo ? 0 : m_fPresetLength;
+}
+
+bool CMediaPlayer::positionAtEnd() const
+{
+    if (!m_bOpened)
+        return false;
+    const float length = playLength();
+    // A file without a length: the player's own end of it is all there is.
+    if (!(length > 0))
+        return true;
+    const float slack = std::min(kEndSlackMs, length / 2);
+    return m_fPosition >= length - slack;
+}
+
+void CMediaPlayer::playerLeftFile(const char* reason)
+{
+    if (positionAtEnd())
+        finishReached();
+    else
+        failPlayback(reason);
 }
 
 void CMediaPlayer::endRunningPlayback()
@@ -225,7 +308,7 @@ void CMediaPlayer::endRunningPlayback()
     writeCommand("stop\n");
     writeCommand("quit\n");
     m_posTimer.stop();
-    m_finishTimer.stop();
+    m_bAwaitingAnswer = false;
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->kill();
     m_bPlaying = false;
@@ -238,16 +321,8 @@ bool CMediaPlayer::pause(QObject* pObj)
         return false;
     writeCommand("pause\n");
     m_bPaused = !m_bPaused;
-    if (m_bPaused) {
-        m_finishTimer.stop();
-    } else if (m_fLength > 0) {
-        const float remaining = m_fLength - m_fPosition;
-        if (remaining <= 0)
-            emit signal_videoPlayFinished(m_ConnectObject, playedTimes(m_fLength, m_fLength));
-        else
-            m_finishTimer.start(timerMilliseconds(remaining));
-    }
-    // With no known length nothing can say the playback is over: it plays on.
+    // The position is still asked while paused (the questions keep the pause), so a player
+    // that stops answering is noticed in a pause too; the end is the player's to say.
     return true;
 }
 
@@ -260,8 +335,9 @@ void CMediaPlayer::stop(QObject* pObj)
 
 void CMediaPlayer::getTimePos(QObject* pObj)
 {
+    // The tick asks already; a caller's question is one more of the same.
     if (pObj && pObj == m_ConnectObject && m_bPlaying)
-        writeCommand("get_time_pos\n");
+        askPosition();
 }
 
 void CMediaPlayer::resizeVideo(int, int)
@@ -287,7 +363,7 @@ void CMediaPlayer::setPresetLength(const QString& seconds)
 {
     bool ok = false;
     const double value = seconds.toDouble(&ok);
-    m_fPresetLength = ok && std::isfinite(value) ? float(value * 1000) : 0;
+    m_fPresetLength = ok && std::isfinite(value) && value > 0 ? float(value * 1000) : 0;
 }
 
 void CMediaPlayer::notifyStopOther()
@@ -298,14 +374,18 @@ void CMediaPlayer::notifyStopOther()
 
 void CMediaPlayer::slot_PlayFinish()
 {
-    if (m_bVideo) {
-        m_fPosition = m_fLength;
-        emit signal_videoPlayFinished(m_ConnectObject, playedTimes(m_fLength, m_fPosition));
-    } else {
-        emit signal_playing_time(m_ConnectObject, m_strId, QStringLiteral("100%"));
+    // A caller ends the playback: only a position at the length is "100%".
+    if (!m_bPlaying)
+        return;
+    if (playLength() > 0 && m_fPosition >= playLength()) {
+        finishReached();
+        return;
     }
-    if (m_bPlaying)
-        endRunningPlayback();
+    endRunningPlayback();
+    if (m_bVideo)
+        emit signal_videoPlayFinished(m_ConnectObject, playedTimes(m_fPosition, m_fLength));
+    else
+        emit signal_stopOther(m_ConnectObject, m_strId);
 }
 
 float CMediaPlayer::secondsAfterEquals(const QString& line)
@@ -313,76 +393,84 @@ float CMediaPlayer::secondsAfterEquals(const QString& line)
     const int equals = line.indexOf(QLatin1Char('='));
     bool ok = false;
     const double seconds = equals < 0 ? 0 : line.mid(equals + 1).trimmed().toDouble(&ok);
-    return ok && std::isfinite(seconds) ? float(seconds * 1000) : 0;
+    return ok && std::isfinite(seconds) && seconds < 1e9 ? float(seconds * 1000) : 0;
 }
 
 void CMediaPlayer::readSizeLine(const QString& line)
 {
-    // Answers quote the file name, which may hold "1x2".
-    if (!m_bSizePending || line.startsWith(QLatin1String("ANS_")))
+    // Only the video output's line: "VO: [gl] 64x48 => 64x48 Planar I420".
+    if (!m_bSizePending)
         return;
-    // The first "x" between digits: the names of the X11 outputs ("xv", "x11") come first.
-    int x = line.indexOf(QLatin1Char('x'));
-    while (x >= 0 && !(x >= 1 && x < line.length() - 2 && line.at(x - 1).isDigit() && line.at(x + 1).isDigit()))
-        x = line.indexOf(QLatin1Char('x'), x + 1);
-    if (x < 0)
+    static const QRegularExpression voLine(QStringLiteral("^VO: \\[[^\\]\\n]*\\] ([0-9]{1,6})x([0-9]{1,6})[ \\r\\n]"));
+    const QRegularExpressionMatch match = voLine.match(line);
+    if (!match.hasMatch())
         return;
     m_bSizePending = false;
-    const int spaceAfter = line.indexOf(QLatin1Char(' '), x + 1);
-    QString height = spaceAfter < 0 ? line.mid(x + 1) : line.mid(x + 1, spaceAfter - x - 1);
-    while (height.endsWith(QLatin1Char('\n')) || height.endsWith(QLatin1Char('\r')))
-        height.chop(1);
-    const int spaceBefore = line.lastIndexOf(QLatin1Char(' '), x - 1);
-    emit signal_changSize(line.mid(spaceBefore + 1, x - spaceBefore - 1), height);
+    emit signal_changSize(match.captured(1), match.captured(2));
+}
+
+void CMediaPlayer::readPosition(float milliseconds)
+{
+    m_bOpened = true;
+    m_fPosition = std::max(0.f, milliseconds);
+    const float length = playLength();
+    if (length > 0 && m_fPosition >= length) {
+        finishReached();
+        return;
+    }
+    if (m_bVideo && length > 0)
+        emit signal_currentPlayTime(m_ConnectObject, playedTimes(m_fPosition, length));
+    if (length > 0) {
+        m_nPercent = percentOf(m_fPosition, length);
+        emit signal_playing_time(m_ConnectObject, m_strId, QString::number(m_nPercent) + QLatin1Char('%'));
+    }
+}
+
+void CMediaPlayer::readAnswer(const QString& line)
+{
+    // Every question is answered once the file plays; the wait starts again at the next one.
+    m_bAwaitingAnswer = false;
+    if (line.startsWith(QLatin1String("ANS_ERROR="))) {
+        // Only a player without an open file fails to tell the position: it could not open
+        // it, or it has reached the end of it.
+        playerLeftFile(m_bOpened ? "the player left the file before its end" : "the player cannot open the file");
+        return;
+    }
+    if (line.startsWith(QLatin1String("ANS_LENGTH="))) {
+        m_bLengthAnswered = true;
+        m_fLength = secondsAfterEquals(line);
+        return;
+    }
+    if (line.startsWith(QLatin1String("ANS_time_pos=")))
+        readPosition(secondsAfterEquals(line));
 }
 
 void CMediaPlayer::back_message_slots()
 {
     QPointer<QProcess> process = qobject_cast<QProcess*>(sender());
-    while (process && process == m_process && process->canReadLine()) {
+    if (!process)
+        process = m_process;
+    while (process && process == m_process && m_bPlaying && process->canReadLine()) {
         const QString line = QString::fromUtf8(process->readLine());
         readSizeLine(line);
-        if (m_bOpenPending && line.startsWith(QLatin1String("ANS_ERROR="))) {
-            failPlayback("the player cannot open the file");
-            return;
-        }
-        if (line.startsWith(QLatin1String("ANS_filename=")))
-            m_bOpenPending = false;
-        if (line.contains(QLatin1String("ANS_LENGTH"))) {
-            m_bOpenPending = false;
-            m_fLength = secondsAfterEquals(line);
-            if (!m_bVideo && m_fPresetLength != 0)
-                m_fLength = m_fPresetLength;
-            if (m_fLength > 0 && !m_bPaused)
-                m_finishTimer.start(timerMilliseconds(m_fLength));
-        }
-        if (line.contains(QLatin1String("ANS_TIME_POSITION"))) {
-            m_fPosition = secondsAfterEquals(line);
-            if (m_fLength == 0)
-                return;
-            if (m_bVideo)
-                emit signal_currentPlayTime(m_ConnectObject, playedTimes(m_fPosition, m_fLength));
-        }
+        // Answers only from lines that begin with one; nothing else the player prints.
+        if (line.startsWith(QLatin1String("ANS_")))
+            readAnswer(line);
     }
 }
 
 void CMediaPlayer::slot_UpdatePos()
 {
-    if (!m_process) {
+    if (!m_process || !m_bPlaying) {
         m_posTimer.stop();
         return;
     }
-    const float length = m_fLength == 0 ? m_fPresetLength : m_fLength;
-    m_fElapsed += 100;
-    // Before any length is known there is nothing to divide by: "0%".
-    m_nPercent = length > 0 ? qint64(m_fElapsed * 100 / length) : 0;
-    if (!m_bVideo && m_nPercent >= 100) {
-        m_posTimer.stop();
-        m_nPercent = 100;
-        emit signal_playing_time(m_ConnectObject, m_strId, QStringLiteral("100%"));
+    const int bound = m_bOpened ? kAnswerMs : kFirstAnswerMs;
+    if (m_bAwaitingAnswer && m_answerWait.elapsed() > bound) {
+        failPlayback("the player does not answer");
         return;
     }
-    emit signal_playing_time(m_ConnectObject, m_strId, QString::number(m_nPercent) + QLatin1Char('%'));
+    askPosition();
 }
 
 void CMediaPlayer::slot_finishVideo(int iExitCode)
@@ -392,13 +480,17 @@ void CMediaPlayer::slot_finishVideo(int iExitCode)
     auto* process = qobject_cast<QProcess*>(sender());
     if ((process && process != m_process) || !m_bPlaying)
         return;
+    // Its last answers first.
+    back_message_slots();
+    if (!m_bPlaying || (process && process != m_process))
+        return;
     IMLOG_INFO << "mplayer ended by itself, code " << iExitCode << "\n";
-    // An error, a crash, or an end before the file was seen open: nothing was played.
-    if (iExitCode != 0 || m_bOpenPending || (process && process->exitStatus() == QProcess::CrashExit)) {
-        failPlayback("the player ended without playing");
+    const bool crashed = process && process->exitStatus() == QProcess::CrashExit;
+    if (iExitCode != 0 || crashed) {
+        failPlayback("the player ended with an error");
         return;
     }
-    slot_PlayFinish();
+    playerLeftFile("the player ended before the end of the file");
 }
 
 QString CMediaPlayer::twoDigits(qint64 value)

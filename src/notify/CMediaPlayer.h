@@ -1,18 +1,28 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 class QProcess;
+class QTemporaryDir;
 
 // Plays audio and video files for the favorites views through the external player in slave
 // mode: one player process per playback, commands on its standard input, answers on its
 // standard output, turned into signals for the object that owns the current playback.
 // Video is drawn by the player into the caller's native window. One driver per process, at
 // most one playback at a time. GUI thread only.
+//
+// Progress comes only from the player's answers: the position is asked on every tick (without
+// leaving a pause) and the percentage is position / length, 0 to 100; "100%" comes once, when
+// the position reached the length. A player that stops answering, or closes the file or exits
+// before its end, fails the playback as an unopenable file does. The player never sees the
+// caller's file name: it gets a plain name in a private folder, a link to the file.
 class CMediaPlayer : public QDialog
 {
     Q_OBJECT
@@ -45,6 +55,11 @@ public:
     // Ends the player process this driver started, if any; never another program's.
     static void stopOwnPlayer();
 
+    // How long the player may leave a question unanswered: the first (while it opens the
+    // file), then any later one.
+    static constexpr int kFirstAnswerMs = 5000;
+    static constexpr int kAnswerMs = 3000;
+
 signals:
     void signal_playing_time(QObject* pObject, QString filePath, QString strPercent);
     void signal_stopOther(QObject* pObject, QString id);
@@ -70,7 +85,19 @@ private:
     void endRunningPlayback();
     // Ends a playback that never played: the owner gets signal_stopOther (and a video's end).
     void failPlayback(const char* reason);
+    // The position reached the length: "100%" (and a video's end) once, then the end.
+    void finishReached();
+    // The player closed the file or ended: the end when the last position was at it.
+    void playerLeftFile(const char* reason);
+    bool positionAtEnd() const;
+    // The length progress is measured against: the player's, else a sound's preset one.
+    float playLength() const;
+    void askPosition();
+    void readAnswer(const QString& line);
+    void readPosition(float milliseconds);
     void readSizeLine(const QString& line);
+    // The plain name the player gets for the file: a link in a private folder.
+    QString linkForPlayer(const QString& filePath);
     static float secondsAfterEquals(const QString& line);
 
     QString m_strFilePath;
@@ -79,17 +106,20 @@ private:
     QProcess* m_process = nullptr;
     bool m_bPlaying = false;
     QTimer m_posTimer;
-    QTimer m_finishTimer;
     float m_fLength = 0;
     float m_fPresetLength = 0;
     float m_fPosition = 0;
-    float m_fElapsed = 0;
-    qint64 m_nPercent = 0;
+    qint64 m_nPercent = -1;
     // Not owned; reads as null once the object is gone.
     QPointer<QObject> m_ConnectObject;
     bool m_bVideo = false;
     bool m_bPaused = false;
     bool m_bSizePending = false;
-    // The player has not yet shown that it opened the file.
-    bool m_bOpenPending = false;
+    // The player answered a position: it has the file open.
+    bool m_bOpened = false;
+    bool m_bLengthAnswered = false;
+    // A question is on its way since m_answerWait started.
+    bool m_bAwaitingAnswer = false;
+    QElapsedTimer m_answerWait;
+    std::unique_ptr<QTemporaryDir> m_linkFolder;
 };

@@ -122,12 +122,16 @@ void CQuickMsgNoticeWidget::setupForm()
     texts->setObjectName(QStringLiteral("verticalLayout_5"));
     texts->setSpacing(5);
     texts->setContentsMargins(10, 0, 2, 0);
+    // The texts take the row's room (188 wide at the design size), whatever the style's margins.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_labelSender = new QLabel(content);
     m_labelSender->setObjectName(QStringLiteral("label_sender"));
-    m_labelSender->setFixedSize(188, 22);
+    m_labelSender->setFixedHeight(22);
+    m_labelSender->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_labelContent = new QLabel(content);
     m_labelContent->setObjectName(QStringLiteral("label_content"));
-    m_labelContent->setFixedSize(188, 22);
+    m_labelContent->setFixedHeight(22);
+    m_labelContent->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // Names and texts come from other users.
     m_labelSender->setTextFormat(Qt::PlainText);
     m_labelContent->setTextFormat(Qt::PlainText);
@@ -150,11 +154,18 @@ void CQuickMsgNoticeWidget::setNotice(const QuickMsgNotice& notice)
 {
     m_strJid = notice.jid;
     m_msgData = notice.msg;
-    m_labelSender->setText(notice.senderName);
     m_labelIcon->setHeadImage(notice.headPath);
-    const int width = m_labelContent->width() - 10;
-    m_labelContent->setText(
-        QFontMetrics(m_labelContent->font()).elidedText(notice.content, Qt::ElideRight, width));
+    // Measured in the width and the font each line is drawn with.
+    if (layout())
+        layout()->activate();
+    for (QLabel* label : {m_labelSender, m_labelContent}) {
+        const QString& text = label == m_labelSender ? notice.senderName : notice.content;
+        label->ensurePolished();
+        const QString shown = QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, label->contentsRect().width());
+        label->setText(shown);
+        label->setToolTip(shown == text ? QString() : plainToolTip(text));
+    }
+    // The content keeps its tool tip, as it always had one.
     m_labelContent->setToolTip(plainToolTip(notice.content));
 }
 

@@ -50,6 +50,12 @@ void CQuiclMsgNoticeMgr::slot_timeout()
         }
         next = m_queue.takeFirst();
     }
+    if (next.merged > 0) {
+        // The summary names whose chat its reply opens: the sender of the newest message.
+        const QuickMsgNotice newest = QuickMsgNotice::gather(next.jid, next.msg);
+        next.headPath = newest.headPath;
+        next.content = CQuickMsgNoticeWidget::tr("latestMessageFrom").arg(newest.senderName, newest.content);
+    }
     if (!m_notice)
         m_notice = new CQuickMsgNoticeWidget();
     m_notice->setNotice(next);

@@ -6,6 +6,7 @@
 #include "notify/FramedDialog.h"
 #include "notify/NotifyLog.h"
 #include "notify/NotifyShared.h"
+#include "notify/PopupText.h"
 #include "notify/PopupForm.h"
 #include "notify/ScreenCorner.h"
 
@@ -65,6 +66,14 @@ GrayUpdateMsgBox::GrayUpdateMsgBox(QWidget* parent)
     connect(btnClose, &CIconButtonEx::clicked, this, &GrayUpdateMsgBox::slot_close);
     connect(macMinMaxWidget, &CMacMinMaxButton::closeClicked, this, &GrayUpdateMsgBox::slot_close);
     DpiScale::scaleWidget(this);
+    fitButtons();
+}
+
+void GrayUpdateMsgBox::fitButtons()
+{
+    // "Don't remind me" is wider than the button's design width in English.
+    for (PushButtonEx* button : {Refuse_btn, Accept_btn})
+        fitButtonToText(button, DpiScale::scaleValue(70));
 }
 
 GrayUpdateMsgBox::~GrayUpdateMsgBox()
@@ -186,5 +195,6 @@ void GrayUpdateMsgBox::changeEvent(QEvent* event)
         retranslateForm();
         retranslateTexts();
         setUpdateText();
+        fitButtons();
     }
 }

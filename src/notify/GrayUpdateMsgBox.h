@@ -45,6 +45,7 @@ private:
     void setupForm();
     void retranslateForm();
     void retranslateTexts();
+    void fitButtons();
 
     static GrayUpdateMsgBox* s_instance;
 

@@ -2,7 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
-#include "common/PictureFile.h"
+#include "ctrls/HeadPicture.h"
 
 #include <QBitmap>
 #include <QIcon>
@@ -18,7 +18,9 @@ const char* const kDefaultHead = "Resources/images/FriendDetail/defaultHead.png"
 
 HeadLabel::HeadLabel(QWidget* parent)
     : QLabel(parent)
+    , m_head(new HeadPictureSource(QString::fromLatin1(kDefaultHead), PictureFile::Stretch, this))
 {
+    connect(m_head, &HeadPictureSource::changed, this, &HeadLabel::showHead);
     setStyleSheet(QStringLiteral("border:2px groove gray;border-radius:10px;padding:2px 4px;"));
 }
 
@@ -27,14 +29,9 @@ HeadLabel::~HeadLabel() = default;
 void HeadLabel::setHeadImage(QString path)
 {
     IMLOG_DEBUG << "entry fun HeadLabel::setHeadImage(QString path)" << "\n";
-    const QString fallback = QString::fromLatin1(kDefaultHead);
-    // Head pictures come from the service and from files a user picks: decoded at the
-    // label's size, the default head when refused.
-    QPixmap picture = QPixmap::fromImage(
-        PictureFile::decode(CommonFun::getImageRealSuffix(path, fallback, true), size(), PictureFile::Stretch));
-    if (picture.isNull())
-        picture = QPixmap::fromImage(PictureFile::decode(fallback, size(), PictureFile::Stretch));
-    setPixmap(picture);
+    // Head pictures come from the service and from files a user picks: decoded off the GUI
+    // thread at the label's size; the default head until then, and when refused.
+    m_head->setPath(path, HeadPictureSource::FixSuffixRemoveOriginal);
     update(rect());
     repaint();
 
@@ -50,6 +47,12 @@ void HeadLabel::setHeadImage(QString path)
     IMLOG_DEBUG << "exit fun HeadLabel::setHeadImage(QString path)" << "\n";
 }
 
+void HeadLabel::showHead()
+{
+    setPixmap(m_head->picture(size(), devicePixelRatioF()));
+    update();
+}
+
 void HeadLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
@@ -60,8 +63,10 @@ void HeadLabel::mouseReleaseEvent(QMouseEvent* event)
 void HeadLabel::paintEvent(QPaintEvent* event)
 {
     QPixmap picture = pixmap(Qt::ReturnByValue);
+    // The default head is the program's own, kept in memory: a paint never reads a file.
     if (picture.isNull())
-        picture.load(QString::fromLatin1(kDefaultHead));
+        picture = HeadPicture::fallback(QString::fromLatin1(kDefaultHead), size(), devicePixelRatioF(),
+                                        PictureFile::Stretch);
     if (!CommonFun::isConnected())
         picture = QIcon(picture).pixmap(picture.size(), QIcon::Disabled);
     QPainter painter(this);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QString>
 
+class HeadPictureSource;
+
 // An avatar: the label's pixmap (or the default head), grey while the program is offline,
 // cut to a rounded rectangle. Reports left-button clicks.
 class HeadLabel : public QLabel
@@ -13,8 +15,9 @@ public:
     explicit HeadLabel(QWidget* parent = nullptr);
     ~HeadLabel() override;
 
-    // Loads, scales to the label's size and masks the picture; the default head when the
-    // file cannot be read.
+    // Shows the default head at once and masks the label; the picture follows, decoded off the
+    // GUI thread at the label's size. The default head stays when the file cannot be read or
+    // is refused.
     void setHeadImage(QString path);
 
 signals:
@@ -23,4 +26,9 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showHead();
+
+    HeadPictureSource* m_head = nullptr;
 };

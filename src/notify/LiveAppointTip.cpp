@@ -1,5 +1,7 @@
 #include "notify/LiveAppointTip.h"
 
+#include "notify/PopupText.h"
+
 #include "appcore/MainEventProcess.h"
 #include "appcore/PluginManager.h"
 #include "common/CommonFun.h"
@@ -65,6 +67,13 @@ LiveAppointTip::LiveAppointTip(QWidget* parent)
     DpiScale::scaleWidget(this);
 }
 
+bool LiveAppointTip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lblTip && event->type() == QEvent::Resize && !m_strTip.isEmpty())
+        setElidedLabelText(m_lblTip, m_strTip);
+    return QWidget::eventFilter(watched, event);
+}
+
 LiveAppointTip::~LiveAppointTip()
 {
     if (s_instance == this)
@@ -117,6 +126,7 @@ void LiveAppointTip::setupForm()
     m_lblTip->setWordWrap(true);
     // The time comes from the plugin: shown as written.
     m_lblTip->setTextFormat(Qt::PlainText);
+    m_lblTip->installEventFilter(this);
     midRow->addWidget(m_lblTip);
     column->addWidget(mid, 1);
 
@@ -163,11 +173,15 @@ void LiveAppointTip::setData(const QString& id, const QString& time, int kind, i
     m_nKind = kind;
     m_nSubKind = subKind;
     m_nBigMeeting = bigMeeting;
-    m_lblTip->setText(sentence.arg(time));
+    // A long title gets the lines the reminder has, cut with "…"; whole in the tool tip. The
+    // label's size is known once the reminder is laid out: its resizes cut it again.
+    m_strTip = sentence.arg(time);
+    setElidedLabelText(m_lblTip, m_strTip);
     // A reminder that replaces a shown one counts its own minute.
     stopCloseTimer();
     m_nTimerId = startTimer(m_closeAfterMs, Qt::CoarseTimer);
     popupBox();
+    setElidedLabelText(m_lblTip, m_strTip);
 }
 
 void LiveAppointTip::popupBox()

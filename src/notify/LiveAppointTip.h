@@ -30,6 +30,7 @@ private slots:
 protected:
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit LiveAppointTip(QWidget* parent = nullptr);
@@ -48,6 +49,8 @@ private:
 
     int m_nTimerId = 0;
     QString m_strAppointId;
+    // The whole sentence; the label shows what its lines hold.
+    QString m_strTip;
     int m_nKind = 0;
     int m_nSubKind = 0;
     int m_nBigMeeting = 0;

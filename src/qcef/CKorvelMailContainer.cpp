@@ -6,6 +6,7 @@
 #include "common/DpiScale.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "http/CAnswerReader.h"
 #include "platform/system/SystemProbe.h"
 #include "qcef/KvMailInnerBrowner.h"
 #include "qcef/MailPickers.h"
@@ -179,27 +180,30 @@ void CKorvelMailContainer::startDownload(const QString& url, const QString& targ
         file->deleteLater();
         return;
     }
-    // The default TLS configuration: peers stay verified.
-    QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl(url)));
+    // The default TLS configuration: peers stay verified. The transport's reader streams the
+    // answer into the file, within the limit, never holding more than a little of it.
+    QNetworkReply* reply = CAnswerReader::stream(m_network, QNetworkRequest(QUrl(url)), m_downloadLimit,
+                                                 [this](QNetworkReply* answer, const char* data, qint64 size) {
+                                                     return takePiece(answer, data, size);
+                                                 });
     auto* stall = new QTimer(reply);
     stall->setSingleShot(true);
     connect(stall, &QTimer::timeout, reply, &QNetworkReply::abort);
     stall->start(m_stallTimeoutMs);
-    connect(reply, &QNetworkReply::readyRead, this, &CKorvelMailContainer::slot_readyRead);
     connect(reply, &QNetworkReply::finished, this, &CKorvelMailContainer::slot_downlaodFinished);
     m_downloads.insert(reply, Download{file, stall});
 }
 
-void CKorvelMailContainer::slot_readyRead()
+bool CKorvelMailContainer::takePiece(QNetworkReply* reply, const char* data, qint64 size)
 {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply || reply->error() != QNetworkReply::NoError || !m_downloads.contains(reply))
-        return;
+    if (!m_downloads.contains(reply))
+        return false;
     const Download download = m_downloads.value(reply);
     download.stall->start(m_stallTimeoutMs);
-    const QByteArray data = reply->readAll();
-    if (download.file->write(data) != data.size())
-        reply->abort();
+    // An error page is no file; the finish drops it.
+    if (!downloadSucceeded(reply))
+        return true;
+    return download.file->write(data, size) == size;
 }
 
 void CKorvelMailContainer::slot_downlaodFinished()
@@ -210,9 +214,12 @@ void CKorvelMailContainer::slot_downlaodFinished()
     const Download download = m_downloads.take(reply);
     download.stall->stop();
     bool saved = false;
-    if (downloadSucceeded(reply)) {
-        const QByteArray rest = reply->readAll();
-        saved = download.file->write(rest) == rest.size() && download.file->commit();
+    // The reader has written the whole answer by now, or refused it.
+    const QString refusal = CAnswerReader::refusal(reply);
+    if (downloadSucceeded(reply) && refusal.isEmpty()) {
+        saved = download.file->commit();
+    } else if (!refusal.isEmpty()) {
+        IMLOG_DEBUG << "attachment download refused: " << refusal << "\n";
     } else {
         IMLOG_DEBUG << "attachment download failed httpcode = "
                     << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString() << "\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/CAnswerReader.h"
 #include "qcef/MailWindowFrame.h"
 
 #include <QMap>
@@ -33,6 +34,8 @@ public:
     KvMailInnerBrowner* innerBrowser() const { return m_frame.webWidget; }
     // A download that receives nothing for this long fails.
     void setDownloadStallTimeoutMs(int milliseconds) { m_stallTimeoutMs = milliseconds; }
+    // A download whose answer passes this many bytes (on the wire or inflated) fails at once.
+    void setDownloadLimit(qint64 bytes) { m_downloadLimit = bytes; }
 
 signals:
     void signal_close(int nCurrentType);
@@ -44,7 +47,6 @@ private slots:
     void slot_max();
     void slot_OpenUrlByLocal(QString strUrl);
     void slot_AttachmentDownLoad(QString strResourceName, QString strUrl);
-    void slot_readyRead();
     void slot_downlaodFinished();
     void slot_mailShare(int nMaxCount);
     void slot_scheduleSelect(int nMaxCount);
@@ -67,6 +69,8 @@ private:
 
     void initWidget();
     void fitToScreen();
+    // A piece of a download's answer as it arrives; false ends the download.
+    bool takePiece(QNetworkReply* reply, const char* data, qint64 size);
 
     MailWindowFrame m_frame;
     bool m_closeIntercept = true;
@@ -75,4 +79,5 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QMap<QNetworkReply*, Download> m_downloads;
     int m_stallTimeoutMs = 60000;
+    qint64 m_downloadLimit = CAnswerReader::FILE_LIMIT;
 };

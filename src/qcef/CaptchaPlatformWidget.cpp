@@ -4,6 +4,8 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "constants/CUrlConfig.h"
+#include "http/CAnswerReader.h"
+#include "http/CAnswerReply.h"
 #include "qcef/QCaptchaPlatformCefView.h"
 
 #include <QHBoxLayout>
@@ -24,16 +26,23 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 enum Page { LoadingPage = 0, ErrorPage = 1, PicPage = 2 };
+
+// A ticket answer is a small JSON object.
+const qint64 TICKET_ANSWER_LIMIT = 64 * 1024;
 
 // The ticket of a readable answer with code 0; empty otherwise.
 QString ticketOf(QNetworkReply* reply)
 {
     const QString status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString();
-    const QByteArray body = reply->readAll();
-    if (status != QLatin1String("200"))
+    // Read within the limit; an answer over it (or a broken one) carries no ticket.
+    const std::unique_ptr<CAnswerReply> read(CAnswerReader::answer(reply));
+    const QByteArray body = read->readAll();
+    if (status != QLatin1String("200") || read->isRefused())
         return QString();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -202,7 +211,7 @@ void CaptchaPlatformWidget::getVerifyCodeTicket(int index)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    m_reply = m_network->post(request, body);
+    m_reply = CAnswerReader::post(m_network, request, body, TICKET_ANSWER_LIMIT);
     m_timer->start(m_timeoutMs);
 }
 

@@ -7,6 +7,7 @@
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "http/CAnswerReader.h"
 #include "qcef/PageWindowFrame.h"
 #include "qcef/QCommCefView.h"
 
@@ -103,9 +104,20 @@ void InnerBrowserWithNoBtn::beginDownload(const QUrl& url)
         if (cookieJar)
             networkManager->setCookieJar(cookieJar);
     }
-    downloadReply = networkManager->get(request);
+    // The transport's reader hands the body over as it arrives, within the limit: no more
+    // than a little of it is held, and none is inflated past the limit.
+    downloadReply = CAnswerReader::stream(networkManager, request, m_downloadLimit,
+                                          [this](QNetworkReply* reply, const char* data, qint64 size) {
+                                              if (reply != downloadReply.data())
+                                                  return false;
+                                              // A redirect's or an error's body is no part of the file.
+                                              const int status =
+                                                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                                              if (status < 200 || status >= 300 || !downloadFile)
+                                                  return true;
+                                              return downloadFile->write(data, size) == size;
+                                          });
     connect(networkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(replyFinished(QNetworkReply*)));
-    connect(downloadReply.data(), SIGNAL(readyRead()), this, SLOT(slot_readyRead()));
     connect(downloadReply.data(), SIGNAL(finished()), this, SLOT(slot_downlaodFinished()));
     connect(downloadReply.data(), SIGNAL(error(QNetworkReply::NetworkError)), this,
             SLOT(slot_downloadError(QNetworkReply::NetworkError)));
@@ -113,16 +125,7 @@ void InnerBrowserWithNoBtn::beginDownload(const QUrl& url)
 
 void InnerBrowserWithNoBtn::slot_readyRead()
 {
-    IMLOG_DEBUG << "enter func InnerBrowserWithNoBtn::slot_readyRead" << "\n";
-    if (!downloadReply || downloadReply->error() != QNetworkReply::NoError)
-        return;
-    if (downloadFile) {
-        if (downloadFile->write(downloadReply->readAll()) < 0)
-            return;
-    } else {
-        IMLOG_DEBUG << "InnerBrowserWithNoBtn::slot_readyRead download file error " << "\n";
-    }
-    IMLOG_DEBUG << "exit func InnerBrowserWithNoBtn::slot_readyRead" << "\n";
+    // The transport's reader writes what arrives (see beginDownload).
 }
 
 void InnerBrowserWithNoBtn::slot_downlaodFinished() {}
@@ -136,6 +139,10 @@ void InnerBrowserWithNoBtn::replyFinished(QNetworkReply* _reply)
 {
     IMLOG_DEBUG << "enter func InnerBrowserWithNoBtn::replyFinished " << "\n";
     _reply->deleteLater();
+    // The whole body is written, or refused, before the reply is judged.
+    const QString refusal = CAnswerReader::refusal(_reply);
+    if (!refusal.isEmpty())
+        IMLOG_DEBUG << "InnerBrowserWithNoBtn::replyFinished download refused: " << refusal << "\n";
     const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl redirect = _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (status == 302) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctrls/FramelessDrag.h"
+#include "http/CAnswerReader.h"
 #include "qcef/PageWindowFrame.h"
 #include "records/SysUIData.h"
 
@@ -34,6 +35,9 @@ public:
     void setDownloadFile(QIODevice* file) { downloadFile = file; }
     // Starts a direct download of url (an empty one is ignored).
     void startDownload(const QUrl& url);
+    // A direct download stops once its answer passes this many bytes (on the wire or
+    // inflated); no more of it is written.
+    void setDownloadLimit(qint64 bytes) { m_downloadLimit = bytes; }
 
 signals:
     void signal_close();
@@ -68,5 +72,6 @@ private:
     QPointer<QNetworkReply> downloadReply;
     QNetworkAccessManager* networkManager = nullptr;
     int m_redirects = 0;
+    qint64 m_downloadLimit = CAnswerReader::FILE_LIMIT;
     bool m_closeSent = false;
 };

@@ -1,10 +1,24 @@
 #include "vote/TableViewDelegate.h"
 
-#include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
+#include "ctrls/HeadPicture.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QStandardItemModel>
+
+TableViewDelegate::TableViewDelegate(QObject* parent)
+    : QItemDelegate(parent)
+{
+    HeadPicture::preload(HeadPicture::defaultHead());
+    if (PictureCache* cache = PictureCache::instance()) {
+        connect(cache, &PictureCache::pictureReady, this, [this]() {
+            if (m_view)
+                m_view->viewport()->update();
+        });
+    }
+}
 
 void TableViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -13,7 +27,11 @@ void TableViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect r = option.rect;
     const int side = DpiScale::scaleValue(40);
     const QRect head(r.x() + DpiScale::scaleValue(10), r.y() + DpiScale::scaleValue(10), side, side);
-    const QPixmap round = CommonFun::getRoundPixmap(index.data(Qt::UserRole + 94).toString(), side);
+    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
+        m_view = view;
+    const QPixmap round = HeadPicture::shown(index.data(Qt::UserRole + 94).toString(), QSize(side, side),
+                                             painter->device()->devicePixelRatioF(), PictureFile::Circle,
+                                             HeadPicture::defaultHead());
     painter->save();
     if (!round.isNull())
         painter->drawPixmap(head, round);

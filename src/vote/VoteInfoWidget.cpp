@@ -137,10 +137,13 @@ void VoteInfoWidget::setupUi()
     titleLabel = newLabel(titleWidget, "titleLabel");
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    titleLabelLayout->addWidget(titleLabel);
+    // The title takes the row's room and is elided to it (fitTitle), never cut by the edge.
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titleLabel->installEventFilter(this);
+    titleLabelLayout->addWidget(titleLabel, 1);
     titleLeftLayout->addLayout(titleLabelLayout);
     titleLeftLayout->addItem(new QSpacerItem(20, 4, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    titleWidgetLayout->addLayout(titleLeftLayout);
+    titleWidgetLayout->addLayout(titleLeftLayout, 1);
     titleWidgetLayout->addItem(new QSpacerItem(46, 17, QSizePolicy::Expanding, QSizePolicy::Minimum));
     statusLabel = newLabel(titleWidget, "statusLabel");
     statusLabel->setFixedSize(32, 32);
@@ -279,6 +282,21 @@ void VoteInfoWidget::changeEvent(QEvent* event)
     }
 }
 
+// The title in the width its label has, in the font it draws with: a long one ends in "…" and
+// shows whole in the tool tip.
+void VoteInfoWidget::fitTitle()
+{
+    if (!titleLabel)
+        return;
+    titleLabel->ensurePolished();
+    const QString& title = m_voteInfo.voteTitle;
+    const QString shown = QFontMetrics(titleLabel->font())
+                              .elidedText(title, Qt::ElideRight, qMax(0, titleLabel->contentsRect().width()));
+    if (titleLabel->text() != shown)
+        titleLabel->setText(shown);
+    titleLabel->setToolTip(shown == title ? QString() : title);
+}
+
 // The launcher's name gets what the rest of the summary row leaves, in the font its style
 // sheet gives it; beyond that it is elided and shown whole in the tool tip.
 void VoteInfoWidget::fitLauncherName()
@@ -393,7 +411,7 @@ void VoteInfoWidget::setVoteInfo(const VoteInfoData& voteInfo)
         return;
     }
     m_voteInfo = voteInfo;
-    titleLabel->setText(voteInfo.voteTitle);
+    fitTitle();
     const bool launcher = isLauncher();
     if (launcher) {
         launchUserBtn->setText(tr("me"));
@@ -485,6 +503,8 @@ void VoteInfoWidget::clearContentLayout()
 
 bool VoteInfoWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == titleLabel && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fitTitle();
     if (watched == titleWidget && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton)
@@ -547,7 +567,7 @@ void VoteInfoWidget::setVoteInfoDeleted(QString strVoteId, QString strTitle)
     m_voteInfo.voteId = strVoteId;
     m_voteInfo.voteTitle = strTitle;
     m_voteInfo.voteStatus = 3;
-    titleLabel->setText(strTitle);
+    fitTitle();
     if (shareBtn)
         shareBtn->hide();
     setStatusIcon(QLatin1String(kDeletedIcon));

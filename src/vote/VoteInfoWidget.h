@@ -71,6 +71,7 @@ private:
     void setupUi();
     void retranslateUi();
     void fitLauncherName();
+    void fitTitle();
     void buildMenu();
     void setStatusIcon(const QString& path);
     bool isLauncher() const;

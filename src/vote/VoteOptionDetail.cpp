@@ -4,6 +4,7 @@
 #include "appcore/MainSignalSender.h"
 #include "common/CLogManger.h"
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -74,6 +74,9 @@ VoteOptionDetail::VoteOptionDetail(QWidget* parent)
     tableView->setModel(m_pModel);
     tableView->setItemDelegate(m_pDelegate);
     tableView->horizontalHeader()->hide();
+    // The three voters of a row share the view's width: the third is never cut by the edge.
+    tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tableView->horizontalHeader()->setMinimumSectionSize(0);
     tableView->verticalHeader()->hide();
     tableView->setSelectionMode(QAbstractItemView::NoSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -358,7 +361,6 @@ void VoteOptionDetail::addCell(int nIndex, bool bFirstPage)
     const int column = nIndex % 3;
     m_pModel->setItem(row, column, item);
     tableView->setRowHeight(row, DpiScale::scaleValue(60));
-    tableView->setColumnWidth(column, DpiScale::scaleValue(160));
     m_mapUserItem.insert(voter.userId, item);
 }
 
@@ -440,7 +442,8 @@ QString VoteOptionDetail::voterHeadPath(const QString& strUserId)
     const bool isSelf = !strUserId.isEmpty() && strUserId == self.getJid();
     const VcardInfo card = isSelf ? self.getVcard() : MainEventProcess::getFriendData(strUserId).getVcard();
     QString path = card.getPhotoPath().isEmpty() ? QString() : QFileInfo(card.getPhotoPath()).absoluteFilePath();
-    if (path.isEmpty() || QImageReader(path).size().isEmpty()) {
+    // The header only, through the allow-list: the row's picture is decoded off the GUI thread.
+    if (path.isEmpty() || PictureFile::readHeader(path).refusal != PictureFile::Accepted) {
         path = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png");
         if (!isSelf && !strUserId.isEmpty() && !MainEventProcess::requestHeadImage(strUserId)
             && !m_listHeadQueue.contains(strUserId) && !m_listHeadRequested.contains(strUserId)) {

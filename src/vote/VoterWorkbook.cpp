@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
@@ -16,7 +18,10 @@
 #include <cstdio>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The workbook is written as SpreadsheetML parts in a zip through QuaZip: libxlsxwriter
 // cannot share the process with QuaZip, whose exported zipOpen family captures the calls
@@ -29,20 +34,63 @@ const char* const kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/
 const char* const kRelations = "http://schemas.openxmlformats.org/package/2006/relationships";
 const char* const kDocumentRelations = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// XML 1.0 has no place for most control characters.
+// The characters XML 1.0 can hold: tab, line feed, carriage return, U+0020-U+D7FF,
+// U+E000-U+FFFD and U+10000-U+10FFFF. The rest (other control characters, U+FFFE, U+FFFF,
+// unpaired surrogates) are dropped: one voter's odd name never fails the export of all.
 QString xmlText(const QString& text)
 {
     QString clean;
     clean.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                clean += c;
+                clean += text.at(++i);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue;
+        const ushort u = c.unicode();
+        if (u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xFFFD))
             clean += c;
     }
     return clean;
 }
 
-// Empty when the writer failed: it stops at a text it cannot encode (an unpaired
-// surrogate) and leaves a cut part.
+// A hidden temporary of an export beside its target: "." + target name + this + six letters.
+const char kTemporaryMark[] = ".vembro-";
+
+// Removes the temporaries that killed exports left in the folder: hidden files of the
+// export's pattern, of this user, that no running export holds (each holds its own locked).
+void removeStaleTemporaries(const QString& folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+") + QRegularExpression::escape(QLatin1String(kTemporaryMark))
+                                            + QStringLiteral("[A-Za-z0-9]{6}$"));
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".*") + QLatin1String(kTemporaryMark) + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // Only an unheld regular file of this user, still the one at that name.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::getuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            if (::unlink(path.constData()) == 0)
+                IMLOG_INFO << "VoterWorkbook removed a stale temporary " << name << "\n";
+        }
+        ::close(fd);
+    }
+}
+
+// Empty when the writer failed.
 QByteArray document(const std::function<void(QXmlStreamWriter&)>& body)
 {
     QByteArray bytes;
@@ -219,12 +267,23 @@ bool addEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
 bool write(const QString& path, const QList<VoteOptionSelectInfo>& voters, const QStringList& header)
 {
     const QFileInfo target(path);
+    removeStaleTemporaries(target.absolutePath());
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
+                             + QLatin1String(kTemporaryMark) + QStringLiteral("XXXXXX"));
     if (!temporary.open()) {
         IMLOG_WARN << "VoterWorkbook::write cannot create a file beside " << path << "\n";
         return false;
     }
+    // Held while this export runs (the lock lives while any descriptor of it is open), so
+    // another export never takes it for a killed one's.
+    const int held = ::dup(temporary.handle());
+    if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+        if (held >= 0)
+            ::close(held);
+        IMLOG_WARN << "VoterWorkbook::write cannot hold its file beside " << path << "\n";
+        return false;
+    }
+    const auto release = qScopeGuard([held] { ::close(held); });
     temporary.close();
     const int sheets = qMax(1, (voters.size() + kVotersPerSheet - 1) / kVotersPerSheet);
     QList<QPair<QString, QString>> parts;

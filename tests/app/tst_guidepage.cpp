@@ -5,6 +5,7 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "mainwindow/CMainWindowNew.h"
 
 #include <QApplication>
 #include <QImage>
@@ -85,6 +86,28 @@ private slots:
         QTRY_VERIFY(guide.isNull());
         QVERIFY(GuidePage::instance() != nullptr); // a new one after the old one is gone
         delete GuidePage::instance();
+    }
+
+    // The guide would stay open behind the main window: it closes when the window opens.
+    void closesWhenMainWindowOpens()
+    {
+        TempHome home;
+        setPages(3);
+        GuidePage::closeWhenMainWindowOpens();
+        QPointer<GuidePage> guide = GuidePage::instance();
+        guide->show();
+        QVERIFY(guide->isVisible());
+        auto window = std::make_unique<CMainWindowNew>();
+        window->show();
+        QTRY_VERIFY(guide.isNull());
+        // Shown again (from the tray), the window does nothing more.
+        window->hide();
+        window->show();
+        window->hide();
+        QPointer<QThread> loader = window->defaultDataLoader();
+        QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+        window.reset();
+        CMainWindowNew::setOpenedHook(nullptr);
     }
 
     void threePagesStepThrough()

@@ -905,38 +905,8 @@ private slots:
         w->hide();
     }
 
-    // 4937 takes the list width only within the range a stored width has at start, so the
-    // window neither grows without end nor overflows.
-    void leftWidthFromPlugin_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("expected");
-        const int low = DpiScale::scaleValue(247);
-        const int high = DpiScale::scaleValue(320);
-        QTest::newRow("30000, following") << 1 << 30000 << high;
-        QTest::newRow("30000, minimum only") << 0 << 30000 << high;
-        QTest::newRow("largest int") << 1 << INT_MAX << high;
-        QTest::newRow("negative") << 1 << -5 << low;
-        QTest::newRow("smallest int") << 0 << INT_MIN << low;
-        QTest::newRow("in range") << 1 << DpiScale::scaleValue(280) << DpiScale::scaleValue(280);
-    }
-
-    void leftWidthFromPlugin()
-    {
-        QFETCH(int, mode);
-        QFETCH(int, width);
-        QFETCH(int, expected);
-        CMainWindowNew* w = window();
-        send(4937, payloadOf(1, DpiScale::scaleValue(247)));
-        const int before = w->width();
-        send(4937, payloadOf(mode, width));
-        QCOMPARE(w->leftWidth(), expected);
-        const int extra = DpiScale::scaleValue(890) - DpiScale::scaleValue(247);
-        QCOMPARE(w->minimumWidth(), expected + extra);
-        QVERIFY2(w->width() <= qMax(before, expected + extra) + expected - DpiScale::scaleValue(247),
-                 qPrintable(QString::number(w->width())));
-    }
+    // 4937 (the list width from the chat plugin) is checked on real screens of 96 and
+    // 192 DPI: tst_shellscreen's leftWidthFromPlugin.
 
     // 4251: a hidden window passes another user's message to the tray's unread list; a shown
     // one draws attention instead.

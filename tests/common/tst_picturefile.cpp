@@ -290,6 +290,85 @@ private slots:
                 : 1;
         QVERIFY2(kept < 10, qPrintable(QString::number(kept)));
     }
+
+    // The queue serves what was asked last, and what is asked again moves to its front. The
+    // two workers are kept busy by two first requests: nothing finishes before the loop runs.
+    void queueServesTheNewest_data()
+    {
+        QTest::addColumn<int>("askedAgain"); // 0: none
+        QTest::addColumn<QList<int>>("firstReady"); // the first of the queued to be ready is one of these
+        QTest::newRow("newest first") << 0 << QList<int>{6, 5};
+        QTest::newRow("asked again: to the front") << 3 << QList<int>{3, 6};
+    }
+
+    void queueServesTheNewest()
+    {
+        QFETCH(int, askedAgain);
+        QFETCH(QList<int>, firstReady);
+        PictureCache cache(8 * 1024 * 1024);
+        QSignalSpy ready(&cache, &PictureCache::pictureReady);
+        const auto queued = [this](int n) { return path(QStringLiteral("queued%1.png").arg(n)); };
+        for (int n = 1; n <= 6; ++n)
+            QVERIFY(HostilePictures::write(queued(n), HostilePictures::png(30 + n, 30)));
+        for (const char* busy : {"sound.png", "small.png"})
+            cache.picture(path(QLatin1String(busy)), QSize(40, 40), 1.0, PictureFile::Inside);
+        for (int n = 1; n <= 6; ++n)
+            cache.picture(queued(n), QSize(40, 40), 1.0, PictureFile::Inside);
+        if (askedAgain)
+            cache.picture(queued(askedAgain), QSize(40, 40), 1.0, PictureFile::Inside);
+        QCOMPARE(cache.pendingCount(), 8);
+        QVERIFY(cache.waitForIdle(60000));
+        QStringList order;
+        for (const QList<QVariant>& signal : ready) {
+            if (signal.at(0).toString().contains(QLatin1String("queued")))
+                order << signal.at(0).toString();
+        }
+        QCOMPARE(order.size(), 6);
+        QVERIFY2(order.first() == queued(firstReady.at(0)) || order.first() == queued(firstReady.at(1)),
+                 qPrintable(order.join(QLatin1Char(' '))));
+    }
+
+    // A request is dropped when it waited while newer ones came for longer than a paint
+    // takes to ask again, or when too many wait; whoever waits hears pictureReady and, asking
+    // again, is queued anew. A request that waits while nothing newer is asked is kept.
+    void queueDropsWhatIsNoLongerAsked_data()
+    {
+        QTest::addColumn<int>("waitMs"); // before the newer requests
+        QTest::addColumn<int>("newer"); // requests after the first, each of its own size
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("asked again in time") << 0 << 10 << false;
+        QTest::newRow("a second old when newer came") << 1100 << 1 << true;
+        QTest::newRow("a second old, nothing newer") << 1100 << 0 << false;
+        QTest::newRow("over a thousand newer") << 0 << 1024 << true;
+    }
+
+    void queueDropsWhatIsNoLongerAsked()
+    {
+        QFETCH(int, waitMs);
+        QFETCH(int, newer);
+        QFETCH(bool, dropped);
+        PictureCache cache(8 * 1024 * 1024);
+        QSignalSpy ready(&cache, &PictureCache::pictureReady);
+        const QString first = path(QStringLiteral("sound.png"));
+        const QString other = path(QStringLiteral("small.png"));
+        for (const QString& busy : {path(QStringLiteral("queued1.png")), path(QStringLiteral("queued2.png"))})
+            cache.picture(busy, QSize(40, 40), 1.0, PictureFile::Inside);
+        cache.picture(first, QSize(40, 40), 1.0, PictureFile::Inside);
+        // Time passing is what is tested; no event is handled meanwhile, so nothing is decoded.
+        QThread::msleep(waitMs);
+        for (int n = 0; n < newer; ++n)
+            cache.picture(other, QSize(41 + n, 41), 1.0, PictureFile::Inside);
+        const int requests = 3 + newer;
+        QCOMPARE(cache.pendingCount(), dropped ? requests - 1 : requests);
+        QTRY_VERIFY_WITH_TIMEOUT(dropped == ready.contains({first}), 10000);
+        if (!dropped)
+            return;
+        // The one waiting asks again: it is queued anew and served.
+        cache.clear();
+        QVERIFY(cache.picture(first, QSize(40, 40), 1.0, PictureFile::Inside).isNull());
+        QVERIFY(cache.waitForIdle(60000));
+        QCOMPARE(cache.picture(first, QSize(40, 40), 1.0, PictureFile::Inside).size(), QSize(40, 20));
+    }
 };
 
 QTEST_MAIN(TestPictureFile)

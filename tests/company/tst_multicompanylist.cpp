@@ -1,5 +1,8 @@
 #include "company/MultiCompanyListView.h"
 #include "company/MultiCompanyListViewDelegate.h"
+#include "common/PictureCache.h"
+#include "constants/LayoutConstants.h"
+#include "HostileHeads.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/LoginUserInfo.h"
@@ -12,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -115,6 +119,23 @@ private slots:
         QTRY_COMPARE(view.verticalScrollBar()->maximum() > 0, scrolls);
     }
 
+    // The company picture is decoded off the GUI thread at the avatar's size: a paint never
+    // reads it; the shared fallback shows until it arrives.
+    void companyPictureOffThePaint()
+    {
+        PictureCache::instance()->clear();
+        MultiCompanyListViewDelegate delegate;
+        const QImage first = delegate.companyPicture().toImage();
+        QVERIFY(!first.isNull());
+        QCOMPARE(first.size(), QSize(COMPANY_AVATAR_SIZE, COMPANY_AVATAR_SIZE));
+        QVERIFY(PictureCache::instance()->pendingCount() > 0);
+        QVERIFY(HostileHeads::settle());
+        const QImage shown = delegate.companyPicture().toImage();
+        QCOMPARE(shown.size(), QSize(COMPANY_AVATAR_SIZE, COMPANY_AVATAR_SIZE));
+        QVERIFY(shown != first);
+        QCOMPARE(PictureCache::instance()->pendingCount(), 0);
+    }
+
     void replacesRows()
     {
         MultiCompanyListView view;
@@ -172,7 +193,16 @@ private slots:
         QCOMPARE(model->index(0, 0).data(MultiCompanyListView::RoleIsCurrentCompany).toBool(), false);
         QCOMPARE(model->index(1, 0).data(MultiCompanyListView::RoleIsCurrentCompany).toBool(), true);
         QCOMPARE(model->index(1, 0).data(MultiCompanyListView::RoleCompanyName).toString(), QStringLiteral("One <b>"));
-        QCOMPARE(model->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("One &lt;b>"));
+        // The tool tip shows the name as written, as a person reads it.
+        const auto shownTip = [](const QString& tip) {
+            if (!Qt::mightBeRichText(tip))
+                return tip;
+            QTextDocument document;
+            document.setHtml(tip);
+            return document.toPlainText();
+        };
+        QCOMPARE(shownTip(model->index(1, 0).data(Qt::ToolTipRole).toString()), QStringLiteral("One <b>"));
+        QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Zero"));
         QCOMPARE(model->index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(270, 50));
     }
 

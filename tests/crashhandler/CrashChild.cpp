@@ -1,5 +1,7 @@
 // Installs the crash hooks, sets the parameters given as key=value, then dies the way its
-// first argument names. Arguments: <mode> <report program> <wait limit ms> [key=value]...
+// first argument names; in the two "-during-crash" modes a worker thread dies while the main
+// thread destroys the hooks or returns from main.
+// Arguments: <mode> <report program> <wait limit ms> [key=value]...
 // Keeps kHeapMarker's text in a heap buffer only; $ZQCR_CHILD_APPNAME replaces the
 // application name.
 
@@ -14,13 +16,18 @@
 #include <QThreadPool>
 
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <threads.h>
+#include <time.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "CCrashHandler.h"
 #include "CrashProcess.h"
+#include "ZqCrashHandler.h"
 
 namespace {
 
@@ -80,6 +87,45 @@ void *CrashTogether(void *)
     return nullptr;
 }
 
+// True once the stand-in report program has recorded its start in `folder`: the crash is
+// then being reported.
+bool ReportStarted(const char *folder)
+{
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return false;
+    bool started = false;
+    while (dirent *entry = readdir(dir))
+        started = started || std::strncmp(entry->d_name, "start-", 6) == 0;
+    closedir(dir);
+    return started;
+}
+
+// Points standard output and error at a pipe that is full and that nobody reads, or whose
+// reading end is closed.
+void OutputToDeadPipe(bool closed)
+{
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK) != 0)
+        std::exit(4);
+    if (closed) {
+        close(ends[0]);
+    } else {
+        static char block[4096];
+        while (write(ends[1], block, sizeof(block)) > 0) {
+        }
+        fcntl(ends[1], F_SETFL, 0);
+    }
+    dup2(ends[1], STDOUT_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+}
+
+void WaitForReportStart(const char *folder)
+{
+    for (int i = 0; i < 6000 && !ReportStarted(folder); ++i)
+        usleep(10000);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,6 +158,9 @@ int main(int argc, char **argv)
 
     if (mode == "nullwrite") {
         NullWrite();
+    } else if (mode == "nullwrite-fullpipe" || mode == "nullwrite-closedpipe") {
+        OutputToDeadPipe(mode == "nullwrite-closedpipe");
+        NullWrite();
     } else if (mode == "divzero") {
         volatile int result = g_one / g_zero;
         (void)result;
@@ -122,6 +171,20 @@ int main(int argc, char **argv)
     } else if (mode == "stackoverflow-thread") {
         std::thread worker([] { Recurse(0); });
         worker.join();
+    } else if (mode == "stackoverflow-c11") {
+        thrd_t worker;
+        thrd_create(&worker, [](void *) { return Recurse(0); }, nullptr);
+        thrd_join(worker, nullptr);
+    } else if (mode == "stackoverflow-timer") {
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD;
+        event.sigev_notify_function = [](sigval) { Recurse(0); };
+        timer_t timer;
+        const itimerspec once = {{0, 0}, {0, 1000000}};
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || timer_settime(timer, 0, &once, nullptr) != 0)
+            return 5;
+        for (;;)
+            pause();
     } else if (mode == "stackoverflow-pool") {
         QThreadPool::globalInstance()->start([] { Recurse(0); });
         QThreadPool::globalInstance()->waitForDone();
@@ -144,6 +207,14 @@ int main(int argc, char **argv)
                 highest = region.end;
         }
         reinterpret_cast<void (*)()>(highest + 0x100000)();
+    } else if (mode == "destroy-during-crash" || mode == "return-during-crash") {
+        std::thread([] { NullWrite(); }).detach();
+        WaitForReportStart(input.savePath);
+        if (mode == "destroy-during-crash")
+            CrashHandler_DestroyProcessCrashHandler();
+        std::printf("main ends\n");
+        std::fflush(stdout);
+        return 0;
     } else if (mode == "sigterm") {
         raise(SIGTERM);
     }

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include <csignal>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "ZqCrashHandler.h"
@@ -18,6 +20,13 @@ int main(int argc, char **argv)
 {
     // Never outlives a test that forgot it.
     alarm(120);
+    // $ZQCR_STUB_FILE_LIMIT caps the size of every file written, as a full disk would.
+    if (const char *limit = std::getenv("ZQCR_STUB_FILE_LIMIT")) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlim_t bytes = static_cast<rlim_t>(std::atoll(limit));
+        const rlimit cap = {bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &cap);
+    }
     const char *dir = std::getenv("ZQCR_STUB_DIR");
     const char *mode = std::getenv("ZQCR_STUB_MODE");
     const char *dumpType = std::getenv("ZQCR_STUB_DUMPTYPE");

@@ -161,6 +161,7 @@ private slots:
     void dumpKindNamesTheFile();
     void endToEnd_data();
     void endToEnd();
+    void failedDumpAfterAGoodCrash();
 };
 
 void tst_CrashCollector::createChecks_data()
@@ -360,9 +361,17 @@ void tst_CrashCollector::endToEnd_data()
                                                        << "VembroIM" << true;
     QTest::newRow("stack overflow on a pool thread") << "stackoverflow-pool" << SIGSEGV << 1
                                                      << "VembroIM" << true;
+    QTest::newRow("stack overflow on a C11 thread") << "stackoverflow-c11" << SIGSEGV << 1
+                                                    << "VembroIM" << true;
+    QTest::newRow("stack overflow on a timer's thread") << "stackoverflow-timer" << SIGSEGV << 1
+                                                        << "VembroIM" << true;
     QTest::newRow("program counter in no module") << "badjump" << SIGSEGV << 1 << "VembroIM" << true;
     QTest::newRow("full dump") << "nullwrite" << SIGSEGV << 2 << "VembroIM" << true;
     QTest::newRow("debug libraries missing") << "nullwrite" << SIGSEGV << 1 << "VembroIM" << false;
+    QTest::newRow("hooks destroyed during a worker's crash") << "destroy-during-crash" << SIGSEGV
+                                                              << 1 << "VembroIM" << true;
+    QTest::newRow("main returning during a worker's crash") << "return-during-crash" << SIGSEGV
+                                                             << 1 << "VembroIM" << true;
 }
 
 void tst_CrashCollector::endToEnd()
@@ -493,6 +502,41 @@ void tst_CrashCollector::endToEnd()
     }
     QVERIFY(aroundStack);
     QCOMPARE(StreamValues(yaml, "CommentA", "Content"), QByteArrayList{header.toHex().toUpper()});
+}
+
+void tst_CrashCollector::failedDumpAfterAGoodCrash()
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath("VembroIM.zip");
+    auto crash = [&](const QByteArray &fileLimit) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZQCR_STUB_DIR", dir.path());
+        environment.insert("ZQCR_STUB_MODE", "collect");
+        environment.insert("ASAN_OPTIONS", kSanitizersOff);
+        if (!fileLimit.isEmpty())
+            environment.insert("ZQCR_STUB_FILE_LIMIT", fileLimit);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(CRASH_CHILD, {"nullwrite", CRASH_REPORT_STUB, "60000"});
+        child.waitForFinished(90000);
+        return child.readAll();
+    };
+    crash(QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bundle), 60000);
+    const QByteArray firstBundle = [&] {
+        QFile file(bundle);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    // The save folder is full now: the second dump cannot be written whole.
+    const QByteArray output = crash("4096");
+    QVERIFY2(output.contains("写入minidump失败"), output);
+    QVERIFY(!QFileInfo::exists(dir.filePath("VembroIM_mini.dmp")));
+    QVERIFY(!QFileInfo::exists(bundle));
+    QFile kept(dir.filePath("VembroIM_previous.zip"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), firstBundle);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCollector)

@@ -81,7 +81,8 @@ QList<QFileInfo> StartFiles(const QString &dir)
 // stand-in answers only when told, after the test has seen the child still waiting. The
 // stand-in's folder, the child's save path, lies `subFolder` below a temporary folder.
 void RunChild(Run &run, const QString &mode, const QString &stubMode, int waitLimitMs,
-              bool expectStart, const QString &subFolder = QString())
+              bool expectStart, const QString &subFolder = QString(),
+              const QString &program = QStringLiteral(CRASH_CHILD))
 {
     QTemporaryDir tempDir;
     const QDir dir(tempDir.path() + subFolder);
@@ -90,9 +91,9 @@ void RunChild(Run &run, const QString &mode, const QString &stubMode, int waitLi
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ZQCR_STUB_DIR", dir.path());
     environment.insert("ZQCR_STUB_MODE", stubMode);
-    environment.insert("ASAN_OPTIONS", kSanitizersOff);
+    environment.insert("ASAN_OPTIONS", QString(kSanitizersOff) + ":detect_leaks=0");
     child.setProcessEnvironment(environment);
-    child.start(CRASH_CHILD, QStringList{mode, CRASH_REPORT_STUB, QString::number(waitLimitMs)}
+    child.start(program, QStringList{mode, CRASH_REPORT_STUB, QString::number(waitLimitMs)}
                                  + kParams);
     QVERIFY(child.waitForStarted());
     run.pid = child.processId();
@@ -145,6 +146,10 @@ private slots:
     void reportProgramEndingWithoutByteEndsTheWait();
     void twoCrashingThreadsReportOnce();
     void sigtermEndsNormally();
+    void deadOutputDelaysNothing_data();
+    void deadOutputDelaysNothing();
+    void crashOnAnotherThreadOutlivesMain_data();
+    void crashOnAnotherThreadOutlivesMain();
 };
 
 void tst_CrashHandler::setCrashParam_data()
@@ -294,6 +299,10 @@ void tst_CrashHandler::handOver_data()
                                                        << "SigsegvHandler" << false;
     QTest::newRow("stack overflow on a pool thread") << "stackoverflow-pool" << SIGSEGV
                                                      << "SigsegvHandler" << false;
+    QTest::newRow("stack overflow on a C11 thread") << "stackoverflow-c11" << SIGSEGV
+                                                    << "SigsegvHandler" << false;
+    QTest::newRow("stack overflow on a timer's thread") << "stackoverflow-timer" << SIGSEGV
+                                                        << "SigsegvHandler" << false;
     QTest::newRow("exception leaving noexcept") << "noexcept" << SIGABRT << "TerminateHandler"
                                                 << true;
     QTest::newRow("pure virtual call") << "purevirtual" << SIGABRT << "TerminateHandler" << true;
@@ -428,6 +437,50 @@ void tst_CrashHandler::sigtermEndsNormally()
     QCOMPARE(run.exitStatus, QProcess::CrashExit);
     QCOMPARE(run.exitCode, SIGTERM);
     QVERIFY(!run.output.contains("CCrashHandler::Sig"));
+}
+
+void tst_CrashHandler::deadOutputDelaysNothing_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("full pipe nobody reads") << "nullwrite-fullpipe";
+    QTest::newRow("closed pipe") << "nullwrite-closedpipe";
+}
+
+void tst_CrashHandler::deadOutputDelaysNothing()
+{
+    QFETCH(QString, mode);
+    Run run;
+    RunChild(run, mode, "exit", CCrashHandler::kDefaultWaitLimitMs, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.starts.size(), 1);
+    QCOMPARE(run.exitStatus, QProcess::CrashExit);
+    QCOMPARE(run.exitCode, SIGSEGV);
+}
+
+void tst_CrashHandler::crashOnAnotherThreadOutlivesMain_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("destroy") << "destroy-during-crash" << CRASH_CHILD;
+    QTest::newRow("destroy, checked by the address sanitizer") << "destroy-during-crash"
+                                                                << CRASH_CHILD_ASAN;
+    QTest::newRow("main returns") << "return-during-crash" << CRASH_CHILD;
+    QTest::newRow("main returns, checked by the address sanitizer") << "return-during-crash"
+                                                                     << CRASH_CHILD_ASAN;
+}
+
+void tst_CrashHandler::crashOnAnotherThreadOutlivesMain()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, program);
+    Run run;
+    RunChild(run, mode, "write", CCrashHandler::kDefaultWaitLimitMs, true, QString(), program);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.starts.size(), 1);
+    QVERIFY2(run.exitStatus == QProcess::CrashExit && run.exitCode == SIGSEGV, run.output);
+    QVERIFY2(!run.output.contains("AddressSanitizer"), run.output);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashHandler)

@@ -1,8 +1,11 @@
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 #include "TempHome.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 #include "ctrls/CircleProgressBar.h"
 #include "ctrls/VcardHeadLabel.h"
 
@@ -108,6 +111,12 @@ class TestRing : public QObject
     QString m_headDir;
     QImage m_defaultHead;
 
+    // The default head cut round at the side, at a point.
+    QColor defaultHeadAt(int side, const QPoint& at) const
+    {
+        return CommonFun::roundPixmap(QPixmap::fromImage(m_defaultHead), side).toImage().pixelColor(at);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -208,6 +217,9 @@ private slots:
             const QString path = m_home->filePath(QStringLiteral("banded.png"));
             QVERIFY(picture.save(path, "PNG"));
             ring.setPixmapFile(path);
+            // Decoded off the GUI thread: the centre stays clear until then.
+            QVERIFY(near(render(ring).pixelColor(S(100), S(100)), kWhite));
+            QVERIFY(HostileHeads::settle());
         } else {
             ring.setPixmap(QPixmap::fromImage(picture));
         }
@@ -240,6 +252,7 @@ private slots:
         label.resize(60, 60);
         label.setText(QStringLiteral("not drawn"));
         label.setHeadImage(path);
+        QVERIFY(HostileHeads::settle());
         const QImage image = render(label);
         QVERIFY(near(image.pixelColor(30, 30), Qt::red));
         QVERIFY(near(image.pixelColor(3, 30), Qt::red));
@@ -296,10 +309,14 @@ private slots:
             QVERIFY(folder.remove(old));
         const QString source = folder.filePath(name);
         QVERIFY(writeFile(source, content));
+        // The cache looks at a file again only once a second: the row before wrote this name.
+        PictureCache::instance()->clear();
 
         VcardHeadLabel label;
         label.resize(40, 40);
         label.setHeadImage(source);
+        // The suffix is settled off the GUI thread.
+        QVERIFY(HostileHeads::settle());
 
         QCOMPARE(QFileInfo::exists(source), originalKept);
         if (shownName.isEmpty())
@@ -309,8 +326,86 @@ private slots:
         const QImage image = render(label);
         if (painted)
             QVERIFY(near(image.pixelColor(20, 20), Qt::green));
-        else
-            QCOMPARE(image.pixelColor(20, 20).alpha(), 0);
+        else // refused: the default head, as for a missing file
+            QVERIFY2(near(image.pixelColor(20, 20), defaultHeadAt(40, QPoint(20, 20)), 2),
+                     qPrintable(describe(image.pixelColor(20, 20))));
+    }
+
+    // ---- pictures from outside ----
+
+    void headPicturesFromOutside_data() { HostileHeads::addRows(); }
+
+    // A head label shows the default head at once, whatever the file: the GUI thread never
+    // decodes it. The picture follows at the size shown, decoded by a worker; what is refused
+    // keeps the default head. No FIFO is opened, memory stays bounded.
+    void headPicturesFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        const QString path = dir.filePath(name);
+        FifoReaderWatch fifos(HostileHeads::fifos(dir.path()));
+        PictureCache::instance()->clear();
+
+        VcardHeadLabel label;
+        label.resize(60, 60);
+        const QPoint centre(30, 30);
+        const QColor head = defaultHeadAt(60, centre);
+        QImage at;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            label.setHeadImage(path);
+            at = render(label);
+        });
+        QVERIFY2(near(at.pixelColor(centre), head, 2), qPrintable(describe(at.pixelColor(centre))));
+        // Nothing decodes before the suffix is settled: the large picture was not read either.
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        const QImage image = render(label);
+        QCOMPARE(HostileHeads::isRed(image.pixelColor(centre)), red);
+        if (refused)
+            QVERIFY2(near(image.pixelColor(centre), head, 2), qPrintable(describe(image.pixelColor(centre))));
+        QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
+        if (red) {
+            // Decoded at the size shown, not at its own.
+            const QPixmap shown = PictureCache::instance()->picture(path, QSize(60, 60), 1.0, PictureFile::Circle);
+            QCOMPARE(shown.size(), QSize(60, 60));
+        }
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
+    }
+
+    void ringPictureFromOutside_data() { HostileHeads::addRows(); }
+
+    // The ring's picture file is decoded off the GUI thread at the size shown; the centre stays
+    // clear until then, and for what is refused.
+    void ringPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        FifoReaderWatch fifos(HostileHeads::fifos(dir.path()));
+        PictureCache::instance()->clear();
+        CircleProgressBar ring;
+        const int c = S(100);
+        QImage at;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            ring.setPixmapFile(dir.filePath(name));
+            at = render(ring);
+        });
+        QVERIFY(near(at.pixelColor(c, c), kWhite));
+        if (name != HostileHeads::big())
+            QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        const QColor centre = render(ring).pixelColor(c, c);
+        QCOMPARE(HostileHeads::isRed(centre), red);
+        if (refused)
+            QVERIFY(near(centre, kWhite));
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 };
 

@@ -706,7 +706,10 @@ private slots:
         plain.resize(300, 300);
         plain.setColumnCount(4);
         GIFEMOTICON cell;
+        // A cell is chosen only for a file that is there.
         cell.strImagePath = packetFolder("A") + "Ae0.gif";
+        QDir().mkpath(packetFolder("A"));
+        QVERIFY(QFile::exists(cell.strImagePath) || QFile::copy(QFINDTESTDATA("../../Resources/emotion/classic/0_weixiao.gif"), cell.strImagePath));
         plain.setEmoticonList({cell});
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));

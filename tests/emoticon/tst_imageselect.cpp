@@ -1,6 +1,8 @@
 #include "../appcore/TestPluginFolder.h"
 #include "DpiChild.h"
 #include "EmoticonFixtures.h"
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 #include "HostilePictures.h"
 #include "LoopbackServer.h"
 #include "StoreHome.h"
@@ -1003,11 +1005,98 @@ private slots:
         writePicture(QFileInfo(file).absolutePath(), 41, QFileInfo(file).fileName());
         QVERIFY(QFileInfo::exists(file));
         auto* button = child<QAbstractButton>("btnPromotion");
-        const QString before = button->styleSheet();
+        const QString before = CImageSelect::outsidePictureOf(button);
         m_picker->downloadEmoticonPicture(true, pictureId);
-        QCOMPARE(button->styleSheet().contains(QFileInfo(file).fileName()), shown);
+        // Shown from outside by a label, never named by the style sheet.
+        QVERIFY(!button->styleSheet().contains(QFileInfo(file).fileName()));
+        QCOMPARE(CImageSelect::outsidePictureOf(button) == QFileInfo(file).absoluteFilePath(), shown);
         if (!shown)
-            QCOMPARE(button->styleSheet(), before);
+            QCOMPARE(CImageSelect::outsidePictureOf(button), before);
+    }
+
+    void promotionPictureFromOutside_data() { HostileHeads::addRows(); }
+
+    // The promotion picture comes from the service: no style sheet names it (a style sheet
+    // would decode it whole on the GUI thread, by any format Qt knows). A label shows it once
+    // decoded off the GUI thread at the button's size; what is refused shows the default
+    // promotion picture, as a missing one does. No FIFO is opened, memory stays bounded.
+    void promotionPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        const QString pictureId = QStringLiteral("promo-%1").arg(qHash(name));
+        const QString folder = CommonFun::getDataLocation() + QStringLiteral("/designEmotion/") + kUser
+                               + QStringLiteral("/promption");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QLatin1Char('/') + pictureId + QStringLiteral(".png");
+        QVERIFY(HostilePictures::place(dir.path(), name, file));
+        const auto removeFile = qScopeGuard([&] { QFile::remove(file); });
+        FifoReaderWatch fifos({file, HostilePictures::svgFifoTarget(dir.path())});
+        PictureCache::instance()->clear();
+
+        auto* button = child<QAbstractButton>("btnPromotion");
+        const auto anyRed = [button] {
+            const QImage shot = button->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (HostileHeads::isRed(shot.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        bool redAtOnce = true;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            m_picker->downloadEmoticonPicture(true, pictureId);
+            redAtOnce = anyRed();
+        });
+        if (name != HostileHeads::big())
+            QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY(!redAtOnce);
+        QVERIFY(!button->styleSheet().contains(pictureId));
+        QCOMPARE(CImageSelect::outsidePictureOf(button), QFileInfo(file).absoluteFilePath());
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        QCOMPARE(anyRed(), red);
+        auto* label = button->findChild<QLabel*>();
+        QVERIFY(label);
+        const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!shown.isNull());
+        // At the size shown, not at its own.
+        QCOMPARE(shown.size(), label->size() * label->devicePixelRatioF());
+        if (refused) {
+            const QImage missing = QImage(QStringLiteral("Resources/images/icon/promotiondefault.png"))
+                                       .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                       .convertToFormat(QImage::Format_ARGB32);
+            QVERIFY(!missing.isNull());
+            const QPoint centre = shown.rect().center();
+            const QColor a = shown.convertToFormat(QImage::Format_ARGB32).pixelColor(centre);
+            const QColor b = missing.pixelColor(centre);
+            QVERIFY2(qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3
+                         && qAbs(a.alpha() - b.alpha()) <= 3,
+                     qPrintable(a.name(QColor::HexArgb) + QLatin1Char(' ') + b.name(QColor::HexArgb)));
+        }
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
+    }
+
+    // The file dialog offers only the formats the allow-list reads.
+    void pictureFileFilter()
+    {
+        const QString filter = CImageSelect::pictureFileFilter();
+        const QStringList allowed{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                  QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("ico")};
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).globalMatch(filter);
+        QStringList offered;
+        while (it.hasNext())
+            offered << it.next().captured(1).toLower();
+        offered.sort();
+        QStringList expected = allowed;
+        expected.sort();
+        QCOMPARE(offered, expected);
     }
 
     // ---- the set bar at the process's DPI ----

@@ -8,12 +8,13 @@
 #include "constants/StyleConstants.h"
 #include "emoticon/CEmoticonManager.h"
 #include "emoticon/CImageTable.h"
+#include "emoticon/CellAnimation.h"
 #include "emoticon/EmoticonModal.h"
+#include "emoticon/EmoticonSets.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QMovie>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -238,7 +239,7 @@ private slots:
         const qint64 stillKey = grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().cacheKey();
 
         send(grid, QEvent::MouseMove, cellCentre(grid, 0), Qt::NoButton);
-        QMovie* movie = grid.findChild<QMovie*>();
+        CellAnimation* movie = grid.findChild<CellAnimation*>();
         QVERIFY(movie);
         QCOMPARE(movie->fileName(), gif);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(selected.at(0), (QList<QVariant>{"pellowemotion", "/:wx", gif}));
         // The click ended the animation and put the still back.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!grid.findChild<QMovie*>());
+        QVERIFY(!grid.findChild<CellAnimation*>());
         QVERIFY(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
     }
 
@@ -296,6 +297,180 @@ private slots:
         QVERIFY(shown.width() <= cell && shown.height() <= cell);
     }
 
+    // Each hostile file in a cell: a refused or missing one is marked (never a blank cell)
+    // and cannot be chosen; hovering reads nothing on this thread, and an animation's frames
+    // come at the cell's size, as many as a bounded decode gives.
+    void hostileCell_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("chosen"); // a click hands it over
+        QTest::addColumn<bool>("plays");
+        for (const QString& name : HostilePictures::names()) {
+            const bool shown = name == QLatin1String("frames.gif");
+            QTest::newRow(qPrintable(name)) << name << shown << shown;
+        }
+        QTest::newRow("missing file") << "none.png" << false << false;
+        QTest::newRow("sound GIF") << "sound.gif" << true << true;
+        QTest::newRow("2048x2048 GIF of 999 frames") << "canvas.gif" << true << true;
+    }
+
+    void hostileCell()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, chosen);
+        QFETCH(bool, plays);
+        installGridPictures();
+        const QString folder = m_home->pictures() + QStringLiteral("/hostile");
+        HostilePictures::make(folder);
+        QVERIFY(HostilePictures::write(folder + QStringLiteral("/sound.gif"), HostilePictures::gif(40, 30, 3)));
+        QVERIFY(HostilePictures::write(folder + QStringLiteral("/canvas.gif"), HostilePictures::gif(2048, 2048, 999)));
+        const QString file = folder + QLatin1Char('/') + name;
+
+        CImageTable grid;
+        showGrid(grid, QStringLiteral("g1"), 4);
+        PictureCache::instance()->clear();
+        grid.setEmoticonList({record(file, QStringLiteral("/:x"))});
+        const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+        const auto blank = [&grid, &cell]() {
+            const QImage shown = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRgb background = shown.pixel(cell.topLeft());
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    if (shown.pixel(x, y) != background)
+                        return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!blank(), 20000);
+
+        QSignalSpy selected(&grid, &CImageTable::signal_selectEmoticon);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(selected.size(), chosen ? 1 : 0);
+        if (chosen)
+            QCOMPARE(selected.at(0).at(2).toString(), file);
+
+        const auto frame = [&grid]() { return grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>(); };
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            send(grid, QEvent::MouseMove, cell.center(), Qt::NoButton);
+            // Nothing was decoded while the pointer moved.
+            QVERIFY(frame().isNull());
+            if (plays)
+                QTRY_VERIFY_WITH_TIMEOUT(!frame().isNull(), 20000);
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const CellAnimation* movie = grid.findChild<CellAnimation*>();
+        if (!plays) {
+            // Whatever the worker made of it, no frame comes.
+            QTest::qWait(300);
+            QVERIFY(frame().isNull());
+            return;
+        }
+        QVERIFY(movie);
+        QVERIFY(frame().width() / frame().devicePixelRatio() <= cell.width());
+        QVERIFY(frame().height() / frame().devicePixelRatio() <= cell.height());
+        const PictureFile::Header header = PictureFile::readHeader(file);
+        QVERIFY(movie->frameCount() <= PictureFile::kMaxFrames);
+        QVERIFY(qint64(movie->frameCount()) * header.size.width() * header.size.height()
+                <= CellAnimation::kMaxDecodedPixels);
+    }
+
+    // The hovered file is renamed over by a small GIF and a GIF of a 16000x16000 canvas by
+    // turns: what is checked is what is decoded, so the large one never is.
+    void hoverWhileFileSwapped()
+    {
+        const QString folder = m_home->pictures() + QStringLiteral("/swap");
+        QDir().mkpath(folder);
+        const QString small = folder + QStringLiteral("/small.gif");
+        const QString huge = folder + QStringLiteral("/huge.gif");
+        const QString target = folder + QStringLiteral("/shown.gif");
+        QVERIFY(HostilePictures::write(small, HostilePictures::gif(40, 30, 3)));
+        QVERIFY(HostilePictures::write(huge, HostilePictures::gif(16000, 16000, 1)));
+        QVERIFY(HostilePictures::write(target, HostilePictures::gif(40, 30, 3)));
+        CImageTable grid;
+        showGrid(grid, QStringLiteral("g1"), 4);
+        grid.setEmoticonList({record(target, QStringLiteral("/:s"))});
+        const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            HostilePictures::Swapper swapper(small, huge, target);
+            // A pointer passing over the cell again and again.
+            for (int n = 0; n < 30; ++n) {
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(&grid, &leave);
+                send(grid, QEvent::MouseMove, cell.center(), Qt::NoButton);
+                QTest::qWait(30);
+                const QPixmap frame = grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+                QVERIFY(frame.width() / frame.devicePixelRatio() <= cell.width());
+            }
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+    }
+
+    // A cell follows its file when a copy keeps size and times (cp -p, tar).
+    void cellFollowsReplacementWithSameTimes_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("rewritten in place") << true;
+        QTest::newRow("renamed over") << false;
+    }
+
+    void cellFollowsReplacementWithSameTimes()
+    {
+        QFETCH(bool, inPlace);
+        const QString file = m_home->pictures() + QStringLiteral("/kept-times.png");
+        QVERIFY(HostilePictures::write(file, HostilePictures::png(24, 24, 0xff0000)));
+        CImageTable grid;
+        showGrid(grid, QStringLiteral("g1"), 4);
+        grid.setEmoticonList({record(file, QStringLiteral("/:k"))});
+        const QPoint centre = grid.visualRect(grid.model()->index(0, 0)).center();
+        const auto shown = [&grid, &centre]() { return grid.viewport()->grab().toImage().pixel(centre) & 0xffffff; };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QRgb(0xff0000), 10000);
+        QThread::msleep(20); // past the file system's clock grain
+        QVERIFY(HostilePictures::replaceKeepingTimes(file, HostilePictures::png(24, 24, 0x0000ff), inPlace));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QRgb(0x0000ff), 10000);
+    }
+
+    // The built-in sets as the picker shows them: every cell's file is there and is a picture,
+    // the animated ones play, and a click hands over a file that is there.
+    void builtInSetsPlayAndSendExistingFiles_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("animated");
+        for (const EmoticonSet& set : EmoticonSets::all())
+            QTest::newRow(qPrintable(set.key)) << set.key << (set.key != QLatin1String("emoji"));
+    }
+
+    void builtInSetsPlayAndSendExistingFiles()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, animated);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        const QList<GIFEMOTICON> records =
+            EmoticonSets::parse(EmoticonSets::jsonText(key), EmoticonSets::absoluteFolder(key), !animated).records;
+        QDir::setCurrent(before);
+        QVERIFY(!records.isEmpty());
+        CImageTable grid;
+        showGrid(grid, key, 8);
+        grid.setEmoticonList(records);
+        for (int row = 0; row < records.size(); ++row) {
+            const QString image = roleAt(grid, row, CImageTable::ImagePathRole);
+            const PictureFile::Header header = PictureFile::readHeader(image);
+            QVERIFY2(header.refusal == PictureFile::Accepted, qPrintable(image));
+            if (animated)
+                QVERIFY2(header.format == "gif", qPrintable(image));
+        }
+        QSignalSpy selected(&grid, &CImageTable::signal_selectEmoticon);
+        const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(selected.size(), 1);
+        QVERIFY(QFileInfo(selected.at(0).at(2).toString()).isFile());
+        if (!animated)
+            return;
+        send(grid, QEvent::MouseMove, cell.center(), Qt::NoButton);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.findChild<CellAnimation*>()->frameCount() > 1, 10000);
+    }
+
     // An animation plays at the cell's size and stops at the frame cap.
     void animationAtCellSize()
     {
@@ -305,14 +480,14 @@ private slots:
         showGrid(grid, QStringLiteral("g1"), 6);
         grid.setEmoticonList({record(gif, QStringLiteral("/:g"))});
         send(grid, QEvent::MouseMove, cellCentre(grid, 0), Qt::NoButton);
-        QMovie* movie = grid.findChild<QMovie*>();
+        CellAnimation* movie = grid.findChild<CellAnimation*>();
         QVERIFY(movie);
-        QVERIFY(movie->scaledSize().width() <= grid.cellWidth());
         QTRY_VERIFY_WITH_TIMEOUT(!grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull(), 10000);
+        QVERIFY(movie->scaledSize().width() <= grid.cellWidth());
         QVERIFY(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().width() <= grid.cellWidth());
         grid.slot_frameChanged(PictureFile::kMaxFrames);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!grid.findChild<QMovie*>());
+        QVERIFY(!grid.findChild<CellAnimation*>());
         QVERIFY(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
     }
 
@@ -330,15 +505,13 @@ private slots:
         showGrid(grid, QStringLiteral("g1"), 6);
         grid.setEmoticonList({record(gif, QStringLiteral("/:a"))});
         send(grid, QEvent::MouseMove, cellCentre(grid, 0), Qt::NoButton);
-        QPointer<QMovie> movie = grid.findChild<QMovie*>();
+        QPointer<CellAnimation> movie = grid.findChild<CellAnimation*>();
         QVERIFY(movie);
-        movie->stop();
-        movie->setFileName(other);
-        movie->start();
+        movie->start(other, QSize(30, 30), 1.0, false);
         QTRY_VERIFY_WITH_TIMEOUT(movie.isNull(), 10000);
         // A later pass over the cell starts a new animation.
         send(grid, QEvent::MouseMove, cellCentre(grid, 0), Qt::NoButton);
-        QVERIFY(grid.findChild<QMovie*>());
+        QVERIFY(grid.findChild<CellAnimation*>());
     }
 
     void addTile_data()
@@ -686,11 +859,17 @@ private slots:
             {2.0, "classic", "classic/0_weixiao.png", "classic/0_weixiao.gif", "classic/0_weixiao@2x.png",
              "classic/0_weixiao@2x.gif"},
             {2.0, "emoji", "emoji/Grinning-Face.png", "emoji/Grinning-Face.png", "emoji/Grinning-Face@2x.png", ""},
-            {2.0, "default set", "kvim_small_a001_smile.png", "kvim_small_a001_smile.webp",
-             "kvim_small_a001_smile@2x.png", ""},
+            // As the loader names them: the WEBP animation plays and is sent as its GIF.
+            {1.0, "default set", "Emotion/kvim_small_a001_smile.png", "Emotion/kvim_small_a001_smile.webp",
+             "Emotion/kvim_small_a001_smile.png", "Emotion/kvim_small_a001_smile.gif"},
+            {2.0, "default set", "Emotion/kvim_small_a001_smile.png", "Emotion/kvim_small_a001_smile.webp",
+             "Emotion/kvim_small_a001_smile@2x.png", "Emotion/kvim_small_a001_smile@2x.gif"},
         };
-        const QString folder = QFINDTESTDATA("../../Resources/emotion") + QLatin1Char('/');
-        const auto in = [&folder](const char* name) { return *name ? folder + QLatin1String(name) : QString(); };
+        const QString folder = QFINDTESTDATA("../../Resources") + QLatin1Char('/');
+        const auto in = [&folder](const char* name) {
+            const QString path = QLatin1String(name);
+            return path.isEmpty() ? QString() : folder + (path.startsWith(QLatin1String("Emotion/")) ? path : QStringLiteral("emotion/") + path);
+        };
         for (const Row& row : rows) {
             if (qFuzzyCompare(row.factor, DpiScale::scaleFactor()))
                 QTest::addRow("x%g %s", row.factor, row.tag)
@@ -731,7 +910,7 @@ private slots:
         QVERIFY(actual == expected);
 
         send(grid, QEvent::MouseMove, cell.center(), Qt::NoButton);
-        const QMovie* movie = grid.findChild<QMovie*>();
+        const CellAnimation* movie = grid.findChild<CellAnimation*>();
         QCOMPARE(movie ? movie->fileName() : QString(), playedFrom);
         if (!movie)
             return;

@@ -1,4 +1,5 @@
 #include "EmoticonFixtures.h"
+#include "HostilePictures.h"
 #include "TempHome.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
@@ -71,6 +72,7 @@ private slots:
     void builtInSetsAreComplete();
     void listedNamesStayInFolder_data();
     void listedNamesStayInFolder();
+    void startCheckReadsHeadersOnly();
     void unparsedListKeptAside_data();
     void unparsedListKeptAside();
 
@@ -265,6 +267,10 @@ void TestLoadEmotion::listedNamesStayInFolder_data()
     QTest::newRow("showimage, absolute") << false << "showimage" << "OUT";
     QTest::newRow("imagename, absolute") << true << "imagename" << "OUT";
     QTest::newRow("imagename, climbing") << true << "imagename" << "../../outside.gif";
+    // "LINK" stands for link.png in the list's folder, a link to /etc/hostname.
+    QTest::newRow("image, link leaving the folder") << false << "image" << "LINK";
+    QTest::newRow("showimage, link leaving the folder") << false << "showimage" << "LINK";
+    QTest::newRow("imagename, link leaving the folder") << true << "imagename" << "LINK";
 }
 
 // A hand-edited entry never brings a file from outside the list's folder into a group,
@@ -281,6 +287,11 @@ void TestLoadEmotion::listedNamesStayInFolder()
         name = outside;
     const QString dir = cloud ? emoticonDir() + QStringLiteral("/cloud") : emoticonDir();
     writePicture(dir, 1, QStringLiteral("in.png"));
+    if (name == QLatin1String("LINK")) {
+        name = QStringLiteral("link.png");
+        QFile::remove(dir + QStringLiteral("/link.png"));
+        QVERIFY(QFile::link(QStringLiteral("/etc/hostname"), dir + QStringLiteral("/link.png")));
+    }
     QByteArray entry;
     if (cloud)
         entry = "<emoticon><imagename>" + name.toUtf8() + "</imagename><requestId>r</requestId></emoticon>";
@@ -299,9 +310,32 @@ void TestLoadEmotion::listedNamesStayInFolder()
         for (const GIFEMOTICON& record : m_context->getEmoticonGroupMap().value(QStringLiteral("default")))
             paths << record.strImagePath << record.strShowImagePath;
     }
-    for (const QString& path : qAsConst(paths))
+    const QString canonicalDir = QFileInfo(dir).canonicalFilePath() + QLatin1Char('/');
+    for (const QString& path : qAsConst(paths)) {
         QVERIFY2(path.isEmpty() || path.startsWith(dir + QLatin1Char('/')), qPrintable(path));
+        const QFileInfo named(path);
+        QVERIFY2(!named.isSymLink() || named.canonicalFilePath().startsWith(canonicalDir), qPrintable(path));
+    }
     QCOMPARE(readText(outside), before);
+    QFile::remove(dir + QStringLiteral("/link.png"));
+}
+
+// At start a display picture's header is read, never the picture: a 64-megapixel PNG costs
+// the loader no more than a small one.
+void TestLoadEmotion::startCheckReadsHeadersOnly()
+{
+    const QString dir = emoticonDir();
+    writePicture(dir, 1, QStringLiteral("in.png"));
+    QVERIFY(HostilePictures::write(dir + QStringLiteral("/big.png"), HostilePictures::png(8000, 8000)));
+    writeText(dir + QStringLiteral("/UserDefine.xml"),
+              "<emoticons><emoticon><image>in.png</image><showimage>big.png</showimage></emoticon></emoticons>");
+    const qint64 grown = HostilePictures::peakGrowthMiB([] {
+        runLoad(&LoadEmotionThread::loadDefineEmo, &LoadEmotionThread::signal_defineEmoLoadedFinish);
+    });
+    QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+    const QList<GIFEMOTICON> records = m_context->getEmoticonGroupMap().value(QStringLiteral("default"));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().strShowImagePath, dir + QStringLiteral("/big.png"));
 }
 
 void TestLoadEmotion::unparsedListKeptAside_data()

@@ -140,6 +140,10 @@ void TestFaceEngine::faceDetectStatuses_data()
                                             << std::numeric_limits<float>::quiet_NaN() << -1;
     QTest::newRow("infinite box scale") << true << 1u << 40.0f << true << false
                                         << std::numeric_limits<float>::infinity() << -1;
+    QTest::newRow("box scale 1e30") << true << 1u << 40.0f << true << false << 1e30f << -1;
+    QTest::newRow("box scale 1e6") << true << 1u << 40.0f << true << false << 1e6f << -1;
+    QTest::newRow("box scale 100") << true << 1u << 40.0f << true << false << 100.0f << -1;
+    QTest::newRow("largest box scale") << true << 1u << 40.0f << true << false << 4.0f << 0;
 }
 
 void TestFaceEngine::faceDetectStatuses()
@@ -168,7 +172,7 @@ void TestFaceEngine::faceDetectStatuses()
         QCOMPARE(faces[0].x1, 777);
     } else {
         QCOMPARE(faces.size(), size_t(1));
-        QCOMPARE(faces[0].x1, 110);
+        QCOMPARE(faces[0].x1, boxScale == 1.0f ? 110 : 0);
     }
 }
 
@@ -240,6 +244,16 @@ void TestFaceEngine::boxScaleGrowsTheSingleBox()
     QCOMPARE(faces[0].y2, 160);
     // The points are placed on the unscaled box: the nose at its centre.
     QVERIFY(std::fabs(faces[0].landmarks106[2 * 54] - 55) < 1.5f);
+
+    // Grown past the frame's right and bottom edges, the box ends at them.
+    ScriptedModels corner;
+    corner.targets = {{220, 140, 310, 230, 0.9f}};
+    KorvelFaceDetectDLL cornerEngine;
+    QCOMPARE(cornerEngine.FaceDetectInit(corner.modelDir().c_str()), 0);
+    QCOMPARE(cornerEngine.FaceDetect(corner.frame(), faces, params(1, 0, 0, 1.5f)), 0);
+    QCOMPARE(faces[0].x2, corner.cols);
+    QCOMPARE(faces[0].y2, corner.rows);
+    QVERIFY(faces[0].x1 < 210 && faces[0].y1 < 130);
 }
 
 void TestFaceEngine::pictureFormats_data()

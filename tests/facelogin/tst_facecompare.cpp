@@ -1,3 +1,4 @@
+#include "CompressedAnswers.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -64,6 +65,12 @@ private slots:
             reply.hold = m_canned.status == 0;
             reply.status = m_canned.status == 0 ? 200 : m_canned.status;
             reply.body = m_canned.body;
+            // A gzip stream goes out as it is, marked so; the server compresses no other
+            // type itself.
+            if (reply.body.startsWith("\x1f\x8b")) {
+                reply.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+                reply.contentType = "application/octet-stream";
+            }
         });
         QVERIFY(m_service.start());
         QFile ini(m_dir.filePath(QStringLiteral("allurl.ini")));
@@ -156,6 +163,10 @@ private slots:
         QTest::newRow("200 JSON array") << 200 << QByteArray("[1]") << false << 1000 << "" << 0.0f << "false";
         QTest::newRow("500") << 500 << QByteArray(R"({"status":0})") << false << 1000 << "" << 0.0f << "false";
         QTest::newRow("time-out") << 0 << QByteArray() << false << 1000 << "" << 0.0f << "";
+        // Readable JSON, then 256 MiB of blanks in about 260 KB: past the answer's limit.
+        QTest::newRow("200 gzip bomb")
+            << 200 << gzipBomb(R"({"status":0,"msg":"ok","requestId":"q","data":{"confidence":87.6}})") << false
+            << 1000 << "" << 0.0f << "false";
     }
 
     void oneResultPerRequest()

@@ -1,3 +1,4 @@
+#include "CompressedAnswers.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -29,6 +30,7 @@ class TestFaceLogger : public QObject
     QSslConfiguration m_systemTls;
     QMutex m_mutex;
     int m_status = 200; // 0 holds the answer back
+    bool m_bomb = false; // answers with a gzip bomb
 
 public:
     // The log route reads the status and the mutex, declared after the server.
@@ -44,6 +46,12 @@ private slots:
             reply.hold = m_status == 0;
             reply.status = m_status == 0 ? 200 : m_status;
             reply.body = "{\"code\":0}";
+            if (m_bomb) {
+                static const QByteArray bomb = gzipBomb(reply.body);
+                reply.body = bomb;
+                reply.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+                reply.contentType = "application/octet-stream";
+            }
         });
         QVERIFY(m_service.start());
         QFile ini(m_dir.filePath(QStringLiteral("allurl.ini")));
@@ -145,6 +153,32 @@ private slots:
         QCOMPARE(request.body, expected);
         QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
         m_service.releaseHeld();
+    }
+
+    // A gzip bomb for an answer is read only up to the logger's small limit: the logger
+    // goes as usual and memory stays bounded.
+    void bombedAnswerIsBounded()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_status = 200;
+            m_bomb = true;
+        }
+        m_service.clearRequests();
+        const FaceLogRecord record(QStringLiteral("用户1"), 3, 23, 88, 1, QStringLiteral("ok"));
+        QPointer<FaceDetectLogger> logger = new FaceDetectLogger;
+        logger->setTimeout(15000);
+        const PeakMemory peak;
+        logger->submitFaceLog(record);
+        QTRY_VERIFY_WITH_TIMEOUT(logger.isNull(), 20000);
+        const qint64 grown = peak.growth();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_bomb = false;
+        }
+        QCOMPARE(m_service.requestCount(), 1);
+        if (grown >= 0)
+            QVERIFY2(grown < kBoundedAnswerPeak, qPrintable(QString::number(grown)));
     }
 };
 

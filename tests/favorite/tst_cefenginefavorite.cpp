@@ -12,6 +12,7 @@
 #include "common/DpiScale.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,7 @@ private slots:
     void momentsTopicCard();
     void momentsActionRow_data();
     void momentsActionRow();
+    void momentsSizes();
     void cleanupTestCase();
 
 private:
@@ -280,14 +282,63 @@ void TestCefEngineFavorite::momentsActionRow()
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(shots + QStringLiteral("/favorite_moments_row_%1_%2.png").arg(language, author)));
     }
-    // The page is scaled twice on a real screen of 192 DPI: by its builder and by the
-    // browser zoom. A forced factor on a 96-DPI screen does not show it.
-    const bool realHighDpiScreen = qEnvironmentVariableIsEmpty("VEMBRO_DPI")
-                                   && qRound(dialog->screen()->logicalDotsPerInch()) >= 192;
-    if (realHighDpiScreen)
-        QEXPECT_FAIL("", "the moments builder scales sizes the browser zoom scales again", Continue);
+    // Scaled once, by the browser zoom, the row fits on one line on a real 192-DPI screen too.
     QVERIFY2(row.value(QLatin1String("overlap")).toDouble() > 0,
              qPrintable(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact))));
+}
+
+// The moments page is scaled once, by the browser zoom: the avatar (40 CSS pixels), a
+// picture of the grid (80) and the praise mark's font (14) take the program's scale in device
+// pixels, on a real 192-DPI screen as at 96 DPI.
+void TestCefEngineFavorite::momentsSizes()
+{
+    FavoriteDynamicDialog* dialog = rowPage();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoadOk(), 120000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QString dynamic = m_rowFixture->settings.m_strUserDataDir + QStringLiteral("/dynamic/");
+    QDir().mkpath(dynamic);
+    QImage picture(160, 160, QImage::Format_RGB32);
+    picture.fill(QColor(QStringLiteral("#3f8ee8")));
+    QVERIFY(picture.save(dynamic + QStringLiteral("size1.jpg"), "JPG"));
+    DynamicResponseData post;
+    post.statusId = QStringLiteral("91");
+    post.uid = QStringLiteral("bob");
+    post.nick = QStringLiteral("Bob");
+    post.content = QStringLiteral("周末去爬山");
+    post.create = QString::number(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000);
+    post.countPraise = 1;
+    post.praises.append({0, QStringLiteral("ann"), QStringLiteral("Ann"), QString()});
+    post.pictureIds << QStringLiteral("size1");
+    FavoriteDynamicManager::instance()->showFavoriteDynamic(post);
+
+    auto* view = dialog->findChild<QFavorDynamicCefView*>(QStringLiteral("webEngineView"));
+    QSignalSpy reported(view, &QFavorDynamicCefView::signal_showShareTopic);
+    const QString sizes = QStringLiteral(
+        "(function () { var card = document.querySelector('#dynamic_91'); var out = {};"
+        " if (card) { var dpr = window.devicePixelRatio;"
+        "  var head = card.querySelector('img.head'); var grid = card.querySelector('.pictures img');"
+        "  var mark = card.querySelector('.praise span');"
+        "  if (head) out.avatar = Math.round(head.getBoundingClientRect().width * dpr);"
+        "  if (grid) out.picture = Math.round(grid.getBoundingClientRect().width * dpr);"
+        "  if (mark) out.mark = Math.round(parseFloat(getComputedStyle(mark).fontSize) * dpr); }"
+        " messageObject.slot_showShareTopic(JSON.stringify(out)); })();");
+    QJsonObject found;
+    auto measure = [&]() {
+        reported.clear();
+        view->runJsProc(sizes);
+        found = reported.wait(30000) ? QJsonDocument::fromJson(reported.first().value(0).toString().toUtf8()).object()
+                                     : QJsonObject();
+        return found.contains(QLatin1String("avatar")) && found.contains(QLatin1String("picture"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(measure(), 60000);
+    const QString shown = QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact));
+    QVERIFY2(qAbs(found.value(QLatin1String("avatar")).toInt() - DpiScale::scaleValue(40)) <= 1, qPrintable(shown));
+    QVERIFY2(qAbs(found.value(QLatin1String("picture")).toInt() - DpiScale::scaleValue(80)) <= 1, qPrintable(shown));
+    if (found.contains(QLatin1String("mark")))
+        QVERIFY2(qAbs(found.value(QLatin1String("mark")).toInt() - DpiScale::scaleValue(14)) <= 1, qPrintable(shown));
+    // On a real screen the program's scale is the screen's.
+    if (qEnvironmentVariableIsEmpty("VEMBRO_DPI"))
+        QCOMPARE(DpiScale::scaleValue(40), qRound(40 * dialog->screen()->logicalDotsPerInch() / 96));
 }
 
 int main(int argc, char** argv)

@@ -2,7 +2,6 @@
 #include "FavoriteBench.h"
 
 #include "appcore/MainEventProcess.h"
-#include "common/DpiScale.h"
 #include "favorite/FavoriteChatDataMgr.h"
 #include "records/MessageData.h"
 
@@ -56,7 +55,8 @@ class TestFavoriteConvert : public QObject
         text.replace(QLatin1String("@FAV@"), m_fx->pictureFolder());
         text.replace(QLatin1String("@REL@"), CommonFun::getPicFavoriteRelativePath(QString()));
         text.replace(QLatin1String("@EMO@"), CommonFun::getDesignEmotionDir(QStringLiteral("pk1")));
-        text.replace(QLatin1String("@S@"), QString::number(DpiScale::scaleValue(120)));
+        // CSS pixels: the browser zoom scales the page.
+        text.replace(QLatin1String("@S@"), QStringLiteral("120"));
         return text;
     }
 

@@ -1,10 +1,11 @@
 #include "../http/ServiceDouble.h"
 #include "DpiChild.h"
 #include "FavoriteBench.h"
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 
 #include "appcore/MainEventProcess.h"
 #include "common/CUserConfigCache.h"
-#include "common/DpiScale.h"
 #include "favorite/FavoriteDynamicManager.h"
 #include "http/HttpMgr.h"
 
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -385,16 +387,16 @@ private slots:
         post.countComment = comments;
         post.readCount = -5;
         const QString html = manager()->buildCard(post);
-        QVERIFY(html.contains(QStringLiteral("width:%1px\"").arg(DpiScale::scaleValue(arrow))));
+        QVERIFY(html.contains(QStringLiteral("width:%1px\"").arg(arrow)));
         QVERIFY(html.contains(QStringLiteral("morecomment//9001\">%1</a>").arg(commentCount.toHtmlEscaped())));
         QVERIFY(html.contains(QStringLiteral("class=\"arrow\" style=\"display:%1;")
                                   .arg(comments == 0 ? QStringLiteral("none") : QString())));
         QVERIFY(html.contains(QStringLiteral("<span>0%1</span>").arg(QObject::tr("dynamicRead"))));
     }
 
-    // The template is scaled as a whole; the picture grid and the praise mark, built apart,
-    // scale alike.
-    void cardScalesWithScreen()
+    // The card holds CSS pixels at every factor: the browser zoom scales the page, so the
+    // builder scales neither the template nor the picture grid nor the praise mark.
+    void cardInCssPixels()
     {
         DynamicResponseData post = basePost(QStringLiteral("0"));
         // Cached pictures: nothing to download.
@@ -408,7 +410,7 @@ private slots:
         post.praises.append({0, QStringLiteral("ann@im"), QStringLiteral("Ann"), QString()});
         const QString html = manager()->buildCard(post);
         QVERIFY(manager()->pictureQueue().isEmpty());
-        const auto px = [](int value) { return QString::number(DpiScale::scaleValue(value)) + QStringLiteral("px"); };
+        const auto px = [](int value) { return QString::number(value) + QStringLiteral("px"); };
         QVERIFY(html.contains(QStringLiteral("width:%1;height:%1;border-radius").arg(px(40))));
         QCOMPARE(html.count(QStringLiteral("margin-top:%1;margin-right:%1;width:%2;height:%2").arg(px(5), px(80))), 2);
         QVERIFY(html.contains(QStringLiteral("font-size:%1;line-height: %2").arg(px(14), px(30))));
@@ -419,7 +421,7 @@ private slots:
         if (DpiChild::isChild())
             QSKIP("runs in the parent process");
         QByteArray output;
-        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("cardScalesWithScreen")}), output.constData());
+        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("cardInCssPixels")}), output.constData());
     }
 
     void praises_data()
@@ -594,6 +596,43 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(m_page.calls, QStringList{"refreshPic large.png file:///" + thumbnail});
         QVERIFY(QFile::exists(thumbnail));
+    }
+
+    void originalPictureFromOutside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("small picture") << "small.png" << true;
+        QTest::newRow("sound 300x300") << HostileHeads::sound() << false;
+        QTest::newRow("8000x8000 PNG") << HostileHeads::big() << false;
+        // Headers of small pictures: a damaged body or many frames are for the page to show.
+        for (const QString& name : HostilePictures::names())
+            QTest::newRow(qPrintable(name))
+                << name << (name == QLatin1String("frames.gif") || name == QLatin1String("truncated.png"));
+    }
+
+    // The original picture replaces the thumbnail only when it is smaller than 256 pixels
+    // both ways: its header alone tells, through the allow-list. Nothing is decoded, no FIFO
+    // is opened, memory stays bounded.
+    void originalPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refreshed);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        QVERIFY(HostilePictures::write(dir.filePath(QStringLiteral("small.png")), HostilePictures::png(100, 80)));
+        FifoReaderWatch fifos(HostileHeads::fifos(dir.path()));
+        HttpResponseData answer;
+        answer.id = QStringLiteral("original1");
+        answer.filePath = dir.filePath(name);
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            QVERIFY(QMetaObject::invokeMethod(manager(), "slot_downOriginalPicDone", Qt::DirectConnection,
+                                              Q_ARG(HttpResponseData, answer)));
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const QStringList expected{QStringLiteral("refreshPic original1 file:///") + dir.filePath(name)};
+        QCOMPARE(m_page.calls, refreshed ? expected : QStringList());
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 
     void topicAvatarAndAuthority()

@@ -363,7 +363,10 @@ private slots:
         const QString args = QString::fromUtf8(TestFiles::readFile(log)).section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(args.contains(QStringLiteral("-wid %1").arg(window->playWindowId())), qPrintable(args));
         QVERIFY2(args.contains(QStringLiteral("-vf rotate=2")), qPrintable(args));
-        QVERIFY2(args.endsWith(QLatin1Char(' ') + video), qPrintable(args));
+        // The player gets the driver's own plain name for the video: a link to it.
+        const QString played = args.section(QLatin1Char(' '), -1);
+        QVERIFY2(QFileInfo(played).isSymLink(), qPrintable(args));
+        QCOMPARE(QFileInfo(played).symLinkTarget(), QFileInfo(video).absoluteFilePath());
         QSignalSpy closed(window, &CVideoWindow::signal_closeVideo);
         window->close();
         QCOMPARE(closed.size(), 1);

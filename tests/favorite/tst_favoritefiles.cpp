@@ -15,6 +15,8 @@
 
 #include <QSignalSpy>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kDownload = QStringLiteral("/center/im/downloadObject.do");
@@ -318,6 +320,55 @@ private slots:
         QCOMPARE(file.readAll(), expected);
         QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
         QVERIFY(!QFile::exists(target + QStringLiteral(".tmp.cfg")));
+    }
+
+    // Something planted at the temporary name or at the target is never moved into place:
+    // the outside file and the file at the target stay as they were.
+    void finishingRefusesPlantedFiles_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("link at .tmp") << "tmp link";
+        QTest::newRow("hard link at .tmp") << "tmp hard link";
+        QTest::newRow("link at the target") << "target link";
+    }
+
+    void finishingRefusesPlantedFiles()
+    {
+        QFETCH(QString, plant);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f.bin"));
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QString victim = dir.filePath(QStringLiteral("outside.txt"));
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        auto read = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(write(victim, "secret"));
+        if (plant == QLatin1String("target link")) {
+            QVERIFY(QFile::link(victim, target));
+            QVERIFY(write(tmp, "new"));
+        } else {
+            QVERIFY(write(target, "old"));
+            if (plant == QLatin1String("tmp link"))
+                QVERIFY(QFile::link(victim, tmp));
+            else
+                QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(tmp).constData()) == 0);
+        }
+
+        QCOMPARE(FavoriteDownloadFiles::finishDownload(tmp), target);
+
+        QCOMPARE(read(victim), QByteArray("secret"));
+        if (plant == QLatin1String("target link")) {
+            QVERIFY(QFileInfo(target).isSymLink());
+            QCOMPARE(read(tmp), QByteArray("new"));
+        } else {
+            QVERIFY(!QFileInfo(target).isSymLink());
+            QCOMPARE(read(target), QByteArray("old"));
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "../http/ServiceDouble.h"
 #include "ConvertFixture.h"
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 #include "FavoriteRecords.h"
 #include "WindowShots.h"
 
@@ -15,6 +17,8 @@
 #include <QItemSelectionModel>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QStandardItemModel>
 #include <QUrlQuery>
 
@@ -282,6 +286,42 @@ private slots:
         QCOMPARE(view.favoriteModel()->rowCount(), 1);
         QCOMPARE(view.totalPage(), 0);
         QCOMPARE(view.pagingMode(), 3);
+    }
+
+    // 1,000 favorites in one answer: a screenful shows at once, every row arrives in later
+    // turns, in the answer's order and once; a reset drops the rows still waiting.
+    void largeAnswerInTurns()
+    {
+        FavoriteListView view;
+        view.setType(1);
+        view.initData();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        ServiceDouble::settle(3);
+        QList<FavoriteData> list;
+        for (int i = 0; i < 1000; ++i)
+            list << chatOf(1000 + i, 1, QStringLiteral("row %1").arg(i));
+        // A repeated favorite makes one row.
+        list << chatOf(1000, 1, QStringLiteral("again"));
+        view.slot_httpSearchedFavoriteList(true, 1, 1001, 1000, list, 200);
+        QVERIFY(view.favoriteModel()->rowCount() >= 50);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 1000, 30000);
+        for (int row : {0, 499, 999})
+            QCOMPARE(view.favoriteModel()->item(row)->data(FavoriteListView::FavoriteCodeRole).toLongLong(),
+                     qint64(1000 + row));
+        QCoreApplication::processEvents();
+        QCOMPARE(view.favoriteModel()->rowCount(), 1000);
+
+        view.slot_httpSearchedFavoriteList(true, 1, 1000, 1000, list.mid(0, 1000), 200);
+        QCOMPARE(view.favoriteModel()->rowCount(), 1000);
+        QList<FavoriteData> more;
+        for (int i = 0; i < 1000; ++i)
+            more << chatOf(5000 + i, 1, QStringLiteral("more %1").arg(i));
+        view.slot_httpSearchedFavoriteList(true, 2, 1000, 2000, more, 200);
+        QVERIFY(view.favoriteModel()->rowCount() < 2000);
+        view.initData();
+        QCOMPARE(view.favoriteModel()->rowCount(), 0);
+        ServiceDouble::settle(3);
+        QCOMPARE(view.favoriteModel()->rowCount(), 0);
     }
 
     // A failed later page is asked for again at the next scroll to the bottom.
@@ -673,6 +713,67 @@ private slots:
         for (int i = 0; i < words; ++i)
             text << QStringLiteral("word");
         QCOMPARE(FavoriteListView::getTextLineCount(text.join(QLatin1Char(' '))), lines);
+    }
+
+    void serviceMixPictureFromOutside_data() { HostileHeads::addRows(); }
+
+    // The picture of a service-mix row comes from the service: the row is built from its
+    // header alone (a FIFO is never opened) and painted through the picture cache, decoded off
+    // the GUI thread at the size drawn. What the allow-list refuses shows the failed picture.
+    void serviceMixPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        const QString fid = QStringLiteral("mix-") + name;
+        const QString target = m_fx->pictureFolder() + fid;
+        QVERIFY(HostilePictures::place(dir.path(), name, target));
+        const auto removeTarget = qScopeGuard([&] { QFile::remove(target); });
+        FifoReaderWatch fifos({target, HostilePictures::svgFifoTarget(dir.path())});
+        PictureCache::instance()->clear();
+
+        FavoriteServiceMixData mix;
+        mix.title = QStringLiteral("Mixed");
+        ImageMsgData picture;
+        picture.fid = fid;
+        mix.imgs << picture;
+        FavoriteData favorite;
+        favorite.favoriteType = QStringLiteral("serviceMixMessage");
+        favorite.setServiceMixMessage(mix);
+        favorite.favoriteCode = 41;
+        FavoriteListView view;
+        view.resize(FavoriteListView::ROW_WIDTH + 20, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto anyRed = [&view] {
+            const QImage shot = view.viewport()->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (HostileHeads::isRed(shot.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        bool redAtOnce = true;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            view.slot_showServerSearchedResult({favorite});
+            view.doItemsLayout(); // as the next turn of the event loop would
+            redAtOnce = anyRed();
+        });
+        if (name != HostileHeads::big())
+            QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY(!redAtOnce);
+        QStandardItem* item = view.itemOf(41);
+        QVERIFY(item);
+        const QString shown = item->data(FavoriteListView::PictureRole).toString();
+        // A sound header over a damaged body, or many frames, passes here and fails at the decode.
+        QCOMPARE(shown == target, red || name == QLatin1String("truncated.png") || name == QLatin1String("frames.gif"));
+        if (shown != target)
+            QVERIFY2(shown.endsWith(QLatin1String("/serviceMsgPicFailed.png")), qPrintable(shown));
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        QCOMPARE(anyRed(), red);
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 };
 

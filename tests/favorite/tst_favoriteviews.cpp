@@ -359,6 +359,76 @@ private slots:
 
     void fileRowScaled() { QVERIFY(runScaled("fileRow")); }
 
+    // A file name with line breaks draws on one line: nothing below the name's box.
+    void fileNameOnOneLine()
+    {
+        RowPainter row({QStringLiteral("chatMessage"), 4,
+                        QStringLiteral("<>report\nSECOND LINE\r\nTHIRD\u2028.pdf<>"), QString(), 1}, 117);
+        const QImage image = row.paint(QStyle::State_Selected);
+        const QColor grey(QStringLiteral("#f0f0f0"));
+        QVERIFY(countPixels(image, QRect(s(72), s(53), s(160), s(20)), grey, false) > 0);
+        QCOMPARE(countPixels(image, QRect(s(72), s(53) + s(20), s(160), s(24)), grey, false), 0);
+        QVERIFY(!FavoriteDelegate::boxText(QStringLiteral("a\nb"), 100, 1, Qt::ElideRight).isEmpty());
+    }
+
+    void fileNameOnOneLineScaled() { QVERIFY(runScaled("fileNameOnOneLine")); }
+
+    // A service favorite titled with 10 MB: the row's text is cut to what its box can show
+    // before any layout, and laid out on the lines the box holds.
+    void tenMegabyteTitle_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("layout");
+        QTest::newRow("service") << "serviceMessage" << 1;
+        QTest::newRow("chat text") << "chatMessage" << 1;
+        QTest::newRow("moments text") << "dynamicMessage" << 1;
+    }
+
+    void tenMegabyteTitle()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, layout);
+        QString title;
+        title.reserve(10 * 1024 * 1024);
+        const QString words = QStringLiteral("Quarterly service notice 季度服务通知 ");
+        while (title.size() < 10 * 1024 * 1024)
+            title += words;
+        QStandardItemModel model;
+        auto* item = new QStandardItem;
+        item->setData(kind, 368);
+        item->setData(layout, 371);
+        item->setData(QStringLiteral("Service"), 373);
+        item->setData(title, 374);
+        item->setData(QStringLiteral("12/31"), 376);
+        model.appendRow(item);
+        const QRect rect(0, 0, rowWidth(), s(167));
+        QImage image(rect.size() + QSize(s(120), s(120)), QImage::Format_ARGB32);
+        image.fill(kCanvas);
+        FavoriteDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = rect;
+        for (int paint = 0; paint < 3; ++paint) {
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0, 0));
+        }
+        QVERIFY(!anyPixelOutside(image, rect));
+        const QStringList laid = delegate.laidOutTexts();
+        QVERIFY(!laid.isEmpty());
+        for (const QString& text : laid) {
+            // The row is at most a few hundred pixels wide and three lines high.
+            QVERIFY2(text.size() <= 3 * (rowWidth() + 2), qPrintable(QString::number(text.size())));
+            QVERIFY(text.count(QChar::LineSeparator) <= 2);
+        }
+        QVERIFY(laid.join(QString()).contains(QLatin1String("Quarterly")));
+        // The cut itself: at most a character per pixel and line, never half a pair.
+        const QString cut = FavoriteDelegate::boxText(title, s(125), 3, Qt::ElideRight);
+        QVERIFY(cut.size() <= 3 * (s(125) + 2));
+        QVERIFY(title.startsWith(cut));
+        const QString pairs = QString(QStringLiteral("\U0001F600")).repeated(1000);
+        QVERIFY(!QChar(FavoriteDelegate::boxText(pairs, 100, 1, Qt::ElideRight).back()).isHighSurrogate());
+        QVERIFY(!QChar(FavoriteDelegate::boxText(pairs, 101, 1, Qt::ElideLeft).front()).isLowSurrogate());
+    }
+
     void listHoveredFlag()
     {
         FavoriteDelegate delegate;

@@ -1,10 +1,14 @@
+#include "CompressedAnswers.h"
 #include "ServiceDouble.h"
+#include "StreamingStorage.h"
 #include "TestFiles.h"
 
 #include "http/HttpPicFun.h"
 #include "http/HttpProfileFun.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +41,7 @@ class TestHttpPictures : public QObject
 
     ServiceDouble m_double;
     LoopbackServer m_storage{LoopbackServer::Http};
+    StreamingStorage m_streaming;
     QTemporaryDir m_dir;
 
     QMutex m_mutex;
@@ -137,6 +142,7 @@ public:
     {
         m_double.service().stop();
         m_storage.stop();
+        m_streaming.stop();
     }
 
 private slots:
@@ -156,10 +162,12 @@ private slots:
             reply = m_storageReply;
         });
         QVERIFY(m_storage.start());
+        QVERIFY(m_streaming.start());
     }
 
     void cleanupTestCase()
     {
+        m_streaming.stop();
         m_storage.stop();
         m_double.stop();
     }
@@ -168,6 +176,7 @@ private slots:
     {
         m_double.reset();
         m_storage.clearRequests();
+        m_streaming.clear();
         QFile::remove(target());
         QFile::remove(target() + QStringLiteral(".tmp"));
     }
@@ -347,6 +356,70 @@ private slots:
         QVERIFY(!result.text.isEmpty());
         QCOMPARE(readFile(target()), OLD_PICTURE);
         QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
+    }
+
+    // A body longer than the picture may be (its known size, else the transport's limit),
+    // on the wire or inflated, fails at once: the old picture stays, nothing is left beside
+    // it, the picture is not asked for again, and memory stays bounded.
+    void longPictures_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("sizeKnown");
+        for (const bool known : {true, false}) {
+            const char* size = known ? "known size" : "no known size";
+            QTest::addRow("gzip bomb, %s", size) << "gzip bomb" << known;
+            QTest::addRow("endless chunked, %s", size) << "endless" << known;
+        }
+        QTest::newRow("overlong with its length") << "overlong" << true;
+        QTest::newRow("overlong without a length") << "overlong chunked" << true;
+    }
+
+    void longPictures()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, sizeKnown);
+        const qint64 known = NEW_PICTURE.size();
+        const qint64 limit = sizeKnown ? known : CHttpSession::DEFAULT_ANSWER_LIMIT;
+        StreamingStorage::Answer served;
+        if (answer == QLatin1String("gzip bomb")) {
+            static const QByteArray bomb = gzipped(NEW_PICTURE, QByteArray(1024 * 1024, 'b'), 256);
+            served.body = bomb;
+            served.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+        } else if (answer == QLatin1String("endless")) {
+            served.body = NEW_PICTURE;
+            served.filler = -1;
+            served.announceLength = false;
+        } else {
+            served.body = NEW_PICTURE;
+            served.filler = known;
+            served.announceLength = answer == QLatin1String("overlong");
+        }
+        m_streaming.setAnswer(served);
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(302, QByteArray(),
+                     {{"Location", m_streaming.url(QStringLiteral("/bucket/pic")).toEncoded() + "?salAccessKeyId=k1"}});
+        HttpRequestData request = download(target());
+        if (sizeKnown)
+            request.fileSize = QString::number(known);
+
+        const PeakMemory peak;
+        const PicResult result = run(request);
+        const qint64 grown = peak.growth();
+
+        QCOMPARE(int(result.code), int(Error_RequestFailed));
+        const QStringList reasons{QStringLiteral("longer than %1 bytes").arg(limit),
+                                  QStringLiteral("larger than %1 bytes").arg(limit),
+                                  QStringLiteral("inflates to more than %1 bytes").arg(limit)};
+        QVERIFY2(std::any_of(reasons.cbegin(), reasons.cend(),
+                             [&result](const QString& reason) { return result.text.contains(reason); }),
+                 qPrintable(result.text));
+        QCOMPARE(readFile(target()), OLD_PICTURE);
+        QVERIFY(!QFile::exists(target() + QStringLiteral(".tmp")));
+        QCOMPARE(m_streaming.requestCount(), 1);
+        QCOMPARE(serviceRequests(DOWNLOAD).size(), 1);
+        QVERIFY(m_streaming.bytesSent() < StreamingStorage::SAFETY_CAP / 2);
+        if (grown >= 0)
+            QVERIFY2(grown < kBoundedAnswerPeak, qPrintable(QString::number(grown)));
     }
 
     // Two downloads of one picture at once: the later one waits for the first, and each

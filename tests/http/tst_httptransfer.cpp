@@ -1,4 +1,6 @@
+#include "CompressedAnswers.h"
 #include "ServiceDouble.h"
+#include "StreamingStorage.h"
 #include "TestFiles.h"
 
 #include "http/CHttpFunNew.h"
@@ -11,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +50,8 @@ class TestHttpTransfer : public QObject
     ServiceDouble m_double;
     LoopbackServer& m_service = m_double.service();
     LoopbackServer m_storage{LoopbackServer::Http};
+    // Answers without end, or longer than any test holds in memory.
+    StreamingStorage m_streaming;
 
     // The storage's thread reads and writes these under m_mutex; so does the test.
     QMutex m_mutex;
@@ -137,13 +142,15 @@ class TestHttpTransfer : public QObject
         answerAt(DOWNLOAD, 302, QByteArray(), {{"Location", storageLocation()}});
     }
 
-    // The first step of a download of this type sends the client to the storage.
-    void routeDownloads(int type)
+    // The first step of a download of this type sends the client to the storage (or to
+    // location).
+    void routeDownloads(int type, const QByteArray& location = QByteArray())
     {
+        const QByteArray to = location.isEmpty() ? storageLocation() : location;
         if (type == 10)
-            answerAt(CLOUD_DOWNLOAD, 200, "{\"code\":0,\"data\":{\"url\":\"" + storageLocation() + "\"}}");
+            answerAt(CLOUD_DOWNLOAD, 200, "{\"code\":0,\"data\":{\"url\":\"" + to + "\"}}");
         else
-            redirectDownloads();
+            answerAt(DOWNLOAD, 302, QByteArray(), {{"Location", to}});
     }
 
     void answerUploads(bool qmoss)
@@ -214,7 +221,11 @@ class TestHttpTransfer : public QObject
 
 public:
     // The storage's fallback reads the members declared after the server.
-    ~TestHttpTransfer() override { m_storage.stop(); }
+    ~TestHttpTransfer() override
+    {
+        m_storage.stop();
+        m_streaming.stop();
+    }
 
 private slots:
     void initTestCase()
@@ -222,6 +233,7 @@ private slots:
         m_storage.setFallback([this](const LoopbackRequest& r, LoopbackReply& a) { serveStorage(r, a); });
         QVERIFY(m_double.start());
         QVERIFY(m_storage.start());
+        QVERIFY(m_streaming.start());
         QCOMPARE(CUrlConfig::uploadFileUrl(), m_service.url(UPLOAD).toString());
         QCOMPARE(CUrlConfig::shareUrl(), m_service.url(SHARE).toString());
         QCOMPARE(CUrlConfig::cloudGetDownloadUrlUrl(), m_service.url(CLOUD_DOWNLOAD).toString());
@@ -241,6 +253,7 @@ private slots:
             m_announceLength = true;
         }
         m_storage.clearRequests();
+        m_streaming.clear();
     }
 
     void cleanup()
@@ -758,6 +771,92 @@ private slots:
             QCOMPARE(readFile(target), earlier);
         // Only a resumable chat file keeps what came.
         QCOMPARE(QFileInfo::exists(target + QStringLiteral(".tmp")), type == 4);
+    }
+
+    // A body longer than the download may be (the size the request knows, else the
+    // transport's limit), on the wire or inflated, fails as soon as it passes that: nothing
+    // past the limit is written, the file at the target stays, the storage is not asked
+    // again, and the process's memory stays bounded.
+    void longBodies_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("answer");   // see longBodies()
+        QTest::addColumn<bool>("sizeKnown");
+        QTest::addColumn<bool>("resume");
+        for (const int type : {4, 5, 6, 10, 14}) {
+            for (const bool known : {true, false}) {
+                const char* size = known ? "known size" : "no known size";
+                QTest::addRow("type %d, gzip bomb, %s", type, size) << type << "gzip bomb" << known << false;
+                QTest::addRow("type %d, endless chunked, %s", type, size) << type << "endless" << known << false;
+            }
+            QTest::addRow("type %d, overlong with its length", type) << type << "overlong" << true << false;
+            QTest::addRow("type %d, overlong without a length", type) << type << "overlong chunked" << true << false;
+        }
+        QTest::newRow("type 4 resumed, rest overlong") << 4 << "overlong chunked" << true << true;
+    }
+
+    void longBodies()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, answer);
+        QFETCH(bool, sizeKnown);
+        QFETCH(bool, resume);
+        const qint64 known = 256 * 1024;
+        const qint64 limit = sizeKnown ? known : CHttpSession::DEFAULT_ANSWER_LIMIT;
+        StreamingStorage::Answer served;
+        if (answer == QLatin1String("gzip bomb")) {
+            // 256 MiB in about 260 KB.
+            static const QByteArray bomb = gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256);
+            served.body = bomb;
+            served.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+        } else if (answer == QLatin1String("endless")) {
+            served.filler = -1;
+            served.announceLength = false;
+        } else {
+            served.filler = 2 * known;
+            served.announceLength = answer == QLatin1String("overlong");
+        }
+        if (resume) {
+            served.status = 206;
+            served.headers << qMakePair(QByteArray("Content-Range"), "bytes 3-" + QByteArray::number(known - 1) + '/'
+                                                                      + QByteArray::number(known));
+        }
+        m_streaming.setAnswer(served);
+        routeDownloads(type, m_streaming.url(QStringLiteral("/bucket/obj")).toEncoded() + "?salAccessKeyId=k1");
+        const QString folder = rowPath(QStringLiteral("long-"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/file.bin");
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QByteArray earlier = "earlier file";
+        QVERIFY(writeFile(target, earlier));
+        if (resume)
+            QVERIFY(writeFile(tmp, "abc"));
+        HttpRequestData request = download(type, target);
+        request.fileSize = sizeKnown ? QString::number(known) : QString();
+        request.resume = resume;
+        request.resumeOffset = resume ? 3 : 0;
+
+        const PeakMemory peak;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        const qint64 grown = peak.growth();
+
+        QVERIFY(!result.errorMsg.isEmpty());
+        const QStringList reasons{QStringLiteral("longer than %1 bytes").arg(limit),
+                                  QStringLiteral("larger than %1 bytes").arg(limit),
+                                  QStringLiteral("inflates to more than %1 bytes").arg(limit)};
+        QVERIFY2(std::any_of(reasons.cbegin(), reasons.cend(),
+                             [&result](const QString& reason) { return result.errorMsg.contains(reason); }),
+                 qPrintable(result.errorMsg));
+        QCOMPARE(readFile(target), earlier);
+        // Only a resumable chat file keeps its temporary file, with no byte of this answer.
+        if (type == 4 || type == 14)
+            QCOMPARE(readFile(tmp), resume ? QByteArray("abc") : QByteArray());
+        else
+            QVERIFY(!QFileInfo::exists(tmp));
+        QCOMPARE(m_streaming.requestCount(), 1);
+        QVERIFY(m_streaming.bytesSent() < StreamingStorage::SAFETY_CAP / 2);
+        if (grown >= 0)
+            QVERIFY2(grown < kBoundedAnswerPeak, qPrintable(QString::number(grown)));
     }
 
     // Two downloads of one target at once: the second waits for the first, and neither

@@ -15,8 +15,9 @@ inline bool install(const QString& script, const QByteArray& recordName)
     QFile file(script);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/" + recordName + ".tmp\"\nmv \"$HOME/" + recordName
-               + ".tmp\" \"$HOME/" + recordName + "\"\n");
+    // Each start also adds one line to <record>.starts.
+    file.write("#!/bin/sh\necho started >> \"$HOME/" + recordName + ".starts\"\nprintf '%s\\n' \"$@\" > \"$HOME/"
+               + recordName + ".tmp\"\nmv \"$HOME/" + recordName + ".tmp\" \"$HOME/" + recordName + "\"\n");
     file.close();
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -30,6 +31,15 @@ inline QStringList startedWith(const QString& record)
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("<unreadable>")};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// How many times the stand-in has started so far.
+inline int starts(const QString& record)
+{
+    QFile file(record + QStringLiteral(".starts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().count('\n');
 }
 
 } // namespace StandIn

@@ -337,6 +337,46 @@ private slots:
         QVERIFY(!window()->pageOf(0));
     }
 
+    void throwingPageIsNoPage_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<int>("tries");
+        QTest::newRow("chat") << 0 << "BrelinView" << 2;
+        QTest::newRow("contacts") << 1 << "HarrelView" << 2;
+        QTest::newRow("moments") << 3 << "Wendrix" << 2;
+        // The workbench is tried once per run.
+        QTest::newRow("workbench") << 5 << "Tarnel" << 1;
+        QTest::newRow("meeting") << 12 << "Lorvick" << 2;
+    }
+    // A plugin whose widget() throws (TestPluginFaults::Widget) gives no page: the click
+    // warns and the program runs on; nothing of the plugin is embedded.
+    void throwingPageIsNoPage()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, plugin);
+        QFETCH(int, tries);
+        PluginManager::getInstance()->unloadAllPlugins();
+        m_folder = std::make_unique<TestPluginFolder>();
+        for (const QString& name : kAllPlugins) {
+            if (name == plugin)
+                QVERIFY(m_folder->add(QStringLiteral("FaultWidget") + name, QStringLiteral("lib%1.so").arg(name)));
+            else
+                QVERIFY(m_folder->add(name));
+        }
+        PluginManager::getInstance()->setPluginFolder(m_folder->path());
+        PluginManager::getInstance()->loadPlugin();
+        m_log.newLines();
+        if (id != 0)
+            click(0);
+        click(id);
+        click(0 == id ? 1 : 0);
+        click(id);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("fails in widget")}).size(), tries);
+        QVERIFY(!window()->pageOf(id));
+        QCOMPARE(window()->stackedWidget()->findChildren<QLabel*>(QStringLiteral("FaultWidget") + plugin).size(), 0);
+    }
+
     // One company, no enterprise flag: six actions, 180 pixels up and 50 right; a second
     // company later adds no entry to a menu already built.
     void toolsMenuOfSixActions()
@@ -616,11 +656,15 @@ private slots:
         QCOMPARE(window()->width(), 900);
         QCOMPARE(window()->leftWidth(), left);
         window()->changeLeftWidth(1, left + 20);
-        QCOMPARE(window()->width(), 920);
+        // The window follows the list as far as its screen lets it (the offscreen screen is
+        // 800 wide: not past the new minimum).
+        const int followed =
+            qMax(910, qMin(920, qMax(900, QGuiApplication::primaryScreen()->availableGeometry().width())));
+        QCOMPARE(window()->width(), followed);
         QCOMPARE(window()->minimumWidth(), 910);
         // Mode 0 with a new width changes only the minimum.
         window()->changeLeftWidth(0, left + 10);
-        QCOMPARE(window()->width(), 920);
+        QCOMPARE(window()->width(), followed);
         QCOMPARE(window()->minimumWidth(), 900);
         QCOMPARE(window()->leftWidth(), left + 10);
     }

@@ -20,6 +20,7 @@
 #include "db/UserInfoDatabase.h"
 #include "mainwindow/CMainWindowNew.h"
 #include "mainwindow/MainWindowWarn.h"
+#include "mainwindow/ProgramLeaving.h"
 #include "notify/SystemTrayManager.h"
 
 #include <QDir>
@@ -92,6 +93,8 @@ class TestMainWindowExit : public QObject
     std::unique_ptr<CMainWindowNew> m_window;
     QStringList m_dialogTexts;
     int m_quits = 0;
+    // Quits of the event loop asked by a quit signal (ProgramLeaving::quit).
+    int m_signalQuits = 0;
 
     QString standIn() const { return m_double.home().filePath(QStringLiteral("standin.sh")); }
     QString argumentsFile() const { return m_double.home().filePath(QStringLiteral("standin-args.txt")); }
@@ -99,6 +102,13 @@ class TestMainWindowExit : public QObject
     bool installStandIn() const { return StandIn::install(standIn(), "standin-args.txt"); }
 
     QStringList startedWith() const { return StandIn::startedWith(argumentsFile()); }
+    // How many new instances have started, once those on their way have run.
+    int startsSettled() const
+    {
+        ServiceDouble::settle(1);
+        QTest::qWait(500);
+        return StandIn::starts(argumentsFile());
+    }
 
     CMainWindowNew* window()
     {
@@ -141,6 +151,7 @@ private slots:
         m_cache->m_strConfigIniPath = m_double.home().filePath(QStringLiteral("newConfig.ini"));
         m_cache->m_strUserDataDir = m_double.home().filePath(QStringLiteral("data"));
         QVERIFY(m_plugins.load(kPlugins, kPluginsOnDemand));
+        ProgramLeaving::setQuitter([this] { ++m_signalQuits; });
         for (const auto& plugin : {std::make_pair(PLUGIN_ID_BRELIN, "Brelin"), std::make_pair(PLUGIN_ID_BRELINVIEW, "BrelinView"),
                                    std::make_pair(PLUGIN_ID_LORVICK, "Lorvick"), std::make_pair(PLUGIN_ID_DOVANE, "Dovane"),
                                    std::make_pair(PLUGIN_ID_CALDUNE, "Caldune"), std::make_pair(PLUGIN_ID_HARREL, "Harrel"),
@@ -150,6 +161,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        ProgramLeaving::setQuitter(nullptr);
         CommonFun::releaseModifyConfigFile();
         CommonFun::setUserConfigCache(nullptr);
         m_double.stop();
@@ -163,10 +175,13 @@ private slots:
         m_double.answerAt(ANONYMOUS, 200, "{\"code\":\"0\"}");
         QVERIFY(installStandIn());
         QFile::remove(argumentsFile());
+        QFile::remove(argumentsFile() + QStringLiteral(".starts"));
         QDir(CMainWindowNew::restartFolder()).removeRecursively();
         m_dialogTexts.clear();
         m_order.seen.clear();
         m_quits = 0;
+        m_signalQuits = 0;
+        ProgramLeaving::resetForTests();
         m_cache->m_strMainWindowWarn.clear();
         m_cache->m_strCloseMainWindow.clear();
         m_log.newLines();
@@ -315,6 +330,110 @@ private slots:
         QCOMPARE(m_quits, 0);
         QVERIFY(m_double.requestsTo(ANONYMOUS).isEmpty());
         QVERIFY(!m_order.seen.contains(QStringLiteral("Brelin:4299")));
+        // The login plugin stops only once the new instance runs.
+        QVERIFY2(!m_order.seen.contains(QStringLiteral("Dovane:4578")), qPrintable(m_order.seen.join(' ')));
+    }
+
+    void oneRestartAtATime_data()
+    {
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("three forced logouts") << QStringList{"force", "force", "force"} << "/action:forcelogout";
+        QTest::newRow("three 4666") << QStringList{"4666", "4666", "4666"} << "/action:changeUser";
+        QTest::newRow("forced logout, 4666, 4667") << QStringList{"force", "4666", "4667"} << "/action:forcelogout";
+        QTest::newRow("exit, then a forced logout") << QStringList{"4667", "force"} << "";
+        QTest::newRow("company change twice") << QStringList{"company", "company"}
+                                              << "/action:reloginAfterChangeMultiCompany";
+    }
+    // Restart events of one batch (as the event loop delivers them from the plugins' queue):
+    // the first marks the program as leaving; the later ones are dropped with a warning. One
+    // new instance, one exit sequence, one quit.
+    void oneRestartAtATime()
+    {
+        QFETCH(QStringList, batch);
+        QFETCH(QString, first);
+        CMainWindowNew* main = window();
+        for (const QString& step : batch) {
+            if (step == QLatin1String("force"))
+                emit MainSignalSender::getInstance()->signal_forceLogoutByMobile(QStringLiteral("iPhone"));
+            else if (step == QLatin1String("company"))
+                main->slot_reloginAfterChangeMultiCompany(QStringLiteral("C9"), QStringLiteral("alice"),
+                                                          QStringLiteral("pw"));
+            else
+                main->runMainAction(step == QLatin1String("4666") ? 2 : 3);
+        }
+        QVERIFY(main->exitStarted());
+        if (!first.isEmpty())
+            QCOMPARE(startedWith().value(0), first);
+        QCOMPARE(startsSettled(), first.isEmpty() ? 0 : 1);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(),
+                 batch.size() - 1);
+        QCOMPARE(m_order.seen.count(QStringLiteral("Brelin:4299")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
+    }
+
+    void restartBehindABox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("locked, a second 4865 during the box") << "locked" << "locked" << 1;
+        QTest::newRow("locked, a forced logout during the box") << "locked" << "force" << 1;
+        QTest::newRow("locked, a quit signal during the box") << "locked" << "quit" << 0;
+        QTest::newRow("overdue, a quit signal during the box") << "overdue" << "quit" << 0;
+        QTest::newRow("overdue, an exit during the box") << "overdue" << "exit" << 1;
+    }
+    // The box shown before a restart runs a nested event loop, in which more events arrive:
+    // a second restart or exit is dropped (one box, one new instance); a quit signal ends the
+    // program and no new instance starts.
+    void restartBehindABox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, during);
+        QFETCH(int, starts);
+        CMainWindowNew* main = window();
+        main->setDialogRunner([this, during](BaseDialogEx* dialog) {
+            m_dialogTexts << shownTexts(dialog);
+            if (during == QLatin1String("locked"))
+                emit MainSignalSender::getInstance()->signal_accountHasLocked();
+            else if (during == QLatin1String("force"))
+                emit MainSignalSender::getInstance()->signal_forceLogoutByMobile(QStringLiteral("iPhone"));
+            else if (during == QLatin1String("exit"))
+                emit SystemTrayManager::getInstance()->signal_closeMainWindow();
+            else
+                ProgramLeaving::quit(); // what the quit signals' pipe reader does
+            return 1;
+        });
+        if (box == QLatin1String("locked"))
+            emit MainSignalSender::getInstance()->signal_accountHasLocked();
+        else
+            main->slot_UserOverdue();
+        QCOMPARE(m_dialogTexts.size(), 1);
+        QCOMPARE(startsSettled(), starts);
+        if (during == QLatin1String("quit")) {
+            QCOMPARE(m_signalQuits, 1);
+            QVERIFY(!main->exitStarted());
+            QVERIFY(!m_order.seen.contains(QStringLiteral("Dovane:4578")));
+            return;
+        }
+        QCOMPARE(startedWith().value(0),
+                 box == QLatin1String("locked") ? QStringLiteral("/action:changeUser") : QStringLiteral("/action:relogin"));
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(), 1);
+        expectLogoutAndQuit();
+    }
+
+    // The platform of a forced logout is outside text: cut to 256 characters, the program
+    // restarts (a 200,000-character argument could not be started).
+    void longPlatformBounded()
+    {
+        const QString platform = QString(200000, QLatin1Char('p'));
+        window();
+        emit MainSignalSender::getInstance()->signal_forceLogoutByMobile(platform);
+        const QStringList line = startedWith();
+        QCOMPARE(line.value(3), QStringLiteral("/Platform:") + QString(256, QLatin1Char('p')));
+        QVERIFY(window()->exitStarted());
+        expectLogoutAndQuit();
     }
 
     void exitSequence_data()

@@ -329,6 +329,10 @@ private slots:
         QTest::newRow("3 nothing") << 3;
         QTest::newRow("0 message pick-up key") << 0;
         QTest::newRow("1 screenshot key") << 1;
+        QTest::newRow("2 another key") << 2;
+        // No conflict text for it: the box would show its rename page's input.
+        QTest::newRow("7 unknown: dropped") << 7;
+        QTest::newRow("-1 unknown: dropped") << -1;
     }
     // A non-modal message; its link opens the hot-key settings and the message goes.
     void hotKeyConflict()
@@ -336,8 +340,11 @@ private slots:
         QFETCH(int, kind);
         window()->showHotKeyConflict(kind);
         const QList<QWidget*> shown = shownTopLevels("ErrorMessage");
-        QCOMPARE(shown.size(), kind == 3 ? 0 : 1);
-        if (kind == 3)
+        const bool known = kind >= 0 && kind <= 2;
+        QCOMPARE(shown.size(), known ? 1 : 0);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("unknown kind")}).size(),
+                 known || kind == 3 ? 0 : 1);
+        if (!known)
             return;
         auto* message = qobject_cast<ErrorMessage*>(shown.first());
         QVERIFY(!message->isModal());

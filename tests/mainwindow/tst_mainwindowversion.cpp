@@ -1,3 +1,4 @@
+#include "CompressedAnswers.h"
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
 #include "WindowShots.h"
@@ -310,6 +311,8 @@ private slots:
         QTest::newRow("eleven 302s") << "loop";
         QTest::newRow("redirect to http") << "tohttp";
         QTest::newRow("redirect to the service") << "moved";
+        QTest::newRow("gzip bomb") << "bomb";
+        QTest::newRow("longer than the limit") << "long";
     }
 
     // A first download that ends badly leaves no file and is dropped; the next one runs.
@@ -328,6 +331,14 @@ private slots:
         m_double.answerAt(QStringLiteral("/moved"), 302, QByteArray(),
                           {{"Location", m_double.service().url(QStringLiteral("/pkg/one")).toEncoded()}});
         m_double.answerAt(QStringLiteral("/pkg/one"), 200, "one");
+        // Past the download's limit: 256 MiB of blanks in about 260 KB, or plainly longer.
+        ServiceDouble::Answer bomb(200, gzipBomb("one"), {{"Content-Encoding", "gzip"}});
+        bomb.contentType = "application/octet-stream";
+        m_double.answersAt(QStringLiteral("/bomb"), {bomb});
+        ServiceDouble::Answer longer(200, QByteArray(3 * 1024 * 1024, 'l'));
+        longer.contentType = "application/octet-stream";
+        m_double.answersAt(QStringLiteral("/long"), {longer});
+        window()->setDownloadLimit(1024 * 1024);
         m_double.answerAt(QStringLiteral("/pkg/two"), 200, "two");
         // Only the cookie whose domain is the download's host travels.
         window()->slot_cookieAdded([] {
@@ -349,6 +360,7 @@ private slots:
         window()->enqueueDownload(firstUrl, firstFile);
         window()->enqueueDownload(httpsUrl("/pkg/two?ticket=t1"), secondFile);
         QTRY_COMPARE_WITH_TIMEOUT(window()->pendingDownloads(), 0, 30000);
+        window()->setDownloadLimit(1024LL * 1024 * 1024);
         QFile second(secondFile);
         QVERIFY(second.open(QIODevice::ReadOnly));
         QCOMPARE(second.readAll(), QByteArray("two"));

@@ -1,9 +1,13 @@
 #include "notify/AndroidMsg.h"
 
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
+
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
@@ -71,6 +75,46 @@ private slots:
         QVERIFY(next != nullptr);
         QVERIFY(!next->isVisible());
         next->close(); // deletes itself
+    }
+
+    void avatarFromOutside_data() { HostileHeads::addRows(); }
+
+    // The notice shows the default head at once: the user's photo is decoded off the GUI
+    // thread at the label's size, and what is refused keeps the default head.
+    void avatarFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        FifoReaderWatch fifos(HostileHeads::fifos(dir.path()));
+        PictureCache::instance()->clear();
+        UserInfoData me;
+        me.jid = QStringLiteral("u1001");
+        me.card.nickName = QStringLiteral("Ann");
+        me.card.photoPath = dir.filePath(name);
+        m_context.setUserInfoData(me);
+
+        QPointer<AndroidMsg> notice = AndroidMsg::instance();
+        auto* head = notice->findChild<QLabel*>(QStringLiteral("headLabel"));
+        QVERIFY(head);
+        const int side = qMin(head->width(), head->height());
+        notice->setMyprofile();
+        const QImage first = head->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(first.size(), QSize(side, side));
+        const QPoint centre(side / 2, side / 2);
+        QVERIFY(!HostileHeads::isRed(first.pixelColor(centre)));
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        const QImage shown = head->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(shown.size(), QSize(side, side));
+        QCOMPARE(HostileHeads::isRed(shown.pixelColor(centre)), red);
+        if (refused)
+            QCOMPARE(shown, first);
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
+        notice->close();
+        QTRY_VERIFY(notice.isNull());
     }
 };
 

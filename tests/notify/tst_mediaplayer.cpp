@@ -10,32 +10,52 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QWidget>
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <algorithm>
 
 namespace {
 
-// In the player's place: records its arguments and every command, answers the length and
-// position it is given through the environment, prints a picture size line twice when
-// asked, and ends on "quit" (or after its first command with STANDIN_EXIT, at once with the
-// code STANDIN_FAIL). With STANDIN_NOFILE it has no file open, as an idle player.
-const char kStandIn[] = R"(#!/bin/sh
+// In the player's place: records its arguments and every command. It answers the length it
+// is given through the environment, and each position question with STANDIN_POS, or with a
+// position that starts at 0 and grows by STANDIN_STEP_MS per question; it prints STANDIN_SIZE
+// (after a line a name parser would take for a size) twice when asked, and ends on "quit".
+// STANDIN_EXIT: exits after its first command; STANDIN_EXIT_AT_MS: exits once the position
+// reaches it; STANDIN_FAIL: exits at once with that code; STANDIN_NOFILE: has no file open,
+// as an idle player; STANDIN_SILENT: answers nothing.
+const char kStandIn[] = R"sh(#!/bin/sh
 echo "args $*" >> "$STANDIN_LOG"
 if [ -n "$STANDIN_FAIL" ]; then echo "Error parsing option on the command line"; exit "$STANDIN_FAIL"; fi
-if [ -n "$STANDIN_SIZE" ]; then echo "$STANDIN_SIZE"; echo "$STANDIN_SIZE"; fi
+if [ -n "$STANDIN_SIZE" ]; then echo "Playing /media/clip 1x1 final.y4m."; echo "$STANDIN_SIZE"; echo "$STANDIN_SIZE"; fi
+pos=0
 while IFS= read -r cmd; do
   echo "$cmd" >> "$STANDIN_LOG"
+  if [ -n "$STANDIN_SILENT" ]; then continue; fi
   case "$cmd" in
-    get_time_length) if [ -n "$STANDIN_LENGTH" ]; then echo "ANS_LENGTH=$STANDIN_LENGTH"; fi ;;
-    get_time_pos) if [ -n "$STANDIN_POS" ]; then echo "ANS_TIME_POSITION=$STANDIN_POS"; fi ;;
-    "get_property filename")
-      if [ -n "$STANDIN_NOFILE" ]; then echo "ANS_ERROR=PROPERTY_UNAVAILABLE"; else echo "ANS_filename=c1x2.mp4"; fi ;;
+    *get_time_length) if [ -n "$STANDIN_LENGTH" ]; then echo "ANS_LENGTH=$STANDIN_LENGTH"; fi ;;
+    *"get_property time_pos")
+      if [ -n "$STANDIN_NOFILE" ]; then echo "ANS_ERROR=PROPERTY_UNAVAILABLE"
+      elif [ -n "$STANDIN_POS" ]; then echo "ANS_time_pos=$STANDIN_POS"
+      else
+        echo "ANS_time_pos=$((pos / 1000)).$(printf %03d $((pos % 1000)))"
+        if [ -n "$STANDIN_EXIT_AT_MS" ] && [ "$pos" -ge "$STANDIN_EXIT_AT_MS" ]; then exit 0; fi
+        pos=$((pos + ${STANDIN_STEP_MS:-0}))
+      fi ;;
     quit) exit 0 ;;
   esac
   if [ -n "$STANDIN_EXIT" ]; then exit 0; fi
 done
-)";
+)sh";
 
 const char* const kStandInVariables[] = {"STANDIN_LENGTH", "STANDIN_POS", "STANDIN_SIZE", "STANDIN_EXIT",
-                                         "STANDIN_FAIL", "STANDIN_NOFILE"};
+                                         "STANDIN_FAIL", "STANDIN_NOFILE", "STANDIN_SILENT", "STANDIN_STEP_MS",
+                                         "STANDIN_EXIT_AT_MS"};
+
+const char kAskLength[] = "pausing_keep_force get_time_length";
+const char kAskPosition[] = "pausing_keep_force get_property time_pos";
 
 // A mono 8 kHz 16-bit WAV of silence.
 QByteArray silentWav(int milliseconds)
@@ -53,6 +73,20 @@ QByteArray silentWav(int milliseconds)
     wav.append(QByteArray(int(samples * 2), '\0'));
     return wav;
 }
+
+// A YUV4MPEG2 video of gray frames at 25 frames a second.
+QByteArray grayY4m(int width, int height, int frames)
+{
+    QByteArray video = "YUV4MPEG2 W" + QByteArray::number(width) + " H" + QByteArray::number(height)
+                       + " F25:1 Ip A1:1 C420jpeg\n";
+    const QByteArray frame = "FRAME\n" + QByteArray(width * height * 3 / 2, char(128));
+    for (int i = 0; i < frames; ++i)
+        video += frame;
+    return video;
+}
+
+// The player beside the program (a link to Debian's mplayer that the build makes).
+const char kRealPlayerFolder[] = VEMBRO_BIN_DIR "/Player";
 
 } // namespace
 
@@ -77,7 +111,6 @@ class TestMediaPlayer : public QObject
         const QList<QProcess*> processes = m_player->findChildren<QProcess*>();
         return processes.isEmpty() ? nullptr : processes.last();
     }
-    QTimer* finishTimer() const { return m_player->findChild<QTimer*>(QStringLiteral("finishTimer")); }
     static QStringList texts(const QSignalSpy& spy, int argument)
     {
         QStringList found;
@@ -85,14 +118,52 @@ class TestMediaPlayer : public QObject
             found << call.at(argument).toString();
         return found;
     }
+    // The percentages reported, in order; -1 for a text that is not one.
+    static QList<int> percents(const QSignalSpy& spy)
+    {
+        QList<int> found;
+        for (const QString& text : texts(spy, 2)) {
+            bool ok = false;
+            const int value = text.endsWith(QLatin1Char('%')) ? text.chopped(1).toInt(&ok) : -1;
+            found << (ok ? value : -1);
+        }
+        return found;
+    }
+    // Every percentage a whole number from 0 to 100, never falling; "100%" at most once and last.
+    static void checkProgress(const QSignalSpy& spy)
+    {
+        const QList<int> shown = percents(spy);
+        for (int i = 0; i < shown.size(); ++i) {
+            QVERIFY2(shown.at(i) >= 0 && shown.at(i) <= 100, qPrintable(texts(spy, 2).join(QLatin1Char(' '))));
+            if (i > 0)
+                QVERIFY2(shown.at(i) >= shown.at(i - 1), qPrintable(texts(spy, 2).join(QLatin1Char(' '))));
+        }
+        QVERIFY(shown.count(100) <= 1);
+        if (shown.contains(100))
+            QCOMPARE(shown.last(), 100);
+    }
+    static int highestPercent(const QSignalSpy& spy)
+    {
+        int highest = -1;
+        for (int value : percents(spy))
+            highest = std::max(highest, value);
+        return highest;
+    }
     // Plays for m_owner and waits until the stand-in has taken the commands of the start.
     void startPlaying(qint64 winId, int rotation = 0)
     {
         m_player->setPlayFile(QStringLiteral("item"), QStringLiteral("/media/clip one.mp4"));
         QVERIFY(m_player->play(&m_owner, winId, rotation));
-        QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QStringLiteral("get_time_length")), 10000);
-        if (winId != 0)
-            QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QStringLiteral("get_time_pos")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QLatin1String(kAskPosition)), 10000);
+    }
+    // The real player, for m_owner, on a file of the test's home.
+    bool playReal(const QString& name, const QByteArray& content, qint64 winId = 0)
+    {
+        CMediaPlayer::setPlayerFolder(QLatin1String(kRealPlayerFolder));
+        if (!TestFiles::writeFile(m_home.filePath(name), content))
+            return false;
+        m_player->setPlayFile(QStringLiteral("real"), m_home.filePath(name));
+        return m_player->play(&m_owner, winId, 0);
     }
 
 private slots:
@@ -151,32 +222,38 @@ private slots:
         QTest::addColumn<qint64>("winId");
         QTest::addColumn<int>("rotation");
         QTest::addColumn<QString>("options");
-        QTest::addColumn<QStringList>("commands");
         const QString sound = QStringLiteral("-ao pulse,alsa,sdl,null");
         const QString video = QStringLiteral("-vo xv,gl,x11 -nokeepaspect -zoom -wid 4194311");
-        const QStringList soundCommands{QStringLiteral("get_time_length"), QStringLiteral("get_property filename")};
-        const QStringList videoCommands = soundCommands + QStringList{QStringLiteral("get_time_pos")};
-        QTest::newRow("sound ignores rotation") << qint64(0) << 2 << sound << soundCommands;
-        QTest::newRow("video, no rotation") << qint64(4194311) << 0 << video << videoCommands;
-        QTest::newRow("video, code 1") << qint64(4194311) << 1 << video << videoCommands;
-        QTest::newRow("video, rotate") << qint64(4194311) << 2 << video + QStringLiteral(" -vf rotate=2") << videoCommands;
-        QTest::newRow("video, flip") << qint64(4194311) << 3 << video + QStringLiteral(" -vf flip") << videoCommands;
+        QTest::newRow("sound ignores rotation") << qint64(0) << 2 << sound;
+        QTest::newRow("video, no rotation") << qint64(4194311) << 0 << video;
+        QTest::newRow("video, code 1") << qint64(4194311) << 1 << video;
+        QTest::newRow("video, rotate") << qint64(4194311) << 2 << video + QStringLiteral(" -vf rotate=2");
+        QTest::newRow("video, flip") << qint64(4194311) << 3 << video + QStringLiteral(" -vf flip");
     }
 
+    // The player gets the driver's plain name for the file, a link to it in a private folder;
+    // it is asked the length, then the position on every tick, never leaving a pause.
     void argumentsAndFirstCommands()
     {
         QFETCH(qint64, winId);
         QFETCH(int, rotation);
         QFETCH(QString, options);
-        QFETCH(QStringList, commands);
         startPlaying(winId, rotation);
-        QCOMPARE(logged().value(0),
-                 QStringLiteral("args -slave -quiet -idle ") + options + QStringLiteral(" -- /media/clip one.mp4"));
-        QCOMPARE(logged().mid(1), commands);
+        const QString args = logged().value(0);
+        const QString prefix = QStringLiteral("args -slave -quiet -idle ") + options + QStringLiteral(" -- ");
+        QVERIFY2(args.startsWith(prefix), qPrintable(args));
+        const QString name = args.mid(prefix.size());
+        QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("media.mp4"));
+        QCOMPARE(QFileInfo(name).symLinkTarget(), QStringLiteral("/media/clip one.mp4"));
+        QCOMPARE(QFile::permissions(QFileInfo(name).path()) & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QCOMPARE(logged().mid(1, 2), (QStringList{QLatin1String(kAskLength), QLatin1String(kAskPosition)}));
+        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= 3, 10000);
         QVERIFY(m_player->isPlaying());
     }
 
-    // Length and position answers, and the picture size of the playback reported once.
+    // Length and position answers, and the picture size of the playback reported once, from
+    // the video output's line only.
     void videoAnswers()
     {
         qputenv("STANDIN_LENGTH", "600");
@@ -184,118 +261,180 @@ private slots:
         qputenv("STANDIN_SIZE", "VO: [xv] 640x360 => 640x360 Planar YV12");
         QSignalSpy size(m_player, &CMediaPlayer::signal_changSize);
         QSignalSpy times(m_player, &CMediaPlayer::signal_currentPlayTime);
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         startPlaying(4194311);
         QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, 10000);
         QCOMPARE(size.at(0), (QList<QVariant>{QStringLiteral("640"), QStringLiteral("360")}));
-        // The first position answer may come before the length: it reports nothing.
-        m_player->getTimePos(&m_owner);
         QTRY_VERIFY_WITH_TIMEOUT(texts(times, 1).contains(QStringLiteral("01:15/10:00")), 10000);
         QCOMPARE(times.at(0).at(0).value<QObject*>(), &m_owner);
-        // Another object's calls are not the playback's; a pause answered last shows that
-        // every earlier command was read.
-        m_player->getTimePos(&m_other);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(percent, 2).contains(QStringLiteral("12%")), 10000);
+        checkProgress(percent);
+        QCOMPARE(highestPercent(percent), 12);
+        // Another object's calls are not the playback's.
         QVERIFY(!m_player->pause(&m_other));
-        m_player->getTimePos(&m_owner);
         QVERIFY(m_player->pause(&m_owner));
         QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QStringLiteral("pause")), 10000);
-        QCOMPARE(logged().count(QStringLiteral("get_time_pos")), 3);
         QCOMPARE(logged().count(QStringLiteral("pause")), 1);
         QCOMPARE(size.size(), 1);
     }
 
-    // Pause, resize while paused, continue, stop: the commands, and no end signal.
+    // Pause, resize while paused, continue, stop: the commands, no question that leaves the
+    // pause, and no end signal.
     void pauseContinueStop()
     {
         qputenv("STANDIN_LENGTH", "600");
+        qputenv("STANDIN_POS", "1");
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         startPlaying(4194311);
-        QTimer* finishTimer = this->finishTimer();
-        QVERIFY(finishTimer);
-        QTRY_VERIFY_WITH_TIMEOUT(finishTimer->isActive(), 10000);
         m_player->resizeVideo(10, 10); // not paused: writes nothing
         QVERIFY(m_player->pause(&m_owner));
-        QVERIFY(!finishTimer->isActive());
         m_player->resizeVideo(10, 10);
+        // Paused, the position is still asked (and answered): the playback goes on.
+        const int asked = logged().count(QLatin1String(kAskPosition));
+        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= asked + 3, 10000);
         QVERIFY(m_player->pause(&m_owner));
-        QVERIFY(finishTimer->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(logged().mid(4),
-                                  (QStringList{QStringLiteral("pause"), QStringLiteral("pause"), QStringLiteral("pause"),
-                                               QStringLiteral("pause")}),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(logged().count(QStringLiteral("pause")), 4, 10000);
+        for (const QString& command : logged().mid(1))
+            QVERIFY2(command == QLatin1String("pause") || command.startsWith(QLatin1String("pausing_keep_force ")),
+                     qPrintable(command));
         QPointer<QProcess> process = playerProcess();
         m_player->stop(&m_owner);
         QVERIFY(!m_player->isPlaying());
-        QVERIFY(!finishTimer->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!process || process->state() == QProcess::NotRunning, 10000);
         QCoreApplication::processEvents();
         QVERIFY(finished.isEmpty());
         QVERIFY(!m_player->pause(&m_owner));
     }
 
-    // A length that runs out ends the playback: sound with "100%", video with length/length.
-    void finishTimerEnds_data()
+    // Progress follows the positions answered: 0 to 100, "100%" once when the position
+    // reached the length (a video's end signal too), and then the playback is over.
+    void progressFromAnswers_data()
     {
         QTest::addColumn<qint64>("winId");
         QTest::newRow("sound") << qint64(0);
         QTest::newRow("video") << qint64(4194311);
     }
 
-    void finishTimerEnds()
+    void progressFromAnswers()
     {
         QFETCH(qint64, winId);
-        qputenv("STANDIN_LENGTH", "0.3");
+        qputenv("STANDIN_LENGTH", "1.0");
+        qputenv("STANDIN_STEP_MS", "100");
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         startPlaying(winId);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 10000);
-        if (winId == 0) {
-            QVERIFY(texts(percent, 2).contains(QStringLiteral("100%")));
-            QCOMPARE(texts(percent, 1).last(), QStringLiteral("item"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 20000);
+        checkProgress(percent);
+        QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
+        QCOMPARE(texts(percent, 1).last(), QStringLiteral("item"));
+        QVERIFY(percents(percent).contains(50));
+        QVERIFY(stopOther.isEmpty());
+        if (winId == 0)
             QVERIFY(finished.isEmpty());
-        } else {
-            QCOMPARE(texts(finished, 1), QStringList{QStringLiteral("00:00/00:00")});
-        }
+        else
+            QCOMPARE(texts(finished, 1), QStringList{QStringLiteral("00:01/00:01")});
+        const int shown = percent.size();
+        QTest::qWait(300);
+        QCOMPARE(percent.size(), shown);
     }
 
-    // A player that exits by itself ends the playback once, with the end signal.
-    void playerExitEndsOnce()
+    // A player that never answers fails the playback within the bound, preset length or not:
+    // never "100%", never "0%" for ever.
+    void silentPlayerFails_data()
     {
-        qputenv("STANDIN_LENGTH", "600");
-        qputenv("STANDIN_EXIT", "1");
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("2 s preset length") << QStringLiteral("2");
+        QTest::newRow("no preset length") << QStringLiteral("0");
+    }
+
+    void silentPlayerFails()
+    {
+        QFETCH(QString, preset);
+        qputenv("STANDIN_SILENT", "1");
+        m_player->setPresetLength(preset);
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        QElapsedTimer clock;
+        clock.start();
+        startPlaying(0);
+        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, 20000);
+        QVERIFY(clock.elapsed() >= CMediaPlayer::kFirstAnswerMs);
+        QCOMPARE(stopOther.at(0).at(1).toString(), QStringLiteral("item"));
+        QVERIFY(!m_player->isPlaying());
+        QVERIFY(percent.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(playerProcess() == nullptr || playerProcess()->state() == QProcess::NotRunning, 10000);
+    }
+
+    // A player that ends by itself: before the end of the file a failure, at it the end.
+    void playerExit_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("reachedEnd");
+        QTest::newRow("answers the length, exits 0") << QByteArray("STANDIN_EXIT") << QByteArray("1") << false;
+        QTest::newRow("exits 0 at 1 s of 4 s") << QByteArray("STANDIN_EXIT_AT_MS") << QByteArray("1000") << false;
+        QTest::newRow("exits 0 at 3.9 s of 4 s") << QByteArray("STANDIN_EXIT_AT_MS") << QByteArray("3900") << true;
+    }
+
+    void playerExit()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, reachedEnd);
+        qputenv("STANDIN_LENGTH", "4");
+        qputenv("STANDIN_STEP_MS", "100");
+        qputenv(variable.constData(), value);
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         m_player->setPlayFile(QStringLiteral("item"), QStringLiteral("/media/a.mp4"));
         QVERIFY(m_player->play(&m_owner, 4194311, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 10000);
-        QCOMPARE(texts(finished, 1), QStringList{QStringLiteral("10:00/10:00")});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 20000);
+        checkProgress(percent);
+        QCOMPARE(texts(percent, 2).contains(QStringLiteral("100%")), reachedEnd);
+        QCOMPARE(stopOther.size(), reachedEnd ? 0 : 1);
+        QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).value<QObject*>(), &m_owner);
-        QVERIFY(!finishTimer()->isActive());
+        if (reachedEnd)
+            QCOMPARE(finished.at(0).at(1).toString(), QStringLiteral("00:04/00:04"));
     }
 
-    // Without a length the tick says "0%"; continuing a pause keeps the playback going.
+    // Positions without a length report no percentage; a pause and its end keep it going.
     void unknownLength()
     {
+        qputenv("STANDIN_STEP_MS", "100");
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         startPlaying(4194311);
-        QTRY_VERIFY_WITH_TIMEOUT(percent.size() >= 2, 10000);
-        const QStringList shown = texts(percent, 2);
-        QCOMPARE(shown.count(QStringLiteral("0%")), shown.size());
+        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= 5, 10000);
         QVERIFY(m_player->pause(&m_owner));
         QVERIFY(m_player->pause(&m_owner));
         QVERIFY(m_player->isPlaying());
         QVERIFY(finished.isEmpty());
+        QVERIFY(percent.isEmpty());
     }
 
-    // A preset length drives the sound's progress before the length answer and replaces it.
-    void presetLengthDrivesSound()
+    // The player's own length wins over a caller's preset; the preset stands in only for a
+    // sound whose length the player does not know.
+    void presetLength()
     {
-        qputenv("STANDIN_LENGTH", "600");
+        qputenv("STANDIN_STEP_MS", "100");
         m_player->setPresetLength(QStringLiteral("0.5"));
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         startPlaying(0);
-        QTRY_VERIFY_WITH_TIMEOUT(texts(percent, 2).contains(QStringLiteral("100%")), 10000);
-        QCOMPARE(texts(percent, 2).first(), QStringLiteral("20%"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 20000);
+        checkProgress(percent);
+        QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
+        QVERIFY(percents(percent).contains(40));
+
+        qputenv("STANDIN_LENGTH", "4");
+        percent.clear();
+        startPlaying(0);
+        QTRY_VERIFY_WITH_TIMEOUT(percents(percent).contains(20), 20000);
+        QVERIFY(m_player->isPlaying());
+        checkProgress(percent);
+        QVERIFY(!percents(percent).contains(100));
     }
 
     // Replacing playbacks: same object restarts quietly, another object ends the old video,
@@ -304,6 +443,7 @@ private slots:
     {
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        qputenv("STANDIN_POS", "1");
         startPlaying(4194311);
         QPointer<QProcess> first = playerProcess();
         QVERIFY(m_player->play(&m_owner, 4194311, 0));
@@ -322,6 +462,22 @@ private slots:
         QVERIFY(playerProcess() == nullptr || playerProcess()->state() == QProcess::NotRunning);
         m_player->setPlayFile(QStringLiteral("next"), QStringLiteral("/media/b.wav"));
         QCOMPARE(stopOther.size(), 1);
+    }
+
+    // A caller's end of a playback that has not reached its end is no "100%".
+    void callerEndsPlayback()
+    {
+        qputenv("STANDIN_LENGTH", "4");
+        qputenv("STANDIN_STEP_MS", "100");
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        startPlaying(0);
+        stopOther.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!percent.isEmpty(), 10000);
+        m_player->slot_PlayFinish();
+        QVERIFY(!m_player->isPlaying());
+        QCOMPARE(stopOther.size(), 1);
+        QVERIFY(!texts(percent, 2).contains(QStringLiteral("100%")));
     }
 
     void missingPlayer()
@@ -349,9 +505,9 @@ private slots:
     void realPlayerPlaysSound()
     {
         QFETCH(QString, name);
-        CMediaPlayer::setPlayerFolder(QStringLiteral(VEMBRO_BIN_DIR "/Player"));
-        QVERIFY(TestFiles::writeFile(m_home.filePath(name), silentWav(800)));
-        // The player gets the name as the caller gave it, here relative to its folder.
+        CMediaPlayer::setPlayerFolder(QLatin1String(kRealPlayerFolder));
+        QVERIFY(TestFiles::writeFile(m_home.filePath(name), silentWav(1500)));
+        // The caller's name, here relative to the working folder.
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_home.path()));
         m_player->setPlayFile(QStringLiteral("tone"), name);
@@ -360,10 +516,115 @@ private slots:
         const bool started = m_player->play(&m_owner, 0, 0);
         QDir::setCurrent(before);
         QVERIFY(started);
-        QTRY_VERIFY_WITH_TIMEOUT(texts(percent, 2).contains(QStringLiteral("100%")), 30000);
-        QCOMPARE(texts(percent, 1).last(), QStringLiteral("tone"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 30000);
         QVERIFY(stopOther.isEmpty());
+        checkProgress(percent);
+        QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
+        QCOMPARE(texts(percent, 1).last(), QStringLiteral("tone"));
+        QVERIFY(percents(percent).size() >= 3);
+    }
+
+    // The real player run without "-idle" exits by itself at the end of the file: "100%" once.
+    void realPlayerExitsAfterLength()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString wrapper = folder.filePath(CMediaPlayer::playerProgramName());
+        const QByteArray script = "#!/bin/sh\nfor a; do shift; [ \"$a\" = -idle ] || set -- \"$@\" \"$a\"; done\n"
+                                  "exec '" + QByteArray(kRealPlayerFolder) + "/mplayer' \"$@\"\n";
+        QVERIFY(TestFiles::writeFile(wrapper, script));
+        QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(TestFiles::writeFile(m_home.filePath(QStringLiteral("exit.wav")), silentWav(1500)));
+        CMediaPlayer::setPlayerFolder(folder.path());
+        m_player->setPlayFile(QStringLiteral("exit"), m_home.filePath(QStringLiteral("exit.wav")));
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        QVERIFY(m_player->play(&m_owner, 0, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 30000);
+        QVERIFY(stopOther.isEmpty());
+        checkProgress(percent);
+        QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
+    }
+
+    // The real player stopped (SIGSTOP) at a quarter of a 4 s sound answers nothing more: the
+    // playback fails within the bound, never "100%".
+    void realPlayerStopped()
+    {
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        QVERIFY(playReal(QStringLiteral("stopped.wav"), silentWav(4000)));
+        // Only this playback's end counts, not the hand-over from the last item.
+        stopOther.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 20, 30000);
+        QProcess* process = playerProcess();
+        QVERIFY(process);
+        const qint64 pid = process->processId();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, 20000);
+        QVERIFY(clock.elapsed() < 15000);
+        QVERIFY(!m_player->isPlaying());
+        checkProgress(percent);
+        QVERIFY(!texts(percent, 2).contains(QStringLiteral("100%")));
+        QVERIFY(highestPercent(percent) < 60);
+        // Paused, the player still answers: a pause is no failure.
+        percent.clear();
+        stopOther.clear();
+        QVERIFY(playReal(QStringLiteral("paused.wav"), silentWav(4000)));
+        stopOther.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!percent.isEmpty(), 30000);
+        QVERIFY(m_player->pause(&m_owner));
+        QTest::qWait(CMediaPlayer::kAnswerMs + 1000);
+        QVERIFY(m_player->isPlaying());
+        QVERIFY(stopOther.isEmpty());
+        QVERIFY(highestPercent(percent) < 60);
+        m_player->stop(&m_owner);
+    }
+
+    // Names the player would echo as answers, or as a picture size, are never read: the
+    // player never sees them.
+    void hostileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("length in the name") << QStringLiteral("a\nANS_LENGTH=0.3\nb.wav");
+        QTest::newRow("error in the name") << QStringLiteral("c\nANS_ERROR=PROPERTY_UNAVAILABLE\nd.wav");
+    }
+
+    void hostileNames()
+    {
+        QFETCH(QString, name);
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        QVERIFY(playReal(name, silentWav(4000)));
+        stopOther.clear();
+        // A quarter of 4 s: the length is the file's, and the playback goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 25, 30000);
+        QVERIFY(m_player->isPlaying());
+        QVERIFY(stopOther.isEmpty());
+        checkProgress(percent);
+        QVERIFY(!texts(percent, 2).contains(QStringLiteral("100%")));
+        m_player->stop(&m_owner);
+    }
+
+    // A 64x48 video named "clip 1x1 final.y4m" reports 64x48, and plays to its end.
+    void videoSizeFromOutput()
+    {
+        QWidget window;
+        window.resize(160, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy size(m_player, &CMediaPlayer::signal_changSize);
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
+        QVERIFY(playReal(QStringLiteral("clip 1x1 final.y4m"), grayY4m(64, 48, 50), qint64(window.winId())));
+        QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, 30000);
+        QCOMPARE(size.at(0), (QList<QVariant>{QStringLiteral("64"), QStringLiteral("48")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 30000);
+        checkProgress(percent);
+        QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
+        QCOMPARE(texts(finished, 1), QStringList{QStringLiteral("00:02/00:02")});
     }
 
     // A playback that never plays is reported as stopped: never "100%", never "0%" forever.
@@ -392,7 +653,7 @@ private slots:
         QVERIFY(folder.isValid());
         const QString program = folder.filePath(CMediaPlayer::playerProgramName());
         if (player == QLatin1String("real")) {
-            CMediaPlayer::setPlayerFolder(QStringLiteral(VEMBRO_BIN_DIR "/Player"));
+            CMediaPlayer::setPlayerFolder(QLatin1String(kRealPlayerFolder));
         } else if (player == QLatin1String("not executable")) {
             QVERIFY(TestFiles::writeFile(program, kStandIn));
             CMediaPlayer::setPlayerFolder(folder.path());

@@ -315,7 +315,10 @@ private slots:
         QCOMPARE(senders.size(), CQuiclMsgNoticeMgr::kWaitingLimit + 1);
         const int merged = total - CQuiclMsgNoticeMgr::kWaitingLimit;
         QCOMPARE(senders, (QStringList{"s0", "s1", "s2", "s3", "s4", QStringLiteral("%1条新消息").arg(merged)}));
-        QVERIFY(label(managed(), "label_content")->text().isEmpty());
+        // It names the sender of the newest message, whose chat its reply opens.
+        QVERIFY2(label(managed(), "label_content")->text().startsWith(QStringLiteral("s%1").arg(total - 1)),
+                 qPrintable(label(managed(), "label_content")->text()));
+        QCOMPARE(managed()->m_strJid, kCaller);
 
         // Once shown, the count starts again.
         manager->slot_timeout();

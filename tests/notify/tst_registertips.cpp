@@ -4,10 +4,13 @@
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/PictureCache.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/PushButtonEx.h"
 
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 #include "HostilePictures.h"
 
 #include <QDir>
@@ -87,45 +90,50 @@ private slots:
     }
 
     // The picture (or the default head for an unreadable file) fills the label, masked
-    // to a rounded rectangle. Hostile files are refused quickly, with little memory.
+    // to a rounded rectangle. The default head shows at once: the GUI thread never decodes the
+    // file; the picture follows at the label's size. Hostile files are refused off the GUI
+    // thread with little memory, no FIFO is opened.
     void headLabelSetImage_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("a picture") << "red.png" << true;
-        QTest::newRow("an unreadable file") << "broken.png" << false;
-        for (const QString& name : HostilePictures::names())
-            QTest::newRow(qPrintable(name)) << name << false;
+        HostileHeads::addRows();
+        QTest::newRow("an unreadable file") << "broken.png" << false << true;
     }
     void headLabelSetImage()
     {
         QFETCH(QString, name);
-        QFETCH(bool, readable);
-        HostilePictures::make(m_dir.path());
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        QVERIFY(HostileHeads::make(m_dir.path()));
         const QString path = m_dir.filePath(name);
-        if (readable) {
-            QImage red(10, 20, QImage::Format_ARGB32);
-            red.fill(Qt::red);
-            QVERIFY(red.save(path));
-        } else if (name == QLatin1String("broken.png")) {
+        if (name == QLatin1String("broken.png")) {
             QFile broken(path);
             QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
         }
+        FifoReaderWatch fifos(HostileHeads::fifos(m_dir.path()));
+        PictureCache::instance()->clear();
         HeadLabel label;
         label.resize(60, 40);
         CommonFun::setConnected(true);
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 grown = HostilePictures::peakGrowthMiB([&] { label.setHeadImage(path); });
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QImage head;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            label.setHeadImage(path);
+            head = label.pixmap(Qt::ReturnByValue).toImage();
+        });
+        // Nothing decodes before the suffix is settled: the large picture was not read either.
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QCOMPARE(head.size(), QSize(60, 40));
+        QVERIFY(!HostileHeads::isRed(head.pixelColor(30, 5)));
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
         const QPixmap picture = label.pixmap(Qt::ReturnByValue);
         QCOMPARE(picture.size(), QSize(60, 40));
-        const QRgb centre = picture.toImage().pixel(30, 5);
-        QCOMPARE(centre == QColor(Qt::red).rgb(), readable);
+        QCOMPARE(HostileHeads::isRed(picture.toImage().pixelColor(30, 5)), red);
+        if (refused)
+            QCOMPARE(picture.toImage(), head);
         QVERIFY(label.mask().contains(QPoint(30, 20)));
         QVERIFY(!label.mask().contains(QPoint(0, 0)));
         QVERIFY(!label.mask().contains(QPoint(59, 39)));
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 
     void loadingMask()

@@ -1,7 +1,11 @@
+#include "company/AddCompanyMemberWidget.h"
 #include "company/ChangeMultiCompany.h"
+#include "company/ChangeMultiCompanyForm.h"
 #include "company/EnterpriseRegister.h"
 #include "company/MultiCompanyListView.h"
 #include "ctrls/CLineEditEx.h"
+#include "ctrls/ComboboxEx.h"
+#include "ctrls/CtrlFonts.h"
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/VcardHeadLabel.h"
 #include "ctrls/ErrorMessage.h"
@@ -10,8 +14,13 @@
 #include "emoticon/LoadEmotionThread.h"
 #include "facelogin/ProgrammerFace.h"
 #include "facelogin/ProgrammersDayWebPage.h"
+#include "ctrls/TipLabel.h"
+#include "mainwindow/CMainWindowNew.h"
 #include "mainwindow/MainWindowWarn.h"
 #include "notify/CPassWordChang.h"
+#include "notify/CQuickMsgNoticeWidget.h"
+#include "notify/GrayUpdateMsgBox.h"
+#include "notify/LiveAppointTip.h"
 #include "notify/NicknameMsg.h"
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
@@ -38,6 +47,7 @@
 #include "WindowShots.h"
 
 #include <QDir>
+#include <QPropertyAnimation>
 #include <QFontDatabase>
 #include <QScreen>
 #include <QScrollArea>
@@ -45,6 +55,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -160,6 +171,98 @@ void companySwitch(const FitLook& look, bool newPassword)
     lookAtOwned(dialog, look);
 }
 
+const QString kLongVoterName = QStringLiteral("欧阳长名字同事 Alexander Longname-Fitzgerald");
+QString kLongSenderName()
+{
+    return QStringLiteral("欧阳长名字同事（市场部华东大区） Alexander Longname-Fitzgerald");
+}
+
+// The switch dialog on one of its later pages: the face sign-in's password page (the
+// first-use tip and its button) or the SMS check.
+void companySwitchPage(const FitLook& look, ChangeMultiCompanyForm::Page page)
+{
+    auto* dialog = new ChangeMultiCompany;
+    MULTIPLEVCARD personal;
+    personal.userId = QStringLiteral("u-1");
+    MULTIPLEVCARD company;
+    company.companyCode = QStringLiteral("ACME");
+    company.companyName = QStringLiteral("测试科技（上海）有限公司");
+    company.employeeCode = QStringLiteral("E-10086");
+    company.userId = QStringLiteral("u-2");
+    company.mobile = QStringLiteral("13800000000");
+    company.activated = false;
+    dialog->setCompanyList({personal, company});
+    emit dialog->findChild<MultiCompanyListView*>()->signal_ItemClicked(company);
+    dialog->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(page);
+    lookAtOwned(dialog, look);
+}
+
+// The lower-right prompt of a version released to part of the users.
+void grayPrompt(const FitLook& look)
+{
+    CGlobalData::instance()->setUpgradeChangeLog(
+        QStringLiteral("1. 修复了若干问题；\n2. 提升了消息收发的稳定性；\n3. Faster start on older machines."));
+    GrayUpdateMsgBox* box = GrayUpdateMsgBox::getInstance();
+    box->setUpdateText();
+    box->showMsgBox();
+    look(box);
+    box->hide();
+}
+
+// The reminder of an appointed live broadcast whose title is long.
+void liveTip(const FitLook& look)
+{
+    LiveAppointTip* tip = LiveAppointTip::getInstance();
+    tip->setData(QStringLiteral("a-1"),
+                 QStringLiteral("14:30「2025 年第三季度全国销售经营分析会暨新产品发布与渠道合作伙伴表彰大会"
+                                " Quarterly Review and Partner Awards」"),
+                 2, 0, 0);
+    look(tip);
+    tip->hide();
+}
+
+// A quick notice of a sender with a long name and a long message, or the summary of many.
+void quickNotice(const FitLook& look, bool summary)
+{
+    auto* notice = new CQuickMsgNoticeWidget;
+    MessageData message;
+    message.content = QStringLiteral("明天上午十点在三楼大会议室开会，请大家提前准备好季度汇报材料 "
+                                     "and bring the quarterly figures, thanks!");
+    QuickMsgNotice shown;
+    if (summary) {
+        shown = QuickMsgNotice::summary(QStringLiteral("bob@host"), message, 9995);
+        // As the manager shows it: naming the newest message's sender.
+        shown.content = CQuickMsgNoticeWidget::tr("latestMessageFrom").arg(kLongSenderName(), message.content);
+    } else {
+        shown.jid = QStringLiteral("bob@host");
+        shown.msg = message;
+        shown.senderName = kLongSenderName();
+        shown.content = message.content;
+    }
+    notice->setNotice(shown);
+    // On the screen, where a person sees it, rather than sliding.
+    for (QPropertyAnimation* slide : notice->findChildren<QPropertyAnimation*>())
+        slide->stop();
+    notice->move(DpiScale::scaleValue(100), DpiScale::scaleValue(100));
+    lookAtOwned(notice, look);
+}
+
+// The confirmation before joining a company whose name has 50 characters.
+void joinBox(const FitLook& look)
+{
+    auto* form = new AddCompanyMemberWidget(JoinByEnterpriseCode, QStringLiteral("13800000000"), QString(),
+                                            QString(), QString());
+    const std::unique_ptr<AddCompanyMemberWidget> owner(form);
+    QTimer::singleShot(0, form, [look]() {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        look(box);
+        box->reject();
+    });
+    QMetaObject::invokeMethod(form, "slot_getCompanyInfoByInviteCodeFinish", Q_ARG(bool, true), Q_ARG(int, 0),
+                              Q_ARG(QString, QStringLiteral("上海浦东新区张江高科技园区国际人工智能与大数据联合创新研究院有限责任公司集团总部")));
+}
+
 // The registration form with every field's error shown, or its success page.
 void registration(const FitLook& look, bool registered)
 {
@@ -173,7 +276,7 @@ void registration(const FitLook& look, bool registered)
     lookAtOwned(form, look);
 }
 
-const QString kLongVoterName = QStringLiteral("欧阳长名字同事 Alexander Longname-Fitzgerald");
+
 
 // A vote card, open, launched by someone with a long name.
 void voteCard(const FitLook& look)
@@ -311,6 +414,13 @@ void dbCheckBox(const FitLook& look, const QString& box)
     });
 }
 
+// The box about a login of the account on another device, with the device text the server sent.
+void loggedInElsewhere(const FitLook& look, const QString& device)
+{
+    ErrorMessage box(QString(), QStringLiteral("确定"));
+    lookAtModal(&box, look, [&box, device]() { CMainWindowNew::runLoggedInElsewhereBox(&box, device); });
+}
+
 // Qt drops a style sheet it cannot parse, with all its looks, and only says so in a warning.
 QStringList s_sheetErrors;
 QtMessageHandler s_previousHandler = nullptr;
@@ -342,6 +452,15 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"ProgrammerFace", faceCheck},
         {"ChangeMultiCompany-list", [](const FitLook& look) { companySwitch(look, false); }},
         {"ChangeMultiCompany-newPassword", [](const FitLook& look) { companySwitch(look, true); }},
+        {"ChangeMultiCompany-facePassword",
+         [](const FitLook& look) { companySwitchPage(look, ChangeMultiCompanyForm::FacePasswdPage); }},
+        {"ChangeMultiCompany-sms",
+         [](const FitLook& look) { companySwitchPage(look, ChangeMultiCompanyForm::VerifyPhoneNumPage); }},
+        {"GrayUpdateMsgBox", grayPrompt},
+        {"LiveAppointTip", liveTip},
+        {"CQuickMsgNoticeWidget", [](const FitLook& look) { quickNotice(look, false); }},
+        {"CQuickMsgNoticeWidget-summary", [](const FitLook& look) { quickNotice(look, true); }},
+        {"AddCompanyMemberWidget-joinBox", joinBox},
         {"EnterpriseRegister-form", [](const FitLook& look) { registration(look, false); }},
         {"EnterpriseRegister-success", [](const FitLook& look) { registration(look, true); }},
         {"VoteInfoWidget", voteCard},
@@ -357,6 +476,16 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
              MainWindowWarn::instance()->show();
              look(MainWindowWarn::instance());
              MainWindowWarn::instance()->hide();
+         }},
+        {"ErrorMessage-loggedInElsewhere", [](const FitLook& look) {
+             loggedInElsewhere(look, QStringLiteral("iPhone 15 Pro Max"));
+         }},
+        // 20,000 characters from the server: cut to a bound, the box no taller than its design.
+        {"ErrorMessage-loggedInElsewhere-20000", [](const FitLook& look) {
+             loggedInElsewhere(look, QString(20000, QLatin1Char('x')));
+         }},
+        {"ErrorMessage-loggedInElsewhere-20000-words", [](const FitLook& look) {
+             loggedInElsewhere(look, QStringLiteral("Device ").repeated(2858));
          }},
         {"MainWindowWarn-departed", [](const FitLook& look) {
              MainWindowWarn::instance()->showDepartedContact(QStringLiteral("u9"), false);
@@ -618,6 +747,215 @@ private slots:
         QVERIFY(looked);
         if (!problems.isEmpty())
             QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // In English the company switch and the registration wizard show no Chinese of their own:
+    // captions, buttons, field prompts and the first entries of the wizard's lists.
+    void englishSwitchAndWizard()
+    {
+        useLanguage(QStringLiteral("en"));
+        const auto chinese = [](const QString& text) {
+            for (const QChar c : text)
+                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+                    return true;
+            return false;
+        };
+        const auto ownTexts = [&](QWidget* window, const QStringList& data) {
+            QStringList found;
+            const auto note = [&](const QWidget* widget, const QString& text) {
+                if (chinese(text) && !data.contains(text))
+                    found << QStringLiteral("%1: %2").arg(widget->objectName(), text);
+            };
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                note(label, label->text());
+            for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+                note(button, button->text());
+            for (const QLineEdit* edit : window->findChildren<QLineEdit*>())
+                note(edit, edit->placeholderText());
+            return found;
+        };
+        for (const auto page : {ChangeMultiCompanyForm::FacePasswdPage, ChangeMultiCompanyForm::VerifyPhoneNumPage}) {
+            companySwitchPage(
+                [&](QWidget* window) {
+                    const QStringList found = ownTexts(window, {QStringLiteral("测试科技（上海）有限公司")});
+                    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+                },
+                page);
+        }
+        EnterpriseRegister form(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QStringList found = ownTexts(&form, {});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        for (const char* name : {"enterpriseScaleComboBox", "enterpriseProvinceComboBox", "enterpriseCityComboBox",
+                                 "enterpriseTradesComboBox"}) {
+            auto* combo = form.findChild<ComboboxEx*>(QLatin1String(name));
+            QVERIFY(combo);
+            QVERIFY2(!chinese(combo->itemText(0)), qPrintable(combo->itemText(0)));
+        }
+        auto* scale = form.findChild<ComboboxEx*>(QStringLiteral("enterpriseScaleComboBox"));
+        for (int i = 0; i < scale->count(); ++i)
+            QVERIFY2(!chinese(scale->itemText(i)), qPrintable(scale->itemText(i)));
+        useLanguage(QStringLiteral("zh_CN"));
+    }
+
+    // A vote title longer than the card ends in "…" within its label and shows whole in
+    // the tool tip.
+    void voteTitleElided_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")})
+            QTest::addRow("%s", qPrintable(language)) << language;
+    }
+    void voteTitleElided()
+    {
+        QFETCH(QString, language);
+        useLanguage(language);
+        VoteInfoData vote = VoteFixture::vote();
+        vote.voteTitle = QStringLiteral("下周团建去哪里：爬山、露营还是去海边烧烤？请大家在周五前投票，"
+                                        "Where shall we go for the team day next week: hills, camping or a beach barbecue?");
+        VoteInfoWidget card;
+        card.setVoteInfo(vote);
+        card.showContent();
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto* title = card.findChild<QLabel*>(QStringLiteral("titleLabel"));
+        QVERIFY(title);
+        QVERIFY2(WindowFit::fitIsElided(title->text()), qPrintable(title->text()));
+        QCOMPARE(title->toolTip(), vote.voteTitle);
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->contentsRect().width());
+        QVERIFY(title->geometry().right() <= title->parentWidget()->rect().right());
+        // A short title stays whole, without a tool tip.
+        vote.voteTitle = QStringLiteral("午饭");
+        card.setVoteInfo(vote);
+        QCOMPARE(title->text(), vote.voteTitle);
+        QVERIFY(title->toolTip().isEmpty());
+    }
+
+    // The voters panel's third column shows whole: every column lies inside the view.
+    void votersThirdColumnWhole()
+    {
+        QWidget host;
+        host.resize(DpiScale::scaleSize(QSize(600, 420)));
+        auto* panel = new VoteOptionDetail(&host);
+        panel->setOptionInfo(QStringLiteral("v1"), VoteFixture::option(QStringLiteral("o1"), QStringLiteral("面条"), 40),
+                             false);
+        panel->showFirstPage(true, VoteFixture::voters(1, 12), 200);
+        panel->show();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* table = panel->findChild<QTableView*>(QStringLiteral("tableView"));
+        QVERIFY(table);
+        QCOMPARE(table->model()->columnCount(), 3);
+        const int right = table->columnViewportPosition(2) + table->columnWidth(2);
+        QVERIFY2(right <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 in a view of %2").arg(right).arg(table->viewport()->width())));
+        // Each cell has room for the time of a vote of another year.
+        const QFontMetrics metrics(table->font());
+        QVERIFY(table->columnWidth(2) > metrics.horizontalAdvance(QStringLiteral("2024-05-06 07:09")));
+    }
+
+    // The main window's tip bubbles (skin chooser, activity page) show their text whole and
+    // broken between words, in each language, on the screen's scale.
+    void tipsFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QSize>("design");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("skin-%s", qPrintable(language)) << language << "clickchangeskin" << QSize(120, 35);
+            QTest::addRow("activity-%s", qPrintable(language)) << language << "clickopenactivity" << QSize(140, 60);
+        }
+    }
+    void tipsFit()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(QSize, design);
+        useLanguage(language);
+        QWidget holder;
+        QPalette black = holder.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        holder.setPalette(black);
+        holder.setAutoFillBackground(true);
+        holder.resize(DpiScale::scaleSize(QSize(400, 200)));
+        auto* tip = new TipLabel(&holder);
+        const QString text = CMainWindowNew::tr(qPrintable(key));
+        QVERIFY(text != key);
+        const QString set = CMainWindowNew::fitTip(tip, text, design);
+        tip->move(DpiScale::scaleValue(20), DpiScale::scaleValue(20));
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QVERIFY(tip->width() >= DpiScale::scaleValue(design.width()) - 1);
+        QVERIFY(tip->height() >= DpiScale::scaleValue(design.height()) - 1);
+
+        // As the tip paints it: no break inside a word.
+        const QFontMetrics metrics(CtrlFonts::textFont(QStringLiteral("Microsoft Yahei"), 12));
+        const int room = DpiScale::scaleValue(DpiScale::unscaleValue(tip->width()) - 6);
+        const QString painted = CommonFun::wrapTextByWidth(room, set, metrics, 3);
+        QVERIFY2(!painted.endsWith(QLatin1String("...")), qPrintable(painted));
+        if (text.contains(QLatin1Char(' '))) {
+            const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& line : painted.split(QLatin1Char('\n')))
+                for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    QVERIFY2(words.contains(word), qPrintable(QStringLiteral("'%1' in '%2'").arg(word, painted)));
+        }
+
+        // The white text lies inside the bubble's body: below the arrow, clear of the edge.
+        const QImage shot = holder.grab(tip->geometry()).toImage();
+        int top = shot.height();
+        int bottom = -1;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) > 150) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        }
+        QVERIFY2(bottom >= 0, "no text painted");
+        const double ratio = shot.devicePixelRatioF();
+        QVERIFY2(top >= int(DpiScale::scaleValue(8) * ratio), qPrintable(QString::number(top)));
+        QVERIFY2(bottom < shot.height() - int(DpiScale::scaleValue(2) * ratio),
+                 qPrintable(QStringLiteral("text down to %1 of %2").arg(bottom).arg(shot.height())));
+        WindowShots::shoot(&holder, qEnvironmentVariable("VEMBRO_SHOT_DIR"),
+                           QStringLiteral("TipLabel-%1-%2-%3dpi")
+                               .arg(key, language)
+                               .arg(qRound(DpiScale::scaleFactor() * DpiScale::BASE_DPI)));
+    }
+
+    // 20,000 characters of device text from the server: the box keeps about its design size
+    // (288 x 158), the device text is cut to a bound and whole in the message's tool tip.
+    void loggedInElsewhereBounded_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("device");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            QTest::addRow("%s-one word", qPrintable(language)) << language << QString(20000, QLatin1Char('x'));
+            QTest::addRow("%s-words", qPrintable(language)) << language << QStringLiteral("Device ").repeated(2858);
+        }
+    }
+    void loggedInElsewhereBounded()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, device);
+        useLanguage(language);
+        QSize shownSize;
+        QString shownText;
+        QString tip;
+        loggedInElsewhere(
+            [&](QWidget* box) {
+                QVERIFY(QTest::qWaitForWindowExposed(box));
+                shownSize = box->size();
+                auto* message = box->findChild<QLabel*>(QStringLiteral("msgLabel"));
+                shownText = message->text();
+                tip = message->toolTip();
+            },
+            device);
+        QVERIFY2(shownSize.height() <= DpiScale::scaleValue(158 + 60), qPrintable(QString::number(shownSize.height())));
+        QCOMPARE(shownSize.width(), DpiScale::scaleValue(288));
+        QVERIFY2(shownText.size() < 200, qPrintable(QString::number(shownText.size())));
+        QVERIFY(tip.size() <= 256 && tip.startsWith(device.left(20).toHtmlEscaped()));
     }
 
     void fits_data()

@@ -157,6 +157,37 @@ private slots:
         QCOMPARE(camera.frameHeight(), 24);
     }
 
+    void largeFramesScaledOrRefused_data()
+    {
+        QTest::addColumn<QSize>("captured");
+        QTest::addColumn<QSize>("handedOut"); // empty: refused
+        QTest::newRow("working size") << QSize(640, 480) << QSize(640, 480);
+        QTest::newRow("high definition") << QSize(1280, 720) << QSize(640, 360);
+        QTest::newRow("48 megapixels") << QSize(8000, 6000) << QSize(640, 480);
+        QTest::newRow("tall") << QSize(30, 6000) << QSize(3, 640);
+        QTest::newRow("side past the limit") << QSize(CCameraDS::MAX_FRAME_SIDE + 1, 4) << QSize();
+    }
+
+    void largeFramesScaledOrRefused()
+    {
+        QFETCH(QSize, captured);
+        QFETCH(QSize, handedOut);
+        const QString sequence = writeSequence(QStringLiteral("large%1x%2").arg(captured.width()).arg(captured.height()),
+                                               {captured, captured});
+        QVERIFY(!sequence.isEmpty());
+        setSources({QStringLiteral("Large=") + sequence});
+        CCameraDS camera;
+        QCOMPARE(camera.openCamera(0, false, 320, 240), handedOut.isValid());
+        const cv::Mat* frame = camera.queryFrame();
+        QCOMPARE(frame != nullptr, handedOut.isValid());
+        if (!frame)
+            return;
+        QCOMPARE(QSize(frame->cols, frame->rows), handedOut);
+        QCOMPARE(QSize(camera.frameWidth(), camera.frameHeight()), handedOut);
+        QCOMPARE(frame->at<cv::Vec3b>(0, 0), cv::Vec3b(255, 0, 0));
+        QCOMPARE(frame->at<cv::Vec3b>(frame->rows - 1, 0), cv::Vec3b(0, 0, 255));
+    }
+
     void videoFileSource()
     {
         const QString clip = m_dir.filePath(QStringLiteral("clip.avi"));

@@ -1,4 +1,5 @@
 #include "../http/ServiceDouble.h"
+#include "CompressedAnswers.h"
 
 #include "CefScriptedDriver.h"
 #include "MessageLog.h"
@@ -178,13 +179,21 @@ private slots:
         QTest::newRow("no ticket") << 200 << QByteArray(R"({"code":0})") << false;
         QTest::newRow("held reply") << 0 << ticketAnswer("T") << false;
         QTest::newRow("failed load") << 200 << ticketAnswer("T") << true;
+        // A readable ticket answer, then 256 MiB of blanks in about 260 KB: past the limit.
+        QTest::newRow("gzip bomb") << 200 << gzipBomb(ticketAnswer("T")) << false;
     }
     void failuresEndOnErrorPage()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, pageLoads);
-        m_service.answerAt(kTicketPath, status, body);
+        ServiceDouble::Answer answer(status, body);
+        if (body.startsWith("\x1f\x8b")) {
+            answer.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+            // Not a type the server compresses itself.
+            answer.contentType = "application/octet-stream";
+        }
+        m_service.answersAt(kTicketPath, {answer});
         CaptchaPlatformWidget widget;
         widget.setTicketTimeout(kHeldAnswerTimeoutMs);
         auto* retry = widget.findChild<QPushButton*>(QStringLiteral("btnRetry"));

@@ -5,6 +5,7 @@
 
 #include "CefScriptedDriver.h"
 #include "MessageLog.h"
+#include "CompressedAnswers.h"
 #include "LoopbackServer.h"
 #include "WindowShots.h"
 
@@ -161,6 +162,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!file.isOpen(), 10000);
         QVERIFY(m_server.requestCount() <= 6);
         QVERIFY(file.data().isEmpty());
+    }
+
+    // A direct download stops as soon as its answer passes the limit, on the wire or
+    // inflated: nothing past it is written.
+    void directDownloadStopsAtItsLimit_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("compressed");
+        // 256 MiB in about 260 KB.
+        QTest::newRow("gzip bomb") << gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256) << true;
+        QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false;
+    }
+
+    void directDownloadStopsAtItsLimit()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, compressed);
+        LoopbackServer::Headers headers;
+        if (compressed)
+            headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+        m_server.route("GET", "^/big$", LoopbackServer::answer(200, body, headers, "application/octet-stream"));
+        const qint64 limit = 1024 * 1024;
+        InnerBrowserWithNoBtn window;
+        window.setDownloadLimit(limit);
+        QBuffer file;
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        window.setDownloadFile(&file);
+        const PeakMemory peak;
+        window.startDownload(m_server.url("/big"));
+        QTRY_VERIFY_WITH_TIMEOUT(!file.isOpen(), 20000);
+        const qint64 grown = peak.growth();
+        QVERIFY2(file.data().size() <= limit, qPrintable(QString::number(file.data().size())));
+        if (grown >= 0)
+            QVERIFY2(grown < kBoundedAnswerPeak, qPrintable(QString::number(grown)));
     }
 
     void downloadWithoutFileLeavesDataUnread()

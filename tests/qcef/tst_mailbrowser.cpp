@@ -17,6 +17,7 @@
 
 #include "include/cef_task.h"
 #include "CefScriptedDriver.h"
+#include "CompressedAnswers.h"
 #include "LoopbackServer.h"
 #include "MessageLog.h"
 #include "TempHome.h"
@@ -234,6 +235,8 @@ private slots:
     void attachmentNameProposed();
     void downloadReplacesOnlyOnSuccess_data();
     void downloadReplacesOnlyOnSuccess();
+    void downloadPastItsLimitKeepsTheOldFile_data();
+    void downloadPastItsLimitKeepsTheOldFile();
     void maximiseAndRestore_data();
     void maximiseAndRestore();
     void borderDragIsLimited_data();
@@ -745,6 +748,46 @@ void TestMailBrowser::downloadReplacesOnlyOnSuccess()
     QCOMPARE(readFile(target), after);
     // Nothing else is left in the folder.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), after == "<none>" ? 0 : 1);
+}
+
+// An answer past the download's limit, on the wire or inflated, fails as soon as it passes
+// it: the old file stays, nothing else is left, memory stays bounded.
+void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("compressed");
+    // 256 MiB in about 260 KB.
+    QTest::newRow("gzip bomb") << gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256) << true;
+    QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false;
+}
+
+void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, compressed);
+    LoopbackServer server;
+    LoopbackServer::Headers headers;
+    if (compressed)
+        headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
+    server.route("GET", QStringLiteral("/file"), LoopbackServer::answer(200, body, headers, "application/octet-stream"));
+    QVERIFY(server.start());
+    const QString folder = m_home->filePath(QStringLiteral("limit-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/a.bin");
+    QVERIFY(writeFile(target, "old"));
+
+    CKorvelMailContainer window(0);
+    window.setDownloadLimit(1024 * 1024);
+    auto* network = window.findChild<QNetworkAccessManager*>();
+    QVERIFY(network);
+    const PeakMemory peak;
+    window.startDownload(server.url(QStringLiteral("/file")).toString(), target);
+    QTRY_VERIFY_WITH_TIMEOUT(network->findChildren<QNetworkReply*>().isEmpty(), 15000);
+    const qint64 grown = peak.growth();
+    QCOMPARE(readFile(target), QByteArray("old"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    if (grown >= 0)
+        QVERIFY2(grown < kBoundedAnswerPeak, qPrintable(QString::number(grown)));
 }
 
 void TestMailBrowser::maximiseAndRestore_data()

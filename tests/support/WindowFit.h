@@ -110,6 +110,17 @@ inline void checkButton(QStringList* problems, const QAbstractButton* button)
     if (const auto* push = qobject_cast<const QPushButton*>(button); push && push->isFlat())
         option.features |= QStyleOptionButton::Flat;
     const QRect room = button->style()->subElementRect(element, &option, button);
+    if (element != QStyle::SE_PushButtonContents) {
+        // A check mark that keeps its size while the text grows with the screen is too small
+        // to hit.
+        const QStyle::SubElement mark = element == QStyle::SE_CheckBoxContents ? QStyle::SE_CheckBoxIndicator
+                                                                                : QStyle::SE_RadioButtonIndicator;
+        const QRect indicator = button->style()->subElementRect(mark, &option, button);
+        const int ascent = QFontMetrics(button->font()).ascent();
+        if (indicator.height() * 4 < ascent * 3)
+            *problems << QStringLiteral("%1 has a mark of %2 px beside text %3 px high")
+                             .arg(fitName(button)).arg(indicator.height()).arg(ascent);
+    }
     QSize need = fitTextNeed(QString(text).remove(QLatin1Char('&')), button->font(), false, 0);
     if (element == QStyle::SE_PushButtonContents && !button->icon().isNull())
         need.rwidth() += button->iconSize().width() + 4;

@@ -1,9 +1,15 @@
 #include "../http/ServiceDouble.h"
+#include "FifoReaderWatch.h"
+#include "HostileHeads.h"
 #include "VoteFixture.h"
+
+#include "common/DpiScale.h"
 
 #include "vote/VoteOptionDetail.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -229,6 +235,67 @@ private slots:
         // A head update reaches the cell of that user.
         detail->slot_UpdateFrdHead(QStringLiteral("user2"), QStringLiteral("/heads/user2.png"));
         QCOMPARE(cellAt(detail, 1, Qt::UserRole + 94), QStringLiteral("/heads/user2.png"));
+    }
+
+    void voterHeadsFromOutside_data() { HostileHeads::addRows(); }
+
+    // A voter's head picture is decoded off the GUI thread at the size drawn: the row shows
+    // the default head at once and on every paint until then; what is refused keeps it. A
+    // paint never reads the file, no FIFO is opened, memory stays bounded.
+    void voterHeadsFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(HostileHeads::make(dir.path()));
+        FifoReaderWatch fifos(HostileHeads::fifos(dir.path()));
+        PictureCache::instance()->clear();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        // The third voter is the signed-in user, whose photo comes from outside.
+        VcardInfo card;
+        card.setUserId(QStringLiteral("user3"));
+        card.setPhotoPath(dir.filePath(name));
+        UserInfoData user;
+        user.setVcard(card);
+        user.setUserId(QStringLiteral("user3"));
+        user.setJid(QStringLiteral("user3"));
+        m_double.context().setUserInfoData(user);
+        const auto restore = qScopeGuard([&] {
+            VoteFixture::signIn(m_double.context(), QStringLiteral("user3"));
+            QDir::setCurrent(previous);
+        });
+
+        VoteOptionDetail* detail = panel(3);
+        auto* table = detail->findChild<QTableView*>(QStringLiteral("tableView"));
+        m_host->show();
+        QImage first;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            detail->showFirstPage(true, VoteFixture::voters(1, 3), 200);
+            first = table->viewport()->grab().toImage();
+            first = table->viewport()->grab().toImage();
+        });
+        if (name != HostileHeads::big())
+            QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        const QRect cell = table->visualRect(model(detail)->index(0, 2));
+        const int side = DpiScale::scaleValue(40);
+        const QRect head(cell.x() + DpiScale::scaleValue(10), cell.y() + DpiScale::scaleValue(10), side, side);
+        const qreal ratio = first.devicePixelRatio();
+        const QPoint centre = (QPointF(head.center()) * ratio).toPoint();
+        QVERIFY(!HostileHeads::isRed(first.pixelColor(centre)));
+        QVERIFY2(first.pixelColor(centre) != QColor(Qt::white), "the default head shows until the picture comes");
+
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
+        const QImage shown = table->viewport()->grab().toImage();
+        QCOMPARE(HostileHeads::isRed(shown.pixelColor(centre)), red);
+        if (refused)
+            QCOMPARE(shown.pixelColor(centre), first.pixelColor(centre));
+        if (red) // decoded at the size drawn
+            QCOMPARE(PictureCache::instance()->picture(dir.filePath(name), head.size(), ratio, PictureFile::Circle).size(),
+                     head.size() * ratio);
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 };
 

@@ -15,7 +15,13 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,45 +205,126 @@ private slots:
         QCOMPARE(m_notices.shown, 1);
     }
 
-    // A name the XML writer cannot encode fails the write and keeps the earlier file; a
-    // written file gets the mode of any document the user saves.
+    // Characters XML 1.0 cannot hold are dropped (one odd name never fails the export of
+    // all); a written file gets the mode of any document the user saves.
     void writeChecksAndMode_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("mask");
-        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("mode");
-        QTest::newRow("usual umask") << QStringLiteral("投票人") << 022 << true << 0644;
-        QTest::newRow("strict umask") << QStringLiteral("投票人") << 077 << true << 0600;
+        QTest::newRow("usual umask") << QStringLiteral("投票人") << 022 << QStringLiteral("投票人") << 0644;
+        QTest::newRow("strict umask") << QStringLiteral("投票人") << 077 << QStringLiteral("投票人") << 0600;
+        QTest::newRow("U+FFFF") << QStringLiteral("a\uffffb") << 022 << QStringLiteral("ab") << 0644;
+        QTest::newRow("U+FFFE") << QStringLiteral("\ufffea") << 022 << QStringLiteral("a") << 0644;
         QTest::newRow("unpaired surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << 022
-                                            << false << 0;
-        QTest::newRow("unpaired low surrogate") << QString(QChar(0xDC00)) << 022 << false << 0;
+                                            << QStringLiteral("ab") << 0644;
+        QTest::newRow("unpaired low surrogate") << QStringLiteral("x") + QChar(0xDC00) << 022 << QStringLiteral("x")
+                                                << 0644;
+        QTest::newRow("control characters") << QStringLiteral("a\u0001\u001fb\tc") << 022 << QStringLiteral("ab\tc")
+                                            << 0644;
+        QTest::newRow("pair kept") << QStringLiteral("a\U0001F600") << 022 << QStringLiteral("a\U0001F600") << 0644;
     }
 
     void writeChecksAndMode()
     {
         QFETCH(QString, name);
         QFETCH(int, mask);
-        QFETCH(bool, written);
+        QFETCH(QString, shown);
         QFETCH(int, mode);
         const QString file = path(QStringLiteral("checked.xlsx"));
         QVERIFY(TestFiles::writeFile(file, "an earlier export"));
         QList<VoteOptionSelectInfo> voters = VoteFixture::voters(1, 3);
         voters[2].userName = name;
+        voters[1].employeeCode = name;
         const mode_t previous = ::umask(mode_t(mask));
-        const bool result = VoterWorkbook::write(file, voters, {QStringLiteral("工号")});
+        const bool result = VoterWorkbook::write(file, voters, {QStringLiteral("工号") + name});
         ::umask(previous);
-        QCOMPARE(result, written);
+        QVERIFY(result);
         QCOMPARE(QDir(m_double.home().path()).entryList({QStringLiteral(".checked.xlsx*")}, QDir::Hidden | QDir::Files),
                  QStringList());
-        if (!written) {
-            QCOMPARE(TestFiles::readFile(file), QByteArray("an earlier export"));
-            return;
-        }
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), mode);
-        QCOMPARE(texts(row(readBack(file), QStringLiteral("Sheet1"), 3)).value(1), QStringLiteral("s:") + name);
+        const QJsonObject book = readBack(file);
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 3)).value(1), QStringLiteral("s:") + shown);
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 2)).value(0), QStringLiteral("s:") + shown);
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 0)).value(0), QStringLiteral("s:工号") + shown);
+    }
+
+    // A real write error still fails, and leaves nothing beside the target.
+    void writeErrorFails()
+    {
+        QVERIFY(!VoterWorkbook::write(path(QStringLiteral("none/x.xlsx")), VoteFixture::voters(1, 3),
+                                      {QStringLiteral("工号")}));
+        const QString folder = path(QStringLiteral("readonly"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        // Root writes anywhere: the check holds only for an ordinary user.
+        if (::geteuid() != 0) {
+            QVERIFY(!VoterWorkbook::write(folder + QStringLiteral("/x.xlsx"), VoteFixture::voters(1, 3),
+                                          {QStringLiteral("工号")}));
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        }
+    }
+
+    // Run as a child by killedExportThenNewOne: an export it never finishes.
+    void childExport()
+    {
+        const QString target = qEnvironmentVariable("VOTER_CHILD_EXPORT");
+        if (target.isEmpty())
+            QSKIP("runs only as the child of killedExportThenNewOne");
+        // Long enough to be killed in the middle of it.
+        const QList<VoteOptionSelectInfo> voters = VoteFixture::voters(1, 400000);
+        for (int i = 0; i < 100; ++i)
+            VoterWorkbook::write(target, voters, {QStringLiteral("工号")});
+    }
+
+    // An export killed midway leaves its hidden temporary; the next export removes it, but
+    // never one a running export holds, nor a file that only looks alike.
+    void killedExportThenNewOne()
+    {
+        if (!qEnvironmentVariableIsEmpty("VOTER_CHILD_EXPORT"))
+            QSKIP("the child runs childExport only");
+        const QString folder = path(QStringLiteral("killed"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/voters.xlsx");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VOTER_CHILD_EXPORT"), file);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childExport")});
+        QVERIFY(child.waitForStarted(30000));
+        const auto temporaries = [&folder] {
+            return QDir(folder).entryList({QStringLiteral(".voters.xlsx.vembro-*")}, QDir::Hidden | QDir::Files);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!temporaries().isEmpty(), 60000);
+        QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+        QVERIFY(child.waitForFinished(30000));
+        const QStringList left = temporaries();
+        QCOMPARE(left.size(), 1);
+        QVERIFY(!QFile::exists(file));
+
+        // A running export's temporary, held as an export holds it, and a look-alike that is
+        // no temporary of an export.
+        const QString heldPath = folder + QStringLiteral("/.other.xlsx.vembro-Ab12Cd");
+        QVERIFY(TestFiles::writeFile(heldPath, "held"));
+        const int held = ::open(QFile::encodeName(heldPath).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        const QString lookAlike = folder + QStringLiteral("/.notes.vembro-keep");
+        QVERIFY(TestFiles::writeFile(lookAlike, "mine"));
+
+        QVERIFY(VoterWorkbook::write(file, VoteFixture::voters(1, 3), {QStringLiteral("工号")}));
+        QCOMPARE(temporaries(), QStringList());
+        QVERIFY(QFile::exists(heldPath));
+        QVERIFY(QFile::exists(lookAlike));
+        QCOMPARE(rowCount(readBack(file), QStringLiteral("Sheet1")), 4);
     }
 
     // A file that cannot be written is refused before anything is loaded.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -275,8 +276,20 @@ cv::Mat* CCameraDS::queryFrame()
 
 bool CCameraDS::takeImage()
 {
+    const cv::Mat& image = capture->image;
+    if (image.cols > MAX_FRAME_SIDE || image.rows > MAX_FRAME_SIDE
+        || static_cast<double>(image.cols) * image.rows > MAX_FRAME_PIXELS)
+        return false;
+    cv::Mat sized = image;
+    const int longer = std::max(image.cols, image.rows);
+    if (longer > WORKING_SIDE) {
+        const double factor = static_cast<double>(WORKING_SIDE) / longer;
+        const cv::Size size(std::max(1, static_cast<int>(std::lround(image.cols * factor))),
+                            std::max(1, static_cast<int>(std::lround(image.rows * factor))));
+        cv::resize(image, sized, size, 0, 0, cv::INTER_AREA);
+    }
     cv::Mat bgr;
-    if (!toBgr(capture->image, bgr))
+    if (!toBgr(sized, bgr))
         return false;
     if (!frame || frame->size() != bgr.size()) {
         // The new image exists before the old one goes, so a size change always shows as a

@@ -25,6 +25,11 @@ public:
     static constexpr int OPEN_TIMEOUT_MS = 3000;
     static constexpr int FRAME_TIMEOUT_MS = 2000;
     static constexpr const char* SOURCES_VARIABLE = "VEMBRO_CAMERA_SOURCES";
+    // Frames past the face library's limits are refused; larger ones than its working size
+    // are scaled down to that size, so no caller holds a frame it cannot use.
+    static constexpr int MAX_FRAME_SIDE = 16384;
+    static constexpr double MAX_FRAME_PIXELS = 64.0 * 1000 * 1000;
+    static constexpr int WORKING_SIDE = 640;
 
     CCameraDS();
     virtual ~CCameraDS();
@@ -59,7 +64,8 @@ private:
     struct Capture;
 
     static std::vector<Device> listDevices();
-    // Copies the capture's last image into the owned frame, as BGR.
+    // Copies the capture's last image into the owned frame, as BGR at most WORKING_SIDE on
+    // its longer side.
     bool takeImage();
 
     bool connected = false;

@@ -13,8 +13,10 @@
 #pragma GCC visibility pop
 
 #include <QDataStream>
+#include <QFile>
 #include <QLabel>
 #include <QObject>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -50,6 +52,14 @@ public:
 #if TEST_PLUGIN_FAULT == 4
         vembroSymbolNobodyExports();
 #endif
+        failAt(TestPluginFaults::Widget, "widget");
+        if (TEST_PLUGIN_FAULT == TestPluginFaults::SlowWidget) {
+            QFile probe(qEnvironmentVariable("VEMBRO_TEST_PROBE_FILE"));
+            if (probe.open(QIODevice::WriteOnly))
+                probe.write("sleeping");
+            probe.close();
+            QThread::sleep(20);
+        }
         auto* page = new QLabel(QStringLiteral(TEST_PLUGIN_NAME), parent);
         page->setObjectName(QStringLiteral(TEST_PLUGIN_NAME));
         page->setAlignment(Qt::AlignCenter);
@@ -99,6 +109,10 @@ private:
         QByteArray request = event->payload;
         QDataStream in(&request, QIODevice::ReadOnly);
         switch (event->code) {
+        case 4178: // start login: a login plugin shows its page
+            if (TEST_PLUGIN_FAULT == TestPluginFaults::SlowWidget)
+                delete widget(nullptr);
+            break;
         case TestPluginCodes::HeapRecord: {
             qint64 address = 0;
             in >> address;

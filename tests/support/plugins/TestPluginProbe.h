@@ -35,6 +35,11 @@ constexpr int PluginId = 2;
 constexpr int SetGlobalData = 3;
 // Needs a symbol nobody exports.
 constexpr int MissingSymbol = 4;
+// Its page (widget()) throws.
+constexpr int Widget = 5;
+// A login plugin whose page takes long: on the start-login request (4178) it builds its page,
+// and widget() writes "sleeping" to $VEMBRO_TEST_PROBE_FILE, then sleeps 20 s.
+constexpr int SlowWidget = 6;
 } // namespace TestPluginFaults
 
 // A record that reports its destruction, to count frees across the plugin boundary.

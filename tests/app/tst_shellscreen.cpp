@@ -1,0 +1,156 @@
+#include "../appcore/TestLog.h"
+#include "../http/ServiceDouble.h"
+#include "EventPayload.h"
+
+#include "app/MainEventHandler.h"
+#include "appcore/EventManager.h"
+#include "common/BaseEvent.h"
+#include "common/CModifyConfigFile.h"
+#include "common/CUserConfigCache.h"
+#include "common/DpiScale.h"
+#include "common/ModuleIds.h"
+#include "constants/MetaTypeRegister.h"
+#include "ctrls/BaseDialogEx.h"
+#include "ctrls/CMenuEx.h"
+#include "ctrls/ErrorMessage.h"
+#include "mainwindow/CMainWindowNew.h"
+
+#include <QScreen>
+#include <QtTest>
+
+#include <climits>
+#include <memory>
+
+// The shell's event cases that depend on the screen, on real X screens of 96 and 192 DPI
+// (the ctest entries of VEMBRO_SCREEN_DPI_TESTS), driven through the event manager the way
+// a plugin sends them.
+class TestShellScreen : public QObject
+{
+    Q_OBJECT
+
+    TestLog m_log;
+    ServiceDouble m_double;
+    std::unique_ptr<CUserConfigCache> m_cache;
+
+    CMainWindowNew* window() { return CMainWindowNew::instance(); }
+
+    void send(int code, const QByteArray& payload)
+    {
+        BaseEvent event(code, payload, QString::fromLatin1(PLUGIN_ID_MAIN), QString::fromLatin1(PLUGIN_ID_BRELINVIEW),
+                        QList<qint64>(), true, false);
+        EventManager::instance()->sendEvent(&event);
+    }
+
+    static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+private slots:
+    void initTestCase()
+    {
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        MetaTypeRegister::registerAll();
+        QVERIFY(m_log.start());
+        QVERIFY(m_double.start({}, {QStringLiteral("passport")}));
+        m_double.context().setModifyConfigFile(new CModifyConfigFile);
+        m_cache = std::make_unique<CUserConfigCache>();
+        CommonFun::setUserConfigCache(m_cache.get());
+        m_cache->loadMsgFileSavePath();
+        m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
+        m_double.answerOthers(404, QByteArray());
+        EventManager::instance()->setMainReceiver(MainEventHandler::instance());
+        CMainWindowNew* w = window();
+        w->setDialogRunner([](BaseDialogEx*) { return 0; });
+        w->setMenuRunner([](CMenuEx*, const QPoint&) {});
+        w->setMessageRunner([](ErrorMessage* box) { box->slot_clickedCloseBtn(); });
+        w->setQuitter([] {});
+        const int dpi = qEnvironmentVariableIntValue("VEMBRO_SCREEN_DPI");
+        if (dpi > 0)
+            QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), dpi);
+    }
+
+    void cleanupTestCase()
+    {
+        QPointer<QThread> loader = window()->defaultDataLoader();
+        QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+        delete window();
+        EventManager::instance()->setMainReceiver(nullptr);
+        CommonFun::releaseModifyConfigFile();
+        CommonFun::setUserConfigCache(nullptr);
+        m_double.stop();
+        m_log.stop();
+    }
+
+    // 4937 takes the list width only within the range a stored width has at start, and the
+    // window stays inside its screen: maximised, only the split moves; at the screen's right
+    // edge, the window grows to the left.
+    void leftWidthFromPlugin_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("expected");
+        const int low = DpiScale::scaleValue(247);
+        const int high = DpiScale::scaleValue(320);
+        QTest::newRow("30000, following") << "middle" << 1 << 30000 << high;
+        QTest::newRow("30000, minimum only") << "middle" << 0 << 30000 << high;
+        QTest::newRow("largest int") << "middle" << 1 << INT_MAX << high;
+        QTest::newRow("negative") << "middle" << 1 << -5 << low;
+        QTest::newRow("smallest int") << "middle" << 0 << INT_MIN << low;
+        QTest::newRow("in range") << "middle" << 1 << DpiScale::scaleValue(280) << DpiScale::scaleValue(280);
+        QTest::newRow("maximised, following") << "maximised" << 1 << high << high;
+        QTest::newRow("maximised, 30000") << "maximised" << 1 << 30000 << high;
+        QTest::newRow("at the right edge, following") << "right edge" << 1 << high << high;
+    }
+
+    void leftWidthFromPlugin()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, mode);
+        QFETCH(int, width);
+        QFETCH(int, expected);
+        CMainWindowNew* w = window();
+        if (w->isMaxWindow())
+            w->maxMainWindow();
+        w->setMinimumSize(0, 0);
+        w->resize(DpiScale::scaleSize(QSize(900, 640)));
+        send(4937, payloadOf(1, DpiScale::scaleValue(247)));
+        const QRect area = available();
+        if (place == QLatin1String("right edge"))
+            w->move(area.right() + 1 - w->frameGeometry().width(), area.top() + DpiScale::scaleValue(40));
+        else
+            w->move(area.topLeft() + QPoint(DpiScale::scaleValue(60), DpiScale::scaleValue(40)));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (place == QLatin1String("maximised"))
+            w->maxMainWindow();
+        QCoreApplication::processEvents();
+        const QRect before = w->frameGeometry();
+
+        send(4937, payloadOf(mode, width));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->leftWidth(), expected);
+        const int extra = DpiScale::scaleValue(890) - DpiScale::scaleValue(247);
+        const int growth = expected - DpiScale::scaleValue(247);
+        if (place == QLatin1String("maximised")) {
+            QTRY_COMPARE(w->frameGeometry(), before);
+            QVERIFY(w->isMaxWindow());
+        } else {
+            QCOMPARE(w->minimumWidth(), expected + extra);
+            // Mode 0 moves only the minimum, which the window then honours.
+            QTRY_COMPARE(w->frameGeometry().width(),
+                         mode == 1 ? before.width() + growth : qMax(before.width(), expected + extra));
+            // Inside the available area.
+            QVERIFY2(area.contains(w->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(w->frameGeometry().x())
+                                    .arg(w->frameGeometry().y())
+                                    .arg(w->frameGeometry().width())
+                                    .arg(w->frameGeometry().height())));
+        }
+        if (w->isMaxWindow())
+            w->maxMainWindow();
+        w->hide();
+    }
+};
+
+QTEST_MAIN(TestShellScreen)
+#include "tst_shellscreen.moc"
