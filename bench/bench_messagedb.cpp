@@ -1,5 +1,7 @@
 // The message store against bare prepared statements on the same file: saving 100,000
-// messages into one chat, and reading 20-message history pages from a 1,000,000-row chat.
+// messages into one chat, a batch of 10,000 (the size a sync hands over) against a bare
+// insert loop of the same rows in one transaction, and reading 20-message history pages
+// from a 1,000,000-row chat.
 #include "BenchRatio.h"
 #include "MessageBenchData.h"
 
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int kSaved = 100000;
+constexpr int kBatch = 10000;
 constexpr int kHistoryRows = 1000000;
 constexpr int kPageSize = 20;
 constexpr int kPagesPerRun = 1000;
@@ -42,49 +45,54 @@ Store& store()
     return s;
 }
 
-void saveBaseline(benchmark::State& state)
+// The bare loop: the chat table's columns and indexes, one prepared INSERT, one transaction.
+// Apart, so that a profile shows its own cost.
+__attribute__((noinline)) void bareInsert(const QString& chat, const QVector<QVariantList>& rows)
+{
+    QSqlDatabase db = currentMessageDatabase();
+    const QString table = QStringLiteral("\"plain_") + chat + QLatin1Char('"');
+    QSqlQuery ddl(db);
+    ddl.exec(QStringLiteral("CREATE TABLE ") + table + messageTableColumns());
+    ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i1\" on %2(messageid)").arg(chat, table));
+    ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i2\" on %2(ztime)").arg(chat, table));
+    ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i3\" on %2(sequenceId)").arg(chat, table));
+    db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + messageInsertColumns()
+                   + QStringLiteral(") VALUES (") + messageInsertPlaceholders() + QLatin1Char(')'));
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            insert.bindValue(i, row.at(i));
+        insert.exec();
+    }
+    insert.finish();
+    db.commit();
+}
+
+void saveBaseline(benchmark::State& state, int count)
 {
     Store& s = store();
     for (auto _ : state) {
         state.PauseTiming();
         const QString chat = QStringLiteral("bare%1").arg(++s.tables);
-        const QList<DBMessageSave> list = messages(chat, 0, kSaved);
+        const QList<DBMessageSave> list = messages(chat, 0, count);
         QVector<QVariantList> rows;
         rows.reserve(list.size());
         for (const DBMessageSave& m : list)
             rows.append(messageRowValues(m));
         state.ResumeTiming();
 
-        // The same table and indexes as a chat table, filled by one prepared INSERT.
-        QSqlDatabase db = currentMessageDatabase();
-        const QString table = QStringLiteral("\"plain_") + chat + QLatin1Char('"');
-        QSqlQuery ddl(db);
-        ddl.exec(QStringLiteral("CREATE TABLE ") + table + messageTableColumns());
-        ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i1\" on %2(messageid)").arg(chat, table));
-        ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i2\" on %2(ztime)").arg(chat, table));
-        ddl.exec(QStringLiteral("CREATE INDEX \"plain_%1_i3\" on %2(sequenceId)").arg(chat, table));
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                       + messageInsertColumns() + QStringLiteral(") VALUES (")
-                       + messageInsertPlaceholders() + QLatin1Char(')'));
-        for (const QVariantList& row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                insert.bindValue(i, row.at(i));
-            insert.exec();
-        }
-        insert.finish();
-        db.commit();
+        bareInsert(chat, rows);
     }
 }
 
-void saveMessage(benchmark::State& state)
+void saveMessage(benchmark::State& state, int count)
 {
     Store& s = store();
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const QList<DBMessageSave> list = messages(QStringLiteral("chat%1").arg(++s.tables), 0, kSaved);
+        const QList<DBMessageSave> list = messages(QStringLiteral("chat%1").arg(++s.tables), 0, count);
         state.ResumeTiming();
         ok = DBMessage::saveMessage(list, true) && ok;
     }
@@ -143,9 +151,14 @@ void pageRead(benchmark::State& state)
 }
 
 benchmark::internal::Benchmark* const saveBaselineRun = bench::repeated(
-    benchmark::RegisterBenchmark("msgsave/baseline", saveBaseline)->UseRealTime(), 1, 3);
+    benchmark::RegisterBenchmark("msgsave/baseline", saveBaseline, kSaved)->UseRealTime(), 1, 3);
 benchmark::internal::Benchmark* const saveRun = bench::repeated(
-    benchmark::RegisterBenchmark("msgsave/saveMessage", saveMessage)->UseRealTime(), 1, 3);
+    benchmark::RegisterBenchmark("msgsave/saveMessage", saveMessage, kSaved)->UseRealTime(), 1, 3);
+benchmark::internal::Benchmark* const batchBaselineRun = bench::repeated(
+    benchmark::RegisterBenchmark("msgbatch/baseline", saveBaseline, kBatch)->UseRealTime(), 1, 15);
+benchmark::internal::Benchmark* const batchRun = bench::repeated(
+    benchmark::RegisterBenchmark("msgbatch/saveMessage", saveMessage, kBatch)->UseRealTime(), 1, 15);
+const bench::Goal batchGoal("msgbatch/saveMessage", 1.3);
 benchmark::internal::Benchmark* const pageBaselineRun = bench::repeated(
     benchmark::RegisterBenchmark("msgpage/baseline", pageBaseline)->UseRealTime(), 1, 5);
 benchmark::internal::Benchmark* const pageRun = bench::repeated(

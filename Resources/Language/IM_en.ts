@@ -893,7 +893,7 @@
     </message>
     <message>
         <source>sqldamage</source>
-        <translation>A damaged database was found. Repair it now?</translation>
+        <translation>A damaged database was found: %1. Set it aside? It is kept under a dated name beside the others, and a new, empty one takes its place. A file that proves sound on a second check is not moved.</translation>
     </message>
     <message>
         <source>sqlnormal</source>
@@ -901,15 +901,17 @@
     </message>
     <message>
         <source>sqlnotchecked</source>
-        <translation>A database was busy and could not be checked, please try again later</translation>
+        <translation>Nothing was moved or changed: a database is in use by another program and could not be checked.</translation>
     </message>
     <message>
         <source>sqlnotsetaside</source>
-        <translation>A damaged database could not be set aside; please close the program and try again</translation>
+        <translation>No file was set aside.</translation>
     </message>
     <message>
         <source>sqlsetaside</source>
-        <translation>The damaged database was kept as %1 and a new, empty one was created</translation>
+        <translation>The damaged database was kept as:
+%1
+A new, empty one has taken its place.</translation>
     </message>
     <message>
         <source>sqlnotexist</source>
@@ -962,6 +964,42 @@
     <message>
         <source>noexistpicture</source>
         <translation>The picture no longer exists.</translation>
+    </message>
+    <message>
+        <source>sqlrepairtool</source>
+        <translation>A damaged database was found: %1. The program will close and the repair tool will start on it.</translation>
+    </message>
+    <message>
+        <source>sqlnotreadable</source>
+        <translation>Nothing was moved or changed: a database could not be opened, so it was not checked.</translation>
+    </message>
+    <message>
+        <source>dbFileBusy</source>
+        <translation>%1 is in use by another program. Close that program and check again.</translation>
+    </message>
+    <message>
+        <source>dbFileSound</source>
+        <translation>%1 proved sound on a second check and stays in use.</translation>
+    </message>
+    <message>
+        <source>dbFileNotMoved</source>
+        <translation>%1 could not be moved and was left as it was. Close the program and try again.</translation>
+    </message>
+    <message>
+        <source>dbFileNoAccess</source>
+        <translation>%1: this user may not open %2. Give them back to this user (or make the folder writable) and check again.</translation>
+    </message>
+    <message>
+        <source>dbFileUnreadable</source>
+        <translation>%1 could not be opened (%2).</translation>
+    </message>
+    <message>
+        <source>setaside</source>
+        <translation>Set aside</translation>
+    </message>
+    <message>
+        <source>repairnow</source>
+        <translation>Repair</translation>
     </message>
 </context>
 <context>

@@ -893,7 +893,7 @@
     </message>
     <message>
         <source>sqldamage</source>
-        <translation>检测到数据库已损坏，是否立即修复？</translation>
+        <translation>检测到已损坏的数据库：%1。是否将其移开？它将以带日期的名称保留在原处，并新建一个空数据库代替它。再次检测时完好的文件不会被移动。</translation>
     </message>
     <message>
         <source>sqlnormal</source>
@@ -901,15 +901,17 @@
     </message>
     <message>
         <source>sqlnotchecked</source>
-        <translation>数据库正忙，部分文件未能检测，请稍后重试</translation>
+        <translation>未移动或更改任何文件：有数据库正被其他程序使用，未能检测。</translation>
     </message>
     <message>
         <source>sqlnotsetaside</source>
-        <translation>无法移开已损坏的数据库，请关闭程序后重试</translation>
+        <translation>没有移开任何文件。</translation>
     </message>
     <message>
         <source>sqlsetaside</source>
-        <translation>已损坏的数据库已保留为 %1，并已新建一个空的数据库</translation>
+        <translation>已损坏的数据库已保留为：
+%1
+并已新建一个空数据库代替它。</translation>
     </message>
     <message>
         <source>sqlnotexist</source>
@@ -962,6 +964,42 @@
     <message>
         <source>noexistpicture</source>
         <translation>图片已不存在</translation>
+    </message>
+    <message>
+        <source>sqlrepairtool</source>
+        <translation>检测到已损坏的数据库：%1。程序将关闭，并启动修复工具处理它。</translation>
+    </message>
+    <message>
+        <source>sqlnotreadable</source>
+        <translation>未移动或更改任何文件：有数据库无法打开，未能检测。</translation>
+    </message>
+    <message>
+        <source>dbFileBusy</source>
+        <translation>%1 正被其他程序使用，请关闭该程序后重新检测。</translation>
+    </message>
+    <message>
+        <source>dbFileSound</source>
+        <translation>%1 再次检测完好，继续使用。</translation>
+    </message>
+    <message>
+        <source>dbFileNotMoved</source>
+        <translation>%1 无法移开，已保持原样。请关闭程序后重试。</translation>
+    </message>
+    <message>
+        <source>dbFileNoAccess</source>
+        <translation>%1：当前用户无权打开 %2。请将其交还当前用户（或使文件夹可写）后重新检测。</translation>
+    </message>
+    <message>
+        <source>dbFileUnreadable</source>
+        <translation>无法打开 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>setaside</source>
+        <translation>移开</translation>
+    </message>
+    <message>
+        <source>repairnow</source>
+        <translation>修复</translation>
     </message>
 </context>
 <context>

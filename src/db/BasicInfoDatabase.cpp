@@ -40,11 +40,17 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
     DBConnectionSlot& slot = basicInfoSlot();
     if (!slot.isOpenOn(file)) {
         closeBasicInfoDatabase();
+        // A file that cannot be read (another program holds it, this user may not open
+        // it) fails here, at its first error, and no schema statement runs on it.
         if (!slot.open(file))
             return false;
         if (CGlobalData* context = CGlobalData::instance())
             context->setBasicInfoDBOperateThread(DBWriters::newBasicInfoWriter());
     }
+    // Each schema statement would wait out another program's write lock on its own: with
+    // the lock held, none runs. The connection stays for reading.
+    if (!slot.canWrite())
+        return false;
 
     if (fullOpen) {
         openMessageDatabase(folder);

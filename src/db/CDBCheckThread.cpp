@@ -1,14 +1,13 @@
 #include "db/CDBCheckThread.h"
 
+#include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "db/DBConnectionSlot.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -19,17 +18,34 @@ QMutex& checkMutex()
     return mutex;
 }
 
-bool isBusyError(const QSqlError& error)
+DBFileProblem problemOf(const QString& path, const DBFiles::FileCheck& check)
 {
-    // SQLITE_BUSY and SQLITE_LOCKED: another connection holds the file.
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6");
+    DBFileProblem problem;
+    problem.path = path;
+    problem.detail = check.detail;
+    problem.noAccess = check.noAccess;
+    switch (check.health) {
+    case DBFiles::FileHealth::Busy:
+        problem.kind = DBFileProblem::Busy;
+        break;
+    case DBFiles::FileHealth::Sound:
+        problem.kind = DBFileProblem::Sound;
+        break;
+    case DBFiles::FileHealth::Damaged:
+        problem.kind = DBFileProblem::NotMoved;
+        break;
+    default:
+        problem.kind = DBFileProblem::Unreadable;
+        break;
+    }
+    return problem;
 }
 
 } // namespace
 
 CDBCheckThread::CDBCheckThread(QObject* parent) : QThread(parent)
 {
+    registerTypes();
     connect(this, &QThread::finished, this, &CDBCheckThread::slot_threadFinished);
 }
 
@@ -38,13 +54,29 @@ CDBCheckThread::~CDBCheckThread()
     wait();
 }
 
+void CDBCheckThread::registerTypes()
+{
+    qRegisterMetaType<DBFileProblem>("DBFileProblem");
+    qRegisterMetaType<QList<DBFileProblem>>("QList<DBFileProblem>");
+}
+
 void CDBCheckThread::startCheck(const QString& strDataPath, const QString& strAgentFolder, bool bReport)
 {
     if (isRunning())
         return;
+    m_setAside = false;
     m_strDataPath = strDataPath;
     m_strAgentFolder = strAgentFolder;
     m_bReport = bReport;
+    start(QThread::InheritPriority);
+}
+
+void CDBCheckThread::startSetAside(const QStringList& files)
+{
+    if (isRunning())
+        return;
+    m_setAside = true;
+    m_setAsideFiles = files;
     start(QThread::InheritPriority);
 }
 
@@ -61,69 +93,103 @@ void CDBCheckThread::slot_threadFinished()
     deleteLater();
 }
 
-CDBCheckThread::FileState CDBCheckThread::checkFile(const QString& path, const QString& connectionName) const
-{
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return FileState::Good;
-    FileState state = FileState::Damaged;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyWaitMs));
-        if (db.open()) {
-            for (int attempt = 0; attempt < m_busyAttempts; ++attempt) {
-                QSqlQuery query(db);
-                if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()) {
-                    state = query.value(0).toString() == QLatin1String("ok") ? FileState::Good
-                                                                              : FileState::Damaged;
-                    break;
-                }
-                if (!isBusyError(query.lastError())) {
-                    state = FileState::Damaged;
-                    break;
-                }
-                state = FileState::Busy;
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-    return state;
-}
-
 void CDBCheckThread::run()
 {
     QMutexLocker locker(&checkMutex());
-    const FileState basic = checkFile(DBFiles::filePathIn(m_strDataPath, QStringLiteral("basicInfo.db")),
-                                      QStringLiteral("my_sql_db_check"));
-    const FileState message = checkFile(DBFiles::filePathIn(m_strDataPath, QStringLiteral("localDataNew.db")),
-                                        QStringLiteral("my_sql_msgdb_check"));
+    if (m_setAside)
+        runSetAside();
+    else
+        runCheck();
+}
+
+void CDBCheckThread::runCheck()
+{
+    struct Checked
+    {
+        QString path;
+        DBFiles::FileCheck check;
+    };
+    QList<Checked> files;
+    const auto checkOne = [&](const QString& path, const char* connection) {
+        files.append({path, DBFiles::examineFile(path, QLatin1String(connection), m_busyAttempts, m_busyWaitMs)});
+        return files.last().check.health;
+    };
+    using DBFiles::FileHealth;
+    const FileHealth basic = checkOne(DBFiles::filePathIn(m_strDataPath, QStringLiteral("basicInfo.db")),
+                                      "my_sql_db_check");
+    const FileHealth message = checkOne(DBFiles::filePathIn(m_strDataPath, QStringLiteral("localDataNew.db")),
+                                        "my_sql_msgdb_check");
     // The folder name comes from outside: only a plain name inside the data folder is used.
-    FileState agent = FileState::Good;
+    FileHealth agent = FileHealth::Missing;
     if (!m_strAgentFolder.isEmpty() && !m_strDataPath.isEmpty()
         && CommonFun::plainFileName(m_strAgentFolder) == m_strAgentFolder) {
         const QString folder = CommonFun::safeChildPath(m_strDataPath, m_strAgentFolder);
-        agent = checkFile(DBFiles::filePathIn(folder, QStringLiteral("agentDataNew.db")),
-                          QStringLiteral("my_sql_agentdb_check"));
+        agent = checkOne(DBFiles::filePathIn(folder, QStringLiteral("agentDataNew.db")), "my_sql_agentdb_check");
     }
 
-    const int damaged = int(basic == FileState::Damaged) + int(message == FileState::Damaged)
-        + int(agent == FileState::Damaged);
+    const int damaged = int(basic == FileHealth::Damaged) + int(message == FileHealth::Damaged)
+        + int(agent == FileHealth::Damaged);
+    QList<DBFileProblem> problems;
+    bool unreadable = false;
+    for (const Checked& file : files) {
+        if (file.check.health == FileHealth::Busy || file.check.health == FileHealth::Unreadable) {
+            unreadable = unreadable || file.check.health == FileHealth::Unreadable;
+            problems.append(problemOf(file.path, file.check));
+            IMLOG_ERROR << QStringLiteral("CDBCheckThread: not checked ") << file.path << QStringLiteral(": ")
+                        << file.check.detail << QStringLiteral(" ") << file.check.noAccess.join(QStringLiteral(", "))
+                        << "\n";
+        } else if (file.check.health == FileHealth::Damaged) {
+            IMLOG_ERROR << QStringLiteral("CDBCheckThread: damaged ") << file.path << QStringLiteral(": ")
+                        << file.check.detail << "\n";
+        }
+    }
     int result = AllGood;
     if (damaged > 1)
         result = SeveralDamaged;
-    else if (basic == FileState::Damaged)
+    else if (basic == FileHealth::Damaged)
         result = BasicInfoDamaged;
-    else if (message == FileState::Damaged)
+    else if (message == FileHealth::Damaged)
         result = MessageDamaged;
-    else if (agent == FileState::Damaged)
+    else if (agent == FileHealth::Damaged)
         result = AgentDamaged;
-    else if (basic == FileState::Busy || message == FileState::Busy || agent == FileState::Busy)
+    else if (unreadable)
+        result = NotReadable;
+    else if (!problems.isEmpty())
         result = NotChecked;
 
-    if (result == AllGood || result == NotChecked) {
-        if (!m_bReport)
-            return;
-    }
+    if (damaged == 0 && !m_bReport)
+        return;
+    if (!problems.isEmpty())
+        emit signal_dbCheckProblems(problems);
     emit signal_dbCheckResult(result);
+}
+
+void CDBCheckThread::runSetAside()
+{
+    QStringList movedTo;
+    QList<DBFileProblem> kept;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& path : m_setAsideFiles) {
+        if (path.isEmpty())
+            continue;
+        // Checked again: only what is damaged now is moved, whatever the first check said.
+        const DBFiles::FileCheck check = DBFiles::examineFile(path, QString(), m_busyAttempts, m_busyWaitMs);
+        if (check.health == DBFiles::FileHealth::Missing)
+            continue;
+        if (check.health != DBFiles::FileHealth::Damaged) {
+            IMLOG_INFO << QStringLiteral("CDBCheckThread: not set aside ") << path << QStringLiteral(": ")
+                       << check.detail << "\n";
+            kept.append(problemOf(path, check));
+            continue;
+        }
+        const QString aside = DBFiles::moveAside(path, now);
+        if (aside.isEmpty()) {
+            DBFileProblem problem = problemOf(path, check);
+            problem.kind = DBFileProblem::NotMoved;
+            kept.append(problem);
+        } else {
+            movedTo.append(aside);
+        }
+    }
+    emit signal_setAsideResult(movedTo, kept);
 }

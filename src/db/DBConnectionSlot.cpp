@@ -15,6 +15,12 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <QPair>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,33 +101,64 @@ bool DBConnectionSlot::open(const QString& absoluteFilePath)
     CGlobalData* context = CGlobalData::instance();
     if (!context)
         return false;
+    m_lastError.clear();
     const QString name = nextConnectionName();
     m_handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     m_handle.setDatabaseName(absoluteFilePath);
     m_handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DBFiles::kBusyTimeoutMs));
+    QString failure;
     if (!m_handle.open()) {
+        failure = m_handle.lastError().text();
+    } else {
+        QSqlQuery pragma(m_handle);
+        // The first statement reads the file. Another program's lock shows here, after one
+        // busy wait; every later statement would wait as long again, so none runs.
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && DBFiles::isBusyError(pragma.lastError())) {
+            failure = pragma.lastError().text();
+        } else {
+            pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            // Burnt messages and forgotten passwords must not linger in freed pages.
+            pragma.exec(QStringLiteral("PRAGMA secure_delete = ON"));
+            // A file that is no database, or that cannot be read, says so here. A read-only
+            // file reads, and its writes fail one by one without waiting.
+            if (!pragma.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                failure = pragma.lastError().text();
+        }
+    }
+    if (!failure.isEmpty()) {
         IMLOG_ERROR << QStringLiteral("DBConnectionSlot: cannot open ") << absoluteFilePath
-                    << QStringLiteral(",数据库错误:") << m_handle.lastError().text() << "\n";
+                    << QStringLiteral(",数据库错误:") << failure << "\n";
+        m_lastError = failure;
+        m_handle.close();
         m_handle = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         (context->*m_setter)(nullptr);
         return false;
     }
-    {
-        QSqlQuery pragma(m_handle);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // Burnt messages and forgotten passwords must not linger in freed pages.
-        pragma.exec(QStringLiteral("PRAGMA secure_delete = ON"));
-        // A file that is no database, or that cannot be read, says so here.
-        if (!pragma.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            IMLOG_ERROR << QStringLiteral("DBConnectionSlot: cannot read ") << absoluteFilePath
-                        << QStringLiteral(",数据库错误:") << pragma.lastError().text() << "\n";
-        }
-    }
     m_owner = QThread::currentThread();
     (context->*m_setter)(&m_handle);
     return true;
+}
+
+bool DBConnectionSlot::canWrite()
+{
+    const QSqlDatabase db = current();
+    QString failure;
+    if (!db.isOpen()) {
+        failure = QStringLiteral("database not open");
+    } else {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            probe.exec(QStringLiteral("ROLLBACK"));
+        else
+            failure = probe.lastError().text();
+    }
+    m_lastError = failure;
+    if (failure.isEmpty())
+        return true;
+    IMLOG_ERROR << QStringLiteral("DBConnectionSlot: cannot write ") << db.databaseName()
+                << QStringLiteral(",数据库错误:") << failure << "\n";
+    return false;
 }
 
 void DBConnectionSlot::close()
@@ -158,10 +195,17 @@ void keepToOwner(const QString& path, QFileDevice::Permissions ownerOnly)
 
 bool ensureFile(const QString& path)
 {
+    finishInterruptedMove(path);
     if (QFileInfo::exists(path)) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             keepToOwner(path + QLatin1String(suffix), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return true;
+    }
+    // SQLite would take these pages into an empty file, and delete them at its close.
+    if (QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        IMLOG_ERROR << QStringLiteral("DBFiles::ensureFile: ") << path
+                    << QStringLiteral("-wal lies there without its file; no new file is made") << "\n";
+        return false;
     }
     // Private from the first byte on; SQLite gives its -wal and -shm files the same mode.
     const QByteArray native = QFile::encodeName(path);
@@ -211,42 +255,251 @@ bool answersIntegrityOk(const QSqlDatabase& db)
         && query.value(0).toString() == QLatin1String("ok");
 }
 
-bool passesIntegrityCheck(const QString& path)
+bool isBusyError(const QSqlError& error)
 {
-    if (!QFileInfo(path).isFile())
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+bool isDamageError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 11 || code == 26);
+}
+
+namespace {
+
+// The effective user may neither read nor write the entry (write too when writable is set).
+bool lacksAccess(const QString& path, bool writable)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::faccessat(AT_FDCWD, native.constData(), writable ? (R_OK | W_OK) : R_OK, AT_EACCESS) != 0;
+}
+
+// Where this user lacks what SQLite needs to read a file in WAL mode: the file itself, its
+// -wal and -shm when present, and a folder it can create them in when they are missing.
+QStringList missingAccess(const QString& path)
+{
+    QStringList lacking;
+    if (lacksAccess(path, false))
+        lacking << path;
+    bool sideFilesMissing = false;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(side))
+            sideFilesMissing = true;
+        else if (lacksAccess(side, true))
+            lacking << side;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray native = QFile::encodeName(folder);
+    if (sideFilesMissing && ::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        lacking << folder + QLatin1Char('/');
+    return lacking;
+}
+
+FileCheck classify(const QSqlError& error, const QString& path)
+{
+    FileCheck check;
+    check.detail = error.text();
+    if (isDamageError(error)) {
+        check.health = FileHealth::Damaged;
+    } else if (isBusyError(error)) {
+        check.health = FileHealth::Busy;
+    } else {
+        check.health = FileHealth::Unreadable;
+        check.noAccess = missingAccess(path);
+    }
+    return check;
+}
+
+std::atomic<MoveAsideHook> s_moveAsideHook{nullptr};
+
+// A rename that never replaces what is there already.
+bool renameEntry(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
         return false;
-    const QString name = QStringLiteral("my_sql_repair_check");
-    bool sound = false;
+    // A file system without the flag: the check and the rename are not one step there.
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return false;
+    return ::rename(source.constData(), target.constData()) == 0;
+}
+
+// The renames of a folder reach the disk before anything relies on them.
+void syncFolder(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+const char* const kSideSuffixes[] = {"-wal", "-shm"};
+
+} // namespace
+
+FileCheck examineFile(const QString& path, const QString& connectionName, int attempts, int busyWaitMs)
+{
+    FileCheck check;
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return check;
+    static std::atomic<int> serial{0};
+    const QString name = connectionName.isEmpty()
+        ? QStringLiteral("dbfiles_examine_%1").arg(++serial)
+        : connectionName;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (db.open()) {
-            sound = answersIntegrityOk(db);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyWaitMs)));
+        if (!db.open()) {
+            check = classify(db.lastError(), path);
+        } else {
+            for (int attempt = 0; attempt < qMax(1, attempts); ++attempt) {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()) {
+                    const QString first = query.value(0).toString();
+                    check.health = first == QLatin1String("ok") ? FileHealth::Sound : FileHealth::Damaged;
+                    check.detail = first;
+                    break;
+                }
+                const QSqlError error = query.lastError();
+                if (error.type() == QSqlError::NoError) {
+                    // It ran and answered nothing at all.
+                    check.health = FileHealth::Damaged;
+                    check.detail = QStringLiteral("no answer from the integrity check");
+                    break;
+                }
+                check = classify(error, path);
+                if (check.health != FileHealth::Busy)
+                    break;
+            }
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    return sound;
+    return check;
+}
+
+void setMoveAsideHook(MoveAsideHook hook)
+{
+    s_moveAsideHook = hook;
 }
 
 QString moveAside(const QString& path, const QDateTime& when)
 {
     const QString stamp = when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const auto taken = [](const QString& name) {
+        return QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal"))
+            || QFileInfo::exists(name + QStringLiteral("-shm"));
+    };
     QString aside = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal")); ++n)
+    for (int n = 2; taken(aside); ++n)
         aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, aside)) {
-        IMLOG_ERROR << QStringLiteral("DBFiles::moveAside: cannot move ") << path << QStringLiteral(" to ")
-                    << aside << "\n";
+    if (!QFileInfo::exists(path)) {
+        IMLOG_ERROR << QStringLiteral("DBFiles::moveAside: no file ") << path << "\n";
         return QString();
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
+
+    // The -wal first: killed at any point, the file never stands under a name without the
+    // pages of its -wal, and the next open takes back what was moved (finishInterruptedMove).
+    QList<QPair<QString, QString>> renames;
+    for (const char* suffix : kSideSuffixes) {
         if (QFileInfo::exists(path + QLatin1String(suffix)))
-            QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+            renames.append({path + QLatin1String(suffix), aside + QLatin1String(suffix)});
     }
+    renames.append({path, aside});
+    for (int i = 0; i < renames.size(); ++i) {
+        if (MoveAsideHook hook = s_moveAsideHook.load())
+            hook(i);
+        if (renameEntry(renames.at(i).first, renames.at(i).second))
+            continue;
+        const int reason = errno;
+        IMLOG_ERROR << QStringLiteral("DBFiles::moveAside: cannot move ") << renames.at(i).first
+                    << QStringLiteral(" to ") << renames.at(i).second << QStringLiteral(": ")
+                    << QString::fromLocal8Bit(::strerror(reason)) << QStringLiteral("; moves undone") << "\n";
+        for (int back = i - 1; back >= 0; --back)
+            renameEntry(renames.at(back).second, renames.at(back).first);
+        syncFolder(QFileInfo(path).absolutePath());
+        return QString();
+    }
+    syncFolder(QFileInfo(path).absolutePath());
     IMLOG_INFO << QStringLiteral("DBFiles::moveAside: damaged ") << path << QStringLiteral(" kept as ") << aside
                << "\n";
     return aside;
+}
+
+void finishInterruptedMove(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QStringList kept = folder.entryList({info.fileName() + QStringLiteral(".damaged-*")},
+                                              QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (kept.isEmpty())
+        return;
+    QStringList stems;
+    for (const QString& name : kept) {
+        QString stem = name;
+        for (const char* suffix : kSideSuffixes) {
+            if (stem.endsWith(QLatin1String(suffix)))
+                stem.chop(4);
+        }
+        if (!stems.contains(stem))
+            stems.append(stem);
+    }
+    const bool fileHere = QFileInfo::exists(path);
+    bool changed = false;
+    if (fileHere) {
+        // Killed before the file itself moved: what went ahead of it comes back.
+        for (const QString& stem : stems) {
+            const QString aside = folder.filePath(stem);
+            if (QFileInfo::exists(aside))
+                continue;
+            for (const char* suffix : kSideSuffixes) {
+                const QString from = aside + QLatin1String(suffix);
+                const QString to = path + QLatin1String(suffix);
+                if (!QFileInfo::exists(from))
+                    continue;
+                const bool back = renameEntry(from, to);
+                changed = changed || back;
+                IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path
+                            << (back ? QStringLiteral(" undone: ") : QStringLiteral(" cannot be undone: "))
+                            << from << "\n";
+            }
+        }
+    } else if (QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        // Moved by an older order, the file first: its -wal and -shm follow it to the newest
+        // kept file that lacks them.
+        for (int i = stems.size() - 1; i >= 0; --i) {
+            const QString aside = folder.filePath(stems.at(i));
+            if (!QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal")))
+                continue;
+            for (const char* suffix : kSideSuffixes) {
+                const QString from = path + QLatin1String(suffix);
+                const QString to = aside + QLatin1String(suffix);
+                if (QFileInfo::exists(from)) {
+                    const bool moved = renameEntry(from, to);
+                    changed = changed || moved;
+                    IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path
+                                << (moved ? QStringLiteral(" completed: ") : QStringLiteral(" cannot be completed: "))
+                                << to << "\n";
+                }
+            }
+            break;
+        }
+    }
+    if (changed)
+        syncFolder(folder.absolutePath());
 }
 
 } // namespace DBFiles

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -33,9 +35,16 @@ public:
     bool isOpenOn(const QString& absoluteFilePath) const;
 
     // Registers a connection under a fresh name and opens the file in WAL mode, with a short
-    // busy timeout and deleted content overwritten. On failure the connection is unregistered
-    // again, the context keeps no handle and the reason is logged.
+    // busy timeout and deleted content overwritten. The file must answer a first read: one
+    // that another program holds, or that this user cannot read, fails at its first error
+    // (one busy wait at most). On failure the connection is unregistered again, the context
+    // keeps no handle, and the reason is logged and kept in lastError().
     bool open(const QString& absoluteFilePath);
+    // What the last failed open() or canWrite() met; empty after a success.
+    QString lastError() const { return m_lastError; }
+    // Whether a write could begin on the held connection now: another program's write lock,
+    // a read-only file or folder say no after one busy wait at most. Nothing is written.
+    bool canWrite();
     // Checkpoints, closes and unregisters the held connection; nothing when none is open.
     void close();
 
@@ -46,6 +55,7 @@ private:
     const Getter m_getter;
     const Setter m_setter;
     QSqlDatabase m_handle;
+    QString m_lastError;
     // Read by foreign threads while the owner opens and closes.
     std::atomic<QThread*> m_owner{nullptr};
     qint64 m_lastNameTime = 0;
@@ -58,8 +68,10 @@ namespace DBFiles {
 constexpr int kBusyTimeoutMs = 250;
 
 // Creates the file empty, readable by the user only, when it does not exist; false when it
-// cannot be created. An existing file and its -wal and -shm files are taken back to the
-// user alone.
+// cannot be created, or when a -wal lies there without its file (an empty file would let
+// SQLite take or delete those pages). An existing file and its -wal and -shm files are
+// taken back to the user alone. A set-aside that a killed process left half done is first
+// undone or completed (finishInterruptedMove).
 bool ensureFile(const QString& path);
 // Creates the folder when missing and leaves it to the user alone; false when it is missing.
 bool makePrivateFolder(const QString& folder);
@@ -74,11 +86,48 @@ void checkpoint(const QSqlDatabase& db);
 
 // True when SQLite's integrity check on the open connection answers "ok" first.
 bool answersIntegrityOk(const QSqlDatabase& db);
-// True when the file exists and SQLite's integrity check answers "ok", read through a
-// private connection; the file must not be held open by this process.
-bool passesIntegrityCheck(const QString& path);
+
+// SQLITE_BUSY or SQLITE_LOCKED: another connection or program holds the file.
+bool isBusyError(const QSqlError& error);
+// SQLITE_CORRUPT or SQLITE_NOTADB: the file's own bytes are wrong.
+bool isDamageError(const QSqlError& error);
+
+// What a check of one database file found.
+enum class FileHealth {
+    Missing,    // no file there
+    Sound,      // the integrity check ran and answered "ok"
+    Damaged,    // SQLITE_CORRUPT, SQLITE_NOTADB, or the integrity check ran and found faults
+    Busy,       // another connection or program held the file the whole time
+    Unreadable, // anything else: no right to open it or its -wal/-shm, a read-only folder, I/O
+};
+struct FileCheck
+{
+    FileHealth health = FileHealth::Missing;
+    // SQLite's text of the error, or the integrity check's first fault.
+    QString detail;
+    // For Unreadable: the file, its -wal or -shm, or its folder ("<folder>/") where this
+    // user lacks the rights SQLite needs; empty when none is found lacking.
+    QStringList noAccess;
+};
+// Runs SQLite's integrity check on the file through a private connection of its own (the
+// file must not be held open by this thread), waiting up to busyWaitMs for a lock, as often
+// as attempts says. Never creates or moves anything; a file of another process's interrupted
+// set-aside is not taken back here.
+// connectionName: the private connection's name, unregistered again at the end; empty for a
+// fresh one.
+FileCheck examineFile(const QString& path, const QString& connectionName, int attempts, int busyWaitMs);
+
 // Keeps a damaged file under a name with the time, beside it, with its -wal and -shm; the
-// new path, or empty when the file could not be moved (it then stays where it is).
+// new path, or empty when the file could not be moved (it then stays where it is, whole).
+// The -wal moves first, then the -shm, then the file, so a process killed between the
+// renames never leaves the file without its -wal under one name; a rename that fails
+// undoes the ones before it.
 QString moveAside(const QString& path, const QDateTime& when);
+// Undoes or completes a set-aside of the file that a killed process left half done, so that
+// the file and its -wal stand together again under one name. Done by ensureFile.
+void finishInterruptedMove(const QString& path);
+// For tests: called before each rename of moveAside with its number (0, 1, 2...).
+using MoveAsideHook = void (*)(int rename);
+void setMoveAsideHook(MoveAsideHook hook);
 
 } // namespace DBFiles

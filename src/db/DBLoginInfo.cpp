@@ -5,6 +5,9 @@
 #include "db/DBSecretBox.h"
 #include "db/DBSql.h"
 
+#include "common/CLogManger.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -84,14 +87,22 @@ DBLoginData DBLoginInfo::getLoginAccount(const QString& strUserID)
 {
     DBLoginData data;
     const QSqlDatabase db = currentDatabase();
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        IMLOG_ERROR << QStringLiteral("DBLoginInfo::getLoginAccount: the saved login cannot be read, "
+                                      "no basic-data database is open") << "\n";
         return data;
+    }
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT trueAccount, password, showType, isSavePassword, isAutoLogin, photoUrl, "
                                  "loginTime, password2, displayname, signature, empphonenum, RemCookie, "
                                  "PasswordLength, DeviceNo FROM loginInfo WHERE trueAccount = ?"));
     query.addBindValue(strUserID);
-    if (!query.exec() || !query.next())
+    if (!query.exec()) {
+        IMLOG_ERROR << QStringLiteral("DBLoginInfo::getLoginAccount: the saved login cannot be read from ")
+                    << db.databaseName() << QStringLiteral(",数据库错误:") << query.lastError().text() << "\n";
+        return data;
+    }
+    if (!query.next())
         return data;
     const QString account = query.value(0).toString();
     data.trueAccount = account;
@@ -111,16 +122,25 @@ DBLoginData DBLoginInfo::getLoginAccount(const QString& strUserID)
     return data;
 }
 
-QVector<DBLoginData> DBLoginInfo::getAllLoginAccount()
+QVector<DBLoginData> DBLoginInfo::getAllLoginAccount(bool* ok)
 {
     QVector<DBLoginData> accounts;
+    if (ok)
+        *ok = false;
     const QSqlDatabase db = currentDatabase();
-    if (!db.isOpen())
-        return accounts;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT trueAccount, showType, isSavePassword, isAutoLogin, photoUrl, loginTime "
-                                   "FROM loginInfo ORDER BY loginTime  DESC")))
+    // A file that could not be opened or read is not an empty list: the caller is told.
+    if (!db.isOpen()) {
+        IMLOG_ERROR << QStringLiteral("DBLoginInfo::getAllLoginAccount: the saved logins cannot be read, "
+                                      "no basic-data database is open") << "\n";
         return accounts;
+    }
+    if (!query.exec(QStringLiteral("SELECT trueAccount, showType, isSavePassword, isAutoLogin, photoUrl, loginTime "
+                                   "FROM loginInfo ORDER BY loginTime  DESC"))) {
+        IMLOG_ERROR << QStringLiteral("DBLoginInfo::getAllLoginAccount: the saved logins cannot be read from ")
+                    << db.databaseName() << QStringLiteral(",数据库错误:") << query.lastError().text() << "\n";
+        return accounts;
+    }
     while (query.next()) {
         DBLoginData data;
         data.trueAccount = query.value(0).toString();
@@ -131,6 +151,13 @@ QVector<DBLoginData> DBLoginInfo::getAllLoginAccount()
         data.loginTime = query.value(5).toString();
         accounts.append(data);
     }
+    if (query.lastError().type() != QSqlError::NoError) {
+        IMLOG_ERROR << QStringLiteral("DBLoginInfo::getAllLoginAccount: the saved logins were read only in part from ")
+                    << db.databaseName() << QStringLiteral(",数据库错误:") << query.lastError().text() << "\n";
+        return accounts;
+    }
+    if (ok)
+        *ok = true;
     return accounts;
 }
 

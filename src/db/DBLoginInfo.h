@@ -16,8 +16,10 @@ public:
     static bool saveLoginAccount(const DBLoginData& lgData);
     // The whole row with its secrets; a default record when the account has none.
     static DBLoginData getLoginAccount(const QString& strUserID);
-    // Every account, by loginTime text descending, without the password texts.
-    static QVector<DBLoginData> getAllLoginAccount();
+    // Every account, by loginTime text descending, without the password texts. A file that
+    // is not open or cannot be read is logged and sets ok to false (an empty list then does
+    // not mean that no account was saved).
+    static QVector<DBLoginData> getAllLoginAccount(bool* ok = nullptr);
     static QString getPhotoUrl(const QString& strUserID);
 
     static bool upDateAutoLogin(const QString& strUserID, int nIsAutoLogin);

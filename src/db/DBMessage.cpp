@@ -8,6 +8,8 @@
 #include "db/MessageRowFormat.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -45,19 +47,71 @@ void forgetMessageTables()
 struct BatchTableStatements
 {
     bool usable = false;
-    QSqlQuery duplicate;
     QSqlQuery insert;
+    // The batch's message ids that the table holds: found there before the batch, or stored
+    // by it. An empty message id names no message: such messages are all kept.
+    QSet<QString> storedIds;
 };
 
-bool isStoredIn(QSqlQuery& duplicate, const QString& messageId)
+// Which of the ids the table holds already, in one statement: the ids travel as one bound
+// JSON array (binding hundreds of values costs the driver more than the look-ups). Where the
+// library has no json_each, a few dozen ids a statement. False with the driver's error when
+// a statement fails.
+bool findStoredIds(const QSqlDatabase& db, const QString& table, const QStringList& ids, QSet<QString>* stored,
+                   QSqlError* error)
 {
-    // An empty message id names no message: such messages are all kept.
-    if (messageId.isEmpty())
-        return false;
-    duplicate.bindValue(0, messageId);
-    const bool found = duplicate.exec() && duplicate.next();
-    duplicate.finish();
-    return found;
+    if (ids.isEmpty())
+        return true;
+    {
+        // An empty table (a chat's first batch) holds none of them.
+        QSqlQuery any(db);
+        any.setForwardOnly(true);
+        if (!any.exec(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"))) {
+            *error = any.lastError();
+            return false;
+        }
+        if (!any.next())
+            return true;
+    }
+    const auto collect = [stored](QSqlQuery& query) {
+        while (query.next())
+            stored->insert(query.value(0).toString());
+    };
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.prepare(QStringLiteral("SELECT messageid FROM ") + table
+                          + QStringLiteral(" WHERE messageid IN (SELECT value FROM json_each(?))"))) {
+            query.bindValue(0, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact)));
+            if (!query.exec()) {
+                *error = query.lastError();
+                return false;
+            }
+            collect(query);
+            return true;
+        }
+        if (DBSql::isFileFailure(query.lastError())) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    for (const QVariantList& chunk : DBSql::chunks(ids, 32)) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT messageid FROM ") + table + QStringLiteral(" WHERE messageid IN (")
+                           + DBSql::placeholders(chunk.size()) + QLatin1Char(')'))) {
+            *error = query.lastError();
+            return false;
+        }
+        for (int i = 0; i < chunk.size(); ++i)
+            query.bindValue(i, chunk.at(i));
+        if (!query.exec()) {
+            *error = query.lastError();
+            return false;
+        }
+        collect(query);
+    }
+    return true;
 }
 
 QString batchLabel(const DBMessageSave& message)
@@ -232,51 +286,81 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
     if (!transaction.isBegun())
         return giveUp(transaction.errorText());
 
+    // The table of each message, worked out once per chat.
+    QVector<QString> tables(saveList.size());
+    {
+        QHash<QString, QString> tableOfChat;
+        for (int i = 0; i < saveList.size(); ++i) {
+            const QString& chat = saveList.at(i).unique_jid;
+            if (i > 0 && chat == saveList.at(i - 1).unique_jid) {
+                tables[i] = tables.at(i - 1);
+                continue;
+            }
+            auto known = tableOfChat.constFind(chat);
+            if (known == tableOfChat.constEnd())
+                known = tableOfChat.insert(chat, store.tableName(chat));
+            tables[i] = known.value();
+        }
+    }
+
     // Keyed by the lower-case name: SQLite takes both cases for one table.
     QHash<QString, BatchTableStatements> statements;
+    auto current = statements.end();
     QString fileFailure;
     for (int i = 0; i < saveList.size() && fileFailure.isEmpty(); ++i) {
         const DBMessageSave& message = saveList.at(i);
-        const QString label = batchLabel(message);
-        const QString table = store.tableName(message.unique_jid);
+        const QString& table = tables.at(i);
         if (table.isEmpty()) {
+            const QString label = batchLabel(message);
             IMLOG_ERROR << store.logName << QStringLiteral(",ERROR:保存消息失败.msgid=") << label
                         << QStringLiteral(", refused chat id ") << message.unique_jid << "\n";
             outcome.skippedIds.append(label);
             continue;
         }
-        auto found = statements.find(table.toLower());
+        // A batch is mostly one chat after another: its table's statements are kept at hand.
+        if (i == 0 || current == statements.end() || tables.at(i - 1) != table)
+            current = statements.find(table.toLower());
+        auto found = current;
         if (found == statements.end()) {
-            found = statements.insert(table.toLower(), BatchTableStatements());
+            const QString key = table.toLower();
+            found = statements.insert(key, BatchTableStatements());
             BatchTableStatements& fresh = found.value();
             QSqlError error;
-            fresh.duplicate = QSqlQuery(db);
             fresh.insert = QSqlQuery(db);
             fresh.usable = store.ensureTable(table, db, &error);
             if (fresh.usable) {
-                fresh.usable = fresh.duplicate.prepare(QStringLiteral("SELECT time FROM ") + table
-                                                       + QStringLiteral(" WHERE messageid = ?"))
-                    && fresh.insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                                            + messageInsertColumns() + QStringLiteral(") VALUES (")
-                                            + messageInsertPlaceholders() + QLatin1Char(')'));
+                fresh.usable = fresh.insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
+                                                    + messageInsertColumns() + QStringLiteral(") VALUES (")
+                                                    + messageInsertPlaceholders() + QLatin1Char(')'));
                 if (!fresh.usable)
-                    error = fresh.insert.lastError().type() != QSqlError::NoError
-                        ? fresh.insert.lastError()
-                        : fresh.duplicate.lastError();
+                    error = fresh.insert.lastError();
+            }
+            if (fresh.usable && store.skipStoredIds) {
+                // One look-up for the whole batch instead of one statement per message.
+                QStringList ids;
+                for (int j = i; j < saveList.size(); ++j) {
+                    const QString& id = saveList.at(j).messageid;
+                    if (!id.isEmpty() && tables.at(j).compare(table, Qt::CaseInsensitive) == 0)
+                        ids.append(id);
+                }
+                ids.removeDuplicates();
+                fresh.usable = findStoredIds(db, table, ids, &fresh.storedIds, &error);
             }
             if (!fresh.usable && DBSql::isFileFailure(error)) {
                 fileFailure = error.text();
                 break;
             }
+            current = found;
         }
         BatchTableStatements& tableStatements = found.value();
         if (!tableStatements.usable) {
+            const QString label = batchLabel(message);
             IMLOG_ERROR << store.logName << QStringLiteral(",ERROR:保存消息失败.msgid=") << label
                         << QStringLiteral(", no table ") << table << "\n";
             outcome.skippedIds.append(label);
             continue;
         }
-        if (store.skipStoredIds && isStoredIn(tableStatements.duplicate, message.messageid)) {
+        if (store.skipStoredIds && !message.messageid.isEmpty() && tableStatements.storedIds.contains(message.messageid)) {
             alreadyStored.insert(i);
             continue;
         }
@@ -285,6 +369,8 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
             tableStatements.insert.bindValue(v, values.at(v));
         if (tableStatements.insert.exec()) {
             ++outcome.stored;
+            if (store.skipStoredIds && !message.messageid.isEmpty())
+                tableStatements.storedIds.insert(message.messageid);
             continue;
         }
         const QSqlError error = tableStatements.insert.lastError();
@@ -292,6 +378,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
             fileFailure = error.text();
             break;
         }
+        const QString label = batchLabel(message);
         IMLOG_ERROR << store.rowFailure << label << QStringLiteral("，数据库错误:") << error.text() << "\n";
         outcome.skippedIds.append(label);
     }

@@ -4,6 +4,7 @@
 #include "db/BasicInfoDatabase.h"
 #include "db/DBSql.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -85,34 +86,106 @@ bool hasSession(const QSqlDatabase& db, const QString& sessionId)
 
 } // namespace
 
-void DBSession::batchSaveSession(const QList<SessionData>& listSessionData, bool /*bSaveRightNow*/)
+namespace {
+
+// Binds in order; a null QString binds as the empty text, as DBSql::run binds it.
+void bindAll(QSqlQuery& query, const QVariantList& values)
 {
-    const QSqlDatabase db = currentDatabase();
-    if (listSessionData.isEmpty())
-        return;
-    QString commitError;
-    const bool committed = DBSql::inTransaction(db, [&] {
-        for (const SessionData& data : listSessionData) {
-            QVariantList values = storedValues(data);
-            QString error;
-            bool stored = false;
-            if (hasSession(db, data.sessionId)) {
-                values.append(data.sessionId);
-                stored = DBSql::exec(db, kUpdateSession, values, &error);
-            } else {
-                values.prepend(data.sessionId);
-                stored = DBSql::exec(db, kInsertSession, values, &error);
-            }
-            if (!stored) {
-                IMLOG_ERROR << QStringLiteral("DBSession::batchSaveSession(),ERROR:保存消息区间失败.sessionId=")
-                            << data.sessionId << QStringLiteral("，数据库错误:") << error << "\n";
-            }
-        }
-    }, &commitError);
-    if (!committed) {
-        IMLOG_ERROR << QStringLiteral("DBSession::batchSaveSession(),ERROR:") << listSessionData.size()
-                    << QStringLiteral(" sessions not saved，数据库错误:") << commitError << "\n";
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        if (value.userType() == QMetaType::QString && value.isNull())
+            query.bindValue(i, QStringLiteral(""));
+        else
+            query.bindValue(i, value);
     }
+}
+
+} // namespace
+
+bool DBSession::batchSaveSession(const QList<SessionData>& listSessionData, bool /*bSaveRightNow*/,
+                                 SessionBatchOutcome* outcome)
+{
+    SessionBatchOutcome result;
+    const auto finish = [&](bool allStored) {
+        if (outcome)
+            *outcome = result;
+        return allStored;
+    };
+    if (listSessionData.isEmpty())
+        return finish(true);
+    // A failure of the file: the batch is rolled back and every record reported not stored.
+    const auto giveUp = [&](const QString& reason) {
+        result.stored = 0;
+        result.skippedIds.clear();
+        for (const SessionData& data : listSessionData)
+            result.skippedIds.append(data.sessionId);
+        IMLOG_ERROR << QStringLiteral("DBSession::batchSaveSession(),ERROR:") << listSessionData.size()
+                    << QStringLiteral(" sessions not saved, none stored，数据库错误:") << reason << "\n";
+        return finish(false);
+    };
+    const QSqlDatabase db = currentDatabase();
+    if (!db.isOpen())
+        return giveUp(QStringLiteral("database not open"));
+    DBSql::Transaction transaction(db);
+    if (!transaction.isBegun())
+        return giveUp(transaction.errorText());
+
+    QString fileFailure;
+    {
+        QSqlQuery exists(db);
+        QSqlQuery update(db);
+        QSqlQuery insert(db);
+        exists.setForwardOnly(true);
+        if (!exists.prepare(QStringLiteral("SELECT 1 FROM message_session WHERE sessionId = ?"))
+            || !update.prepare(kUpdateSession) || !insert.prepare(kInsertSession)) {
+            // No table to store into: every record would be refused alike.
+            const QSqlQuery& failed = exists.lastError().type() != QSqlError::NoError ? exists
+                : update.lastError().type() != QSqlError::NoError                     ? update
+                                                                                        : insert;
+            fileFailure = failed.lastError().text();
+        }
+        for (int i = 0; i < listSessionData.size() && fileFailure.isEmpty(); ++i) {
+            const SessionData& data = listSessionData.at(i);
+            exists.bindValue(0, data.sessionId.isNull() ? QStringLiteral("") : data.sessionId);
+            if (!exists.exec()) {
+                fileFailure = exists.lastError().text();
+                break;
+            }
+            const bool present = exists.next();
+            exists.finish();
+            QVariantList values = storedValues(data);
+            QSqlQuery& store = present ? update : insert;
+            if (present)
+                values.append(data.sessionId);
+            else
+                values.prepend(data.sessionId);
+            bindAll(store, values);
+            if (store.exec()) {
+                ++result.stored;
+                continue;
+            }
+            const QSqlError error = store.lastError();
+            if (DBSql::isFileFailure(error)) {
+                fileFailure = error.text();
+                break;
+            }
+            // This record only: skipped, and the others are stored.
+            IMLOG_ERROR << QStringLiteral("DBSession::batchSaveSession(),ERROR:保存消息区间失败.sessionId=")
+                        << data.sessionId << QStringLiteral("，数据库错误:") << error.text() << "\n";
+            result.skippedIds.append(data.sessionId);
+        }
+    }
+    if (fileFailure.isEmpty() && transaction.commit()) {
+        if (!result.skippedIds.isEmpty()) {
+            IMLOG_ERROR << QStringLiteral("DBSession::batchSaveSession(),ERROR:") << result.skippedIds.size()
+                        << QStringLiteral(" of ") << listSessionData.size()
+                        << QStringLiteral(" sessions refused, the others stored") << "\n";
+        }
+        return finish(result.skippedIds.isEmpty());
+    }
+    if (fileFailure.isEmpty())
+        fileFailure = transaction.errorText();
+    return giveUp(fileFailure);
 }
 
 void DBSession::saveSession(const SessionData& data)

@@ -641,6 +641,8 @@ private:
     bool m_bCheckDB = false;
     CWaitLoading* m_pWaitLoading = nullptr;
     QPointer<CDBCheckThread> m_pDBCheckThread;
+    // What the running check could not judge, as the box shows it.
+    QStringList m_dbCheckProblems;
     bool m_agentLogin = false;
     QString m_repairProgram;
 

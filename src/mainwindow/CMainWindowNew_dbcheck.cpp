@@ -51,6 +51,87 @@ QString dataFolder()
     return cache ? cache->m_strUserDataDir : QString();
 }
 
+// A path or file name that a box may wrap after its separators: a long kept name or folder
+// has no blank to break at, and would run past the box's edge.
+QString wrappable(const QString& path)
+{
+    QString out;
+    out.reserve(path.size() + path.size() / 4);
+    for (const QChar c : path) {
+        out.append(c);
+        if (c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            out.append(QChar(0x200B));
+    }
+    return out;
+}
+
+QString shownName(const QString& path)
+{
+    return wrappable(QFileInfo(path).fileName());
+}
+
+// The check's notices: boxes that grow to show their whole text.
+void showNotice(const QString& title, const QString& text, const CMainWindowNew::MessageRunner& runner)
+{
+    ErrorMessage box(QString(), QString(), nullptr);
+    if (runner) {
+        // The box runs modally inside setErrorMsg; the runner answers it once shown.
+        QTimer::singleShot(0, &box, [&box, &runner] { runner(&box); });
+    }
+    box.setErrorMsg(title, text);
+}
+
+// One line per file a check could not judge or a set-aside left where it was: what is
+// wrong and what the user can do.
+QStringList problemLines(const QList<DBFileProblem>& problems)
+{
+    QStringList lines;
+    for (const DBFileProblem& problem : problems) {
+        const QString name = shownName(problem.path);
+        switch (problem.kind) {
+        case DBFileProblem::Busy:
+            lines << QCoreApplication::translate("CMainWindowNew", "dbFileBusy").arg(name);
+            break;
+        case DBFileProblem::Sound:
+            lines << QCoreApplication::translate("CMainWindowNew", "dbFileSound").arg(name);
+            break;
+        case DBFileProblem::NotMoved:
+            lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotMoved").arg(name);
+            break;
+        default: {
+            QStringList entries;
+            for (const QString& entry : problem.noAccess)
+                entries << (entry.endsWith(QLatin1Char('/')) ? wrappable(entry) : shownName(entry));
+            if (!entries.isEmpty())
+                lines << QCoreApplication::translate("CMainWindowNew", "dbFileNoAccess").arg(name, entries.join(QStringLiteral(", ")));
+            else
+                lines << QCoreApplication::translate("CMainWindowNew", "dbFileUnreadable").arg(name, problem.detail);
+            break;
+        }
+        }
+    }
+    return lines;
+}
+
+// The files a damaged result names, as the question shows them.
+QStringList damagedNames(int nResult, bool agentLogin)
+{
+    const QStringList all{QStringLiteral("basicInfo.db"), QStringLiteral("localDataNew.db"),
+                          QStringLiteral("agentDataNew.db")};
+    if (nResult >= CDBCheckThread::BasicInfoDamaged && nResult <= CDBCheckThread::AgentDamaged)
+        return {all.at(nResult - CDBCheckThread::BasicInfoDamaged)};
+    const QString data = dataFolder();
+    QStringList present;
+    for (int i = 0; i < 2; ++i) {
+        if (QFileInfo::exists(data + QLatin1Char('/') + all.at(i)))
+            present << all.at(i);
+    }
+    const QString agent = agentLogin ? agentFolderName() : QString();
+    if (!agent.isEmpty() && QFileInfo::exists(data + QLatin1Char('/') + agent + QLatin1Char('/') + all.at(2)))
+        present << all.at(2);
+    return present.isEmpty() ? all : present;
+}
+
 } // namespace
 
 QString CMainWindowNew::repairProgram() const
@@ -89,6 +170,10 @@ void CMainWindowNew::checkDB()
     m_pWaitLoading->show();
     if (!m_pDBCheckThread) {
         m_pDBCheckThread = new CDBCheckThread(nullptr);
+        m_dbCheckProblems.clear();
+        // Comes just before the result, from the same thread, so it is here when that is.
+        connect(m_pDBCheckThread, &CDBCheckThread::signal_dbCheckProblems, this,
+                [this](const QList<DBFileProblem>& problems) { m_dbCheckProblems = problemLines(problems); });
         connect(m_pDBCheckThread, &CDBCheckThread::signal_dbCheckResult, this, &CMainWindowNew::slot_dbCheckResult);
     }
     const QString agentFolder = m_agentLogin ? agentFolderName() : QString();
@@ -124,27 +209,37 @@ void CMainWindowNew::slot_dbCheckResult(int nResult)
     }
     if (m_pDBCheckThread) {
         // The thread deletes itself once it has ended.
-        disconnect(m_pDBCheckThread, &CDBCheckThread::signal_dbCheckResult, this, &CMainWindowNew::slot_dbCheckResult);
+        disconnect(m_pDBCheckThread, nullptr, this, nullptr);
         m_pDBCheckThread = nullptr;
     }
+    const QStringList problems = m_dbCheckProblems;
+    m_dbCheckProblems.clear();
     if (!m_bCheckDB) {
         IMLOG_INFO << "exit CMainWindowNew::slot_dbCheckResult:m_bCheckDB is false" << "\n";
         return;
     }
-    if (nResult == CDBCheckThread::NotChecked) {
-        // Nothing damaged was found, but a busy file went unchecked: no repair to offer.
-        runTipDialog(tr("sqlnotchecked"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
+    if (nResult == CDBCheckThread::NotChecked || nResult == CDBCheckThread::NotReadable) {
+        // Nothing damaged was found, but a file went unchecked: nothing to set aside, and
+        // the user learns what stands in the way.
+        const QString head = nResult == CDBCheckThread::NotChecked ? tr("sqlnotchecked") : tr("sqlnotreadable");
+        showNotice(tr("tip"), (QStringList{head} + problems).join(QLatin1Char('\n')), m_messageRunner);
     } else if (nResult == CDBCheckThread::AllGood) {
-        runTipDialog(tr("sqlnormal"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
+        showNotice(tr("tip"), tr("sqlnormal"), m_messageRunner);
     } else {
         reportDamagedDatabase(nResult);
+        const QStringList names = damagedNames(nResult, m_agentLogin);
+        // The question says what yes will do: start the repair tool, or set the file aside.
+        const bool tool = ProgramStart::isRunnable(repairProgram());
+        QString text = (tool ? tr("sqlrepairtool") : tr("sqldamage")).arg(names.join(QStringLiteral(", ")));
+        if (!problems.isEmpty())
+            text += QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
         ErrorMessage question;
-        question.setBtnText(tr("sure"), tr("cancel"));
+        question.setBtnText(tool ? tr("repairnow") : tr("setaside"), tr("cancel"));
         if (m_messageRunner) {
             // The box runs modally inside setConfirmMsg; the runner answers it once shown.
             QTimer::singleShot(0, &question, [this, &question] { runMessage(&question); });
         }
-        question.setConfirmMsg(tr("tip"), tr("sqldamage"));
+        question.setConfirmMsg(tr("tip"), text);
         if (question.accepted)
             repairDatabases(nResult);
     }
@@ -170,7 +265,7 @@ void CMainWindowNew::repairDatabases(int nResult)
         present = QFileInfo::exists(basicInfo) || QFileInfo::exists(messages)
                   || (!agentFolder.isEmpty() && QFileInfo::exists(agent));
     if (!present) {
-        runTipDialog(tr("sqlnotexist"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
+        showNotice(tr("tip"), tr("sqlnotexist"), m_messageRunner);
         return;
     }
     const QString program = repairProgram();
@@ -186,7 +281,7 @@ void CMainWindowNew::repairDatabases(int nResult)
     closeAllDatabases();
     if (!ProgramStart::startDetached(program, arguments)) {
         IMLOG_ERROR << "CMainWindowNew: the repair program did not start: " << program << "\n";
-        runTipDialog(tr("repairNotStarted"), BaseDialogEx::BUTTON_OK);
+        showNotice(tr("tip"), tr("repairNotStarted"), m_messageRunner);
     }
     // The files are closed either way: the program ends in order.
     quitNormally();
@@ -196,40 +291,47 @@ void CMainWindowNew::setDamagedFilesAside(int nResult, const QStringList& files)
 {
     // With no tool to repair them, the damaged files are kept under a dated name for whoever
     // can still read them, and the user goes on with fresh ones instead of failing saves.
+    // Each file is checked again first, on a worker thread: only what is damaged now moves.
+    QStringList candidates;
+    if (nResult == CDBCheckThread::SeveralDamaged) {
+        for (const QString& file : files) {
+            if (!file.isEmpty())
+                candidates << file;
+        }
+    } else if (nResult >= CDBCheckThread::BasicInfoDamaged && nResult <= CDBCheckThread::AgentDamaged) {
+        candidates << files.value(nResult - CDBCheckThread::BasicInfoDamaged);
+    }
     const QSqlDatabase agentDb = currentAgentDatabase();
     const QString openAgentFile = agentDb.isOpen() ? agentDb.databaseName() : QString();
     closeAgentDatabase();
     closeBasicInfoDatabase();
     closeMessageDatabase();
-    QStringList damaged;
-    if (nResult == CDBCheckThread::SeveralDamaged) {
-        for (const QString& file : files) {
-            if (!file.isEmpty() && QFileInfo::exists(file) && !DBFiles::passesIntegrityCheck(file))
-                damaged << file;
-        }
-    } else if (nResult >= CDBCheckThread::BasicInfoDamaged && nResult <= CDBCheckThread::AgentDamaged) {
-        damaged << files.value(nResult - CDBCheckThread::BasicInfoDamaged);
-    }
-    QStringList kept;
-    bool allMoved = true;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QString& file : damaged) {
-        const QString aside = DBFiles::moveAside(file, now);
-        allMoved = allMoved && !aside.isEmpty();
-        if (!aside.isEmpty())
-            kept << QFileInfo(aside).fileName();
-    }
-    const QDir userFolder = QFileInfo(files.value(0)).absoluteDir();
-    openBasicInfoDatabase(userFolder.dirName(), QFileInfo(userFolder.absolutePath()).path(), true);
-    if (!openAgentFile.isEmpty()) {
-        const QDir agentFolder = QFileInfo(openAgentFile).absoluteDir();
-        openAgentDatabase(agentFolder.dirName(), QFileInfo(agentFolder.absolutePath()).path());
-    }
-    if (!allMoved) {
-        runTipDialog(tr("sqlnotsetaside"), BaseDialogEx::BUTTON_OK);
-        return;
-    }
-    runTipDialog(tr("sqlsetaside").arg(kept.join(QStringLiteral(", "))), BaseDialogEx::BUTTON_OK);
+    const QString basicFile = files.value(0);
+    auto* worker = new CDBCheckThread(nullptr);
+    // The program's files stay closed meanwhile: a file another program holds is not waited
+    // for long, and is reported kept.
+    worker->setBusyWait(1, 2000);
+    connect(worker, &CDBCheckThread::signal_setAsideResult, this,
+            [this, basicFile, openAgentFile](const QStringList& movedTo, const QList<DBFileProblem>& kept) {
+                const QDir userFolder = QFileInfo(basicFile).absoluteDir();
+                openBasicInfoDatabase(userFolder.dirName(), QFileInfo(userFolder.absolutePath()).path(), true);
+                if (!openAgentFile.isEmpty()) {
+                    const QDir agentFolder = QFileInfo(openAgentFile).absoluteDir();
+                    openAgentDatabase(agentFolder.dirName(), QFileInfo(agentFolder.absolutePath()).path());
+                }
+                QStringList lines;
+                if (movedTo.isEmpty()) {
+                    lines << tr("sqlnotsetaside");
+                } else {
+                    QStringList names;
+                    for (const QString& aside : movedTo)
+                        names << shownName(aside);
+                    lines << tr("sqlsetaside").arg(names.join(QLatin1Char('\n')));
+                }
+                lines << problemLines(kept);
+                showNotice(tr("tip"), lines.join(QLatin1Char('\n')), m_messageRunner);
+            });
+    worker->startSetAside(candidates);
 }
 
 void CMainWindowNew::slot_updateDBNamePinyin()

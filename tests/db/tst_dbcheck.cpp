@@ -2,7 +2,17 @@
 
 #include "db/CDBCheckThread.h"
 #include "db/DBInstall.h"
+#include "db/DBConnectionSlot.h"
 #include "db/DBSql.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -65,13 +75,20 @@ bool makeFixture(const QString& kind, const QString& file)
     return false;
 }
 
-// Runs one check to its end; the code reported, or kNoSignal.
+// Runs one check to its end; the code reported, or kNoSignal. problems receives what it
+// could not judge.
 int runCheck(const QString& dataPath, const QString& agentFolder, bool report, int busyAttempts = 3,
-             int busyWaitMs = 5000)
+             int busyWaitMs = 5000, QList<DBFileProblem>* problems = nullptr)
 {
     QPointer<CDBCheckThread> check = new CDBCheckThread;
     check->setBusyWait(busyAttempts, busyWaitMs);
     QSignalSpy spy(check.data(), &CDBCheckThread::signal_dbCheckResult);
+    QSignalSpy problemSpy(check.data(), &CDBCheckThread::signal_dbCheckProblems);
+    QObject::connect(check.data(), &CDBCheckThread::signal_dbCheckProblems, check.data(),
+                     [problems](const QList<DBFileProblem>& found) {
+                         if (problems)
+                             *problems = found;
+                     }, Qt::DirectConnection);
     check->startCheck(dataPath, agentFolder, report);
     // The object deletes itself once the thread has ended.
     if (!QTest::qWaitFor([&] { return check.isNull(); }, kCheckTimeoutMs))
@@ -79,6 +96,183 @@ int runCheck(const QString& dataPath, const QString& agentFolder, bool report, i
     if (spy.count() > 1)
         return -200;
     return spy.isEmpty() ? kNoSignal : spy.first().first().toInt();
+}
+
+// Sets each file aside after checking it again, on the worker thread; what was moved and
+// what was kept.
+struct SetAsideOutcome
+{
+    bool finished = false;
+    QStringList movedTo;
+    QList<DBFileProblem> kept;
+};
+
+SetAsideOutcome runSetAside(const QStringList& files, int busyAttempts = 1, int busyWaitMs = 100)
+{
+    SetAsideOutcome outcome;
+    QPointer<CDBCheckThread> worker = new CDBCheckThread;
+    worker->setBusyWait(busyAttempts, busyWaitMs);
+    QObject::connect(worker.data(), &CDBCheckThread::signal_setAsideResult, worker.data(),
+                     [&outcome](const QStringList& movedTo, const QList<DBFileProblem>& kept) {
+                         outcome.movedTo = movedTo;
+                         outcome.kept = kept;
+                     }, Qt::DirectConnection);
+    worker->startSetAside(files);
+    outcome.finished = QTest::qWaitFor([&] { return worker.isNull(); }, kCheckTimeoutMs);
+    return outcome;
+}
+
+// The names in a folder, with their owners' ids, so a test sees that nothing moved.
+QStringList listing(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        names << entry.fileName() + QLatin1Char(':') + QString::number(entry.ownerId());
+    return names;
+}
+
+QString describe(const QList<DBFileProblem>& problems)
+{
+    QStringList lines;
+    for (const DBFileProblem& problem : problems) {
+        QStringList access;
+        for (const QString& entry : problem.noAccess)
+            access << (entry.endsWith(QLatin1Char('/')) ? QStringLiteral("<folder>/") : QFileInfo(entry).fileName());
+        lines << QStringLiteral("%1 %2 [%3]").arg(problem.kind).arg(QFileInfo(problem.path).fileName(),
+                                                                  access.join(QLatin1Char(',')));
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
+// ---- Child processes: this program again, in a mode its environment names. ----
+
+const char* const kChildMode = "VEMBRO_DBCHECK_CHILD";
+
+// Prints the outcome of a check of folder VEMBRO_DBCHECK_DATA and of a set-aside of its
+// files, as the user who runs it.
+int childCheckAndSetAside()
+{
+    const QString data = qEnvironmentVariable("VEMBRO_DBCHECK_DATA");
+    QList<DBFileProblem> problems;
+    const int code = runCheck(data, QString(), true, 1, 100, &problems);
+    std::printf("result %d\nproblems %s\n", code, qPrintable(describe(problems)));
+    const SetAsideOutcome outcome = runSetAside({data + "/basicInfo.db", data + "/localDataNew.db"});
+    std::printf("moved %d\nkept %s\n", int(outcome.movedTo.size()), qPrintable(describe(outcome.kept)));
+    return outcome.finished ? 0 : 3;
+}
+
+int s_killAt = -1;
+void killAtRename(int rename)
+{
+    if (rename == s_killAt)
+        ::raise(SIGKILL);
+}
+
+// Sets VEMBRO_DBCHECK_FILE aside and is killed just before rename VEMBRO_DBCHECK_KILL_AT.
+int childMoveAside()
+{
+    s_killAt = qEnvironmentVariableIntValue("VEMBRO_DBCHECK_KILL_AT");
+    DBFiles::setMoveAsideHook(killAtRename);
+    const QString aside = DBFiles::moveAside(qEnvironmentVariable("VEMBRO_DBCHECK_FILE"), QDateTime::currentDateTime());
+    std::printf("aside %s\n", qPrintable(aside));
+    return 0;
+}
+
+// Runs this program in a child mode, under setpriv's arguments when given; its output.
+QString runChild(const QString& mode, const QStringList& environment, const QStringList& setpriv,
+                 QProcess::ExitStatus* status = nullptr, int* exitCode = nullptr)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildMode), mode);
+    // The leak check of a process under another user could not stop its threads.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    for (const QString& pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString self = QCoreApplication::applicationFilePath();
+    if (setpriv.isEmpty())
+        child.start(self, QStringList());
+    else
+        child.start(QStringLiteral("setpriv"), setpriv + QStringList{self});
+    child.waitForFinished(120000);
+    if (status)
+        *status = child.exitStatus();
+    if (exitCode)
+        *exitCode = child.exitCode();
+    return QString::fromLocal8Bit(child.readAll());
+}
+
+// The user nobody of Debian, whose rights root's files deny.
+const QStringList kAsNobody = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups")};
+
+// The check and set-aside of childCheckAndSetAside as nobody: this program again under
+// setpriv; or, where nobody may not reach this program (a build in a private folder), a
+// fork of this process that becomes nobody before it starts.
+QString checkAsNobody(const QString& data, int* exitCode)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    if (QProcess::execute(QStringLiteral("setpriv"), kAsNobody + QStringList{QStringLiteral("test"), QStringLiteral("-x"), self}) == 0)
+        return runChild(QStringLiteral("check"), {QStringLiteral("VEMBRO_DBCHECK_DATA=") + data}, kAsNobody, nullptr,
+                        exitCode);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("no pipe");
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        ::dup2(channel[1], STDOUT_FILENO);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(4);
+        qputenv("VEMBRO_DBCHECK_DATA", QFile::encodeName(data));
+        const int code = childCheckAndSetAside();
+        std::fflush(stdout);
+        ::_exit(code);
+    }
+    ::close(channel[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, int(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return QString::fromLocal8Bit(out);
+}
+
+bool chownTo(const QString& path, uint uid)
+{
+    return ::chown(QFile::encodeName(path).constData(), uid, uid) == 0;
+}
+
+// Lets nobody pass through every folder from the temporary home down to folder.
+bool openPathTo(const QString& home, const QString& folder)
+{
+    const QFileDevice::Permissions pass = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QString path = QDir(home).absolutePath();
+    const QString target = QDir(folder).absolutePath();
+    if (!QFile::setPermissions(path, pass))
+        return false;
+    for (const QString& part : target.mid(path.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        if (path == target)
+            break;
+        if (!QFile::setPermissions(path, pass))
+            return false;
+    }
+    return true;
+}
+
+// A sound file in WAL mode left by a program that was killed: the file and its -wal and
+// -shm, written as root.
+bool writeLeftByKilledRoot(const QString& file)
+{
+    return DBTest::buildFileWithWal(file, 50, 300);
 }
 
 bool checkConnectionsLeft()
@@ -137,6 +331,14 @@ private slots:
     void databasesInUseByTheProgram();
     void checksRunOneAtATime();
     void ownerDeletedWhileChecking();
+    void soundFileOfAnotherUserIsNotMoved_data();
+    void soundFileOfAnotherUserIsNotMoved();
+    void setAsideChecksAgain_data();
+    void setAsideChecksAgain();
+    void killedBetweenRenamesLosesNothing_data();
+    void killedBetweenRenamesLosesNothing();
+    void failedRenameIsUndone();
+    void walWithoutItsFileIsKept();
 };
 
 void TestDBCheck::matrix_data()
@@ -155,11 +357,14 @@ void TestDBCheck::matrix_data()
     QTest::newRow("basic garbage") << "garbage" << "good" << "" << "missing" << true << 1;
     QTest::newRow("basic garbage, quiet") << "garbage" << "missing" << "" << "missing" << false << 1;
     QTest::newRow("basic corrupt pages") << "corrupt" << "good" << "" << "missing" << true << 1;
-    QTest::newRow("basic not openable") << "folder" << "good" << "" << "missing" << true << 1;
+    // A file that cannot be opened is not damaged: the user is told, nothing is offered to move.
+    QTest::newRow("basic not openable") << "folder" << "good" << "" << "missing" << true << 6;
     QTest::newRow("message garbage") << "good" << "garbage" << "agent1" << "good" << true << 2;
     QTest::newRow("message corrupt pages") << "missing" << "corrupt" << "" << "missing" << true << 2;
     QTest::newRow("agent garbage") << "good" << "good" << "agent1" << "garbage" << true << 3;
-    QTest::newRow("agent not openable") << "good" << "missing" << "agent1" << "folder" << true << 3;
+    QTest::newRow("agent not openable") << "good" << "missing" << "agent1" << "folder" << true << 6;
+    QTest::newRow("agent not openable, quiet") << "good" << "missing" << "agent1" << "folder" << false << kNoSignal;
+    QTest::newRow("basic not openable, message damaged") << "folder" << "garbage" << "" << "missing" << true << 2;
     QTest::newRow("agent and message garbage") << "good" << "garbage" << "agent1" << "garbage" << true << 4;
     QTest::newRow("all garbage") << "garbage" << "garbage" << "agent1" << "garbage" << true << 4;
     QTest::newRow("basic and message damaged") << "corrupt" << "garbage" << "" << "missing" << false << 4;
@@ -289,5 +494,235 @@ void TestDBCheck::ownerDeletedWhileChecking()
     QVERIFY(!checkConnectionsLeft());
 }
 
-QTEST_GUILESS_MAIN(TestDBCheck)
+// As a user who may not open what root left (its -wal and -shm), or in a read-only folder,
+// a sound file is neither called damaged nor moved: the user is told what stands in the way.
+void TestDBCheck::soundFileOfAnotherUserIsNotMoved_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("problems");
+    QTest::newRow("-wal and -shm left by root")
+        << "wal of root"
+        << "1 basicInfo.db [basicInfo.db-wal,basicInfo.db-shm]; 1 localDataNew.db [localDataNew.db-wal,localDataNew.db-shm]";
+    QTest::newRow("read-only folder") << "read-only folder"
+                                      << "1 basicInfo.db [<folder>/]; 1 localDataNew.db [<folder>/]";
+}
+
+void TestDBCheck::soundFileOfAnotherUserIsNotMoved()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, problems);
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv is not installed: no way to run the check as another user");
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    QVERIFY(QDir().mkpath(data));
+    for (const QString& name : {QStringLiteral("basicInfo.db"), QStringLiteral("localDataNew.db")}) {
+        const QString file = data + QLatin1Char('/') + name;
+        if (setting == QLatin1String("wal of root")) {
+            QVERIFY(writeLeftByKilledRoot(file));
+            QVERIFY(QFile::setPermissions(file + "-wal", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(QFile::setPermissions(file + "-shm", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        } else {
+            // Closed cleanly: no -wal or -shm, which SQLite must create beside the file.
+            QVERIFY(DBTest::buildFile(file, {"PRAGMA journal_mode = WAL", "CREATE TABLE friends (id, name)",
+                                             "INSERT INTO friends VALUES (1, 'a')"}));
+            QVERIFY(!QFileInfo::exists(file + "-wal"));
+        }
+        // The folder and the file itself go to the user; what root left stays root's.
+        QVERIFY(chownTo(file, 65534));
+    }
+    QVERIFY(chownTo(data, 65534));
+    QVERIFY(openPathTo(fx.home.path(), data));
+    if (setting == QLatin1String("read-only folder"))
+        QVERIFY(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QStringList before = listing(data);
+
+    int exitCode = -1;
+    const QString out = checkAsNobody(data, &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("result 6\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("problems ") + problems + QLatin1Char('\n')), qPrintable(out));
+    // Asked to set them aside all the same, the second check keeps them where they are.
+    QVERIFY2(out.contains(QStringLiteral("moved 0\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("kept ") + problems + QLatin1Char('\n')), qPrintable(out));
+
+    QVERIFY(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QCOMPARE(listing(data), before);
+    // Read by root, who may: every row is there.
+    QCOMPARE(DBTest::sqlite3(data + "/basicInfo.db", "SELECT count(*) FROM friends;"),
+             setting == QLatin1String("wal of root") ? QStringLiteral("300") : QStringLiteral("1"));
+    QCOMPARE(DBTest::integrityCheck(data + "/basicInfo.db"), QStringLiteral("ok"));
+}
+
+// What the check called damaged is checked again before it moves: a file that another
+// program holds now, or that proves sound, stays where it is; only real damage moves.
+void TestDBCheck::setAsideChecksAgain_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("held by sqlite3") << "held" << int(DBFileProblem::Busy);
+    QTest::newRow("sound") << "good" << int(DBFileProblem::Sound);
+    QTest::newRow("garbage") << "garbage" << -1;
+    QTest::newRow("corrupt pages") << "corrupt" << -1;
+    QTest::newRow("not openable") << "folder" << int(DBFileProblem::Unreadable);
+}
+
+void TestDBCheck::setAsideChecksAgain()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, kept);
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/basicInfo.db";
+    QVERIFY(makeFixture(kind == QLatin1String("held") ? QStringLiteral("good") : kind, file));
+    const QStringList before = listing(data);
+    std::unique_ptr<DBTest::Sqlite3Holder> holder;
+    if (kind == QLatin1String("held")) {
+        holder = std::make_unique<DBTest::Sqlite3Holder>(file, true);
+        QVERIFY2(holder->isHolding(), qPrintable(holder->error()));
+    }
+    const SetAsideOutcome outcome = runSetAside({file, data + "/localDataNew.db"});
+    QVERIFY(outcome.finished);
+    QVERIFY(!checkConnectionsLeft());
+    if (kept < 0) {
+        QCOMPARE(outcome.movedTo.size(), 1);
+        QVERIFY(outcome.kept.isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(outcome.movedTo.first().startsWith(file + ".damaged-"));
+        return;
+    }
+    QVERIFY(outcome.movedTo.isEmpty());
+    QCOMPARE(outcome.kept.size(), 1);
+    QCOMPARE(outcome.kept.first().kind, kept);
+    QCOMPARE(outcome.kept.first().path, file);
+    if (holder)
+        holder->release();
+    QCOMPARE(listing(data), before);
+}
+
+// A process killed between the renames of a set-aside loses no row: the next start finds
+// the file and its -wal together again, under one name.
+void TestDBCheck::killedBetweenRenamesLosesNothing_data()
+{
+    QTest::addColumn<int>("killAt");
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("before the first rename") << 0 << false;
+    QTest::newRow("after the -wal moved") << 1 << false;
+    QTest::newRow("after the -wal and -shm moved") << 2 << false;
+    QTest::newRow("not killed") << 99 << true;
+    // What an older set-aside that moved the file first left when it was killed.
+    QTest::newRow("file moved first, killed") << -1 << true;
+}
+
+void TestDBCheck::killedBetweenRenamesLosesNothing()
+{
+    QFETCH(int, killAt);
+    QFETCH(bool, setAside);
+    constexpr int kRows = 3000;
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/basicInfo.db";
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(DBTest::buildFileWithWal(file, 500, kRows));
+    QVERIFY(QFileInfo::exists(file + "-wal"));
+    QVERIFY(QFileInfo::exists(file + "-shm"));
+
+    if (killAt >= 0) {
+        QProcess::ExitStatus status = QProcess::NormalExit;
+        const QString out = runChild(QStringLiteral("moveaside"),
+                                     {QStringLiteral("VEMBRO_DBCHECK_FILE=") + file,
+                                      QStringLiteral("VEMBRO_DBCHECK_KILL_AT=%1").arg(killAt)},
+                                     {}, &status);
+        QCOMPARE(status, killAt < 3 ? QProcess::CrashExit : QProcess::NormalExit);
+        Q_UNUSED(out);
+    } else {
+        const QString aside = file + ".damaged-20200101-000000";
+        QVERIFY(QFile::rename(file, aside));
+    }
+
+    // The next start: the program opens the user's files again, writes, and closes them.
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+    QVERIFY(DBSql::exec(currentDatabase(), "INSERT INTO last_time (sessionId, lastTime) VALUES ('k', 'v')"));
+    closeAllDatabases();
+
+    const QStringList kept = QDir(data).entryList({"basicInfo.db.damaged-*"}, QDir::Files);
+    QStringList keptFiles;
+    for (const QString& name : kept) {
+        if (!name.endsWith("-wal") && !name.endsWith("-shm"))
+            keptFiles << name;
+    }
+    if (setAside) {
+        QCOMPARE(keptFiles.size(), 1);
+        QCOMPARE(DBTest::sqlite3(data + "/" + keptFiles.first(), "SELECT count(*) FROM friends;"),
+                 QString::number(kRows));
+        QCOMPARE(DBTest::integrityCheck(data + "/" + keptFiles.first()), QStringLiteral("ok"));
+    } else {
+        QCOMPARE(kept, QStringList());
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QString::number(kRows));
+        QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
+    }
+}
+
+namespace {
+QString s_obstacle;
+void blockMainRename(int rename)
+{
+    // The last rename, the file's own, finds its name taken.
+    if (rename == 2) {
+        QFile block(s_obstacle);
+        block.open(QIODevice::WriteOnly);
+    }
+}
+} // namespace
+
+// A rename that fails undoes the ones before it: the file and its -wal stay together.
+void TestDBCheck::failedRenameIsUndone()
+{
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/basicInfo.db";
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(DBTest::buildFileWithWal(file, 20, 200));
+    const QDateTime when(QDate(2020, 1, 1), QTime(0, 0));
+    s_obstacle = file + ".damaged-20200101-000000";
+    DBFiles::setMoveAsideHook(blockMainRename);
+    const QString aside = DBFiles::moveAside(file, when);
+    DBFiles::setMoveAsideHook(nullptr);
+    QCOMPARE(aside, QString());
+    QVERIFY(QFileInfo::exists(file + "-wal"));
+    QVERIFY(QFileInfo::exists(file + "-shm"));
+    QVERIFY(!QFileInfo::exists(s_obstacle + "-wal"));
+    QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QStringLiteral("200"));
+}
+
+// A -wal with no file beside it gets no empty file, which would take its pages or drop them.
+void TestDBCheck::walWithoutItsFileIsKept()
+{
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/basicInfo.db";
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(DBTest::buildFileWithWal(file, 20, 200));
+    QVERIFY(QFile::rename(file, data + "/elsewhere.db"));
+    const QByteArray wal = DBTest::bytesOnDisk(file);
+    QVERIFY(!wal.isEmpty());
+    QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(DBTest::bytesOnDisk(file), wal);
+}
+
+int main(int argc, char** argv)
+{
+    const QByteArray mode = qgetenv(kChildMode);
+    QCoreApplication app(argc, argv);
+    if (mode == "moveaside")
+        return childMoveAside();
+    if (mode == "check")
+        return childCheckAndSetAside();
+    TestDBCheck test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_dbcheck.moc"

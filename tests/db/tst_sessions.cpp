@@ -3,6 +3,7 @@
 
 #include "db/DBInstall.h"
 #include "db/DBSession.h"
+#include "db/DBSql.h"
 #include "db/DBSessionSetting.h"
 #include "db/DBUnreadSession.h"
 
@@ -109,6 +110,8 @@ private slots:
     void withoutDatabase();
     void failedBatchIsLogged_data();
     void failedBatchIsLogged();
+    void fullFileStoresNothing();
+    void refusedRecordIsSkipped();
 };
 
 void TestSessions::batchSaveInsertsThenUpdates()
@@ -381,6 +384,60 @@ void TestSessions::failedBatchIsLogged()
     DBTest::column(currentDatabase(), "PRAGMA max_page_count = 1073741823");
     QVERIFY(DBSession::isExistSession(QStringLiteral("kept")));
     QCOMPARE(DBTest::integrityCheck(currentDatabase().databaseName()), QStringLiteral("ok"));
+}
+
+// A file that fills up in the middle of a batch stores none of it, and says so once: not a
+// line per record, not a count of records that were in fact stored.
+void TestSessions::fullFileStoresNothing()
+{
+    QVERIFY(DBSession::batchSaveSession({session(QStringLiteral("kept"), 1)}, true));
+    const QSqlDatabase db = currentDatabase();
+    const int pages = DBTest::column(db, "PRAGMA page_count").value(0).toInt();
+    // Room for a few records, not for the batch.
+    DBTest::column(db, QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 4));
+    QList<SessionData> batch;
+    for (int i = 0; i < 2000; ++i) {
+        SessionData data = session(QStringLiteral("s%1").arg(i), i);
+        data.atList = QString(200, QLatin1Char('x'));
+        batch.append(data);
+    }
+    m_log.newLines();
+    SessionBatchOutcome outcome;
+    QVERIFY(!DBSession::batchSaveSession(batch, true, &outcome));
+    QCOMPARE(outcome.stored, 0);
+    QCOMPARE(outcome.skippedIds.size(), 2000);
+    const QStringList errors = m_log.newLinesWith({QStringLiteral("ERROR")});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("DBSession::batchSaveSession(),ERROR:2000 sessions not saved, none stored"))
+                 && errors.first().contains(QStringLiteral("full")),
+             qPrintable(errors.first()));
+    DBTest::column(db, "PRAGMA max_page_count = 1073741823");
+    QCOMPARE(rows("SELECT sessionId FROM message_session"), QStringList{QStringLiteral("kept")});
+    QCOMPARE(DBTest::integrityCheck(db.databaseName()), QStringLiteral("ok"));
+    // The connection is in no transaction afterwards: the next batch stores.
+    QVERIFY(DBSession::batchSaveSession({session(QStringLiteral("after"), 1)}, true));
+    QVERIFY(DBSession::isExistSession(QStringLiteral("after")));
+}
+
+// A record the table refuses is skipped and logged; the others of the batch are stored.
+void TestSessions::refusedRecordIsSkipped()
+{
+    QVERIFY(DBSql::exec(currentDatabase(),
+                        "CREATE TRIGGER refuse_bad BEFORE INSERT ON message_session WHEN NEW.sessionId = 'bad' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused by the table'); END"));
+    SessionBatchOutcome outcome;
+    QVERIFY(!DBSession::batchSaveSession({session(QStringLiteral("a"), 1), session(QStringLiteral("bad"), 2),
+                                          session(QStringLiteral("c"), 3)},
+                                         true, &outcome));
+    QCOMPARE(outcome.stored, 2);
+    QCOMPARE(outcome.skippedIds, QStringList{QStringLiteral("bad")});
+    QCOMPARE(rows("SELECT sessionId FROM message_session ORDER BY sessionId"),
+             (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    const QStringList errors = m_log.newLinesWith({QStringLiteral("ERROR")});
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.at(0).contains(QStringLiteral("sessionId=bad")) && errors.at(0).contains(QStringLiteral("refused by the table")),
+             qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(1).contains(QStringLiteral("1 of 3 sessions refused")), qPrintable(errors.at(1)));
 }
 
 QTEST_GUILESS_MAIN(TestSessions)

@@ -521,7 +521,7 @@ private slots:
     {
         QTest::addColumn<QString>("damaged");
         QTest::addColumn<bool>("accept");
-        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("repairLine");
         const QString data = QFileInfo(m_double.home().filePath(QStringLiteral("data"))).absoluteFilePath();
         QTest::newRow("intact") << "" << true << "sqlnormal" << QStringList();
@@ -529,28 +529,41 @@ private slots:
             << "localDataNew.db" << true << ""
             << QStringList{"datapath:" + data, "agentDataPath:", "repariType:2", "environment:PRD"};
         QTest::newRow("damaged messages, cancelled") << "localDataNew.db" << false << "" << QStringList();
+        // Not openable is no damage: the user is told, nothing is offered, nothing moves.
+        QTest::newRow("not openable") << "folder:basicInfo.db" << true << "sqlnotreadable" << QStringList();
     }
 
     // A real check over real files; a repair starts the tool with the files closed, then quits.
+    // Every box of the check is a message box that grows to show its whole text.
     void repairOffer()
     {
         QFETCH(QString, damaged);
         QFETCH(bool, accept);
-        QFETCH(QString, dialog);
+        QFETCH(QString, notice);
         QFETCH(QStringList, repairLine);
         m_double.context().setEnvironment(0);
         QDir data(m_cache->m_strUserDataDir);
         data.removeRecursively();
         QVERIFY(data.mkpath(QStringLiteral(".")));
-        if (!damaged.isEmpty()) {
+        if (damaged.startsWith(QLatin1String("folder:"))) {
+            QVERIFY(data.mkpath(damaged.mid(7)));
+        } else if (!damaged.isEmpty()) {
             QFile file(data.filePath(damaged));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, 'x'));
         }
         int questions = 0;
+        QStringList notices;
         CMainWindowNew* main = window();
+        const QStringList before = data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         main->setRepairProgram(standIn());
-        main->setMessageRunner([&questions, accept](ErrorMessage* box) {
+        main->setMessageRunner([&questions, &notices, accept](ErrorMessage* box) {
+            const QString text = shownTexts(box);
+            if (!text.contains(QStringLiteral("sqlrepairtool")) && !text.contains(QStringLiteral("sqldamage"))) {
+                notices << text;
+                box->slot_clickedCloseBtn();
+                return;
+            }
             ++questions;
             if (accept)
                 box->slot_clickedAccptBtn();
@@ -558,10 +571,12 @@ private slots:
                 box->slot_clickedCloseBtn();
         });
         main->checkDB();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_dialogTexts.isEmpty() || questions > 0, 30000);
-        if (!dialog.isEmpty()) {
-            QCOMPARE(m_dialogTexts.size(), 1);
-            QVERIFY2(m_dialogTexts.first().contains(dialog), qPrintable(m_dialogTexts.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() || questions > 0, 30000);
+        QVERIFY(m_dialogTexts.isEmpty());
+        if (!notice.isEmpty()) {
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().contains(notice), qPrintable(notices.first()));
+            QCOMPARE(questions, 0);
         } else {
             QCOMPARE(questions, 1);
         }
@@ -569,6 +584,7 @@ private slots:
             ServiceDouble::settle(2);
             QVERIFY(!QFile::exists(argumentsFile()));
             QCOMPARE(m_quits, 0);
+            QCOMPARE(data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
             return;
         }
         QCOMPARE(startedWith(), repairLine);
@@ -579,9 +595,15 @@ private slots:
     void damagedSetAsideWithoutTool_data()
     {
         QTest::addColumn<QStringList>("damaged");
-        QTest::newRow("messages") << QStringList{"localDataNew.db"};
-        QTest::newRow("basic data") << QStringList{"basicInfo.db"};
-        QTest::newRow("both") << QStringList{"basicInfo.db", "localDataNew.db"};
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("messages") << QStringList{"localDataNew.db"} << -1 << "sqlsetaside";
+        QTest::newRow("basic data") << QStringList{"basicInfo.db"} << -1 << "sqlsetaside";
+        QTest::newRow("both") << QStringList{"basicInfo.db", "localDataNew.db"} << -1 << "sqlsetaside";
+        // A result that no longer holds when the user answers: each file is checked again,
+        // off the GUI thread, and a sound one stays.
+        QTest::newRow("result 1, file sound by now") << QStringList() << 1 << "sqlnotsetaside";
+        QTest::newRow("result 4, one file sound by now") << QStringList{"localDataNew.db"} << 4 << "sqlsetaside";
     }
 
     // No repair program on this port: each damaged file is kept aside under a dated name, a
@@ -589,6 +611,8 @@ private slots:
     void damagedSetAsideWithoutTool()
     {
         QFETCH(QStringList, damaged);
+        QFETCH(int, result);
+        QFETCH(QString, notice);
         QDir data(m_cache->m_strUserDataDir);
         data.removeRecursively();
         QVERIFY(data.mkpath(QStringLiteral(".")));
@@ -599,13 +623,29 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(4096, 'x'));
         }
+        QStringList notices;
+        int questions = 0;
         CMainWindowNew* main = window();
         main->setRepairProgram(m_double.home().filePath(QStringLiteral("no-such-tool")));
-        main->setMessageRunner([](ErrorMessage* box) { box->slot_clickedAccptBtn(); });
-        main->checkDB();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_dialogTexts.isEmpty(), 30000);
-        QCOMPARE(m_dialogTexts.size(), 1);
-        QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("sqlsetaside")), qPrintable(m_dialogTexts.first()));
+        main->setMessageRunner([&notices, &questions](ErrorMessage* box) {
+            const QString text = shownTexts(box);
+            if (text.contains(QStringLiteral("sqldamage")))
+                ++questions;
+            else
+                notices << text;
+            box->slot_clickedAccptBtn();
+        });
+        if (result < 0) {
+            main->checkDB();
+        } else {
+            main->checkDB();
+            main->slot_dbCheckResult(result);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 30000);
+        QCOMPARE(questions, 1);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(notice), qPrintable(notices.first()));
+        QVERIFY(m_dialogTexts.isEmpty());
         QCOMPARE(m_quits, 0);
 
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
@@ -632,13 +672,19 @@ private slots:
     void repairWithoutAgentFile()
     {
         QVERIFY(QDir(m_cache->m_strUserDataDir).mkpath(QStringLiteral(".")));
+        QStringList notices;
         CMainWindowNew* main = window();
         main->setRepairProgram(standIn());
-        main->setMessageRunner([](ErrorMessage* box) { box->slot_clickedAccptBtn(); });
+        main->setMessageRunner([&notices](ErrorMessage* box) {
+            const QString text = shownTexts(box);
+            if (!text.contains(QStringLiteral("sqlrepairtool")))
+                notices << text;
+            box->slot_clickedAccptBtn();
+        });
         main->checkDB();
         main->slot_dbCheckResult(3);
-        QCOMPARE(m_dialogTexts.size(), 1);
-        QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("sqlnotexist")), qPrintable(m_dialogTexts.first()));
+        QVERIFY(!notices.isEmpty());
+        QVERIFY2(notices.first().contains(QStringLiteral("sqlnotexist")), qPrintable(notices.first()));
         ServiceDouble::settle(2);
         QVERIFY(!QFile::exists(argumentsFile()));
         QCOMPARE(m_quits, 0);

@@ -89,6 +89,7 @@ class TestMainWindowTools : public QObject
     ServiceDouble& m_double = m_bench.service;
     std::unique_ptr<CMainWindowNew> m_window;
     QStringList m_dialogTexts;
+    QStringList m_messageTexts;
     int m_quits = 0;
     int m_attention = 0;
     QString m_shots;
@@ -111,6 +112,14 @@ class TestMainWindowTools : public QObject
                 return 1;
             });
             m_window->setMenuRunner([](CMenuEx*, const QPoint&) {});
+            // The database check's boxes: noted and closed.
+            m_window->setMessageRunner([this](ErrorMessage* box) {
+                QStringList texts;
+                for (QLabel* label : box->findChildren<QLabel*>())
+                    texts << label->text();
+                m_messageTexts << texts.join(QLatin1Char('|'));
+                box->slot_clickedCloseBtn();
+            });
             m_window->setQuitter([this] { ++m_quits; });
             m_window->setAttentionHook([this] { ++m_attention; });
             m_window->setRestartProgram(standIn());
@@ -243,6 +252,8 @@ private slots:
 
         menuAction(QStringLiteral("databaseRepair"))->trigger();
         QCOMPARE(m_log.newLinesWith({QStringLiteral("entry CMainWindowNew::checkDB")}).size(), 1);
+        // The check ends in its notice, which the runner closes.
+        QTRY_COMPARE_WITH_TIMEOUT(m_messageTexts.size(), 1, 30000);
 
         // A company chosen signs in again there.
         emit qobject_cast<ChangeMultiCompany*>(choosers.first())

@@ -51,6 +51,7 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -356,6 +357,63 @@ void emoticonPicker(const FitLook& look, const QString& group)
     lookAtOwned(picker.release(), look);
 }
 
+// The database check's texts as its boxes show them: file names may wrap after their
+// separators (CMainWindowNew_dbcheck.cpp), real names and paths of their longest kind.
+QString dbCheckText(const char* key)
+{
+    return QCoreApplication::translate("CMainWindowNew", key);
+}
+
+QString dbWrappable(const QString& path)
+{
+    QString out;
+    for (const QChar c : path) {
+        out.append(c);
+        if (c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            out.append(QChar(0x200B));
+    }
+    return out;
+}
+
+QString dbCheckBoxText(const QString& box)
+{
+    const QString basic = QStringLiteral("basicInfo.db");
+    const QString messages = QStringLiteral("localDataNew.db");
+    const QString agent = QStringLiteral("agentDataNew.db");
+    if (box == QLatin1String("question"))
+        return dbCheckText("sqldamage").arg(QStringList{basic, messages, agent}.join(QStringLiteral(", ")))
+            + QLatin1Char('\n') + dbCheckText("dbFileBusy").arg(dbWrappable(agent));
+    if (box == QLatin1String("setAside")) {
+        const QStringList kept{dbWrappable(basic + ".damaged-20250630-235959-2"),
+                               dbWrappable(messages + ".damaged-20250630-235959-2")};
+        return QStringList{dbCheckText("sqlsetaside").arg(kept.join(QLatin1Char('\n'))),
+                           dbCheckText("dbFileSound").arg(dbWrappable(agent))}
+            .join(QLatin1Char('\n'));
+    }
+    return QStringList{dbCheckText("sqlnotreadable"),
+                       dbCheckText("dbFileNoAccess")
+                           .arg(dbWrappable(basic), QStringList{dbWrappable(basic + "-wal"), dbWrappable(basic + "-shm")}
+                                                        .join(QStringLiteral(", "))),
+                       dbCheckText("dbFileNoAccess")
+                           .arg(dbWrappable(messages),
+                                dbWrappable(QStringLiteral("/home/zhangsan/Documents/VembroIMFiles/u1001/"))),
+                       dbCheckText("dbFileBusy").arg(dbWrappable(agent))}
+        .join(QLatin1Char('\n'));
+}
+
+void dbCheckBox(const FitLook& look, const QString& box)
+{
+    ErrorMessage message;
+    if (box == QLatin1String("question"))
+        message.setBtnText(dbCheckText("setaside"), dbCheckText("cancel"));
+    lookAtModal(&message, look, [&message, &box]() {
+        if (box == QLatin1String("question"))
+            message.setConfirmMsg(dbCheckText("tip"), dbCheckBoxText(box));
+        else
+            message.setErrorMsg(dbCheckText("tip"), dbCheckBoxText(box));
+    });
+}
+
 // The box about a login of the account on another device, with the device text the server sent.
 void loggedInElsewhere(const FitLook& look, const QString& device)
 {
@@ -388,6 +446,9 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
          }},
         {"ErrorMessage", messageBox},
         {"CWaitLoading", busyDialog},
+        {"DBCheck-question", [](const FitLook& look) { dbCheckBox(look, QStringLiteral("question")); }},
+        {"DBCheck-setAside", [](const FitLook& look) { dbCheckBox(look, QStringLiteral("setAside")); }},
+        {"DBCheck-notReadable", [](const FitLook& look) { dbCheckBox(look, QStringLiteral("notReadable")); }},
         {"ProgrammerFace", faceCheck},
         {"ChangeMultiCompany-list", [](const FitLook& look) { companySwitch(look, false); }},
         {"ChangeMultiCompany-newPassword", [](const FitLook& look) { companySwitch(look, true); }},
@@ -632,6 +693,60 @@ private slots:
                      qPrintable(QStringLiteral("%1 runs into %2").arg(previous->objectName(), label->objectName())));
             previous = label;
         }
+    }
+
+    // The database check's boxes show their whole text on the screen's scale: nothing to
+    // scroll, no line cut at the bottom, the text below the title's separator and above the
+    // buttons.
+    void dbCheckBoxesWhole_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("language");
+        for (const QString& language : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
+            for (const char* box : {"question", "setAside", "notReadable"})
+                QTest::addRow("%s-%s", box, qPrintable(language)) << QString::fromLatin1(box) << language;
+        }
+    }
+    void dbCheckBoxesWhole()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, language);
+        useLanguage(language);
+        QVERIFY(dbCheckText("sqlsetaside") != QLatin1String("sqlsetaside"));
+        QStringList problems;
+        bool looked = false;
+        dbCheckBox([&](QWidget* shown) {
+            looked = QTest::qWaitForWindowExposed(shown);
+            QCoreApplication::sendPostedEvents();
+            const auto* scroll = shown->findChild<QScrollArea*>(QStringLiteral("msgScroll"));
+            const auto* label = shown->findChild<QLabel*>(QStringLiteral("msgLabel"));
+            const auto* title = shown->findChild<QWidget*>(QStringLiteral("titleWidget"));
+            const auto* buttons = shown->findChild<QWidget*>(QStringLiteral("bottomWidget"));
+            if (!scroll || !label || !title || !buttons) {
+                problems << QStringLiteral("the box's parts are not found");
+                return;
+            }
+            if (scroll->verticalScrollBar()->maximum() > 0)
+                problems << QStringLiteral("the text scrolls by %1").arg(scroll->verticalScrollBar()->maximum());
+            const QRect text = QRect(label->mapTo(shown, QPoint(0, 0)), label->size());
+            const QRect view = QRect(scroll->viewport()->mapTo(shown, QPoint(0, 0)), scroll->viewport()->size());
+            if (!view.contains(text))
+                problems << QStringLiteral("the text %1,%2 %3x%4 is cut by its view %5,%6 %7x%8")
+                                .arg(text.x()).arg(text.y()).arg(text.width()).arg(text.height())
+                                .arg(view.x()).arg(view.y()).arg(view.width()).arg(view.height());
+            const int separator = title->mapTo(shown, QPoint(0, title->height())).y();
+            if (text.top() < separator)
+                problems << QStringLiteral("the separator at %1 crosses the text from %2").arg(separator).arg(text.top());
+            if (text.bottom() >= buttons->mapTo(shown, QPoint(0, 0)).y())
+                problems << QStringLiteral("the text runs under the buttons");
+            const int need = label->heightForWidth(label->contentsRect().width());
+            if (need > label->contentsRect().height())
+                problems << QStringLiteral("the text needs %1 in %2").arg(need).arg(label->contentsRect().height());
+            problems << WindowFit::problems(shown);
+        }, box);
+        QVERIFY(looked);
+        if (!problems.isEmpty())
+            QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // In English the company switch and the registration wizard show no Chinese of their own:
