@@ -116,8 +116,12 @@ void TestForeignThreads::readersBesideGrowingCache()
                 const ChatRead& read = reads.at(r % reads.size());
                 const QString& answer = answers.at(r % reads.size());
                 for (int i = r; !stop; ++i) {
-                    const int from = cachedFrom.load();
                     const int made = chatsMade.load();
+                    // Once the file is reopened with no chat made since (as after the last
+                    // batch), the earlier chats are read: the readers go on until told to stop,
+                    // however late a loaded machine lets them start.
+                    const int cached = cachedFrom.load();
+                    const int from = cached < made ? cached : 0;
                     if (made > from) {
                         const QString got = read(from + i % (made - from));
                         if (!got.isEmpty() && got != answer)

@@ -157,21 +157,44 @@ private slots:
         QCOMPARE(camera.frameHeight(), 24);
     }
 
+    // Every size is checked on the image itself; only those that decode quickly also go
+    // through a source, since the camera waits for a frame a bounded time and a 48-megapixel
+    // decode on a loaded machine can take longer than that.
     void largeFramesScaledOrRefused_data()
     {
         QTest::addColumn<QSize>("captured");
         QTest::addColumn<QSize>("handedOut"); // empty: refused
-        QTest::newRow("working size") << QSize(640, 480) << QSize(640, 480);
-        QTest::newRow("high definition") << QSize(1280, 720) << QSize(640, 360);
-        QTest::newRow("48 megapixels") << QSize(8000, 6000) << QSize(640, 480);
-        QTest::newRow("tall") << QSize(30, 6000) << QSize(3, 640);
-        QTest::newRow("side past the limit") << QSize(CCameraDS::MAX_FRAME_SIDE + 1, 4) << QSize();
+        QTest::addColumn<bool>("throughSource");
+        QTest::newRow("working size") << QSize(640, 480) << QSize(640, 480) << true;
+        QTest::newRow("high definition") << QSize(1280, 720) << QSize(640, 360) << true;
+        QTest::newRow("4:3 over the working size") << QSize(1600, 1200) << QSize(640, 480) << true;
+        QTest::newRow("48 megapixels") << QSize(8000, 6000) << QSize(640, 480) << false;
+        QTest::newRow("tall") << QSize(30, 6000) << QSize(3, 640) << true;
+        QTest::newRow("side past the limit") << QSize(CCameraDS::MAX_FRAME_SIDE + 1, 4) << QSize() << true;
     }
 
     void largeFramesScaledOrRefused()
     {
         QFETCH(QSize, captured);
         QFETCH(QSize, handedOut);
+        QFETCH(bool, throughSource);
+        const auto checkFrame = [&](const cv::Mat& frame) {
+            QCOMPARE(QSize(frame.cols, frame.rows), handedOut);
+            QCOMPARE(frame.type(), CV_8UC3);
+            QCOMPARE(frame.at<cv::Vec3b>(0, 0), cv::Vec3b(255, 0, 0));
+            QCOMPARE(frame.at<cv::Vec3b>(frame.rows - 1, 0), cv::Vec3b(0, 0, 255));
+        };
+        cv::Mat working;
+        QCOMPARE(CCameraDS::workingFrame(twoBands(captured.width(), captured.height()), working),
+                 handedOut.isValid());
+        if (handedOut.isValid()) {
+            checkFrame(working);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (!throughSource)
+            return;
+
         const QString sequence = writeSequence(QStringLiteral("large%1x%2").arg(captured.width()).arg(captured.height()),
                                                {captured, captured});
         QVERIFY(!sequence.isEmpty());
@@ -182,10 +205,8 @@ private slots:
         QCOMPARE(frame != nullptr, handedOut.isValid());
         if (!frame)
             return;
-        QCOMPARE(QSize(frame->cols, frame->rows), handedOut);
+        checkFrame(*frame);
         QCOMPARE(QSize(camera.frameWidth(), camera.frameHeight()), handedOut);
-        QCOMPARE(frame->at<cv::Vec3b>(0, 0), cv::Vec3b(255, 0, 0));
-        QCOMPARE(frame->at<cv::Vec3b>(frame->rows - 1, 0), cv::Vec3b(0, 0, 255));
     }
 
     void videoFileSource()

@@ -274,9 +274,8 @@ cv::Mat* CCameraDS::queryFrame()
     return frame.get();
 }
 
-bool CCameraDS::takeImage()
+bool CCameraDS::workingFrame(const cv::Mat& image, cv::Mat& bgr)
 {
-    const cv::Mat& image = capture->image;
     if (image.cols > MAX_FRAME_SIDE || image.rows > MAX_FRAME_SIDE
         || static_cast<double>(image.cols) * image.rows > MAX_FRAME_PIXELS)
         return false;
@@ -288,8 +287,13 @@ bool CCameraDS::takeImage()
                             std::max(1, static_cast<int>(std::lround(image.rows * factor))));
         cv::resize(image, sized, size, 0, 0, cv::INTER_AREA);
     }
+    return toBgr(sized, bgr);
+}
+
+bool CCameraDS::takeImage()
+{
     cv::Mat bgr;
-    if (!toBgr(sized, bgr))
+    if (!workingFrame(capture->image, bgr))
         return false;
     if (!frame || frame->size() != bgr.size()) {
         // The new image exists before the old one goes, so a size change always shows as a

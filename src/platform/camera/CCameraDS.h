@@ -50,6 +50,10 @@ public:
     cv::Mat* queryFrame();
     void closeCamera();
 
+    // The frame handed out for a captured image: BGR at most WORKING_SIDE on its longer side;
+    // false for an image past the limits or in no usable format.
+    static bool workingFrame(const cv::Mat& image, cv::Mat& bgr);
+
     bool isConnected() const { return connected; }
     int frameWidth() const { return width; }
     int frameHeight() const { return height; }
@@ -64,8 +68,7 @@ private:
     struct Capture;
 
     static std::vector<Device> listDevices();
-    // Copies the capture's last image into the owned frame, as BGR at most WORKING_SIDE on
-    // its longer side.
+    // Copies the capture's last image, as its working frame, into the owned frame.
     bool takeImage();
 
     bool connected = false;

@@ -120,6 +120,12 @@ public:
         return true;
     }
     ~CookieCatcher() override { finished = true; }
+    // The total is known from the first visit on: waits are for the cookies seen.
+    int visited()
+    {
+        QMutexLocker lock(&mutex);
+        return names.size();
+    }
     QMutex mutex;
     QStringList names;
     QStringList flags;
@@ -631,14 +637,16 @@ void TestCefScripted::cookies()
 
     CefRefPtr<CookieCatcher> all(new CookieCatcher);
     QVERIFY(manager->VisitAllCookies(all.get()));
-    QTRY_COMPARE(all->lastTotal, 2);
+    QTRY_COMPARE(all->visited(), 2);
+    QCOMPARE(all->lastTotal, 2);
     QCOMPARE(all->names, (QStringList{"IMTGC", "im_ids_r_me"}));
     QCOMPARE(all->flags, (QStringList{"11", "00"}));
 
     // A script-visible listing for plain http leaves out secure and HTTP-only cookies.
     CefRefPtr<CookieCatcher> http(new CookieCatcher);
     QVERIFY(manager->VisitUrlCookies("http://ids.test/ids/login", false, http.get()));
-    QTRY_COMPARE(http->lastTotal, 1);
+    QTRY_COMPARE(http->visited(), 1);
+    QCOMPARE(http->lastTotal, 1);
     QCOMPARE(http->names, QStringList{"im_ids_r_me"});
     CefRefPtr<CookieCatcher> other(new CookieCatcher);
     QVERIFY(manager->VisitUrlCookies("https://elsewhere.test/", true, other.get()));
@@ -646,7 +654,8 @@ void TestCefScripted::cookies()
     // A visitor that deletes empties the store.
     CefRefPtr<CookieCatcher> deleter(new CookieCatcher(true));
     QVERIFY(manager->VisitAllCookies(deleter.get()));
-    QTRY_COMPARE(deleter->lastTotal, 2);
+    QTRY_COMPARE(deleter->visited(), 2);
+    QCOMPARE(deleter->lastTotal, 2);
     CookieCatcher::finished = false;
     CefRefPtr<CookieCatcher> after(new CookieCatcher);
     QVERIFY(manager->VisitAllCookies(after.get()));
