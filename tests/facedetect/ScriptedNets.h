@@ -66,10 +66,13 @@ public:
         for (const char *path : {"/mtcnn_model/det1", "/mtcnn_model/det2", "/mtcnn_model/det3",
                                  "/align_model/faceAlign_106", "/alive_model/eoec"}) {
             const QString base = m_dir.path() + path;
-            QDir().mkpath(QFileInfo(base).path());
+            // A model file missing later shows as an init failure: say here what went wrong.
+            if (!m_dir.isValid() || !QDir().mkpath(QFileInfo(base).path()))
+                qWarning("ScriptedModels: no folder for %s: %s", qPrintable(base), qPrintable(m_dir.errorString()));
             for (const char *suffix : {".prototxt", ".caffemodel"}) {
                 QFile file(base + suffix);
-                file.open(QIODevice::WriteOnly);
+                if (!file.open(QIODevice::WriteOnly))
+                    qWarning("ScriptedModels: %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
             }
         }
     }
