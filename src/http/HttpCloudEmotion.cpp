@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/PictureFile.h"
 #include "constants/CUrlConfig.h"
 #include "http/HttpShared.h"
 #include "http/RequestRules.h"
@@ -9,7 +10,6 @@
 #include "records/ServiceJson.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 
@@ -111,8 +111,11 @@ void HttpCloudEmotion::addCloudEmotion(QList<CloudEmotionData> dataList)
         const QString path = CommonFun::getImageRealSuffix(data.strLocalPath, QString(), true);
         QSize size;
         if (!path.isEmpty()) {
-            QImageReader reader(path);
-            size = reader.size();
+            // From the header of an allow-listed format only: a compressed SVG named .png
+            // would otherwise be inflated to learn its size.
+            const PictureFile::Header header = PictureFile::readHeader(path);
+            if (header.refusal == PictureFile::Accepted)
+                size = header.size;
         }
         Json::Value entry(Json::objectValue);
         entry["requestId"] = BodyJson::fromQString(data.strRequestId);

@@ -1,5 +1,6 @@
 #include "ServiceDouble.h"
 
+#include "HostileHeads.h"
 #include "http/HttpCloudEmotion.h"
 
 #include <QImage>
@@ -262,6 +263,38 @@ private slots:
     }
 
     // Promotion pictures are named after their request id, inside the promotion folder.
+    // The sizes sent with a cloud add come from the header of an allow-listed picture; any
+    // other file is sent without a size, and nothing of it is decoded or opened as a FIFO.
+    void addSizesFromHeadersOnly_data() { HostileHeads::addRows(); }
+    void addSizesFromHeadersOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        const HostileHeads::Row row(name);
+        QVERIFY(row.isValid());
+        CloudEmotionData picture;
+        picture.strLocalPath = row.path();
+        picture.strRequestId = QStringLiteral("r1");
+        m_double.answerAt(ADD, 200, "{\"code\":0,\"data\":{\"version\":4,\"datalist\":[]}}");
+        HostilePictures::resetPeak();
+        const CloudReports added = run([&](HttpCloudEmotion* request) { request->addCloudEmotion({picture}); });
+        QVERIFY(added.success);
+        QVERIFY(HostilePictures::statusKiB("VmHWM:") - HostilePictures::statusKiB("VmRSS:") < 64 * 1024);
+        QCOMPARE(row.fifosOpened(), QStringList());
+        Json::Value elements;
+        QVERIFY(Json::Reader().parse(m_double.onlyRequest().params.value(QStringLiteral("emojiJsons")).toStdString(),
+                                     elements));
+        const int width = std::stoi(elements[0]["width"].asString());
+        if (name == HostileHeads::big())
+            QCOMPARE(width, 8000);
+        else if (name == HostileHeads::sound())
+            QCOMPARE(width, 300);
+        // Formats off the allow-list and files that are no pictures carry no size; a sound
+        // header of a damaged body still does.
+        else if (refused && !name.startsWith(QLatin1String("truncated")) && !name.startsWith(QLatin1String("huge")))
+            QCOMPARE(width, 0);
+    }
+
     void promotionPaths()
     {
         m_double.answerAt(PROMOTION, 200, "{\"code\":0,\"data\":{\"version\":\"x\",\"datalist\":["
