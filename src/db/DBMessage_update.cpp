@@ -409,8 +409,11 @@ bool DBMessage::recallMessageBySequence(const QString& myjid, const QString& fri
 bool DBMessage::recallMessageBySequenceTrue(const QString& myjid, const QString& friendjid,
                                             qint64 nMessageSequence)
 {
-    return changeBothTables(kUpdate, myjid, friendjid,
-                            QStringLiteral(" SET true_content = ?, extension1 = ?"),
-                            {QString(), QString()}, QStringLiteral("sequenceId = ?"),
-                            {nMessageSequence});
+    const bool done = changeBothTables(kUpdate, myjid, friendjid,
+                                       QStringLiteral(" SET true_content = ?, extension1 = ?"),
+                                       {QString(), QString()}, QStringLiteral("sequenceId = ?"),
+                                       {nMessageSequence});
+    // The recalled text leaves the -wal and the file at once, as a burnt one does.
+    DBFiles::checkpoint(currentMessageDatabase());
+    return done;
 }

@@ -312,6 +312,10 @@ void TestMessageUpdates::burntTextLeavesTheFile_data()
                                               << QStringList{"a5"};
     QTest::newRow("by range") << Update([] { return DBMessage::burnMessagesBySequence("u1001", "c1", 2, 3); })
                               << QStringList{"a2", "a3"};
+    QTest::newRow("recalled, then recalled for good") << Update([] {
+        return DBMessage::recallMessageBySequence("u1001", "c1", 3, "recalled", "body a3")
+            && DBMessage::recallMessageBySequenceTrue("u1001", "c1", 3);
+    }) << QStringList{"a3"};
 }
 
 // What is burnt cannot be read back from the file by anyone: the text columns are emptied
@@ -339,9 +343,11 @@ void TestMessageUpdates::burntTextLeavesTheFile()
     QVERIFY(bytes.contains("body a4"));
     for (const QString& id : burnt) {
         const QString table = id == "a5" ? QStringLiteral("msgrecord") : QStringLiteral("\"msgrecord_c1\"");
-        QCOMPARE(DBTest::sqlite3(file, "SELECT readed || '|' || content || '|' || true_content FROM " + table
+        const bool recalled = QByteArray(QTest::currentDataTag()).startsWith("recalled");
+        QCOMPARE(DBTest::sqlite3(file, "SELECT " + QString(recalled ? "" : "readed || '|' || ")
+                                           + "content || '|' || true_content FROM " + table
                                            + " WHERE messageid = '" + id + "';"),
-                 QStringLiteral("3||"));
+                 recalled ? QStringLiteral("recalled|") : QStringLiteral("3||"));
         QVERIFY2(!bytes.contains(("body " + id).toUtf8()), qPrintable(id));
     }
 }
