@@ -45,7 +45,7 @@ QRect pictureFileCropRegion(const QSize& picture, const QSize& box)
     return QRect(QPoint(0, 0), picture);
 }
 
-QImage pictureFileCircle(const QImage& square, const QSize& box)
+QImage pictureFileCircleOf(const QImage& square, const QSize& box)
 {
     // Drawn at twice the size and scaled down, so the edge is smooth.
     const QSize twice = box * 2;
@@ -312,7 +312,7 @@ QImage pictureFileDecode(PictureFileOpened& opened, const QSize& box, PictureFil
         if (image.width() > box.width() || image.height() > box.height())
             image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else if (fit == PictureFile::Circle) {
-        image = pictureFileCircle(image, box);
+        image = PictureFile::circle(image, box);
     }
     if (refusal)
         *refusal = PictureFile::Accepted;
@@ -321,6 +321,11 @@ QImage pictureFileDecode(PictureFileOpened& opened, const QSize& box, PictureFil
 }
 
 } // namespace
+
+QImage PictureFile::circle(const QImage& picture, const QSize& box)
+{
+    return pictureFileCircleOf(picture, box);
+}
 
 bool PictureFile::isRegularFile(const QString& path)
 {

@@ -53,6 +53,8 @@ public:
     // picture at its own size in logical pixels.
     static QImage decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal = nullptr,
                          qreal ratio = 1.0);
+    // A picture already decoded, stretched to the box and cut to the circle it holds.
+    static QImage circle(const QImage& picture, const QSize& box);
     // Header, frame count and a small decode: the file is a picture that can be shown.
     static Refusal check(const QString& path);
     // The reason in words, for the user.

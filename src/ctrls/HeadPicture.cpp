@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QRunnable>
 #include <QThreadPool>
@@ -63,20 +61,8 @@ QImage headPictureShape(const QImage& natural, const QSize& device, PictureFile:
     }
     case PictureFile::Stretch:
         return natural.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    case PictureFile::Circle: {
-        // Drawn at twice the size and scaled down, so the edge is smooth.
-        const QSize twice = device * 2;
-        QImage canvas(twice, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        QPainterPath circle;
-        circle.addEllipse(QRectF(QPointF(0, 0), QSizeF(twice)));
-        painter.setClipPath(circle);
-        painter.drawImage(QRect(QPoint(0, 0), twice), natural);
-        painter.end();
-        return canvas.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    case PictureFile::Circle:
+        return PictureFile::circle(natural, device);
     }
     return natural;
 }
