@@ -5,6 +5,7 @@
 #include "common/CPassportLoginServer.h"
 #include "http/CAnswerReader.h"
 #include "http/CAnswerReply.h"
+#include "http/CDownloadTarget.h"
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
@@ -375,22 +376,7 @@ void CHttpTransferFrame::slot_tryTargetLock()
 QString CHttpTransferFrame::bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize,
                                               const QNetworkReply* reply)
 {
-    qint64 expected = knownSize > 0 ? knownSize : -1;
-    // A compressed body announces its length on the wire; the reader checked that its
-    // compression ended.
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    const bool plain = encoding.isEmpty() || encoding == "identity";
-    if (expected < 0 && plain) {
-        bool announced = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-        if (announced && length >= 0)
-            expected = offset + length;
-    }
-    if (expected >= 0 && written != expected)
-        return QStringLiteral("download incomplete: %1 of %2 bytes").arg(written).arg(expected);
-    if (written == 0)
-        return QStringLiteral("download empty");
-    return QString();
+    return CDownloadTarget::bodyLengthProblem(written, offset, knownSize, reply);
 }
 
 void CHttpTransferFrame::reportExpiredLogin()

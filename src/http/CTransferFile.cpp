@@ -91,6 +91,24 @@ bool CTransferFile::create(const QString& path, bool keepUnfinished)
     return openDescriptor(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
+bool CTransferFile::createBeside(const QString& target)
+{
+    const QByteArray base = QFile::encodeName(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray name = attempt == 0
+            ? base + ".part"
+            : base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        reset(QFile::decodeName(name), true);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            return openDescriptor(fd);
+        if (errno != EEXIST)
+            break;
+    }
+    m_path.clear();
+    return false;
+}
+
 bool CTransferFile::resume(const QString& path, qint64 resumeOffset, qint64 knownSize)
 {
     reset(path, false);

@@ -24,6 +24,11 @@ public:
     // what it points to), then the file is created exclusively. keepUnfinished: the file
     // stays for a later resume when the download does not finish.
     bool create(const QString& path, bool keepUnfinished = false);
+    // A new file of this download's own beside target: "<target>.part", or while that name
+    // is taken (by another download, or by anything planted there) "<target>.<random>.part",
+    // created exclusively without following links. Nothing at any of those names is
+    // removed or written. Dropped when the download does not finish.
+    bool createBeside(const QString& target);
     // Continues the partial file at path after resumeOffset bytes. Only a regular file of
     // one link, not longer than knownSize (when above 0), is taken; anything else at the
     // name (a link, a hard link to another file, a leftover too long) is replaced by a

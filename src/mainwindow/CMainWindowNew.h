@@ -13,6 +13,7 @@
 #include "records/ServiceNumData.h"
 #include "records/CircleData.h"
 #include "http/CAnswerReader.h"
+#include "http/CDownloadTarget.h"
 #include "http/HttpQueryUserJoinApply.h"
 
 #include <QByteArray>
@@ -293,6 +294,9 @@ public:
 signals:
     void signal_showSysMsg(const MessageData&);
     void signal_notifyWindowsSize();
+    // A queued download ended: errorText is empty when fileName now holds the whole file,
+    // else why not (and fileName is as it was).
+    void signal_downloadEnded(const QString& fileName, const QString& errorText);
 
 public slots:
     // Version check, upgrade prompts and updater start.
@@ -660,17 +664,16 @@ private:
     int m_noFreeSpaceWarnings = 0;
 
     // Download queue.
-    bool openDownloadFile(const QString& fileName);
     // A piece of the running download's body; false ends the download.
     bool writeDownloadPiece(QNetworkReply* reply, const char* data, qint64 size);
-    // Closes the current file; a download that did not end well leaves no file behind.
-    void closeDownloadFile(bool keep);
+    // The current task is done: reported, dropped, and the next one started.
+    void endDownload(const QString& errorText);
     void startNextDownload();
     QMap<int, DownloadTask> m_mapDownloadTasks;
     int m_nCurDownloadKey = -1;
     int m_nRedirectTimes = 0;
     qint64 m_nDownloadLimit = CAnswerReader::FILE_LIMIT;
-    QFile* m_pDownloadFile = nullptr;
+    CDownloadTarget m_downloadFile;
     QNetworkReply* m_pDownloadReply = nullptr;
     QNetworkAccessManager* m_pDownloadManager = nullptr;
     QNetworkCookieJar* m_pDownloadCookieJar = nullptr;

@@ -8,7 +8,6 @@
 #include "constants/ServiceHosts.h"
 #include "http/CAnswerReader.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
@@ -38,8 +37,7 @@ void CMainWindowNew::enqueueDownload(const QString& url, const QString& fileName
 {
     const int key = m_mapDownloadTasks.isEmpty() ? 0 : m_mapDownloadTasks.lastKey() + 1;
     m_mapDownloadTasks.insert(key, DownloadTask{url, QString(), fileName});
-    if (m_nCurDownloadKey < 0 || !m_mapDownloadTasks.contains(m_nCurDownloadKey))
-        startNextDownload();
+    startNextDownload();
 }
 
 void CMainWindowNew::startDownload(QUrl url)
@@ -115,13 +113,13 @@ void CMainWindowNew::slot_readyRead()
 
 bool CMainWindowNew::writeDownloadPiece(QNetworkReply* reply, const char* data, qint64 size)
 {
-    if (reply != m_pDownloadReply || !m_pDownloadFile)
+    if (reply != m_pDownloadReply || !m_downloadFile.isOpen())
         return false;
     // A redirect's or an error's body is no part of the file.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status >= 300)
         return true;
-    return m_pDownloadFile->write(data, size) == size;
+    return m_downloadFile.write(data, size);
 }
 
 void CMainWindowNew::replyFinished(QNetworkReply* _reply)
@@ -138,62 +136,46 @@ void CMainWindowNew::replyFinished(QNetworkReply* _reply)
     const QUrl location = _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     const QUrl target = location.isEmpty() ? QUrl() : _reply->url().resolved(location);
     IMLOG_DEBUG << "CMainWindowNew::replyFinished:statusCode:" << status << " redirectUrl:" << loggable(target) << "\n";
-    if (status == 302 && m_nRedirectTimes < kMaxRedirects && CServiceHosts::isServiceHost(target)) {
+    if (status == 302 && refusal.isEmpty() && m_nRedirectTimes < kMaxRedirects && CServiceHosts::isServiceHost(target)) {
         ++m_nRedirectTimes;
-        const QString name = m_pDownloadFile ? m_pDownloadFile->fileName() : QString();
-        closeDownloadFile(false);
-        IMLOG_DEBUG << "replyFinished 302 filename:" << name << "; times=" << m_nRedirectTimes << "\n";
+        IMLOG_DEBUG << "replyFinished 302 filename:" << m_downloadFile.target() << "; times=" << m_nRedirectTimes
+                    << "\n";
         // The file starts again from its first byte.
-        if (!name.isEmpty() && openDownloadFile(name)) {
+        if (m_downloadFile.restart()) {
             startDownload(target);
             return;
         }
-    } else {
-        const bool good = _reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
-                          && refusal.isEmpty();
-        if (!refusal.isEmpty())
-            IMLOG_DEBUG << "CMainWindowNew::replyFinished download refused: " << refusal << "\n";
-        closeDownloadFile(good);
+    }
+    endDownload(m_downloadFile.finish(_reply, refusal));
+}
+
+void CMainWindowNew::endDownload(const QString& errorText)
+{
+    const QString fileName = m_mapDownloadTasks.value(m_nCurDownloadKey).fileName;
+    if (!errorText.isEmpty()) {
+        m_downloadFile.discard();
+        IMLOG_DEBUG << "CMainWindowNew download of " << fileName << " failed: " << errorText << "\n";
     }
     m_mapDownloadTasks.remove(m_nCurDownloadKey);
     m_nCurDownloadKey = -1;
+    emit signal_downloadEnded(fileName, errorText);
     startNextDownload();
 }
 
 void CMainWindowNew::startNextDownload()
 {
-    if (m_mapDownloadTasks.isEmpty())
+    if (m_mapDownloadTasks.isEmpty() || m_mapDownloadTasks.contains(m_nCurDownloadKey))
         return;
     m_nCurDownloadKey = m_mapDownloadTasks.firstKey();
     const DownloadTask task = m_mapDownloadTasks.value(m_nCurDownloadKey);
-    if (!openDownloadFile(task.fileName)) {
-        IMLOG_DEBUG << "replyFinished:" << task.fileName << "open fail" << "\n";
-        m_nCurDownloadKey = -1;
+    // Written beside the target, and put in its place only whole.
+    const QString problem = m_downloadFile.open(task.fileName);
+    if (!problem.isEmpty()) {
+        // Later tasks still run.
+        QMetaObject::invokeMethod(this, [this, problem] { endDownload(problem); }, Qt::QueuedConnection);
         return;
     }
     IMLOG_DEBUG << "replyFinished startdownload filename:" << task.fileName << "\n";
     m_nRedirectTimes = 0;
     startDownload(QUrl(task.url));
-}
-
-bool CMainWindowNew::openDownloadFile(const QString& fileName)
-{
-    auto* file = new QFile(fileName, this);
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        delete file;
-        return false;
-    }
-    m_pDownloadFile = file;
-    return true;
-}
-
-void CMainWindowNew::closeDownloadFile(bool keep)
-{
-    if (!m_pDownloadFile)
-        return;
-    m_pDownloadFile->close();
-    if (!keep)
-        m_pDownloadFile->remove();
-    delete m_pDownloadFile;
-    m_pDownloadFile = nullptr;
 }

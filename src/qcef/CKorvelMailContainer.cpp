@@ -7,6 +7,7 @@
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "http/CAnswerReader.h"
+#include "http/CDownloadTarget.h"
 #include "platform/system/SystemProbe.h"
 #include "qcef/KvMailInnerBrowner.h"
 #include "qcef/MailPickers.h"
@@ -18,7 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -82,7 +82,6 @@ CKorvelMailContainer::~CKorvelMailContainer()
         it.key()->disconnect(this);
         it.key()->abort();
         it.key()->deleteLater();
-        it.value().file->cancelWriting();
         delete it.value().file;
     }
 }
@@ -175,9 +174,11 @@ void CKorvelMailContainer::startDownload(const QString& url, const QString& targ
 {
     if (url.isEmpty() || targetPath.isEmpty())
         return;
-    auto* file = new QSaveFile(targetPath);
-    if (!file->open(QIODevice::WriteOnly)) {
-        file->deleteLater();
+    auto* file = new CDownloadTarget;
+    const QString problem = file->open(targetPath);
+    if (!problem.isEmpty()) {
+        delete file;
+        IMLOG_DEBUG << "attachment download refused: " << problem << "\n";
         return;
     }
     // The default TLS configuration: peers stay verified. The transport's reader streams the
@@ -203,7 +204,7 @@ bool CKorvelMailContainer::takePiece(QNetworkReply* reply, const char* data, qin
     // An error page is no file; the finish drops it.
     if (!downloadSucceeded(reply))
         return true;
-    return download.file->write(data, size) == size;
+    return download.file->write(data, size);
 }
 
 void CKorvelMailContainer::slot_downlaodFinished()
@@ -213,20 +214,11 @@ void CKorvelMailContainer::slot_downlaodFinished()
         return;
     const Download download = m_downloads.take(reply);
     download.stall->stop();
-    bool saved = false;
     // The reader has written the whole answer by now, or refused it.
-    const QString refusal = CAnswerReader::refusal(reply);
-    if (downloadSucceeded(reply) && refusal.isEmpty()) {
-        saved = download.file->commit();
-    } else if (!refusal.isEmpty()) {
-        IMLOG_DEBUG << "attachment download refused: " << refusal << "\n";
-    } else {
-        IMLOG_DEBUG << "attachment download failed httpcode = "
-                    << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString() << "\n";
-    }
-    if (!saved)
-        download.file->cancelWriting();
-    download.file->deleteLater();
+    const QString problem = download.file->finish(reply, CAnswerReader::refusal(reply));
+    if (!problem.isEmpty())
+        IMLOG_DEBUG << "attachment download failed: " << problem << "\n";
+    delete download.file;
     reply->deleteLater();
 }
 

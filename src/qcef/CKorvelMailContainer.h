@@ -11,7 +11,7 @@ class QCloseEvent;
 class QMouseEvent;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSaveFile;
+class CDownloadTarget;
 class QTimer;
 
 // The frameless window of the web mail (type 0), the online documents (type 2) and the
@@ -28,7 +28,7 @@ public:
     void openUrl(const QString& url, int type);
     void raiseWindow();
     // Saves what the address answers into the target, which changes only when the whole
-    // answer arrived.
+    // answer arrived (written beside it, never through a link).
     void startDownload(const QString& url, const QString& targetPath);
 
     KvMailInnerBrowner* innerBrowser() const { return m_frame.webWidget; }
@@ -63,7 +63,7 @@ protected:
 private:
     struct Download
     {
-        QSaveFile* file = nullptr;
+        CDownloadTarget* file = nullptr;
         QTimer* stall = nullptr;
     };
 

@@ -12,7 +12,6 @@
 #include "qcef/QCommCefView.h"
 
 #include <QCloseEvent>
-#include <QIODevice>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -82,7 +81,23 @@ void InnerBrowserWithNoBtn::slot_min()
 
 void InnerBrowserWithNoBtn::startDownload(const QUrl& url)
 {
+    if (url.isEmpty())
+        return;
     m_redirects = 0;
+    m_downloadTarget.discard();
+    if (!downloadFile.isEmpty()) {
+        // Written beside the file, and put in its place only whole.
+        const QString problem = m_downloadTarget.open(downloadFile);
+        if (!problem.isEmpty()) {
+            // Nothing of a download running before is put in place either.
+            if (QNetworkReply* running = downloadReply.data()) {
+                downloadReply = nullptr;
+                running->abort();
+            }
+            endDownload(problem);
+            return;
+        }
+    }
     beginDownload(url);
 }
 
@@ -113,9 +128,9 @@ void InnerBrowserWithNoBtn::beginDownload(const QUrl& url)
                                               // A redirect's or an error's body is no part of the file.
                                               const int status =
                                                   reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                                              if (status < 200 || status >= 300 || !downloadFile)
+                                              if (status < 200 || status >= 300 || !m_downloadTarget.isOpen())
                                                   return true;
-                                              return downloadFile->write(data, size) == size;
+                                              return m_downloadTarget.write(data, size);
                                           });
     connect(networkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(replyFinished(QNetworkReply*)));
     connect(downloadReply.data(), SIGNAL(finished()), this, SLOT(slot_downlaodFinished()));
@@ -139,24 +154,37 @@ void InnerBrowserWithNoBtn::replyFinished(QNetworkReply* _reply)
 {
     IMLOG_DEBUG << "enter func InnerBrowserWithNoBtn::replyFinished " << "\n";
     _reply->deleteLater();
+    // An answer of a download started over is not this download's.
+    if (_reply != downloadReply.data())
+        return;
     // The whole body is written, or refused, before the reply is judged.
     const QString refusal = CAnswerReader::refusal(_reply);
     if (!refusal.isEmpty())
         IMLOG_DEBUG << "InnerBrowserWithNoBtn::replyFinished download refused: " << refusal << "\n";
     const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl redirect = _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (status == 302) {
+    if (status == 302 && refusal.isEmpty()) {
         IMLOG_DEBUG << "InnerBrowserWithNoBtn::replyFinished url redirection" << "\n";
         // Redirects are bounded and stay on http(s).
         const QUrl next = _reply->url().resolved(redirect);
-        if (++m_redirects <= kMaxRedirects && (next.scheme() == QLatin1String("https") || next.scheme() == QLatin1String("http")))
+        if (++m_redirects <= kMaxRedirects && (next.scheme() == QLatin1String("https") || next.scheme() == QLatin1String("http"))
+            && (!m_downloadTarget.isOpen() || m_downloadTarget.restart())) {
             beginDownload(next);
-        else if (downloadFile)
-            downloadFile->close();
-    } else if (downloadFile) {
-        downloadFile->close();
+            IMLOG_DEBUG << "exit func InnerBrowserWithNoBtn::replyFinished " << "\n";
+            return;
+        }
     }
+    downloadReply = nullptr;
+    if (m_downloadTarget.isOpen())
+        endDownload(m_downloadTarget.finish(_reply, refusal));
     IMLOG_DEBUG << "exit func InnerBrowserWithNoBtn::replyFinished " << "\n";
+}
+
+void InnerBrowserWithNoBtn::endDownload(const QString& errorText)
+{
+    if (!errorText.isEmpty())
+        IMLOG_DEBUG << "InnerBrowserWithNoBtn download of " << downloadFile << " failed: " << errorText << "\n";
+    emit signal_downloadEnded(errorText);
 }
 
 bool InnerBrowserWithNoBtn::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "ctrls/FramelessDrag.h"
 #include "http/CAnswerReader.h"
+#include "http/CDownloadTarget.h"
 #include "qcef/PageWindowFrame.h"
 #include "records/SysUIData.h"
 
@@ -11,7 +12,6 @@
 #include <QWidget>
 
 class QCommCefView;
-class QIODevice;
 class QNetworkAccessManager;
 class QNetworkCookieJar;
 
@@ -31,9 +31,10 @@ public:
     void setSkin(const SysUIData& skin);
 
     QCommCefView* pageView() const { return ui.webEngineView; }
-    // Where a direct download writes; nothing in the program sets one.
-    void setDownloadFile(QIODevice* file) { downloadFile = file; }
-    // Starts a direct download of url (an empty one is ignored).
+    // The file a direct download puts in place; nothing in the program sets one. Without
+    // one the answer is read and dropped.
+    void setDownloadFile(const QString& path) { downloadFile = path; }
+    // Starts a direct download of url (an empty one is ignored), ending any running one.
     void startDownload(const QUrl& url);
     // A direct download stops once its answer passes this many bytes (on the wire or
     // inflated); no more of it is written.
@@ -42,6 +43,9 @@ public:
 signals:
     void signal_close();
     void signal_loadFinished(bool bOk);
+    // A direct download into the download file ended: errorText is empty when the file now
+    // holds the whole answer, else why not (and the file is as it was).
+    void signal_downloadEnded(const QString& errorText);
 
 public slots:
     void slot_close();
@@ -61,6 +65,7 @@ protected:
 private:
     static constexpr int kMaxRedirects = 5;
     void beginDownload(const QUrl& url);
+    void endDownload(const QString& errorText);
 
     PageWindowFrame ui;
 
@@ -68,7 +73,8 @@ private:
     QNetworkCookieJar* cookieJar = nullptr;
     bool noTitleBar = false;
     QUrl downloadUrl;
-    QPointer<QIODevice> downloadFile;
+    QString downloadFile;
+    CDownloadTarget m_downloadTarget;
     QPointer<QNetworkReply> downloadReply;
     QNetworkAccessManager* networkManager = nullptr;
     int m_redirects = 0;

@@ -1,4 +1,5 @@
 #include "CompressedAnswers.h"
+#include "PlantedFiles.h"
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
 #include "WindowShots.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QNetworkCookie>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -378,6 +380,59 @@ private slots:
         if (first == QLatin1String("loop"))
             QCOMPARE(m_double.requestsTo(QStringLiteral("/loop")).size(), 11);
         QCOMPARE(untrusted.requestCount(), 0);
+    }
+
+    // The target changes only to a whole answer, written into a file of the download's own:
+    // a link at the target or at the name beside it, the file swapped for a link while it is
+    // written, a second download of the target at the same time, an empty or a cut answer
+    // never change what a link leads to, and a failure keeps the earlier file.
+    void downloadReplacesOnlyWhole_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("link at the target") << "target";
+        QTest::newRow("link at the temporary") << "part";
+        QTest::newRow("file swapped for a link mid-download") << "swapped";
+        QTest::newRow("two downloads of the target at once") << "twice";
+        QTest::newRow("Content-Length 0") << "empty";
+        QTest::newRow("body cut short") << "cut";
+    }
+
+    void downloadReplacesOnlyWhole()
+    {
+        QFETCH(QString, plant);
+        PlantedFiles::DownloadRow row(m_double.home().filePath(QStringLiteral("whole%1").arg(m_run)),
+                                      QStringLiteral("setup.bin"), plant);
+        QVERIFY(row.plant());
+        const QByteArray body(2 * 1024 * 1024, 'n');
+        const QByteArray otherBody(body.size(), 'o');
+        for (const auto& [path, sent] : {qMakePair(QStringLiteral("/pkg/whole"), body),
+                                         qMakePair(QStringLiteral("/pkg/other"), otherBody)}) {
+            ServiceDouble::Answer answer(200, row.served(sent));
+            answer.contentType = "application/octet-stream";
+            answer.pieceDelayMs = row.pieceDelayMs();
+            answer.cutAfter = row.cutAfter(sent);
+            m_double.answersAt(path, {answer});
+        }
+
+        QSignalSpy ended(window(), &CMainWindowNew::signal_downloadEnded);
+        window()->enqueueDownload(httpsUrl("/pkg/whole"), row.target());
+        std::unique_ptr<CMainWindowNew> second;
+        std::unique_ptr<QSignalSpy> secondEnded;
+        if (row.is("twice")) {
+            second = std::make_unique<CMainWindowNew>();
+            secondEnded = std::make_unique<QSignalSpy>(second.get(), &CMainWindowNew::signal_downloadEnded);
+            second->enqueueDownload(httpsUrl("/pkg/other"), row.target());
+        }
+        QVERIFY(row.swapWhileWritten());
+        QTRY_COMPARE_WITH_TIMEOUT(window()->pendingDownloads(), 0, 30000);
+        if (secondEnded) {
+            QTRY_COMPARE_WITH_TIMEOUT(secondEnded->count(), 1, 30000);
+            QCOMPARE(secondEnded->first().last().toString(), QString());
+        }
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toString(), row.target());
+        const QString problem = row.problem(ended.first().last().toString(), {body, otherBody});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -7,17 +7,21 @@
 #include "MessageLog.h"
 #include "CompressedAnswers.h"
 #include "LoopbackServer.h"
+#include "PlantedFiles.h"
+#include "TestFiles.h"
 #include "WindowShots.h"
 
-#include <QBuffer>
 #include <QInputMethodEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+
+#include <memory>
 
 // The embedded browser window: size, closing, the bar-less form, the input-method filter,
 // load results and the direct download slots.
@@ -142,12 +146,13 @@ private slots:
         m_server.route("GET", "^/moved$", LoopbackServer::redirect(302, m_server.url("/file").toEncoded()));
         m_server.route("GET", "^/file$", LoopbackServer::answer(200, "file bytes", {}, "application/octet-stream"));
         InnerBrowserWithNoBtn window;
-        QBuffer file;
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        window.setDownloadFile(&file);
+        const QString file = m_files.filePath(QStringLiteral("moved.bin"));
+        window.setDownloadFile(file);
+        QSignalSpy ended(&window, &InnerBrowserWithNoBtn::signal_downloadEnded);
         window.startDownload(m_server.url("/moved"));
-        QTRY_VERIFY_WITH_TIMEOUT(!file.isOpen(), 10000);
-        QCOMPARE(file.data(), QByteArray("file bytes"));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+        QCOMPARE(ended.first().first().toString(), QString());
+        QCOMPARE(TestFiles::readFile(file), QByteArray("file bytes"));
     }
 
     void redirectLoopEnds()
@@ -155,17 +160,18 @@ private slots:
         m_server.clearRequests();
         m_server.route("GET", "^/loop$", LoopbackServer::redirect(302, m_server.url("/loop").toEncoded()));
         InnerBrowserWithNoBtn window;
-        QBuffer file;
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        window.setDownloadFile(&file);
+        const QString file = m_files.filePath(QStringLiteral("loop.bin"));
+        window.setDownloadFile(file);
+        QSignalSpy ended(&window, &InnerBrowserWithNoBtn::signal_downloadEnded);
         window.startDownload(m_server.url("/loop"));
-        QTRY_VERIFY_WITH_TIMEOUT(!file.isOpen(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+        QVERIFY(!ended.first().first().toString().isEmpty());
         QVERIFY(m_server.requestCount() <= 6);
-        QVERIFY(file.data().isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     // A direct download stops as soon as its answer passes the limit, on the wire or
-    // inflated: nothing past it is written.
+    // inflated: nothing past it is written, and the file stays as it was.
     void directDownloadStopsAtItsLimit_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -186,16 +192,77 @@ private slots:
         const qint64 limit = 1024 * 1024;
         InnerBrowserWithNoBtn window;
         window.setDownloadLimit(limit);
-        QBuffer file;
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        window.setDownloadFile(&file);
+        const QString folder = rowFolder();
+        const QString file = folder + QStringLiteral("/big.bin");
+        QVERIFY(TestFiles::writeFile(file, "earlier"));
+        window.setDownloadFile(file);
+        QSignalSpy ended(&window, &InnerBrowserWithNoBtn::signal_downloadEnded);
         const PeakMemory peak;
         window.startDownload(m_server.url("/big"));
-        QTRY_VERIFY_WITH_TIMEOUT(!file.isOpen(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
         const qint64 grown = peak.growth();
-        QVERIFY2(file.data().size() <= limit, qPrintable(QString::number(file.data().size())));
+        QVERIFY(!ended.first().first().toString().isEmpty());
+        QCOMPARE(TestFiles::readFile(file), QByteArray("earlier"));
+        QCOMPARE(PlantedFiles::othersIn(folder, {QStringLiteral("big.bin")}), QStringList());
         if (grown >= 0)
             QVERIFY2(grown < kBoundedAnswerPeak, qPrintable(QString::number(grown)));
+    }
+
+    // The file changes only to a whole answer, written into a file of the download's own:
+    // a link at the file or at the name beside it, the file swapped for a link while it is
+    // written, a second download of the file at the same time, an empty or a cut answer
+    // never change what a link leads to, and a failure keeps the earlier file.
+    void directDownloadReplacesOnlyWhole_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("link at the file") << "target";
+        QTest::newRow("link at the temporary") << "part";
+        QTest::newRow("file swapped for a link mid-download") << "swapped";
+        QTest::newRow("two downloads of the file at once") << "twice";
+        QTest::newRow("Content-Length 0") << "empty";
+        QTest::newRow("body cut short") << "cut";
+    }
+
+    void directDownloadReplacesOnlyWhole()
+    {
+        QFETCH(QString, plant);
+        PlantedFiles::DownloadRow row(rowFolder(), QStringLiteral("page.bin"), plant);
+        QVERIFY(row.plant());
+        const QByteArray body(2 * 1024 * 1024, 'n');
+        const QByteArray otherBody(body.size(), 'o');
+        // Paths of the row's own: the first route that matches answers.
+        const QString whole = QStringLiteral("/whole/%1").arg(m_rows);
+        const QString other = QStringLiteral("/other/%1").arg(m_rows);
+        for (const auto& route : {qMakePair(whole, body), qMakePair(other, otherBody)}) {
+            const QByteArray sent = route.second;
+            m_server.route("GET", route.first, [row, sent](const LoopbackRequest&, LoopbackReply& reply) {
+                reply.contentType = "application/octet-stream";
+                reply.body = row.served(sent);
+                reply.pieceDelayMs = row.pieceDelayMs();
+                reply.cutAfter = row.cutAfter(sent);
+            });
+        }
+
+        InnerBrowserWithNoBtn window;
+        window.setDownloadFile(row.target());
+        QSignalSpy ended(&window, &InnerBrowserWithNoBtn::signal_downloadEnded);
+        window.startDownload(m_server.url(whole));
+        std::unique_ptr<InnerBrowserWithNoBtn> second;
+        std::unique_ptr<QSignalSpy> secondEnded;
+        if (row.is("twice")) {
+            second = std::make_unique<InnerBrowserWithNoBtn>();
+            secondEnded = std::make_unique<QSignalSpy>(second.get(), &InnerBrowserWithNoBtn::signal_downloadEnded);
+            second->setDownloadFile(row.target());
+            second->startDownload(m_server.url(other));
+        }
+        QVERIFY(row.swapWhileWritten());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        if (secondEnded) {
+            QTRY_COMPARE_WITH_TIMEOUT(secondEnded->count(), 1, 30000);
+            QCOMPARE(secondEnded->first().first().toString(), QString());
+        }
+        const QString problem = row.problem(ended.first().first().toString(), {body, otherBody});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void downloadWithoutFileLeavesDataUnread()
@@ -220,6 +287,16 @@ private slots:
 
 private:
     QTranslator m_translator;
+    QTemporaryDir m_files;
+    int m_rows = 0;
+
+    // A folder of the row's own.
+    QString rowFolder()
+    {
+        const QString folder = m_files.filePath(QStringLiteral("row%1").arg(++m_rows));
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
     static CefBrowserImpl* browserOf(InnerBrowserWithNoBtn& window)
     {
         for (CefBrowserImpl* browser : CefRuntime::browsers()) {

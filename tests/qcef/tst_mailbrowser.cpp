@@ -235,6 +235,8 @@ private slots:
     void attachmentNameProposed();
     void downloadReplacesOnlyOnSuccess_data();
     void downloadReplacesOnlyOnSuccess();
+    void downloadNeverThroughALinkNorEmpty_data();
+    void downloadNeverThroughALinkNorEmpty();
     void downloadPastItsLimitKeepsTheOldFile_data();
     void downloadPastItsLimitKeepsTheOldFile();
     void maximiseAndRestore_data();
@@ -748,6 +750,43 @@ void TestMailBrowser::downloadReplacesOnlyOnSuccess()
     QCOMPARE(readFile(target), after);
     // Nothing else is left in the folder.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), after == "<none>" ? 0 : 1);
+}
+
+// A link at the chosen file is refused before anything is asked, and what it leads to
+// stays; an empty answer is no file and keeps the old one.
+void TestMailBrowser::downloadNeverThroughALinkNorEmpty_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("link at the file") << true << QByteArray("new");
+    QTest::newRow("Content-Length 0") << false << QByteArray();
+}
+
+void TestMailBrowser::downloadNeverThroughALinkNorEmpty()
+{
+    QFETCH(bool, link);
+    QFETCH(QByteArray, body);
+    LoopbackServer server;
+    server.route("GET", QStringLiteral("/file"), LoopbackServer::answer(200, body, {}, "application/octet-stream"));
+    QVERIFY(server.start());
+    const QString folder = m_home->filePath(QStringLiteral("plain-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(QDir().mkpath(folder));
+    const QString victim = m_home->filePath(QStringLiteral("victim-%1.txt").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(writeFile(victim, "secret"));
+    const QString target = folder + QStringLiteral("/a.txt");
+    QVERIFY(link ? QFile::link(victim, target) : writeFile(target, "old"));
+
+    CKorvelMailContainer window(0);
+    auto* network = window.findChild<QNetworkAccessManager*>();
+    QVERIFY(network);
+    window.startDownload(server.url(QStringLiteral("/file")).toString(), target);
+    QTRY_VERIFY_WITH_TIMEOUT(network->findChildren<QNetworkReply*>().isEmpty(), 15000);
+    QCOMPARE(readFile(victim), QByteArray("secret"));
+    QCOMPARE(QFileInfo(target).isSymLink(), link);
+    if (!link)
+        QCOMPARE(readFile(target), QByteArray("old"));
+    QCOMPARE(server.requestCount(), link ? 0 : 1);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
 }
 
 // An answer past the download's limit, on the wire or inflated, fails as soon as it passes
