@@ -390,8 +390,10 @@ private slots:
     {
         QTest::addColumn<QString>("plant");
         QTest::newRow("link at the target") << "target";
+        QTest::newRow("hard link of an outside file at the target") << "hard target";
         QTest::newRow("link at the temporary") << "part";
         QTest::newRow("file swapped for a link mid-download") << "swapped";
+        QTest::newRow("file hard-linked mid-download") << "hard linked";
         QTest::newRow("two downloads of the target at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";

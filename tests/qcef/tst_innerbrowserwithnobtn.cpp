@@ -216,8 +216,10 @@ private slots:
     {
         QTest::addColumn<QString>("plant");
         QTest::newRow("link at the file") << "target";
+        QTest::newRow("hard link of an outside file at the file") << "hard target";
         QTest::newRow("link at the temporary") << "part";
         QTest::newRow("file swapped for a link mid-download") << "swapped";
+        QTest::newRow("file hard-linked mid-download") << "hard linked";
         QTest::newRow("two downloads of the file at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <unistd.h>
+
 // What someone who can write into a download's folder does to it.
 namespace PlantedFiles {
 
@@ -38,10 +40,12 @@ inline QStringList othersIn(const QString& folder, const QStringList& named)
 }
 
 // One row of a download into "<folder>/<name>" that must change the target only to a
-// whole answer. plant: "target" (a link to an outside file at the target), "part" (one at
-// "<target>.part"), "swapped" (the file being written becomes such a link), "twice" (a
-// second download of the target at once), "empty" (Content-Length 0), "cut" (the body
-// ends halfway); the target holds "earlier" unless a link is planted there.
+// whole answer. plant: "target" (a link to an outside file at the target), "hard target"
+// (the target a hard link of an outside file), "part" (a link at "<target>.part"),
+// "swapped" (the file being written becomes such a link), "hard linked" (the file being
+// written gets a second name outside), "twice" (a second download of the target at once),
+// "empty" (Content-Length 0), "cut" (the body ends halfway); the target holds "earlier"
+// unless a link is planted there.
 class DownloadRow
 {
 public:
@@ -53,7 +57,7 @@ public:
     QString target() const { return m_folder + QLatin1Char('/') + m_name; }
     bool is(const char* plant) const { return m_plant == QLatin1String(plant); }
     // Slow enough to be caught while it is written: 64 KiB pieces with this pause.
-    int pieceDelayMs() const { return is("swapped") || is("twice") ? 50 : 0; }
+    int pieceDelayMs() const { return is("swapped") || is("hard linked") || is("twice") ? 50 : 0; }
     QByteArray served(const QByteArray& body) const { return is("empty") ? QByteArray() : body; }
     int cutAfter(const QByteArray& body) const { return is("cut") ? body.size() / 2 : -1; }
 
@@ -63,24 +67,30 @@ public:
             return false;
         if (is("target"))
             return QFile::link(victim(), target());
+        if (is("hard target"))
+            return ::link(QFile::encodeName(victim()).constData(), QFile::encodeName(target()).constData()) == 0;
         return TestFiles::writeFile(target(), "earlier") && (!is("part") || QFile::link(victim(), part()));
     }
 
-    // For "swapped": once the download has bytes on disk, its file becomes a link.
+    // For "swapped" and "hard linked": once the download has bytes on disk, its file
+    // becomes a link, or gets a second name.
     bool swapWhileWritten() const
     {
-        if (!is("swapped"))
+        if (!is("swapped") && !is("hard linked"))
             return true;
         QString written;
-        return QTest::qWaitFor([&] { return !(written = writtenFile(target(), 64 * 1024)).isEmpty(); }, 15000)
-            && QFile::remove(written) && QFile::link(victim(), written);
+        if (!QTest::qWaitFor([&] { return !(written = writtenFile(target(), 64 * 1024)).isEmpty(); }, 15000))
+            return false;
+        if (is("hard linked"))
+            return ::link(QFile::encodeName(written).constData(), QFile::encodeName(held()).constData()) == 0;
+        return QFile::remove(written) && QFile::link(victim(), written);
     }
 
     // Empty when the ended download (errorText empty: it said it succeeded) left what it
     // must; one of bodies when it succeeded.
     QString problem(const QString& errorText, const QList<QByteArray>& bodies) const
     {
-        const bool success = is("part") || is("twice");
+        const bool success = is("part") || is("twice") || is("hard target");
         if (TestFiles::readFile(victim()) != "secret")
             return QStringLiteral("the outside file changed");
         if (errorText.isEmpty() != success)
@@ -90,9 +100,10 @@ public:
         const QByteArray now = TestFiles::readFile(target());
         if (!is("target") && (success ? !bodies.contains(now) : now != "earlier"))
             return QStringLiteral("the target holds %1 other bytes").arg(now.size());
-        // Only what was planted stays beside it.
-        const QStringList planted = is("part") || is("swapped") ? QStringList{m_name + QStringLiteral(".part")}
-                                                                : QStringList();
+        // Only what was planted stays beside it (a file with a second name is not ours to remove).
+        const QStringList planted = is("part") || is("swapped") || is("hard linked")
+                                        ? QStringList{m_name + QStringLiteral(".part")}
+                                        : QStringList();
         const QStringList others = othersIn(m_folder, {m_name});
         return others == planted ? QString() : QStringLiteral("left beside it: ") + others.join(QLatin1Char(' '));
     }
@@ -100,6 +111,7 @@ public:
 private:
     QString victim() const { return m_folder + QStringLiteral("-victim.txt"); }
     QString part() const { return target() + QStringLiteral(".part"); }
+    QString held() const { return m_folder + QStringLiteral("-held"); }
 
     QString m_folder;
     QString m_name;
