@@ -408,6 +408,45 @@ private slots:
         QVERIFY(white);
     }
 
+    // Markup that names nothing outside the program stays exactly as written (its look is the
+    // caller's); any other keeps its words and loses every outside name.
+    void outsideNamesLeaveMarkup_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("gone"); // empty: the markup stays as written
+        const QString file = QStringLiteral("/tmp/outside.png");
+        QTest::newRow("program markup") << "<p style='line-height:18px'><b>words</b> &amp; more</p>" << "";
+        QTest::newRow("plain text") << "words < more" << "";
+        QTest::newRow("program picture") << "<p>words<img src=\":/qt-project.org/styles/commonstyle/images/file-16.png\"></p>"
+                                         << "";
+        QTest::newRow("img") << "<p>words<img src=\"" + file + "\"></p>" << file;
+        QTest::newRow("img by file URL") << "<p>words<img src=\"file://" + file + "\"></p>" << file;
+        QTest::newRow("relative img") << "<p>words<img src=\"outside.png\"></p>" << "outside.png";
+        QTest::newRow("data URI") << "<p>words<img src=\"data:image/svg+xml;base64,PHN2Zy8+\"></p>" << "data:";
+        QTest::newRow("table background") << "<table background=\"" + file + "\"><tr><td background=\"" + file
+                                                 + "\">words</td></tr></table>"
+                                          << file;
+        QTest::newRow("body background") << "<body background=\"" + file + "\"><p>words</p></body>" << file;
+        QTest::newRow("style background") << "<p style=\"background-image:url(" + file + ")\">words</p>" << file;
+        QTest::newRow("style sheet link") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" "
+                                             "href=\"/tmp/outside.css\"></head><body><p>words</p></body></html>"
+                                          << "outside.css";
+    }
+
+    void outsideNamesLeaveMarkup()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, gone);
+        const QString out = InertText::markup(markup);
+        if (gone.isEmpty()) {
+            QCOMPARE(out, markup);
+            return;
+        }
+        QVERIFY2(!out.contains(gone), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("words")), qPrintable(out));
+        QVERIFY(Qt::mightBeRichText(out));
+    }
+
     // Markup from outside that names a file as a picture: Qt would read and decode it on the GUI
     // thread while the widget shows the text, by whatever format the file turns out to be. Nothing
     // is read: no FIFO is opened, memory stays where it was, and the words still show.
