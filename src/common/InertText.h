@@ -15,11 +15,13 @@ namespace InertText {
 // A tool tip that shows the text as written (tool tips take markup for markup).
 QString toolTip(const QString& text);
 
-// For widgets whose markup is part of what they show: the markup unchanged when it names
-// nothing outside the program's own resources, otherwise rebuilt with every outside picture
-// shown as missing and every outside background and style sheet left out. Markup nested
-// too deep for the parser is shown as written.
-QString markup(const QString& html);
+// True when html, taken for markup, would load anything outside the program's own resources
+// (a picture, a background, a style sheet), or is nested too deep to be parsed.
+bool namesOutside(const QString& html);
+
+// For labels whose markup is part of what they show: markup that names nothing outside the
+// program shows as markup, any other text as written.
+void setLabelText(QLabel* label, const QString& text);
 
 // A label that shows its text as written, whatever it looks like.
 void plain(QLabel* label);

@@ -384,7 +384,7 @@ void BaseDialogEx::initDialog()
 
     m_lineEdit->setMaxByteLength(editMaxLength);
 
-    titleLabel->setText(InertText::markup(title));
+    InertText::setLabelText(titleLabel, title);
     backWidget->setTranslucent(false);
     backWidget->setNoBottomRadius(false);
 
@@ -458,14 +458,14 @@ void BaseDialogEx::fillContent()
         QString fitted;
         const bool wrapped = CommonFun::getParagraphMargin(content, m_labContent, &fitted, 0);
         content = fitted;
-        m_labContent->setText(InertText::markup(content));
+        InertText::setLabelText(m_labContent, content);
         m_labContent->setAlignment(wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
         m_labContent->move(DpiScale::scaleValue(20), DpiScale::scaleValue(15));
         break;
     }
     case DIALOG_EDIT:
         bodyPages->setCurrentIndex(1);
-        m_labEditName->setText(InertText::markup(content));
+        InertText::setLabelText(m_labEditName, content);
         m_lineEdit->setText(editText);
         m_lineEdit->selectAll();
         m_laberror->setText(errorText);
@@ -473,7 +473,7 @@ void BaseDialogEx::fillContent()
         break;
     case DIALOG_MULTI_EDIT:
         bodyPages->setCurrentIndex(2);
-        setNameLabel->setText(InertText::markup(content));
+        InertText::setLabelText(setNameLabel, content);
         setContentEdit->setPlainText(editText);
         setContentEdit->setFocus();
         break;
@@ -612,7 +612,7 @@ void BaseDialogEx::setEditText(const QString& text)
 
 void BaseDialogEx::setContentText(const QString& text)
 {
-    m_labContent->setText(InertText::markup(text));
+    InertText::setLabelText(m_labContent, text);
 }
 
 void BaseDialogEx::setCopyText(const QString& text)

@@ -376,8 +376,8 @@ void ErrorMessage::setErrorMsg(const QString& title, const QString& message)
     acceptBtn->hide();
     stackedWidget->setCurrentIndex(PAGE_MSG);
     closeBtn->setText(tr("sure"));
-    titlelabel->setText(InertText::markup(title));
-    msgLabel->setText(InertText::markup(message));
+    InertText::setLabelText(titlelabel, title);
+    InertText::setLabelText(msgLabel, message);
     msgLabel->show();
     fitMessage();
     setDefaultButton(false);
@@ -389,8 +389,8 @@ void ErrorMessage::setConfirmMsg(const QString& title, const QString& message)
     stackedWidget->setCurrentIndex(PAGE_MSG);
     acceptBtn->show();
     acceptBtn->setEnabled(true);
-    titlelabel->setText(InertText::markup(title));
-    msgLabel->setText(InertText::markup(message));
+    InertText::setLabelText(titlelabel, title);
+    InertText::setLabelText(msgLabel, message);
     msgLabel->show();
     if (message.contains(tr("lookupHistoryMsg"), Qt::CaseSensitive))
         acceptBtn->setText(tr("readrecord"));
@@ -429,7 +429,7 @@ void ErrorMessage::showHotKeyConflict(const QString& title, int type)
     acceptBtn->hide();
     applyHotKeyTexts(type);
     closeBtn->setText(tr("sure"));
-    titlelabel->setText(InertText::markup(title));
+    InertText::setLabelText(titlelabel, title);
     setDefaultButton(false);
     show();
 }
@@ -445,7 +445,7 @@ QString ErrorMessage::showLineEdit(const QString& title)
     acceptBtn->show();
     acceptBtn->setEnabled(true);
     setDefaultButton(true);
-    titlelabel->setText(InertText::markup(title));
+    InertText::setLabelText(titlelabel, title);
     exec();
     return lineEdit->text();
 }
@@ -459,7 +459,7 @@ QString ErrorMessage::showAddTag(const QString& title)
     stackedWidget->setCurrentIndex(PAGE_ADD_TAG);
     acceptBtn->show();
     setDefaultButton(true);
-    titlelabel->setText(InertText::markup(title));
+    InertText::setLabelText(titlelabel, title);
     exec();
     return AddLineEdit->text();
 }
@@ -470,7 +470,7 @@ QString ErrorMessage::showTextEdit(const QString& title, const QString& text)
     acceptBtn->show();
     acceptBtn->setEnabled(true);
     setDefaultButton(true);
-    titlelabel->setText(InertText::markup(title));
+    InertText::setLabelText(titlelabel, title);
     // A reply is plain text: markup in it stays visible as typed.
     AutoReplytextEdit->setPlainText(text);
     exec();

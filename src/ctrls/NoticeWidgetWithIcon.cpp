@@ -110,7 +110,7 @@ void NoticeWidgetWithIcon::setNoticeText(const QString& glyph, const QString& te
                                          bool value)
 {
     IconLabel->setText(glyph);
-    noticeLabel->setText(InertText::markup(text));
+    InertText::setLabelText(noticeLabel, text);
     timer->start(durationMs(seconds));
     persistent = value;
 }

@@ -1,6 +1,7 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/InertText.h"
+#include "common/MarkupLimits.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CTextEditEx.h"
 #include "ctrls/HotLabel.h"
@@ -408,43 +409,41 @@ private slots:
         QVERIFY(white);
     }
 
-    // Markup that names nothing outside the program stays exactly as written (its look is the
-    // caller's); any other keeps its words and loses every outside name.
-    void outsideNamesLeaveMarkup_data()
+    // A label shows markup that names nothing outside the program as markup; any other text that
+    // would load something from outside shows as written, whole.
+    void outsideNamesShowAsWritten_data()
     {
         QTest::addColumn<QString>("markup");
-        QTest::addColumn<QString>("gone"); // empty: the markup stays as written
+        QTest::addColumn<bool>("outside");
         const QString file = QStringLiteral("/tmp/outside.png");
-        QTest::newRow("program markup") << "<p style='line-height:18px'><b>words</b> &amp; more</p>" << "";
-        QTest::newRow("plain text") << "words < more" << "";
+        QTest::newRow("program markup") << "<p style='line-height:18px'><b>words</b> &amp; more</p>" << false;
+        QTest::newRow("plain text") << "words < more" << false;
         QTest::newRow("program picture") << "<p>words<img src=\":/qt-project.org/styles/commonstyle/images/file-16.png\"></p>"
-                                         << "";
-        QTest::newRow("img") << "<p>words<img src=\"" + file + "\"></p>" << file;
-        QTest::newRow("img by file URL") << "<p>words<img src=\"file://" + file + "\"></p>" << file;
-        QTest::newRow("relative img") << "<p>words<img src=\"outside.png\"></p>" << "outside.png";
-        QTest::newRow("data URI") << "<p>words<img src=\"data:image/svg+xml;base64,PHN2Zy8+\"></p>" << "data:";
+                                         << false;
+        QTest::newRow("img") << "<p>words<img src=\"" + file + "\"></p>" << true;
+        QTest::newRow("img by file URL") << "<p>words<img src=\"file://" + file + "\"></p>" << true;
+        QTest::newRow("relative img") << "<p>words<img src=\"outside.png\"></p>" << true;
+        QTest::newRow("data URI") << "<p>words<img src=\"data:image/svg+xml;base64,PHN2Zy8+\"></p>" << true;
         QTest::newRow("table background") << "<table background=\"" + file + "\"><tr><td background=\"" + file
                                                  + "\">words</td></tr></table>"
-                                          << file;
-        QTest::newRow("body background") << "<body background=\"" + file + "\"><p>words</p></body>" << file;
-        QTest::newRow("style background") << "<p style=\"background-image:url(" + file + ")\">words</p>" << file;
+                                          << true;
+        QTest::newRow("body background") << "<body background=\"" + file + "\"><p>words</p></body>" << true;
+        QTest::newRow("style background") << "<p style=\"background-image:url(" + file + ")\">words</p>" << true;
+        QTest::newRow("deep nesting") << QStringLiteral("<b>").repeated(MarkupLimits::kMaxDepth + 1) + "words" << true;
         QTest::newRow("style sheet link") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" "
                                              "href=\"/tmp/outside.css\"></head><body><p>words</p></body></html>"
-                                          << "outside.css";
+                                          << true;
     }
 
-    void outsideNamesLeaveMarkup()
+    void outsideNamesShowAsWritten()
     {
         QFETCH(QString, markup);
-        QFETCH(QString, gone);
-        const QString out = InertText::markup(markup);
-        if (gone.isEmpty()) {
-            QCOMPARE(out, markup);
-            return;
-        }
-        QVERIFY2(!out.contains(gone), qPrintable(out));
-        QVERIFY2(out.contains(QLatin1String("words")), qPrintable(out));
-        QVERIFY(Qt::mightBeRichText(out));
+        QFETCH(bool, outside);
+        QLabel label;
+        label.setTextFormat(Qt::PlainText);
+        InertText::setLabelText(&label, markup);
+        QCOMPARE(label.text(), markup);
+        QCOMPARE(label.textFormat(), outside ? Qt::PlainText : Qt::AutoText);
     }
 
     // Markup from outside that names a file as a picture: Qt would read and decode it on the GUI
