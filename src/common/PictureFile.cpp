@@ -1,5 +1,6 @@
 #include "common/PictureFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
@@ -160,9 +161,12 @@ PictureFile::Refusal pictureFileCheckIcon(QIODevice& device, QSize* shown)
 struct PictureFileOpened
 {
     QFile file;
+    QBuffer bytes;
     std::unique_ptr<QImageReader> reader;
     PictureFile::Header header;
 };
+
+void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool countFrames);
 
 void pictureFileOpen(const QString& path, PictureFileOpened& opened, bool countFrames)
 {
@@ -194,8 +198,13 @@ void pictureFileOpen(const QString& path, PictureFileOpened& opened, bool countF
         header.refusal = PictureFile::Unreadable;
         return;
     }
+    pictureFileReadHeader(opened.file, opened, countFrames);
+}
 
-    const QByteArray head = opened.file.read(64);
+void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool countFrames)
+{
+    PictureFile::Header& header = opened.header;
+    const QByteArray head = device.read(64);
     header.format = pictureFileAllowedFormat(head);
     if (header.format.isEmpty()) {
         header.refusal = pictureFileOtherFormat(head) ? PictureFile::FormatRefused : PictureFile::NotAPicture;
@@ -203,17 +212,17 @@ void pictureFileOpen(const QString& path, PictureFileOpened& opened, bool countF
     }
     QSize icon;
     if (header.format == "ico") {
-        opened.file.seek(0);
-        header.refusal = pictureFileCheckIcon(opened.file, &icon);
+        device.seek(0);
+        header.refusal = pictureFileCheckIcon(device, &icon);
         if (header.refusal != PictureFile::Accepted)
             return;
     }
-    if (!opened.file.seek(0)) {
+    if (!device.seek(0)) {
         header.refusal = PictureFile::Unreadable;
         return;
     }
     // Only the format that passed the allow-list, never one guessed from the content.
-    opened.reader = std::make_unique<QImageReader>(&opened.file, header.format);
+    opened.reader = std::make_unique<QImageReader>(&device, header.format);
     opened.reader->setAutoDetectImageFormat(false);
     opened.reader->setDecideFormatFromContent(false);
     QImageReader& reader = *opened.reader;
@@ -339,6 +348,15 @@ PictureFile::Header PictureFile::readHeader(const QString& path, bool countFrame
 {
     PictureFileOpened opened;
     pictureFileOpen(path, opened, countFrames);
+    return opened.header;
+}
+
+PictureFile::Header PictureFile::readHeader(const QByteArray& bytes)
+{
+    PictureFileOpened opened;
+    opened.bytes.setData(bytes);
+    opened.bytes.open(QIODevice::ReadOnly);
+    pictureFileReadHeader(opened.bytes, opened, false);
     return opened.header;
 }
 

@@ -48,6 +48,8 @@ public:
     // Reads only the header; the format comes from the first bytes of the opened file, never
     // from the suffix or Qt's guess. Header and decode read the one descriptor they opened.
     static Header readHeader(const QString& path, bool countFrames = false);
+    // The same for a picture already read whole from the one descriptor it was opened on.
+    static Header readHeader(const QByteArray& bytes);
     // The picture decoded at the size the fit gives for the box (device pixels); null
     // when refused, with the reason in *refusal. With a device ratio, Inside keeps a small
     // picture at its own size in logical pixels.

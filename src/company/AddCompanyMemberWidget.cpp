@@ -1,5 +1,6 @@
 #include "company/AddCompanyMemberWidget.h"
 
+#include "common/InertText.h"
 #include "company/CompanyRequest.h"
 #include "company/CompanyShared.h"
 
@@ -94,6 +95,8 @@ AddCompanyMemberWidget::AddCompanyMemberWidget(int mode, const QString& mobile, 
         setWindowTitle(tr("joinCompany"));
         ui.label_10->setText(tr("joinCompany"));
         ui.label_17->setText(tr("hasJoinedAndCanenter").arg(m_mobile));
+        for (QLabel* label : {ui.label_24, ui.label_25})
+            InertText::plain(label);
         ui.label_24->setText(companyName);
         ui.label_25->setText(companyAdmin);
         showPage(AddCompanyMemberForm::ToAuditPage);
@@ -437,6 +440,7 @@ void AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish(bool bSuccess
                                                                    const QString& strCompanyName)
 {
     if (bSuccess && iCode == 0) {
+        InertText::plain(ui.label_37);
         ui.label_37->setText(tr("youHaveJoined").arg(strCompanyName));
         // A name of any length takes at most two lines of the box (its text is 12 px in a
         // label 260 wide), and the box grows to its text.

@@ -1,5 +1,6 @@
 #include "company/ChangeMultiCompany.h"
 
+#include "common/InertText.h"
 #include "company/CompanyRequest.h"
 #include "company/CompanyShared.h"
 #include "company/FaceDetectLoginAgreement.h"
@@ -252,6 +253,8 @@ void ChangeMultiCompany::chooseCompany(const MULTIPLEVCARD& card)
     m_sms->setMobile(card.mobile);
     if (isFaceLoginAccount(card)) {
         const DBLoginData saved = DBLoginInfo::getLoginAccount(card.userId);
+        for (QLabel* label : {ui.lblAccount, ui.lblAccount2})
+            InertText::plain(label);
         ui.lblAccount->setText(card.employeeCode);
         ui.lblAccount2->setText(card.employeeCode);
         const QString photo = saved.photoUrl.isEmpty() ? kDefaultHead : saved.photoUrl;
@@ -281,6 +284,8 @@ bool ChangeMultiCompany::isFaceLoginAccount(const MULTIPLEVCARD& card) const
 void ChangeMultiCompany::showPasswordPage()
 {
     showPage(ChangeMultiCompanyForm::CompanyPasswdPage);
+    for (QLabel* label : {ui.lblCompanyCode, ui.lblCompanyName})
+        InertText::plain(label);
     ui.lblCompanyCode->setText(m_curCard.companyCode);
     ui.lblCompanyName->setText(m_curCard.companyName);
     ui.companyPasswdWidget->clear();

@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CLineEditEx.h"
@@ -261,6 +262,7 @@ void BaseDialogEx::setupForm()
     setNameLabel->setFont(pageFont());
     verticalLayout_3->addWidget(setNameLabel);
     setContentEdit = new QTextEdit(SetPage);
+    InertText::makeInert(setContentEdit);
     setContentEdit->setObjectName(QStringLiteral("setContentEdit"));
     setContentEdit->setFont(pageFont());
     setContentEdit->setStyleSheet(QStringLiteral(
@@ -382,7 +384,7 @@ void BaseDialogEx::initDialog()
 
     m_lineEdit->setMaxByteLength(editMaxLength);
 
-    titleLabel->setText(title);
+    InertText::setLabelText(titleLabel, title);
     backWidget->setTranslucent(false);
     backWidget->setNoBottomRadius(false);
 
@@ -456,14 +458,14 @@ void BaseDialogEx::fillContent()
         QString fitted;
         const bool wrapped = CommonFun::getParagraphMargin(content, m_labContent, &fitted, 0);
         content = fitted;
-        m_labContent->setText(content);
+        InertText::setLabelText(m_labContent, content);
         m_labContent->setAlignment(wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
         m_labContent->move(DpiScale::scaleValue(20), DpiScale::scaleValue(15));
         break;
     }
     case DIALOG_EDIT:
         bodyPages->setCurrentIndex(1);
-        m_labEditName->setText(content);
+        InertText::setLabelText(m_labEditName, content);
         m_lineEdit->setText(editText);
         m_lineEdit->selectAll();
         m_laberror->setText(errorText);
@@ -471,7 +473,7 @@ void BaseDialogEx::fillContent()
         break;
     case DIALOG_MULTI_EDIT:
         bodyPages->setCurrentIndex(2);
-        setNameLabel->setText(content);
+        InertText::setLabelText(setNameLabel, content);
         setContentEdit->setPlainText(editText);
         setContentEdit->setFocus();
         break;
@@ -610,7 +612,7 @@ void BaseDialogEx::setEditText(const QString& text)
 
 void BaseDialogEx::setContentText(const QString& text)
 {
-    m_labContent->setText(text);
+    InertText::setLabelText(m_labContent, text);
 }
 
 void BaseDialogEx::setCopyText(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CMenuEx.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@ CTextEditEx::CTextEditEx(QWidget* parent)
     QFont textFont;
     textFont.setPixelSize(DpiScale::scaleValue(12));
     setFont(textFont);
+    // What is pasted may come from a web page or another program.
+    InertText::makeInert(this);
     applyStyle();
     installEventFilter(this);
 }

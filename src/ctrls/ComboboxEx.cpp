@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CtrlFonts.h"
 #include "ctrls/ListV.h"
@@ -365,7 +366,7 @@ void ComboboxEx::slot_clicked(const QModelIndex& index)
     currentRow = row;
     listView->hide();
     lineEdit->setText(elidedFor(text, lineEdit->width() - DpiScale::scaleValue(25)));
-    lineEdit->setToolTip(text);
+    lineEdit->setToolTip(InertText::toolTip(text));
     emit currentIndexChanged(row);
     emit currentIndexChanged(text);
     emit activated(row);
@@ -409,7 +410,7 @@ void ComboboxEx::slot_pressTextArea(const QModelIndex& index)
     currentRow = row;
     listView->hide();
     lineEdit->setText(elidedFor(reply, lineEdit->width()));
-    lineEdit->setToolTip(reply);
+    lineEdit->setToolTip(InertText::toolTip(reply));
     emit currentIndexChanged(row);
     emit currentIndexChanged(reply);
     emit activated(row);

@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CLineEditEx.h"
@@ -375,8 +376,8 @@ void ErrorMessage::setErrorMsg(const QString& title, const QString& message)
     acceptBtn->hide();
     stackedWidget->setCurrentIndex(PAGE_MSG);
     closeBtn->setText(tr("sure"));
-    titlelabel->setText(title);
-    msgLabel->setText(message);
+    InertText::setLabelText(titlelabel, title);
+    InertText::setLabelText(msgLabel, message);
     msgLabel->show();
     fitMessage();
     setDefaultButton(false);
@@ -388,8 +389,8 @@ void ErrorMessage::setConfirmMsg(const QString& title, const QString& message)
     stackedWidget->setCurrentIndex(PAGE_MSG);
     acceptBtn->show();
     acceptBtn->setEnabled(true);
-    titlelabel->setText(title);
-    msgLabel->setText(message);
+    InertText::setLabelText(titlelabel, title);
+    InertText::setLabelText(msgLabel, message);
     msgLabel->show();
     if (message.contains(tr("lookupHistoryMsg"), Qt::CaseSensitive))
         acceptBtn->setText(tr("readrecord"));
@@ -428,7 +429,7 @@ void ErrorMessage::showHotKeyConflict(const QString& title, int type)
     acceptBtn->hide();
     applyHotKeyTexts(type);
     closeBtn->setText(tr("sure"));
-    titlelabel->setText(title);
+    InertText::setLabelText(titlelabel, title);
     setDefaultButton(false);
     show();
 }
@@ -444,7 +445,7 @@ QString ErrorMessage::showLineEdit(const QString& title)
     acceptBtn->show();
     acceptBtn->setEnabled(true);
     setDefaultButton(true);
-    titlelabel->setText(title);
+    InertText::setLabelText(titlelabel, title);
     exec();
     return lineEdit->text();
 }
@@ -458,7 +459,7 @@ QString ErrorMessage::showAddTag(const QString& title)
     stackedWidget->setCurrentIndex(PAGE_ADD_TAG);
     acceptBtn->show();
     setDefaultButton(true);
-    titlelabel->setText(title);
+    InertText::setLabelText(titlelabel, title);
     exec();
     return AddLineEdit->text();
 }
@@ -469,7 +470,7 @@ QString ErrorMessage::showTextEdit(const QString& title, const QString& text)
     acceptBtn->show();
     acceptBtn->setEnabled(true);
     setDefaultButton(true);
-    titlelabel->setText(title);
+    InertText::setLabelText(titlelabel, title);
     // A reply is plain text: markup in it stays visible as typed.
     AutoReplytextEdit->setPlainText(text);
     exec();

@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/ListvDelegate.h"
 
 #include <QFontMetrics>
@@ -120,7 +121,7 @@ void ListV::handlePointer(QMouseEvent* event, bool press)
             m_pressedText = text;
             emit clicked(currentIndex());
         } else {
-            QToolTip::showText(tipAt, text, this);
+            QToolTip::showText(tipAt, InertText::toolTip(text), this);
         }
         return;
     }
@@ -131,7 +132,7 @@ void ListV::handlePointer(QMouseEvent* event, bool press)
         if (press)
             emit signal_pressEditArea(currentIndex());
         else
-            QToolTip::showText(tipAt, text, this);
+            QToolTip::showText(tipAt, InertText::toolTip(text), this);
         return;
     }
     if (text == tr("notaddnewreply")) {
@@ -154,7 +155,7 @@ void ListV::handlePointer(QMouseEvent* event, bool press)
         if (press)
             emit signal_pressTextArea(currentIndex());
         else
-            QToolTip::showText(tipAt, hit.data(REPLY_ROLE).toString(), this);
+            QToolTip::showText(tipAt, InertText::toolTip(hit.data(REPLY_ROLE).toString()), this);
     }
     if (editArea.contains(pos)) {
         if (press)

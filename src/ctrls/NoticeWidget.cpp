@@ -1,6 +1,7 @@
 #include "ctrls/NoticeWidget.h"
 
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/FormSizing.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,8 @@ void NoticeWidget::setupForm()
     noticeLabel = new QLabel(this);
     noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
     noticeLabel->setAlignment(Qt::AlignCenter);
+    // Measured as plain text, and a notice may quote what others wrote.
+    InertText::plain(noticeLabel);
     noticeLabel->setText(QCoreApplication::translate("NoticeWidget", "该投票已删除"));
     horizontalLayout->addWidget(noticeLabel);
 }

@@ -1,6 +1,7 @@
 #include "ctrls/NoticeWidgetWithIcon.h"
 
 #include "common/CommonFun.h"
+#include "common/InertText.h"
 #include "ctrls/BaseMainFormEx.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ void NoticeWidgetWithIcon::setNoticeText(const QString& glyph, const QString& te
                                          bool value)
 {
     IconLabel->setText(glyph);
-    noticeLabel->setText(text);
+    InertText::setLabelText(noticeLabel, text);
     timer->start(durationMs(seconds));
     persistent = value;
 }

@@ -9,6 +9,7 @@
 #include "emoticon/CEmoticonManager.h"
 #include "emoticon/CellAnimation.h"
 #include "emoticon/EmoticonModal.h"
+#include "emoticon/EmoticonSets.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -243,8 +244,7 @@ QStandardItem* CImageTable::createItem(const GIFEMOTICON& emoticon, bool atEnd)
     auto* item = new QStandardItem;
     item->setData(previewPath, PreviewPathRole);
     // The small still is shown; its animated file is played and sent.
-    if (imagePath.contains(QLatin1String("Resources/Emotion/kvim_small_")) && imagePath.endsWith(QLatin1String(".webp")))
-        imagePath = imagePath.left(imagePath.size() - 4) + QLatin1String("gif");
+    imagePath = EmoticonSets::playedFile(imagePath);
     item->setData(imagePath, ImagePathRole);
     item->setData(emoticon.strShortCut, ShortcutRole);
     item->setSizeHint(QSize(cellSide, cellSide));
@@ -262,7 +262,7 @@ QStandardItem* CImageTable::createItem(const GIFEMOTICON& emoticon, bool atEnd)
     }
     if (!emoticon.strShortCut.isEmpty())
         item->setToolTip(QStringLiteral("<b style=\"background:white;\">%1</b>")
-                             .arg(emoticon.strExplain + QLatin1Char(' ') + emoticon.strShortCut));
+                             .arg((emoticon.strExplain + QLatin1Char(' ') + emoticon.strShortCut).toHtmlEscaped()));
     if (atEnd)
         imageModel->appendRow(item);
     else

@@ -92,6 +92,13 @@ QString EmoticonSets::descriptionPath(const QString& key)
         .absoluteFilePath();
 }
 
+QString EmoticonSets::playedFile(const QString& imagePath)
+{
+    if (imagePath.contains(QLatin1String("Resources/Emotion/kvim_small_")) && imagePath.endsWith(QLatin1String(".webp")))
+        return imagePath.left(imagePath.size() - 4) + QLatin1String("gif");
+    return imagePath;
+}
+
 EmoticonSets::ParsedSet EmoticonSets::parse(const QString& text, const QString& folder, bool emoji)
 {
     ParsedSet parsed;

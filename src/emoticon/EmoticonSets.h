@@ -23,6 +23,9 @@ const QList<EmoticonSet>& all();
 const EmoticonSet* find(const QString& name);
 // The JSON text of the set; empty for a name that is no set.
 QString jsonText(const QString& key);
+// The file of a set's picture that is played and sent: the default set names WebP
+// animations, which this Qt cannot read; the GIF beside each is used instead.
+QString playedFile(const QString& imagePath);
 // The set's folder, absolute: below the working folder when it is there (the program is
 // started from its own folder on Windows), otherwise beside the program.
 QString absoluteFolder(const QString& key);

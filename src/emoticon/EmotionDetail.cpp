@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "constants/StyleConstants.h"
 #include "emoticon/CImageTable.h"
 #include "ctrls/PictureLabelBinder.h"
@@ -222,7 +223,7 @@ void EmotionDetail::setPacketDetail(const EmojiPacketDetail& packet)
     showBackground(hasBackground ? background : defaultBackgroundPath());
     lblEmotionName->setText(packet.packetName);
     lblEmotionDetail->setText(packet.description);
-    lblEmotionDetail->setToolTip(packet.description);
+    lblEmotionDetail->setToolTip(InertText::toolTip(packet.description));
 
     if (packet.status == 1) {
         if (packet.downloadStatus == 1) {

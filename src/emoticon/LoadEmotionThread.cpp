@@ -124,7 +124,8 @@ void LoadEmotionThread::loadSysEmoByGroup(const QString& group)
     for (int i = 0; i < parsed.records.size(); ++i) {
         const GIFEMOTICON& record = parsed.records.at(i);
         if (set) {
-            m_sysEmoticonImageMap.insert(record.strShortCut, record.strImagePath);
+            // Message text shows the picture that plays, as the grid does.
+            m_sysEmoticonImageMap.insert(record.strShortCut, EmoticonSets::playedFile(record.strImagePath));
             m_sysEmoticonTextMap.insert(record.strShortCut, record.strExplain);
         }
         if (isEmoji) {

@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -46,8 +47,9 @@ void showProgrammersDayTitle(QLabel* label, const QString& title)
     label->ensurePolished();
     const int room = DpiScale::scaleValue(400 - 2 * 72 - 14);
     const QString shown = label->fontMetrics().elidedText(title, Qt::ElideRight, room);
+    InertText::plain(label);
     label->setText(shown);
-    label->setToolTip(shown == title ? QString() : title);
+    label->setToolTip(shown == title ? QString() : InertText::toolTip(title));
 }
 
 // The widget between two expanding spacers of a new row.

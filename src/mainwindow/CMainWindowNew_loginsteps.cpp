@@ -4,6 +4,7 @@
 #include "common/CommonFun.h"
 #include "common/CUserConfig.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "db/CAllUserInfoDB.h"
 #include "db/DBFriendInfo.h"
 #include "http/CHttpSubmitLog.h"
@@ -27,6 +28,7 @@ void CMainWindowNew::showMyName()
         name = CAllUserInfoDB::getAccountByUid(user);
     lblName->setToolTip(CommonFun::escapeHtmlLt(name));
     const QFontMetrics metrics(lblName->font());
+    InertText::plain(lblName);
     lblName->setText(metrics.elidedText(name, Qt::ElideRight, titleWidget->width() - 10));
 }
 

@@ -9,6 +9,7 @@
 #include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/ModuleIds.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CMenuEx.h"
@@ -522,7 +523,7 @@ void CMainWindowNew::runLoggedInElsewhereBox(ErrorMessage* box, const QString& d
     constexpr int kToolTipLimit = 256;
     if (auto* message = box->findChild<QLabel*>(QStringLiteral("msgLabel"))) {
         const QString whole = device.size() > kToolTipLimit ? device.left(kToolTipLimit - 1) + QChar(0x2026) : device;
-        message->setToolTip(loggedInElsewhereText(device).contains(QChar(0x2026)) ? whole.toHtmlEscaped() : QString());
+        message->setToolTip(loggedInElsewhereText(device).contains(QChar(0x2026)) ? InertText::toolTip(whole) : QString());
     }
     box->setConfirmMsg(tr("offlineNotify"), loggedInElsewhereText(device));
 }
@@ -571,8 +572,9 @@ void CMainWindowNew::slot_setMyProfileData()
     if (name.isEmpty())
         name = lblName->text().isEmpty() ? me.showName() : lblName->toolTip();
     const QFontMetrics metrics(lblName->font());
+    InertText::plain(lblName);
     lblName->setText(metrics.elidedText(name, Qt::ElideRight, titleWidget->width() - 10));
-    lblName->setToolTip(name);
+    lblName->setToolTip(InertText::toolTip(name));
 
     const CUserConfigCache* cache = CommonFun::getUserConfigCache();
     const QString usersIni = cache && !cache->m_strMsgFileRoot.isEmpty()

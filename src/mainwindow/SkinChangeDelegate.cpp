@@ -1,6 +1,7 @@
 #include "mainwindow/SkinChangeDelegate.h"
 
 #include "common/DpiScale.h"
+#include "common/PictureCache.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -21,6 +22,8 @@ QFont cellFont()
 SkinChangeDelegate::SkinChangeDelegate(QAbstractItemView* view)
     : QItemDelegate(view)
 {
+    if (PictureCache* cache = PictureCache::instance(); cache && view)
+        connect(cache, &PictureCache::pictureReady, view->viewport(), QOverload<>::of(&QWidget::update));
 }
 
 void SkinChangeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -36,9 +39,14 @@ void SkinChangeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         return;
     }
     const QString path = index.data(SkinCellRole::Picture).toString();
-    const QPixmap picture = path.isEmpty() ? QPixmap() : QPixmap(path);
+    const QRect area = option.rect.adjusted(0, 0, -DpiScale::scaleValue(10), -DpiScale::scaleValue(30));
+    // Skin pictures may come from the service: decoded once, on a worker, at the size drawn; a
+    // paint never reads the file.
+    PictureCache* cache = PictureCache::instance();
+    const QPixmap picture = path.isEmpty() || !cache || area.isEmpty()
+        ? QPixmap()
+        : cache->picture(path, area.size(), painter->device()->devicePixelRatioF(), PictureFile::Stretch);
     if (!picture.isNull()) {
-        const QRect area = option.rect.adjusted(0, 0, -DpiScale::scaleValue(10), -DpiScale::scaleValue(30));
         painter->drawPixmap(area, picture);
         const int inset = DpiScale::scaleValue(10);
         const QRect band(area.bottomLeft(), option.rect.bottomRight() - QPoint(inset, inset));

@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -218,11 +219,11 @@ void AndroidMsg::setMyprofile()
     const QString second = user.card.employeeCode;
     if (!second.isEmpty()) {
         m_nameLabel->setText(name + QLatin1Char('(') + getElidedText(second) + QLatin1Char(')'));
-        m_nameLabel->setToolTip(CommonFun::wrapTextByCharCount(name + QLatin1Char('(') + second + QLatin1Char(')'),
-                                                               kTipUnitsPerLine));
+        m_nameLabel->setToolTip(InertText::toolTip(
+            CommonFun::wrapTextByCharCount(name + QLatin1Char('(') + second + QLatin1Char(')'), kTipUnitsPerLine)));
     } else {
         m_nameLabel->setText(name);
-        m_nameLabel->setToolTip(CommonFun::wrapTextByCharCount(name, kTipUnitsPerLine));
+        m_nameLabel->setToolTip(InertText::toolTip(CommonFun::wrapTextByCharCount(name, kTipUnitsPerLine)));
     }
     IMLOG_INFO << "exit fun AndroidMsg::setMyprofile()" << "\n";
 }

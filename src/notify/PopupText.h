@@ -2,6 +2,8 @@
 
 #include "common/DpiScale.h"
 
+#include "common/InertText.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QString>
@@ -19,9 +21,7 @@ inline QString elidedForLabel(const QLabel* label, const QString& text, int widt
 // Tool tips guess markup from the text; one that looks like markup is escaped.
 inline QString plainToolTip(const QString& text)
 {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    return InertText::toolTip(text);
 }
 
 // The text wrapped at width in font as a word-wrapped label lays it out, cut to maxLines with
@@ -75,6 +75,7 @@ inline void setElidedLabelText(QLabel* label, const QString& text)
     const QRect room = label->contentsRect();
     const int lines = qMax(1, room.height() / qMax(1, metrics.lineSpacing()));
     const QString shown = elidedToLines(text, label->font(), room.width(), lines);
+    InertText::plain(label);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : plainToolTip(text));
 }

@@ -4,6 +4,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMenuEx.h"
 #include "ctrls/FormSizing.h"
@@ -514,7 +515,7 @@ void KvMailInnerBrowner::slot_titleChanged(QString strTitle)
 {
     m_strTitle = strTitle;
     if (m_toolBarVisible) {
-        webViewTitle->setToolTip(strTitle);
+        webViewTitle->setToolTip(InertText::toolTip(strTitle));
         updateTitleLabel();
     }
     emit signal_titleChanged(strTitle);

@@ -3,11 +3,13 @@
 #include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
+#include "common/PictureFile.h"
 #include "ctrls/CLineEditEx.h"
 #include "http/CHttpFunNew.h"
 #include "records/HttpRequestData.h"
 #include "vote/VoteImgAddBtn.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -19,7 +21,48 @@
 #include <QSlider>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The chosen file, read whole through the one descriptor opened on it: a link, a FIFO or a
+// device is never read, nor anything at the size limit or over it.
+VoteImgUpLoad::ChosenPicture readChosen(const QString& path)
+{
+    VoteImgUpLoad::ChosenPicture chosen;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        chosen.refusal = errno == ELOOP ? PictureFile::NotAFile : PictureFile::Unreadable;
+        return chosen;
+    }
+    QFile file;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        chosen.refusal = PictureFile::NotAFile;
+        return chosen;
+    }
+    chosen.size = info.st_size;
+    if (chosen.size <= 0 || chosen.size >= VoteImgUpLoad::kMaxPictureBytes)
+        return chosen;
+    chosen.bytes = file.read(VoteImgUpLoad::kMaxPictureBytes);
+    // Grown or cut while it was read: not the file that was chosen.
+    if (chosen.bytes.size() != chosen.size || !file.atEnd()) {
+        chosen.refusal = PictureFile::Unreadable;
+        return chosen;
+    }
+    chosen.refusal = PictureFile::readHeader(chosen.bytes).refusal;
+    return chosen;
+}
+
+} // namespace
 
 VoteImgUpLoad::VoteImgUpLoad(QWidget* parent)
     : QWidget(parent)
@@ -38,6 +81,8 @@ VoteImgUpLoad::VoteImgUpLoad(QWidget* parent)
     connect(firstChoicelin, &CLineEditEx::signal_delete, this, &VoteImgUpLoad::signal_delete);
     connect(firstChoicelin, &CLineEditEx::textChanged, this, &VoteImgUpLoad::slot_textChanged);
 }
+
+VoteImgUpLoad::~VoteImgUpLoad() = default;
 
 void VoteImgUpLoad::setupUi()
 {
@@ -185,29 +230,47 @@ void VoteImgUpLoad::uploadFile(const QString& chosen)
 {
     const QString path = QDir::fromNativeSeparators(chosen);
     const QFileInfo file(path);
-    if (file.size() >= kMaxPictureBytes) {
+    setErrorTexts();
+    const ChosenPicture picture = readChosen(path);
+    if (picture.size >= kMaxPictureBytes) {
+        labFail->hide();
         showProblem(label);
         return;
     }
     // An empty picture is no picture: refused like a failed upload, the glyph stays.
-    if (file.size() <= 0) {
-        label->hide();
+    label->hide();
+    if (picture.size == 0) {
         showProblem(labFail);
         return;
     }
-    label->hide();
+    if (picture.refusal != PictureFile::Accepted) {
+        labFail->setText(PictureFile::refusalText(picture.refusal));
+        showProblem(labFail);
+        return;
+    }
+    // What was checked is what is sent: the bytes read go to a file of our own, and the
+    // transfer reads that, never the chosen path again.
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/vote-picture-XXXXXX.")
+                                                 + file.suffix());
+    if (!copy->open() || copy->write(picture.bytes) != picture.bytes.size() || !copy->flush()) {
+        showProblem(labFail);
+        return;
+    }
+    copy->close();
+    m_picture = std::move(copy);
     labFail->hide();
     widget_6->show();
     widget_5->show();
     horizontalSlider->setValue(0);
-    m_nFileSize = file.size();
+    m_nFileSize = picture.bytes.size();
     m_strTaskId = CommonFun::getMd5(path) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-    widget_7->setImg(path);
+    widget_7->setImg(m_picture->fileName());
 
     HttpRequestData request;
-    request.localPath = path;
+    request.localPath = m_picture->fileName();
     request.fileName = file.fileName();
-    request.fileSha1 = CommonFun::getFileSha1(path);
+    request.fileSha1 =
+        QString::fromLatin1(QCryptographicHash::hash(picture.bytes, QCryptographicHash::Sha1).toHex().toUpper());
     request.fileSize = QString::number(m_nFileSize);
     request.resultKey = m_strTaskId;
     request.params[7] = CommonFun::getUserId();

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "common/PictureFile.h"
 #include "records/HttpResponseData.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class CLineEditEx;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QTemporaryFile;
 class VoteImgAddBtn;
 
 // One option of the vote composer: its text, and a picture uploaded at once to the object
@@ -21,7 +26,16 @@ public:
     // Pictures of this size or larger are refused.
     static constexpr qint64 kMaxPictureBytes = 6291456;
 
+    // A chosen file as it was read: size is -1 when it could not be opened as a file.
+    struct ChosenPicture
+    {
+        QByteArray bytes;
+        qint64 size = -1;
+        PictureFile::Refusal refusal = PictureFile::Unreadable;
+    };
+
     explicit VoteImgUpLoad(QWidget* parent = nullptr);
+    ~VoteImgUpLoad() override;
 
     QString getText() const;
     bool isEmptyText() const;
@@ -70,4 +84,6 @@ private:
     QString m_strObjectId;
     qint64 m_nFileSize = 0;
     QString m_strTaskId;
+    // The copy of the picture being uploaded, read by the transfer.
+    std::unique_ptr<QTemporaryFile> m_picture;
 };

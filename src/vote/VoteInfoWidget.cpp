@@ -1,4 +1,5 @@
 #include "vote/VoteInfoWidget.h"
+#include "common/InertText.h"
 #include "vote/VoteWindowParts.h"
 
 #include "appcore/MainEventProcess.h"
@@ -294,7 +295,7 @@ void VoteInfoWidget::fitTitle()
                               .elidedText(title, Qt::ElideRight, qMax(0, titleLabel->contentsRect().width()));
     if (titleLabel->text() != shown)
         titleLabel->setText(shown);
-    titleLabel->setToolTip(shown == title ? QString() : title);
+    titleLabel->setToolTip(shown == title ? QString() : InertText::toolTip(title));
 }
 
 // The launcher's name gets what the rest of the summary row leaves, in the font its style
@@ -312,7 +313,7 @@ void VoteInfoWidget::fitLauncherName()
     const int slack = DpiScale::scaleValue(5);
     const QString shown = metrics.elidedText(m_strLauncherName, Qt::ElideRight, room - slack);
     launchUserBtn->setText(shown);
-    launchUserBtn->setToolTip(shown == m_strLauncherName ? QString() : m_strLauncherName);
+    launchUserBtn->setToolTip(shown == m_strLauncherName ? QString() : InertText::toolTip(m_strLauncherName));
     launchUserBtn->setFixedWidth(metrics.horizontalAdvance(shown) + slack);
 }
 

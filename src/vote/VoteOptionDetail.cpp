@@ -4,6 +4,7 @@
 #include "appcore/MainSignalSender.h"
 #include "common/CLogManger.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/PictureFile.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
@@ -352,7 +353,7 @@ void VoteOptionDetail::addCell(int nIndex, bool bFirstPage)
     auto* item = new QStandardItem;
     item->setData(voter.userName, kNameRole);
     // The cell may elide a long name.
-    item->setData(voter.userName, Qt::ToolTipRole);
+    item->setData(InertText::toolTip(voter.userName), Qt::ToolTipRole);
     item->setData(time.toString(withYear ? QStringLiteral("yyyy-MM-dd hh:mm") : QStringLiteral("MM-dd hh:mm")),
                   kTimeRole);
     item->setData(voter.userId, kUserIdRole);

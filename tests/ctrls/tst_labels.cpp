@@ -1,10 +1,14 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/InertText.h"
+#include "common/MarkupLimits.h"
+#include "ctrls/BaseDialogEx.h"
 #include "ctrls/CTextEditEx.h"
 #include "ctrls/HotLabel.h"
 #include "ctrls/MyLabel.h"
 #include "ctrls/TipLabel.h"
 
+#include "HostileHeads.h"
 #include "TempHome.h"
 
 #include <QAction>
@@ -17,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -402,6 +407,106 @@ private slots:
             for (int y = 12; y < 32 && !white; ++y)
                 white = qRed(image.pixel(x, y)) > 200;
         QVERIFY(white);
+    }
+
+    // A label shows markup that names nothing outside the program as markup; any other text that
+    // would load something from outside shows as written, whole.
+    void outsideNamesShowAsWritten_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<bool>("outside");
+        const QString file = QStringLiteral("/tmp/outside.png");
+        QTest::newRow("program markup") << "<p style='line-height:18px'><b>words</b> &amp; more</p>" << false;
+        QTest::newRow("plain text") << "words < more" << false;
+        QTest::newRow("program picture") << "<p>words<img src=\":/qt-project.org/styles/commonstyle/images/file-16.png\"></p>"
+                                         << false;
+        QTest::newRow("img") << "<p>words<img src=\"" + file + "\"></p>" << true;
+        QTest::newRow("img by file URL") << "<p>words<img src=\"file://" + file + "\"></p>" << true;
+        QTest::newRow("relative img") << "<p>words<img src=\"outside.png\"></p>" << true;
+        QTest::newRow("data URI") << "<p>words<img src=\"data:image/svg+xml;base64,PHN2Zy8+\"></p>" << true;
+        QTest::newRow("table background") << "<table background=\"" + file + "\"><tr><td background=\"" + file
+                                                 + "\">words</td></tr></table>"
+                                          << true;
+        QTest::newRow("body background") << "<body background=\"" + file + "\"><p>words</p></body>" << true;
+        QTest::newRow("style background") << "<p style=\"background-image:url(" + file + ")\">words</p>" << true;
+        QTest::newRow("deep nesting") << QStringLiteral("<b>").repeated(MarkupLimits::kMaxDepth + 1) + "words" << true;
+        QTest::newRow("style sheet link") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" "
+                                             "href=\"/tmp/outside.css\"></head><body><p>words</p></body></html>"
+                                          << true;
+    }
+
+    void outsideNamesShowAsWritten()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, outside);
+        QLabel label;
+        label.setTextFormat(Qt::PlainText);
+        InertText::setLabelText(&label, markup);
+        QCOMPARE(label.text(), markup);
+        QCOMPARE(label.textFormat(), outside ? Qt::PlainText : Qt::AutoText);
+    }
+
+    // Markup from outside that names a file as a picture: Qt would read and decode it on the GUI
+    // thread while the widget shows the text, by whatever format the file turns out to be. Nothing
+    // is read: no FIFO is opened, memory stays where it was, and the words still show.
+    void outsideMarkupLoadsNothing_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("markup"); // %1: the file's path
+        const QList<QPair<const char*, QString>> shapes{
+            {"img", QStringLiteral("<p>words <img src=\"%1\"></p>")},
+            {"table background", QStringLiteral("<p>words</p><table background=\"%1\"><tr><td>x</td></tr></table>")},
+            {"style background", QStringLiteral("<p style=\"background-image:url(%1)\">words</p>")}};
+        const QStringList files{QStringLiteral("fifo.png"), QStringLiteral("svgz-bomb.png"), HostileHeads::big()};
+        for (const char* widget : {"dialog", "text edit", "paste", "tool tip"}) {
+            for (const auto& shape : shapes) {
+                for (const QString& file : files)
+                    QTest::addRow("%s, %s: %s", widget, shape.first, qPrintable(file)) << widget << file << shape.second;
+            }
+        }
+    }
+
+    void outsideMarkupLoadsNothing()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, name);
+        QFETCH(QString, markup);
+        const HostileHeads::Row row(name);
+        QVERIFY(row.isValid());
+        const QString text = markup.arg(row.path());
+        QString shown;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            if (widget == QLatin1String("dialog")) {
+                BaseDialogEx dialog(nullptr, QStringLiteral("提示"), text, 180, 4, 0);
+                dialog.show();
+                dialog.grab();
+                shown = dialog.findChild<QLabel*>(QStringLiteral("m_labContent"))->text();
+            } else if (widget == QLatin1String("tool tip")) {
+                QLabel owner;
+                owner.setToolTip(InertText::toolTip(text));
+                owner.show();
+                QToolTip::showText(owner.mapToGlobal(QPoint(1, 1)), owner.toolTip(), &owner);
+                shown = owner.toolTip();
+                QToolTip::hideText();
+            } else {
+                CTextEditEx edit;
+                if (widget == QLatin1String("paste")) {
+                    auto* data = new QMimeData;
+                    data->setHtml(text);
+                    QApplication::clipboard()->setMimeData(data);
+                    edit.paste();
+                } else {
+                    edit.setHtml(text);
+                }
+                edit.show();
+                edit.grab();
+                shown = edit.toPlainText();
+            }
+        });
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
+        QVERIFY2(shown.contains(QLatin1String("words")), qPrintable(shown));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "common/PictureFile.h"
 #include "emoticon/EmoticonSets.h"
 #include "emoticon/LoadEmotionThread.h"
 
@@ -205,8 +206,12 @@ void TestLoadEmotion::sysSetsFillShortcutMaps()
     const auto images = m_context->getSysEmoticonImageMap();
     QCOMPARE(images.size(), 83 + 43 + 27 + 28 + 65 + 84);
     QCOMPARE(m_context->getSysEmoticonTextMap().value(QStringLiteral("/:wx")), QStringLiteral("微笑"));
-    QVERIFY(QFileInfo::exists(images.value(QStringLiteral("/:wx"))));
-    QVERIFY(images.value(QStringLiteral("/:wx")).endsWith(QStringLiteral("Resources/Emotion/kvim_small_a001_smile.webp")));
+    QVERIFY(images.value(QStringLiteral("/:wx")).endsWith(QStringLiteral("Resources/Emotion/kvim_small_a001_smile.gif")));
+    // Message text shows what each shortcut names: a file there, of a format this Qt reads.
+    for (auto it = images.constBegin(); it != images.constEnd(); ++it) {
+        const PictureFile::Header header = PictureFile::readHeader(it.value());
+        QVERIFY2(header.refusal == PictureFile::Accepted, qPrintable(it.key() + QLatin1Char(' ') + it.value()));
+    }
     QVERIFY(images.contains(QStringLiteral("/:lzwasai")));
     QVERIFY(!images.contains(QStringLiteral("/:qwx")));
     QVERIFY(!images.contains(QStringLiteral("/:qvhongbao")));

@@ -9,6 +9,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/DpiScale.h"
 
+#include "HostileHeads.h"
 #include "WindowShots.h"
 
 #include <QApplication>
@@ -164,7 +165,12 @@ class TestSkinChange : public QObject
 
     static QString text(const Json::Value& root, const char* key) { return QString::fromStdString(root[key].asString()); }
 
-    void shoot(QWidget* widget, const QString& name) { QVERIFY(WindowShots::shoot(widget, m_shots, name)); }
+    // Skin pictures are decoded on the cache's workers: the shot waits for them.
+    void shoot(QWidget* widget, const QString& name)
+    {
+        QVERIFY(HostileHeads::settle());
+        QVERIFY(WindowShots::shoot(widget, m_shots, name));
+    }
 
 private slots:
     void initTestCase()
@@ -246,6 +252,41 @@ private slots:
         QCOMPARE(themes->rowHeight(0), DpiScale::scaleValue(30));
         if (colours > 0)
             QCOMPARE(themes->rowHeight(1), DpiScale::scaleValue(180));
+    }
+
+    void skinPicturesFromOutside_data() { HostileHeads::addRows(); }
+
+    // A theme's picture may come from the service: the grid decodes it once, on a worker, at the
+    // size drawn; the paint that first asks for it draws without it. What is refused shows
+    // nothing; no FIFO is opened; memory stays bounded.
+    void skinPicturesFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        const HostileHeads::Row row(name);
+        QVERIFY(row.isValid());
+        SysUIData skin = theme(QStringLiteral("Colour1"), false, QColor(Qt::blue));
+        skin.setPreviewBG(row.path());
+        m_double.context().setSkinList({skin});
+        m_double.context().setBubbleList({});
+        CSkinChangeWidget* chooser = CSkinChangeWidget::instance();
+        auto* themes = chooser->findChild<SkinSelectTableView*>();
+        QImage first;
+        QImage shown;
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            chooser->show();
+            first = themes->viewport()->grab().toImage();
+            themes->viewport()->grab();
+            QVERIFY(HostileHeads::settle());
+            shown = themes->viewport()->grab().toImage();
+        });
+        QVERIFY2(grown < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
+        const QRect cell = themes->visualRect(themes->model()->index(1, 0));
+        const QPoint centre =
+            cell.adjusted(0, 0, -DpiScale::scaleValue(10), -DpiScale::scaleValue(30)).center() * shown.devicePixelRatio();
+        QVERIFY(!HostileHeads::isRed(first.pixelColor(centre)));
+        QCOMPARE(HostileHeads::isRed(shown.pixelColor(centre)), red);
     }
 
     void themePick()

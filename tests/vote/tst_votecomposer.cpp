@@ -1,6 +1,8 @@
 #include "../appcore/TestPluginFolder.h"
 #include "../http/ServiceDouble.h"
 #include "../notify/ModalCatcher.h"
+#include "FifoReaderWatch.h"
+#include "HostilePictures.h"
 #include "TestFiles.h"
 #include "VoteFixture.h"
 
@@ -9,6 +11,7 @@
 #include "appcore/PluginManager.h"
 #include "common/BaseEvent.h"
 #include "common/ModuleIds.h"
+#include "common/PictureFile.h"
 #include "constants/MetaTypeRegister.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CLineEditEx.h"
@@ -28,6 +31,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -109,10 +113,13 @@ class TestVoteComposer : public QObject
         m_double.answerAt(CALLBACK, 200, "{\"code\":0}");
     }
 
+    // A PNG padded to size after its end (the bytes a reader never gets to).
     QString picture(const QString& name, qint64 size)
     {
         const QString path = m_double.home().filePath(name);
-        QByteArray data(int(size), 'p');
+        QByteArray data = size > 0 ? HostilePictures::png(8, 8) : QByteArray();
+        if (data.size() < size)
+            data.append(QByteArray(int(size - data.size()), 'p'));
         [&] { QVERIFY(TestFiles::writeFile(path, data)); }();
         return path;
     }
@@ -433,6 +440,43 @@ private slots:
         QVERIFY(row.isReady());
         QCOMPARE(m_double.requestsTo(UPLOAD).first().params.value("fileSize"), QString::number(size));
         QCOMPARE(row.progress(), 100);
+    }
+
+    void refusedPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("svg named .png") << "svg-data-uris.png" << int(PictureFile::FormatRefused);
+        QTest::newRow("compressed svg named .png") << "svgz-bomb.png" << int(PictureFile::FormatRefused);
+        QTest::newRow("fifo") << "fifo.png" << int(PictureFile::NotAFile);
+        QTest::newRow("link to a picture") << "link.png" << int(PictureFile::NotAFile);
+    }
+
+    // Only a picture of the allowed formats, read through the one descriptor opened on the chosen
+    // file, is sent: anything else says why, sends nothing, and no FIFO is opened.
+    void refusedPictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, refusal);
+        answerUploads();
+        QTemporaryDir dir;
+        HostilePictures::make(dir.path());
+        QVERIFY(QFile::link(picture(QStringLiteral("sound.png"), 100), dir.filePath(QStringLiteral("link.png"))));
+        FifoReaderWatch fifos({dir.filePath(QStringLiteral("fifo.png")), HostilePictures::svgFifoTarget(dir.path())});
+        VoteImgUpLoad row;
+        row.findChild<CLineEditEx*>(QStringLiteral("firstChoicelin"))->setText(QStringLiteral("米饭"));
+        QSignalSpy began(&row, &VoteImgUpLoad::signal_imgBeginUpLoad);
+        row.uploadFile(dir.filePath(name));
+        QCOMPARE(began.size(), 0);
+        auto* problems = row.findChild<QWidget*>(QStringLiteral("widget_5"));
+        auto* failed = problems->findChild<QLabel*>(QStringLiteral("labFail"));
+        QVERIFY(!failed->isHidden());
+        QCOMPARE(failed->text(), PictureFile::refusalText(PictureFile::Refusal(refusal)));
+        QVERIFY(problems->findChild<QLabel*>(QStringLiteral("label"))->isHidden());
+        QVERIFY(row.isReady());
+        QVERIFY(row.isNoPicture());
+        QVERIFY(!QTest::qWaitFor([this] { return !m_double.requestsTo(UPLOAD).isEmpty(); }, 300));
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 
     void progressNeverGoesBack()
