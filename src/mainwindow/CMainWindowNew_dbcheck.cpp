@@ -172,8 +172,12 @@ void CMainWindowNew::checkDB()
         m_pDBCheckThread = new CDBCheckThread(nullptr);
         m_dbCheckProblems.clear();
         // Comes just before the result, from the same thread, so it is here when that is.
+        CDBCheckThread* thread = m_pDBCheckThread;
         connect(m_pDBCheckThread, &CDBCheckThread::signal_dbCheckProblems, this,
-                [this](const QList<DBFileProblem>& problems) { m_dbCheckProblems = problemLines(problems); });
+                [this, thread](const QList<DBFileProblem>& problems) {
+                    if (thread == m_pDBCheckThread)
+                        m_dbCheckProblems = problemLines(problems);
+                });
         connect(m_pDBCheckThread, &CDBCheckThread::signal_dbCheckResult, this, &CMainWindowNew::slot_dbCheckResult);
     }
     const QString agentFolder = m_agentLogin ? agentFolderName() : QString();
@@ -202,6 +206,13 @@ void CMainWindowNew::reportDamagedDatabase(int nResult)
 void CMainWindowNew::slot_dbCheckResult(int nResult)
 {
     IMLOG_INFO << QStringLiteral("enter CMainWindowNew::slot_dbCheckResult\uFF1A") << nResult << "\n";
+    // A check this window already stopped listening to (cancelled, or ended by another
+    // result) may still have its answer on the way: it is not the current check's.
+    const QObject* from = sender();
+    if (from && from != m_pDBCheckThread) {
+        IMLOG_INFO << "exit CMainWindowNew::slot_dbCheckResult: result of an earlier check" << "\n";
+        return;
+    }
     if (m_pWaitLoading) {
         disconnect(m_pWaitLoading, &CWaitLoading::signal_cancel, this, &CMainWindowNew::slot_cancelCheck);
         delete m_pWaitLoading;
