@@ -57,8 +57,10 @@ public:
     int stunPort() const { return stun_.localPort(); }
     int peerPort() const { return peer_.localPort(); }
 
+    // What the connections of earlier rows still send is not heard.
     void clear()
     {
+        ++generation_;
         requests.clear();
         datagrams.clear();
     }
@@ -113,9 +115,14 @@ private:
     void serve(QTcpSocket* socket)
     {
         const int index = requests.size();
+        const int generation = generation_;
         requests << QByteArray();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index]() {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, generation]() {
+            if (generation != generation_) {
+                socket->readAll();
+                return;
+            }
             const bool answered = requests[index].contains("\r\n\r\n");
             requests[index] += socket->readAll();
             if (answered || !requests[index].contains("\r\n\r\n"))
@@ -138,6 +145,7 @@ private:
     QTcpServer tcp_;
     QUdpSocket stun_;
     QUdpSocket peer_;
+    int generation_ = 0;
 };
 
 // Messages of the program and of the pages' consoles while one is alive.
