@@ -494,8 +494,12 @@ bool QCefViewBrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRe
         const QFileInfo file(QUrl(target).toLocalFile());
         cancel = user_gesture || !file.exists();
     } else if (!isOwnScheme(scheme)) {
-        // Anything else is the view's to handle; with no view left there is nobody to ask.
-        cancel = CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
+        // Anything else is the view's to handle; with no view left there is nobody to ask. A
+        // sub-frame hands a link out only on the user's click: a page cannot open the desktop
+        // by making frames.
+        const bool subFrame = frame && !frame->IsMain();
+        cancel = (subFrame && !user_gesture)
+                 || CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
     }
     // A new document in the main frame ends the failure page of a crashed one.
     if (!cancel && frame && frame->IsMain())

@@ -2,6 +2,7 @@
 #include "shared/CefQtText.h"
 
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefLocalPages.h"
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 #include "shared/CefRenderProtocol.h"
@@ -122,11 +123,21 @@ QString channelScript(const QString& token)
 {
     static const char source[] = R"JS((function () {
   'use strict';
-  var base = 'vembro-render:', token = '@TOKEN@', enc = encodeURIComponent;
+  var base = 'vembro-render:', token = '@TOKEN@', enc = encodeURIComponent, frame = null;
+  // The token and the frame's secret go in headers: an address shows in the page's resource
+  // timing and in its console.
+  function open(x, kind, query, async) {
+    x.open('GET', base + kind + '?' + query, async);
+    x.setRequestHeader('X-Vembro-Token', token);
+    if (frame) {
+      x.setRequestHeader('X-Vembro-Frame', String(frame.frame));
+      x.setRequestHeader('X-Vembro-Secret', frame.secret);
+    }
+  }
   function ask(kind, query, wait, done) {
     var x = new XMLHttpRequest();
     try {
-      x.open('GET', base + kind + '?t=' + token + query, !wait);
+      open(x, kind, query, !wait);
       if (done) x.onload = function () { done(x.responseText); };
       x.send();
     } catch (e) { return null; }
@@ -145,10 +156,11 @@ QString channelScript(const QString& token)
     } catch (e) { return ''; }
     return path.join('.');
   }
-  var answer = ask('context', '&main=' + (window.top === window ? 1 : 0) + '&url=' + enc(location.href) +
+  var answer = ask('context', 'main=' + (window.top === window ? 1 : 0) + '&url=' + enc(location.href) +
                    '&name=' + enc(window.name) + '&place=' + place(), true);
   if (!answer) return;
-  var info = JSON.parse(answer), who = '&f=' + info.frame + '&s=' + info.secret;
+  var info = JSON.parse(answer);
+  frame = { frame: info.frame, secret: info.secret };
   // One call of a frame on its way at a time: a frame that floods waits for its own answers and
   // never fills the engine's request queue ahead of other pages.
   var calls = [], sending = false;
@@ -156,7 +168,7 @@ QString channelScript(const QString& token)
     while (!sending && calls.length) {
       var x = new XMLHttpRequest();
       try {
-        x.open('GET', base + 'call?t=' + token + calls.shift(), true);
+        open(x, 'call', calls.shift(), true);
         x.onloadend = function () { sending = false; sendCall(); };
         x.send();
         sending = true;
@@ -165,10 +177,10 @@ QString channelScript(const QString& token)
   }
   var port = document.createElement('span');
   port.addEventListener('vembro-call', function () {
-    var query = who + '&p=' + enc(port.getAttribute('data-path')) + '&a=' + enc(port.getAttribute('data-args'));
+    var query = 'p=' + enc(port.getAttribute('data-path')) + '&a=' + enc(port.getAttribute('data-args'));
     if (query.length > @MAXCALL@) {
       port.setAttribute('data-refused', String(query.length));
-      ask('refused', who + '&size=' + query.length, false);
+      ask('refused', 'size=' + query.length, false);
       return;
     }
     calls.push(query);
@@ -185,7 +197,7 @@ QString channelScript(const QString& token)
   window.addEventListener('vembro-bridge-ready', greet, true);
   greet();
   (function poll() {
-    ask('inbox', who, false, function (text) {
+    ask('inbox', '', false, function (text) {
       poll();
       port.setAttribute('data-run', text);
       port.dispatchEvent(new Event('vembro-run'));
@@ -274,6 +286,16 @@ bool bridgeSameOrigin(const QUrl& initiator, const QUrl& url)
     return !initiator.isEmpty() && initiator.scheme().compare(url.scheme(), Qt::CaseInsensitive) == 0
            && initiator.host().compare(url.host(), Qt::CaseInsensitive) == 0
            && bridgeDefaultPort(initiator) == bridgeDefaultPort(url);
+}
+
+// A request header of the channel, whatever case the engine hands its name in.
+QString bridgeHeader(const QWebEngineUrlRequestJob* job, const QByteArray& name)
+{
+    const QMap<QByteArray, QByteArray> headers = job->requestHeaders();
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(it.value());
+    return QString();
 }
 
 void replyJson(QWebEngineUrlRequestJob* job, const QByteArray& body)
@@ -455,10 +477,10 @@ struct CefPageBridge::Page::State
         return parent;
     }
 
-    Frame* frame(const QUrlQuery& q, const QWebEngineUrlRequestJob* job)
+    Frame* frame(const QWebEngineUrlRequestJob* job)
     {
-        auto it = frames.find(q.queryItemValue(QStringLiteral("f")).toLongLong());
-        if (it == frames.end() || it->second.secret != q.queryItemValue(QStringLiteral("s"))
+        auto it = frames.find(bridgeHeader(job, "X-Vembro-Frame").toLongLong());
+        if (it == frames.end() || it->second.secret != bridgeHeader(job, "X-Vembro-Secret")
             || it->second.origin != job->initiator())
             return nullptr;
         return &it->second;
@@ -526,7 +548,7 @@ public:
     {
         const QUrl url = job->requestUrl();
         const QUrlQuery q(url);
-        auto it = pages().find(q.queryItemValue(QStringLiteral("t")));
+        auto it = pages().find(bridgeHeader(job, "X-Vembro-Token"));
         if (it == pages().end()) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
@@ -538,7 +560,7 @@ public:
         else if (kind == QLatin1String("call"))
             call(page, job, q);
         else if (kind == QLatin1String("inbox"))
-            inbox(page, job, q);
+            inbox(page, job);
         else if (kind == QLatin1String("refused"))
             refusedCall(page, job, q);
         else
@@ -548,8 +570,12 @@ public:
 private:
     static void context(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        const QUrl url(q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
-        if (!bridgeSameOrigin(job->initiator(), url) || !CefRuntime::isPageTrusted(url)) {
+        const QUrl address(q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+        // The program knows a local page by its file address. A local document gets window
+        // objects only when the engine holds it under the program's scheme, with an origin of
+        // its own: every other local file shares the file origin.
+        const QUrl url = CefLocalPages::fromEngine(address);
+        if (!bridgeSameOrigin(job->initiator(), address) || address.isLocalFile() || !CefRuntime::isPageTrusted(url)) {
             // Only the origin: addresses may carry tickets.
             if (!page->refusalLogged)
                 qCWarning(lcBridge).noquote() << "no window objects for a document of"
@@ -633,11 +659,11 @@ private:
 
     static void call(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        if (!page->frame(q, job)) {
+        if (!page->frame(job)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const int64 frameId = q.queryItemValue(QStringLiteral("f")).toLongLong();
+        const int64 frameId = bridgeHeader(job, "X-Vembro-Frame").toLongLong();
         BridgeQueuedCall call{q.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded),
                               q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded)};
         const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
@@ -668,7 +694,7 @@ private:
     // The channel refused a call itself, before sending it.
     static void refusedCall(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        if (!page->frame(q, job)) {
+        if (!page->frame(job)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
@@ -676,9 +702,9 @@ private:
         replyJson(job, "false");
     }
 
-    static void inbox(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
+    static void inbox(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job)
     {
-        CefPageBridge::Page::State::Frame* frame = page->frame(q, job);
+        CefPageBridge::Page::State::Frame* frame = page->frame(job);
         if (!frame) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
@@ -724,12 +750,11 @@ void CefPageBridge::detachEngine()
     handler() = nullptr;
 }
 
-CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId) : state_(new State)
+namespace {
+
+// The document-creation scripts of a page, with the token they name it by.
+void installBridgeScripts(QWebEnginePage* page, const QString& token)
 {
-    state_->token = randomHex();
-    state_->browserId = browserId;
-    state_->mainFrameId = mainFrameId;
-    pages()[state_->token] = state_;
     // The page's world first: it listens for the channel, which calls it once it has its answer.
     const auto add = [page](const QString& name, QWebEngineScript::ScriptWorldId world, const QString& source) {
         QWebEngineScript script;
@@ -741,8 +766,19 @@ CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId
         page->scripts().insert(script);
     };
     add(QStringLiteral("vembro-bridge-page"), QWebEngineScript::MainWorld,
-        QString::fromUtf8(kPageWorldScript).replace(QStringLiteral("@MAXCALL@"), QString::number(kMaxCallBytes)));
-    add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(state_->token));
+        QString::fromUtf8(kPageWorldScript).replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes)));
+    add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(token));
+}
+
+} // namespace
+
+CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId) : state_(new State)
+{
+    state_->token = randomHex();
+    state_->browserId = browserId;
+    state_->mainFrameId = mainFrameId;
+    pages()[state_->token] = state_;
+    installBridgeScripts(page, state_->token);
 }
 
 CefPageBridge::Page::~Page()
@@ -757,6 +793,19 @@ CefPageBridge::Page::~Page()
 void CefPageBridge::Page::mainFrameNavigating()
 {
     state_->mainArmed = true;
+}
+
+void CefPageBridge::Page::replacePage(QWebEnginePage* page)
+{
+    state_->dropSubFrames();
+    state_->dropFrame(state_->mainFrameId, false);
+    state_->mainArmed = true;
+    // What the old page's documents still ask is not heard.
+    pages().erase(state_->token);
+    state_->token = randomHex();
+    pages()[state_->token] = state_;
+    if (page)
+        installBridgeScripts(page, state_->token);
 }
 
 void CefPageBridge::Page::runScript(int64 frameId, const QString& code)

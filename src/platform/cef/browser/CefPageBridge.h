@@ -15,9 +15,11 @@ class QWebEnginePage;
 // made at document creation in every frame asks, synchronously, through a private scheme
 // what its window must hold; the runtime relays the question to the render process. That
 // script runs in a world of its own, so the page's scripts never see its token or the
-// frame's secret; the engine names the origin of every request, and a document whose
-// address does not match its origin, or whose address the program does not trust, gets
-// nothing.
+// frame's secret, which travel in request headers, never in an address (the page's resource
+// timing and console show addresses); the engine names the origin of every request, and a
+// document whose address does not match its origin, or whose address the program does not
+// trust, or a local document that the engine does not hold under the program's own scheme,
+// gets nothing.
 namespace CefPageBridge {
 
 // Frames of one browser that may hold window objects, the main frame among them.
@@ -43,6 +45,9 @@ public:
 
     // The main frame is about to get a new document.
     void mainFrameNavigating();
+    // The browser moved to another engine page (null: one without scripts); every document of
+    // the old one is gone.
+    void replacePage(QWebEnginePage* page);
     void runScript(int64 frameId, const QString& code);
     void callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
 
