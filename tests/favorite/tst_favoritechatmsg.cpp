@@ -313,7 +313,7 @@ private slots:
         dialog.reset();
         for (CefBrowserImpl* browser : CefRuntime::browsers())
             if (browser->GetIdentifier() == id && !browser->isClosed())
-                CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
+                CefScriptedDriver(browser).load(ChatPageBench::requestedPage(browser), true);
         ChatPageBench::settle();
         QVERIFY(ChatPageBench::scriptsOf(id).isEmpty());
     }

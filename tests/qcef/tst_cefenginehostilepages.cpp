@@ -25,6 +25,8 @@ private slots:
     void floodLeavesOtherViewsTheirObjects();
     void oversizeCallIsRefused();
     void framesBeyondTheBoundGetNoBridge();
+    void frameReloadedKeepsItsBridge();
+    void callsPastTheBoundAreRefusedToThePage();
 
 private:
     QString serverUrl(const QString& pathAndQuery) const { return server_.url(QStringLiteral("/")).toString() + pathAndQuery; }
@@ -122,8 +124,10 @@ void TestCefEngineHostilePages::floodLeavesOtherViewsTheirObjects()
 
     // Nothing of the flood is lost, and each call arrives whole.
     QTRY_COMPARE_WITH_TIMEOUT(flood.count(), 100, 240000);
-    for (const QList<QVariant>& call : flood)
+    for (const QList<QVariant>& call : flood) {
+        QCOMPARE(call.at(0).toString(), QStringLiteral("flood"));
         QCOMPARE(call.at(1).toString().size(), 102400);
+    }
 }
 
 void TestCefEngineHostilePages::oversizeCallIsRefused()
@@ -149,6 +153,52 @@ void TestCefEngineHostilePages::framesBeyondTheBoundGetNoBridge()
     const int bridged = int(std::count_if(calls.begin(), calls.end(),
                                           [](const QList<QVariant>& c) { return c.at(0) == "frame"; }));
     QCOMPARE(bridged, CefPageBridge::kMaxFrames - 1);
+}
+
+// The bound on a browser's frames counts the frames that are there: a frame whose document
+// is replaced a hundred times has its bridge in every one of them.
+void TestCefEngineHostilePages::frameReloadedKeepsItsBridge()
+{
+    QSignalSpy calls(chat_, &QCefChatView::signal_OpenFile);
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/reload/index/index.html?times=100"));
+    const auto ended = [&calls]() {
+        return std::any_of(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "reloads"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 240000);
+    const auto report = std::find_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "reloads"; });
+    QCOMPARE(report->at(1).toString(), QStringLiteral("100/100"));
+    // The frames' calls take their own way: the last may come after the page's report.
+    const auto bridged = [&calls]() {
+        return int(std::count_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "reloaded"; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(bridged(), 100, 60000);
+}
+
+// A frame that has as much on its way as the bound allows is refused further calls, and the
+// page hears it: its function returns false. Every call it was told was taken arrives.
+void TestCefEngineHostilePages::callsPastTheBoundAreRefusedToThePage()
+{
+    QSignalSpy calls(chat_, &QCefChatView::signal_OpenFile);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a page call: its frame has")));
+    // 40 calls of about 0.9 MB each, made without a pause: more than the 32 MiB bound.
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/flood/index/index.html?calls=40&size=900000&report=1"));
+    const auto reported = [&calls]() {
+        return std::find_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "returns"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reported() != calls.end(), 240000);
+    const QStringList returns = reported()->at(1).toString().split(QLatin1Char('/'));
+    QCOMPARE(returns.size(), 2);
+    const int taken = returns.at(0).toInt();
+    const int refused = returns.at(1).toInt();
+    QCOMPARE(taken + refused, 40);
+    QVERIFY2(refused > 0, qPrintable(reported()->at(1).toString()));
+    QVERIFY(taken * qint64(900000) <= CefPageBridge::kMaxQueuedCallBytes);
+    const auto floods = [&calls]() {
+        return int(std::count_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "flood"; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(floods(), taken, 240000);
+    QTest::qWait(500);
+    QCOMPARE(floods(), taken);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "browser/CefPageBridge.h"
 #include "shared/CefQtText.h"
 
+#include "browser/CefBridgeChannel.h"
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefLocalPages.h"
 #include "browser/CefRenderProcess.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -36,9 +38,22 @@ namespace {
 Q_LOGGING_CATEGORY(lcBridge, "vembro.cef.bridge")
 
 constexpr char kScheme[] = "vembro-render";
-// A document waits this long for its window objects; past it, it goes on without them.
-constexpr int kWindowTimeoutMs = 3000;
+constexpr char kChannelObject[] = "vembroBridge";
 constexpr int kMaxPathLength = 32;
+// A frame whose inbox request ended without an answer (its document went) and that has not
+// asked again within this time is gone; one that never asked at all, after the longer time.
+constexpr int kOrphanGraceMs = 2000;
+constexpr int kSilentFrameMs = 10000;
+// A page whose documents got no window objects because the render process was away is
+// reloaded once it is back, a few times in a row at most.
+constexpr int kMaxStarvedReloads = 3;
+
+// A document waits this long for its window objects; past it, it goes on without them.
+int& windowTimeoutMs()
+{
+    static int ms = 3000;
+    return ms;
+}
 
 
 QString randomHex()
@@ -123,7 +138,8 @@ QString channelScript(const QString& token)
 {
     static const char source[] = R"JS((function () {
   'use strict';
-  var base = 'vembro-render:', token = '@TOKEN@', enc = encodeURIComponent, frame = null;
+  var base = 'vembro-render:', token = '@TOKEN@', enc = encodeURIComponent, parse = JSON.parse;
+  var stringify = JSON.stringify, frame = null;
   // The token and the frame's secret go in headers: an address shows in the page's resource
   // timing and in its console.
   function open(x, kind, query, async) {
@@ -159,34 +175,56 @@ QString channelScript(const QString& token)
   var answer = ask('context', 'main=' + (window.top === window ? 1 : 0) + '&url=' + enc(location.href) +
                    '&name=' + enc(window.name) + '&place=' + place(), true);
   if (!answer) return;
-  var info = JSON.parse(answer);
+  var info = parse(answer);
   frame = { frame: info.frame, secret: info.secret };
-  // One call of a frame on its way at a time: a frame that floods waits for its own answers and
-  // never fills the engine's request queue ahead of other pages.
-  var calls = [], sending = false;
-  function sendCall() {
-    while (!sending && calls.length) {
-      var x = new XMLHttpRequest();
+  // The main frame reaches the runtime through the channel only this world sees; other
+  // frames through the bridge's scheme.
+  var tp = window.top === window && typeof qt === 'object' && qt && qt.webChannelTransport || null;
+  // Calls wait here until they have left for the render process, at most @MAXQUEUED@ bytes
+  // of them: past that a call is refused to the page. Through the scheme one call of a frame
+  // is on its way at a time: a frame that floods waits for its own calls and never fills the
+  // engine's request queue ahead of other pages.
+  var calls = [], waiting = 0, sending = false, fullTold = false, replies = {}, serial = 0;
+  function sendCalls() {
+    while (tp && calls.length) {
+      var c = calls.shift(), id = ++serial;
+      replies[id] = c.size;
+      tp.send(stringify({type: 6, object: '@OBJECT@', method: @CALL@,
+                         args: [info.frame, info.secret, c.path, c.args], id: id}));
+    }
+    while (!tp && !sending && calls.length) {
+      var x = new XMLHttpRequest(), call = calls.shift();
       try {
-        open(x, 'call', calls.shift(), true);
-        x.onloadend = function () { sending = false; sendCall(); };
+        open(x, 'call', call.query, true);
+        x.onloadend = (function (size) {
+          return function () { waiting -= size; sending = false; sendCalls(); };
+        })(call.size);
         x.send();
         sending = true;
-      } catch (e) {}
+      } catch (e) { waiting -= call.size; }
     }
   }
   var port = document.createElement('span');
   port.addEventListener('vembro-call', function () {
-    var query = 'p=' + enc(port.getAttribute('data-path')) + '&a=' + enc(port.getAttribute('data-args'));
-    if (query.length > @MAXCALL@) {
-      port.setAttribute('data-refused', String(query.length));
-      ask('refused', 'size=' + query.length, false);
+    var path = port.getAttribute('data-path'), args = port.getAttribute('data-args');
+    var query = tp ? null : 'p=' + enc(path) + '&a=' + enc(args);
+    var size = tp ? path.length + args.length : query.length;
+    if (size > @MAXCALL@) {
+      port.setAttribute('data-refused', String(size));
+      ask('refused', 'size=' + size, false);
       return;
     }
-    calls.push(query);
-    sendCall();
+    if (waiting + size > @MAXQUEUED@) {
+      port.setAttribute('data-full', '1');
+      if (!fullTold) ask('refused', 'size=' + size + '&waiting=' + waiting, false);
+      fullTold = true;
+      return;
+    }
+    waiting += size;
+    calls.push({path: path, args: args, query: query, size: size});
+    sendCalls();
   });
-  port.setAttribute('data-window', JSON.stringify(info.window));
+  port.setAttribute('data-window', stringify(info.window));
   // The page's world takes the node from the first greeting it hears, whichever world ran first.
   function greet() {
     window.dispatchEvent(new MouseEvent('vembro-bridge', { relatedTarget: port }));
@@ -196,17 +234,42 @@ QString channelScript(const QString& token)
   }
   window.addEventListener('vembro-bridge-ready', greet, true);
   greet();
+  function run(text) {
+    port.setAttribute('data-run', text);
+    port.dispatchEvent(new Event('vembro-run'));
+  }
+  if (tp) {
+    tp.onmessage = function (message) {
+      var m = parse(message.data);
+      if (m.type === 10) {
+        var size = replies[m.id];
+        delete replies[m.id];
+        if (size !== undefined && m.data !== 0) waiting -= size;
+      } else if (m.type === 1 && m.signal === @RUN@ && m.args && m.args[0] === info.frame &&
+                 m.args[1] === info.document) {
+        waiting -= m.args[2];
+        if (m.args[3]) run(m.args[3]);
+      }
+    };
+    tp.send(stringify({type: 7, object: '@OBJECT@', signal: @RUN@}));
+    tp.send(stringify({type: 6, object: '@OBJECT@', method: @HELLO@, args: [info.frame, info.secret], id: 0}));
+    return;
+  }
   (function poll() {
     ask('inbox', '', false, function (text) {
       poll();
-      port.setAttribute('data-run', text);
-      port.dispatchEvent(new Event('vembro-run'));
+      run(text);
     });
   })();
 })();)JS";
     return QString::fromUtf8(source)
         .replace(QStringLiteral("@TOKEN@"), token)
-        .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes));
+        .replace(QStringLiteral("@OBJECT@"), QLatin1String(kChannelObject))
+        .replace(QStringLiteral("@CALL@"), QString::number(CefBridgeChannel::callIndex()))
+        .replace(QStringLiteral("@HELLO@"), QString::number(CefBridgeChannel::helloIndex()))
+        .replace(QStringLiteral("@RUN@"), QString::number(CefBridgeChannel::runIndex()))
+        .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes))
+        .replace(QStringLiteral("@MAXQUEUED@"), QString::number(CefPageBridge::kMaxQueuedCallBytes));
 }
 
 const char kPageWorldScript[] = R"JS((function () {
@@ -233,6 +296,11 @@ const char kPageWorldScript[] = R"JS((function () {
         apply(setAttr, port, ['data-args', stringify(wire(apply(slice, arguments, []), 0))]);
         apply(fire, port, [new Ev('vembro-call')]);
         apply(removeAttr, port, ['data-args']);
+        // Its frame has as much waiting as it may: the call is not made.
+        if (apply(getAttr, port, ['data-full']) !== null) {
+          apply(removeAttr, port, ['data-full']);
+          return false;
+        }
         var refused = apply(getAttr, port, ['data-refused']);
         if (refused === null) return true;
         apply(removeAttr, port, ['data-refused']);
@@ -307,11 +375,15 @@ void replyJson(QWebEngineUrlRequestJob* job, const QByteArray& body)
 
 // Page calls wait in one queue per frame and leave in turn, one frame after another, and only
 // while the render link has little left to write: a flood from one frame cannot stand between
-// another page and its window objects, which go out at once.
+// another page and its window objects, which go out at once. A call leaves at once when its
+// frame has none waiting and the link takes it. Whoever sent a call that had to wait hears
+// when it leaves: a request of the scheme gets its answer then, the channel a notice.
 struct BridgeQueuedCall
 {
     QString path;
     QString args;
+    QPointer<QWebEngineUrlRequestJob> job;
+    qint64 channelBytes = 0;
 };
 
 struct BridgeCallQueues
@@ -328,17 +400,30 @@ BridgeCallQueues& callQueues()
     return queues;
 }
 
+void callLeft(int browserId, int64 frameId, qint64 bytes);
+
+qint64 callSize(const BridgeQueuedCall& call)
+{
+    return call.path.size() + call.args.size();
+}
+
 void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
 {
     const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
-    const QJsonArray args = QJsonDocument::fromJson(call.args.toUtf8()).array();
     QStringList names;
     for (const QJsonValue& name : path)
         names << name.toString();
     CefRefPtr<CefListValue> arguments = CefListValue::Create();
-    for (int i = 0; i < args.size(); ++i)
-        putJson(*arguments, size_t(i), args.at(i), 0);
+    if (call.args != QLatin1String("[]")) {
+        const QJsonArray args = QJsonDocument::fromJson(call.args.toUtf8()).array();
+        for (int i = 0; i < args.size(); ++i)
+            putJson(*arguments, size_t(i), args.at(i), 0);
+    }
     CefRenderProcess::call(browserId, frameId, names, arguments);
+    if (call.job)
+        replyJson(call.job, "true");
+    if (call.channelBytes)
+        callLeft(browserId, frameId, call.channelBytes);
 }
 
 BridgeQueuedCall takeBridgeCall(const std::pair<int, int64>& key)
@@ -347,7 +432,7 @@ BridgeQueuedCall takeBridgeCall(const std::pair<int, int64>& key)
     std::deque<BridgeQueuedCall>& queue = q.calls[key];
     BridgeQueuedCall call = std::move(queue.front());
     queue.pop_front();
-    q.bytes[key] -= call.path.size() + call.args.size();
+    q.bytes[key] -= callSize(call);
     if (queue.empty()) {
         q.calls.erase(key);
         q.bytes.erase(key);
@@ -393,22 +478,33 @@ void pumpBridgeCalls()
     }
 }
 
-bool queueBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
+enum class Admitted { Left, Waits, Refused };
+
+// A call of a frame: it leaves at once when nothing of its frame waits and the link takes
+// it, else it waits its turn; past the frame's bound it is refused.
+Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call, bool fromChannel)
 {
     BridgeCallQueues& q = callQueues();
     const std::pair<int, int64> key(browserId, frameId);
-    const qint64 size = call.path.size() + call.args.size();
+    if (!q.calls.count(key) && CefRenderProcess::takesCalls()) {
+        sendBridgeCall(browserId, frameId, call);
+        return Admitted::Left;
+    }
+    // The channel hears of a waiting call when it leaves.
+    if (fromChannel)
+        call.channelBytes = callSize(call);
+    const qint64 size = callSize(call);
     if (q.bytes[key] + size > CefPageBridge::kMaxQueuedCallBytes) {
         if (q.calls.count(key) == 0)
             q.bytes.erase(key);
-        return false;
+        return Admitted::Refused;
     }
     if (q.calls.count(key) == 0)
         q.turns.push_back(key);
     q.calls[key].push_back(std::move(call));
     q.bytes[key] += size;
     scheduleBridgePump(0);
-    return true;
+    return Admitted::Waits;
 }
 
 // What a frame asked before the render side hears that its document changed goes out first,
@@ -433,6 +529,24 @@ void dropBridgeCalls(int browserId)
     }
 }
 
+void logRefusedCall(qint64 size)
+{
+    qCWarning(lcBridge) << "refused a page call of" << size << "bytes; the limit is" << CefPageBridge::kMaxCallBytes;
+}
+
+void logFullFrame()
+{
+    qCWarning(lcBridge) << "refused a page call: its frame has" << CefPageBridge::kMaxQueuedCallBytes
+                        << "bytes of calls waiting";
+}
+
+// A path from the window: a list of 1 to kMaxPathLength names.
+bool validPath(const QString& path)
+{
+    const QJsonArray names = QJsonDocument::fromJson(path.toUtf8()).array();
+    return !names.isEmpty() && names.size() <= kMaxPathLength;
+}
+
 } // namespace
 
 struct CefPageBridge::Page::State
@@ -447,17 +561,31 @@ struct CefPageBridge::Page::State
         // Who the engine says made the document; every later request must come from there.
         QUrl origin;
         QJsonArray inbox;
+        // Bytes of the frame's channel calls that left after waiting, not yet told.
+        qint64 gone = 0;
+        // The document listens on the channel (the main frame's) instead of asking its inbox.
+        bool channel = false;
         QPointer<QWebEngineUrlRequestJob> waiting;
+        QMetaObject::Connection watch;
+        // The inbox request ended unanswered: the document went, or is asking again.
+        bool orphaned = false;
+        QElapsedTimer seen;
     };
 
     QString token;
-    bool refusalLogged = false;
+    bool refusedLogged = false;
     bool frameBoundLogged = false;
+    bool fullLogged = false;
     int browserId = 0;
     int64 mainFrameId = 0;
     bool mainArmed = true;
     quint64 documents = 0;
+    bool reloadPending = false;
+    int starvedReloads = 0;
     std::map<int64, Frame> frames;
+    QPointer<QWebEnginePage> engine;
+    QWebChannel* channel = nullptr;
+    CefBridgeChannel* channelObject = nullptr;
 
     // The frame that holds a frame at this place; the main frame when none is known.
     int64 parentOf(const QString& place) const
@@ -486,22 +614,55 @@ struct CefPageBridge::Page::State
         return &it->second;
     }
 
+    // The main frame's document that speaks through the channel with this secret.
+    Frame* channelFrame(double frameId, const QString& secret)
+    {
+        if (int64(frameId) != mainFrameId)
+            return nullptr;
+        auto it = frames.find(mainFrameId);
+        if (it == frames.end() || secret.isEmpty() || it->second.secret != secret)
+            return nullptr;
+        return &it->second;
+    }
+
     void deliver(int64 frameId, const QJsonObject& instruction)
     {
         auto it = frames.find(frameId);
         if (it == frames.end())
             return;
-        Frame& f = it->second;
-        f.inbox.append(instruction);
-        flush(f);
+        it->second.inbox.append(instruction);
+        flush(frameId, it->second);
     }
 
-    static void flush(Frame& f)
+    void callLeft(int64 frameId, qint64 bytes)
     {
+        auto it = frames.find(frameId);
+        if (it == frames.end())
+            return;
+        it->second.gone += bytes;
+        flush(frameId, it->second);
+    }
+
+    void flush(int64 frameId, Frame& f)
+    {
+        if (f.channel) {
+            if (f.inbox.isEmpty() && !f.gone)
+                return;
+            const QString instructions = f.inbox.isEmpty()
+                                             ? QString()
+                                             : QString::fromUtf8(QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
+            const qint64 gone = f.gone;
+            f.inbox = QJsonArray();
+            f.gone = 0;
+            emit channelObject->run(double(frameId), double(f.serial), double(gone), instructions);
+            return;
+        }
         if (!f.waiting || f.inbox.isEmpty())
             return;
         QWebEngineUrlRequestJob* job = f.waiting;
         f.waiting = nullptr;
+        QObject::disconnect(f.watch);
+        f.seen.restart();
         replyJson(job, QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
         f.inbox = QJsonArray();
     }
@@ -512,10 +673,14 @@ struct CefPageBridge::Page::State
         if (it == frames.end())
             return;
         flushBridgeCalls(browserId, frameId);
+        it = frames.find(frameId);
+        if (it == frames.end())
+            return;
         CefRenderProcess::contextReleased(browserId, frameId, frameGone);
         if (frameGone)
             if (CefBrowserImpl* browser = CefRuntime::browserById(browserId))
                 browser->subFrameGone(frameId);
+        QObject::disconnect(it->second.watch);
         if (it->second.waiting)
             it->second.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
         frames.erase(it);
@@ -531,6 +696,24 @@ struct CefPageBridge::Page::State
         for (int64 frameId : gone)
             dropFrame(frameId, true);
     }
+
+    // Sub-frame documents that are gone: their inbox request ended and no new one came, or
+    // they never asked for a long time.
+    void dropSilentFrames()
+    {
+        std::vector<int64> gone;
+        for (const auto& entry : frames) {
+            const Frame& f = entry.second;
+            if (entry.first != mainFrameId && !f.waiting && !f.channel
+                && (f.orphaned || !f.seen.isValid() || f.seen.elapsed() > kSilentFrameMs))
+                gone.push_back(entry.first);
+        }
+        for (int64 frameId : gone)
+            dropFrame(frameId, true);
+    }
+
+    void starved();
+    void showIn(QWebEnginePage* page);
 };
 
 namespace {
@@ -541,6 +724,78 @@ std::map<QString, CefPageBridge::Page::State*>& pages()
     return map;
 }
 
+CefPageBridge::Page::State* pageOfBrowser(int browserId)
+{
+    for (const auto& entry : pages())
+        if (entry.second->browserId == browserId)
+            return entry.second;
+    return nullptr;
+}
+
+CefPageBridge::Page::State* pageOfToken(const QString& token)
+{
+    auto it = pages().find(token);
+    return it == pages().end() ? nullptr : it->second;
+}
+
+void callLeft(int browserId, int64 frameId, qint64 bytes)
+{
+    if (CefPageBridge::Page::State* page = pageOfBrowser(browserId))
+        page->callLeft(frameId, bytes);
+}
+
+// The frame's inbox request ended without an answer: unless the document asks again soon,
+// it is gone.
+void inboxEnded(const QString& token, int64 frameId, quint64 serial)
+{
+    CefPageBridge::Page::State* page = pageOfToken(token);
+    if (!page)
+        return;
+    auto it = page->frames.find(frameId);
+    if (it == page->frames.end() || it->second.serial != serial || it->second.waiting)
+        return;
+    it->second.orphaned = true;
+    QTimer::singleShot(kOrphanGraceMs, [token, frameId, serial]() {
+        CefPageBridge::Page::State* page = pageOfToken(token);
+        if (!page)
+            return;
+        auto it = page->frames.find(frameId);
+        if (it != page->frames.end() && it->second.serial == serial && it->second.orphaned && !it->second.waiting)
+            page->dropFrame(frameId, frameId != page->mainFrameId);
+    });
+}
+
+} // namespace
+
+// A document went without its window objects because no render process answered in time:
+// once one is there, the page loads again and asks anew.
+void CefPageBridge::Page::State::starved()
+{
+    if (reloadPending || starvedReloads >= kMaxStarvedReloads)
+        return;
+    reloadPending = true;
+    const QString pageToken = token;
+    const bool comes = CefRenderProcess::whenReady([pageToken]() {
+        // Not inside the render link's own reading.
+        QTimer::singleShot(0, [pageToken]() {
+            State* page = pageOfToken(pageToken);
+            if (!page || !page->reloadPending)
+                return;
+            page->reloadPending = false;
+            ++page->starvedReloads;
+            CefBrowserImpl* browser = CefRuntime::browserById(page->browserId);
+            if (browser && !browser->isClosed()) {
+                qCWarning(lcBridge) << "reloading a page whose window objects did not come";
+                browser->Reload();
+            }
+        });
+    });
+    if (!comes)
+        reloadPending = false;
+}
+
+namespace {
+
 class Handler : public QWebEngineUrlSchemeHandler
 {
 public:
@@ -548,12 +803,11 @@ public:
     {
         const QUrl url = job->requestUrl();
         const QUrlQuery q(url);
-        auto it = pages().find(bridgeHeader(job, "X-Vembro-Token"));
-        if (it == pages().end()) {
+        CefPageBridge::Page::State* page = pageOfToken(bridgeHeader(job, "X-Vembro-Token"));
+        if (!page) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        CefPageBridge::Page::State* page = it->second;
         const QString kind = url.path();
         if (kind == QLatin1String("context"))
             context(page, job, q);
@@ -577,11 +831,11 @@ private:
         const QUrl url = CefLocalPages::fromEngine(address);
         if (!bridgeSameOrigin(job->initiator(), address) || address.isLocalFile() || !CefRuntime::isPageTrusted(url)) {
             // Only the origin: addresses may carry tickets.
-            if (!page->refusalLogged)
+            if (!page->refusedLogged)
                 qCWarning(lcBridge).noquote() << "no window objects for a document of"
                                               << job->initiator().toString(QUrl::RemoveUserInfo | QUrl::RemovePath
                                                                            | QUrl::RemoveQuery | QUrl::RemoveFragment);
-            page->refusalLogged = true;
+            page->refusedLogged = true;
             // A new main document that gets nothing still ends what the old one had.
             if (page->mainArmed && q.queryItemValue(QStringLiteral("main")) == QLatin1String("1")) {
                 page->mainArmed = false;
@@ -601,6 +855,9 @@ private:
             page->mainArmed = false;
             page->dropSubFrames();
         } else {
+            // The bound counts the frames that are there: documents that went free their place.
+            if (page->frames.size() >= size_t(CefPageBridge::kMaxFrames))
+                page->dropSilentFrames();
             if (page->frames.size() >= size_t(CefPageBridge::kMaxFrames)) {
                 if (!page->frameBoundLogged)
                     qCWarning(lcBridge) << "no window objects for more than" << CefPageBridge::kMaxFrames
@@ -616,6 +873,7 @@ private:
         }
         flushBridgeCalls(page->browserId, frameId);
         CefPageBridge::Page::State::Frame& frame = page->frames[frameId];
+        QObject::disconnect(frame.watch);
         if (frame.waiting)
             frame.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
         frame = CefPageBridge::Page::State::Frame();
@@ -623,27 +881,37 @@ private:
         frame.place = main ? QString() : place;
         frame.serial = ++page->documents;
         frame.origin = job->initiator();
+        frame.seen.start();
         const QString secret = frame.secret;
+        const quint64 document = frame.serial;
+        const QString token = page->token;
         QPointer<QWebEngineUrlRequestJob> guarded(job);
         auto answered = std::make_shared<bool>(false);
-        auto answer = [guarded, answered, frameId, secret, url](CefRefPtr<CefListValue> window) {
+        auto answer = [guarded, answered, frameId, secret, document, url, token](CefRefPtr<CefListValue> window) {
             if (*answered)
                 return;
             *answered = true;
-            if (!window)
+            CefPageBridge::Page::State* page = pageOfToken(token);
+            if (!window) {
                 qCWarning(lcBridge) << "no window objects for" << url;
+                if (page && CefRenderProcess::isRunning())
+                    page->starved();
+            } else if (page) {
+                page->starvedReloads = 0;
+            }
             if (!guarded)
                 return;
             QJsonObject reply;
             reply.insert(QStringLiteral("frame"), double(frameId));
             reply.insert(QStringLiteral("secret"), secret);
+            reply.insert(QStringLiteral("document"), double(document));
             QJsonArray properties;
             for (size_t i = 0; window && i < window->GetSize(); ++i)
                 properties.append(jsonOf(*window, i));
             reply.insert(QStringLiteral("window"), properties);
             replyJson(guarded, QJsonDocument(reply).toJson(QJsonDocument::Compact));
         };
-        QTimer::singleShot(kWindowTimeoutMs, job, [answer]() { answer(nullptr); });
+        QTimer::singleShot(windowTimeoutMs(), job, [answer]() { answer(nullptr); });
         CefRenderProcess::contextCreated(page->browserId, frameId, parentId, url.toString(),
                                          q.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), answer);
     }
@@ -665,30 +933,22 @@ private:
         }
         const int64 frameId = bridgeHeader(job, "X-Vembro-Frame").toLongLong();
         BridgeQueuedCall call{q.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded),
-                              q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded)};
-        const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
-        if (path.isEmpty() || path.size() > kMaxPathLength) {
+                              q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded), nullptr, 0};
+        if (!validPath(call.path)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
         if (job->requestUrl().query(QUrl::FullyEncoded).size() > CefPageBridge::kMaxCallBytes + 1024) {
-            refused(job->requestUrl().query(QUrl::FullyEncoded).size());
+            logRefusedCall(job->requestUrl().query(QUrl::FullyEncoded).size());
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        if (!queueBridgeCall(page->browserId, frameId, std::move(call))) {
-            qCWarning(lcBridge) << "refused a page call: its frame has" << CefPageBridge::kMaxQueuedCallBytes
-                                << "bytes of calls waiting";
+        // The answer goes when the call has left: the frame's script holds the rest.
+        call.job = job;
+        if (admitBridgeCall(page->browserId, frameId, std::move(call), false) == Admitted::Refused) {
+            logFullFrame();
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
         }
-        replyJson(job, "true");
-    }
-
-    static void refused(qint64 size)
-    {
-        qCWarning(lcBridge) << "refused a page call of" << size << "bytes; the limit is"
-                            << CefPageBridge::kMaxCallBytes;
     }
 
     // The channel refused a call itself, before sending it.
@@ -698,7 +958,13 @@ private:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        refused(q.queryItemValue(QStringLiteral("size")).toLongLong());
+        if (q.hasQueryItem(QStringLiteral("waiting"))) {
+            if (!page->fullLogged)
+                logFullFrame();
+            page->fullLogged = true;
+        } else {
+            logRefusedCall(q.queryItemValue(QStringLiteral("size")).toLongLong());
+        }
         replyJson(job, "false");
     }
 
@@ -709,10 +975,19 @@ private:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
+        const int64 frameId = bridgeHeader(job, "X-Vembro-Frame").toLongLong();
+        QObject::disconnect(frame->watch);
         if (frame->waiting)
             frame->waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
         frame->waiting = job;
-        CefPageBridge::Page::State::flush(*frame);
+        frame->orphaned = false;
+        frame->seen.restart();
+        const QString token = page->token;
+        const quint64 serial = frame->serial;
+        frame->watch = QObject::connect(job, &QObject::destroyed, [token, frameId, serial]() {
+            inboxEnded(token, frameId, serial);
+        });
+        page->flush(frameId, *frame);
     }
 };
 
@@ -722,7 +997,30 @@ Handler*& handler()
     return h;
 }
 
+int methodIndex(const char* signature)
+{
+    return CefBridgeChannel::staticMetaObject.indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
+}
+
 } // namespace
+
+int CefBridgeChannel::callIndex()
+{
+    static const int index = methodIndex("call(double,QString,QString,QString)");
+    return index;
+}
+
+int CefBridgeChannel::helloIndex()
+{
+    static const int index = methodIndex("hello(double,QString)");
+    return index;
+}
+
+int CefBridgeChannel::runIndex()
+{
+    static const int index = methodIndex("run(double,double,double,QString)");
+    return index;
+}
 
 void CefPageBridge::registerScheme()
 {
@@ -750,6 +1048,11 @@ void CefPageBridge::detachEngine()
     handler() = nullptr;
 }
 
+void CefPageBridge::setWindowTimeout(int ms)
+{
+    windowTimeoutMs() = qMax(1, ms);
+}
+
 namespace {
 
 // The document-creation scripts of a page, with the token they name it by.
@@ -772,21 +1075,68 @@ void installBridgeScripts(QWebEnginePage* page, const QString& token)
 
 } // namespace
 
+// The engine page that holds the browser's documents from now on (null: one without scripts),
+// with the channel and the scripts under the current token; the old one hears nothing more.
+void CefPageBridge::Page::State::showIn(QWebEnginePage* page)
+{
+    if (engine)
+        engine->setWebChannel(nullptr, QWebEngineScript::ApplicationWorld);
+    engine = page;
+    if (!page)
+        return;
+    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    installBridgeScripts(page, token);
+}
+
 CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId) : state_(new State)
 {
     state_->token = randomHex();
     state_->browserId = browserId;
     state_->mainFrameId = mainFrameId;
     pages()[state_->token] = state_;
-    installBridgeScripts(page, state_->token);
+    State* state = state_;
+    CefBridgeChannel::Receiver receiver;
+    receiver.call = [state](double frame, const QString& secret, const QString& path, const QString& args) {
+        State::Frame* f = state->channelFrame(frame, secret);
+        if (!f || !f->channel || !validPath(path))
+            return -1;
+        BridgeQueuedCall call{path, args, nullptr, 0};
+        const qint64 size = callSize(call);
+        if (size > CefPageBridge::kMaxCallBytes + 1024) {
+            logRefusedCall(size);
+            return -1;
+        }
+        switch (admitBridgeCall(state->browserId, state->mainFrameId, std::move(call), true)) {
+        case Admitted::Left: return 1;
+        case Admitted::Waits: return 0;
+        case Admitted::Refused: break;
+        }
+        logFullFrame();
+        return -1;
+    };
+    receiver.hello = [state](double frame, const QString& secret) {
+        if (State::Frame* f = state->channelFrame(frame, secret)) {
+            f->channel = true;
+            state->flush(state->mainFrameId, *f);
+        }
+    };
+    state_->channel = new QWebChannel;
+    state_->channelObject = new CefBridgeChannel(std::move(receiver), state_->channel);
+    state_->channel->registerObject(QLatin1String(kChannelObject), state_->channelObject);
+    state_->showIn(page);
 }
 
 CefPageBridge::Page::~Page()
 {
     pages().erase(state_->token);
     dropBridgeCalls(state_->browserId);
-    for (auto& entry : state_->frames)
+    for (auto& entry : state_->frames) {
+        QObject::disconnect(entry.second.watch);
         CefRenderProcess::contextReleased(state_->browserId, entry.first, true);
+    }
+    if (state_->engine)
+        state_->engine->setWebChannel(nullptr, QWebEngineScript::ApplicationWorld);
+    delete state_->channel;
     delete state_;
 }
 
@@ -804,8 +1154,7 @@ void CefPageBridge::Page::replacePage(QWebEnginePage* page)
     pages().erase(state_->token);
     state_->token = randomHex();
     pages()[state_->token] = state_;
-    if (page)
-        installBridgeScripts(page, state_->token);
+    state_->showIn(page);
 }
 
 void CefPageBridge::Page::runScript(int64 frameId, const QString& code)

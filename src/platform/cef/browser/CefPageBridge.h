@@ -19,15 +19,22 @@ class QWebEnginePage;
 // timing and console show addresses); the engine names the origin of every request, and a
 // document whose address does not match its origin, or whose address the program does not
 // trust, or a local document that the engine does not hold under the program's own scheme,
-// gets nothing.
+// gets nothing. The main frame's calls and instructions then travel through a QWebChannel
+// whose transport the engine gives that world of the main frame alone; sub-frames use the
+// scheme.
 namespace CefPageBridge {
 
 // Frames of one browser that may hold window objects, the main frame among them.
 constexpr int kMaxFrames = 64;
 // The longest page call, as it travels: a longer one is refused and the page told so.
 constexpr int kMaxCallBytes = 1024 * 1024;
-// Calls of one frame waiting for their turn; more are refused.
+// Calls of one frame on their way, not yet handed to the render process: the frame's script
+// holds them and refuses a call past this bound (the page's function returns false).
 constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
+
+// Tests: how long a document waits for its window objects before it goes on without them
+// (3 s by default).
+void setWindowTimeout(int ms);
 
 // Before the engine's first object.
 void registerScheme();

@@ -313,6 +313,16 @@ public:
     // The main frame is to show the document at this (file) address in a page of the other kind.
     std::function<void(const QUrl&)> relocate;
 
+    // Which main-frame navigations the page is told of. The engine starts a load before it
+    // asks about a navigation the page started itself, and ends a navigation it was not let
+    // make (or did not make: a desktop scheme it hands out only on a click) as a failed load
+    // of the page that stays. A start is told only once the navigation is let go; a load
+    // whose navigation was never let go ends without a word: nothing loaded, nothing failed.
+    std::function<void()> navigationLetGo;
+    int refusedNavigations = 0;
+    bool letGoAhead = false;
+    bool startHeld = false;
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
@@ -333,13 +343,12 @@ protected:
         // An untrusted local document opens nothing itself but another of its kind.
         const bool byProgram = type == NavigationTypeTyped || type == NavigationTypeReload
                                || type == NavigationTypeBackForward;
-        if (scriptsOff && !byProgram && !placed && !CefLocalPages::isUntrusted(target)
-            && url.scheme() != QLatin1String("about"))
+        if ((scriptsOff && !byProgram && !placed && !CefLocalPages::isUntrusted(target)
+             && url.scheme() != QLatin1String("about"))
+            || (!placed && !moved && !browser_->allowNavigation(target, gesture, redirect)) || !engineLoadsItself(url)) {
+            ++refusedNavigations;
             return false;
-        if (!placed && !moved && !browser_->allowNavigation(target, gesture, redirect))
-            return false;
-        if (!engineLoadsItself(url))
-            return false;
+        }
         if (!placed && url.scheme() != QLatin1String("about") && CefLocalPages::isUntrusted(target) != scriptsOff) {
             retired = true;
             if (relocate)
@@ -348,6 +357,8 @@ protected:
         }
         if (loading)
             aborted = true; // the running load is replaced
+        if (!redirect)
+            letGo();
         if (mainFrameNavigating)
             mainFrameNavigating();
         return true;
@@ -432,6 +443,20 @@ protected:
     }
 
 private:
+    // The navigation goes ahead: a start already made is told now, one still to come when it
+    // comes.
+    void letGo()
+    {
+        refusedNavigations = 0;
+        if (!startHeld) {
+            letGoAhead = true;
+            return;
+        }
+        startHeld = false;
+        if (navigationLetGo)
+            navigationLetGo();
+    }
+
     CefBrowserImpl* browser_;
 };
 
@@ -454,6 +479,7 @@ public:
         // The view goes first; the page before its profile.
         page_->mainFrameNavigating = nullptr;
         page_->relocate = nullptr;
+        page_->navigationLetGo = nullptr;
         bridge_.reset();
         delete view_;
         delete page_;
@@ -480,11 +506,34 @@ public:
         if (bg)
             page_->setBackgroundColor(QColor::fromRgba(bg));
         QWebEnginePage* p = page_;
+        page_->navigationLetGo = [this]() { startLoad(); };
         connect(p, &QWebEnginePage::loadStarted, this, [this]() {
-            page_->loading = true;
-            browser_->loadStarted();
+            if (!page_->letGoAhead) {
+                page_->startHeld = true;
+                return;
+            }
+            page_->letGoAhead = false;
+            startLoad();
         });
         connect(p, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            page_->letGoAhead = false;
+            if (!ok && (page_->startHeld || page_->refusedNavigations > 0)) {
+                // A refused navigation ends: the page that stays neither loaded nor failed. A
+                // load already told of (a redirect refused on its way) ends as stopped.
+                page_->startHeld = false;
+                page_->refusedNavigations = qMax(0, page_->refusedNavigations - 1);
+                syncHistory();
+                if (page_->loading) {
+                    page_->loading = false;
+                    page_->aborted = false;
+                    browser_->loadFinished(false, true);
+                }
+                return;
+            }
+            if (page_->startHeld) {
+                page_->startHeld = false;
+                startLoad();
+            }
             page_->loading = false;
             const bool aborted = page_->aborted;
             page_->aborted = false;
@@ -517,6 +566,7 @@ public:
         old->retired = true;
         old->mainFrameNavigating = nullptr;
         old->relocate = nullptr;
+        old->navigationLetGo = nullptr;
         disconnect(old, nullptr, this, nullptr);
         const bool wasLoading = old->loading;
         usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document)));
@@ -535,6 +585,12 @@ public:
     }
 
     CefWindowHandle nativeWindow() override { return view_ ? view_->winId() : 0; }
+
+    void startLoad()
+    {
+        page_->loading = true;
+        browser_->loadStarted();
+    }
 
     void attach(CefWindowHandle parent, const QRect& bounds) override
     {
@@ -559,6 +615,14 @@ public:
     void setGeometry(const QRect& rect) override { view_->setGeometry(rect); }
     void load(const QUrl& url) override
     {
+        // The engine would hand such an address to the desktop without asking: the policy
+        // hears of it here, and the page stays.
+        if (url.isEmpty())
+            return;
+        if (!engineLoadsItself(url)) {
+            browser_->allowNavigation(url, false, false);
+            return;
+        }
         const QUrl document = CefLocalPages::fromEngine(url);
         placeFor(document);
         if (page_->loading)
