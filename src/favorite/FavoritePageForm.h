@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/CefLocalPages.h"
 #include "common/CommonFun.h"
 
 #include <QDialog>
@@ -107,11 +108,12 @@ private:
     QList<qint64> m_tries;
 };
 
-// Whether the address a view reports is the page the dialog loads: the same local file.
-// Anything else (a failure page, a blank document of a restarted render process) is not.
+// Whether the address a view reports is the page the dialog loads: the same local file, also
+// in the form the engine holds a trusted local page in. Anything else (a failure page, a blank
+// document of a restarted render process) is not.
 inline bool isFavoritePageAddress(const QString& viewUrl, const QString& pagePath)
 {
-    const QUrl url(viewUrl);
+    const QUrl url = CefLocalPages::fromEngine(QUrl(viewUrl));
     if (!url.isLocalFile() || pagePath.isEmpty())
         return false;
     return QFileInfo(url.toLocalFile()).absoluteFilePath() == QFileInfo(pagePath).absoluteFilePath();

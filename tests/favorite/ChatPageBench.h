@@ -47,7 +47,8 @@ public:
                 m_last = browser;
                 ++seen;
                 if (!loads.isEmpty())
-                    CefScriptedDriver(browser).load(requestedPage(browser), loads.takeFirst());
+                    CefScriptedDriver(browser).load(answerAs ? answerAs(requestedPage(browser)) : requestedPage(browser),
+                                                    loads.takeFirst());
             }
         });
         poll.start();
@@ -63,6 +64,9 @@ public:
             *browsersSeen = seen;
         return dialog;
     }
+
+    // The address the page answers the dialog's loads as, from the one asked for; unset, that one.
+    std::function<QUrl(const QUrl& asked)> answerAs;
 
     // The address the dialog asked the browser to load: its page answers as that address.
     static QUrl requestedPage(CefBrowserImpl* browser)

@@ -1,3 +1,4 @@
+#include "../qcef/DesktopRecorder.h"
 #include "ConvertFixture.h"
 
 #include "browser/CefLocalPages.h"
@@ -16,7 +17,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSet>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -28,31 +28,6 @@
 #include <memory>
 
 namespace {
-
-// Records what the desktop was asked to open.
-class DesktopRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    DesktopRecorder()
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~DesktopRecorder() override
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-    QStringList opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url.toString(); }
-
-private:
-    static constexpr const char* kSchemes[] = {"mailto", "tel", "qcef", "file", "http", "https", "vembro-unknown"};
-};
 
 // The engine's view of the page that shows the local file, when there is one.
 QWebEngineView* engineViewOf(const QString& pagePath)
@@ -312,6 +287,10 @@ void TestCefEngineFavoritePages::chatRecordSurvivesARenderDeath()
     dialog->showTextMessage(textMessage(later, QStringLiteral("https://www.example.com/")));
     QTRY_COMPARE_WITH_TIMEOUT(shown(), text + QLatin1Char('|') + later, 60000);
     QVERIFY(dialog->isPageLoaded());
+    // It came back as the program's own page, in the origin of the runtime's scheme.
+    QWebEngineView* engine = engineViewOf(chatPagePath(*m_fx));
+    QVERIFY(engine);
+    QCOMPARE(engine->page()->url().scheme(), QLatin1String(CefLocalPages::kScheme));
 }
 
 void TestCefEngineFavoritePages::momentsSurvivesARenderDeath_data()
@@ -359,6 +338,9 @@ void TestCefEngineFavoritePages::momentsSurvivesARenderDeath()
     };
     QTRY_COMPARE_WITH_TIMEOUT(cards(), QStringLiteral("1"), 120000);
     QVERIFY(dialog->isPageLoadOk());
+    QWebEngineView* engine = engineViewOf(momentsPagePath(*m_fx));
+    QVERIFY(engine);
+    QCOMPARE(engine->page()->url().scheme(), QLatin1String(CefLocalPages::kScheme));
     FavoriteDynamicManager::instance()->setTargetPage(nullptr);
 }
 

@@ -27,5 +27,5 @@ public slots:
     void open(const QUrl& url) { opened << url.toString(); }
 
 private:
-    static constexpr const char* kSchemes[] = {"mailto", "tel", "qcef", "file", "http", "https"};
+    static constexpr const char* kSchemes[] = {"mailto", "tel", "qcef", "file", "http", "https", "vembro-unknown"};
 };
