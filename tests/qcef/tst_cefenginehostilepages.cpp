@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "MessageLog.h"
 #include "TempHome.h"
 
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 // Hostile pages on the real engine with the real VembroIMWeb beside the test: whatever a page
@@ -27,6 +29,8 @@ private slots:
     void framesBeyondTheBoundGetNoBridge();
     void frameReloadedKeepsItsBridge();
     void callsPastTheBoundAreRefusedToThePage();
+    void answeredQueriesFreeTheirCallbacks_data();
+    void answeredQueriesFreeTheirCallbacks();
 
 private:
     QString serverUrl(const QString& pathAndQuery) const { return server_.url(QStringLiteral("/")).toString() + pathAndQuery; }
@@ -134,10 +138,13 @@ void TestCefEngineHostilePages::oversizeCallIsRefused()
 {
     QSignalSpy calls(chat_, &QCefChatView::signal_OpenFile);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a page call of \\d+ bytes")));
+    MessageLog log;
     chat_->loadUrl(false, QStringLiteral("qrc:/hostile/flood/index/index.html?calls=1&size=2097152"));
     QTRY_VERIFY_WITH_TIMEOUT(!calls.isEmpty(), 60000);
     QCOMPARE(calls.first(), (QList<QVariant>{QStringLiteral("refused"), QStringLiteral("RangeError")}));
     QCOMPARE(calls.count(), 1);
+    // The page's word of its refusal travels apart from its calls, and may come after them.
+    QTRY_VERIFY_WITH_TIMEOUT(!log.lines(QtWarningMsg).filter(QStringLiteral("refused a page call of")).isEmpty(), 30000);
 }
 
 void TestCefEngineHostilePages::framesBeyondTheBoundGetNoBridge()
@@ -199,6 +206,41 @@ void TestCefEngineHostilePages::callsPastTheBoundAreRefusedToThePage()
     QTRY_COMPARE_WITH_TIMEOUT(floods(), taken, 240000);
     QTest::qWait(500);
     QCOMPARE(floods(), taken);
+}
+
+void TestCefEngineHostilePages::answeredQueriesFreeTheirCallbacks_data()
+{
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("main frame") << false;
+    QTest::newRow("sub-frame") << true;
+}
+
+// A page that makes many queries does not keep their callbacks for ever: each is let go once
+// its query is answered, in the main frame (the channel) and in a sub-frame (the scheme).
+void TestCefEngineHostilePages::answeredQueriesFreeTheirCallbacks()
+{
+    QFETCH(bool, framed);
+    CefPageBridge::showFunctionCount(true);
+    const auto hidden = qScopeGuard([]() { CefPageBridge::showFunctionCount(false); });
+    QCefChatView view;
+    view.resize(480, 360);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.loadUrl(false, QStringLiteral("qrc:/hostile/calls/index/index.html") + (framed ? "?frame" : ""));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("ready"), 60000);
+    const QString page = framed ? QStringLiteral("frames[0]") : QStringLiteral("window");
+    view.runJsProc(page + QStringLiteral(".run(300);"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("answered"), 120000);
+    // 600 callbacks were handed over; none is kept once every query has its answer.
+    int asked = 0;
+    const auto kept = [&]() {
+        const QString tag = QStringLiteral(" #%1").arg(++asked);
+        view.runJsProc(QStringLiteral("document.title = 'kept ' + %1.vembroPageFunctions + '%2';").arg(page, tag));
+        if (!QTest::qWaitFor([&]() { return view.title().endsWith(tag); }, 10000))
+            return QStringLiteral("<no answer>");
+        return view.title().chopped(tag.size());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(kept(), QStringLiteral("kept 0"), 30000);
 }
 
 int main(int argc, char** argv)

@@ -48,6 +48,17 @@ constexpr int kSilentFrameMs = 10000;
 // reloaded once it is back, a few times in a row at most.
 constexpr int kMaxStarvedReloads = 3;
 
+// Page functions the render side let go wait for the frame's next instructions, this many or
+// this long at most: they free the page's hold on them and seldom need to travel on their own.
+constexpr int kFreedBatch = 64;
+constexpr int kFreedWaitMs = 500;
+
+bool& functionCountShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
 // A document waits this long for its window objects; past it, it goes on without them.
 int& windowTimeoutMs()
 {
@@ -281,9 +292,12 @@ const char kPageWorldScript[] = R"JS((function () {
   var getAttr = Element.prototype.getAttribute, setAttr = Element.prototype.setAttribute;
   var removeAttr = Element.prototype.removeAttribute, limit = @MAXCALL@;
   var related = Object.getOwnPropertyDescriptor(MouseEvent.prototype, 'relatedTarget').get;
-  var port = null, fns = [];
+  // Functions handed to the runtime, by id, until the runtime lets them go. Ids start anywhere,
+  // so that a late word about a function of the frame's last document finds nothing here.
+  var port = null, fns = Object.create(null), live = 0, nextFn = (Math.random() * 0x3fffffff) | 0;
+  if (@PROBE@) define(window, 'vembroPageFunctions', { get: function () { return live; } });
   function wire(v, depth) {
-    if (typeof v === 'function') { fns.push(v); var r = {}; r['\u0001fn'] = fns.length; return r; }
+    if (typeof v === 'function') { fns[++nextFn] = v; ++live; var r = {}; r['\u0001fn'] = nextFn; return r; }
     if (v === undefined || depth > 30) return null;
     if (isArray(v)) return v.map(function (e) { return wire(e, depth + 1); });
     if (v && typeof v === 'object') { var o = {}; for (var k in v) o[k] = wire(v[k], depth + 1); return o; }
@@ -321,7 +335,8 @@ const char kPageWorldScript[] = R"JS((function () {
     list.forEach(function (i) {
       try {
         if ('code' in i) geval(i.code);
-        else if (fns[i.fn - 1]) apply(fns[i.fn - 1], null, i.args);
+        else if ('free' in i) for (var j = 0, ids = i.free; j < ids.length; ++j) { if (ids[j] in fns) { delete fns[ids[j]]; --live; } }
+        else if (fns[i.fn]) apply(fns[i.fn], null, i.args);
       } catch (e) {}
     });
   }
@@ -563,6 +578,10 @@ struct CefPageBridge::Page::State
         QJsonArray inbox;
         // Bytes of the frame's channel calls that left after waiting, not yet told.
         qint64 gone = 0;
+        // Page functions the render side let go, not yet told; they go with the next instructions
+        // or on their own once due.
+        QJsonArray freed;
+        bool freedDue = false;
         // The document listens on the channel (the main frame's) instead of asking its inbox.
         bool channel = false;
         QPointer<QWebEngineUrlRequestJob> waiting;
@@ -643,11 +662,25 @@ struct CefPageBridge::Page::State
         flush(frameId, it->second);
     }
 
+    void release(int64 frameId, int functionId);
+
+    // Freed functions go after every instruction that may still call them.
+    static void takeFreed(Frame& f)
+    {
+        f.freedDue = false;
+        if (f.freed.isEmpty())
+            return;
+        f.inbox.append(QJsonObject{{QStringLiteral("free"), f.freed}});
+        f.freed = QJsonArray();
+    }
+
     void flush(int64 frameId, Frame& f)
     {
+        const bool freedDue = !f.freed.isEmpty() && (f.freedDue || f.freed.size() >= kFreedBatch);
         if (f.channel) {
-            if (f.inbox.isEmpty() && !f.gone)
+            if (f.inbox.isEmpty() && !f.gone && !freedDue)
                 return;
+            takeFreed(f);
             const QString instructions = f.inbox.isEmpty()
                                              ? QString()
                                              : QString::fromUtf8(QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
@@ -657,8 +690,9 @@ struct CefPageBridge::Page::State
             emit channelObject->run(double(frameId), double(f.serial), double(gone), instructions);
             return;
         }
-        if (!f.waiting || f.inbox.isEmpty())
+        if (!f.waiting || (f.inbox.isEmpty() && !freedDue))
             return;
+        takeFreed(f);
         QWebEngineUrlRequestJob* job = f.waiting;
         f.waiting = nullptr;
         QObject::disconnect(f.watch);
@@ -766,6 +800,33 @@ void inboxEnded(const QString& token, int64 frameId, quint64 serial)
 }
 
 } // namespace
+
+void CefPageBridge::Page::State::release(int64 frameId, int functionId)
+{
+    auto it = frames.find(frameId);
+    if (it == frames.end())
+        return;
+    Frame& f = it->second;
+    f.freed.append(functionId);
+    if (f.freed.size() >= kFreedBatch) {
+        flush(frameId, f);
+        return;
+    }
+    if (f.freed.size() > 1)
+        return; // already timed
+    const QString pageToken = token;
+    const quint64 serial = f.serial;
+    QTimer::singleShot(kFreedWaitMs, [pageToken, frameId, serial]() {
+        State* page = pageOfToken(pageToken);
+        if (!page)
+            return;
+        auto it = page->frames.find(frameId);
+        if (it == page->frames.end() || it->second.serial != serial || it->second.freed.isEmpty())
+            return;
+        it->second.freedDue = true;
+        page->flush(frameId, it->second);
+    });
+}
 
 // A document went without its window objects because no render process answered in time:
 // once one is there, the page loads again and asks anew.
@@ -1053,6 +1114,11 @@ void CefPageBridge::setWindowTimeout(int ms)
     windowTimeoutMs() = qMax(1, ms);
 }
 
+void CefPageBridge::showFunctionCount(bool shown)
+{
+    functionCountShown() = shown;
+}
+
 namespace {
 
 // The document-creation scripts of a page, with the token they name it by.
@@ -1069,7 +1135,9 @@ void installBridgeScripts(QWebEnginePage* page, const QString& token)
         page->scripts().insert(script);
     };
     add(QStringLiteral("vembro-bridge-page"), QWebEngineScript::MainWorld,
-        QString::fromUtf8(kPageWorldScript).replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes)));
+        QString::fromUtf8(kPageWorldScript)
+            .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes))
+            .replace(QStringLiteral("@PROBE@"), functionCountShown() ? QStringLiteral("true") : QStringLiteral("false")));
     add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(token));
 }
 
@@ -1160,6 +1228,11 @@ void CefPageBridge::Page::replacePage(QWebEnginePage* page)
 void CefPageBridge::Page::runScript(int64 frameId, const QString& code)
 {
     state_->deliver(frameId, QJsonObject{{QStringLiteral("code"), code}});
+}
+
+void CefPageBridge::Page::releaseFunction(int64 frameId, int functionId)
+{
+    state_->release(frameId, functionId);
 }
 
 void CefPageBridge::Page::callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments)

@@ -35,6 +35,9 @@ constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
 // Tests: how long a document waits for its window objects before it goes on without them
 // (3 s by default).
 void setWindowTimeout(int ms);
+// Tests: pages made from now on show how many of their functions the runtime may still call,
+// as window.vembroPageFunctions.
+void showFunctionCount(bool shown);
 
 // Before the engine's first object.
 void registerScheme();
@@ -57,6 +60,8 @@ public:
     void replacePage(QWebEnginePage* page);
     void runScript(int64 frameId, const QString& code);
     void callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
+    // The render side will not call that page function again.
+    void releaseFunction(int64 frameId, int functionId);
 
     struct State;
 

@@ -170,6 +170,9 @@ void received(CefRefPtr<CefListValue> op)
         browser->frameAction([frame, function, arguments](CefPage* page) {
             page->callPageFunction(frame, function, arguments);
         });
+    } else if (name == P::kPageFunctionGone && a.GetType(3) == VTYPE_INT) {
+        const int function = a.GetInt(3);
+        browser->frameAction([frame, function](CefPage* page) { page->releasePageFunction(frame, function); });
     }
 }
 

@@ -687,6 +687,11 @@ public:
         if (bridge_)
             bridge_->callFunction(frameId, functionId, arguments);
     }
+    void releasePageFunction(int64 frameId, int functionId) override
+    {
+        if (bridge_)
+            bridge_->releaseFunction(frameId, functionId);
+    }
     void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
     void setZoomLevel(double level) override
     {

@@ -181,6 +181,13 @@ CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* c
         op->SetList(4, args);
         connection_->send(op);
     };
+    channel.releasePageFunction = [this](int browserId, int64 frameId, int functionId) {
+        CefRefPtr<CefListValue> op = operation(P::kPageFunctionGone);
+        op->SetInt(1, browserId);
+        op->SetInt(2, int(frameId));
+        op->SetInt(3, functionId);
+        connection_->send(op);
+    };
     side_ = std::make_unique<CefRenderSide>(app, channel);
     connection_->setReceiver([this](CefRefPtr<CefListValue> op) { handle(op); });
 }
