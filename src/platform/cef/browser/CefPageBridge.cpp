@@ -605,6 +605,8 @@ struct CefPageBridge::Page::State
     QPointer<QWebEnginePage> engine;
     QWebChannel* channel = nullptr;
     CefBridgeChannel* channelObject = nullptr;
+    // Sends page functions let go that found no instructions to go with (owned by the channel).
+    QTimer* freedTimer = nullptr;
 
     // The frame that holds a frame at this place; the main frame when none is known.
     int64 parentOf(const QString& place) const
@@ -812,20 +814,21 @@ void CefPageBridge::Page::State::release(int64 frameId, int functionId)
         flush(frameId, f);
         return;
     }
-    if (f.freed.size() > 1)
-        return; // already timed
-    const QString pageToken = token;
-    const quint64 serial = f.serial;
-    QTimer::singleShot(kFreedWaitMs, [pageToken, frameId, serial]() {
-        State* page = pageOfToken(pageToken);
-        if (!page)
-            return;
-        auto it = page->frames.find(frameId);
-        if (it == page->frames.end() || it->second.serial != serial || it->second.freed.isEmpty())
-            return;
-        it->second.freedDue = true;
-        page->flush(frameId, it->second);
-    });
+    if (!freedTimer) {
+        freedTimer = new QTimer(channel);
+        freedTimer->setSingleShot(true);
+        freedTimer->setInterval(kFreedWaitMs);
+        QObject::connect(freedTimer, &QTimer::timeout, [this]() {
+            for (auto& entry : frames) {
+                if (entry.second.freed.isEmpty())
+                    continue;
+                entry.second.freedDue = true;
+                flush(entry.first, entry.second);
+            }
+        });
+    }
+    if (!freedTimer->isActive())
+        freedTimer->start();
 }
 
 // A document went without its window objects because no render process answered in time:

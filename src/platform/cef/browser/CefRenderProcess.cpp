@@ -151,6 +151,17 @@ void received(CefRefPtr<CefListValue> op)
         done(a.GetList(2));
         return;
     }
+    if (name == P::kPageFunctionGone && a.GetType(1) == VTYPE_LIST) {
+        CefRefPtr<CefListValue> gone = a.GetList(1);
+        for (size_t i = 0; i + 2 < gone->GetSize(); i += 3) {
+            CefBrowserImpl* browser = CefRuntime::browserById(gone->GetInt(i));
+            const int64 frame = gone->GetInt(i + 1);
+            const int function = gone->GetInt(i + 2);
+            if (browser && !browser->isClosed())
+                browser->frameAction([frame, function](CefPage* page) { page->releasePageFunction(frame, function); });
+        }
+        return;
+    }
     if (a.GetType(1) != VTYPE_INT || a.GetType(2) != VTYPE_INT)
         return;
     CefBrowserImpl* browser = CefRuntime::browserById(a.GetInt(1));
@@ -170,9 +181,6 @@ void received(CefRefPtr<CefListValue> op)
         browser->frameAction([frame, function, arguments](CefPage* page) {
             page->callPageFunction(frame, function, arguments);
         });
-    } else if (name == P::kPageFunctionGone && a.GetType(3) == VTYPE_INT) {
-        const int function = a.GetInt(3);
-        browser->frameAction([frame, function](CefPage* page) { page->releasePageFunction(frame, function); });
     }
 }
 
