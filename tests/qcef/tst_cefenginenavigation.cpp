@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QDir>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QtTest>
 
 namespace {
@@ -33,6 +36,15 @@ const char kSubPage[] =
     "<!DOCTYPE html><html><head><title>sub</title></head><body style='margin:0'>"
     "<a id='go' href='#' style='display:block;width:300px;height:120px;background:#c63'>go</a></body></html>";
 const char kOtherPage[] = "<!DOCTYPE html><html><head><title>other</title></head><body>other</body></html>";
+
+QSet<QWebEngineView*> engineViews()
+{
+    QSet<QWebEngineView*> views;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QWebEngineView*>(widget))
+            views.insert(view);
+    return views;
+}
 
 QWebEngineView* engineView()
 {
@@ -66,6 +78,8 @@ private slots:
     void navigationPolicy();
     void pageCallsOnlyFromTrustedPages_data();
     void pageCallsOnlyFromTrustedPages();
+    void scriptsOfAnotherViewCallOnlyTheirDocumentsView_data();
+    void scriptsOfAnotherViewCallOnlyTheirDocumentsView();
     void reportedLinksReachTheOwner_data();
     void reportedLinksReachTheOwner();
 
@@ -109,6 +123,12 @@ void TestCefEngineNavigation::initTestCase()
     writeFile(trustedPages_.filePath("host.html"), kHostPage);
     writeFile(trustedPages_.filePath("sub.html"), kSubPage);
     writeFile(trustedPages_.filePath("other.html"), kOtherPage);
+    // The chat page of the program, that its view gives its objects to.
+    QVERIFY(QDir(trustedPages_.path()).mkpath("index"));
+    writeFile(trustedPages_.filePath("index/index.html"),
+              "<!DOCTYPE html><html><head><title>bridged</title></head><body><script>"
+              "try { messageObject.slot_showImage('p', 'm'); document.title = 'called'; }"
+              " catch (e) { document.title = 'no bridge'; }</script></body></html>");
 
     view_ = new QCefChatView;
     view_->resize(480, 360);
@@ -275,6 +295,63 @@ void TestCefEngineNavigation::pageCallsOnlyFromTrustedPages()
         QTest::qWait(1500);
         QCOMPARE(shown.count(), 0);
     }
+}
+
+// The engine can run one page's document-creation scripts in another page's documents (it keys
+// them by a render-side view that a later page may reuse). A document then still reaches only
+// its own view, whichever scripts ran.
+void TestCefEngineNavigation::scriptsOfAnotherViewCallOnlyTheirDocumentsView_data()
+{
+    QTest::addColumn<bool>("ownScriptsToo");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("only the other view's scripts") << false << "no bridge";
+    QTest::newRow("the other view's scripts first") << true << "called";
+}
+
+void TestCefEngineNavigation::scriptsOfAnotherViewCallOnlyTheirDocumentsView()
+{
+    QFETCH(bool, ownScriptsToo);
+    QFETCH(QString, title);
+    const QString page = QUrl::fromLocalFile(trustedPages_.filePath("index/index.html")).toString();
+    const QSet<QWebEngineView*> known = engineViews();
+    QCefChatView first;
+    first.resize(480, 360);
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QSignalSpy firstShown(&first, QOverload<const QString&, const QString&>::of(&QCefChatView::signal_showImage));
+    first.loadUrl(false, page);
+    QTRY_COMPARE_WITH_TIMEOUT(first.title(), QStringLiteral("called"), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstShown.count(), 1, 30000);
+    const QSet<QWebEngineView*> afterFirst = engineViews();
+    QCOMPARE((afterFirst - known).size(), 1);
+    QWebEngineView* firstEngine = *(afterFirst - known).begin();
+
+    QCefChatView second;
+    second.resize(480, 360);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QSignalSpy secondShown(&second, QOverload<const QString&, const QString&>::of(&QCefChatView::signal_showImage));
+    second.loadUrl(false, QStringLiteral("about:blank"));
+    QTRY_COMPARE_WITH_TIMEOUT((engineViews() - afterFirst).size(), 1, 120000);
+    QWebEngineView* secondEngine = *(engineViews() - afterFirst).begin();
+    QTRY_VERIFY_WITH_TIMEOUT(second.isbrowserStartInit(), 120000);
+    QWebEngineScriptCollection& scripts = secondEngine->page()->scripts();
+    const QList<QWebEngineScript> own = scripts.toList();
+    scripts.clear();
+    for (const QWebEngineScript& script : firstEngine->page()->scripts().toList())
+        scripts.insert(script);
+    if (ownScriptsToo)
+        for (const QWebEngineScript& script : own)
+            scripts.insert(script);
+    second.navigateToUrl(page);
+    QTRY_COMPARE_WITH_TIMEOUT(second.title(), title, 120000);
+    if (ownScriptsToo) {
+        QTRY_COMPARE_WITH_TIMEOUT(secondShown.count(), 1, 30000);
+        QCOMPARE(secondShown.first(), (QList<QVariant>{"p", "m"}));
+    }
+    QTest::qWait(1000);
+    QCOMPARE(firstShown.count(), 1);
+    QCOMPARE(secondShown.count(), ownScriptsToo ? 1 : 0);
 }
 
 void TestCefEngineNavigation::reportedLinksReachTheOwner_data()

@@ -23,6 +23,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -39,6 +40,8 @@ Q_LOGGING_CATEGORY(lcBridge, "vembro.cef.bridge")
 
 constexpr char kScheme[] = "vembro-render";
 constexpr char kChannelObject[] = "vembroBridge";
+// Set by the sending page's own request filter, never by a script.
+constexpr char kPageHeader[] = "X-Vembro-Page";
 constexpr int kMaxPathLength = 32;
 // A frame whose inbox request ended without an answer (its document went) and that has not
 // asked again within this time is gone; one that never asked at all, after the longer time.
@@ -292,6 +295,10 @@ const char kPageWorldScript[] = R"JS((function () {
   var getAttr = Element.prototype.getAttribute, setAttr = Element.prototype.setAttribute;
   var removeAttr = Element.prototype.removeAttribute, limit = @MAXCALL@;
   var related = Object.getOwnPropertyDescriptor(MouseEvent.prototype, 'relatedTarget').get;
+  // The engine may run these scripts twice in one document: the first copy serves it.
+  var mark = Symbol.for('vembro-bridge-page');
+  if (window[mark]) return;
+  define(window, mark, { value: true });
   // Functions handed to the runtime, by id, until the runtime lets them go. Ids start anywhere,
   // so that a late word about a function of the frame's last document finds nothing here.
   var port = null, fns = Object.create(null), live = 0, nextFn = (Math.random() * 0x3fffffff) | 0;
@@ -867,8 +874,9 @@ public:
     {
         const QUrl url = job->requestUrl();
         const QUrlQuery q(url);
-        CefPageBridge::Page::State* page = pageOfToken(bridgeHeader(job, "X-Vembro-Token"));
-        if (!page) {
+        const QString token = bridgeHeader(job, "X-Vembro-Token");
+        CefPageBridge::Page::State* page = pageOfToken(token);
+        if (!page || bridgeHeader(job, kPageHeader) != token) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
@@ -1226,6 +1234,17 @@ void CefPageBridge::Page::replacePage(QWebEnginePage* page)
     state_->token = randomHex();
     pages()[state_->token] = state_;
     state_->showIn(page);
+}
+
+QString CefPageBridge::Page::token() const
+{
+    return state_->token;
+}
+
+void CefPageBridge::Page::stampRequest(QWebEngineUrlRequestInfo& info, const QString& token)
+{
+    if (info.requestUrl().scheme() == QLatin1String(kScheme))
+        info.setHttpHeader(kPageHeader, token.toLatin1());
 }
 
 void CefPageBridge::Page::runScript(int64 frameId, const QString& code)

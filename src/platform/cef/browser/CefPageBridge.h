@@ -9,6 +9,7 @@
 class QUrl;
 class QWebEngineProfile;
 class QWebEnginePage;
+class QWebEngineUrlRequestInfo;
 
 // Puts the render side's window objects into real pages before their own scripts run, and
 // carries page calls and instructions between the page and the render process. A script
@@ -59,11 +60,18 @@ public:
     // the old one is gone.
     void replacePage(QWebEnginePage* page);
     void runScript(int64 frameId, const QString& code);
+    // What the engine page's own request filter stamps on the channel's requests: the engine
+    // may run one page's document-creation scripts in another page's documents.
+    QString token() const;
     void callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
     // The render side will not call that page function again.
     void releaseFunction(int64 frameId, int functionId);
 
     struct State;
+
+    // Marks a request of the channel as sent by the engine page whose bridge has this token
+    // (empty: a page without one). Only the page's own filter may call it.
+    static void stampRequest(QWebEngineUrlRequestInfo& info, const QString& token);
 
 private:
     State* state_;

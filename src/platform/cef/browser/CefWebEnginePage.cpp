@@ -128,9 +128,12 @@ public:
     // Addresses of the program's scheme the guard sent a frame to: the same navigation, which
     // the policy let go already.
     QSet<QUrl> moved;
+    // The bridge token of this engine page's scripts; empty while it has none.
+    QString bridgeToken;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
+        CefPageBridge::Page::stampRequest(info, bridgeToken);
         const QUrl url = info.requestUrl();
         if (scriptsOff_) {
             if (!CefLocalPages::staysLocal(url))
@@ -467,8 +470,10 @@ public:
     {
         view_ = new EngineView(browser);
         usePage(new EnginePage(CefRuntime::profile(), browser, false));
-        if (CefRenderProcess::isRunning())
+        if (CefRenderProcess::isRunning()) {
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
+            page_->guard.bridgeToken = bridge_->token();
+        }
         connect(CefDisplayScale::instance(), &CefDisplayScale::pageZoomChanged, this, [this]() { applyZoom(); });
         connect(CefRuntime::profile(), &QWebEngineProfile::downloadRequested, this,
                 [this](QWebEngineDownloadItem* item) { download(item); });
@@ -570,8 +575,11 @@ public:
         disconnect(old, nullptr, this, nullptr);
         const bool wasLoading = old->loading;
         usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document)));
-        if (bridge_)
+        if (bridge_) {
             bridge_->replacePage(page_->scriptsOff ? nullptr : page_);
+            if (!page_->scriptsOff)
+                page_->guard.bridgeToken = bridge_->token();
+        }
         old->deleteLater();
         if (wasLoading)
             browser_->loadFinished(false, true); // the running load is replaced
