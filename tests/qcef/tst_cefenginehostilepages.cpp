@@ -157,9 +157,13 @@ void TestCefEngineHostilePages::framesBeyondTheBoundGetNoBridge()
     };
     QTRY_VERIFY_WITH_TIMEOUT(ended(), 120000);
     // The main frame is one of the browser's frames.
-    const int bridged = int(std::count_if(calls.begin(), calls.end(),
-                                          [](const QList<QVariant>& c) { return c.at(0) == "frame"; }));
-    QCOMPARE(bridged, CefPageBridge::kMaxFrames - 1);
+    const auto reported = std::find_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "frames"; });
+    QCOMPARE(reported->at(1).toString(), QString::number(CefPageBridge::kMaxFrames - 1));
+    // The main frame's calls take another way than its frames': theirs may come later.
+    const auto bridged = [&calls]() {
+        return int(std::count_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "frame"; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(bridged(), CefPageBridge::kMaxFrames - 1, 60000);
 }
 
 // The bound on a browser's frames counts the frames that are there: a frame whose document

@@ -239,6 +239,7 @@ QString channelScript(const QString& token)
     sendCalls();
   });
   port.setAttribute('data-window', stringify(info.window));
+  if (info.probe) port.setAttribute('data-probe', '1');
   // The page's world takes the node from the first greeting it hears, whichever world ran first.
   function greet() {
     window.dispatchEvent(new MouseEvent('vembro-bridge', { relatedTarget: port }));
@@ -302,7 +303,6 @@ const char kPageWorldScript[] = R"JS((function () {
   // Functions handed to the runtime, by id, until the runtime lets them go. Ids start anywhere,
   // so that a late word about a function of the frame's last document finds nothing here.
   var port = null, fns = Object.create(null), live = 0, nextFn = (Math.random() * 0x3fffffff) | 0;
-  if (@PROBE@) define(window, 'vembroPageFunctions', { get: function () { return live; } });
   function wire(v, depth) {
     if (typeof v === 'function') { fns[++nextFn] = v; ++live; var r = {}; r['\u0001fn'] = nextFn; return r; }
     if (v === undefined || depth > 30) return null;
@@ -353,6 +353,8 @@ const char kPageWorldScript[] = R"JS((function () {
     apply(off, window, ['vembro-bridge', hello, true]);
     port = node;
     build(window, parse(apply(getAttr, port, ['data-window'])), []);
+    if (apply(getAttr, port, ['data-probe']) === '1')
+      define(window, 'vembroPageFunctions', { get: function () { return live; } });
     apply(on, port, ['vembro-run', function () { run(parse(apply(getAttr, port, ['data-run']))); }]);
     apply(setAttr, port, ['data-ready', '1']);
   }
@@ -981,6 +983,9 @@ private:
             for (size_t i = 0; window && i < window->GetSize(); ++i)
                 properties.append(jsonOf(*window, i));
             reply.insert(QStringLiteral("window"), properties);
+            // Whichever page's copy of the scripts serves the document shows the count.
+            if (functionCountShown())
+                reply.insert(QStringLiteral("probe"), true);
             replyJson(guarded, QJsonDocument(reply).toJson(QJsonDocument::Compact));
         };
         QTimer::singleShot(windowTimeoutMs(), job, [answer]() { answer(nullptr); });
@@ -1147,8 +1152,7 @@ void installBridgeScripts(QWebEnginePage* page, const QString& token)
     };
     add(QStringLiteral("vembro-bridge-page"), QWebEngineScript::MainWorld,
         QString::fromUtf8(kPageWorldScript)
-            .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes))
-            .replace(QStringLiteral("@PROBE@"), functionCountShown() ? QStringLiteral("true") : QStringLiteral("false")));
+            .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes)));
     add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(token));
 }
 
