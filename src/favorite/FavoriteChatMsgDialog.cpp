@@ -289,17 +289,12 @@ void FavoriteChatMsgDialog::pageDocumentGoing()
     m_pageScripts.lost();
 }
 
-// A render process ended: the browser reloads the page, or shows its failure page, which
-// ends in a load. A page that had no address yet is not reloaded by the browser: a failed try.
 void FavoriteChatMsgDialog::pageRenderEnded()
 {
     pageDocumentGoing();
-    if (!m_pageScripts.started())
-        return;
-    if (isFavoritePageAddress(webEngineView->url(), pagePath()))
-        m_loadTimer.start(m_loadTimeLimitMs);
-    else
-        pageLoadFailed();
+    favoritePageRenderEnded(
+        m_pageScripts, webEngineView->url(), pagePath(), [this]() { m_loadTimer.start(m_loadTimeLimitMs); },
+        [this]() { pageLoadFailed(); });
 }
 
 void FavoriteChatMsgDialog::slot_loadFinished(bool _isFinished)

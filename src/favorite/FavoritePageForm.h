@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "browser/CefLocalPages.h"
 #include "common/CommonFun.h"
 
@@ -117,6 +119,20 @@ inline bool isFavoritePageAddress(const QString& viewUrl, const QString& pagePat
     if (!url.isLocalFile() || pagePath.isEmpty())
         return false;
     return QFileInfo(url.toLocalFile()).absoluteFilePath() == QFileInfo(pagePath).absoluteFilePath();
+}
+
+// A render process of the page ended: the browser reloads the page (its load is awaited
+// again), or shows its failure page, which ends in a load. A page that had no address yet is
+// not reloaded by the browser: a failed try. Nothing is due before the first try.
+inline void favoritePageRenderEnded(const FavoritePageScripts& scripts, const QString& viewUrl, const QString& pagePath,
+                                    const std::function<void()>& awaitReload, const std::function<void()>& failed)
+{
+    if (!scripts.started())
+        return;
+    if (isFavoritePageAddress(viewUrl, pagePath))
+        awaitReload();
+    else
+        failed();
 }
 
 // name(arg1,arg2,...) with every argument a JSON string.
