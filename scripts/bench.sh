@@ -18,7 +18,7 @@ for exe in "$build"/bench/bin/bench_*; do
   name="$(basename "$exe")"
   echo "== $name"
   case "$name" in
-    bench_cefframes|bench_favoritepage)
+    bench_cefframes|bench_cefquery|bench_favoritepage)
       # The engine needs an X server (no GL context offscreen); run as the browser tests run.
       QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
         LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a "$exe" "$@" || status=1 ;;

@@ -212,6 +212,8 @@ FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
         slot_loadFinished(false);
     });
     connect(webEngineView, &QCefChatView::loadFinished, this, &FavoriteChatMsgDialog::slot_loadFinished);
+    connect(webEngineView, &QCefChatView::loadStart, this, &FavoriteChatMsgDialog::pageDocumentGoing);
+    connect(webEngineView, &QCefView::renderProcessTerminated, this, &FavoriteChatMsgDialog::pageRenderEnded);
     connect(webEngineView, &QCefView::linkClicked, this, &FavoriteChatMsgDialog::slot_openLink);
     m_loadRetries = 0;
 
@@ -268,35 +270,68 @@ void FavoriteChatMsgDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+QString FavoriteChatMsgDialog::pagePath() const
+{
+    return QFileInfo(filesRoot() + QStringLiteral("/index/index.html")).absoluteFilePath();
+}
+
 void FavoriteChatMsgDialog::startLoad()
 {
     m_pageLoaded = false;
-    const QString path = filesRoot() + QStringLiteral("/index/index.html");
+    m_pageScripts.lost();
     m_loadTimer.start(m_loadTimeLimitMs);
-    webEngineView->loadUrl(true, QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
+    webEngineView->loadUrl(true, QUrl::fromLocalFile(pagePath()).toString());
+}
+
+void FavoriteChatMsgDialog::pageDocumentGoing()
+{
+    m_pageLoaded = false;
+    m_pageScripts.lost();
+}
+
+void FavoriteChatMsgDialog::pageRenderEnded()
+{
+    pageDocumentGoing();
+    favoritePageRenderEnded(
+        m_pageScripts, webEngineView->url(), pagePath(), [this]() { m_loadTimer.start(m_loadTimeLimitMs); },
+        [this]() { pageLoadFailed(); });
 }
 
 void FavoriteChatMsgDialog::slot_loadFinished(bool _isFinished)
 {
     m_loadTimer.stop();
-    if (_isFinished) {
+    // Only the page's own address is the page: a failure page, or the blank document of a
+    // restarted render process, is a failed try.
+    if (_isFinished && isFavoritePageAddress(webEngineView->url(), pagePath())) {
+        if (m_pageScripts.ready())
+            return; // this document has what it shows
         m_pageLoaded = true;
-        const QStringList waiting = m_pageScripts.release(true);
+        const QStringList shown = m_pageScripts.loaded();
         const CUserConfigCache* user = CommonFun::getUserConfigCache();
         m_bubblesEnabled = user ? user->m_bAirBubbleMode : true;
-        runScript(m_bubblesEnabled ? QStringLiteral("setBubbleEnabled(true);")
-                                   : QStringLiteral("setBubbleEnabled(false);"));
-        for (const QString& script : waiting)
-            runScript(script);
+        webEngineView->runJsProc(m_bubblesEnabled ? QStringLiteral("setBubbleEnabled(true);")
+                                                  : QStringLiteral("setBubbleEnabled(false);"));
+        for (const QString& script : shown)
+            webEngineView->runJsProc(script);
         return;
     }
+    pageLoadFailed();
+}
+
+// A failed try: tried again, three times in a minute at most; then scripts go to the browser
+// as they come.
+void FavoriteChatMsgDialog::pageLoadFailed()
+{
+    m_loadTimer.stop();
+    m_pageLoaded = false;
+    m_pageScripts.lost();
     IMLOG_WARN << "FavoriteChatMsgDialog page load failed, retries " << m_loadRetries << "\n";
-    if (m_loadRetries < 3) {
+    if (m_loadTries.allow()) {
         ++m_loadRetries;
         startLoad();
         return;
     }
-    m_pageScripts.release(false);
+    m_pageScripts.giveUp();
 }
 
 void FavoriteChatMsgDialog::chooseUnitColour()
@@ -322,6 +357,8 @@ void FavoriteChatMsgDialog::clearWeb()
     m_downloadFileId.clear();
     m_downloadTargetPath.clear();
     m_downloadSpeed.clear();
+    // What the page showed before is gone for good: a new document does not show it again.
+    m_pageScripts.clear();
     runScript(QStringLiteral("clearWeb()"));
 }
 

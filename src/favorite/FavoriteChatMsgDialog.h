@@ -80,6 +80,10 @@ private:
     void buildMenu();
     void startPage();
     void startLoad();
+    QString pagePath() const;
+    void pageDocumentGoing();
+    void pageRenderEnded();
+    void pageLoadFailed();
     void chooseUnitColour();
     void runScript(const QString& script);
     void callPage(const char* function, const QStringList& arguments);
@@ -109,6 +113,7 @@ private:
     bool m_pageLoaded = false;
     bool m_bubblesEnabled = true;
     int m_loadRetries = 0;
+    FavoritePageRetries m_loadTries;
     MessageObjectChatMsgFavorite m_bridge;
     FavoritePageScripts m_pageScripts;
     QTimer m_loadTimer;

@@ -250,6 +250,8 @@ void FavoriteDynamicDialog::loadPage(bool)
     if (!m_pageScripts.start())
         return;
     connect(webEngineView, &QFavorDynamicCefView::loadFinished, this, &FavoriteDynamicDialog::slot_loadFinished);
+    connect(webEngineView, &QFavorDynamicCefView::loadStart, this, &FavoriteDynamicDialog::pageDocumentGoing);
+    connect(webEngineView, &QCefView::renderProcessTerminated, this, &FavoriteDynamicDialog::pageRenderEnded);
     connect(webEngineView, &QFavorDynamicCefView::signal_showHtmlImg, this, &FavoriteDynamicDialog::showHtmlImg);
     connect(webEngineView, &QCefView::linkClicked, this, &FavoriteDynamicDialog::slot_openLink);
     const QString root = momentsFilesRoot();
@@ -257,17 +259,65 @@ void FavoriteDynamicDialog::loadPage(bool)
         installMomentsPage(root);
         QCefViewBrowserHandler::addTrustedPageFolder(root + QStringLiteral("/index"));
     }
-    const QString path = QFileInfo(root + QStringLiteral("/index/") + QLatin1String(kPageName)).absoluteFilePath();
+    startLoad();
+}
+
+QString FavoriteDynamicDialog::pagePath() const
+{
+    return QFileInfo(momentsFilesRoot() + QStringLiteral("/index/") + QLatin1String(kPageName)).absoluteFilePath();
+}
+
+void FavoriteDynamicDialog::startLoad()
+{
+    m_pageLoadOk = false;
+    m_pageScripts.lost();
     m_loadTimer.start(m_loadTimeLimitMs);
-    webEngineView->loadUrl(true, CommonFun::getFileUrl(path));
+    webEngineView->loadUrl(true, CommonFun::getFileUrl(pagePath()));
+}
+
+void FavoriteDynamicDialog::pageDocumentGoing()
+{
+    m_pageLoadOk = false;
+    m_pageScripts.lost();
+}
+
+void FavoriteDynamicDialog::pageRenderEnded()
+{
+    pageDocumentGoing();
+    favoritePageRenderEnded(
+        m_pageScripts, webEngineView->url(), pagePath(), [this]() { m_loadTimer.start(m_loadTimeLimitMs); },
+        [this]() { pageLoadFailed(); });
 }
 
 void FavoriteDynamicDialog::slot_loadFinished(bool isFinished)
 {
     m_loadTimer.stop();
-    m_pageLoadOk = isFinished;
-    for (const QString& script : m_pageScripts.release(isFinished))
-        runPageScript(script);
+    // Only the page's own address is the page: a failure page, or the blank document of a
+    // restarted render process, is a failed try.
+    if (isFinished && isFavoritePageAddress(webEngineView->url(), pagePath())) {
+        if (m_pageScripts.ready())
+            return; // this document has what it shows
+        m_pageLoadOk = true;
+        for (const QString& script : m_pageScripts.loaded())
+            webEngineView->runJsProc(script);
+        return;
+    }
+    pageLoadFailed();
+}
+
+// A failed try: tried again, three times in a minute at most; then scripts go to the browser
+// as they come.
+void FavoriteDynamicDialog::pageLoadFailed()
+{
+    m_loadTimer.stop();
+    m_pageLoadOk = false;
+    m_pageScripts.lost();
+    IMLOG_WARN << "FavoriteDynamicDialog page load failed" << "\n";
+    if (m_loadTries.allow()) {
+        startLoad();
+        return;
+    }
+    m_pageScripts.giveUp();
 }
 
 void FavoriteDynamicDialog::runPageScript(const QString& script)

@@ -110,6 +110,11 @@ private:
     void initConnections();
     void callPage(const char* function, const QStringList& arguments);
     void runPageScript(const QString& script);
+    QString pagePath() const;
+    void startLoad();
+    void pageDocumentGoing();
+    void pageRenderEnded();
+    void pageLoadFailed();
     QString currentUserCardId() const;
 
     QVBoxLayout* verticalLayout = nullptr;
@@ -128,6 +133,7 @@ private:
     int m_voteActionIndex = 0;
     MessageObjectFavorite m_messageObject;
     FavoritePageScripts m_pageScripts;
+    FavoritePageRetries m_loadTries;
     QTimer m_loadTimer;
     int m_loadTimeLimitMs;
     bool m_pageLoadOk = false;

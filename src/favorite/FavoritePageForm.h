@@ -1,16 +1,28 @@
 #pragma once
 
+#include <functional>
+
+#include "browser/CefLocalPages.h"
 #include "common/CommonFun.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
+#include <QFileInfo>
+#include <QUrl>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
-// Scripts for a page that is still loading wait here, in order: the dialogs never block
+// What the dialogs have shown in their page, kept so a new document of the page shows it
+// again. Scripts for a page that is not loaded wait here, in order: the dialogs never block
 // for their page, so the favorites window opens at once. The page's browser is made only
 // when the dialog is first shown or first has something for its page: a browser costs the
 // window's first open a native window and its round trips to the display.
+//
+// Every document of the page starts empty: when the page's own address loads (the first
+// time, after a reload, after a render process ended), every script since the page was last
+// emptied runs again, in order. While no document of the page is loaded, scripts only wait.
 class FavoritePageScripts
 {
 public:
@@ -25,32 +37,103 @@ public:
 
     bool started() const { return m_started; }
 
-    // True when the script has to wait for the page's load to end.
+    // Keeps the script; true when it has to wait for a document of the page.
     bool defer(const QString& script)
     {
-        if (m_released)
+        m_shown << script;
+        return !m_ready && !m_givenUp;
+    }
+
+    // True until the page's first load has ended for good.
+    bool pending() const { return !m_ready && !m_givenUp; }
+
+    // Whether a document of the page is there to take scripts.
+    bool ready() const { return m_ready; }
+
+    // A document of the page loaded: the scripts to run in it now, in order; none when this
+    // document has had them already.
+    QStringList loaded()
+    {
+        if (m_ready)
+            return QStringList();
+        m_ready = true;
+        m_givenUp = false;
+        return m_shown;
+    }
+
+    // The page's document is going (a new load, a render process that ended): scripts wait
+    // for the next one.
+    void lost() { m_ready = false; }
+
+    // The loads failed for good: scripts go to the browser as they come, and whatever
+    // document of the page loads later still gets them all.
+    void giveUp()
+    {
+        m_ready = false;
+        m_givenUp = true;
+    }
+
+    // The page empties itself: what it showed before is not shown again.
+    void clear() { m_shown.clear(); }
+
+private:
+    QStringList m_shown;
+    bool m_started = false;
+    bool m_ready = false;
+    bool m_givenUp = false;
+};
+
+// Failed loads of a page that are tried again: three in any minute. A page that keeps
+// failing (or whose render process keeps ending) stops being loaded, and one that failed
+// once long ago is still tried again.
+class FavoritePageRetries
+{
+public:
+    static constexpr int kTries = 3;
+    static constexpr qint64 kWindowMs = 60000;
+
+    bool allow()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        const qint64 now = m_clock.elapsed();
+        while (!m_tries.isEmpty() && now - m_tries.first() >= kWindowMs)
+            m_tries.removeFirst();
+        if (m_tries.size() >= kTries)
             return false;
-        m_waiting << script;
+        m_tries.append(now);
         return true;
     }
 
-    // True until the page's load has ended for good.
-    bool pending() const { return !m_released; }
-
-    // The load ended for good: the waiting scripts to run now when it loaded, none otherwise.
-    QStringList release(bool loaded)
-    {
-        m_released = true;
-        QStringList waiting;
-        waiting.swap(m_waiting);
-        return loaded ? waiting : QStringList();
-    }
-
 private:
-    QStringList m_waiting;
-    bool m_started = false;
-    bool m_released = false;
+    QElapsedTimer m_clock;
+    QList<qint64> m_tries;
 };
+
+// Whether the address a view reports is the page the dialog loads: the same local file, also
+// in the form the engine holds a trusted local page in. Anything else (a failure page, a blank
+// document of a restarted render process) is not.
+inline bool isFavoritePageAddress(const QString& viewUrl, const QString& pagePath)
+{
+    const QUrl url = CefLocalPages::fromEngine(QUrl(viewUrl));
+    if (!url.isLocalFile() || pagePath.isEmpty())
+        return false;
+    return QFileInfo(url.toLocalFile()).absoluteFilePath() == QFileInfo(pagePath).absoluteFilePath();
+}
+
+// A render process of the page ended: the browser reloads the page (its load is awaited
+// again), or shows its failure page, which ends in a load. A page that had no address yet is
+// not reloaded by the browser: a failed try. Nothing is due before the first try.
+inline void favoritePageRenderEnded(const FavoritePageScripts& scripts, const QString& viewUrl, const QString& pagePath,
+                                    const std::function<void()>& awaitReload, const std::function<void()>& failed)
+{
+    if (!scripts.started())
+        return;
+    if (isFavoritePageAddress(viewUrl, pagePath))
+        awaitReload();
+    else
+        failed();
+}
 
 // name(arg1,arg2,...) with every argument a JSON string.
 inline QString favoritePageCall(const char* function, const QStringList& arguments)

@@ -27,6 +27,22 @@ namespace {
 constexpr int kCopyKey = 0x43; // the C key
 constexpr int kCrashReloadsPerWindow = 3;
 constexpr qint64 kCrashReloadWindowMs = 60000;
+// How often a failure page looks whether its page may come back.
+constexpr qint64 kCrashRetryPollMs = 1000;
+
+std::function<qint64()>& crashClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 crashClockNow()
+{
+    if (const std::function<qint64()>& clock = crashClock())
+        return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Schemes the browser loads itself without telling the view.
 bool isOwnScheme(const QString& scheme)
@@ -494,11 +510,16 @@ bool QCefViewBrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRe
         const QFileInfo file(QUrl(target).toLocalFile());
         cancel = user_gesture || !file.exists();
     } else if (!isOwnScheme(scheme)) {
-        // Anything else is the view's to handle; with no view left there is nobody to ask.
-        cancel = CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
+        // Anything else is the view's to handle; with no view left there is nobody to ask. A
+        // sub-frame hands a link out only on the user's click: a page cannot open the desktop
+        // by making frames.
+        const bool subFrame = frame && !frame->IsMain();
+        cancel = (subFrame && !user_gesture)
+                 || CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
     }
-    // A new document in the main frame ends the failure page of a crashed one.
-    if (!cancel && frame && frame->IsMain())
+    // A new document in the main frame ends the failure page of a crashed one; the failure
+    // page itself (a blank or inline document, when reloaded) does not.
+    if (!cancel && frame && frame->IsMain() && scheme != QLatin1String("about") && scheme != QLatin1String("data"))
         showingCrashPage_ = false;
     return cancel;
 }
@@ -516,11 +537,14 @@ bool QCefViewBrowserHandler::OnQuotaRequest(CefRefPtr<CefBrowser>, const CefStri
     return true;
 }
 
+void QCefViewBrowserHandler::setCrashClock(std::function<qint64()> nowMs)
+{
+    crashClock() = std::move(nowMs);
+}
+
 bool QCefViewBrowserHandler::mayReloadAfterCrash()
 {
-    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
+    const qint64 now = crashClockNow();
     while (!crashReloads_.empty() && now - crashReloads_.front() > kCrashReloadWindowMs)
         crashReloads_.pop_front();
     if (int(crashReloads_.size()) >= kCrashReloadsPerWindow)
@@ -533,11 +557,18 @@ void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> bro
 {
     CCefWindow::relay(window_, [status](CCefWindow* window) { emit window->renderProcessTerminated(status); });
     CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
-    if (frame && !showingCrashPage_) {
+    // A page that ended before it had an address has nothing to come back to: its owner
+    // loads it again.
+    const CefString address = frame ? frame->GetURL() : CefString();
+    if (frame && !showingCrashPage_ && !address.empty()) {
         if (mayReloadAfterCrash()) {
-            frame->LoadURL(frame->GetURL());
+            frame->LoadURL(address);
         } else {
             showingCrashPage_ = true;
+            crashedUrl_ = address;
+            CefRefPtr<QCefViewBrowserHandler> self(this);
+            CefPostDelayedTask(TID_UI, CefCreateClosureTask([self, browser]() { self->retryCrashedPage(browser); }),
+                               kCrashRetryPollMs);
             const QString text = QCoreApplication::translate("QObject", "pageStoppedWorking").toHtmlEscaped();
             frame->LoadString(toCef(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
                                                    "</head><body><p>%1</p></body></html>")
@@ -547,6 +578,23 @@ void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> bro
     }
     if (CefRefPtr<CefMessageRouterBrowserSide> r = router())
         r->OnRenderProcessTerminated(browser);
+}
+
+void QCefViewBrowserHandler::retryCrashedPage(CefRefPtr<CefBrowser> browser)
+{
+    CEF_REQUIRE_UI_THREAD();
+    // Another document replaced the failure page, or the browser went.
+    if (!showingCrashPage_ || !browser || mainBrowser() == nullptr)
+        return;
+    if (!mayReloadAfterCrash()) {
+        CefRefPtr<QCefViewBrowserHandler> self(this);
+        CefPostDelayedTask(TID_UI, CefCreateClosureTask([self, browser]() { self->retryCrashedPage(browser); }),
+                           kCrashRetryPollMs);
+        return;
+    }
+    showingCrashPage_ = false;
+    if (CefRefPtr<CefFrame> frame = browser->GetMainFrame())
+        frame->LoadURL(crashedUrl_);
 }
 
 // CefDialogHandler

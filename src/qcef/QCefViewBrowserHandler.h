@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class CCefWindow;
@@ -42,6 +43,9 @@ public:
     // A folder of local pages the program installs itself (below the user's files), whose
     // page calls are heard like those of the program's own pages.
     static void addTrustedPageFolder(const QString& folder);
+    // The clock that times reloads after a crash, in ms (a steady clock by default); tests
+    // give their own so that a minute passes when they say.
+    static void setCrashClock(std::function<qint64()> nowMs);
 
     // For the view (GUI thread)
     CefRefPtr<CefBrowser> mainBrowser();
@@ -141,11 +145,14 @@ private:
     void cancelFileDialog();
     // A page whose renderer keeps dying is not reloaded for ever: it gets the failure page.
     bool mayReloadAfterCrash();
+    // The failure page stays only until the page may be reloaded again.
+    void retryCrashedPage(CefRefPtr<CefBrowser> browser);
 
     QPointer<CCefWindow> window_;
     int browserCount_ = 0; // UI thread only
     std::deque<qint64> crashReloads_; // UI thread only: when the page was last reloaded after a crash
     bool showingCrashPage_ = false;   // UI thread only
+    CefString crashedUrl_;            // UI thread only: the page the failure page stands for
 
     QMutex mutex_; // guards everything below
     int mainBrowserId_ = 0;

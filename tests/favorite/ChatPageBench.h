@@ -47,7 +47,8 @@ public:
                 m_last = browser;
                 ++seen;
                 if (!loads.isEmpty())
-                    CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), loads.takeFirst());
+                    CefScriptedDriver(browser).load(answerAs ? answerAs(requestedPage(browser)) : requestedPage(browser),
+                                                    loads.takeFirst());
             }
         });
         poll.start();
@@ -62,6 +63,20 @@ public:
         if (browsersSeen)
             *browsersSeen = seen;
         return dialog;
+    }
+
+    // The address the page answers the dialog's loads as, from the one asked for; unset, that one.
+    std::function<QUrl(const QUrl& asked)> answerAs;
+
+    // The address the dialog asked the browser to load: its page answers as that address.
+    static QUrl requestedPage(CefBrowserImpl* browser)
+    {
+        CefScriptedPage* page = CefScriptedPage::forBrowser(browser->GetIdentifier());
+        const QStringList actions = page ? page->actions() : QStringList();
+        for (int i = actions.size() - 1; i >= 0; --i)
+            if (actions.at(i).startsWith(QLatin1String("load ")))
+                return QUrl(actions.at(i).mid(5));
+        return QUrl(QStringLiteral("file:///index/index.html"));
     }
 
     static void settle()

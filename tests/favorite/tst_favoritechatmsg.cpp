@@ -5,6 +5,7 @@
 #include "MessageLog.h"
 
 #include "appcore/MainEventProcess.h"
+#include "browser/CefLocalPages.h"
 #include "appcore/MainSignalSender.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CMenuEx.h"
@@ -183,9 +184,11 @@ private slots:
         QTest::addColumn<QList<bool>>("loads");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<int>("browsers");
-        QTest::newRow("first load") << QList<bool>{true} << true << 1;
-        QTest::newRow("three retries, then loaded") << QList<bool>{false, false, false, true} << true << 4;
-        QTest::newRow("no fourth retry") << QList<bool>{false, false, false, false} << false << 4;
+        QTest::addColumn<QString>("answeredAs"); // "", or "engine": the engine's form of a trusted local page
+        QTest::newRow("first load") << QList<bool>{true} << true << 1 << "";
+        QTest::newRow("three retries, then loaded") << QList<bool>{false, false, false, true} << true << 4 << "";
+        QTest::newRow("no fourth retry") << QList<bool>{false, false, false, false} << false << 4 << "";
+        QTest::newRow("loaded at the engine's address") << QList<bool>{true} << true << 1 << "engine";
     }
 
     // The dialog comes back before its page has loaded; what is shown meanwhile reaches the
@@ -196,7 +199,15 @@ private slots:
         QFETCH(QList<bool>, loads);
         QFETCH(bool, loaded);
         QFETCH(int, browsers);
+        QFETCH(QString, answeredAs);
         ChatPageBench page;
+        if (answeredAs == QLatin1String("engine"))
+            page.answerAs = [](const QUrl& asked) {
+                QUrl engine(asked);
+                engine.setScheme(QLatin1String(CefLocalPages::kScheme));
+                engine.setHost(QLatin1String(CefLocalPages::kHost));
+                return engine;
+            };
         int seen = 0;
         bool loadedAtOnce = true;
         auto dialog = page.open(loads, &seen, [&](FavoriteChatMsgDialog& opened) {
@@ -313,7 +324,7 @@ private slots:
         dialog.reset();
         for (CefBrowserImpl* browser : CefRuntime::browsers())
             if (browser->GetIdentifier() == id && !browser->isClosed())
-                CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
+                CefScriptedDriver(browser).load(ChatPageBench::requestedPage(browser), true);
         ChatPageBench::settle();
         QVERIFY(ChatPageBench::scriptsOf(id).isEmpty());
     }

@@ -375,8 +375,8 @@ private slots:
     }
 
     // A moments page comes back before its page has loaded; calls made meanwhile reach the
-    // page once it has, once each and in order; a page that failed gets none of them, and
-    // later calls go straight to the page.
+    // page once it has, once each and in order; a page that failed (three times tried again)
+    // gets none of them, and later calls go straight to the page.
     void callsBeforeLoad_data()
     {
         QTest::addColumn<bool>("loaded");
@@ -390,7 +390,8 @@ private slots:
         ChatPageBench page;
         page.ignoreOpenBrowsers();
         bool loadedAtOnce = true;
-        auto dialog = page.open<FavoriteDynamicDialog>({loaded}, nullptr, [&](FavoriteDynamicDialog& opened) {
+        const QList<bool> loads = loaded ? QList<bool>{true} : QList<bool>{false, false, false, false};
+        auto dialog = page.open<FavoriteDynamicDialog>(loads, nullptr, [&](FavoriteDynamicDialog& opened) {
             loadedAtOnce = opened.isPageLoadOk();
             opened.refreshPic(QStringLiteral("p1"), QStringLiteral("file:///a.png"));
             opened.updatePhoto(QStringLiteral("n"), QStringLiteral("file:///b.png"));

@@ -133,7 +133,7 @@ class TestFavoriteWidget : public QObject
                 continue;
             m_loaded.insert(id);
             ++loaded;
-            CefScriptedDriver(browser).load(QUrl(QStringLiteral("file:///index/index.html")), true);
+            CefScriptedDriver(browser).load(ChatPageBench::requestedPage(browser), true);
         }
         return loaded;
     }

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "MessageLog.h"
 #include "TempHome.h"
 
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 // Hostile pages on the real engine with the real VembroIMWeb beside the test: whatever a page
@@ -25,6 +27,10 @@ private slots:
     void floodLeavesOtherViewsTheirObjects();
     void oversizeCallIsRefused();
     void framesBeyondTheBoundGetNoBridge();
+    void frameReloadedKeepsItsBridge();
+    void callsPastTheBoundAreRefusedToThePage();
+    void answeredQueriesFreeTheirCallbacks_data();
+    void answeredQueriesFreeTheirCallbacks();
 
 private:
     QString serverUrl(const QString& pathAndQuery) const { return server_.url(QStringLiteral("/")).toString() + pathAndQuery; }
@@ -122,18 +128,23 @@ void TestCefEngineHostilePages::floodLeavesOtherViewsTheirObjects()
 
     // Nothing of the flood is lost, and each call arrives whole.
     QTRY_COMPARE_WITH_TIMEOUT(flood.count(), 100, 240000);
-    for (const QList<QVariant>& call : flood)
+    for (const QList<QVariant>& call : flood) {
+        QCOMPARE(call.at(0).toString(), QStringLiteral("flood"));
         QCOMPARE(call.at(1).toString().size(), 102400);
+    }
 }
 
 void TestCefEngineHostilePages::oversizeCallIsRefused()
 {
     QSignalSpy calls(chat_, &QCefChatView::signal_OpenFile);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a page call of \\d+ bytes")));
+    MessageLog log;
     chat_->loadUrl(false, QStringLiteral("qrc:/hostile/flood/index/index.html?calls=1&size=2097152"));
     QTRY_VERIFY_WITH_TIMEOUT(!calls.isEmpty(), 60000);
     QCOMPARE(calls.first(), (QList<QVariant>{QStringLiteral("refused"), QStringLiteral("RangeError")}));
     QCOMPARE(calls.count(), 1);
+    // The page's word of its refusal travels apart from its calls, and may come after them.
+    QTRY_VERIFY_WITH_TIMEOUT(!log.lines(QtWarningMsg).filter(QStringLiteral("refused a page call of")).isEmpty(), 30000);
 }
 
 void TestCefEngineHostilePages::framesBeyondTheBoundGetNoBridge()
@@ -146,9 +157,94 @@ void TestCefEngineHostilePages::framesBeyondTheBoundGetNoBridge()
     };
     QTRY_VERIFY_WITH_TIMEOUT(ended(), 120000);
     // The main frame is one of the browser's frames.
-    const int bridged = int(std::count_if(calls.begin(), calls.end(),
-                                          [](const QList<QVariant>& c) { return c.at(0) == "frame"; }));
-    QCOMPARE(bridged, CefPageBridge::kMaxFrames - 1);
+    const auto reported = std::find_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "frames"; });
+    QCOMPARE(reported->at(1).toString(), QString::number(CefPageBridge::kMaxFrames - 1));
+    // The main frame's calls take another way than its frames': theirs may come later.
+    const auto bridged = [&calls]() {
+        return int(std::count_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "frame"; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(bridged(), CefPageBridge::kMaxFrames - 1, 60000);
+}
+
+// The bound on a browser's frames counts the frames that are there: a frame whose document
+// is replaced a hundred times has its bridge in every one of them.
+void TestCefEngineHostilePages::frameReloadedKeepsItsBridge()
+{
+    QSignalSpy calls(chat_, &QCefChatView::signal_OpenFile);
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/reload/index/index.html?times=100"));
+    const auto ended = [&calls]() {
+        return std::any_of(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "reloads"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 240000);
+    const auto report = std::find_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "reloads"; });
+    QCOMPARE(report->at(1).toString(), QStringLiteral("100/100"));
+    // The frames' calls take their own way: the last may come after the page's report.
+    const auto bridged = [&calls]() {
+        return int(std::count_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "reloaded"; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(bridged(), 100, 60000);
+}
+
+// A frame that has as much on its way as the bound allows is refused further calls, and the
+// page hears it: its function returns false. Every call it was told was taken arrives.
+void TestCefEngineHostilePages::callsPastTheBoundAreRefusedToThePage()
+{
+    QSignalSpy calls(chat_, &QCefChatView::signal_OpenFile);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a page call: its frame has")));
+    // 40 calls of about 0.9 MB each, made without a pause: more than the 32 MiB bound.
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/flood/index/index.html?calls=40&size=900000&report=1"));
+    const auto reported = [&calls]() {
+        return std::find_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "returns"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reported() != calls.end(), 240000);
+    const QStringList returns = reported()->at(1).toString().split(QLatin1Char('/'));
+    QCOMPARE(returns.size(), 2);
+    const int taken = returns.at(0).toInt();
+    const int refused = returns.at(1).toInt();
+    QCOMPARE(taken + refused, 40);
+    QVERIFY2(refused > 0, qPrintable(reported()->at(1).toString()));
+    QVERIFY(taken * qint64(900000) <= CefPageBridge::kMaxQueuedCallBytes);
+    const auto floods = [&calls]() {
+        return int(std::count_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "flood"; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(floods(), taken, 240000);
+    QTest::qWait(500);
+    QCOMPARE(floods(), taken);
+}
+
+void TestCefEngineHostilePages::answeredQueriesFreeTheirCallbacks_data()
+{
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("main frame") << false;
+    QTest::newRow("sub-frame") << true;
+}
+
+// A page that makes many queries does not keep their callbacks for ever: each is let go once
+// its query is answered, in the main frame (the channel) and in a sub-frame (the scheme).
+void TestCefEngineHostilePages::answeredQueriesFreeTheirCallbacks()
+{
+    QFETCH(bool, framed);
+    CefPageBridge::showFunctionCount(true);
+    const auto hidden = qScopeGuard([]() { CefPageBridge::showFunctionCount(false); });
+    QCefChatView view;
+    view.resize(480, 360);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.loadUrl(false, QStringLiteral("qrc:/hostile/calls/index/index.html") + (framed ? "?frame" : ""));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("ready"), 60000);
+    const QString page = framed ? QStringLiteral("frames[0]") : QStringLiteral("window");
+    view.runJsProc(page + QStringLiteral(".run(300);"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("answered"), 120000);
+    // 600 callbacks were handed over; none is kept once every query has its answer.
+    int asked = 0;
+    const auto kept = [&]() {
+        const QString tag = QStringLiteral(" #%1").arg(++asked);
+        view.runJsProc(QStringLiteral("document.title = 'kept ' + %1.vembroPageFunctions + '%2';").arg(page, tag));
+        if (!QTest::qWaitFor([&]() { return view.title().endsWith(tag); }, 10000))
+            return QStringLiteral("<no answer>");
+        return view.title().chopped(tag.size());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(kept(), QStringLiteral("kept 0"), 30000);
 }
 
 int main(int argc, char** argv)

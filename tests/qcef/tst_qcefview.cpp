@@ -101,7 +101,8 @@ struct RenderLoop
                            texts << (a->IsString() ? QString::fromStdU16String(a->GetStringValue().ToString16())
                                                    : QString::number(a->GetIntValue()));
                        callbacks.append({function, texts.join(QLatin1Char(','))});
-                   }})
+                   },
+                   nullptr})
     {
         side.threadCreated(CefListValue::Create());
     }

@@ -38,7 +38,8 @@ struct WebProcess
                        pageCalls.append({frame, function});
                        if (!arguments.empty() && arguments[0]->IsString())
                            answers.append(QString::fromStdString(arguments[0]->GetStringValue().ToString()));
-                   }})
+                   },
+                   nullptr})
     {
         CefRefPtr<CefListValue> extra = CefListValue::Create();
         extra->SetString(QCefProtocol::kExtraMailDomain, kMailHost);

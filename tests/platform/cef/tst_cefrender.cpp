@@ -4,6 +4,7 @@
 #include "include/wrapper/cef_message_router.h"
 #include "render/CefRenderSide.h"
 
+#include <algorithm>
 #include <QtTest>
 
 namespace {
@@ -55,7 +56,8 @@ struct Loop
                         },
                         [this](int, int64 frame, int function, const CefV8ValueList& arguments) {
                             pageCalls.append({frame, function, arguments});
-                        }})
+                        },
+                        [this](int, int64 frame, int function) { released.append({frame, function}); }})
     {
         CefMessageRouterConfig config;
         config.js_query_function = "QCefQuery";
@@ -112,6 +114,7 @@ struct Loop
     QList<QPair<int64, CefRefPtr<CefProcessMessage>>> invokes;
     QList<QPair<int64, QString>> scripts;
     QList<PageCall> pageCalls;
+    QList<QPair<int64, int>> released; // page functions the render side let go
 };
 
 CefRefPtr<CefProcessMessage> triggerEvent(int frame, const char* script)
@@ -314,6 +317,7 @@ void TestCefRender::queryAnswerReachesPage()
     QCOMPARE(loop.handler.requests, QStringList{"ping"});
     QCOMPARE(loop.handler.frames, QList<int64>{kSub});
     QVERIFY(loop.pageCalls.isEmpty());
+    QVERIFY(loop.released.isEmpty()); // a waiting query keeps its callbacks
 
     if (success)
         loop.handler.last()->Success("pong");
@@ -334,6 +338,10 @@ void TestCefRender::queryAnswerReachesPage()
     loop.handler.last()->Success("again"); // answered once only
     QCOMPARE(loop.pageCalls.size(), 1);
     QCOMPARE(loop.router->GetPendingCount(nullptr, nullptr), 0);
+    // Answered, the query lets both callbacks go: the page may free them.
+    auto released = loop.released;
+    std::sort(released.begin(), released.end());
+    QCOMPARE(released, (QList<QPair<int64, int>>{{kSub, 11}, {kSub, 12}}));
 }
 
 void TestCefRender::answerAfterCancelIsRefused()

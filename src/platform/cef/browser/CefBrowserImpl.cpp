@@ -391,6 +391,10 @@ void CefPage::callPageFunction(int64, int, CefRefPtr<CefListValue>)
 {
 }
 
+void CefPage::releasePageFunction(int64, int)
+{
+}
+
 CefBrowserImpl::CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo,
                                const CefBrowserSettings& settings)
     : id_(nextBrowserId++), mainFrameId_(newFrameId()), windowInfo_(windowInfo), settings_(settings), client_(client)

@@ -40,6 +40,8 @@ public:
     virtual void runFrameScript(int64 frameId, const QString& code, const QUrl& scriptUrl, int startLine);
     // The render side calls a function the page handed to it (a query's callback).
     virtual void callPageFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
+    // The render side will call that function no more.
+    virtual void releasePageFunction(int64 frameId, int functionId);
     // Runs the page's unload handlers; the page calls closeAccepted() when it may close.
     virtual void requestClose() = 0;
     virtual void setZoomLevel(double level) = 0;

@@ -1,7 +1,9 @@
 #include "browser/CefPageBridge.h"
 #include "shared/CefQtText.h"
 
+#include "browser/CefBridgeChannel.h"
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefLocalPages.h"
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 #include "shared/CefRenderProtocol.h"
@@ -17,9 +19,11 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -35,9 +39,35 @@ namespace {
 Q_LOGGING_CATEGORY(lcBridge, "vembro.cef.bridge")
 
 constexpr char kScheme[] = "vembro-render";
-// A document waits this long for its window objects; past it, it goes on without them.
-constexpr int kWindowTimeoutMs = 3000;
+constexpr char kChannelObject[] = "vembroBridge";
+// Set by the sending page's own request filter, never by a script.
+constexpr char kPageHeader[] = "X-Vembro-Page";
 constexpr int kMaxPathLength = 32;
+// A frame whose inbox request ended without an answer (its document went) and that has not
+// asked again within this time is gone; one that never asked at all, after the longer time.
+constexpr int kOrphanGraceMs = 2000;
+constexpr int kSilentFrameMs = 10000;
+// A page whose documents got no window objects because the render process was away is
+// reloaded once it is back, a few times in a row at most.
+constexpr int kMaxStarvedReloads = 3;
+
+// Page functions the render side let go wait for the frame's next instructions, this many or
+// this long at most: they free the page's hold on them and seldom need to travel on their own.
+constexpr int kFreedBatch = 64;
+constexpr int kFreedWaitMs = 500;
+
+bool& functionCountShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+// A document waits this long for its window objects; past it, it goes on without them.
+int& windowTimeoutMs()
+{
+    static int ms = 3000;
+    return ms;
+}
 
 
 QString randomHex()
@@ -122,11 +152,22 @@ QString channelScript(const QString& token)
 {
     static const char source[] = R"JS((function () {
   'use strict';
-  var base = 'vembro-render:', token = '@TOKEN@', enc = encodeURIComponent;
+  var base = 'vembro-render:', token = '@TOKEN@', enc = encodeURIComponent, parse = JSON.parse;
+  var stringify = JSON.stringify, frame = null;
+  // The token and the frame's secret go in headers: an address shows in the page's resource
+  // timing and in its console.
+  function open(x, kind, query, async) {
+    x.open('GET', base + kind + '?' + query, async);
+    x.setRequestHeader('X-Vembro-Token', token);
+    if (frame) {
+      x.setRequestHeader('X-Vembro-Frame', String(frame.frame));
+      x.setRequestHeader('X-Vembro-Secret', frame.secret);
+    }
+  }
   function ask(kind, query, wait, done) {
     var x = new XMLHttpRequest();
     try {
-      x.open('GET', base + kind + '?t=' + token + query, !wait);
+      open(x, kind, query, !wait);
       if (done) x.onload = function () { done(x.responseText); };
       x.send();
     } catch (e) { return null; }
@@ -145,36 +186,60 @@ QString channelScript(const QString& token)
     } catch (e) { return ''; }
     return path.join('.');
   }
-  var answer = ask('context', '&main=' + (window.top === window ? 1 : 0) + '&url=' + enc(location.href) +
+  var answer = ask('context', 'main=' + (window.top === window ? 1 : 0) + '&url=' + enc(location.href) +
                    '&name=' + enc(window.name) + '&place=' + place(), true);
   if (!answer) return;
-  var info = JSON.parse(answer), who = '&f=' + info.frame + '&s=' + info.secret;
-  // One call of a frame on its way at a time: a frame that floods waits for its own answers and
-  // never fills the engine's request queue ahead of other pages.
-  var calls = [], sending = false;
-  function sendCall() {
-    while (!sending && calls.length) {
-      var x = new XMLHttpRequest();
+  var info = parse(answer);
+  frame = { frame: info.frame, secret: info.secret };
+  // The main frame reaches the runtime through the channel only this world sees; other
+  // frames through the bridge's scheme.
+  var tp = window.top === window && typeof qt === 'object' && qt && qt.webChannelTransport || null;
+  // Calls wait here until they have left for the render process, at most @MAXQUEUED@ bytes
+  // of them: past that a call is refused to the page. Through the scheme one call of a frame
+  // is on its way at a time: a frame that floods waits for its own calls and never fills the
+  // engine's request queue ahead of other pages.
+  var calls = [], waiting = 0, sending = false, fullTold = false, replies = {}, serial = 0;
+  function sendCalls() {
+    while (tp && calls.length) {
+      var c = calls.shift(), id = ++serial;
+      replies[id] = c.size;
+      tp.send(stringify({type: 6, object: '@OBJECT@', method: @CALL@,
+                         args: [info.frame, info.secret, c.path, c.args], id: id}));
+    }
+    while (!tp && !sending && calls.length) {
+      var x = new XMLHttpRequest(), call = calls.shift();
       try {
-        x.open('GET', base + 'call?t=' + token + calls.shift(), true);
-        x.onloadend = function () { sending = false; sendCall(); };
+        open(x, 'call', call.query, true);
+        x.onloadend = (function (size) {
+          return function () { waiting -= size; sending = false; sendCalls(); };
+        })(call.size);
         x.send();
         sending = true;
-      } catch (e) {}
+      } catch (e) { waiting -= call.size; }
     }
   }
   var port = document.createElement('span');
   port.addEventListener('vembro-call', function () {
-    var query = who + '&p=' + enc(port.getAttribute('data-path')) + '&a=' + enc(port.getAttribute('data-args'));
-    if (query.length > @MAXCALL@) {
-      port.setAttribute('data-refused', String(query.length));
-      ask('refused', who + '&size=' + query.length, false);
+    var path = port.getAttribute('data-path'), args = port.getAttribute('data-args');
+    var query = tp ? null : 'p=' + enc(path) + '&a=' + enc(args);
+    var size = tp ? path.length + args.length : query.length;
+    if (size > @MAXCALL@) {
+      port.setAttribute('data-refused', String(size));
+      ask('refused', 'size=' + size, false);
       return;
     }
-    calls.push(query);
-    sendCall();
+    if (waiting + size > @MAXQUEUED@) {
+      port.setAttribute('data-full', '1');
+      if (!fullTold) ask('refused', 'size=' + size + '&waiting=' + waiting, false);
+      fullTold = true;
+      return;
+    }
+    waiting += size;
+    calls.push({path: path, args: args, query: query, size: size});
+    sendCalls();
   });
-  port.setAttribute('data-window', JSON.stringify(info.window));
+  port.setAttribute('data-window', stringify(info.window));
+  if (info.probe) port.setAttribute('data-probe', '1');
   // The page's world takes the node from the first greeting it hears, whichever world ran first.
   function greet() {
     window.dispatchEvent(new MouseEvent('vembro-bridge', { relatedTarget: port }));
@@ -184,17 +249,42 @@ QString channelScript(const QString& token)
   }
   window.addEventListener('vembro-bridge-ready', greet, true);
   greet();
+  function run(text) {
+    port.setAttribute('data-run', text);
+    port.dispatchEvent(new Event('vembro-run'));
+  }
+  if (tp) {
+    tp.onmessage = function (message) {
+      var m = parse(message.data);
+      if (m.type === 10) {
+        var size = replies[m.id];
+        delete replies[m.id];
+        if (size !== undefined && m.data !== 0) waiting -= size;
+      } else if (m.type === 1 && m.signal === @RUN@ && m.args && m.args[0] === info.frame &&
+                 m.args[1] === info.document) {
+        waiting -= m.args[2];
+        if (m.args[3]) run(m.args[3]);
+      }
+    };
+    tp.send(stringify({type: 7, object: '@OBJECT@', signal: @RUN@}));
+    tp.send(stringify({type: 6, object: '@OBJECT@', method: @HELLO@, args: [info.frame, info.secret], id: 0}));
+    return;
+  }
   (function poll() {
-    ask('inbox', who, false, function (text) {
+    ask('inbox', '', false, function (text) {
       poll();
-      port.setAttribute('data-run', text);
-      port.dispatchEvent(new Event('vembro-run'));
+      run(text);
     });
   })();
 })();)JS";
     return QString::fromUtf8(source)
         .replace(QStringLiteral("@TOKEN@"), token)
-        .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes));
+        .replace(QStringLiteral("@OBJECT@"), QLatin1String(kChannelObject))
+        .replace(QStringLiteral("@CALL@"), QString::number(CefBridgeChannel::callIndex()))
+        .replace(QStringLiteral("@HELLO@"), QString::number(CefBridgeChannel::helloIndex()))
+        .replace(QStringLiteral("@RUN@"), QString::number(CefBridgeChannel::runIndex()))
+        .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes))
+        .replace(QStringLiteral("@MAXQUEUED@"), QString::number(CefPageBridge::kMaxQueuedCallBytes));
 }
 
 const char kPageWorldScript[] = R"JS((function () {
@@ -206,9 +296,15 @@ const char kPageWorldScript[] = R"JS((function () {
   var getAttr = Element.prototype.getAttribute, setAttr = Element.prototype.setAttribute;
   var removeAttr = Element.prototype.removeAttribute, limit = @MAXCALL@;
   var related = Object.getOwnPropertyDescriptor(MouseEvent.prototype, 'relatedTarget').get;
-  var port = null, fns = [];
+  // The engine may run these scripts twice in one document: the first copy serves it.
+  var mark = Symbol.for('vembro-bridge-page');
+  if (window[mark]) return;
+  define(window, mark, { value: true });
+  // Functions handed to the runtime, by id, until the runtime lets them go. Ids start anywhere,
+  // so that a late word about a function of the frame's last document finds nothing here.
+  var port = null, fns = Object.create(null), live = 0, nextFn = (Math.random() * 0x3fffffff) | 0;
   function wire(v, depth) {
-    if (typeof v === 'function') { fns.push(v); var r = {}; r['\u0001fn'] = fns.length; return r; }
+    if (typeof v === 'function') { fns[++nextFn] = v; ++live; var r = {}; r['\u0001fn'] = nextFn; return r; }
     if (v === undefined || depth > 30) return null;
     if (isArray(v)) return v.map(function (e) { return wire(e, depth + 1); });
     if (v && typeof v === 'object') { var o = {}; for (var k in v) o[k] = wire(v[k], depth + 1); return o; }
@@ -221,6 +317,11 @@ const char kPageWorldScript[] = R"JS((function () {
         apply(setAttr, port, ['data-args', stringify(wire(apply(slice, arguments, []), 0))]);
         apply(fire, port, [new Ev('vembro-call')]);
         apply(removeAttr, port, ['data-args']);
+        // Its frame has as much waiting as it may: the call is not made.
+        if (apply(getAttr, port, ['data-full']) !== null) {
+          apply(removeAttr, port, ['data-full']);
+          return false;
+        }
         var refused = apply(getAttr, port, ['data-refused']);
         if (refused === null) return true;
         apply(removeAttr, port, ['data-refused']);
@@ -241,7 +342,8 @@ const char kPageWorldScript[] = R"JS((function () {
     list.forEach(function (i) {
       try {
         if ('code' in i) geval(i.code);
-        else if (fns[i.fn - 1]) apply(fns[i.fn - 1], null, i.args);
+        else if ('free' in i) for (var j = 0, ids = i.free; j < ids.length; ++j) { if (ids[j] in fns) { delete fns[ids[j]]; --live; } }
+        else if (fns[i.fn]) apply(fns[i.fn], null, i.args);
       } catch (e) {}
     });
   }
@@ -251,6 +353,8 @@ const char kPageWorldScript[] = R"JS((function () {
     apply(off, window, ['vembro-bridge', hello, true]);
     port = node;
     build(window, parse(apply(getAttr, port, ['data-window'])), []);
+    if (apply(getAttr, port, ['data-probe']) === '1')
+      define(window, 'vembroPageFunctions', { get: function () { return live; } });
     apply(on, port, ['vembro-run', function () { run(parse(apply(getAttr, port, ['data-run']))); }]);
     apply(setAttr, port, ['data-ready', '1']);
   }
@@ -276,6 +380,16 @@ bool bridgeSameOrigin(const QUrl& initiator, const QUrl& url)
            && bridgeDefaultPort(initiator) == bridgeDefaultPort(url);
 }
 
+// A request header of the channel, whatever case the engine hands its name in.
+QString bridgeHeader(const QWebEngineUrlRequestJob* job, const QByteArray& name)
+{
+    const QMap<QByteArray, QByteArray> headers = job->requestHeaders();
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(it.value());
+    return QString();
+}
+
 void replyJson(QWebEngineUrlRequestJob* job, const QByteArray& body)
 {
     auto* buffer = new QBuffer(job);
@@ -285,11 +399,15 @@ void replyJson(QWebEngineUrlRequestJob* job, const QByteArray& body)
 
 // Page calls wait in one queue per frame and leave in turn, one frame after another, and only
 // while the render link has little left to write: a flood from one frame cannot stand between
-// another page and its window objects, which go out at once.
+// another page and its window objects, which go out at once. A call leaves at once when its
+// frame has none waiting and the link takes it. Whoever sent a call that had to wait hears
+// when it leaves: a request of the scheme gets its answer then, the channel a notice.
 struct BridgeQueuedCall
 {
     QString path;
     QString args;
+    QPointer<QWebEngineUrlRequestJob> job;
+    qint64 channelBytes = 0;
 };
 
 struct BridgeCallQueues
@@ -306,17 +424,30 @@ BridgeCallQueues& callQueues()
     return queues;
 }
 
+void callLeft(int browserId, int64 frameId, qint64 bytes);
+
+qint64 callSize(const BridgeQueuedCall& call)
+{
+    return call.path.size() + call.args.size();
+}
+
 void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
 {
     const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
-    const QJsonArray args = QJsonDocument::fromJson(call.args.toUtf8()).array();
     QStringList names;
     for (const QJsonValue& name : path)
         names << name.toString();
     CefRefPtr<CefListValue> arguments = CefListValue::Create();
-    for (int i = 0; i < args.size(); ++i)
-        putJson(*arguments, size_t(i), args.at(i), 0);
+    if (call.args != QLatin1String("[]")) {
+        const QJsonArray args = QJsonDocument::fromJson(call.args.toUtf8()).array();
+        for (int i = 0; i < args.size(); ++i)
+            putJson(*arguments, size_t(i), args.at(i), 0);
+    }
     CefRenderProcess::call(browserId, frameId, names, arguments);
+    if (call.job)
+        replyJson(call.job, "true");
+    if (call.channelBytes)
+        callLeft(browserId, frameId, call.channelBytes);
 }
 
 BridgeQueuedCall takeBridgeCall(const std::pair<int, int64>& key)
@@ -325,7 +456,7 @@ BridgeQueuedCall takeBridgeCall(const std::pair<int, int64>& key)
     std::deque<BridgeQueuedCall>& queue = q.calls[key];
     BridgeQueuedCall call = std::move(queue.front());
     queue.pop_front();
-    q.bytes[key] -= call.path.size() + call.args.size();
+    q.bytes[key] -= callSize(call);
     if (queue.empty()) {
         q.calls.erase(key);
         q.bytes.erase(key);
@@ -371,22 +502,33 @@ void pumpBridgeCalls()
     }
 }
 
-bool queueBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
+enum class Admitted { Left, Waits, Refused };
+
+// A call of a frame: it leaves at once when nothing of its frame waits and the link takes
+// it, else it waits its turn; past the frame's bound it is refused.
+Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call, bool fromChannel)
 {
     BridgeCallQueues& q = callQueues();
     const std::pair<int, int64> key(browserId, frameId);
-    const qint64 size = call.path.size() + call.args.size();
+    if (!q.calls.count(key) && CefRenderProcess::takesCalls()) {
+        sendBridgeCall(browserId, frameId, call);
+        return Admitted::Left;
+    }
+    // The channel hears of a waiting call when it leaves.
+    if (fromChannel)
+        call.channelBytes = callSize(call);
+    const qint64 size = callSize(call);
     if (q.bytes[key] + size > CefPageBridge::kMaxQueuedCallBytes) {
         if (q.calls.count(key) == 0)
             q.bytes.erase(key);
-        return false;
+        return Admitted::Refused;
     }
     if (q.calls.count(key) == 0)
         q.turns.push_back(key);
     q.calls[key].push_back(std::move(call));
     q.bytes[key] += size;
     scheduleBridgePump(0);
-    return true;
+    return Admitted::Waits;
 }
 
 // What a frame asked before the render side hears that its document changed goes out first,
@@ -411,6 +553,24 @@ void dropBridgeCalls(int browserId)
     }
 }
 
+void logRefusedCall(qint64 size)
+{
+    qCWarning(lcBridge) << "refused a page call of" << size << "bytes; the limit is" << CefPageBridge::kMaxCallBytes;
+}
+
+void logFullFrame()
+{
+    qCWarning(lcBridge) << "refused a page call: its frame has" << CefPageBridge::kMaxQueuedCallBytes
+                        << "bytes of calls waiting";
+}
+
+// A path from the window: a list of 1 to kMaxPathLength names.
+bool validPath(const QString& path)
+{
+    const QJsonArray names = QJsonDocument::fromJson(path.toUtf8()).array();
+    return !names.isEmpty() && names.size() <= kMaxPathLength;
+}
+
 } // namespace
 
 struct CefPageBridge::Page::State
@@ -425,17 +585,37 @@ struct CefPageBridge::Page::State
         // Who the engine says made the document; every later request must come from there.
         QUrl origin;
         QJsonArray inbox;
+        // Bytes of the frame's channel calls that left after waiting, not yet told.
+        qint64 gone = 0;
+        // Page functions the render side let go, not yet told; they go with the next instructions
+        // or on their own once due.
+        QJsonArray freed;
+        bool freedDue = false;
+        // The document listens on the channel (the main frame's) instead of asking its inbox.
+        bool channel = false;
         QPointer<QWebEngineUrlRequestJob> waiting;
+        QMetaObject::Connection watch;
+        // The inbox request ended unanswered: the document went, or is asking again.
+        bool orphaned = false;
+        QElapsedTimer seen;
     };
 
     QString token;
-    bool refusalLogged = false;
+    bool refusedLogged = false;
     bool frameBoundLogged = false;
+    bool fullLogged = false;
     int browserId = 0;
     int64 mainFrameId = 0;
     bool mainArmed = true;
     quint64 documents = 0;
+    bool reloadPending = false;
+    int starvedReloads = 0;
     std::map<int64, Frame> frames;
+    QPointer<QWebEnginePage> engine;
+    QWebChannel* channel = nullptr;
+    CefBridgeChannel* channelObject = nullptr;
+    // Sends page functions let go that found no instructions to go with (owned by the channel).
+    QTimer* freedTimer = nullptr;
 
     // The frame that holds a frame at this place; the main frame when none is known.
     int64 parentOf(const QString& place) const
@@ -455,11 +635,22 @@ struct CefPageBridge::Page::State
         return parent;
     }
 
-    Frame* frame(const QUrlQuery& q, const QWebEngineUrlRequestJob* job)
+    Frame* frame(const QWebEngineUrlRequestJob* job)
     {
-        auto it = frames.find(q.queryItemValue(QStringLiteral("f")).toLongLong());
-        if (it == frames.end() || it->second.secret != q.queryItemValue(QStringLiteral("s"))
+        auto it = frames.find(bridgeHeader(job, "X-Vembro-Frame").toLongLong());
+        if (it == frames.end() || it->second.secret != bridgeHeader(job, "X-Vembro-Secret")
             || it->second.origin != job->initiator())
+            return nullptr;
+        return &it->second;
+    }
+
+    // The main frame's document that speaks through the channel with this secret.
+    Frame* channelFrame(double frameId, const QString& secret)
+    {
+        if (int64(frameId) != mainFrameId)
+            return nullptr;
+        auto it = frames.find(mainFrameId);
+        if (it == frames.end() || secret.isEmpty() || it->second.secret != secret)
             return nullptr;
         return &it->second;
     }
@@ -469,17 +660,54 @@ struct CefPageBridge::Page::State
         auto it = frames.find(frameId);
         if (it == frames.end())
             return;
-        Frame& f = it->second;
-        f.inbox.append(instruction);
-        flush(f);
+        it->second.inbox.append(instruction);
+        flush(frameId, it->second);
     }
 
-    static void flush(Frame& f)
+    void callLeft(int64 frameId, qint64 bytes)
     {
-        if (!f.waiting || f.inbox.isEmpty())
+        auto it = frames.find(frameId);
+        if (it == frames.end())
             return;
+        it->second.gone += bytes;
+        flush(frameId, it->second);
+    }
+
+    void release(int64 frameId, int functionId);
+
+    // Freed functions go after every instruction that may still call them.
+    static void takeFreed(Frame& f)
+    {
+        f.freedDue = false;
+        if (f.freed.isEmpty())
+            return;
+        f.inbox.append(QJsonObject{{QStringLiteral("free"), f.freed}});
+        f.freed = QJsonArray();
+    }
+
+    void flush(int64 frameId, Frame& f)
+    {
+        const bool freedDue = !f.freed.isEmpty() && (f.freedDue || f.freed.size() >= kFreedBatch);
+        if (f.channel) {
+            if (f.inbox.isEmpty() && !f.gone && !freedDue)
+                return;
+            takeFreed(f);
+            const QString instructions = f.inbox.isEmpty()
+                                             ? QString()
+                                             : QString::fromUtf8(QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
+            const qint64 gone = f.gone;
+            f.inbox = QJsonArray();
+            f.gone = 0;
+            emit channelObject->run(double(frameId), double(f.serial), double(gone), instructions);
+            return;
+        }
+        if (!f.waiting || (f.inbox.isEmpty() && !freedDue))
+            return;
+        takeFreed(f);
         QWebEngineUrlRequestJob* job = f.waiting;
         f.waiting = nullptr;
+        QObject::disconnect(f.watch);
+        f.seen.restart();
         replyJson(job, QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
         f.inbox = QJsonArray();
     }
@@ -490,10 +718,14 @@ struct CefPageBridge::Page::State
         if (it == frames.end())
             return;
         flushBridgeCalls(browserId, frameId);
+        it = frames.find(frameId);
+        if (it == frames.end())
+            return;
         CefRenderProcess::contextReleased(browserId, frameId, frameGone);
         if (frameGone)
             if (CefBrowserImpl* browser = CefRuntime::browserById(browserId))
                 browser->subFrameGone(frameId);
+        QObject::disconnect(it->second.watch);
         if (it->second.waiting)
             it->second.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
         frames.erase(it);
@@ -509,6 +741,24 @@ struct CefPageBridge::Page::State
         for (int64 frameId : gone)
             dropFrame(frameId, true);
     }
+
+    // Sub-frame documents that are gone: their inbox request ended and no new one came, or
+    // they never asked for a long time.
+    void dropSilentFrames()
+    {
+        std::vector<int64> gone;
+        for (const auto& entry : frames) {
+            const Frame& f = entry.second;
+            if (entry.first != mainFrameId && !f.waiting && !f.channel
+                && (f.orphaned || !f.seen.isValid() || f.seen.elapsed() > kSilentFrameMs))
+                gone.push_back(entry.first);
+        }
+        for (int64 frameId : gone)
+            dropFrame(frameId, true);
+    }
+
+    void starved();
+    void showIn(QWebEnginePage* page);
 };
 
 namespace {
@@ -519,6 +769,106 @@ std::map<QString, CefPageBridge::Page::State*>& pages()
     return map;
 }
 
+CefPageBridge::Page::State* pageOfBrowser(int browserId)
+{
+    for (const auto& entry : pages())
+        if (entry.second->browserId == browserId)
+            return entry.second;
+    return nullptr;
+}
+
+CefPageBridge::Page::State* pageOfToken(const QString& token)
+{
+    auto it = pages().find(token);
+    return it == pages().end() ? nullptr : it->second;
+}
+
+void callLeft(int browserId, int64 frameId, qint64 bytes)
+{
+    if (CefPageBridge::Page::State* page = pageOfBrowser(browserId))
+        page->callLeft(frameId, bytes);
+}
+
+// The frame's inbox request ended without an answer: unless the document asks again soon,
+// it is gone.
+void inboxEnded(const QString& token, int64 frameId, quint64 serial)
+{
+    CefPageBridge::Page::State* page = pageOfToken(token);
+    if (!page)
+        return;
+    auto it = page->frames.find(frameId);
+    if (it == page->frames.end() || it->second.serial != serial || it->second.waiting)
+        return;
+    it->second.orphaned = true;
+    QTimer::singleShot(kOrphanGraceMs, [token, frameId, serial]() {
+        CefPageBridge::Page::State* page = pageOfToken(token);
+        if (!page)
+            return;
+        auto it = page->frames.find(frameId);
+        if (it != page->frames.end() && it->second.serial == serial && it->second.orphaned && !it->second.waiting)
+            page->dropFrame(frameId, frameId != page->mainFrameId);
+    });
+}
+
+} // namespace
+
+void CefPageBridge::Page::State::release(int64 frameId, int functionId)
+{
+    auto it = frames.find(frameId);
+    if (it == frames.end())
+        return;
+    Frame& f = it->second;
+    f.freed.append(functionId);
+    if (f.freed.size() >= kFreedBatch) {
+        flush(frameId, f);
+        return;
+    }
+    if (!freedTimer) {
+        freedTimer = new QTimer(channel);
+        freedTimer->setSingleShot(true);
+        freedTimer->setInterval(kFreedWaitMs);
+        QObject::connect(freedTimer, &QTimer::timeout, [this]() {
+            for (auto& entry : frames) {
+                if (entry.second.freed.isEmpty())
+                    continue;
+                entry.second.freedDue = true;
+                flush(entry.first, entry.second);
+            }
+        });
+    }
+    if (!freedTimer->isActive())
+        freedTimer->start();
+}
+
+// A document went without its window objects because no render process answered in time:
+// once one is there, the page loads again and asks anew.
+void CefPageBridge::Page::State::starved()
+{
+    if (reloadPending || starvedReloads >= kMaxStarvedReloads)
+        return;
+    reloadPending = true;
+    const QString pageToken = token;
+    const bool comes = CefRenderProcess::whenReady([pageToken]() {
+        // Not inside the render link's own reading.
+        QTimer::singleShot(0, [pageToken]() {
+            State* page = pageOfToken(pageToken);
+            if (!page || !page->reloadPending)
+                return;
+            page->reloadPending = false;
+            ++page->starvedReloads;
+            CefBrowserImpl* browser = CefRuntime::browserById(page->browserId);
+            if (browser && !browser->isClosed()) {
+                qCWarning(lcBridge) << "reloading a page whose window objects did not come";
+                browser->Reload();
+            }
+        });
+    });
+    if (!comes)
+        reloadPending = false;
+}
+
+namespace {
+
 class Handler : public QWebEngineUrlSchemeHandler
 {
 public:
@@ -526,19 +876,19 @@ public:
     {
         const QUrl url = job->requestUrl();
         const QUrlQuery q(url);
-        auto it = pages().find(q.queryItemValue(QStringLiteral("t")));
-        if (it == pages().end()) {
+        const QString token = bridgeHeader(job, "X-Vembro-Token");
+        CefPageBridge::Page::State* page = pageOfToken(token);
+        if (!page || bridgeHeader(job, kPageHeader) != token) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        CefPageBridge::Page::State* page = it->second;
         const QString kind = url.path();
         if (kind == QLatin1String("context"))
             context(page, job, q);
         else if (kind == QLatin1String("call"))
             call(page, job, q);
         else if (kind == QLatin1String("inbox"))
-            inbox(page, job, q);
+            inbox(page, job);
         else if (kind == QLatin1String("refused"))
             refusedCall(page, job, q);
         else
@@ -548,14 +898,18 @@ public:
 private:
     static void context(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        const QUrl url(q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
-        if (!bridgeSameOrigin(job->initiator(), url) || !CefRuntime::isPageTrusted(url)) {
+        const QUrl address(q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+        // The program knows a local page by its file address. A local document gets window
+        // objects only when the engine holds it under the program's scheme, with an origin of
+        // its own: every other local file shares the file origin.
+        const QUrl url = CefLocalPages::fromEngine(address);
+        if (!bridgeSameOrigin(job->initiator(), address) || address.isLocalFile() || !CefRuntime::isPageTrusted(url)) {
             // Only the origin: addresses may carry tickets.
-            if (!page->refusalLogged)
+            if (!page->refusedLogged)
                 qCWarning(lcBridge).noquote() << "no window objects for a document of"
                                               << job->initiator().toString(QUrl::RemoveUserInfo | QUrl::RemovePath
                                                                            | QUrl::RemoveQuery | QUrl::RemoveFragment);
-            page->refusalLogged = true;
+            page->refusedLogged = true;
             // A new main document that gets nothing still ends what the old one had.
             if (page->mainArmed && q.queryItemValue(QStringLiteral("main")) == QLatin1String("1")) {
                 page->mainArmed = false;
@@ -575,6 +929,9 @@ private:
             page->mainArmed = false;
             page->dropSubFrames();
         } else {
+            // The bound counts the frames that are there: documents that went free their place.
+            if (page->frames.size() >= size_t(CefPageBridge::kMaxFrames))
+                page->dropSilentFrames();
             if (page->frames.size() >= size_t(CefPageBridge::kMaxFrames)) {
                 if (!page->frameBoundLogged)
                     qCWarning(lcBridge) << "no window objects for more than" << CefPageBridge::kMaxFrames
@@ -590,6 +947,7 @@ private:
         }
         flushBridgeCalls(page->browserId, frameId);
         CefPageBridge::Page::State::Frame& frame = page->frames[frameId];
+        QObject::disconnect(frame.watch);
         if (frame.waiting)
             frame.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
         frame = CefPageBridge::Page::State::Frame();
@@ -597,27 +955,40 @@ private:
         frame.place = main ? QString() : place;
         frame.serial = ++page->documents;
         frame.origin = job->initiator();
+        frame.seen.start();
         const QString secret = frame.secret;
+        const quint64 document = frame.serial;
+        const QString token = page->token;
         QPointer<QWebEngineUrlRequestJob> guarded(job);
         auto answered = std::make_shared<bool>(false);
-        auto answer = [guarded, answered, frameId, secret, url](CefRefPtr<CefListValue> window) {
+        auto answer = [guarded, answered, frameId, secret, document, url, token](CefRefPtr<CefListValue> window) {
             if (*answered)
                 return;
             *answered = true;
-            if (!window)
+            CefPageBridge::Page::State* page = pageOfToken(token);
+            if (!window) {
                 qCWarning(lcBridge) << "no window objects for" << url;
+                if (page && CefRenderProcess::isRunning())
+                    page->starved();
+            } else if (page) {
+                page->starvedReloads = 0;
+            }
             if (!guarded)
                 return;
             QJsonObject reply;
             reply.insert(QStringLiteral("frame"), double(frameId));
             reply.insert(QStringLiteral("secret"), secret);
+            reply.insert(QStringLiteral("document"), double(document));
             QJsonArray properties;
             for (size_t i = 0; window && i < window->GetSize(); ++i)
                 properties.append(jsonOf(*window, i));
             reply.insert(QStringLiteral("window"), properties);
+            // Whichever page's copy of the scripts serves the document shows the count.
+            if (functionCountShown())
+                reply.insert(QStringLiteral("probe"), true);
             replyJson(guarded, QJsonDocument(reply).toJson(QJsonDocument::Compact));
         };
-        QTimer::singleShot(kWindowTimeoutMs, job, [answer]() { answer(nullptr); });
+        QTimer::singleShot(windowTimeoutMs(), job, [answer]() { answer(nullptr); });
         CefRenderProcess::contextCreated(page->browserId, frameId, parentId, url.toString(),
                                          q.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), answer);
     }
@@ -633,60 +1004,67 @@ private:
 
     static void call(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        if (!page->frame(q, job)) {
+        if (!page->frame(job)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const int64 frameId = q.queryItemValue(QStringLiteral("f")).toLongLong();
+        const int64 frameId = bridgeHeader(job, "X-Vembro-Frame").toLongLong();
         BridgeQueuedCall call{q.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded),
-                              q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded)};
-        const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
-        if (path.isEmpty() || path.size() > kMaxPathLength) {
+                              q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded), nullptr, 0};
+        if (!validPath(call.path)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
         if (job->requestUrl().query(QUrl::FullyEncoded).size() > CefPageBridge::kMaxCallBytes + 1024) {
-            refused(job->requestUrl().query(QUrl::FullyEncoded).size());
+            logRefusedCall(job->requestUrl().query(QUrl::FullyEncoded).size());
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        if (!queueBridgeCall(page->browserId, frameId, std::move(call))) {
-            qCWarning(lcBridge) << "refused a page call: its frame has" << CefPageBridge::kMaxQueuedCallBytes
-                                << "bytes of calls waiting";
+        // The answer goes when the call has left: the frame's script holds the rest.
+        call.job = job;
+        if (admitBridgeCall(page->browserId, frameId, std::move(call), false) == Admitted::Refused) {
+            logFullFrame();
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
         }
-        replyJson(job, "true");
-    }
-
-    static void refused(qint64 size)
-    {
-        qCWarning(lcBridge) << "refused a page call of" << size << "bytes; the limit is"
-                            << CefPageBridge::kMaxCallBytes;
     }
 
     // The channel refused a call itself, before sending it.
     static void refusedCall(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        if (!page->frame(q, job)) {
+        if (!page->frame(job)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        refused(q.queryItemValue(QStringLiteral("size")).toLongLong());
+        if (q.hasQueryItem(QStringLiteral("waiting"))) {
+            if (!page->fullLogged)
+                logFullFrame();
+            page->fullLogged = true;
+        } else {
+            logRefusedCall(q.queryItemValue(QStringLiteral("size")).toLongLong());
+        }
         replyJson(job, "false");
     }
 
-    static void inbox(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
+    static void inbox(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job)
     {
-        CefPageBridge::Page::State::Frame* frame = page->frame(q, job);
+        CefPageBridge::Page::State::Frame* frame = page->frame(job);
         if (!frame) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
+        const int64 frameId = bridgeHeader(job, "X-Vembro-Frame").toLongLong();
+        QObject::disconnect(frame->watch);
         if (frame->waiting)
             frame->waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
         frame->waiting = job;
-        CefPageBridge::Page::State::flush(*frame);
+        frame->orphaned = false;
+        frame->seen.restart();
+        const QString token = page->token;
+        const quint64 serial = frame->serial;
+        frame->watch = QObject::connect(job, &QObject::destroyed, [token, frameId, serial]() {
+            inboxEnded(token, frameId, serial);
+        });
+        page->flush(frameId, *frame);
     }
 };
 
@@ -696,7 +1074,30 @@ Handler*& handler()
     return h;
 }
 
+int methodIndex(const char* signature)
+{
+    return CefBridgeChannel::staticMetaObject.indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
+}
+
 } // namespace
+
+int CefBridgeChannel::callIndex()
+{
+    static const int index = methodIndex("call(double,QString,QString,QString)");
+    return index;
+}
+
+int CefBridgeChannel::helloIndex()
+{
+    static const int index = methodIndex("hello(double,QString)");
+    return index;
+}
+
+int CefBridgeChannel::runIndex()
+{
+    static const int index = methodIndex("run(double,double,double,QString)");
+    return index;
+}
 
 void CefPageBridge::registerScheme()
 {
@@ -724,12 +1125,21 @@ void CefPageBridge::detachEngine()
     handler() = nullptr;
 }
 
-CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId) : state_(new State)
+void CefPageBridge::setWindowTimeout(int ms)
 {
-    state_->token = randomHex();
-    state_->browserId = browserId;
-    state_->mainFrameId = mainFrameId;
-    pages()[state_->token] = state_;
+    windowTimeoutMs() = qMax(1, ms);
+}
+
+void CefPageBridge::showFunctionCount(bool shown)
+{
+    functionCountShown() = shown;
+}
+
+namespace {
+
+// The document-creation scripts of a page, with the token they name it by.
+void installBridgeScripts(QWebEnginePage* page, const QString& token)
+{
     // The page's world first: it listens for the channel, which calls it once it has its answer.
     const auto add = [page](const QString& name, QWebEngineScript::ScriptWorldId world, const QString& source) {
         QWebEngineScript script;
@@ -741,16 +1151,75 @@ CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId
         page->scripts().insert(script);
     };
     add(QStringLiteral("vembro-bridge-page"), QWebEngineScript::MainWorld,
-        QString::fromUtf8(kPageWorldScript).replace(QStringLiteral("@MAXCALL@"), QString::number(kMaxCallBytes)));
-    add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(state_->token));
+        QString::fromUtf8(kPageWorldScript)
+            .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes)));
+    add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(token));
+}
+
+} // namespace
+
+// The engine page that holds the browser's documents from now on (null: one without scripts),
+// with the channel and the scripts under the current token; the old one hears nothing more.
+void CefPageBridge::Page::State::showIn(QWebEnginePage* page)
+{
+    if (engine)
+        engine->setWebChannel(nullptr, QWebEngineScript::ApplicationWorld);
+    engine = page;
+    if (!page)
+        return;
+    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    installBridgeScripts(page, token);
+}
+
+CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId) : state_(new State)
+{
+    state_->token = randomHex();
+    state_->browserId = browserId;
+    state_->mainFrameId = mainFrameId;
+    pages()[state_->token] = state_;
+    State* state = state_;
+    CefBridgeChannel::Receiver receiver;
+    receiver.call = [state](double frame, const QString& secret, const QString& path, const QString& args) {
+        State::Frame* f = state->channelFrame(frame, secret);
+        if (!f || !f->channel || !validPath(path))
+            return -1;
+        BridgeQueuedCall call{path, args, nullptr, 0};
+        const qint64 size = callSize(call);
+        if (size > CefPageBridge::kMaxCallBytes + 1024) {
+            logRefusedCall(size);
+            return -1;
+        }
+        switch (admitBridgeCall(state->browserId, state->mainFrameId, std::move(call), true)) {
+        case Admitted::Left: return 1;
+        case Admitted::Waits: return 0;
+        case Admitted::Refused: break;
+        }
+        logFullFrame();
+        return -1;
+    };
+    receiver.hello = [state](double frame, const QString& secret) {
+        if (State::Frame* f = state->channelFrame(frame, secret)) {
+            f->channel = true;
+            state->flush(state->mainFrameId, *f);
+        }
+    };
+    state_->channel = new QWebChannel;
+    state_->channelObject = new CefBridgeChannel(std::move(receiver), state_->channel);
+    state_->channel->registerObject(QLatin1String(kChannelObject), state_->channelObject);
+    state_->showIn(page);
 }
 
 CefPageBridge::Page::~Page()
 {
     pages().erase(state_->token);
     dropBridgeCalls(state_->browserId);
-    for (auto& entry : state_->frames)
+    for (auto& entry : state_->frames) {
+        QObject::disconnect(entry.second.watch);
         CefRenderProcess::contextReleased(state_->browserId, entry.first, true);
+    }
+    if (state_->engine)
+        state_->engine->setWebChannel(nullptr, QWebEngineScript::ApplicationWorld);
+    delete state_->channel;
     delete state_;
 }
 
@@ -759,9 +1228,37 @@ void CefPageBridge::Page::mainFrameNavigating()
     state_->mainArmed = true;
 }
 
+void CefPageBridge::Page::replacePage(QWebEnginePage* page)
+{
+    state_->dropSubFrames();
+    state_->dropFrame(state_->mainFrameId, false);
+    state_->mainArmed = true;
+    // What the old page's documents still ask is not heard.
+    pages().erase(state_->token);
+    state_->token = randomHex();
+    pages()[state_->token] = state_;
+    state_->showIn(page);
+}
+
+QString CefPageBridge::Page::token() const
+{
+    return state_->token;
+}
+
+void CefPageBridge::Page::stampRequest(QWebEngineUrlRequestInfo& info, const QString& token)
+{
+    if (info.requestUrl().scheme() == QLatin1String(kScheme))
+        info.setHttpHeader(kPageHeader, token.toLatin1());
+}
+
 void CefPageBridge::Page::runScript(int64 frameId, const QString& code)
 {
     state_->deliver(frameId, QJsonObject{{QStringLiteral("code"), code}});
+}
+
+void CefPageBridge::Page::releaseFunction(int64 frameId, int functionId)
+{
+    state_->release(frameId, functionId);
 }
 
 void CefPageBridge::Page::callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments)

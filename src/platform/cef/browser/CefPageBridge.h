@@ -9,23 +9,36 @@
 class QUrl;
 class QWebEngineProfile;
 class QWebEnginePage;
+class QWebEngineUrlRequestInfo;
 
 // Puts the render side's window objects into real pages before their own scripts run, and
 // carries page calls and instructions between the page and the render process. A script
 // made at document creation in every frame asks, synchronously, through a private scheme
 // what its window must hold; the runtime relays the question to the render process. That
 // script runs in a world of its own, so the page's scripts never see its token or the
-// frame's secret; the engine names the origin of every request, and a document whose
-// address does not match its origin, or whose address the program does not trust, gets
-// nothing.
+// frame's secret, which travel in request headers, never in an address (the page's resource
+// timing and console show addresses); the engine names the origin of every request, and a
+// document whose address does not match its origin, or whose address the program does not
+// trust, or a local document that the engine does not hold under the program's own scheme,
+// gets nothing. The main frame's calls and instructions then travel through a QWebChannel
+// whose transport the engine gives that world of the main frame alone; sub-frames use the
+// scheme.
 namespace CefPageBridge {
 
 // Frames of one browser that may hold window objects, the main frame among them.
 constexpr int kMaxFrames = 64;
 // The longest page call, as it travels: a longer one is refused and the page told so.
 constexpr int kMaxCallBytes = 1024 * 1024;
-// Calls of one frame waiting for their turn; more are refused.
+// Calls of one frame on their way, not yet handed to the render process: the frame's script
+// holds them and refuses a call past this bound (the page's function returns false).
 constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
+
+// Tests: how long a document waits for its window objects before it goes on without them
+// (3 s by default).
+void setWindowTimeout(int ms);
+// Tests: pages made from now on show how many of their functions the runtime may still call,
+// as window.vembroPageFunctions.
+void showFunctionCount(bool shown);
 
 // Before the engine's first object.
 void registerScheme();
@@ -43,10 +56,22 @@ public:
 
     // The main frame is about to get a new document.
     void mainFrameNavigating();
+    // The browser moved to another engine page (null: one without scripts); every document of
+    // the old one is gone.
+    void replacePage(QWebEnginePage* page);
     void runScript(int64 frameId, const QString& code);
+    // What the engine page's own request filter stamps on the channel's requests: the engine
+    // may run one page's document-creation scripts in another page's documents.
+    QString token() const;
     void callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
+    // The render side will not call that page function again.
+    void releaseFunction(int64 frameId, int functionId);
 
     struct State;
+
+    // Marks a request of the channel as sent by the engine page whose bridge has this token
+    // (empty: a page without one). Only the page's own filter may call it.
+    static void stampRequest(QWebEngineUrlRequestInfo& info, const QString& token);
 
 private:
     State* state_;

@@ -37,6 +37,8 @@ struct State
     int restarts = 0;
     // Deaths in a row of processes that did not settle; decides the pause before the next.
     int youngDeaths = 0;
+    int firstPauseMs = CefRenderProcess::kFirstPauseMs;
+    int settledLifeMs = CefRenderProcess::kSettledLifeMs;
     QElapsedTimer life;
     QPointer<QTimer> pendingLaunch;
     QPointer<QProcess> process;
@@ -86,7 +88,7 @@ void launch();
 void relaunch()
 {
     State& s = state();
-    const bool settled = s.life.isValid() && s.life.elapsed() >= CefRenderProcess::kSettledLifeMs;
+    const bool settled = s.life.isValid() && s.life.elapsed() >= s.settledLifeMs;
     s.youngDeaths = settled ? 0 : s.youngDeaths + 1;
     ++s.restarts;
     if (s.youngDeaths <= 1) {
@@ -94,7 +96,8 @@ void relaunch()
         return;
     }
     const int doublings = qMin(s.youngDeaths - 2, 16);
-    const int pause = int(qMin<qint64>(CefRenderProcess::kLongestPauseMs, qint64(CefRenderProcess::kFirstPauseMs) << doublings));
+    const int pause = int(qMin<qint64>(qMax(CefRenderProcess::kLongestPauseMs, s.firstPauseMs),
+                                       qint64(s.firstPauseMs) << doublings));
     qCWarning(lcRender) << "render process died young" << s.youngDeaths << "times in a row; next start in" << pause << "ms";
     auto* timer = new QTimer;
     timer->setSingleShot(true);
@@ -146,6 +149,17 @@ void received(CefRefPtr<CefListValue> op)
         WindowDone done = std::move(it->second);
         s.windows.erase(it);
         done(a.GetList(2));
+        return;
+    }
+    if (name == P::kPageFunctionGone && a.GetType(1) == VTYPE_LIST) {
+        CefRefPtr<CefListValue> gone = a.GetList(1);
+        for (size_t i = 0; i + 2 < gone->GetSize(); i += 3) {
+            CefBrowserImpl* browser = CefRuntime::browserById(gone->GetInt(i));
+            const int64 frame = gone->GetInt(i + 1);
+            const int function = gone->GetInt(i + 2);
+            if (browser && !browser->isClosed())
+                browser->frameAction([frame, function](CefPage* page) { page->releasePageFunction(frame, function); });
+        }
         return;
     }
     if (a.GetType(1) != VTYPE_INT || a.GetType(2) != VTYPE_INT)
@@ -281,6 +295,14 @@ void launch()
 }
 
 } // namespace
+
+void CefRenderProcess::setBackOff(int firstPauseMs, int settledLifeMs)
+{
+    State& s = state();
+    s.firstPauseMs = qMax(0, firstPauseMs);
+    s.settledLifeMs = qMax(0, settledLifeMs);
+    s.youngDeaths = 0;
+}
 
 void CefRenderProcess::start(CefRefPtr<CefApp> app, const CefSettings& settings)
 {

@@ -21,6 +21,10 @@ constexpr int kLongestPauseMs = 30000;
 
 using WindowDone = std::function<void(CefRefPtr<CefListValue> description)>;
 
+// Tests: the pause after the second young death in a row (it doubles with each further one),
+// and how long a process must live to count as settled. The deaths so far are forgotten.
+void setBackOff(int firstPauseMs, int settledLifeMs);
+
 void start(CefRefPtr<CefApp> app, const CefSettings& settings);
 void stop();
 // A render program is configured and has not been stopped.

@@ -2,6 +2,7 @@
 #include "shared/CefQtText.h"
 
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefLocalPages.h"
 #include "browser/CefPageBridge.h"
 #include "browser/CefPageFactory.h"
 #include "browser/CefRenderProcess.h"
@@ -249,8 +250,10 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
     startThread(1, TID_IO, "CefIO");
     if (withEngine) {
         CefPageBridge::registerScheme();
+        CefLocalPages::registerScheme();
         s.profile = new QWebEngineProfile; // off the record: nothing persists between runs
         CefPageBridge::attachEngine(s.profile);
+        CefLocalPages::attachEngine(s.profile);
         CefSchemes::attachEngine(s.profile);
         if (!settings.user_agent.empty())
             s.profile->setHttpUserAgent(toQt(settings.user_agent));
@@ -288,6 +291,7 @@ void CefShutdown()
     CefSchemes::reset();
     CefPageBridge::detachEngine();
     delete s.profile;
+    CefLocalPages::detachEngine();
     s.profile = nullptr;
     stopThread(0, TID_UI);
     stopThread(1, TID_IO);

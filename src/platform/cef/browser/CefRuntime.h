@@ -53,8 +53,10 @@ public:
     static void trustCertificateForTesting(const QSslCertificate& certificate);
     static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
 
-    // Which pages the program trusts: only those get window objects, and only trusted local
-    // pages may reach remote addresses. Unset, every page is trusted.
+    // Which pages the program trusts: only those get window objects. A trusted local page is
+    // loaded through the runtime's own scheme, with an origin of its own; an untrusted local
+    // document runs no script and reaches nothing outside the machine (CefLocalPages). Unset,
+    // every page is trusted.
     static void setPageTrust(std::function<bool(const QUrl& page)> trusted);
     static bool isPageTrusted(const QUrl& page);
 

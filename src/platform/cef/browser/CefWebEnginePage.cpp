@@ -1,4 +1,5 @@
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefLocalPages.h"
 #include "browser/CefPageBridge.h"
 #include "browser/CefPageFactory.h"
 #include "browser/CefRenderProcess.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuData>
@@ -113,29 +115,48 @@ bool engineLoadsItself(const QUrl& url)
     return !name.isEmpty() && QWebEngineUrlScheme::schemeByName(name).name() == name;
 }
 
-// A local page the program does not vouch for may read local files (the file switch lets
-// it), so it must not reach the network: nothing it read can leave the machine. The
-// program's own navigations away from it have no initiator and pass.
-class LocalContentGuard : public QWebEngineUrlRequestInterceptor
+// What an engine page lets its documents ask for (GUI thread). A page whose scripts are off
+// holds local documents the program does not trust: nothing they ask for leaves the machine.
+// In a page whose scripts run, a frame that opens a trusted local file gets it through the
+// program's scheme, with the program's origin and not that of every file; an untrusted local
+// document never becomes one of its frames.
+class PageRequestGuard : public QWebEngineUrlRequestInterceptor
 {
 public:
-    explicit LocalContentGuard(QWebEnginePage* page) : page_(page) {}
+    explicit PageRequestGuard(bool scriptsOff) : scriptsOff_(scriptsOff) {}
+
+    // Addresses of the program's scheme the guard sent a frame to: the same navigation, which
+    // the policy let go already.
+    QSet<QUrl> moved;
+    // The bridge token of this engine page's scripts; empty while it has none.
+    QString bridgeToken;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        static const QStringList network = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"),
-                                            QStringLiteral("wss"), QStringLiteral("ftp")};
-        const QUrl document = page_->url();
-        if (!document.isLocalFile() || !network.contains(info.requestUrl().scheme().toLower()))
+        CefPageBridge::Page::stampRequest(info, bridgeToken);
+        const QUrl url = info.requestUrl();
+        if (scriptsOff_) {
+            if (!CefLocalPages::staysLocal(url))
+                info.block(true);
             return;
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && info.initiator().isEmpty())
+        }
+        const auto type = info.resourceType();
+        const bool document = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+                              || type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame
+                              || type == QWebEngineUrlRequestInfo::ResourceTypeObject;
+        if (!document || !url.isLocalFile())
             return;
-        if (!CefRuntime::isPageTrusted(document))
+        if (CefLocalPages::isUntrusted(url)) {
             info.block(true);
+        } else if (type != QWebEngineUrlRequestInfo::ResourceTypeObject) {
+            const QUrl engine = CefLocalPages::toEngine(url);
+            moved.insert(engine);
+            info.redirect(engine);
+        }
     }
 
 private:
-    QWebEnginePage* page_;
+    const bool scriptsOff_;
 };
 
 // A page made for a popup: it reports its first address and is dropped.
@@ -211,8 +232,8 @@ protected:
             }
         }
         const QWebEngineContextMenuData& data = page()->contextMenuData();
-        const QList<int> left = browser_->contextMenu(e->pos(), data.linkUrl().toString(), data.selectedText(),
-                                                      data.isContentEditable(), items);
+        const QString link = CefLocalPages::fromEngine(data.linkUrl()).toString();
+        const QList<int> left = browser_->contextMenu(e->pos(), link, data.selectedText(), data.isContentEditable(), items);
         if (left.isEmpty())
             return;
         QMenu menu;
@@ -262,41 +283,85 @@ private:
     CefBrowserImpl* browser_;
 };
 
+// One engine page of a browser. Whether its scripts run is fixed when it is made: a page whose
+// scripts are off holds only local documents the program does not trust, and such a document
+// leaves its page only with the page, so no later switch can wake a script of it (not one it
+// still has to parse, nor a handler of its unload). A main-frame navigation to a document of the
+// other kind moves the browser to a new engine page.
 class EnginePage : public QWebEnginePage
 {
 public:
-    EnginePage(QWebEngineProfile* profile, CefBrowserImpl* browser) : QWebEnginePage(profile), browser_(browser) {}
+    EnginePage(QWebEngineProfile* profile, CefBrowserImpl* browser, bool scriptsOff)
+        : QWebEnginePage(profile), scriptsOff(scriptsOff), guard(scriptsOff), browser_(browser)
+    {
+        QWebEngineSettings* s = settings();
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, !scriptsOff);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, !scriptsOff);
+        // The only local documents of a page whose scripts run are the program's own (of its
+        // scheme): they reach remote addresses and the render side's scheme.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !scriptsOff);
+        s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, scriptsOff);
+        setUrlRequestInterceptor(&guard);
+    }
 
+    const bool scriptsOff;
+    PageRequestGuard guard;
+    // Set when the browser has moved on to another engine page: this one decides nothing more.
+    bool retired = false;
     bool loading = false;
     bool aborted = false;
+    // The next main-frame navigation is the runtime's own, placed in this page already.
     bool skipPolicy = false;
     std::function<void()> mainFrameNavigating;
+    // The main frame is to show the document at this (file) address in a page of the other kind.
+    std::function<void(const QUrl&)> relocate;
 
-    // A local page reaches remote addresses only when the program vouches for it: its own
-    // pages need the render side's scheme; a foreign one must keep what it reads.
-    void followTrust(const QUrl& document)
-    {
-        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
-                                 document.isLocalFile() && CefRuntime::isPageTrusted(document));
-    }
+    // Which main-frame navigations the page is told of. The engine starts a load before it
+    // asks about a navigation the page started itself, and ends a navigation it was not let
+    // make (or did not make: a desktop scheme it hands out only on a click) as a failed load
+    // of the page that stays. A start is told only once the navigation is let go; a load
+    // whose navigation was never let go ends without a word: nothing loaded, nothing failed.
+    std::function<void()> navigationLetGo;
+    int refusedNavigations = 0;
+    bool letGoAhead = false;
+    bool startHeld = false;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        if (retired)
+            return false;
         const bool gesture = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
         const bool redirect = type == NavigationTypeRedirect;
-        if (!isMainFrame)
-            return browser_->allowNavigation(url, gesture, redirect, false) && engineLoadsItself(url);
-        if (skipPolicy) {
-            skipPolicy = false;
-        } else if (!browser_->allowNavigation(url, gesture, redirect)) {
+        // The program knows its local pages by their file addresses.
+        const QUrl target = CefLocalPages::fromEngine(url);
+        const bool moved = redirect && guard.moved.remove(url);
+        if (!isMainFrame) {
+            if (scriptsOff ? !CefLocalPages::staysLocal(url) : CefLocalPages::isUntrusted(target))
+                return false;
+            return moved || (browser_->allowNavigation(target, gesture, redirect, false) && engineLoadsItself(url));
+        }
+        const bool placed = skipPolicy;
+        skipPolicy = false;
+        // An untrusted local document opens nothing itself but another of its kind.
+        const bool byProgram = type == NavigationTypeTyped || type == NavigationTypeReload
+                               || type == NavigationTypeBackForward;
+        if ((scriptsOff && !byProgram && !placed && !CefLocalPages::isUntrusted(target)
+             && url.scheme() != QLatin1String("about"))
+            || (!placed && !moved && !browser_->allowNavigation(target, gesture, redirect)) || !engineLoadsItself(url)) {
+            ++refusedNavigations;
             return false;
         }
-        if (!engineLoadsItself(url))
+        if (!placed && url.scheme() != QLatin1String("about") && CefLocalPages::isUntrusted(target) != scriptsOff) {
+            retired = true;
+            if (relocate)
+                relocate(target);
             return false;
-        followTrust(url);
+        }
         if (loading)
             aborted = true; // the running load is replaced
+        if (!redirect)
+            letGo();
         if (mainFrameNavigating)
             mainFrameNavigating();
         return true;
@@ -304,6 +369,9 @@ protected:
 
     QWebEnginePage* createWindow(WebWindowType type) override
     {
+        // An untrusted local document opens no window: the address would carry what it read.
+        if (scriptsOff || retired)
+            return nullptr;
         CefBrowserImpl* browser = browser_;
         const bool background = type == WebBrowserBackgroundTab;
         const cef_window_open_disposition_t disposition = background ? WOD_NEW_BACKGROUND_TAB
@@ -312,10 +380,11 @@ protected:
                                     : WOD_NEW_WINDOW;
         CefRefPtr<CefBrowserImpl> keep(browser);
         return new PopupCatcher(profile(), this, [keep, background, disposition](const QUrl& url) {
+            const QUrl target = CefLocalPages::fromEngine(url);
             if (background)
-                keep->openUrlFromTab(url, disposition, true);
+                keep->openUrlFromTab(target, disposition, true);
             else
-                keep->popupRequested(url, QString(), disposition, true);
+                keep->popupRequested(target, QString(), disposition, true);
         });
     }
 
@@ -335,7 +404,8 @@ protected:
     void javaScriptAlert(const QUrl& origin, const QString& msg) override
     {
         auto answered = std::make_shared<bool>(false);
-        browser_->jsDialog(JSDIALOGTYPE_ALERT, origin, msg, QString(), [answered](bool, const QString&) { *answered = true; });
+        browser_->jsDialog(JSDIALOGTYPE_ALERT, CefLocalPages::fromEngine(origin), msg, QString(),
+                           [answered](bool, const QString&) { *answered = true; });
         waitFor(answered);
     }
 
@@ -343,10 +413,11 @@ protected:
     {
         auto answered = std::make_shared<bool>(false);
         auto accepted = std::make_shared<bool>(false);
-        browser_->jsDialog(JSDIALOGTYPE_CONFIRM, origin, msg, QString(), [answered, accepted](bool ok, const QString&) {
-            *accepted = ok;
-            *answered = true;
-        });
+        browser_->jsDialog(JSDIALOGTYPE_CONFIRM, CefLocalPages::fromEngine(origin), msg, QString(),
+                           [answered, accepted](bool ok, const QString&) {
+                               *accepted = ok;
+                               *answered = true;
+                           });
         waitFor(answered);
         return *accepted;
     }
@@ -356,11 +427,12 @@ protected:
         auto answered = std::make_shared<bool>(false);
         auto accepted = std::make_shared<bool>(false);
         auto text = std::make_shared<QString>();
-        browser_->jsDialog(JSDIALOGTYPE_PROMPT, origin, msg, defaultValue, [=](bool ok, const QString& input) {
-            *accepted = ok;
-            *text = input;
-            *answered = true;
-        });
+        browser_->jsDialog(JSDIALOGTYPE_PROMPT, CefLocalPages::fromEngine(origin), msg, defaultValue,
+                           [=](bool ok, const QString& input) {
+                               *accepted = ok;
+                               *text = input;
+                               *answered = true;
+                           });
         waitFor(answered);
         if (result)
             *result = *text;
@@ -374,6 +446,20 @@ protected:
     }
 
 private:
+    // The navigation goes ahead: a start already made is told now, one still to come when it
+    // comes.
+    void letGo()
+    {
+        refusedNavigations = 0;
+        if (!startHeld) {
+            letGoAhead = true;
+            return;
+        }
+        startHeld = false;
+        if (navigationLetGo)
+            navigationLetGo();
+    }
+
     CefBrowserImpl* browser_;
 };
 
@@ -382,26 +468,77 @@ class WebEnginePage : public CefPage
 public:
     explicit WebEnginePage(CefBrowserImpl* browser) : CefPage(browser)
     {
-        page_ = new EnginePage(CefRuntime::profile(), browser);
-        guard_ = new LocalContentGuard(page_);
-        page_->setUrlRequestInterceptor(guard_);
         view_ = new EngineView(browser);
-        view_->setPage(page_);
+        usePage(new EnginePage(CefRuntime::profile(), browser, false));
         if (CefRenderProcess::isRunning()) {
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
-            page_->mainFrameNavigating = [this]() { bridge_->mainFrameNavigating(); };
+            page_->guard.bridgeToken = bridge_->token();
         }
-        applyZoom();
         connect(CefDisplayScale::instance(), &CefDisplayScale::pageZoomChanged, this, [this]() { applyZoom(); });
+        connect(CefRuntime::profile(), &QWebEngineProfile::downloadRequested, this,
+                [this](QWebEngineDownloadItem* item) { download(item); });
+    }
+
+    ~WebEnginePage() override
+    {
+        // The view goes first; the page before its profile.
+        page_->mainFrameNavigating = nullptr;
+        page_->relocate = nullptr;
+        page_->navigationLetGo = nullptr;
+        bridge_.reset();
+        delete view_;
+        delete page_;
+        delete foreignParent_;
+    }
+
+    // The browser shows this engine page from now on, and hears of its news.
+    void usePage(EnginePage* page)
+    {
+        page_ = page;
+        page_->setParent(this);
+        view_->setPage(page_);
+        page_->mainFrameNavigating = [this]() {
+            if (bridge_)
+                bridge_->mainFrameNavigating();
+        };
+        page_->relocate = [this](const QUrl& document) {
+            moveToPageFor(document);
+            page_->skipPolicy = true;
+            page_->load(CefLocalPages::toEngine(document));
+        };
+        applyZoom();
         const cef_color_t bg = CefRuntime::settings().background_color;
         if (bg)
             page_->setBackgroundColor(QColor::fromRgba(bg));
         QWebEnginePage* p = page_;
+        page_->navigationLetGo = [this]() { startLoad(); };
         connect(p, &QWebEnginePage::loadStarted, this, [this]() {
-            page_->loading = true;
-            browser_->loadStarted();
+            if (!page_->letGoAhead) {
+                page_->startHeld = true;
+                return;
+            }
+            page_->letGoAhead = false;
+            startLoad();
         });
         connect(p, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            page_->letGoAhead = false;
+            if (!ok && (page_->startHeld || page_->refusedNavigations > 0)) {
+                // A refused navigation ends: the page that stays neither loaded nor failed. A
+                // load already told of (a redirect refused on its way) ends as stopped.
+                page_->startHeld = false;
+                page_->refusedNavigations = qMax(0, page_->refusedNavigations - 1);
+                syncHistory();
+                if (page_->loading) {
+                    page_->loading = false;
+                    page_->aborted = false;
+                    browser_->loadFinished(false, true);
+                }
+                return;
+            }
+            if (page_->startHeld) {
+                page_->startHeld = false;
+                startLoad();
+            }
             page_->loading = false;
             const bool aborted = page_->aborted;
             page_->aborted = false;
@@ -411,7 +548,7 @@ public:
         connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) { browser_->loadProgress(progress); });
         connect(p, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
             syncHistory();
-            browser_->urlChanged(url);
+            browser_->urlChanged(CefLocalPages::fromEngine(url));
         });
         connect(p, &QWebEnginePage::titleChanged, this, [this](const QString& title) { browser_->titleChanged(title); });
         connect(p, &QWebEnginePage::contentsSizeChanged, this,
@@ -424,22 +561,44 @@ public:
                         : status == QWebEnginePage::KilledTerminationStatus ? TS_PROCESS_WAS_KILLED
                                                                             : TS_ABNORMAL_TERMINATION);
                 });
-        connect(CefRuntime::profile(), &QWebEngineProfile::downloadRequested, this,
-                [this](QWebEngineDownloadItem* item) { download(item); });
     }
 
-    ~WebEnginePage() override
+    // The main frame's next document needs an engine page of the other kind (scripts on or
+    // off): the browser moves to a new one, and the old page goes with every document it held.
+    void moveToPageFor(const QUrl& document)
     {
-        // The view goes first; the page before its profile.
-        page_->mainFrameNavigating = nullptr;
-        bridge_.reset();
-        delete view_;
-        delete page_;
-        delete guard_;
-        delete foreignParent_;
+        EnginePage* old = page_;
+        old->retired = true;
+        old->mainFrameNavigating = nullptr;
+        old->relocate = nullptr;
+        old->navigationLetGo = nullptr;
+        disconnect(old, nullptr, this, nullptr);
+        const bool wasLoading = old->loading;
+        usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document)));
+        if (bridge_) {
+            bridge_->replacePage(page_->scriptsOff ? nullptr : page_);
+            if (!page_->scriptsOff)
+                page_->guard.bridgeToken = bridge_->token();
+        }
+        old->deleteLater();
+        if (wasLoading)
+            browser_->loadFinished(false, true); // the running load is replaced
+    }
+
+    // Makes the current engine page one that may hold the document (by its file address).
+    void placeFor(const QUrl& document)
+    {
+        if (document.scheme() != QLatin1String("about") && CefLocalPages::isUntrusted(document) != page_->scriptsOff)
+            moveToPageFor(document);
     }
 
     CefWindowHandle nativeWindow() override { return view_ ? view_->winId() : 0; }
+
+    void startLoad()
+    {
+        page_->loading = true;
+        browser_->loadStarted();
+    }
 
     void attach(CefWindowHandle parent, const QRect& bounds) override
     {
@@ -464,17 +623,30 @@ public:
     void setGeometry(const QRect& rect) override { view_->setGeometry(rect); }
     void load(const QUrl& url) override
     {
+        // The engine would hand such an address to the desktop without asking: the policy
+        // hears of it here, and the page stays.
+        if (url.isEmpty())
+            return;
+        if (!engineLoadsItself(url)) {
+            browser_->allowNavigation(url, false, false);
+            return;
+        }
+        const QUrl document = CefLocalPages::fromEngine(url);
+        placeFor(document);
         if (page_->loading)
             page_->aborted = true;
-        page_->load(url);
+        page_->load(CefLocalPages::toEngine(document));
     }
     void loadHtml(const QString& html, const QUrl& baseUrl) override
     {
+        // The document is the base address's, with its origin: a trusted local base gives the
+        // program's own origin (and the page its window objects).
+        const QUrl base = CefLocalPages::fromEngine(baseUrl);
+        placeFor(base);
         if (page_->loading)
             page_->aborted = true;
         page_->skipPolicy = true;
-        page_->followTrust(baseUrl);
-        page_->setHtml(html, baseUrl);
+        page_->setHtml(html, CefLocalPages::toEngine(base));
     }
     void goBack() override { page_->triggerAction(QWebEnginePage::Back); }
     void goForward() override { page_->triggerAction(QWebEnginePage::Forward); }
@@ -522,6 +694,11 @@ public:
     {
         if (bridge_)
             bridge_->callFunction(frameId, functionId, arguments);
+    }
+    void releasePageFunction(int64 frameId, int functionId) override
+    {
+        if (bridge_)
+            bridge_->releaseFunction(frameId, functionId);
     }
     void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
     void setZoomLevel(double level) override
@@ -598,7 +775,7 @@ private:
     {
         CefBrowserImpl::DownloadInfo info;
         info.id = item->id();
-        info.url = item->url().toString();
+        info.url = CefLocalPages::fromEngine(item->url()).toString();
         info.suggestedName = item->suggestedFileName();
         info.mimeType = item->mimeType();
         info.fullPath = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
@@ -611,7 +788,6 @@ private:
     }
 
     EnginePage* page_ = nullptr;
-    LocalContentGuard* guard_ = nullptr;
     EngineView* view_ = nullptr;
     double zoomLevel_ = 0.0;
     std::unique_ptr<CefPageBridge::Page> bridge_;

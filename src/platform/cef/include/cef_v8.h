@@ -154,6 +154,7 @@ private:
     };
 
     explicit CefV8Value(Kind kind) : kind_(kind) {}
+    ~CefV8Value();
     bool keysWhere(std::vector<CefString>& keys, bool hiddenToo);
 
     Kind kind_;

@@ -3,9 +3,14 @@
 #include "shared/CefRenderProtocol.h"
 #include "shared/CefWire.h"
 
+#include <QTimer>
+
 namespace P = CefRenderProtocol;
 
 namespace {
+
+// Page functions let go wait this long for an operation to go with.
+constexpr int kReleaseWaitMs = 100;
 
 CefRefPtr<CefListValue> operation(const char* name)
 {
@@ -150,8 +155,12 @@ CefRefPtr<CefListValue> CefRenderEndpoint::describeWindow(CefRefPtr<CefV8Value> 
     return global ? describeObject(global, 2) : CefListValue::Create();
 }
 
-CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* connection) : connection_(connection)
+CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* connection)
+    : connection_(connection), released_(CefListValue::Create()), releaseTimer_(std::make_unique<QTimer>())
 {
+    releaseTimer_->setSingleShot(true);
+    releaseTimer_->setInterval(kReleaseWaitMs);
+    QObject::connect(releaseTimer_.get(), &QTimer::timeout, [this]() { sendReleased(); });
     CefRenderSide::Channel channel;
     channel.sendMessage = [this](int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message) {
         CefRefPtr<CefListValue> op = operation(P::kMessage);
@@ -159,7 +168,7 @@ CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* c
         op->SetInt(2, int(frameId));
         op->SetString(3, message->GetName());
         op->SetList(4, message->GetArgumentList()->Copy());
-        connection_->send(op);
+        send(op);
     };
     channel.executeScript = [this](int browserId, int64 frameId, const CefString& code, const CefString& url, int line) {
         CefRefPtr<CefListValue> op = operation(P::kScript);
@@ -168,7 +177,7 @@ CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* c
         op->SetString(3, code);
         op->SetString(4, url);
         op->SetInt(5, line);
-        connection_->send(op);
+        send(op);
     };
     channel.callPageFunction = [this](int browserId, int64 frameId, int functionId, const CefV8ValueList& arguments) {
         CefRefPtr<CefListValue> op = operation(P::kPageCall);
@@ -179,7 +188,15 @@ CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* c
         for (size_t i = 0; i < arguments.size(); ++i)
             toWire(*args, i, arguments[i]);
         op->SetList(4, args);
-        connection_->send(op);
+        send(op);
+    };
+    channel.releasePageFunction = [this](int browserId, int64 frameId, int functionId) {
+        const size_t at = released_->GetSize();
+        released_->SetInt(at, browserId);
+        released_->SetInt(at + 1, int(frameId));
+        released_->SetInt(at + 2, functionId);
+        if (!releaseTimer_->isActive())
+            releaseTimer_->start();
     };
     side_ = std::make_unique<CefRenderSide>(app, channel);
     connection_->setReceiver([this](CefRefPtr<CefListValue> op) { handle(op); });
@@ -188,6 +205,23 @@ CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* c
 CefRenderEndpoint::~CefRenderEndpoint()
 {
     connection_->setReceiver(nullptr);
+}
+
+void CefRenderEndpoint::send(CefRefPtr<CefListValue> op)
+{
+    sendReleased();
+    connection_->send(op);
+}
+
+void CefRenderEndpoint::sendReleased()
+{
+    releaseTimer_->stop();
+    if (released_->GetSize() == 0)
+        return;
+    CefRefPtr<CefListValue> op = operation(P::kPageFunctionGone);
+    op->SetList(1, released_);
+    released_ = CefListValue::Create();
+    connection_->send(op);
 }
 
 bool CefRenderEndpoint::handle(CefRefPtr<CefListValue> op)
@@ -209,7 +243,7 @@ bool CefRenderEndpoint::handle(CefRefPtr<CefListValue> op)
         CefRefPtr<CefListValue> reply = operation(P::kWindow);
         reply->SetInt(1, a.GetInt(1));
         reply->SetList(2, describeWindow(context ? context->GetGlobal() : nullptr));
-        connection_->send(reply);
+        send(reply);
     } else if (name == P::kContextReleased && typed(a, {VTYPE_INT, VTYPE_INT, VTYPE_BOOL})) {
         side_->contextReleased(a.GetInt(1), a.GetInt(2), a.GetBool(3));
     } else if (name == P::kMessage && typed(a, {VTYPE_INT, VTYPE_INT, VTYPE_STRING, VTYPE_LIST})) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CefWireConnection;
+class QTimer;
 
 // The render side on the far end of the wire: operations from the program reach the
 // application's render-process handler, and what the handler asks for goes back. Runs on the
@@ -26,6 +27,14 @@ public:
     static CefRefPtr<CefListValue> describeWindow(CefRefPtr<CefV8Value> global);
 
 private:
+    // Every operation leaves after the page functions let go before it.
+    void send(CefRefPtr<CefListValue> op);
+    void sendReleased();
+
     CefWireConnection* connection_;
+    // Page functions let go, as browser, frame and function id, not yet sent: they go with
+    // the next operation, or a little later on their own.
+    CefRefPtr<CefListValue> released_;
+    std::unique_ptr<QTimer> releaseTimer_;
     std::unique_ptr<CefRenderSide> side_;
 };

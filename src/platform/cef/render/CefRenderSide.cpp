@@ -174,6 +174,13 @@ void CefRenderContext::callPageFunction(int id, const CefV8ValueList& arguments)
         side_->channel().callPageFunction(browser_->GetIdentifier(), frame_->GetIdentifier(), id, arguments);
 }
 
+void CefRenderContext::releasePageFunction(int id)
+{
+    // A document that went took its functions with it.
+    if (valid_ && side_->channel().releasePageFunction)
+        side_->channel().releasePageFunction(browser_->GetIdentifier(), frame_->GetIdentifier(), id);
+}
+
 void CefRenderContext::invalidate()
 {
     if (!valid_)

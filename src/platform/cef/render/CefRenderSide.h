@@ -50,6 +50,7 @@ public:
     bool IsSame(CefRefPtr<CefV8Context> that) override { return that.get() == this; }
 
     void callPageFunction(int id, const CefV8ValueList& arguments);
+    void releasePageFunction(int id);
     // The document is gone: nothing of it runs any more.
     void invalidate();
 
@@ -76,6 +77,7 @@ public:
             executeScript;
         std::function<void(int browserId, int64 frameId, int functionId, const CefV8ValueList& arguments)>
             callPageFunction;
+        std::function<void(int browserId, int64 frameId, int functionId)> releasePageFunction;
     };
 
     CefRenderSide(CefRefPtr<CefApp> app, Channel channel);

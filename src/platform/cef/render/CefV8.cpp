@@ -100,6 +100,14 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name, CefRefPt
     return v;
 }
 
+// The last holder of a page function let it go: the page need not keep it any longer.
+CefV8Value::~CefV8Value()
+{
+    if (pageFunction_ != 0)
+        if (auto* page = dynamic_cast<CefRenderContext*>(context_.get()))
+            page->releasePageFunction(pageFunction_);
+}
+
 CefRefPtr<CefV8Value> CefV8Value::CreatePageFunction(CefRefPtr<CefV8Context> context, int id)
 {
     CefV8Value* v = new CefV8Value(Kind::Function);

@@ -24,6 +24,8 @@ constexpr char kMessage[] = "message";
 constexpr char kWindow[] = "window";       // request, description of the window (list)
 constexpr char kScript[] = "script";       // browser, frame, code, url, line
 constexpr char kPageCall[] = "page-call";  // browser, frame, function id, arguments
+// The render side holds these page functions no more: the pages may let them go.
+constexpr char kPageFunctionGone[] = "page-function-gone"; // list of browser, frame, function id, ...
 
 // A page function inside a value: a dictionary with this one key and the function's id.
 constexpr char kPageFunctionKey[] = "\x01" "fn";

@@ -293,7 +293,11 @@ bool CefWireConnection::send(CefRefPtr<CefListValue> values)
     const QByteArray bytes = CefWire::frame(values);
     if (bytes.isEmpty())
         return false;
-    return socket_->write(bytes) == bytes.size();
+    if (socket_->write(bytes) != bytes.size())
+        return false;
+    // Out now, not at the next turn of the event loop: each message is a step of a round trip.
+    socket_->flush();
+    return true;
 }
 
 void CefWireConnection::flush()
