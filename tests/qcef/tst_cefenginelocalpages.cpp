@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
+
+#include <memory>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -114,20 +116,27 @@ public:
 private:
     void serve(QTcpSocket* socket)
     {
-        const int index = requests.size();
-        const int generation = generation_;
-        requests << QByteArray();
+        // The engine opens connections ahead of their requests: a connection belongs to the
+        // row its request starts in, not to the one it was opened in.
+        auto index = std::make_shared<int>(-1);
+        auto generation = std::make_shared<int>(generation_);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, generation]() {
-            if (generation != generation_) {
+            if (*index < 0) {
+                *index = requests.size();
+                *generation = generation_;
+                requests << QByteArray();
+            }
+            if (*generation != generation_) {
                 socket->readAll();
                 return;
             }
-            const bool answered = requests[index].contains("\r\n\r\n");
-            requests[index] += socket->readAll();
-            if (answered || !requests[index].contains("\r\n\r\n"))
+            QByteArray& request = requests[*index];
+            const bool answered = request.contains("\r\n\r\n");
+            request += socket->readAll();
+            if (answered || !request.contains("\r\n\r\n"))
                 return;
-            const QByteArray path = requests[index].split(' ').value(1).split('?').first();
+            const QByteArray path = request.split(' ').value(1).split('?').first();
             const QByteArray body = pages.value(path);
             const QByteArray answer = body.isNull() ? QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
                                                     : "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
