@@ -453,7 +453,7 @@ void AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish(bool bSuccess
         if (auto* content = box.findChild<QLabel*>(QStringLiteral("m_labContent"))) {
             showAsWritten({content});
             if (name != strCompanyName)
-                content->setToolTip(plainToolTip(strCompanyName));
+                content->setToolTip(InertText::toolTip(strCompanyName));
         }
         box.adjustToContent();
         connect(&box, &BaseDialogEx::signal_OkBtnClicked, this, &AddCompanyMemberWidget::slot_ensureJoinCompany);

@@ -55,7 +55,7 @@ void MultiCompanyListView::setCompanyList(QList<MULTIPLEVCARD> list)
         item->setData(card.companyName, RoleCompanyName);
         item->setData(card.companyCode == currentCode ? 1u : 0u, RoleIsCurrentCompany);
         // Shown as written: a name that looks like markup is escaped, a plain one stays plain.
-        item->setToolTip(plainToolTip(CommonFun::wrapTextByCharCount(card.companyName, 50)));
+        item->setToolTip(InertText::toolTip(CommonFun::wrapTextByCharCount(card.companyName, 50)));
         m_pItemModel->appendRow(item);
         m_mapCodeItems[card.companyCode] = item;
         m_mapCodeCards[card.companyCode] = card;

@@ -139,14 +139,14 @@ void BiuMsgBox::setTitle(const QString& title)
 {
     m_senderLabel->setFixedWidth(DpiScale::scaleValue(220));
     m_senderLabel->setText(elidedForLabel(m_senderLabel, title, 220));
-    m_senderLabel->setToolTip(plainToolTip(title));
+    m_senderLabel->setToolTip(InertText::toolTip(title));
 }
 
 void BiuMsgBox::setContent(const QString& shown, const QString& toolTip)
 {
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_textLabel->setText(shown);
-    m_textLabel->setToolTip(plainToolTip(toolTip));
+    m_textLabel->setToolTip(InertText::toolTip(toolTip));
 }
 
 template <class Record>
@@ -299,11 +299,11 @@ void BiuMsgBox::slot_updatevcard(QMap<QString, FriendData> mapData)
         if (m_kind == 0 && !m_ding.createrJid.isEmpty() && m_ding.createrJid == it.key()) {
             const QString title = it->showName() + tr("newReceiveBiu");
             m_senderLabel->setText(title);
-            m_senderLabel->setToolTip(plainToolTip(title));
+            m_senderLabel->setToolTip(InertText::toolTip(title));
         } else if (m_kind == 1 && !m_reply.replierJid.isEmpty() && m_reply.replierJid == it.key()) {
             const QString title = it->showName() + QStringLiteral("在回复中提到了你");
             m_senderLabel->setText(title);
-            m_senderLabel->setToolTip(plainToolTip(title));
+            m_senderLabel->setToolTip(InertText::toolTip(title));
         }
     }
 }

@@ -163,10 +163,10 @@ void CQuickMsgNoticeWidget::setNotice(const QuickMsgNotice& notice)
         label->ensurePolished();
         const QString shown = QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, label->contentsRect().width());
         label->setText(shown);
-        label->setToolTip(shown == text ? QString() : plainToolTip(text));
+        label->setToolTip(shown == text ? QString() : InertText::toolTip(text));
     }
     // The content keeps its tool tip, as it always had one.
-    m_labelContent->setToolTip(plainToolTip(notice.content));
+    m_labelContent->setToolTip(InertText::toolTip(notice.content));
 }
 
 QRect CQuickMsgNoticeWidget::outside(int top) const

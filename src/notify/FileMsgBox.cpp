@@ -199,7 +199,7 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
         fitButton(m_saveAsBtn);
     }
     m_fileIcon->setPixmap(getFileIcon(data.fileName));
-    m_fileNameLabel->setToolTip(plainToolTip(CommonFun::wrapTextByCharCount(data.fileName, 40)));
+    m_fileNameLabel->setToolTip(InertText::toolTip(CommonFun::wrapTextByCharCount(data.fileName, 40)));
     m_fileNameLabel->setText(
         m_fileNameLabel->fontMetrics().elidedText(data.fileName, Qt::ElideRight, m_fileNameLabel->width()));
 

@@ -133,7 +133,7 @@ void LaterMsgBox::setText(const QString& text)
     // The style sheet's font, not the form's, decides where the text is cut.
     m_lblText->ensurePolished();
     m_lblText->setText(elidedForLabel(m_lblText, text, kTextWidth));
-    m_lblText->setToolTip(plainToolTip(text));
+    m_lblText->setToolTip(InertText::toolTip(text));
 }
 
 void LaterMsgBox::showLaterMsg(const QString&, const QString& text, const QString& time)

@@ -18,12 +18,6 @@ inline QString elidedForLabel(const QLabel* label, const QString& text, int widt
     return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, DpiScale::scaleValue(width));
 }
 
-// Tool tips guess markup from the text; one that looks like markup is escaped.
-inline QString plainToolTip(const QString& text)
-{
-    return InertText::toolTip(text);
-}
-
 // The text wrapped at width in font as a word-wrapped label lays it out, cut to maxLines with
 // "…" at the end of the last; unchanged when it fits. Each line ends in an explicit break,
 // so the label lays it out as measured.
@@ -77,7 +71,7 @@ inline void setElidedLabelText(QLabel* label, const QString& text)
     const QString shown = elidedToLines(text, label->font(), room.width(), lines);
     InertText::plain(label);
     label->setText(shown);
-    label->setToolTip(shown == text ? QString() : plainToolTip(text));
+    label->setToolTip(shown == text ? QString() : InertText::toolTip(text));
 }
 
 // A button at least as wide as its caption needs in the font it draws with (padding: the

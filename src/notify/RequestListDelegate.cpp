@@ -36,7 +36,7 @@ void RequestListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     font.setFamily(QStringLiteral("Microsoft YaHei"));
     painter->setFont(font);
     const QString name = item->data(SmallMsgBox::RoleShowName).toString();
-    item->setToolTip(plainToolTip(name));
+    item->setToolTip(InertText::toolTip(name));
 
     const QRect avatarRect(rect.left() + 10, rect.top() + 2, DpiScale::scaleValue(26), DpiScale::scaleValue(26));
     // Avatars come from the service: decoded elsewhere at the size drawn, the default head

@@ -113,7 +113,7 @@ void SipPhoneMsgBox::setdata(const MessageData& message)
     const QString request = tr("requestcall");
     const QFontMetrics metrics(m_textLabel->font());
     const int nameWidth = m_textLabel->width() - metrics.horizontalAdvance(request);
-    m_textLabel->setToolTip(plainToolTip(message.senderNick + request));
+    m_textLabel->setToolTip(InertText::toolTip(message.senderNick + request));
     m_textLabel->setText(metrics.elidedText(message.senderNick, Qt::ElideRight, nameWidth) + request);
 
     m_imgIcon->setFixedSize(DpiScale::scaleSize(QSize(16, 16)));

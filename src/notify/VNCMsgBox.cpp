@@ -155,7 +155,7 @@ void VNCMsgBox::setRemoteRequest(const PopupMsgData& request)
     m_strJid = request.peerJid;
     m_lookupBtn->hide();
     const QString suffix = tr("requestremote");
-    m_textLabel->setToolTip(plainToolTip(request.peerName + suffix));
+    m_textLabel->setToolTip(InertText::toolTip(request.peerName + suffix));
     const QFontMetrics metrics(m_textLabel->font());
     const int room = m_textLabel->width() - metrics.horizontalAdvance(suffix);
     m_textLabel->setText(metrics.elidedText(request.peerName, Qt::ElideRight, room) + suffix);
