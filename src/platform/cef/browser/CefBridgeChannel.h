@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 
@@ -12,13 +13,15 @@
 class CefBridgeChannel : public QObject
 {
     Q_OBJECT
+    // A call is a write of this property: [frame, secret, path, args]. Unlike a method's, a
+    // property write gets no answer back over the channel, so a call costs one message; what
+    // became of it reaches the frame with the next `run`.
+    Q_PROPERTY(QJsonArray call READ noCall WRITE setCall)
 
 public:
     struct Receiver
     {
-        // What became of a call: 1 it left at once, 0 it waits (its leaving is told to the
-        // frame later), -1 it was refused.
-        std::function<int(double frame, const QString& secret, const QString& path, const QString& args)> call;
+        std::function<void(double frame, const QString& secret, const QString& path, const QString& args)> call;
         std::function<void(double frame, const QString& secret)> hello;
     };
 
@@ -27,14 +30,16 @@ public:
     {
     }
 
-    // The script's numbers for the methods and the signal below.
+    // The script's numbers for the property, the method and the signal below.
     static int callIndex();
     static int helloIndex();
     static int runIndex();
 
-    Q_INVOKABLE int call(double frame, const QString& secret, const QString& path, const QString& args)
+    QJsonArray noCall() const { return QJsonArray(); }
+    void setCall(const QJsonArray& call)
     {
-        return receiver_.call ? receiver_.call(frame, secret, path, args) : -1;
+        if (receiver_.call && call.size() == 4)
+            receiver_.call(call.at(0).toDouble(), call.at(1).toString(), call.at(2).toString(), call.at(3).toString());
     }
     // The frame's script listens: what waits for it goes now, and from then on at once.
     Q_INVOKABLE void hello(double frame, const QString& secret)
@@ -44,7 +49,7 @@ public:
     }
 
 signals:
-    // For one document of the main frame: bytes of its calls that left after waiting, and
+    // For one document of the main frame: bytes of its calls that left or were refused, and
     // instructions (scripts to run, page functions to call) as JSON, or none.
     void run(double frame, double document, double gone, const QString& instructions);
 

@@ -55,6 +55,9 @@ constexpr int kMaxStarvedReloads = 3;
 // this long at most: they free the page's hold on them and seldom need to travel on their own.
 constexpr int kFreedBatch = 64;
 constexpr int kFreedWaitMs = 500;
+// Channel calls that left at once or were refused are told to their frame with its next
+// instructions (a query's answer, as a rule), or on their own after this long.
+constexpr int kSettledWaitMs = 20;
 
 bool& functionCountShown()
 {
@@ -194,17 +197,16 @@ QString channelScript(const QString& token)
   // The main frame reaches the runtime through the channel only this world sees; other
   // frames through the bridge's scheme.
   var tp = window.top === window && typeof qt === 'object' && qt && qt.webChannelTransport || null;
-  // Calls wait here until they have left for the render process, at most @MAXQUEUED@ bytes
-  // of them: past that a call is refused to the page. Through the scheme one call of a frame
+  // Calls count here until the runtime tells that they left for the render process or were
+  // refused, at most @MAXQUEUED@ bytes of them: past that a call is refused to the page. Through the scheme one call of a frame
   // is on its way at a time: a frame that floods waits for its own calls and never fills the
   // engine's request queue ahead of other pages.
-  var calls = [], waiting = 0, sending = false, fullTold = false, replies = {}, serial = 0;
+  var calls = [], waiting = 0, sending = false, fullTold = false;
   function sendCalls() {
     while (tp && calls.length) {
-      var c = calls.shift(), id = ++serial;
-      replies[id] = c.size;
-      tp.send(stringify({type: 6, object: '@OBJECT@', method: @CALL@,
-                         args: [info.frame, info.secret, c.path, c.args], id: id}));
+      var c = calls.shift();
+      tp.send(stringify({type: 9, object: '@OBJECT@', property: @CALL@,
+                         value: [info.frame, info.secret, c.path, c.args]}));
     }
     while (!tp && !sending && calls.length) {
       var x = new XMLHttpRequest(), call = calls.shift();
@@ -249,18 +251,16 @@ QString channelScript(const QString& token)
   }
   window.addEventListener('vembro-bridge-ready', greet, true);
   greet();
+  // One event serves every crossing: a new one costs a wrapper in the other world each time.
+  var runEvent = new Event('vembro-run');
   function run(text) {
     port.setAttribute('data-run', text);
-    port.dispatchEvent(new Event('vembro-run'));
+    port.dispatchEvent(runEvent);
   }
   if (tp) {
     tp.onmessage = function (message) {
       var m = parse(message.data);
-      if (m.type === 10) {
-        var size = replies[m.id];
-        delete replies[m.id];
-        if (size !== undefined && m.data !== 0) waiting -= size;
-      } else if (m.type === 1 && m.signal === @RUN@ && m.args && m.args[0] === info.frame &&
+      if (m.type === 1 && m.signal === @RUN@ && m.args && m.args[0] === info.frame &&
                  m.args[1] === info.document) {
         waiting -= m.args[2];
         if (m.args[3]) run(m.args[3]);
@@ -302,6 +302,7 @@ const char kPageWorldScript[] = R"JS((function () {
   define(window, mark, { value: true });
   // Functions handed to the runtime, by id, until the runtime lets them go. Ids start anywhere,
   // so that a late word about a function of the frame's last document finds nothing here.
+  var callEvent = new Ev('vembro-call');
   var port = null, fns = Object.create(null), live = 0, nextFn = (Math.random() * 0x3fffffff) | 0;
   function wire(v, depth) {
     if (typeof v === 'function') { fns[++nextFn] = v; ++live; var r = {}; r['\u0001fn'] = nextFn; return r; }
@@ -315,7 +316,7 @@ const char kPageWorldScript[] = R"JS((function () {
       if ('\u0001function' in v) return function () {
         apply(setAttr, port, ['data-path', stringify(path)]);
         apply(setAttr, port, ['data-args', stringify(wire(apply(slice, arguments, []), 0))]);
-        apply(fire, port, [new Ev('vembro-call')]);
+        apply(fire, port, [callEvent]);
         apply(removeAttr, port, ['data-args']);
         // Its frame has as much waiting as it may: the call is not made.
         if (apply(getAttr, port, ['data-full']) !== null) {
@@ -587,6 +588,8 @@ struct CefPageBridge::Page::State
         QJsonArray inbox;
         // Bytes of the frame's channel calls that left after waiting, not yet told.
         qint64 gone = 0;
+        // Bytes of its channel calls that left at once or were refused, not yet told.
+        qint64 settled = 0;
         // Page functions the render side let go, not yet told; they go with the next instructions
         // or on their own once due.
         QJsonArray freed;
@@ -614,8 +617,10 @@ struct CefPageBridge::Page::State
     QPointer<QWebEnginePage> engine;
     QWebChannel* channel = nullptr;
     CefBridgeChannel* channelObject = nullptr;
-    // Sends page functions let go that found no instructions to go with (owned by the channel).
+    // Send page functions let go, and settled calls, that found no instructions to go with
+    // (owned by the channel).
     QTimer* freedTimer = nullptr;
+    QTimer* settledTimer = nullptr;
 
     // The frame that holds a frame at this place; the main frame when none is known.
     int64 parentOf(const QString& place) const
@@ -685,19 +690,22 @@ struct CefPageBridge::Page::State
         f.freed = QJsonArray();
     }
 
-    void flush(int64 frameId, Frame& f)
+    void settle(qint64 bytes);
+
+    void flush(int64 frameId, Frame& f, bool settledDue = false)
     {
         const bool freedDue = !f.freed.isEmpty() && (f.freedDue || f.freed.size() >= kFreedBatch);
         if (f.channel) {
-            if (f.inbox.isEmpty() && !f.gone && !freedDue)
+            if (f.inbox.isEmpty() && !f.gone && !freedDue && !(settledDue && f.settled))
                 return;
             takeFreed(f);
             const QString instructions = f.inbox.isEmpty()
                                              ? QString()
                                              : QString::fromUtf8(QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
-            const qint64 gone = f.gone;
+            const qint64 gone = f.gone + f.settled;
             f.inbox = QJsonArray();
             f.gone = 0;
+            f.settled = 0;
             emit channelObject->run(double(frameId), double(f.serial), double(gone), instructions);
             return;
         }
@@ -838,6 +846,27 @@ void CefPageBridge::Page::State::release(int64 frameId, int functionId)
     }
     if (!freedTimer->isActive())
         freedTimer->start();
+}
+
+// The main frame's document hears of its settled calls with its next instructions.
+void CefPageBridge::Page::State::settle(qint64 bytes)
+{
+    auto it = frames.find(mainFrameId);
+    if (it == frames.end())
+        return;
+    it->second.settled += bytes;
+    if (!settledTimer) {
+        settledTimer = new QTimer(channel);
+        settledTimer->setSingleShot(true);
+        settledTimer->setInterval(kSettledWaitMs);
+        QObject::connect(settledTimer, &QTimer::timeout, [this]() {
+            auto main = frames.find(mainFrameId);
+            if (main != frames.end())
+                flush(main->first, main->second, true);
+        });
+    }
+    if (!settledTimer->isActive())
+        settledTimer->start();
 }
 
 // A document went without its window objects because no render process answered in time:
@@ -1083,7 +1112,7 @@ int methodIndex(const char* signature)
 
 int CefBridgeChannel::callIndex()
 {
-    static const int index = methodIndex("call(double,QString,QString,QString)");
+    static const int index = CefBridgeChannel::staticMetaObject.indexOfProperty("call");
     return index;
 }
 
@@ -1181,21 +1210,27 @@ CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId
     CefBridgeChannel::Receiver receiver;
     receiver.call = [state](double frame, const QString& secret, const QString& path, const QString& args) {
         State::Frame* f = state->channelFrame(frame, secret);
-        if (!f || !f->channel || !validPath(path))
-            return -1;
+        if (!f || !f->channel)
+            return;
         BridgeQueuedCall call{path, args, nullptr, 0};
         const qint64 size = callSize(call);
+        if (!validPath(path)) {
+            state->settle(size);
+            return;
+        }
         if (size > CefPageBridge::kMaxCallBytes + 1024) {
             logRefusedCall(size);
-            return -1;
+            state->settle(size);
+            return;
         }
         switch (admitBridgeCall(state->browserId, state->mainFrameId, std::move(call), true)) {
-        case Admitted::Left: return 1;
-        case Admitted::Waits: return 0;
+        case Admitted::Left: state->settle(size); return;
+        // It is told when it leaves.
+        case Admitted::Waits: return;
         case Admitted::Refused: break;
         }
         logFullFrame();
-        return -1;
+        state->settle(size);
     };
     receiver.hello = [state](double frame, const QString& secret) {
         if (State::Frame* f = state->channelFrame(frame, secret)) {

@@ -209,19 +209,28 @@ CefRenderEndpoint::~CefRenderEndpoint()
 
 void CefRenderEndpoint::send(CefRefPtr<CefListValue> op)
 {
-    sendReleased();
-    connection_->send(op);
+    if (CefRefPtr<CefListValue> released = takeReleased())
+        connection_->send({released, op});
+    else
+        connection_->send(op);
+}
+
+// Released functions go ahead of what follows, in the same write.
+CefRefPtr<CefListValue> CefRenderEndpoint::takeReleased()
+{
+    releaseTimer_->stop();
+    if (released_->GetSize() == 0)
+        return nullptr;
+    CefRefPtr<CefListValue> op = operation(P::kPageFunctionGone);
+    op->SetList(1, released_);
+    released_ = CefListValue::Create();
+    return op;
 }
 
 void CefRenderEndpoint::sendReleased()
 {
-    releaseTimer_->stop();
-    if (released_->GetSize() == 0)
-        return;
-    CefRefPtr<CefListValue> op = operation(P::kPageFunctionGone);
-    op->SetList(1, released_);
-    released_ = CefListValue::Create();
-    connection_->send(op);
+    if (CefRefPtr<CefListValue> op = takeReleased())
+        connection_->send(op);
 }
 
 bool CefRenderEndpoint::handle(CefRefPtr<CefListValue> op)

@@ -30,6 +30,7 @@ private:
     // Every operation leaves after the page functions let go before it.
     void send(CefRefPtr<CefListValue> op);
     void sendReleased();
+    CefRefPtr<CefListValue> takeReleased();
 
     CefWireConnection* connection_;
     // Page functions let go, as browser, frame and function id, not yet sent: they go with

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -288,14 +289,41 @@ bool CefWireConnection::isOpen() const
 
 bool CefWireConnection::send(CefRefPtr<CefListValue> values)
 {
+    return send(std::vector<CefRefPtr<CefListValue>>{values});
+}
+
+bool CefWireConnection::send(const std::vector<CefRefPtr<CefListValue>>& values)
+{
     if (!isOpen())
         return false;
-    const QByteArray bytes = CefWire::frame(values);
-    if (bytes.isEmpty())
-        return false;
-    if (socket_->write(bytes) != bytes.size())
-        return false;
+    QByteArray bytes;
+    for (const CefRefPtr<CefListValue>& v : values) {
+        const QByteArray one = CefWire::frame(v);
+        if (one.isEmpty())
+            return false;
+        bytes.append(one);
+    }
     // Out now, not at the next turn of the event loop: each message is a step of a round trip.
+    // Straight to the kernel while nothing waits before it; the socket's own buffer, which
+    // wakes its event loop twice for each message, takes only what the kernel would not.
+    qint64 done = 0;
+    if (socket_->bytesToWrite() == 0) {
+        const int fd = int(socket_->socketDescriptor());
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (done == bytes.size())
+        return true;
+    const qint64 rest = bytes.size() - done;
+    if (socket_->write(bytes.constData() + done, rest) != rest)
+        return false;
     socket_->flush();
     return true;
 }

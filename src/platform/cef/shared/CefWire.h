@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -48,6 +49,8 @@ public:
     void setBroken(Broken broken) { broken_ = std::move(broken); }
     bool isOpen() const;
     bool send(CefRefPtr<CefListValue> values);
+    // The frames in order, in one write.
+    bool send(const std::vector<CefRefPtr<CefListValue>>& values);
     // Waits until everything written has left (the render process's exit path).
     void flush();
     void close();
