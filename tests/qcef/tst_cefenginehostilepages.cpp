@@ -186,30 +186,40 @@ void TestCefEngineHostilePages::frameReloadedKeepsItsBridge()
 }
 
 // A frame that has as much on its way as the bound allows is refused further calls, and the
-// page hears it: its function returns false. Every call it was told was taken arrives.
+// page hears it: its function returns false. Every call it was told was taken arrives, and
+// once they have, the frame has its whole bound again.
 void TestCefEngineHostilePages::callsPastTheBoundAreRefusedToThePage()
 {
     QSignalSpy calls(chat_, &QCefChatView::signal_OpenFile);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused a page call: its frame has")));
     // 40 calls of about 0.9 MB each, made without a pause: more than the 32 MiB bound.
     chat_->loadUrl(false, QStringLiteral("qrc:/hostile/flood/index/index.html?calls=40&size=900000&report=1"));
-    const auto reported = [&calls]() {
-        return std::find_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "returns"; });
+    const auto returns = [&calls]() {
+        QStringList said;
+        for (const QList<QVariant>& c : calls)
+            if (c.at(0) == "returns")
+                said << c.at(1).toString();
+        return said;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(reported() != calls.end(), 240000);
-    const QStringList returns = reported()->at(1).toString().split(QLatin1Char('/'));
-    QCOMPARE(returns.size(), 2);
-    const int taken = returns.at(0).toInt();
-    const int refused = returns.at(1).toInt();
-    QCOMPARE(taken + refused, 40);
-    QVERIFY2(refused > 0, qPrintable(reported()->at(1).toString()));
-    QVERIFY(taken * qint64(900000) <= CefPageBridge::kMaxQueuedCallBytes);
     const auto floods = [&calls]() {
         return int(std::count_if(calls.begin(), calls.end(), [](const QList<QVariant>& c) { return c.at(0) == "flood"; }));
     };
+    QTRY_COMPARE_WITH_TIMEOUT(returns().size(), 1, 240000);
+    const QStringList first = returns().at(0).split(QLatin1Char('/'));
+    QCOMPARE(first.size(), 2);
+    const int taken = first.at(0).toInt();
+    const int refused = first.at(1).toInt();
+    QCOMPARE(taken + refused, 40);
+    QVERIFY2(refused > 0, qPrintable(returns().at(0)));
+    QVERIFY(taken * qint64(900000) <= CefPageBridge::kMaxQueuedCallBytes);
     QTRY_COMPARE_WITH_TIMEOUT(floods(), taken, 240000);
     QTest::qWait(500);
     QCOMPARE(floods(), taken);
+
+    chat_->runJsProc(QStringLiteral("flood();"));
+    QTRY_COMPARE_WITH_TIMEOUT(returns().size(), 2, 240000);
+    QCOMPARE(returns().at(1), returns().at(0));
+    QTRY_COMPARE_WITH_TIMEOUT(floods(), 2 * taken, 240000);
 }
 
 void TestCefEngineHostilePages::answeredQueriesFreeTheirCallbacks_data()

@@ -108,6 +108,94 @@ QJsonValue jsonOf(Container& c, const Key& key)
     }
 }
 
+void writeJsonString(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + 2);
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20)
+                out += "\\u00" + QByteArray::number(uchar(c) >> 4, 16) + QByteArray::number(uchar(c) & 15, 16);
+            else
+                out += c;
+        }
+    }
+    out += '"';
+}
+
+// The JSON text of a value, written straight from it: one is written for each call of a page
+// function, the answer to a query among them.
+template <class Container, class Key>
+void writeJson(QByteArray& out, Container& c, const Key& key)
+{
+    switch (c.GetType(key)) {
+    case VTYPE_BOOL: out += c.GetBool(key) ? "true" : "false"; break;
+    case VTYPE_INT: out += QByteArray::number(c.GetInt(key)); break;
+    case VTYPE_DOUBLE: {
+        const double d = c.GetDouble(key);
+        out += std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+        break;
+    }
+    case VTYPE_STRING: writeJsonString(out, toQt(c.GetString(key))); break;
+    case VTYPE_LIST: {
+        CefRefPtr<CefListValue> l = c.GetList(key);
+        out += '[';
+        for (size_t i = 0; i < l->GetSize(); ++i) {
+            if (i)
+                out += ',';
+            writeJson(out, *l, i);
+        }
+        out += ']';
+        break;
+    }
+    case VTYPE_DICTIONARY: {
+        CefRefPtr<CefDictionaryValue> d = c.GetDictionary(key);
+        CefDictionaryValue::KeyList keys;
+        d->GetKeys(keys);
+        out += '{';
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i)
+                out += ',';
+            writeJsonString(out, toQt(keys[i]));
+            out += ':';
+            writeJson(out, *d, keys[i]);
+        }
+        out += '}';
+        break;
+    }
+    default: out += "null"; break;
+    }
+}
+
+// Instructions waiting for a document: the JSON text of an array, written as they come.
+class Inbox
+{
+public:
+    bool isEmpty() const { return text_.isEmpty(); }
+    void append(const QByteArray& instruction)
+    {
+        if (!text_.isEmpty())
+            text_ += ',';
+        text_ += instruction;
+    }
+    QByteArray take()
+    {
+        QByteArray all = '[' + text_ + ']';
+        text_.clear();
+        return all;
+    }
+
+private:
+    QByteArray text_;
+};
+
 // JSON numbers that are whole and in range are ints, as script numbers are.
 template <class Container, class Key>
 void putJson(Container& c, const Key& key, const QJsonValue& v, int depth)
@@ -313,21 +401,24 @@ const char kPageWorldScript[] = R"JS((function () {
   }
   function make(path, v) {
     if (v && typeof v === 'object' && !isArray(v)) {
-      if ('\u0001function' in v) return function () {
-        apply(setAttr, port, ['data-path', stringify(path)]);
-        apply(setAttr, port, ['data-args', stringify(wire(apply(slice, arguments, []), 0))]);
-        apply(fire, port, [callEvent]);
-        apply(removeAttr, port, ['data-args']);
-        // Its frame has as much waiting as it may: the call is not made.
-        if (apply(getAttr, port, ['data-full']) !== null) {
-          apply(removeAttr, port, ['data-full']);
-          return false;
-        }
-        var refused = apply(getAttr, port, ['data-refused']);
-        if (refused === null) return true;
-        apply(removeAttr, port, ['data-refused']);
-        throw new RangeError('page call of ' + refused + ' bytes refused: the limit is ' + limit);
-      };
+      if ('\u0001function' in v) {
+        var pathText = stringify(path);
+        return function () {
+          apply(setAttr, port, ['data-path', pathText]);
+          apply(setAttr, port, ['data-args', stringify(wire(apply(slice, arguments, []), 0))]);
+          apply(fire, port, [callEvent]);
+          apply(removeAttr, port, ['data-args']);
+          // Its frame has as much waiting as it may: the call is not made.
+          if (apply(getAttr, port, ['data-full']) !== null) {
+            apply(removeAttr, port, ['data-full']);
+            return false;
+          }
+          var refused = apply(getAttr, port, ['data-refused']);
+          if (refused === null) return true;
+          apply(removeAttr, port, ['data-refused']);
+          throw new RangeError('page call of ' + refused + ' bytes refused: the limit is ' + limit);
+        };
+      }
       if ('\u0001object' in v) { var o = {}; build(o, v['\u0001object'], path); return o; }
       if ('\u0001array' in v) return v['\u0001array'].map(function (e, i) { return make(path.concat([String(i)]), e); });
     }
@@ -585,7 +676,7 @@ struct CefPageBridge::Page::State
         quint64 serial = 0;
         // Who the engine says made the document; every later request must come from there.
         QUrl origin;
-        QJsonArray inbox;
+        Inbox inbox;
         // Bytes of the frame's channel calls that left after waiting, not yet told.
         qint64 gone = 0;
         // Bytes of its channel calls that left at once or were refused, not yet told.
@@ -660,7 +751,7 @@ struct CefPageBridge::Page::State
         return &it->second;
     }
 
-    void deliver(int64 frameId, const QJsonObject& instruction)
+    void deliver(int64 frameId, const QByteArray& instruction)
     {
         auto it = frames.find(frameId);
         if (it == frames.end())
@@ -686,7 +777,7 @@ struct CefPageBridge::Page::State
         f.freedDue = false;
         if (f.freed.isEmpty())
             return;
-        f.inbox.append(QJsonObject{{QStringLiteral("free"), f.freed}});
+        f.inbox.append("{\"free\":" + QJsonDocument(f.freed).toJson(QJsonDocument::Compact) + '}');
         f.freed = QJsonArray();
     }
 
@@ -699,11 +790,8 @@ struct CefPageBridge::Page::State
             if (f.inbox.isEmpty() && !f.gone && !freedDue && !(settledDue && f.settled))
                 return;
             takeFreed(f);
-            const QString instructions = f.inbox.isEmpty()
-                                             ? QString()
-                                             : QString::fromUtf8(QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
+            const QString instructions = f.inbox.isEmpty() ? QString() : QString::fromUtf8(f.inbox.take());
             const qint64 gone = f.gone + f.settled;
-            f.inbox = QJsonArray();
             f.gone = 0;
             f.settled = 0;
             emit channelObject->run(double(frameId), double(f.serial), double(gone), instructions);
@@ -716,8 +804,7 @@ struct CefPageBridge::Page::State
         f.waiting = nullptr;
         QObject::disconnect(f.watch);
         f.seen.restart();
-        replyJson(job, QJsonDocument(f.inbox).toJson(QJsonDocument::Compact));
-        f.inbox = QJsonArray();
+        replyJson(job, f.inbox.take());
     }
 
     void dropFrame(int64 frameId, bool frameGone)
@@ -1288,7 +1375,9 @@ void CefPageBridge::Page::stampRequest(QWebEngineUrlRequestInfo& info, const QSt
 
 void CefPageBridge::Page::runScript(int64 frameId, const QString& code)
 {
-    state_->deliver(frameId, QJsonObject{{QStringLiteral("code"), code}});
+    QByteArray instruction = "{\"code\":";
+    writeJsonString(instruction, code);
+    state_->deliver(frameId, instruction + '}');
 }
 
 void CefPageBridge::Page::releaseFunction(int64 frameId, int functionId)
@@ -1298,8 +1387,11 @@ void CefPageBridge::Page::releaseFunction(int64 frameId, int functionId)
 
 void CefPageBridge::Page::callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments)
 {
-    QJsonArray args;
-    for (size_t i = 0; arguments && i < arguments->GetSize(); ++i)
-        args.append(jsonOf(*arguments, i));
-    state_->deliver(frameId, QJsonObject{{QStringLiteral("fn"), functionId}, {QStringLiteral("args"), args}});
+    QByteArray instruction = "{\"fn\":" + QByteArray::number(functionId) + ",\"args\":[";
+    for (size_t i = 0; arguments && i < arguments->GetSize(); ++i) {
+        if (i)
+            instruction += ',';
+        writeJson(instruction, *arguments, i);
+    }
+    state_->deliver(frameId, instruction + "]}");
 }

@@ -352,7 +352,18 @@ qint64 CefWireConnection::peerProcessId() const
 
 void CefWireConnection::readFrames()
 {
-    buffer_.append(socket_->readAll());
+    do {
+        // Only what came: reading all would size the buffer for much more each time.
+        const int had = buffer_.size();
+        buffer_.resize(had + int(qMin<qint64>(socket_->bytesAvailable(), CefWire::kMaxFrameSize + 4)));
+        const qint64 got = socket_->read(buffer_.data() + had, buffer_.size() - had);
+        buffer_.resize(had + int(qMax<qint64>(got, 0)));
+        takeFrames();
+    } while (!reported_ && socket_->bytesAvailable() > 0);
+}
+
+void CefWireConnection::takeFrames()
+{
     int at = 0;
     while (!reported_ && buffer_.size() - at >= 4) {
         const quint32 length = qFromBigEndian<quint32>(buffer_.constData() + at);
@@ -362,7 +373,8 @@ void CefWireConnection::readFrames()
         }
         if (quint32(buffer_.size() - at - 4) < length)
             break;
-        CefRefPtr<CefListValue> values = CefWire::decode(buffer_.mid(at + 4, int(length)));
+        CefRefPtr<CefListValue> values =
+            CefWire::decode(QByteArray::fromRawData(buffer_.constData() + at + 4, int(length)));
         at += 4 + int(length);
         if (!values) {
             breakLink(QStringLiteral("malformed frame"));

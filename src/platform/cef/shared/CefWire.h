@@ -60,6 +60,7 @@ public:
 
 private:
     void readFrames();
+    void takeFrames();
     void breakLink(const QString& reason);
 
     QLocalSocket* socket_;
