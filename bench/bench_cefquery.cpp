@@ -1,7 +1,8 @@
 // A page query's round trip (the page asks, C++ answers, the page hears the answer) through
 // the browser layer, with the real VembroIMWeb beside the program, against a bare QWebChannel
-// call of a C++ method in a QWebEnginePage. Both pages are shown alike on the runtime's
-// profile and time a batch of round trips themselves, one after another. Goal: within 3x.
+// call of a C++ method in a QWebEnginePage. Both pages are shown alike, side by side, on the
+// runtime's profile; they stay up for the whole run and take turns, each timing batches of
+// round trips itself, one after another. Goal: within 3x.
 // Needs an X server: run under xvfb-run with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
 #include "MinimumReporter.h"
@@ -26,6 +27,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -75,57 +78,66 @@ double batch(const std::function<void(const QString&)>& runScript, const std::fu
     return title().mid(done.size()).toDouble() / 1000.0;
 }
 
-void BareChannel(benchmark::State& state)
+// The two sides, shown side by side at one size.
+struct BareChannel
 {
-    QWebEnginePage page(CefRuntime::profile());
+    QWebEnginePage page{CefRuntime::profile()};
     BenchObject object;
     QWebChannel channel;
-    channel.registerObject(QStringLiteral("bench"), &object);
-    page.setWebChannel(&channel);
     QWebEngineView view;
-    view.setPage(&page);
-    view.setAttribute(Qt::WA_NativeWindow);
-    view.setGeometry(0, 0, 800, 600);
-    view.show();
-    page.load(QUrl(QStringLiteral("qrc:/cefquery/channel.html")));
-    if (!spin([&]() { return page.title() == QLatin1String("ready"); })) {
-        state.SkipWithError("the channel page did not load");
-        return;
-    }
-    const auto run = [&](const QString& script) { page.runJavaScript(script); };
-    const auto title = [&]() { return page.title(); };
-    batch(run, title, &page, &QWebEnginePage::titleChanged);
-    for (auto _ : state) {
-        const double seconds = batch(run, title, &page, &QWebEnginePage::titleChanged);
-        if (seconds <= 0) {
-            state.SkipWithError("a batch did not finish");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
-    view.setPage(nullptr);
-}
 
-void PageQuery(benchmark::State& state)
+    bool open()
+    {
+        channel.registerObject(QStringLiteral("bench"), &object);
+        page.setWebChannel(&channel);
+        view.setPage(&page);
+        view.setAttribute(Qt::WA_NativeWindow);
+        view.setGeometry(0, 0, 600, 450);
+        view.show();
+        page.load(QUrl(QStringLiteral("qrc:/cefquery/channel.html")));
+        return spin([&]() { return page.title() == QLatin1String("ready"); });
+    }
+    double batch()
+    {
+        const auto run = [&](const QString& script) { page.runJavaScript(script); };
+        const auto title = [&]() { return page.title(); };
+        return ::batch(run, title, &page, &QWebEnginePage::titleChanged);
+    }
+    ~BareChannel() { view.setPage(nullptr); }
+};
+
+struct PageQuery
 {
     QCefChatView view;
-    view.resize(800, 600);
-    view.show();
-    view.loadUrl(false, QStringLiteral("qrc:/cefquery/index/index.html"));
-    if (!spin([&]() { return view.title() == QLatin1String("ready"); })) {
-        state.SkipWithError("the query page did not load");
-        return;
+    CefRefPtr<CefBrowser> browser;
+
+    bool open()
+    {
+        view.setGeometry(620, 0, 600, 450);
+        view.show();
+        view.loadUrl(false, QStringLiteral("qrc:/cefquery/index/index.html"));
+        if (!spin([&]() { return view.title() == QLatin1String("ready"); }))
+            return false;
+        browser = CefRuntime::browsers().last();
+        return true;
     }
-    CefRefPtr<CefBrowser> browser = CefRuntime::browsers().last();
-    const auto run = [&](const QString& script) { browser->GetMainFrame()->ExecuteJavaScript(script.toStdString(), "", 0); };
-    const auto title = [&]() { return view.title(); };
-    if (batch(run, title, &view, &QCefView::titleChange) <= 0) {
-        std::fprintf(stderr, "page title: %s\n", qPrintable(view.title()));
-        state.SkipWithError("the page's queries went unanswered");
+    double batch()
+    {
+        const auto run = [&](const QString& script) { browser->GetMainFrame()->ExecuteJavaScript(script.toStdString(), "", 0); };
+        const auto title = [&]() { return view.title(); };
+        return ::batch(run, title, &view, &QCefView::titleChange);
+    }
+};
+
+template <class Side>
+void measure(benchmark::State& state, Side* side)
+{
+    if (!side) {
+        state.SkipWithError("the page did not load");
         return;
     }
     for (auto _ : state) {
-        const double seconds = batch(run, title, &view, &QCefView::titleChange);
+        const double seconds = side->batch();
         if (seconds <= 0) {
             state.SkipWithError("a batch did not finish");
             break;
@@ -149,11 +161,36 @@ int main(int argc, char** argv)
     keeper.loadUrl(false, QStringLiteral("about:blank"));
     spin([]() { return CefRenderProcess::isReady(); });
 
-    benchmark::RegisterBenchmark("cefquery/baseline", BareChannel)->UseManualTime()->Iterations(40)->Repetitions(3);
-    benchmark::RegisterBenchmark("cefquery/runtime", PageQuery)->UseManualTime()->Iterations(40)->Repetitions(3);
+    // Both pages stay up and take turns, so that whatever else the machine does falls on both
+    // alike; each turn is a run of batches, and each side keeps its best run.
+    auto bare = std::make_unique<BareChannel>();
+    auto query = std::make_unique<PageQuery>();
+    if (!bare->open()) {
+        std::fprintf(stderr, "the channel page did not load\n");
+        bare.reset();
+    }
+    if (!query->open()) {
+        std::fprintf(stderr, "the query page did not load: %s\n", qPrintable(query->view.title()));
+        query.reset();
+    }
+    // Warm both before anything counts.
+    for (int i = 0; bare && query && i < 3; ++i) {
+        bare->batch();
+        query->batch();
+    }
+    constexpr int kTurns = 8;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const std::string n = "/" + std::to_string(turn);
+        benchmark::RegisterBenchmark(("cefquery/baseline" + n).c_str(), measure<BareChannel>, bare.get())
+            ->UseManualTime()->Iterations(15);
+        benchmark::RegisterBenchmark(("cefquery/runtime" + n).c_str(), measure<PageQuery>, query.get())
+            ->UseManualTime()->Iterations(15);
+    }
     benchmark::Initialize(&argc, argv);
     MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    query.reset();
+    bare.reset();
     CefShutdown();
 
     const double baseline = reporter.best("cefquery/baseline");
