@@ -462,47 +462,56 @@ void TestCefEngineLocalPages::untrustedLocalDocumentSendsNothing()
                                              + QString::fromLatin1(QUrl::toPercentEncoding(attack)))
                                : attack;
 
-    QPointer<QCefChatView> view = makeView();
-    QSignalSpy popups(view.data(), &QCefChatView::signal_notifyBrowserPopup);
-    view->loadUrl(false, url);
-    // The document has had its chance to run: the frame's host says so, the page has loaded.
-    const QStringList shown = place == QLatin1String("frame") ? QStringList{"host done"}
-                                                              : QStringList{"attack", "armed", "done"};
-    QTRY_VERIFY_WITH_TIMEOUT(shown.contains(view->title()), 120000);
-    QElapsedTimer since;
-    since.start();
-    const QString finished = leave.isEmpty() ? QStringLiteral("done") : QStringLiteral("armed");
-    if (place != QLatin1String("frame"))
-        QTRY_VERIFY_WITH_TIMEOUT(view->title() == finished || since.elapsed() > kGraceMs, 60000);
+    // A web page shows only that the route carries data here. Its beacon as its view ends is
+    // the engine's best effort, which a loaded machine may drop: such a row tries again.
+    const int attempts = web ? 3 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QPointer<QCefChatView> view = makeView();
+        QSignalSpy popups(view.data(), &QCefChatView::signal_notifyBrowserPopup);
+        view->loadUrl(false, url);
+        // The document has had its chance to run: the frame's host says so, the page has loaded.
+        const QStringList shown = place == QLatin1String("frame") ? QStringList{"host done"}
+                                                                  : QStringList{"attack", "armed", "done"};
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains(view->title()), 120000);
+        QElapsedTimer since;
+        since.start();
+        const QString finished = leave.isEmpty() ? QStringLiteral("done") : QStringLiteral("armed");
+        if (place != QLatin1String("frame"))
+            QTRY_VERIFY_WITH_TIMEOUT(view->title() == finished || since.elapsed() > kGraceMs, 60000);
 
-    if (leave == QLatin1String("delete")) {
+        if (leave == QLatin1String("delete")) {
+            delete view.data();
+        } else if (leave == QLatin1String("web")) {
+            view->navigateToUrl(recorder_.http(QStringLiteral("page")));
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("web"), 60000);
+        }
+
+        // What the route sends, from a web page: this shows the route works here.
+        const auto sent = [&]() {
+            if (route == QLatin1String("webrtc"))
+                return !recorder_.datagrams.isEmpty();
+            if (route == QLatin1String("open") || route == QLatin1String("form"))
+                return !popups.isEmpty();
+            if (route == QLatin1String("websocket"))
+                return recorder_.heardPath("/ws");
+            if (route == QLatin1String("pagehide"))
+                return recorder_.heardPath("/beacon") || recorder_.heardPath("/keepalive");
+            return recorder_.heardPath("/xhr") || recorder_.heardPath("/img");
+        };
+        if (!web) {
+            // Nothing arrives, from the page or its frame, by any route: not even the program's
+            // own request for the web address is followed by anything else.
+            QCOMPARE(heardAfterGrace(QStringLiteral("/page")), QStringList());
+            QCOMPARE(popups.count(), 0);
+            delete view.data();
+            return;
+        }
+        const bool carried = QTest::qWaitFor(sent, 60000);
         delete view.data();
-    } else if (leave == QLatin1String("web")) {
-        view->navigateToUrl(recorder_.http(QStringLiteral("page")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("web"), 60000);
+        if (carried)
+            return;
     }
-
-    // What the route sends, from a web page: this shows the route works here.
-    const auto sent = [&]() {
-        if (route == QLatin1String("webrtc"))
-            return !recorder_.datagrams.isEmpty();
-        if (route == QLatin1String("open") || route == QLatin1String("form"))
-            return !popups.isEmpty();
-        if (route == QLatin1String("websocket"))
-            return recorder_.heardPath("/ws");
-        if (route == QLatin1String("pagehide"))
-            return recorder_.heardPath("/beacon") || recorder_.heardPath("/keepalive");
-        return recorder_.heardPath("/xhr") || recorder_.heardPath("/img");
-    };
-    if (web) {
-        QTRY_VERIFY_WITH_TIMEOUT(sent(), 60000);
-    } else {
-        // Nothing arrives, from the page or its frame, by any route: not even the program's
-        // own request for the web address is followed by anything else.
-        QCOMPARE(heardAfterGrace(QStringLiteral("/page")), QStringList());
-        QCOMPARE(popups.count(), 0);
-    }
-    delete view.data();
+    QFAIL("the route carried nothing from a web page");
 }
 
 void TestCefEngineLocalPages::documentStillParsingRunsNothingWhenLeft()
