@@ -1,5 +1,6 @@
 #include "../qcef/DesktopRecorder.h"
 #include "ConvertFixture.h"
+#include "EngineViews.h"
 
 #include "browser/CefLocalPages.h"
 #include "browser/CefRenderProcess.h"
@@ -32,10 +33,9 @@ namespace {
 // The engine's view of the page that shows the local file, when there is one.
 QWebEngineView* engineViewOf(const QString& pagePath)
 {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = qobject_cast<QWebEngineView*>(widget))
-            if (view->page() && CefLocalPages::fromEngine(view->page()->url()).toLocalFile() == pagePath)
-                return view;
+    for (QWebEngineView* view : engineViews())
+        if (view->page() && CefLocalPages::fromEngine(view->page()->url()).toLocalFile() == pagePath)
+            return view;
     return nullptr;
 }
 
@@ -58,15 +58,6 @@ MessageData textMessage(const QString& text, const QString& link)
                                      "background:#36c;color:#fff'>go</a><span class='probe-text'>%2</span>")
                           .arg(link.toHtmlEscaped(), text.toHtmlEscaped());
     return message;
-}
-
-QSet<QWebEngineView*> engineViews()
-{
-    QSet<QWebEngineView*> views;
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = qobject_cast<QWebEngineView*>(widget))
-            views.insert(view);
-    return views;
 }
 
 // Kills a render process of the page a dialog is about to show or shows. During the load,

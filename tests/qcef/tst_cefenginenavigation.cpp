@@ -1,4 +1,5 @@
 #include "DesktopRecorder.h"
+#include "EngineViews.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
 
@@ -36,23 +37,6 @@ const char kSubPage[] =
     "<!DOCTYPE html><html><head><title>sub</title></head><body style='margin:0'>"
     "<a id='go' href='#' style='display:block;width:300px;height:120px;background:#c63'>go</a></body></html>";
 const char kOtherPage[] = "<!DOCTYPE html><html><head><title>other</title></head><body>other</body></html>";
-
-QSet<QWebEngineView*> engineViews()
-{
-    QSet<QWebEngineView*> views;
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = qobject_cast<QWebEngineView*>(widget))
-            views.insert(view);
-    return views;
-}
-
-QWebEngineView* engineView()
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = qobject_cast<QWebEngineView*>(widget))
-            return view;
-    return nullptr;
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {

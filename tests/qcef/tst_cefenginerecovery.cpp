@@ -1,3 +1,4 @@
+#include "EngineViews.h"
 #include "TempHome.h"
 
 #include "browser/CefPageBridge.h"
@@ -18,14 +19,6 @@
 namespace {
 
 const QString kChatPage = QStringLiteral("qrc:/productviews/index/index.html");
-
-QWebEngineView* engineView()
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = qobject_cast<QWebEngineView*>(widget))
-            return view;
-    return nullptr;
-}
 
 using ShowImage = void (QCefChatView::*)(const QString&, const QString&);
 const ShowImage kShowImage = QOverload<const QString&, const QString&>::of(&QCefChatView::signal_showImage);

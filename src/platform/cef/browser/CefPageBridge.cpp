@@ -80,34 +80,6 @@ QString randomHex()
         .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
-template <class Container, class Key>
-QJsonValue jsonOf(Container& c, const Key& key)
-{
-    switch (c.GetType(key)) {
-    case VTYPE_BOOL: return c.GetBool(key);
-    case VTYPE_INT: return c.GetInt(key);
-    case VTYPE_DOUBLE: return std::isfinite(c.GetDouble(key)) ? QJsonValue(c.GetDouble(key)) : QJsonValue();
-    case VTYPE_STRING: return toQt(c.GetString(key));
-    case VTYPE_LIST: {
-        CefRefPtr<CefListValue> l = c.GetList(key);
-        QJsonArray array;
-        for (size_t i = 0; i < l->GetSize(); ++i)
-            array.append(jsonOf(*l, i));
-        return array;
-    }
-    case VTYPE_DICTIONARY: {
-        CefRefPtr<CefDictionaryValue> d = c.GetDictionary(key);
-        CefDictionaryValue::KeyList keys;
-        d->GetKeys(keys);
-        QJsonObject object;
-        for (const CefString& k : keys)
-            object.insert(toQt(k), jsonOf(*d, k));
-        return object;
-    }
-    default: return QJsonValue();
-    }
-}
-
 void writeJsonString(QByteArray& out, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -1091,18 +1063,19 @@ private:
             }
             if (!guarded)
                 return;
-            QJsonObject reply;
-            reply.insert(QStringLiteral("frame"), double(frameId));
-            reply.insert(QStringLiteral("secret"), secret);
-            reply.insert(QStringLiteral("document"), double(document));
-            QJsonArray properties;
-            for (size_t i = 0; window && i < window->GetSize(); ++i)
-                properties.append(jsonOf(*window, i));
-            reply.insert(QStringLiteral("window"), properties);
+            QByteArray reply = "{\"frame\":" + QByteArray::number(qlonglong(frameId)) + ",\"secret\":";
+            writeJsonString(reply, secret);
+            reply += ",\"document\":" + QByteArray::number(document) + ",\"window\":[";
+            for (size_t i = 0; window && i < window->GetSize(); ++i) {
+                if (i)
+                    reply += ',';
+                writeJson(reply, *window, i);
+            }
+            reply += ']';
             // Whichever page's copy of the scripts serves the document shows the count.
             if (functionCountShown())
-                reply.insert(QStringLiteral("probe"), true);
-            replyJson(guarded, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+                reply += ",\"probe\":true";
+            replyJson(guarded, reply + '}');
         };
         QTimer::singleShot(windowTimeoutMs(), job, [answer]() { answer(nullptr); });
         CefRenderProcess::contextCreated(page->browserId, frameId, parentId, url.toString(),

@@ -289,7 +289,7 @@ bool CefWireConnection::isOpen() const
 
 bool CefWireConnection::send(CefRefPtr<CefListValue> values)
 {
-    return send(std::vector<CefRefPtr<CefListValue>>{values});
+    return isOpen() && write(CefWire::frame(values));
 }
 
 bool CefWireConnection::send(const std::vector<CefRefPtr<CefListValue>>& values)
@@ -303,6 +303,13 @@ bool CefWireConnection::send(const std::vector<CefRefPtr<CefListValue>>& values)
             return false;
         bytes.append(one);
     }
+    return write(bytes);
+}
+
+bool CefWireConnection::write(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
     // Out now, not at the next turn of the event loop: each message is a step of a round trip.
     // Straight to the kernel while nothing waits before it; the socket's own buffer, which
     // wakes its event loop twice for each message, takes only what the kernel would not.

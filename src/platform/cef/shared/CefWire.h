@@ -59,6 +59,7 @@ public:
     qint64 peerProcessId() const;
 
 private:
+    bool write(const QByteArray& bytes);
     void readFrames();
     void takeFrames();
     void breakLink(const QString& reason);
