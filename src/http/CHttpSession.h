@@ -86,6 +86,8 @@ signals:
     void finished(QNetworkReply* pReply);
     // The service marked the reply as an expired login; no `finished` follows.
     void signal_UserOverdue();
+    // The whole request body has been written to the connection (posts only).
+    void requestSent();
 
 private slots:
     void replyFinished();

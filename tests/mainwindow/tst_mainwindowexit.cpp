@@ -2,6 +2,7 @@
 #include "../db/DBTestFixture.h"
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
+#include "TestWait.h"
 #include "../notify/PluginBench.h"
 
 #include "appcore/MainEventProcess.h"
@@ -102,9 +103,11 @@ class TestMainWindowExit : public QObject
     bool installStandIn() const { return StandIn::install(standIn(), "standin-args.txt"); }
 
     QStringList startedWith() const { return StandIn::startedWith(argumentsFile()); }
-    // How many new instances have started, once those on their way have run.
-    int startsSettled() const
+    // How many new instances have started: at least `expected` are waited for, then those
+    // still on their way get a moment to show up.
+    int startsSettled(int expected) const
     {
+        QTest::qWaitFor([&] { return StandIn::starts(argumentsFile()) >= expected; }, TestWait::bound(3000));
         ServiceDouble::settle(1);
         QTest::qWait(500);
         return StandIn::starts(argumentsFile());
@@ -133,7 +136,7 @@ class TestMainWindowExit : public QObject
     // The logout record reached the service and the window quit.
     void expectLogoutAndQuit()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
     }
 
@@ -191,7 +194,7 @@ private slots:
     {
         if (m_window) {
             QPointer<QThread> loader = m_window->defaultDataLoader();
-            QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::bound(3000));
             m_window.reset();
         }
         closeAllDatabases();
@@ -238,7 +241,7 @@ private slots:
             emit MainSignalSender::getInstance()->signal_forceLogoutByMobile(call.mid(6));
         QCOMPARE(startedWith(), arguments);
         QVERIFY(main->exitStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         // The service double stands in for the production and SIT hosts only.
         if (environment != 2)
             QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
@@ -365,11 +368,11 @@ private slots:
         QVERIFY(main->exitStarted());
         if (!first.isEmpty())
             QCOMPARE(startedWith().value(0), first);
-        QCOMPARE(startsSettled(), first.isEmpty() ? 0 : 1);
+        QCOMPARE(startsSettled(first.isEmpty() ? 0 : 1), first.isEmpty() ? 0 : 1);
         QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(),
                  batch.size() - 1);
         QCOMPARE(m_order.seen.count(QStringLiteral("Brelin:4299")), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
     }
 
@@ -410,7 +413,7 @@ private slots:
         else
             main->slot_UserOverdue();
         QCOMPARE(m_dialogTexts.size(), 1);
-        QCOMPARE(startsSettled(), starts);
+        QCOMPARE(startsSettled(starts), starts);
         if (during == QLatin1String("quit")) {
             QCOMPARE(m_signalQuits, 1);
             QVERIFY(!main->exitStarted());
@@ -462,10 +465,10 @@ private slots:
         QCOMPARE(m_order.seen.join(QLatin1Char(' ')),
                  QStringLiteral("Brelin:4299 Lorvick:4872 Dovane:4578 BrelinView:4599 Caldune:4599 Harrel:4326 Quenby:4326"));
         QVERIFY(!currentDatabase().isValid());
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         if (!answered)
             QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE_WITH_TIMEOUT(CUserConfig::getMainRectSize(), QSize(890, 620), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(CUserConfig::getMainRectSize(), QSize(890, 620), TestWait::bound(3000));
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
         Json::Value record;
         QVERIFY(Json::Reader().parse(
@@ -571,7 +574,7 @@ private slots:
                 box->slot_clickedCloseBtn();
         });
         main->checkDB();
-        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() || questions > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() || questions > 0, TestWait::bound(3000));
         QVERIFY(m_dialogTexts.isEmpty());
         if (!notice.isEmpty()) {
             QCOMPARE(notices.size(), 1);
@@ -641,7 +644,7 @@ private slots:
             main->checkDB();
             main->slot_dbCheckResult(result);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), TestWait::bound(3000));
         QCOMPARE(questions, 1);
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.first().contains(notice), qPrintable(notices.first()));
@@ -710,7 +713,7 @@ private slots:
         QStringList dropped;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dropped << m_log.newLinesWith({QStringLiteral("slot_dbCheckResult:m_bCheckDB is false")}), !dropped.isEmpty()),
-            30000);
+            TestWait::bound(3000));
         QCOMPARE(questions, 0);
         QVERIFY(m_dialogTexts.isEmpty());
         for (QWidget* top : QApplication::topLevelWidgets())
