@@ -2,12 +2,14 @@
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 
 #include "http/CHttpFunNew.h"
 #include "http/HttpFileDownload.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -196,25 +198,33 @@ class TestHttpTransfer : public QObject
         return request;
     }
 
-    // Runs one transfer to its end; checks it reported once and released itself.
+    // Runs one transfer to its end; checks it reported once and released itself. A transfer
+    // that does not end in time is deleted with its receiver, so no late answer reaches a
+    // later row.
     HttpResponseData run(CHttpFunNew* fun, const HttpRequestData& request,
                          const std::function<void(CHttpFunNew*)>& whileRunning = {})
     {
         QPointer<CHttpFunNew> alive(fun);
         QList<HttpResponseData> results;
-        connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
-                [&results](const HttpResponseData& data) { results << data; });
+        const QMetaObject::Connection heard = connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
+                                                      [&results](const HttpResponseData& data) { results << data; });
+        const auto leave = qScopeGuard([&] {
+            disconnect(heard);
+            delete alive.data();
+        });
         fun->startRequest(request);
         if (whileRunning)
             whileRunning(fun);
-        if (!QTest::qWaitFor([&results] { return !results.isEmpty(); }, 15000))
+        if (!QTest::qWaitFor([&results] { return !results.isEmpty(); }, TestWait::bound(10000)))
             return HttpResponseData();
-        settle();
+        bool released = false;
         [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), TestWait::bound(500));
+            settle();
             QCOMPARE(results.size(), 1);
-            QVERIFY(alive.isNull());
+            released = true;
         }();
-        return results.first();
+        return released ? results.first() : HttpResponseData();
     }
 
     static void settle() { ServiceDouble::settle(3); }
@@ -899,10 +909,15 @@ private slots:
             watch(second);
             second->startRequest(request);
         });
+        // A row that gives up takes its transfers, and so their receivers, along.
+        const auto leave = qScopeGuard([&] {
+            delete first.data();
+            delete second.data();
+        });
         first->startRequest(request);
-        QVERIFY(QTest::qWaitFor([&] { return results.size() == 2; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return results.size() == 2; }, TestWait::bound(10000)));
         settle();
-        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, TestWait::bound(500)));
         int successes = 0;
         for (int i = 0; i < results.size(); ++i) {
             if (!results[i].errorMsg.isEmpty())
@@ -1003,6 +1018,7 @@ private slots:
         if (ending == QLatin1String("cancel"))
             setLocked(m_pieceDelayMs, 5);
         QPointer<QObject> owner = new QObject;
+        const auto leave = qScopeGuard([&owner] { delete owner.data(); });
         auto* fun = new CHttpFunNew(owner);
         int reports = 0;
         connect(fun, &CHttpFunNew::signal_httpRequestFinished, this, [&reports, &owner](const HttpResponseData&) {
@@ -1014,7 +1030,7 @@ private slots:
                 fun->slot_CancelFileTransfer(key);
         });
         fun->startRequest(download(4, path(QStringLiteral("owned-%1.bin").arg(ending))));
-        QVERIFY(QTest::qWaitFor([&owner] { return owner.isNull(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&owner] { return owner.isNull(); }, TestWait::bound(1500)));
         settle();
         QCOMPARE(reports, 1);
     }
