@@ -86,6 +86,46 @@ private slots:
             QCOMPARE(stored.value(QStringLiteral("key%1").arg(writes - 1)).toInt(), writes - 1);
         }
     }
+
+    void quitRunsTheExitSequence_data()
+    {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::newRow("the tray menu's exit") << "tray";
+        QTest::newRow("SIGTERM") << "SIGTERM";
+    }
+    // Once a user is logged in, a quit signal runs the program's own exit sequence: the window
+    // size is stored, the plugins are told (one saves for 8 s and completes), the logout is
+    // announced, then the ordered shut-down.
+    void quitRunsTheExitSequence()
+    {
+        QFETCH(QString, leaveBy);
+        TempHome home;
+        QVERIFY(home.isValid());
+        QProcess program;
+        start(program, home, QStringLiteral("ShellSession"), QString(),
+              {{QStringLiteral("VEMBRO_TEST_SESSION_LOGIN"), QStringLiteral("1000x700")},
+               {QStringLiteral("VEMBRO_TEST_SESSION_SAVE_MS"), QStringLiteral("8000")},
+               {QStringLiteral("VEMBRO_TEST_SESSION_EXIT"), leaveBy}});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("logged in")), startBound());
+        if (leaveBy == QLatin1String("SIGTERM"))
+            program.terminate();
+        QVERIFY2(program.waitForFinished(TestWait::bound(6000 + 8000)), "still running after the exit");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QStringList lines = logLines(home.path());
+        QVERIFY2(!lines.isEmpty() && lines.last().contains(exitLine()), qPrintable(lines.value(lines.size() - 1)));
+        QCOMPARE(lines.filter(QStringLiteral("exit fun CMainWindowNew::slot_exitWithoutNotice()")).size(), 1);
+        const QStringList told = probeLines(home);
+        QCOMPARE(told.mid(told.indexOf(QStringLiteral("told"))),
+                 (QStringList{"told", "saving", "saved", "unloaded"}));
+
+        QDirIterator found(home.path(), {QStringLiteral("newConfig.ini")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(found.hasNext());
+        QSettings stored(found.next(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("RectNew/width")).toInt(), 1000);
+        QCOMPARE(stored.value(QStringLiteral("RectNew/height")).toInt(), 700);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramExit)
