@@ -58,28 +58,40 @@ private slots:
             QVERIFY2(!line.contains(QStringLiteral("cannot read")), qPrintable(line));
     }
 
-    // A FIFO in place of Version.ini or newIMInfo.ini would block the start in its open for
-    // good: it is refused with a warning, as if missing, and the program starts and quits.
+    // A FIFO in place of a settings file would block its reader in the open for good: it is
+    // refused with a warning, as if missing, and the program starts (logs in) and quits.
     void settingsFileNotRegular_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("Version.ini") << "Version.ini";
-        QTest::newRow("newIMInfo.ini") << "newIMInfo.ini";
+        QTest::addColumn<bool>("login");
+        QTest::newRow("Version.ini") << "Version.ini" << false;
+        QTest::newRow("newIMInfo.ini") << "newIMInfo.ini" << false;
+        QTest::newRow("newIMInfo.ini, through a login") << "newIMInfo.ini" << true;
+        QTest::newRow("the old IMInfo.ini, on a first start") << "IMInfo.ini" << false;
     }
     void settingsFileNotRegular()
     {
         QFETCH(QString, file);
+        QFETCH(bool, login);
         TempHome home;
         QVERIFY(home.isValid());
         QVERIFY(QDir().mkpath(appDataDir()));
         const QString fifo = appDataDir() + QLatin1Char('/') + file;
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QProcess program;
-        start(program, home);
+        if (login)
+            start(program, home, QStringLiteral("ShellSession"), QString(),
+                  {{QStringLiteral("VEMBRO_TEST_SESSION_LOGIN"), QStringLiteral("1000x700")}});
+        else
+            start(program, home);
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(startLine()), startBound());
         const QString warning = QStringLiteral("settings file %1 is not a regular file").arg(fifo);
         QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(warning), startBound());
+        if (login) {
+            QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("logged in")), startBound());
+            QVERIFY(readLog(home.path()).contains(QStringLiteral("entry CMainWindowNew::getARFaceThreshold()")));
+        }
         program.terminate();
         QVERIFY2(program.waitForFinished(startBound()), qPrintable(program.errorString()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
