@@ -17,6 +17,7 @@
 #include "mainwindow/ContactBtn.h"
 #include "mainwindow/MainWindowGeometry.h"
 #include "mainwindow/MainWindowWarn.h"
+#include "mainwindow/ProgramLeaving.h"
 #include "notify/SystemTrayManager.h"
 
 #include <QCloseEvent>
@@ -174,6 +175,7 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
 CMainWindowNew::~CMainWindowNew()
 {
     releaseFeatureLinks();
+    ProgramLeaving::removeOwnExit(this);
     if (m_rubberBand)
         m_rubberBand->deleteLater();
     if (g_window == this)

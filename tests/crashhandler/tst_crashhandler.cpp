@@ -1,10 +1,16 @@
 #include <QtTest>
 
 #include <csignal>
+#include <atomic>
 #include <thread>
+
+#include <time.h>
 
 #include "CCrashHandler.h"
 #include "CrashPayload.h"
+#include "ThreadSignalStack.h"
+#include "ZqCrashHandler.h"
+#include "TestWait.h"
 
 namespace {
 
@@ -134,6 +140,10 @@ class tst_CrashHandler : public QObject
 private slots:
     void setCrashParam_data();
     void setCrashParam();
+    void oversizeParamIsCut();
+    void setParamsWhileDestroyed();
+    void forkWhileAnotherThreadHoldsTheLock();
+    void timerRecordsBounded();
     void installAndRestore();
     void threadRegistry();
     void noExceptionPointersNoPayload();
@@ -425,6 +435,73 @@ void tst_CrashHandler::twoCrashingThreadsReportOnce()
     QVERIFY(CrashPayloadReadCommandLine(marker.constData(), size_t(marker.size()), data));
     QVERIFY2(run.output.contains("thread " + QByteArray::number(data.threadId) + "\n"), run.output);
     QVERIFY(qint64(data.threadId) != run.pid);
+}
+
+// One argument of a new program is limited to 128 KiB: a longer parameter would keep the
+// report program from starting for every later crash. It is cut, at a character boundary.
+void tst_CrashHandler::oversizeParamIsCut()
+{
+    InstalledHandler installed;
+    QVERIFY(installed.installed);
+    // A two-byte character straddles the 64 KiB mark.
+    const std::string big = std::string(64 * 1024 - 1, 'x') + "\xC3\xA9" + std::string(200 * 1024, 'y');
+    installed.handler->SetCrashParam("UserID", big.c_str());
+    const std::vector<std::string> arguments = installed.handler->PreparedArguments();
+    QCOMPARE(arguments.size(), size_t(3));
+    QCOMPARE(arguments.back(), std::string(64 * 1024 - 1, 'x'));
+    installed.handler->SetCrashParam("UserID", "userId:42");
+    QCOMPARE(installed.handler->PreparedArguments().back(), std::string("userId:42"));
+}
+
+// Parameters set on one thread while another destroys the handler: the destroy waits for
+// the crash lock, which the setter holds (ASan reports a use after free otherwise).
+void tst_CrashHandler::setParamsWhileDestroyed()
+{
+    std::atomic<bool> stop {false};
+    std::thread setter([&stop] {
+        while (!stop)
+            CrashHandler_SetCrashParams("UserID", "userId:42");
+    });
+    for (int i = 0; i < 300; ++i) {
+        InstalledHandler installed;
+        QVERIFY(installed.installed);
+    }
+    stop = true;
+    setter.join();
+}
+
+// A child forked while another thread holds the crash lock ends (its exit waits on the lock).
+void tst_CrashHandler::forkWhileAnotherThreadHoldsTheLock()
+{
+    for (int i = 0; i < 20; ++i) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ASAN_OPTIONS", QString(kSanitizersOff) + ":detect_leaks=0");
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(CRASH_CHILD), {"fork-while-locked", CRASH_REPORT_STUB, "1000"});
+        QVERIFY(child.waitForFinished(TestWait::bound(1000)));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+}
+
+static void NoteExpiry(sigval) {}
+
+// Thread-notified timers with distinct values: the records kept for them stop at their bound,
+// and a timer past it is still made.
+void tst_CrashHandler::timerRecordsBounded()
+{
+    static char values[kMaxTimerRecords + 100];
+    for (size_t i = 0; i < sizeof values; ++i) {
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD;
+        event.sigev_notify_function = NoteExpiry;
+        event.sigev_value.sival_ptr = &values[i];
+        timer_t timer;
+        QCOMPARE(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
+        QCOMPARE(timer_delete(timer), 0);
+    }
+    QCOMPARE(TimerRecordCount(), kMaxTimerRecords);
 }
 
 void tst_CrashHandler::sigtermEndsNormally()

@@ -385,11 +385,12 @@ private slots:
         QTest::newRow("locked, a forced logout during the box") << "locked" << "force" << 1;
         QTest::newRow("locked, a quit signal during the box") << "locked" << "quit" << 0;
         QTest::newRow("overdue, a quit signal during the box") << "overdue" << "quit" << 0;
-        QTest::newRow("overdue, an exit during the box") << "overdue" << "exit" << 1;
+        QTest::newRow("overdue, an exit during the box") << "overdue" << "exit" << 0;
+        QTest::newRow("locked, an exit during the box") << "locked" << "exit" << 0;
     }
     // The box shown before a restart runs a nested event loop, in which more events arrive:
-    // a second restart or exit is dropped (one box, one new instance); a quit signal ends the
-    // program and no new instance starts.
+    // a second restart is dropped (one box, one new instance); an exit or a quit signal closes
+    // the box and ends the program by the exit sequence, and no new instance starts.
     void restartBehindABox()
     {
         QFETCH(QString, box);
@@ -414,16 +415,57 @@ private slots:
             main->slot_UserOverdue();
         QCOMPARE(m_dialogTexts.size(), 1);
         QCOMPARE(startsSettled(starts), starts);
-        if (during == QLatin1String("quit")) {
-            QCOMPARE(m_signalQuits, 1);
-            QVERIFY(!main->exitStarted());
-            QVERIFY(!m_order.seen.contains(QStringLiteral("Dovane:4578")));
+        if (starts == 0) {
+            QVERIFY(main->exitStarted());
+            QCOMPARE(m_order.seen.count(QStringLiteral("Brelin:4299")), 1);
+            QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("no restart")}).size(), 1);
+            expectLogoutAndQuit();
+            QCOMPARE(m_signalQuits, 0);
             return;
         }
         QCOMPARE(startedWith().value(0),
                  box == QLatin1String("locked") ? QStringLiteral("/action:changeUser") : QStringLiteral("/action:relogin"));
         QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(), 1);
         expectLogoutAndQuit();
+    }
+
+    void exitDuringTheRestartNotice_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("an exit") << "exit";
+        QTest::newRow("a quit signal") << "quit";
+    }
+    // A restart that cannot start shows a notice and keeps the program; an exit asked while
+    // the notice is open is not lost: it runs once the notice closes.
+    void exitDuringTheRestartNotice()
+    {
+        QFETCH(QString, during);
+        QFile::remove(standIn());
+        CMainWindowNew* main = window();
+        main->setDialogRunner([this, during](BaseDialogEx* dialog) {
+            m_dialogTexts << shownTexts(dialog);
+            if (during == QLatin1String("exit"))
+                emit SystemTrayManager::getInstance()->signal_closeMainWindow();
+            else
+                ProgramLeaving::quit();
+            return 1;
+        });
+        main->slot_backToLoginWindow();
+        QCOMPARE(m_dialogTexts.size(), 1);
+        QVERIFY(m_dialogTexts.first().endsWith(QStringLiteral("|restartNotStarted")));
+        QVERIFY(main->exitStarted());
+        expectLogoutAndQuit();
+        QCOMPARE(m_signalQuits, 0);
+        QCOMPARE(StandIn::starts(argumentsFile()), 0);
+    }
+
+    // Before the main window there is no exit sequence: a quit signal ends the loop at once.
+    void quitSignalWithoutTheWindow()
+    {
+        ProgramLeaving::quit();
+        QCOMPARE(m_signalQuits, 1);
+        QVERIFY(m_order.seen.isEmpty());
+        QVERIFY(m_double.requestsTo(ANONYMOUS).isEmpty());
     }
 
     // The platform of a forced logout is outside text: cut to 256 characters, the program
@@ -442,15 +484,18 @@ private slots:
     void exitSequence_data()
     {
         QTest::addColumn<bool>("answered");
-        QTest::newRow("logout answered") << true;
-        QTest::newRow("no answer: 2 s") << false;
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("logout answered") << true << false;
+        QTest::newRow("no answer: 2 s") << false << false;
+        QTest::newRow("a quit signal") << true << true;
     }
 
     // Plugins told in order, geometry stored, databases closed, one logout record, then quit;
-    // a second exit does nothing.
+    // a quit signal runs the same sequence; a second exit does nothing.
     void exitSequence()
     {
         QFETCH(bool, answered);
+        QFETCH(bool, bySignal);
         if (!answered)
             m_double.answerAt(ANONYMOUS, 0, QByteArray());
         QVERIFY(openBasicInfoDatabase(QString::fromLatin1(ServiceDouble::USER_ID),
@@ -461,7 +506,10 @@ private slots:
         QCOMPARE(main->size(), QSize(1, 1));
         QElapsedTimer clock;
         clock.start();
-        emit SystemTrayManager::getInstance()->signal_closeMainWindow();
+        if (bySignal)
+            ProgramLeaving::quit();
+        else
+            emit SystemTrayManager::getInstance()->signal_closeMainWindow();
         QCOMPARE(m_order.seen.join(QLatin1Char(' ')),
                  QStringLiteral("Brelin:4299 Lorvick:4872 Dovane:4578 BrelinView:4599 Caldune:4599 Harrel:4326 Quenby:4326"));
         QVERIFY(!currentDatabase().isValid());
@@ -477,11 +525,13 @@ private slots:
 
         m_order.seen.clear();
         main->slot_exit();
+        ProgramLeaving::quit();
         m_double.service().releaseHeld();
         ServiceDouble::settle(3);
         QVERIFY(m_order.seen.isEmpty());
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
         QCOMPARE(m_quits, 1);
+        QCOMPARE(m_signalQuits, 0);
     }
 
     void closeRequest_data()
