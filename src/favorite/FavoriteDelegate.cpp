@@ -107,7 +107,10 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         return;
     const SysUIData skin = withListColours(CommonFun::getSysUIData());
     const QString kind = index.data(FavoriteListView::FavoriteKindRole).toString();
+    const QRect& r = option.rect;
     painter->save();
+    // Whatever a row draws, at any scale and rounding, stays inside its own rect.
+    painter->setClipRect(r, Qt::IntersectClip);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (kind == QLatin1String("serviceMessage") || kind == QLatin1String("webMessage"))
         paintServiceRow(painter, option, index, skin);
@@ -117,8 +120,9 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintMomentsRow(painter, option, index, skin);
     else
         paintPlainRow(painter, option, index);
-    const QRect& r = option.rect;
-    painter->fillRect(QRect(r.x(), r.bottom() - s(4), r.width(), s(5)), QColor(skin.listHoverColor));
+    // The separator ends on the row's last line: its height is scaled, its place is not.
+    const int separator = s(5);
+    painter->fillRect(QRect(r.x(), r.bottom() + 1 - separator, r.width(), separator), QColor(skin.listHoverColor));
     painter->restore();
 }
 

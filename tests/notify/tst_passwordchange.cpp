@@ -5,6 +5,7 @@
 #include "../http/ServiceDouble.h"
 
 #include "common/CUserConfigCache.h"
+#include "common/DpiScale.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/PushButtonEx.h"
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(m_bench->load({QStringLiteral("Dovane")}));
         m_dialog = CPassWordChang::getInstance();
         QCOMPARE(CPassWordChang::getInstance(), m_dialog);
-        QCOMPARE(m_dialog->size(), QSize(365, 261));
+        QCOMPARE(m_dialog->size(), DpiScale::scaleSize(QSize(365, 261)));
     }
 
     void cleanupTestCase()
