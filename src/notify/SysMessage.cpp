@@ -1,5 +1,7 @@
 #include "notify/SysMessage.h"
 
+#include "common/InertText.h"
+
 #include "common/DpiScale.h"
 #include "ctrls/PushButtonEx.h"
 
@@ -114,8 +116,8 @@ void SysMessage::slot_showMessage(const MessageData& data)
     // The whole desktop, task bar included.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     move(desktop.right() + 1 - width() - DpiScale::scaleValue(15), desktop.bottom() + 1 - height() - DpiScale::scaleValue(40));
-    // The server's text shows as written, never as markup.
-    m_textEdit->setPlainText(data.content);
+    // The server's text shows as written, never as markup, and only as much as can show.
+    m_textEdit->setPlainText(InertText::cut(data.content, InertText::kShownChars));
     show();
 }
 
