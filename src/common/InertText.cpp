@@ -54,6 +54,54 @@ QString InertText::cut(const QString& text, int chars, Qt::TextElideMode mode)
     return text.left(to) + ellipsis;
 }
 
+namespace {
+
+bool isMark(uint code)
+{
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+           || category == QChar::Mark_Enclosing;
+}
+
+// Draws as nothing, at the start of a name.
+bool isInvisible(uint code)
+{
+    switch (code) {
+    case 0x115F: case 0x1160: case 0x2800: case 0x3164: case 0xFFA0: // fillers and blank glyphs
+        return true;
+    default:
+        break;
+    }
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Other_Format || category == QChar::Other_Control || QChar::isSpace(code)
+           || isMark(code);
+}
+
+} // namespace
+
+QString InertText::drawnName(const QString& name)
+{
+    QString drawn;
+    drawn.reserve(name.size());
+    bool leading = true;
+    int marks = 0;
+    for (int i = 0; i < name.size();) {
+        const bool pair = name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        const uint code = pair ? QChar::surrogateToUcs4(name.at(i), name.at(i + 1)) : name.at(i).unicode();
+        const int width = pair ? 2 : 1;
+        if (leading && isInvisible(code)) {
+            i += width;
+            continue;
+        }
+        leading = false;
+        marks = isMark(code) ? marks + 1 : 0;
+        if (marks <= kCombiningRun)
+            drawn += name.midRef(i, width);
+        i += width;
+    }
+    return drawn;
+}
+
 int InertText::charsFor(int width, int lines)
 {
     const qint64 chars = qint64(qMax(1, lines)) * (qMax(0, width) + 2);

@@ -20,6 +20,15 @@ constexpr int kToolTipChars = 300;
 // than a full screen of small print, so nothing that could show is lost.
 constexpr int kShownChars = 8000;
 
+// Most combining marks drawn on one character: enough for any script, where longer runs
+// only stack over the lines above and below.
+constexpr int kCombiningRun = 4;
+
+// A display name as drawn (never as stored): without the invisible characters it starts
+// with (format characters, marks without a base, blanks and fillers), and with each run of
+// combining marks cut to kCombiningRun.
+QString drawnName(const QString& name);
+
 // A tool tip that shows the text as written (tool tips take markup for markup), cut to
 // kToolTipChars with "…".
 QString toolTip(const QString& text);
