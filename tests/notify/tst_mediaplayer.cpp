@@ -69,23 +69,6 @@ const char* const kStandInVariables[] = {"STANDIN_LENGTH", "STANDIN_POS", "STAND
 const char kAskLength[] = "pausing_keep_force get_time_length";
 const char kAskPosition[] = "pausing_keep_force get_property time_pos";
 
-// A mono 8 kHz 16-bit WAV of silence.
-QByteArray silentWav(int milliseconds)
-{
-    const quint32 samples = 8000u * quint32(milliseconds) / 1000u;
-    QByteArray wav;
-    QDataStream out(&wav, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 2);
-    wav.append(QByteArray(int(samples * 2), '\0'));
-    return wav;
-}
-
 // A YUV4MPEG2 video of gray frames at 25 frames a second.
 QByteArray grayY4m(int width, int height, int frames)
 {
@@ -97,20 +80,20 @@ QByteArray grayY4m(int width, int height, int frames)
     return video;
 }
 
-// A mono 44.1 kHz 16-bit WAV: loud noise for noiseMs, then silence to totalMs. Encoded with
+// A mono 16-bit WAV at rate: loud noise for noiseMs, then silence to totalMs. Encoded with
 // a variable bit rate, its first frames are the largest, so a length estimated from them
 // falls far short.
-QByteArray noiseThenSilenceWav(int noiseMs, int totalMs)
+QByteArray monoWav(quint32 rate, int totalMs, int noiseMs = 0)
 {
-    const quint32 samples = 44100u * quint32(totalMs) / 1000u;
-    const quint32 noisy = 44100u * quint32(noiseMs) / 1000u;
+    const quint32 samples = rate * quint32(totalMs) / 1000u;
+    const quint32 noisy = rate * quint32(noiseMs) / 1000u;
     QByteArray wav;
     QDataStream out(&wav, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out.writeRawData("RIFF", 4);
     out << quint32(36 + samples * 2);
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(44100) << quint32(88200) << quint16(2) << quint16(16);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
     out.writeRawData("data", 4);
     out << quint32(samples * 2);
     quint32 state = 12345;
@@ -119,6 +102,12 @@ QByteArray noiseThenSilenceWav(int noiseMs, int totalMs)
         out << (i < noisy ? qint16(int((state >> 16) % 60000) - 30000) : qint16(0));
     }
     return wav;
+}
+
+// A mono 8 kHz 16-bit WAV of silence.
+QByteArray silentWav(int milliseconds)
+{
+    return monoWav(8000, milliseconds);
 }
 
 // The player beside the program (a link to Debian's mplayer that the build makes).
@@ -672,7 +661,7 @@ private slots:
         QFETCH(QString, title);
         const QString wav = m_home.filePath(QStringLiteral("vbr.wav"));
         const QString mp3 = m_home.filePath(QStringLiteral("vbr.mp3"));
-        QVERIFY(TestFiles::writeFile(wav, noiseThenSilenceWav(500, 4000)));
+        QVERIFY(TestFiles::writeFile(wav, monoWav(44100, 4000, 500)));
         QFile::remove(mp3);
         QProcess lame;
         lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-V"), QStringLiteral("0"),
