@@ -213,6 +213,21 @@ private slots:
         QVERIFY(m_dialog->isVisible());
     }
 
+    // Enter in a field does what OK does, only while OK is enabled; Escape closes.
+    void keys()
+    {
+        QTest::keyClick(field(1), Qt::Key_Return);
+        QCOMPARE(shownTip(), 0);
+        fill(kCurrent, kNew, kNew + QStringLiteral("x"));
+        QTest::keyClick(field(3), Qt::Key_Enter);
+        QCOMPARE(shownTip(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_double.service().requestCount(), 0);
+        QVERIFY(m_dialog->isVisible());
+        QTest::keyClick(field(2), Qt::Key_Escape);
+        QVERIFY(!m_dialog->isVisible());
+    }
+
     void offlineSendsNothing()
     {
         CommonFun::setConnected(false);
