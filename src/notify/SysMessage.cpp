@@ -1,12 +1,13 @@
 #include "notify/SysMessage.h"
 
-#include "common/InertText.h"
-
 #include "common/DpiScale.h"
+#include "common/InertText.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "ctrls/PushButtonEx.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,10 @@ void SysMessage::setupForm()
     auto* icon = new QLabel(titleWidget);
     icon->setObjectName(QStringLiteral("title_icon"));
     icon->setFixedSize(28, 28);
+    // The program's own picture in the title's icon place, never an empty square.
+    PictureLabelBinder::of(icon)->show(QFileInfo(QStringLiteral("Resources/images/SysTrayIcon/MiniToTaskBar.png"))
+                                           .absoluteFilePath(),
+                                       QString(), PictureFile::Inside);
     m_titleLabel = new QLabel(titleWidget);
     m_titleLabel->setObjectName(QStringLiteral("label"));
     m_titleLabel->setMaximumHeight(21);

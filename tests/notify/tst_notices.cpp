@@ -1,4 +1,5 @@
 #include "common/InertText.h"
+#include "TestWait.h"
 #include "TrayBench.h"
 
 #include "notify/CQuiclMsgNoticeMgr.h"
@@ -187,6 +188,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&notice, "slot_showMessage", Q_ARG(MessageData, message(QString(), QString(), markup))));
         QCOMPARE(notice.pos(), corner);
         QCOMPARE(notice.findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText(), markup);
+        // The title's icon place shows the program's picture.
+        QLabel* icon = label(&notice, "title_icon");
+        QTRY_VERIFY_WITH_TIMEOUT(!icon->pixmap(Qt::ReturnByValue).isNull(), TestWait::bound(2000));
         notice.findChild<QWidget*>(QStringLiteral("CloseButton"))->findChild<QPushButton*>()->click();
         QVERIFY(!notice.isVisible());
     }
