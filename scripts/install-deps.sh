@@ -11,7 +11,7 @@ PACKAGES=(
   libunwind-dev libdw-dev libx11-dev libxss-dev llvm-14
   libbenchmark-dev
   sqlite3 mplayer fonts-noto-cjk xvfb xauth x11-utils trayer
-  python3-openpyxl
+  python3-openpyxl lame
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -1905,6 +1905,10 @@ A new, empty one has taken its place.</translation>
 <context>
     <name>FavoriteChatMsgDialog</name>
     <message>
+        <source>favoriteMessageCut</source>
+        <translation>This message is too long: only its beginning is shown.</translation>
+    </message>
+    <message>
         <source>alreadyDownloaded</source>
         <translation>Downloaded</translation>
     </message>

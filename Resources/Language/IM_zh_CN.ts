@@ -1905,6 +1905,10 @@
 <context>
     <name>FavoriteChatMsgDialog</name>
     <message>
+        <source>favoriteMessageCut</source>
+        <translation>消息过长，只显示了前面的部分。</translation>
+    </message>
+    <message>
         <source>alreadyDownloaded</source>
         <translation>已下载</translation>
     </message>

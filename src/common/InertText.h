@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class QFontMetrics;
 class QLabel;
+class QMimeData;
 class QTextEdit;
 
 // Text from outside (the service, a peer, a file, the clipboard) in Qt's rich-text widgets.
@@ -12,15 +14,46 @@ class QTextEdit;
 // compressed SVG named .png inflates without end. Every such widget goes through here.
 namespace InertText {
 
-// A tool tip that shows the text as written (tool tips take markup for markup).
+// Most characters of a text from outside that a tool tip carries: a tip is a few lines.
+constexpr int kToolTipChars = 300;
+// Most characters of a text from outside that any widget lays out, whatever its size: more
+// than a full screen of small print, so nothing that could show is lost.
+constexpr int kShownChars = 8000;
+
+// Most combining marks drawn on one character: enough for any script, where longer runs
+// only stack over the lines above and below.
+constexpr int kCombiningRun = 4;
+
+// A display name as drawn (never as stored): without the invisible characters it starts
+// with (format characters, marks without a base, blanks and fillers), and with each run of
+// combining marks cut to kCombiningRun.
+QString drawnName(const QString& name);
+
+// A tool tip that shows the text as written (tool tips take markup for markup), cut to
+// kToolTipChars with "…".
 QString toolTip(const QString& text);
 
+// The text cut to at most chars characters (the "…" included) when longer, with "…" where
+// it was cut: at the end, or at the start for Qt::ElideLeft. Never half a surrogate pair.
+QString cut(const QString& text, int chars, Qt::TextElideMode mode = Qt::ElideRight);
+
+// The characters that lines of width pixels can show: no glyph drawn is narrower than a
+// pixel, so a line shows at most one character per pixel (and its break).
+int charsFor(int width, int lines = 1);
+
+// The text elided to width pixels in metrics' font, as QFontMetrics::elidedText, but only what
+// can show is measured: a text of megabytes costs what a line costs.
+QString elided(const QString& text, const QFontMetrics& metrics, int width,
+               Qt::TextElideMode mode = Qt::ElideRight);
+
 // True when html, taken for markup, would load anything outside the program's own resources
-// (a picture, a background, a style sheet), or is nested too deep to be parsed.
+// (a picture, a background, a style sheet), or is beyond what the rich-text layout takes in
+// bounded time (nested too deep, too many elements, tables).
 bool namesOutside(const QString& html);
 
 // For labels whose markup is part of what they show: markup that names nothing outside the
-// program shows as markup, any other text as written.
+// program and stays within the markup bounds shows as markup, any other text as written;
+// either cut to kShownChars with "…".
 void setLabelText(QLabel* label, const QString& text);
 
 // A label that shows its text as written, whatever it looks like.
@@ -29,5 +62,9 @@ void plain(QLabel* label);
 // A text edit (or browser) whose document, and whatever is pasted into it, loads only the
 // program's own resources.
 void makeInert(QTextEdit* edit);
+
+// Pastes source into edit as plain text when its markup is beyond the markup bounds; true
+// when it did. The caller pastes as usual otherwise.
+bool pasteBounded(QTextEdit* edit, const QMimeData* source);
 
 } // namespace InertText

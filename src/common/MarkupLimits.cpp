@@ -73,9 +73,32 @@ bool MarkupLimits::xmlWithinDepth(const QByteArray& data, int limit)
     return readerWithinDepth(reader, limit);
 }
 
-bool MarkupLimits::htmlWithinDepth(const QString& text, int limit)
+namespace {
+
+bool isTableElement(const QStringRef& name)
+{
+    static const char* const kTable[] = {"table", "tr", "td", "th", "thead", "tbody", "tfoot",
+                                         "caption", "col", "colgroup"};
+    for (const char* t : kTable) {
+        if (name.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct HtmlBounds
+{
+    int depth = MarkupLimits::kMaxDepth;
+    int elements = -1; // no bound
+    bool tables = true;
+};
+
+// The tags of an HTML text as a lenient parser would see them: void and self-closed
+// elements, comments and declarations open nothing; a stray end tag closes nothing.
+bool htmlWithin(const QString& text, const HtmlBounds& bounds)
 {
     int depth = 0;
+    int elements = 0;
     const int size = text.size();
     int i = 0;
     while (i < size) {
@@ -105,12 +128,35 @@ bool MarkupLimits::htmlWithinDepth(const QString& text, int limit)
         int nameEnd = open + 1;
         while (nameEnd < size && isNameChar(text.at(nameEnd)))
             ++nameEnd;
+        const QStringRef name = text.midRef(open + 1, nameEnd - open - 1);
+        if (!bounds.tables && isTableElement(name))
+            return false;
+        if (bounds.elements >= 0 && ++elements > bounds.elements)
+            return false;
         const int end = tagEnd(text, nameEnd);
         const bool selfClosed = end < size && text.at(end - 1) == QLatin1Char('/');
-        if (!selfClosed && !isVoidElement(text.midRef(open + 1, nameEnd - open - 1))
-            && ++depth > limit)
+        if (!selfClosed && !isVoidElement(name) && ++depth > bounds.depth)
             return false;
         i = end + 1;
     }
     return true;
+}
+
+} // namespace
+
+bool MarkupLimits::htmlWithinDepth(const QString& text, int limit)
+{
+    HtmlBounds bounds;
+    bounds.depth = limit;
+    return htmlWithin(text, bounds);
+}
+
+bool MarkupLimits::htmlWithinBounds(const QString& text)
+{
+    if (text.size() > kMaxChars)
+        return false;
+    HtmlBounds bounds;
+    bounds.elements = kMaxElements;
+    bounds.tables = false;
+    return htmlWithin(text, bounds);
 }

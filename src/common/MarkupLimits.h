@@ -19,6 +19,13 @@ public:
     // elements, comments and declarations open nothing; a stray end tag closes nothing.
     static bool htmlWithinDepth(const QString& text, int limit = kMaxDepth);
 
+    // Markup from outside that is laid out as rich text: within the nesting bound, at most
+    // kMaxElements elements and kMaxChars characters, and no table (the rich-text layout
+    // of tables grows far faster than their size).
+    static constexpr int kMaxElements = 1000;
+    static constexpr int kMaxChars = 64 * 1024;
+    static bool htmlWithinBounds(const QString& text);
+
 private:
     MarkupLimits() = delete;
 };

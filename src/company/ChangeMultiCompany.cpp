@@ -97,7 +97,9 @@ void ChangeMultiCompany::applyLook()
     for (QLabel* l : {ui.lblTitle, ui.lblCompanyCode, ui.lblAccount, ui.lblAccount2})
         l->setStyleSheet(textStyle(14, "#333333"));
     ui.lblCompanyName->setStyleSheet(textStyle(12, "#333333"));
-    ui.checkBox->setStyleSheet(textStyle(12, "#333333"));
+    // The box is sized by the sheet, so the scale reaches it as it reaches the text.
+    ui.checkBox->setStyleSheet(QStringLiteral("QCheckBox{%1}QCheckBox::indicator{width:13px;height:13px;}")
+                                   .arg(textStyle(12, "#333333")));
     ui.lblFaceStatus->setStyleSheet(textStyle(16, "#333333"));
     ui.label_3->setStyleSheet(textStyle(16, "#000000"));
     ui.lblCompanyName_2->setStyleSheet(textStyle(12, "#666666"));

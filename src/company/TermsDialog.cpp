@@ -115,7 +115,9 @@ bool TermsDialog::eventFilter(QObject* watched, QEvent* event)
                 hover.arg(QStringLiteral("#999999"), QStringLiteral("#7c7c7c"))));
             agreementTextEdit->verticalScrollBar()->setStyleSheet(QSS_SCROLLBAR_HOVER);
         } else if (event->type() == QEvent::Leave) {
-            agreementTextEdit->setStyleSheet(DpiScale::scaleStyleSheet(rules));
+            // The handle hides without the pointer; a colour left unfilled would make Qt drop
+            // the whole sheet, the view's border rule with it.
+            agreementTextEdit->setStyleSheet(DpiScale::scaleStyleSheet(rules.arg(QStringLiteral("transparent"))));
             agreementTextEdit->verticalScrollBar()->setStyleSheet(QSS_SCROLLBAR_IDLE);
         }
     }

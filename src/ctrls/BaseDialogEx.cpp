@@ -456,7 +456,9 @@ void BaseDialogEx::fillContent()
         // The label's size comes from the dialog's sheet: measure with the polished font.
         m_labContent->ensurePolished();
         QString fitted;
-        const bool wrapped = CommonFun::getParagraphMargin(content, m_labContent, &fitted, 0);
+        // Measured and wrapped only as far as the label can ever show.
+        const bool wrapped = CommonFun::getParagraphMargin(InertText::cut(content, InertText::kShownChars), m_labContent,
+                                                           &fitted, 0);
         content = fitted;
         InertText::setLabelText(m_labContent, content);
         m_labContent->setAlignment(wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);

@@ -117,3 +117,9 @@ void CTextEditEx::inputMethodEvent(QInputMethodEvent* event)
 {
     QTextEdit::inputMethodEvent(event);
 }
+
+void CTextEditEx::insertFromMimeData(const QMimeData* source)
+{
+    if (!InertText::pasteBounded(this, source))
+        QTextEdit::insertFromMimeData(source);
+}

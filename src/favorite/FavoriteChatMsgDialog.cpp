@@ -43,7 +43,10 @@
 #include <QRegExp>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -100,6 +103,26 @@ QString fileTemplate()
 }
 
 // For values inside attributes of either quote style.
+// Most characters of a saved message the page gets; a larger one shows cut, with a notice.
+constexpr int kShownMessageChars = 512 * 1024;
+// Messages up to this size are made into a page call on the GUI thread, larger ones off it.
+constexpr int kPreparedInline = 64 * 1024;
+
+// Display HTML cut to at most chars characters, never inside a tag, an entity or a pair.
+QString cutHtml(const QString& html, int chars)
+{
+    QString cut = html.left(chars);
+    if (!cut.isEmpty() && cut.at(cut.size() - 1).isHighSurrogate())
+        cut.chop(1);
+    const int open = cut.lastIndexOf(QLatin1Char('<'));
+    if (open > cut.lastIndexOf(QLatin1Char('>')))
+        cut.truncate(open);
+    const int entity = cut.lastIndexOf(QLatin1Char('&'));
+    if (entity >= 0 && entity > cut.lastIndexOf(QLatin1Char(';')) && cut.size() - entity <= 12)
+        cut.truncate(entity);
+    return cut + QChar(0x2026);
+}
+
 QString escapeAttribute(const QString& text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
@@ -359,10 +382,29 @@ void FavoriteChatMsgDialog::clearWeb()
     m_downloadSpeed.clear();
     // What the page showed before is gone for good: a new document does not show it again.
     m_pageScripts.clear();
+    ++m_clearedPages;
     runScript(QStringLiteral("clearWeb()"));
 }
 
 void FavoriteChatMsgDialog::appendMessageHtml(const QString& html)
+{
+    if (html.size() <= kPreparedInline) {
+        runScript(appendScript(html, m_unitColour));
+        return;
+    }
+    // The writer owns its copies; its result is dropped when the page was cleared meanwhile.
+    const quint64 page = m_clearedPages;
+    auto script = std::make_shared<QString>();
+    QThread* writer = QThread::create([html, colour = m_unitColour, script] { *script = appendScript(html, colour); });
+    connect(writer, &QThread::finished, writer, &QObject::deleteLater);
+    connect(writer, &QThread::finished, this, [this, page, script] {
+        if (page == m_clearedPages)
+            runScript(*script);
+    });
+    writer->start();
+}
+
+QString FavoriteChatMsgDialog::appendScript(const QString& html, const QString& unitColour)
 {
     QString result = html;
     QString scan = html;
@@ -386,7 +428,7 @@ void FavoriteChatMsgDialog::appendMessageHtml(const QString& html)
                     QString style = element.attribute(QStringLiteral("style"));
                     const int hash = style.indexOf(QLatin1Char('#'));
                     if (hash >= 0)
-                        style.replace(style.mid(hash, 7), m_unitColour);
+                        style.replace(style.mid(hash, 7), unitColour);
                     element.setAttribute(QStringLiteral("style"), style);
                 } else {
                     changed = false;
@@ -398,18 +440,23 @@ void FavoriteChatMsgDialog::appendMessageHtml(const QString& html)
             }
         }
         if (!replacement.isEmpty()) {
-            replacement.replace(QLatin1String("#247eff"), m_unitColour);
+            replacement.replace(QLatin1String("#247eff"), unitColour);
             result.replace(text, replacement);
         }
         scan.remove(pos, text.size());
     }
-    result.replace(QLatin1String("@UNIT_COLOR@"), m_unitColour);
-    runScript(QStringLiteral("fnAppendMessage(\"favorite\",true,true,%1)").arg(CommonFun::toJsonString(result)));
+    result.replace(QLatin1String("@UNIT_COLOR@"), unitColour);
+    return QStringLiteral("fnAppendMessage(\"favorite\",true,true,%1)").arg(CommonFun::toJsonString(result));
 }
 
 void FavoriteChatMsgDialog::showTextMessage(const MessageData& message)
 {
-    const QString text = CommonFun::convertFaceToHtml(message.content, false, 0);
+    // A message too large for the page shows its beginning and says so, never a blank page.
+    const bool cut = message.content.size() > kShownMessageChars;
+    QString text = CommonFun::convertFaceToHtml(cut ? cutHtml(message.content, kShownMessageChars) : message.content,
+                                                false, 0);
+    if (cut)
+        text += QStringLiteral("<p class=\"favorite-cut\">%1</p>").arg(tr("favoriteMessageCut").toHtmlEscaped());
     QString html = messageTemplate();
     html.replace(QLatin1String("@Text@"), text);
     appendMessageHtml(html);

@@ -104,6 +104,8 @@ private:
     bool isKnownFilePath(const QString& path) const;
     void showOfflineNotice(const QString& text);
     static QString convertMentionsToText(const QString& text);
+    // The page call that appends html, its links recoloured by unitColour (any thread).
+    static QString appendScript(const QString& html, const QString& unitColour);
 
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* backWidget = nullptr;
@@ -133,4 +135,7 @@ private:
     QString m_downloadSender;
     QString m_unitColour;
     QSet<QString> m_shownFileIds;
+    // Counts the pages cleared: a message prepared off the GUI thread for an earlier one is
+    // never appended to a later one.
+    quint64 m_clearedPages = 0;
 };

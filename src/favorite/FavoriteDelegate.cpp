@@ -5,6 +5,7 @@
 #include "common/BuiltInSkin.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/PictureCache.h"
 #include "records/SysUIData.h"
 
@@ -53,6 +54,12 @@ QString oneLine(const QString& text)
             ch = QLatin1Char(' ');
     }
     return line;
+}
+
+// A name as drawn, from no more of it than a row can show.
+QString shownName(const QString& name)
+{
+    return InertText::drawnName(InertText::cut(name, InertText::kShownChars));
 }
 
 const QString kVideoIcon = QStringLiteral("Resources/images/favorite/iconVedio.png");
@@ -107,7 +114,10 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         return;
     const SysUIData skin = withListColours(CommonFun::getSysUIData());
     const QString kind = index.data(FavoriteListView::FavoriteKindRole).toString();
+    const QRect& r = option.rect;
     painter->save();
+    // Whatever a row draws, at any scale and rounding, stays inside its own rect.
+    painter->setClipRect(r, Qt::IntersectClip);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (kind == QLatin1String("serviceMessage") || kind == QLatin1String("webMessage"))
         paintServiceRow(painter, option, index, skin);
@@ -117,8 +127,9 @@ void FavoriteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintMomentsRow(painter, option, index, skin);
     else
         paintPlainRow(painter, option, index);
-    const QRect& r = option.rect;
-    painter->fillRect(QRect(r.x(), r.bottom() - s(4), r.width(), s(5)), QColor(skin.listHoverColor));
+    // The separator ends on the row's last line: its height is scaled, its place is not.
+    const int separator = s(5);
+    painter->fillRect(QRect(r.x(), r.bottom() + 1 - separator, r.width(), separator), QColor(skin.listHoverColor));
     painter->restore();
 }
 
@@ -145,7 +156,8 @@ void FavoriteDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem
 
     painter->setPen(m_textColor);
     const QRect nameBox(r.x() + s(38), r.y() + s(12), s(125), s(20));
-    drawLine(painter, index.data(FavoriteListView::NameRole).toString(), nameBox, 12, Qt::ElideRight, Qt::AlignLeft);
+    drawLine(painter, shownName(index.data(FavoriteListView::NameRole).toString()), nameBox, 12, Qt::ElideRight,
+             Qt::AlignLeft);
 
     const QRect timeBox(r.topRight().x() - s(80), r.y() + s(12), s(70), s(20));
     painter->setPen(selected ? m_textColor : m_timeColor);
@@ -298,7 +310,7 @@ void FavoriteDelegate::paintFileBox(QPainter* painter, const QStyleOptionViewIte
     painter->setPen(m_textColor);
     const QRect nameBox(r.x() + s(72), r.y() + s(53), s(160), s(20));
     const QRect sizeBox(r.x() + s(72), r.y() + s(77), s(160), s(20));
-    drawLine(painter, parts.at(1), nameBox, 12, Qt::ElideRight, Qt::AlignLeft);
+    drawLine(painter, shownName(parts.at(1)), nameBox, 12, Qt::ElideRight, Qt::AlignLeft);
     drawLine(painter, parts.at(2), sizeBox, 12, Qt::ElideRight, Qt::AlignLeft);
 }
 

@@ -21,13 +21,12 @@ CMediaPlayer* s_mediaPlayer = nullptr;
 QString s_playerFolder;
 // The fork and exec of the player; its loading of the file is not awaited.
 const int kPlayerStartMs = 5000;
-// The questions: none leaves a pause. The position names the property, so that a player
-// without an open file (failed, or at the end of it) answers with an error.
+// The questions: none leaves a pause. The length is the player's estimate (a property it
+// may not have); properties are always answered, with an error when the player has no file
+// open (failed, or at the end of it).
 const char kAskLength[] = "pausing_keep_force get_time_length\n";
-const char kAskPosition[] = "pausing_keep_force get_property time_pos\n";
-// The last position asked before the player closes the file at its end is up to a tick and
-// the sound output's delay short of the length.
-const float kEndSlackMs = 1000;
+// What the player says at its own end of a file (its code 1: the end of the file reached).
+const char kEndOfFile[] = "EOF code: 1";
 
 QString playedTimes(float first, float second)
 {
@@ -39,9 +38,8 @@ qint64 percentOf(float position, float length)
 {
     if (!(length > 0) || !(position > 0))
         return 0;
-    if (position >= length)
-        return 100;
-    return qBound<qint64>(0, qint64(double(position) * 100 / double(length)), 100);
+    // A length is an estimate: 100 is the end of the file, the player's to say.
+    return qBound<qint64>(0, qint64(double(position) * 100 / double(length)), 99);
 }
 
 } // namespace
@@ -157,6 +155,11 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
     m_fPosition = 0;
     m_bOpened = false;
     m_bLengthAnswered = false;
+    m_nLengthAsked = 0;
+    m_asked.clear();
+    m_nVideoWidth = 0;
+    m_nVideoHeight = 0;
+    m_bEndOfFile = false;
     m_bAwaitingAnswer = false;
     m_posTimer.stop();
     m_bVideo = winId != 0;
@@ -198,7 +201,10 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
 
 QStringList CMediaPlayer::playerArguments(qint64 winId, int rotation) const
 {
-    QStringList arguments{QStringLiteral("-slave"), QStringLiteral("-quiet"), QStringLiteral("-idle")};
+    // Of all it could print, only the answers and its own end of the file: nothing the media
+    // carries (tags, titles) reaches the output, where it could pass for an answer.
+    QStringList arguments{QStringLiteral("-slave"), QStringLiteral("-quiet"), QStringLiteral("-idle"),
+                          QStringLiteral("-msglevel"), QStringLiteral("all=-1:global=6")};
     if (winId == 0) {
         // The first output that opens; the null output keeps a machine without sound going.
         arguments << QStringLiteral("-ao") << QStringLiteral("pulse,alsa,sdl,null");
@@ -230,13 +236,29 @@ void CMediaPlayer::askPosition()
         m_answerWait.start();
     }
     // A question sent while the player still opens the file may be lost: asked again.
-    if (!m_bLengthAnswered)
+    if (!m_bLengthAnswered) {
         writeCommand(kAskLength);
-    writeCommand(kAskPosition);
+        ++m_nLengthAsked;
+    }
+    askProperty("time_pos");
+    if (m_bVideo && m_bSizePending && m_bOpened && !m_asked.contains(QLatin1String("width"))) {
+        askProperty("width");
+        askProperty("height");
+    }
+}
+
+void CMediaPlayer::askProperty(const char* name)
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    writeCommand(QByteArray("pausing_keep_force get_property ").append(name).append('\n').constData());
+    m_asked << QLatin1String(name);
 }
 
 void CMediaPlayer::discardProcess()
 {
+    // The private folder goes with the player.
+    m_linkFolder.reset();
     if (!m_process)
         return;
     QProcess* process = m_process;
@@ -285,14 +307,8 @@ float CMediaPlayer::playLength() const
 
 bool CMediaPlayer::positionAtEnd() const
 {
-    if (!m_bOpened)
-        return false;
-    const float length = playLength();
-    // A file without a length: the player's own end of it is all there is.
-    if (!(length > 0))
-        return true;
-    const float slack = std::min(kEndSlackMs, length / 2);
-    return m_fPosition >= length - slack;
+    // Never the length, which may be an estimate: only the player knows its end of the file.
+    return m_bOpened && m_bEndOfFile;
 }
 
 void CMediaPlayer::playerLeftFile(const char* reason)
@@ -311,6 +327,7 @@ void CMediaPlayer::endRunningPlayback()
     m_bAwaitingAnswer = false;
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->kill();
+    m_linkFolder.reset();
     m_bPlaying = false;
     m_bPaused = false;
 }
@@ -396,17 +413,17 @@ float CMediaPlayer::secondsAfterEquals(const QString& line)
     return ok && std::isfinite(seconds) && seconds < 1e9 ? float(seconds * 1000) : 0;
 }
 
-void CMediaPlayer::readSizeLine(const QString& line)
+void CMediaPlayer::readSize(const QString& property, const QString& value)
 {
-    // Only the video output's line: "VO: [gl] 64x48 => 64x48 Planar I420".
-    if (!m_bSizePending)
+    bool ok = false;
+    const int pixels = value.trimmed().toInt(&ok);
+    if (!ok || pixels <= 0 || pixels > 65535)
         return;
-    static const QRegularExpression voLine(QStringLiteral("^VO: \\[[^\\]\\n]*\\] ([0-9]{1,6})x([0-9]{1,6})[ \\r\\n]"));
-    const QRegularExpressionMatch match = voLine.match(line);
-    if (!match.hasMatch())
-        return;
-    m_bSizePending = false;
-    emit signal_changSize(match.captured(1), match.captured(2));
+    (property == QLatin1String("width") ? m_nVideoWidth : m_nVideoHeight) = pixels;
+    if (m_bSizePending && m_nVideoWidth > 0 && m_nVideoHeight > 0) {
+        m_bSizePending = false;
+        emit signal_changSize(QString::number(m_nVideoWidth), QString::number(m_nVideoHeight));
+    }
 }
 
 void CMediaPlayer::readPosition(float milliseconds)
@@ -414,10 +431,6 @@ void CMediaPlayer::readPosition(float milliseconds)
     m_bOpened = true;
     m_fPosition = std::max(0.f, milliseconds);
     const float length = playLength();
-    if (length > 0 && m_fPosition >= length) {
-        finishReached();
-        return;
-    }
     if (m_bVideo && length > 0)
         emit signal_currentPlayTime(m_ConnectObject, playedTimes(m_fPosition, length));
     if (length > 0) {
@@ -428,21 +441,40 @@ void CMediaPlayer::readPosition(float milliseconds)
 
 void CMediaPlayer::readAnswer(const QString& line)
 {
-    // Every question is answered once the file plays; the wait starts again at the next one.
-    m_bAwaitingAnswer = false;
-    if (line.startsWith(QLatin1String("ANS_ERROR="))) {
-        // Only a player without an open file fails to tell the position: it could not open
-        // it, or it has reached the end of it.
-        playerLeftFile(m_bOpened ? "the player left the file before its end" : "the player cannot open the file");
-        return;
-    }
+    // Only answers to questions asked: the length's by its name, a property's in the order
+    // the properties were asked.
     if (line.startsWith(QLatin1String("ANS_LENGTH="))) {
+        if (m_nLengthAsked <= 0)
+            return;
+        --m_nLengthAsked;
+        m_bAwaitingAnswer = false;
         m_bLengthAnswered = true;
         m_fLength = secondsAfterEquals(line);
         return;
     }
-    if (line.startsWith(QLatin1String("ANS_time_pos=")))
+    if (m_asked.isEmpty())
+        return;
+    const QString property = m_asked.takeFirst();
+    // Every question is answered once the file plays; the wait starts again at the next one.
+    m_bAwaitingAnswer = false;
+    if (line.startsWith(QLatin1String("ANS_ERROR="))) {
+        if (property == QLatin1String("time_pos")) {
+            // Only a player without an open file fails to tell the position: it could not
+            // open it, or it has left it.
+            playerLeftFile(m_bOpened ? "the player left the file before its end" : "the player cannot open the file");
+        } else {
+            // No picture to size.
+            m_bSizePending = false;
+        }
+        return;
+    }
+    const QString prefix = QStringLiteral("ANS_") + property + QLatin1Char('=');
+    if (!line.startsWith(prefix))
+        return;
+    if (property == QLatin1String("time_pos"))
         readPosition(secondsAfterEquals(line));
+    else
+        readSize(property, line.mid(prefix.size()));
 }
 
 void CMediaPlayer::back_message_slots()
@@ -452,9 +484,10 @@ void CMediaPlayer::back_message_slots()
         process = m_process;
     while (process && process == m_process && m_bPlaying && process->canReadLine()) {
         const QString line = QString::fromUtf8(process->readLine());
-        readSizeLine(line);
+        if (line.startsWith(QLatin1String(kEndOfFile)))
+            m_bEndOfFile = true;
         // Answers only from lines that begin with one; nothing else the player prints.
-        if (line.startsWith(QLatin1String("ANS_")))
+        else if (line.startsWith(QLatin1String("ANS_")))
             readAnswer(line);
     }
 }

@@ -85,17 +85,20 @@ private:
     void endRunningPlayback();
     // Ends a playback that never played: the owner gets signal_stopOther (and a video's end).
     void failPlayback(const char* reason);
-    // The position reached the length: "100%" (and a video's end) once, then the end.
+    // The player reached its end of the file: "100%" (and a video's end) once, then the end.
     void finishReached();
-    // The player closed the file or ended: the end when the last position was at it.
+    // The player closed the file or ended: the end when the player said it reached its end
+    // of the file.
     void playerLeftFile(const char* reason);
     bool positionAtEnd() const;
     // The length progress is measured against: the player's, else a sound's preset one.
     float playLength() const;
     void askPosition();
+    // Asks a property; its answer (or error) is the next one the player gives for a property.
+    void askProperty(const char* name);
     void readAnswer(const QString& line);
     void readPosition(float milliseconds);
-    void readSizeLine(const QString& line);
+    void readSize(const QString& property, const QString& value);
     // The plain name the player gets for the file: a link in a private folder.
     QString linkForPlayer(const QString& filePath);
     static float secondsAfterEquals(const QString& line);
@@ -118,6 +121,14 @@ private:
     // The player answered a position: it has the file open.
     bool m_bOpened = false;
     bool m_bLengthAnswered = false;
+    // Length questions not yet answered (a player without a file answers none).
+    int m_nLengthAsked = 0;
+    // The properties asked and not yet answered, in the order asked.
+    QStringList m_asked;
+    int m_nVideoWidth = 0;
+    int m_nVideoHeight = 0;
+    // The player said it reached its own end of the file.
+    bool m_bEndOfFile = false;
     // A question is on its way since m_answerWait started.
     bool m_bAwaitingAnswer = false;
     QElapsedTimer m_answerWait;

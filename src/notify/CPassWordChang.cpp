@@ -11,6 +11,7 @@
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/CMacMinMaxButton.h"
+#include "ctrls/DialogKeys.h"
 #include "ctrls/PushButtonEx.h"
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
@@ -18,12 +19,14 @@
 #include "http/FormFields.h"
 #include "records/ServiceJson.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkReply>
@@ -490,4 +493,22 @@ void CPassWordChang::slot_httpRequestResult(QNetworkReply* reply)
     } else {
         showMessage(tr("serverexception"));
     }
+}
+
+void CPassWordChang::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        slot_close();
+        event->accept();
+        return;
+    }
+    if (DialogKeys::isEnter(event)) {
+        if (QAbstractButton* focused = DialogKeys::focusedButton(this))
+            focused->click();
+        else if (btnOK->isEnabled())
+            slot_OKBtnclicked();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -50,6 +50,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Enter presses the focused button, else OK when it is enabled; Escape closes.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CPassWordChang();

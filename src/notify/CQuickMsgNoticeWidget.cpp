@@ -161,7 +161,7 @@ void CQuickMsgNoticeWidget::setNotice(const QuickMsgNotice& notice)
     for (QLabel* label : {m_labelSender, m_labelContent}) {
         const QString& text = label == m_labelSender ? notice.senderName : notice.content;
         label->ensurePolished();
-        const QString shown = QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, label->contentsRect().width());
+        const QString shown = InertText::elided(text, QFontMetrics(label->font()), label->contentsRect().width());
         label->setText(shown);
         label->setToolTip(shown == text ? QString() : InertText::toolTip(text));
     }

@@ -1,5 +1,7 @@
 #include "notify/CQuiclMsgNoticeMgr.h"
 
+#include "common/InertText.h"
+
 #include <QMutexLocker>
 
 CQuiclMsgNoticeMgr* CQuiclMsgNoticeMgr::instance()
@@ -54,7 +56,10 @@ void CQuiclMsgNoticeMgr::slot_timeout()
         // The summary names whose chat its reply opens: the sender of the newest message.
         const QuickMsgNotice newest = QuickMsgNotice::gather(next.jid, next.msg);
         next.headPath = newest.headPath;
-        next.content = CQuickMsgNoticeWidget::tr("latestMessageFrom").arg(newest.senderName, newest.content);
+        // Only what the notice can show is copied into it.
+        next.content = CQuickMsgNoticeWidget::tr("latestMessageFrom")
+                           .arg(InertText::cut(newest.senderName, InertText::kShownChars),
+                                InertText::cut(newest.content, InertText::kShownChars));
     }
     if (!m_notice)
         m_notice = new CQuickMsgNoticeWidget();

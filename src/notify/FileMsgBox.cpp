@@ -199,9 +199,15 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
         fitButton(m_saveAsBtn);
     }
     m_fileIcon->setPixmap(getFileIcon(data.fileName));
-    m_fileNameLabel->setToolTip(InertText::toolTip(CommonFun::wrapTextByCharCount(data.fileName, 40)));
-    m_fileNameLabel->setText(
-        m_fileNameLabel->fontMetrics().elidedText(data.fileName, Qt::ElideRight, m_fileNameLabel->width()));
+    m_fileNameLabel->setToolTip(
+        InertText::toolTip(CommonFun::wrapTextByCharCount(InertText::cut(data.fileName, InertText::kToolTipChars), 40)));
+    // Elided in the width the label has once laid out, in the font it draws with.
+    if (layout())
+        layout()->activate();
+    m_fileNameLabel->ensurePolished();
+    m_fileNameLabel->setText(InertText::elided(InertText::drawnName(InertText::cut(data.fileName, InertText::kShownChars)),
+                                               QFontMetrics(m_fileNameLabel->font()),
+                                               m_fileNameLabel->contentsRect().width()));
 
     QString title;
     QString text;
@@ -220,7 +226,7 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
     }
     m_textLabel->setText(text);
     m_senderLabel->setText(
-        m_senderLabel->fontMetrics().elidedText(title, Qt::ElideRight, DpiScale::scaleValue(250)));
+        InertText::elided(title, m_senderLabel->fontMetrics(), DpiScale::scaleValue(250)));
 
     m_backWidget->setTranslucent(true);
     moveToScreenCorner(this);

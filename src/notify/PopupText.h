@@ -15,16 +15,18 @@
 // Elided at the right to width (unscaled) pixels in the label's font.
 inline QString elidedForLabel(const QLabel* label, const QString& text, int width)
 {
-    return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, DpiScale::scaleValue(width));
+    return InertText::elided(text, QFontMetrics(label->font()), DpiScale::scaleValue(width));
 }
 
 // The text wrapped at width in font as a word-wrapped label lays it out, cut to maxLines with
 // "…" at the end of the last; unchanged when it fits. Each line ends in an explicit break,
 // so the label lays it out as measured.
-inline QString elidedToLines(const QString& text, const QFont& font, int width, int maxLines)
+inline QString elidedToLines(const QString& whole, const QFont& font, int width, int maxLines)
 {
-    if (text.isEmpty() || width <= 0 || maxLines <= 0)
-        return text;
+    if (whole.isEmpty() || width <= 0 || maxLines <= 0)
+        return whole;
+    // Only what the lines can show is laid out.
+    const QString text = InertText::cut(whole, InertText::charsFor(width, maxLines) + 1);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -44,7 +46,7 @@ inline QString elidedToLines(const QString& text, const QFont& font, int width, 
         lines << text.mid(line.textStart(), line.textLength());
     }
     layout.endLayout();
-    if (!more)
+    if (!more && text.size() == whole.size())
         return text;
     const QFontMetrics metrics(font);
     // The last line takes the rest of the text, elided to the width.

@@ -1,10 +1,13 @@
 #include "notify/SysMessage.h"
 
 #include "common/DpiScale.h"
+#include "common/InertText.h"
+#include "ctrls/PictureLabelBinder.h"
 #include "ctrls/PushButtonEx.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +59,10 @@ void SysMessage::setupForm()
     auto* icon = new QLabel(titleWidget);
     icon->setObjectName(QStringLiteral("title_icon"));
     icon->setFixedSize(28, 28);
+    // The program's own picture in the title's icon place, never an empty square.
+    PictureLabelBinder::of(icon)->show(QFileInfo(QStringLiteral("Resources/images/SysTrayIcon/MiniToTaskBar.png"))
+                                           .absoluteFilePath(),
+                                       QString(), PictureFile::Inside);
     m_titleLabel = new QLabel(titleWidget);
     m_titleLabel->setObjectName(QStringLiteral("label"));
     m_titleLabel->setMaximumHeight(21);
@@ -114,8 +121,8 @@ void SysMessage::slot_showMessage(const MessageData& data)
     // The whole desktop, task bar included.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     move(desktop.right() + 1 - width() - DpiScale::scaleValue(15), desktop.bottom() + 1 - height() - DpiScale::scaleValue(40));
-    // The server's text shows as written, never as markup.
-    m_textEdit->setPlainText(data.content);
+    // The server's text shows as written, never as markup, and only as much as can show.
+    m_textEdit->setPlainText(InertText::cut(data.content, InertText::kShownChars));
     show();
 }
 

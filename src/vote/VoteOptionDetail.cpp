@@ -32,8 +32,12 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -434,7 +438,7 @@ void VoteOptionDetail::slot_getVoteUserFinished(bool bSucced, const QList<VoteOp
         m_bExportPending = false;
         showNotice(tr("exportVotingOptionDetailsFailed"));
     }
-    btnExport->setEnabled(true);
+    btnExport->setEnabled(m_nWritesRunning == 0);
 }
 
 QString VoteOptionDetail::voterHeadPath(const QString& strUserId)
@@ -527,7 +531,6 @@ void VoteOptionDetail::startExport(const QString& strFilePath)
     m_strExportPath = strFilePath;
     if (loadingComplete()) {
         writeWorkbook(strFilePath);
-        btnExport->setEnabled(true);
         return;
     }
     m_bExportPending = true;
@@ -541,8 +544,30 @@ void VoteOptionDetail::startExport(const QString& strFilePath)
 void VoteOptionDetail::writeWorkbook(const QString& strFilePath)
 {
     const QStringList header{tr("jobNumber"), tr("userName"), tr("votingTime")};
-    const bool written = VoterWorkbook::write(strFilePath, m_listVoteUser, header);
-    showNotice(written ? tr("exportVotingOptionDetailsComplete") : tr("exportVotingOptionDetailsFailed"));
+    const QList<VoteOptionSelectInfo> voters = m_listVoteUser;
+    // The writer owns its copies: a panel closed meanwhile leaves it nothing to reach.
+    auto done = std::make_shared<std::atomic<int>>(0);
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    QThread* writer = QThread::create([strFilePath, voters, header, done, written] {
+        *written = VoterWorkbook::write(strFilePath, voters, header, [done](int count) { *done = count; });
+    });
+    auto* progress = new QTimer(this);
+    const int total = qMax(1, voters.size());
+    connect(progress, &QTimer::timeout, this,
+            [this, done, total] { btnExport->setText(QStringLiteral("%1%").arg(qint64(done->load()) * 100 / total)); });
+    connect(writer, &QThread::finished, writer, &QObject::deleteLater);
+    connect(writer, &QThread::finished, this, [this, progress, written] {
+        progress->deleteLater();
+        if (--m_nWritesRunning == 0) {
+            btnExport->setText(tr("export"));
+            btnExport->setEnabled(!m_bExportPending);
+        }
+        showNotice(*written ? tr("exportVotingOptionDetailsComplete") : tr("exportVotingOptionDetailsFailed"));
+    });
+    ++m_nWritesRunning;
+    btnExport->setEnabled(false);
+    progress->start(100);
+    writer->start();
 }
 
 void VoteOptionDetail::showNotice(const QString& strText)

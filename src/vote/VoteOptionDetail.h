@@ -37,6 +37,8 @@ public:
 
     void setOptionInfo(const QString& strVoteId, const VoteOptionData& option, bool bPictureRow);
     void showFirstPage(bool bSucced, const QList<VoteOptionSelectInfo>& datalist, int nStatusCode);
+    // Writes off the GUI thread, the button showing the share written; the notice tells
+    // the outcome.
     void writeWorkbook(const QString& strFilePath);
     // The export once a file is chosen: loads what is missing, then writes the workbook.
     void startExport(const QString& strFilePath);
@@ -113,5 +115,7 @@ private:
     bool m_bLoadEnded = false;
     // An export waits for the loading to end.
     bool m_bExportPending = false;
+    // Workbooks being written; the button waits for them.
+    int m_nWritesRunning = 0;
     QSet<QString> m_loadedIds;
 };

@@ -59,6 +59,19 @@ QString xmlText(const QString& text)
     return clean;
 }
 
+// A reader turns a carriage return written as is into a line feed (XML's line-end
+// handling); written as a character reference it stays.
+void writeText(QXmlStreamWriter& xml, const QString& text)
+{
+    int from = 0;
+    for (int at = text.indexOf(QLatin1Char('\r')); at >= 0; at = text.indexOf(QLatin1Char('\r'), from)) {
+        xml.writeCharacters(text.mid(from, at - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = at + 1;
+    }
+    xml.writeCharacters(text.mid(from));
+}
+
 // A hidden temporary of an export beside its target: "." + target name + this + six letters.
 const char kTemporaryMark[] = ".vembro-";
 
@@ -214,7 +227,7 @@ QByteArray sheet(const QList<VoteOptionSelectInfo>& voters, int first, int last,
                 xml.writeStartElement(QStringLiteral("is"));
                 xml.writeStartElement(QStringLiteral("t"));
                 xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                xml.writeCharacters(xmlText(cells.at(column)));
+                writeText(xml, xmlText(cells.at(column)));
                 xml.writeEndElement();
                 xml.writeEndElement();
                 xml.writeEndElement();
@@ -264,7 +277,8 @@ bool addEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
 
 } // namespace
 
-bool write(const QString& path, const QList<VoteOptionSelectInfo>& voters, const QStringList& header)
+bool write(const QString& path, const QList<VoteOptionSelectInfo>& voters, const QStringList& header,
+           const std::function<void(int written)>& progress)
 {
     const QFileInfo target(path);
     removeStaleTemporaries(target.absolutePath());
@@ -306,6 +320,8 @@ bool write(const QString& path, const QList<VoteOptionSelectInfo>& voters, const
                 const int last = qMin(voters.size(), first + kVotersPerSheet);
                 written = addEntry(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
                                    sheet(voters, first, last, header, k == 0));
+                if (progress)
+                    progress(last);
             }
             zip.close();
             written = written && zip.getZipError() == 0;

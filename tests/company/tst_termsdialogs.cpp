@@ -103,6 +103,9 @@ private slots:
         QApplication::sendEvent(text, &leave);
         QCOMPARE(text->verticalScrollBar()->styleSheet(), QSS_SCROLLBAR_IDLE);
         QVERIFY(!text->styleSheet().contains(QLatin1String("#999999")));
+        // Every colour filled in: a sheet Qt cannot parse is dropped whole.
+        QVERIFY2(!text->styleSheet().contains(QLatin1Char('%')), qPrintable(text->styleSheet()));
+        QVERIFY(text->styleSheet().contains(QLatin1String("background-color: transparent")));
     }
 
     // Window, fonts and the sizes inside the terms text are scaled exactly once.

@@ -4,6 +4,7 @@
 #include "common/MarkupLimits.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CTextEditEx.h"
+#include "ctrls/ErrorMessage.h"
 #include "ctrls/HotLabel.h"
 #include "ctrls/MyLabel.h"
 #include "ctrls/TipLabel.h"
@@ -507,6 +508,83 @@ private slots:
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
         QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
         QVERIFY2(shown.contains(QLatin1String("words")), qPrintable(shown));
+    }
+
+    // Text from outside is cut before any layout: a million characters, or markup with
+    // tables (whose rich-text layout grows far faster than their size), shows cut, with "…",
+    // or as written; a paste with tables comes in as its plain text.
+    void outsideTextIsBounded_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QString nested = QStringLiteral("words");
+        for (int i = 0; i < 12; ++i)
+            nested = QStringLiteral("<table border=1><tr><td>") + nested + QStringLiteral("</td><td>x</td></tr></table>");
+        const QString rows = QStringLiteral("<table>") + QStringLiteral("<tr><td>words</td><td>cell</td></tr>").repeated(1000)
+                             + QStringLiteral("</table>");
+        const QString million = QStringLiteral("words 词语 ").repeated(111112);
+        const QList<QPair<const char*, QString>> texts{{"a million characters", million},
+                                                      {"12 nested tables", nested},
+                                                      {"1,000-row table", rows},
+                                                      {"a million characters of markup", QStringLiteral("<b>words</b> ") + million}};
+        for (const char* widget : {"dialog", "error message", "tool tip", "paste"}) {
+            for (const auto& text : texts) {
+                const bool plainPaste = QByteArray(widget) == "paste" && text.second == million;
+                if (!plainPaste)
+                    QTest::addRow("%s, %s", widget, text.first) << widget << text.second << (text.second.size() > 8000);
+            }
+        }
+    }
+
+    void outsideTextIsBounded()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const QChar ellipsis(0x2026);
+        if (widget == QLatin1String("tool tip")) {
+            const QString tip = InertText::toolTip(text);
+            QTextDocument shown;
+            shown.setHtml(tip);
+            QVERIFY(shown.toPlainText().size() <= InertText::kToolTipChars);
+            QVERIFY(shown.toPlainText().endsWith(ellipsis));
+            QVERIFY(shown.rootFrame()->childFrames().isEmpty());
+            return;
+        }
+        if (widget == QLatin1String("paste")) {
+            CTextEditEx edit;
+            auto* data = new QMimeData;
+            data->setHtml(text);
+            data->setText(QStringLiteral("words"));
+            QApplication::clipboard()->setMimeData(data);
+            edit.paste();
+            QVERIFY(edit.document()->rootFrame()->childFrames().isEmpty());
+            QCOMPARE(edit.toPlainText(), QStringLiteral("words"));
+            return;
+        }
+        QLabel* label = nullptr;
+        std::unique_ptr<BaseDialogEx> dialog;
+        std::unique_ptr<ErrorMessage> error;
+        if (widget == QLatin1String("dialog")) {
+            dialog = std::make_unique<BaseDialogEx>(nullptr, QStringLiteral("提示"), text, 180, 4, 0);
+            label = dialog->findChild<QLabel*>(QStringLiteral("m_labContent"));
+        } else {
+            error = std::make_unique<ErrorMessage>();
+            QTimer::singleShot(0, error.get(), [&] { error->reject(); });
+            error->setErrorMsg(QStringLiteral("提示"), text);
+            label = error->findChild<QLabel*>(QStringLiteral("msgLabel"));
+        }
+        QVERIFY(label);
+        // Markup with tables shows as written.
+        if (text.contains(QLatin1String("<table")))
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        // The dialog breaks its lines itself.
+        const QString shown = QString(label->text()).remove(QLatin1Char('\n'));
+        QVERIFY2(shown.size() <= InertText::kShownChars, qPrintable(QString::number(shown.size())));
+        QCOMPARE(shown.endsWith(ellipsis), cut);
+        if (!cut)
+            QCOMPARE(shown, text);
     }
 };
 

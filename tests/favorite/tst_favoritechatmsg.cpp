@@ -3,6 +3,7 @@
 #include "ConvertFixture.h"
 #include "FavoriteBench.h"
 #include "MessageLog.h"
+#include "TestWait.h"
 
 #include "appcore/MainEventProcess.h"
 #include "browser/CefLocalPages.h"
@@ -368,6 +369,41 @@ private slots:
             QVERIFY2(html.contains(part), qPrintable(html));
         QVERIFY(!html.contains(QLatin1String("@UNIT_COLOR@")));
         QVERIFY(html.contains(QLatin1String("favorite-text")));
+    }
+
+    // A saved message of any size shows: whole up to what the page takes (made ready off the
+    // GUI thread when large), beyond that its beginning with a notice, never a blank page.
+    void largeMessage_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("60,000 characters") << 60000 << false;
+        QTest::newRow("200,000 characters") << 200000 << false;
+        QTest::newRow("1,000,000 characters") << 1000000 << true;
+        QTest::newRow("20 MiB") << 20 * 1024 * 1024 << true;
+    }
+
+    void largeMessage()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, cut);
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        MessageData message;
+        const QString words = QStringLiteral("<p>saved words 收藏</p>");
+        message.content.reserve(size);
+        while (message.content.size() + words.size() <= size)
+            message.content += words;
+        dialog->showTextMessage(message);
+        QString html;
+        QTRY_VERIFY_WITH_TIMEOUT(!(html = ChatPageBench::appended(page.scripts())).isEmpty(), TestWait::bound(5000));
+        const QString notice = FavoriteChatMsgDialog::tr("favoriteMessageCut");
+        QCOMPARE(html.contains(notice), cut);
+        QVERIFY(html.contains(QLatin1String("saved words")));
+        if (cut)
+            QVERIFY2(html.size() < 600 * 1024, qPrintable(QString::number(html.size())));
+        else
+            QCOMPARE(html.count(QStringLiteral("saved words")), message.content.count(QStringLiteral("saved words")));
     }
 
     // Pictures in the cache show at once; each missing one shows the loading picture and is

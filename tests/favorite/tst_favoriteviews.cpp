@@ -1,6 +1,7 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "favorite/FavoriteDelegate.h"
 #include "favorite/FavoriteUrlDialog.h"
 #include "records/SysUIData.h"
@@ -55,7 +56,7 @@ struct Row
 class RowPainter
 {
 public:
-    explicit RowPainter(const Row& row, int height = 167)
+    explicit RowPainter(const Row& row, int height = 167, int top = 0)
     {
         auto* item = new QStandardItem;
         item->setData(row.kind, 368);
@@ -66,7 +67,7 @@ public:
         item->setData(row.picture, 375);
         item->setData(QStringLiteral("12/31"), 376);
         model.appendRow(item);
-        rect = QRect(0, 0, rowWidth(), s(height));
+        rect = QRect(0, top, rowWidth(), s(height));
     }
 
     // The first paint asks the picture cache; the row is painted again once its pictures
@@ -81,18 +82,18 @@ public:
 
     QImage paintOnce(QStyle::State state, QAbstractItemModel* other = nullptr)
     {
-        QImage image(rect.width() + s(120), rect.height() + s(120), QImage::Format_ARGB32);
+        QImage image(rect.width() + s(120), rect.bottom() + 1 + s(120), QImage::Format_ARGB32);
         image.fill(kCanvas);
         QPainter painter(&image);
         QStyleOptionViewItem option;
         option.rect = rect;
         option.state = state;
-        FavoriteDelegate delegate;
         delegate.paint(&painter, option, other ? other->index(0, 0) : model.index(0, 0));
         painter.end();
         return image;
     }
 
+    FavoriteDelegate delegate;
     QStandardItemModel model;
     QRect rect;
 };
@@ -427,6 +428,42 @@ private slots:
         const QString pairs = QString(QStringLiteral("\U0001F600")).repeated(1000);
         QVERIFY(!QChar(FavoriteDelegate::boxText(pairs, 100, 1, Qt::ElideRight).back()).isHighSurrogate());
         QVERIFY(!QChar(FavoriteDelegate::boxText(pairs, 101, 1, Qt::ElideLeft).front()).isLowSurrogate());
+    }
+
+    // Names as sent: leading invisible characters draw as nothing, and a long run of
+    // combining marks would stack over the rows above; the name shows, inside its row.
+    void oddNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("file");
+        const QString zeroWidth = QStringLiteral("\u200B\u200C\u200D\u2060\uFEFF\u3164");
+        const QString marks = QString(QChar(0x0301)).repeated(600);
+        QTest::newRow("nick after zero-width characters") << zeroWidth + "Alice" << "Alice" << false;
+        QTest::newRow("file name after zero-width characters") << zeroWidth + "report.pdf" << "report.pdf" << true;
+        QTest::newRow("nick with 600 marks") << "A" + marks + "lice" << "A" + marks.left(InertText::kCombiningRun) + "lice"
+                                             << false;
+        QTest::newRow("file name with 600 marks") << "r" + marks + ".pdf" << "r" + marks.left(InertText::kCombiningRun) + ".pdf"
+                                                  << true;
+    }
+
+    void oddNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(bool, file);
+        const QString text = file ? QStringLiteral("<>") + name + QStringLiteral("<>12 KB") : QStringLiteral("words");
+        RowPainter row({QStringLiteral("chatMessage"), file ? 4 : 1, text, QString(), 1}, file ? 117 : 167, s(80));
+        if (!file)
+            row.model.item(0)->setData(name, 373);
+        const QImage image = row.paint(QStyle::State_None);
+        QVERIFY(!anyPixelOutside(image, row.rect));
+        QVERIFY2(row.delegate.laidOutTexts().contains(shown), qPrintable(row.delegate.laidOutTexts().join(QLatin1Char('|'))));
+        // Something is drawn in the name's box.
+        const QRect box = file ? QRect(s(72), row.rect.top() + s(53), s(160), s(20))
+                               : QRect(s(38), row.rect.top() + s(12), s(125), s(20));
+        const QColor background = file ? QColor(QStringLiteral("#f0f0f0")) : QColor(Qt::white);
+        QVERIFY(countPixels(image, box, background, false) > 0);
     }
 
     void listHoveredFlag()

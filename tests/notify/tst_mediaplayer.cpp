@@ -21,23 +21,35 @@ namespace {
 
 // In the player's place: records its arguments and every command. It answers the length it
 // is given through the environment, and each position question with STANDIN_POS, or with a
-// position that starts at 0 and grows by STANDIN_STEP_MS per question; it prints STANDIN_SIZE
-// (after a line a name parser would take for a size) twice when asked, and ends on "quit".
-// STANDIN_EXIT: exits after its first command; STANDIN_EXIT_AT_MS: exits once the position
-// reaches it; STANDIN_FAIL: exits at once with that code; STANDIN_NOFILE: has no file open,
-// as an idle player; STANDIN_SILENT: answers nothing.
+// position that starts at 0 and grows by STANDIN_STEP_MS per question; once the position
+// reaches STANDIN_END_MS it says its end of the file and has no file open any more (with
+// STANDIN_EXIT_AT_END it exits there). Width and height are those of STANDIN_SIZE ("WxH"), after
+// a line a name parser would take for a size. STANDIN_EXIT: exits after its first command;
+// STANDIN_EXIT_AT_MS: exits once the position reaches it, without an end of the file;
+// STANDIN_FAIL: exits at once with that code; STANDIN_NOFILE: has no file open, as an idle
+// player; STANDIN_SILENT: answers nothing.
 const char kStandIn[] = R"sh(#!/bin/sh
 echo "args $*" >> "$STANDIN_LOG"
 if [ -n "$STANDIN_FAIL" ]; then echo "Error parsing option on the command line"; exit "$STANDIN_FAIL"; fi
-if [ -n "$STANDIN_SIZE" ]; then echo "Playing /media/clip 1x1 final.y4m."; echo "$STANDIN_SIZE"; echo "$STANDIN_SIZE"; fi
+echo "VO: [xv] 1x1 => 1x1 Planar YV12 "
 pos=0
+nofile=$STANDIN_NOFILE
 while IFS= read -r cmd; do
   echo "$cmd" >> "$STANDIN_LOG"
   if [ -n "$STANDIN_SILENT" ]; then continue; fi
   case "$cmd" in
-    *get_time_length) if [ -n "$STANDIN_LENGTH" ]; then echo "ANS_LENGTH=$STANDIN_LENGTH"; fi ;;
+    *get_time_length) if [ -n "$STANDIN_LENGTH" ] && [ -z "$nofile" ]; then echo "ANS_LENGTH=$STANDIN_LENGTH"; fi ;;
+    *"get_property width"|*"get_property height")
+      if [ -n "$STANDIN_SIZE" ] && [ -z "$nofile" ]; then
+        case "$cmd" in *width) echo "ANS_width=${STANDIN_SIZE%x*}" ;; *) echo "ANS_height=${STANDIN_SIZE#*x}" ;; esac
+      else echo "ANS_ERROR=PROPERTY_UNAVAILABLE"; fi ;;
     *"get_property time_pos")
-      if [ -n "$STANDIN_NOFILE" ]; then echo "ANS_ERROR=PROPERTY_UNAVAILABLE"
+      if [ -n "$STANDIN_END_MS" ] && [ -z "$nofile" ] && [ "$pos" -ge "$STANDIN_END_MS" ]; then
+        echo "EOF code: 1  "
+        nofile=1
+        if [ -n "$STANDIN_EXIT_AT_END" ]; then exit 0; fi
+      fi
+      if [ -n "$nofile" ]; then echo "ANS_ERROR=PROPERTY_UNAVAILABLE"
       elif [ -n "$STANDIN_POS" ]; then echo "ANS_time_pos=$STANDIN_POS"
       else
         echo "ANS_time_pos=$((pos / 1000)).$(printf %03d $((pos % 1000)))"
@@ -52,27 +64,10 @@ done
 
 const char* const kStandInVariables[] = {"STANDIN_LENGTH", "STANDIN_POS", "STANDIN_SIZE", "STANDIN_EXIT",
                                          "STANDIN_FAIL", "STANDIN_NOFILE", "STANDIN_SILENT", "STANDIN_STEP_MS",
-                                         "STANDIN_EXIT_AT_MS"};
+                                         "STANDIN_EXIT_AT_MS", "STANDIN_END_MS", "STANDIN_EXIT_AT_END"};
 
 const char kAskLength[] = "pausing_keep_force get_time_length";
 const char kAskPosition[] = "pausing_keep_force get_property time_pos";
-
-// A mono 8 kHz 16-bit WAV of silence.
-QByteArray silentWav(int milliseconds)
-{
-    const quint32 samples = 8000u * quint32(milliseconds) / 1000u;
-    QByteArray wav;
-    QDataStream out(&wav, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 2);
-    wav.append(QByteArray(int(samples * 2), '\0'));
-    return wav;
-}
 
 // A YUV4MPEG2 video of gray frames at 25 frames a second.
 QByteArray grayY4m(int width, int height, int frames)
@@ -83,6 +78,36 @@ QByteArray grayY4m(int width, int height, int frames)
     for (int i = 0; i < frames; ++i)
         video += frame;
     return video;
+}
+
+// A mono 16-bit WAV at rate: loud noise for noiseMs, then silence to totalMs. Encoded with
+// a variable bit rate, its first frames are the largest, so a length estimated from them
+// falls far short.
+QByteArray monoWav(quint32 rate, int totalMs, int noiseMs = 0)
+{
+    const quint32 samples = rate * quint32(totalMs) / 1000u;
+    const quint32 noisy = rate * quint32(noiseMs) / 1000u;
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 2);
+    quint32 state = 12345;
+    for (quint32 i = 0; i < samples; ++i) {
+        state = state * 1103515245u + 12345u;
+        out << (i < noisy ? qint16(int((state >> 16) % 60000) - 30000) : qint16(0));
+    }
+    return wav;
+}
+
+// A mono 8 kHz 16-bit WAV of silence.
+QByteArray silentWav(int milliseconds)
+{
+    return monoWav(8000, milliseconds);
 }
 
 // The player beside the program (a link to Debian's mplayer that the build makes).
@@ -240,7 +265,8 @@ private slots:
         QFETCH(QString, options);
         startPlaying(winId, rotation);
         const QString args = logged().value(0);
-        const QString prefix = QStringLiteral("args -slave -quiet -idle ") + options + QStringLiteral(" -- ");
+        const QString prefix = QStringLiteral("args -slave -quiet -idle -msglevel all=-1:global=6 ") + options
+                               + QStringLiteral(" -- ");
         QVERIFY2(args.startsWith(prefix), qPrintable(args));
         const QString name = args.mid(prefix.size());
         QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("media.mp4"));
@@ -253,12 +279,12 @@ private slots:
     }
 
     // Length and position answers, and the picture size of the playback reported once, from
-    // the video output's line only.
+    // the answers to its questions only.
     void videoAnswers()
     {
         qputenv("STANDIN_LENGTH", "600");
         qputenv("STANDIN_POS", "75.5");
-        qputenv("STANDIN_SIZE", "VO: [xv] 640x360 => 640x360 Planar YV12");
+        qputenv("STANDIN_SIZE", "640x360");
         QSignalSpy size(m_player, &CMediaPlayer::signal_changSize);
         QSignalSpy times(m_player, &CMediaPlayer::signal_currentPlayTime);
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
@@ -306,8 +332,8 @@ private slots:
         QVERIFY(!m_player->pause(&m_owner));
     }
 
-    // Progress follows the positions answered: 0 to 100, "100%" once when the position
-    // reached the length (a video's end signal too), and then the playback is over.
+    // Progress follows the positions answered, "100%" once when the player reached its end
+    // of the file (a video's end signal too), and then the playback is over.
     void progressFromAnswers_data()
     {
         QTest::addColumn<qint64>("winId");
@@ -319,6 +345,7 @@ private slots:
     {
         QFETCH(qint64, winId);
         qputenv("STANDIN_LENGTH", "1.0");
+        qputenv("STANDIN_END_MS", "1000");
         qputenv("STANDIN_STEP_MS", "100");
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
@@ -366,7 +393,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(playerProcess() == nullptr || playerProcess()->state() == QProcess::NotRunning, 10000);
     }
 
-    // A player that ends by itself: before the end of the file a failure, at it the end.
+    // A player that ends by itself: the end only when it said it reached its end of the
+    // file, wherever its length estimate put it; otherwise a failure.
     void playerExit_data()
     {
         QTest::addColumn<QByteArray>("variable");
@@ -374,7 +402,12 @@ private slots:
         QTest::addColumn<bool>("reachedEnd");
         QTest::newRow("answers the length, exits 0") << QByteArray("STANDIN_EXIT") << QByteArray("1") << false;
         QTest::newRow("exits 0 at 1 s of 4 s") << QByteArray("STANDIN_EXIT_AT_MS") << QByteArray("1000") << false;
-        QTest::newRow("exits 0 at 3.9 s of 4 s") << QByteArray("STANDIN_EXIT_AT_MS") << QByteArray("3900") << true;
+        QTest::newRow("exits 0 at 3.9 s of 4 s, before its end") << QByteArray("STANDIN_EXIT_AT_MS") << QByteArray("3900")
+                                                                 << false;
+        QTest::newRow("ends its file at 3.9 s of 4 s and exits") << QByteArray("STANDIN_END_MS") << QByteArray("3900")
+                                                                 << true;
+        QTest::newRow("ends its file at 6 s of 4 s and exits") << QByteArray("STANDIN_END_MS") << QByteArray("6000")
+                                                               << true;
     }
 
     void playerExit()
@@ -384,6 +417,7 @@ private slots:
         QFETCH(bool, reachedEnd);
         qputenv("STANDIN_LENGTH", "4");
         qputenv("STANDIN_STEP_MS", "100");
+        qputenv("STANDIN_EXIT_AT_END", "1");
         qputenv(variable.constData(), value);
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
@@ -420,6 +454,7 @@ private slots:
     void presetLength()
     {
         qputenv("STANDIN_STEP_MS", "100");
+        qputenv("STANDIN_END_MS", "500");
         m_player->setPresetLength(QStringLiteral("0.5"));
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         startPlaying(0);
@@ -429,6 +464,7 @@ private slots:
         QVERIFY(percents(percent).contains(40));
 
         qputenv("STANDIN_LENGTH", "4");
+        qunsetenv("STANDIN_END_MS");
         percent.clear();
         startPlaying(0);
         QTRY_VERIFY_WITH_TIMEOUT(percents(percent).contains(20), 20000);
@@ -606,6 +642,47 @@ private slots:
         checkProgress(percent);
         QVERIFY(!texts(percent, 2).contains(QStringLiteral("100%")));
         m_player->stop(&m_owner);
+    }
+
+    // MP3 files of 4 s made with a variable bit rate and no length header: the player
+    // estimates 0.7 s. One's title tag holds lines that look like the player's answers and
+    // its picture size. Each plays to its real end, and only then is "100%"; the player's
+    // private folder goes with it.
+    void realPlayerPlaysEstimatedMp3_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain title") << QStringLiteral("Song");
+        QTest::newRow("title forging answers")
+            << QStringLiteral("Song\nANS_ERROR=PROPERTY_UNAVAILABLE\nANS_LENGTH=0.3\nVO: [x] 1x1 \nEOF code: 1\n");
+    }
+
+    void realPlayerPlaysEstimatedMp3()
+    {
+        QFETCH(QString, title);
+        const QString wav = m_home.filePath(QStringLiteral("vbr.wav"));
+        const QString mp3 = m_home.filePath(QStringLiteral("vbr.mp3"));
+        QVERIFY(TestFiles::writeFile(wav, monoWav(44100, 4000, 500)));
+        QFile::remove(mp3);
+        QProcess lame;
+        lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-V"), QStringLiteral("0"),
+                                            QStringLiteral("-t"), QStringLiteral("--tt"), title, wav, mp3});
+        QVERIFY2(lame.waitForFinished(60000) && lame.exitCode() == 0, "lame (Debian's package) makes the MP3 files");
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        CMediaPlayer::setPlayerFolder(QLatin1String(kRealPlayerFolder));
+        m_player->setPlayFile(QStringLiteral("vbr"), mp3);
+        QVERIFY(m_player->play(&m_owner, 0, 0));
+        stopOther.clear();
+        QVERIFY(playerProcess());
+        const QString folder = QFileInfo(playerProcess()->arguments().constLast()).path();
+        QVERIFY(QFileInfo(folder).isDir());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 60000);
+        QVERIFY2(stopOther.isEmpty(), qPrintable(texts(percent, 2).join(QLatin1Char(' '))));
+        checkProgress(percent);
+        QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
+        // Past the estimate the playback went on, position after position, to its end.
+        QVERIFY2(percents(percent).count(99) >= 3, qPrintable(texts(percent, 2).join(QLatin1Char(' '))));
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     // A 64x48 video named "clip 1x1 final.y4m" reports 64x48, and plays to its end.

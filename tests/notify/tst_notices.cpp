@@ -1,3 +1,5 @@
+#include "common/InertText.h"
+#include "TestWait.h"
 #include "TrayBench.h"
 
 #include "notify/CQuiclMsgNoticeMgr.h"
@@ -186,6 +188,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&notice, "slot_showMessage", Q_ARG(MessageData, message(QString(), QString(), markup))));
         QCOMPARE(notice.pos(), corner);
         QCOMPARE(notice.findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText(), markup);
+        // The title's icon place shows the program's picture.
+        QLabel* icon = label(&notice, "title_icon");
+        QTRY_VERIFY_WITH_TIMEOUT(!icon->pixmap(Qt::ReturnByValue).isNull(), TestWait::bound(2000));
         notice.findChild<QWidget*>(QStringLiteral("CloseButton"))->findChild<QPushButton*>()->click();
         QVERIFY(!notice.isVisible());
     }
@@ -279,6 +284,64 @@ private slots:
         QCOMPARE(shown->text(), fits ? content : shown->fontMetrics().elidedText(content, Qt::ElideRight, room));
         QCOMPARE(shown->text().endsWith(QChar(0x2026)), !fits);
         QCOMPARE(shownToolTip(shown->toolTip()), content);
+    }
+
+    // A million characters from outside show cut, with "…", in each notice; a tool tip holds
+    // a few hundred of them.
+    void millionCharacters_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("system notice") << "system notice";
+        QTest::newRow("quick notice") << "quick notice";
+        QTest::newRow("summary") << "summary";
+    }
+
+    void millionCharacters()
+    {
+        QFETCH(QString, widget);
+        const QString text = QStringLiteral("通知 notice ").repeated(100000);
+        const QChar ellipsis(0x2026);
+        if (widget == QLatin1String("system notice")) {
+            SysMessage notice;
+            QVERIFY(QMetaObject::invokeMethod(&notice, "slot_showMessage",
+                                              Q_ARG(MessageData, message(QString(), QString(), text))));
+            const QString shown = notice.findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText();
+            QVERIFY2(shown.size() <= InertText::kShownChars, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.endsWith(ellipsis));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+            return;
+        }
+        CQuickMsgNoticeWidget* notice = nullptr;
+        std::unique_ptr<CQuickMsgNoticeWidget> own;
+        CQuiclMsgNoticeMgr* manager = CQuiclMsgNoticeMgr::instance();
+        if (widget == QLatin1String("quick notice")) {
+            own = std::make_unique<CQuickMsgNoticeWidget>();
+            notice = own.get();
+            notice->setMsgData(kCaller, message(kCaller, text, text));
+        } else {
+            manager->m_paceMs = 3600000;
+            manager->m_timer.stop();
+            for (int i = 0; i < CQuiclMsgNoticeMgr::kWaitingLimit + 2; ++i)
+                QVERIFY(manager->addNotice(kCaller, message(kCaller, text, text)));
+            while (!manager->m_queue.isEmpty())
+                manager->slot_timeout();
+            notice = managed();
+        }
+        const bool summary = widget == QLatin1String("summary");
+        const QList<const char*> names = summary ? QList<const char*>{"label_content"}
+                                                 : QList<const char*>{"label_sender", "label_content"};
+        for (const char* name : names) {
+            QLabel* shown = label(notice, name);
+            QVERIFY2(shown->text().size() <= InertText::charsFor(shown->width()), name);
+            QVERIFY2(shown->text().endsWith(ellipsis), name);
+            const QString tip = shownToolTip(shown->toolTip());
+            QVERIFY2(tip.size() <= InertText::kToolTipChars, name);
+            QVERIFY2(tip.endsWith(ellipsis), name);
+        }
+        if (!own) {
+            manager->m_timer.stop();
+            notice->slot_hideWindow();
+        }
     }
 
     // Queued notices show one after another, paced by the manager's timer.

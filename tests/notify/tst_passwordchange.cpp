@@ -5,6 +5,7 @@
 #include "../http/ServiceDouble.h"
 
 #include "common/CUserConfigCache.h"
+#include "common/DpiScale.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/PushButtonEx.h"
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(m_bench->load({QStringLiteral("Dovane")}));
         m_dialog = CPassWordChang::getInstance();
         QCOMPARE(CPassWordChang::getInstance(), m_dialog);
-        QCOMPARE(m_dialog->size(), QSize(365, 261));
+        QCOMPARE(m_dialog->size(), DpiScale::scaleSize(QSize(365, 261)));
     }
 
     void cleanupTestCase()
@@ -210,6 +211,21 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_double.service().requestCount(), 0);
         QVERIFY(m_dialog->isVisible());
+    }
+
+    // Enter in a field does what OK does, only while OK is enabled; Escape closes.
+    void keys()
+    {
+        QTest::keyClick(field(1), Qt::Key_Return);
+        QCOMPARE(shownTip(), 0);
+        fill(kCurrent, kNew, kNew + QStringLiteral("x"));
+        QTest::keyClick(field(3), Qt::Key_Enter);
+        QCOMPARE(shownTip(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_double.service().requestCount(), 0);
+        QVERIFY(m_dialog->isVisible());
+        QTest::keyClick(field(2), Qt::Key_Escape);
+        QVERIFY(!m_dialog->isVisible());
     }
 
     void offlineSendsNothing()

@@ -1,3 +1,4 @@
+#include "common/InertText.h"
 #include "ModalCatcher.h"
 #include "TrayBench.h"
 
@@ -132,6 +133,7 @@ private slots:
         QTest::newRow("markup as typed") << QStringLiteral("<b>bold</b> & \"q\"") << QStringLiteral("2026-03-04 09:30:00") << false;
         QTest::newRow("blank time") << QStringLiteral("t") << QStringLiteral("  ") << false;
         QTest::newRow("too wide") << kLongText << QString() << true;
+        QTest::newRow("a million characters") << QStringLiteral("稍后处理 later ").repeated(100000) << QString() << true;
     }
 
     void laterText()
@@ -145,7 +147,9 @@ private slots:
         QCOMPARE(shown->text().endsWith(QChar(0x2026)), elided);
         if (!elided)
             QCOMPARE(shown->text(), text);
-        QCOMPARE(shownToolTip(shown->toolTip()), text);
+        QVERIFY(shown->text().size() <= InertText::charsFor(shown->width()));
+        // The tool tip carries the text whole up to a few hundred characters.
+        QCOMPARE(shownToolTip(shown->toolTip()), InertText::cut(text, InertText::kToolTipChars));
         QCOMPARE(label(laterBox(), "lblTime")->isVisibleTo(laterBox()), !time.trimmed().isEmpty());
     }
 

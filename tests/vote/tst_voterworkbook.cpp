@@ -224,6 +224,7 @@ private slots:
         QTest::newRow("control characters") << QStringLiteral("a\u0001\u001fb\tc") << 022 << QStringLiteral("ab\tc")
                                             << 0644;
         QTest::newRow("pair kept") << QStringLiteral("a\U0001F600") << 022 << QStringLiteral("a\U0001F600") << 0644;
+        QTest::newRow("carriage return") << QStringLiteral("a\rb\r\nc\r") << 022 << QStringLiteral("a\rb\r\nc\r") << 0644;
     }
 
     void writeChecksAndMode()
