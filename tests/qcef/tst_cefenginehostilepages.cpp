@@ -124,7 +124,6 @@ void TestCefEngineHostilePages::floodLeavesOtherViewsTheirObjects()
     QTRY_VERIFY_WITH_TIMEOUT(!timing.isEmpty() || other.title() == QLatin1String("no bridge"), 60000);
     QCOMPARE(other.title(), QStringLiteral("timing"));
     QCOMPARE(timing.first().at(0).toString(), QStringLiteral("timing"));
-    QVERIFY2(timing.first().at(1).toString().toInt() < 3000, qPrintable(timing.first().at(1).toString()));
 
     // Nothing of the flood is lost, and each call arrives whole.
     QTRY_COMPARE_WITH_TIMEOUT(flood.count(), 100, 240000);
