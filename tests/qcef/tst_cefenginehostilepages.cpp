@@ -170,15 +170,12 @@ void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns()
         return;
 
     chat_->runJsProc(QStringLiteral("stop();"));
-    const auto taken = [&flood]() {
-        const auto it = std::find_if(flood.begin(), flood.end(), [](const QList<QVariant>& c) { return c.at(0) == "taken"; });
-        return it == flood.end() ? -1 : it->at(1).toString().toInt();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(taken() >= 0, TestWait::bound(30000));
-    QVERIFY(taken() > 0);
     // The page's report is made after its last call, and so comes after it.
-    QCOMPARE(flood.count(), taken() + 1);
-    for (int i = 0; i < taken(); ++i) {
+    QTRY_VERIFY_WITH_TIMEOUT(!flood.isEmpty() && flood.last().at(0) == "taken", TestWait::bound(30000));
+    const int taken = flood.last().at(1).toString().toInt();
+    QVERIFY(taken > 0);
+    QCOMPARE(flood.count(), taken + 1);
+    for (int i = 0; i < taken; ++i) {
         QCOMPARE(flood.at(i).at(0).toString(), QStringLiteral("flood"));
         QCOMPARE(flood.at(i).at(1).toString().size(), size);
     }

@@ -36,7 +36,7 @@ constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
 // handled them: whichever bound comes first, the page's next call waits for earlier ones.
 // One page's flood so never stands long ahead of another page's load or calls.
 constexpr int kMaxCallsInFlight = 64;
-constexpr qint64 kMaxCallBytesInFlight = 1024 * 1024;
+constexpr qint64 kMaxCallBytesInFlight = 256 * 1024;
 
 // Tests: how long a document waits for its window objects before it goes on without them
 // (3 s by default).
