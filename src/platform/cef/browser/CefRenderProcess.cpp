@@ -253,7 +253,7 @@ void finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus)
     qCWarning(lcRender) << "render process ended, status" << status;
     for (CefBrowserImpl* browser : CefRuntime::browsers())
         if (!browser->isClosed())
-            browser->renderProcessTerminated(status);
+            browser->renderProcessTerminated(status, true);
     if (s.running)
         relaunch();
     else
@@ -296,7 +296,7 @@ void launch()
         }
         for (CefBrowserImpl* browser : CefRuntime::browsers())
             if (!browser->isClosed())
-                browser->renderProcessTerminated(TS_ABNORMAL_TERMINATION);
+                browser->renderProcessTerminated(TS_ABNORMAL_TERMINATION, true);
         relaunch();
     });
     s.life.start();
