@@ -690,8 +690,10 @@ void CHttpFunNew::httpDownload(const QString& strUrl)
         return;
     }
     if (!openDownloadFile()) {
-        logLine(5, DOWNLOAD_WRITE_FAILED);
-        fail(QString(), OPEN_FAILED);
+        // A refused target has no system reason; a file that could not be made has one.
+        const QString text = m_targetPath.isEmpty() ? OPEN_FAILED : OPEN_FAILED + QLatin1Char(' ') + m_file.errorString();
+        logLine(5, DOWNLOAD_WRITE_FAILED + text);
+        fail(QString(), text);
         return;
     }
     QNetworkRequest request(url);

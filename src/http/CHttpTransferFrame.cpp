@@ -68,6 +68,12 @@ void CHttpTransferFrame::setStepTimeout(int nMilliseconds)
         m_nStepTimeout = nMilliseconds;
 }
 
+void CHttpTransferFrame::setLockWait(int nMilliseconds)
+{
+    if (nMilliseconds > 0)
+        m_nLockWait = nMilliseconds;
+}
+
 void CHttpTransferFrame::setSessionTimeout(int nMilliseconds)
 {
     if (nMilliseconds <= 0)
@@ -352,6 +358,7 @@ void CHttpTransferFrame::startWhenTargetFree(const QString& target, const std::f
     m_lockedTarget = target;
     m_startWhenLocked = start;
     m_refuseLock = refuse;
+    m_lockClock.start();
     slot_tryTargetLock();
 }
 
@@ -361,16 +368,20 @@ void CHttpTransferFrame::slot_tryTargetLock()
         return;
     bool busy = false;
     const QString problem = m_targetLock.acquire(m_lockedTarget, &busy);
-    if (busy) {
+    if (busy && !m_lockClock.hasExpired(m_nLockWait)) {
         // The other holder may be another process: no signal tells when it ends.
         m_lockTimer.start(LOCK_POLL_MS);
         return;
     }
-    const auto next = problem.isEmpty() ? std::function<void()>(m_startWhenLocked)
-                                        : std::function<void()>([this, problem] { m_refuseLock(problem); });
+    // Taken out first: either may end (and release) this transfer.
+    const std::function<void()> start = std::move(m_startWhenLocked);
+    const std::function<void(const QString&)> refuse = std::move(m_refuseLock);
     m_startWhenLocked = nullptr;
     m_refuseLock = nullptr;
-    next();
+    if (problem.isEmpty())
+        start();
+    else
+        refuse(problem);
 }
 
 QString CHttpTransferFrame::bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize,

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,19 +61,35 @@ void CTransferFile::reset(const QString& path, bool dropUnfinished)
     m_nOffset = 0;
     m_nWritten = 0;
     m_bFailed = false;
+    m_error.clear();
     m_bDropUnfinished = dropUnfinished;
     m_nDevice = 0;
     m_nInode = 0;
 }
 
+void CTransferFile::noteError(const QString& text)
+{
+    // The first failure is the reason; what follows from it is not.
+    if (m_error.isEmpty())
+        m_error = text;
+}
+
+void CTransferFile::noteSystemError(int number)
+{
+    noteError(QString::fromLocal8Bit(std::strerror(number)));
+}
+
 bool CTransferFile::openDescriptor(int fd)
 {
-    if (fd < 0)
+    if (fd < 0) {
+        noteSystemError(errno);
         return false;
+    }
     // Unbuffered, so a failing disk shows at the write that failed.
     struct stat info;
     if (::fstat(fd, &info) != 0
         || !m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        noteSystemError(errno);
         ::close(fd);
         return false;
     }
@@ -85,8 +102,10 @@ bool CTransferFile::create(const QString& path, bool keepUnfinished)
 {
     reset(path, !keepUnfinished);
     const QByteArray name = QFile::encodeName(path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        noteSystemError(errno);
         return false;
+    }
     // O_EXCL: a name that came back in the meantime (a planted link) fails the open.
     return openDescriptor(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
@@ -105,7 +124,9 @@ bool CTransferFile::createBeside(const QString& target)
         if (errno != EEXIST)
             break;
     }
+    const int number = errno;
     m_path.clear();
+    noteSystemError(number);
     return false;
 }
 
@@ -129,6 +150,7 @@ bool CTransferFile::resume(const QString& path, qint64 resumeOffset, qint64 know
         return false;
     const qint64 kept = resumeOffset > 0 && info.st_size >= resumeOffset ? resumeOffset : 0;
     if (!m_file.resize(kept) || !m_file.seek(kept)) {
+        noteError(m_file.errorString());
         m_file.close();
         return false;
     }
@@ -181,6 +203,8 @@ bool CTransferFile::write(const char* data, qint64 size)
     while (done < size) {
         const qint64 count = m_file.write(data + done, size - done);
         if (count <= 0) {
+            // Read now: closing the file clears it.
+            noteError(m_file.errorString());
             m_bFailed = true;
             return false;
         }
@@ -195,9 +219,13 @@ bool CTransferFile::close()
     if (!m_file.isOpen())
         return !m_bFailed;
     const bool flushed = m_file.flush();
+    if (!flushed)
+        noteError(m_file.errorString());
     m_file.close();
-    if (!flushed || m_file.error() != QFileDevice::NoError)
+    if (!flushed || m_file.error() != QFileDevice::NoError) {
+        noteError(m_file.errorString());
         m_bFailed = true;
+    }
     return !m_bFailed;
 }
 
@@ -212,7 +240,7 @@ void CTransferFile::discard()
 
 QString CTransferFile::errorString() const
 {
-    return m_file.errorString();
+    return m_error.isEmpty() ? m_file.errorString() : m_error;
 }
 
 QString CTransferFile::path() const

@@ -51,6 +51,7 @@ public:
     bool close();
     // Closes and removes a file that create() made to be dropped unfinished; others stay.
     void discard();
+    // Why the last open, write or close failed, as the system said it.
     QString errorString() const;
     QString path() const;
     // The name still leads to the file this object opened, a regular file of one link.
@@ -80,6 +81,8 @@ public:
 private:
     void reset(const QString& path, bool dropUnfinished);
     bool openDescriptor(int fd);
+    void noteError(const QString& text);
+    void noteSystemError(int number);
 
     QFile m_file;
     QString m_path;
@@ -88,5 +91,6 @@ private:
     qint64 m_nOffset = 0;
     qint64 m_nWritten = 0;
     bool m_bFailed = false;
+    QString m_error;
     bool m_bDropUnfinished = false;
 };

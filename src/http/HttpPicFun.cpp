@@ -385,8 +385,8 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
     }
     // The picture already there stays until the new one is complete.
     if (!m_file.create(m_tempPath)) {
-        logLine(5, QStringLiteral("file can not write,filePath=") + m_tempPath);
-        finishWith(Error_OpenFailed, OPEN_FAILED);
+        logLine(5, QStringLiteral("file can not write,filePath=%1: %2").arg(m_tempPath, m_file.errorString()));
+        finishWith(Error_OpenFailed, OPEN_FAILED + QLatin1Char(' ') + m_file.errorString());
         return;
     }
     m_nExpectedBytes = -1;
@@ -455,7 +455,8 @@ void HttpPicFun::slot_secondDownRequestFinished()
                                        : m_bWriteFailed ? QString() : CAnswerReader::refusal(reply);
     if (m_bWriteFailed) {
         dropTemporary();
-        finishWith(m_bDiskFull ? Error_DiskFull : Error_WriteFailed, PICTURE_WRITE_FAILED);
+        finishWith(m_bDiskFull ? Error_DiskFull : Error_WriteFailed,
+                   PICTURE_WRITE_FAILED + QLatin1Char(' ') + m_file.errorString());
         return;
     }
     if (!refusal.isEmpty()) {
@@ -478,7 +479,7 @@ void HttpPicFun::slot_secondDownRequestFinished()
         return;
     }
     if (complete && !written) {
-        finishWith(Error_WriteFailed, PICTURE_WRITE_FAILED);
+        finishWith(Error_WriteFailed, PICTURE_WRITE_FAILED + QLatin1Char(' ') + m_file.errorString());
         return;
     }
     if (complete && !m_file.isStillNamed()) {

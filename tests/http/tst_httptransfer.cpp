@@ -1,9 +1,12 @@
 #include "CompressedAnswers.h"
+#include "HeldFile.h"
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 
 #include "http/CHttpFunNew.h"
+#include "http/CTransferLock.h"
 #include "http/HttpFileDownload.h"
 
 #include <QCryptographicHash>
@@ -14,6 +17,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <memory>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -595,7 +599,7 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             const HttpResponseData result = run(new CHttpFunNew, download(5, folder + QStringLiteral("/p.png")));
-            QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+            QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败! Permission denied"));
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         // A device under the target's name is never replaced by a download.
@@ -624,6 +628,81 @@ private slots:
         // A peer's name that climbs out of its folder never becomes a path.
         const HttpResponseData result = run(new CHttpFunNew, download(6, path(QStringLiteral("in/../../out.png"))));
         QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+    }
+
+    // Whatever stands in a download's way (a name too long for its temporary file, a
+    // folder it cannot write, a file planted where its folder should be, another download
+    // of the target holding the lock, in another process) ends it with one report of why,
+    // never the program; the lock lives in the program's own folder, so a name ending in
+    // ".lock" beside the target is nobody's business but the user's.
+    void targetRefusals_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("row");       // see targetRefusals()
+        QTest::addColumn<QString>("failure");   // a part of the error text; empty: success
+        const QString tooLong = QStringLiteral("File name too long");
+        for (const int type : {4, 6}) {
+            QTest::addRow("type %d, name of 250 bytes", type) << type << "82 characters" << "";
+            QTest::addRow("type %d, name of 253 bytes", type) << type << "83 characters" << tooLong;
+            QTest::addRow("type %d, lock held by another process", type) << type << "held" << "another download";
+        }
+        for (const int type : {4, 5, 6, 10, 14})
+            QTest::addRow("type %d, user's .lock beside the target", type) << type << "user lock" << "";
+        QTest::newRow("read-only folder") << 6 << "read-only" << "Permission denied";
+        QTest::newRow("file where the folder is") << 6 << "file as folder" << "下载路径读取失败!";
+    }
+
+    void targetRefusals()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, row);
+        QFETCH(QString, failure);
+        if (row == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("root writes into any folder; the other rows show the refusal");
+        const QByteArray data = randomBytes(64 * 1024);
+        holdObject(data);
+        routeDownloads(type);
+        const QString folder = rowPath(QStringLiteral("refusal-"));
+        QVERIFY(QDir().mkpath(folder));
+        QString target = folder + QStringLiteral("/Gemfile");
+        if (row.endsWith(QLatin1String(" characters")))
+            target = folder + QLatin1Char('/') + QString(row.section(QLatin1Char(' '), 0, 0).toInt(), QChar(0x56FE))
+                     + QStringLiteral(".jpg");
+        const QString userLock = target + QStringLiteral(".lock");
+        if (row == QLatin1String("user lock"))
+            QVERIFY(writeFile(userLock, "GEM\n  specs:\n"));
+        if (row == QLatin1String("file as folder")) {
+            QVERIFY(writeFile(folder + QStringLiteral("/sub"), "a file"));
+            target = folder + QStringLiteral("/sub/Gemfile");
+        }
+        std::unique_ptr<HeldFile> holder;
+        if (row == QLatin1String("held")) {
+            QVERIFY(QDir().mkpath(QFileInfo(CTransferLock::lockPath(target)).absolutePath()));
+            holder.reset(new HeldFile(CTransferLock::lockPath(target)));
+            QVERIFY(holder->isHeld());
+        }
+        if (row == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        HttpRequestData request = download(type, target);
+        request.fileSize = QString::number(data.size());
+        CHttpFunNew* fun = new CHttpFunNew;
+        fun->setLockWait(300);
+        const HttpResponseData result = run(fun, request);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (failure.isEmpty()) {
+            QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+            const QString written = type == 4 || type == 14 ? target + QStringLiteral(".tmp") : target;
+            QCOMPARE(sha1(readFile(written)), sha1(data));
+        } else {
+            QVERIFY2(result.errorMsg.contains(failure), qPrintable(result.errorMsg));
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        if (row == QLatin1String("held"))
+            QCOMPARE(m_service.requestCount(), 0);
+        if (row == QLatin1String("user lock"))
+            QCOMPARE(readFile(userLock), QByteArray("GEM\n  specs:\n"));
+        else
+            QVERIFY(!QFileInfo::exists(userLock));
     }
 
     // Something planted beside a download (a link at the target, at its temporary name or
