@@ -648,10 +648,12 @@ bool CHttpFunNew::openDownloadFile()
         writeSidecar(true);
         return true;
     }
-    // Pictures and cloud files reach their name only complete, through a fresh file.
-    const QString tmp = target + QStringLiteral(".tmp");
-    m_filePath = type == 5 ? tmp : target;
-    return m_file.create(tmp);
+    // Pictures and cloud files reach their name only complete, through a fresh file of
+    // their own (nothing already beside the target is taken or removed for it).
+    if (!m_file.createBeside(target, QStringLiteral(".tmp")))
+        return false;
+    m_filePath = type == 5 ? m_file.path() : target;
+    return true;
 }
 
 QString CHttpFunNew::downloadTarget() const

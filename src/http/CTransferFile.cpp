@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,17 +48,60 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// The names a file of a download's own beside target may have: "<target><suffix>" and
+// "<target>.<random><suffix>".
+QRegularExpression ownNames(const QString& fileName, const QString& suffix)
+{
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(fileName)
+                              + QStringLiteral("(\\.[0-9a-z]{1,7})?") + QRegularExpression::escape(suffix)
+                              + QStringLiteral("$"));
+}
+
+// Removes name when it is a leftover of a download that ended without cleaning up (killed):
+// a regular file of one link made by this user that nobody holds (a running download keeps
+// its file locked).
+void removeLeftover(const QByteArray& name)
+{
+    // O_NONBLOCK: a fifo must not hang the open.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(name, info))
+        ::unlink(name.constData());
+    ::close(fd);
+}
+
 } // namespace
 
 CTransferFile::~CTransferFile()
 {
-    if (m_file.isOpen())
-        discard();
+    discard();
+}
+
+void CTransferFile::removeLeftovers(const QString& target, const QString& suffix)
+{
+    const QFileInfo info(target);
+    const QRegularExpression pattern = ownNames(info.fileName(), suffix);
+    const QDir folder(info.absolutePath());
+    const QStringList names = folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (pattern.match(name).hasMatch())
+            removeLeftover(QFile::encodeName(folder.filePath(name)));
+}
+
+void CTransferFile::releaseHold()
+{
+    if (m_nHoldFd >= 0)
+        ::close(m_nHoldFd);
+    m_nHoldFd = -1;
 }
 
 void CTransferFile::reset(const QString& path, bool dropUnfinished)
 {
     close();
+    releaseHold();
     m_path = path;
     m_nOffset = 0;
     m_nWritten = 0;
@@ -110,19 +155,29 @@ bool CTransferFile::create(const QString& path, bool keepUnfinished)
     return openDescriptor(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
-bool CTransferFile::createBeside(const QString& target)
+bool CTransferFile::createBeside(const QString& target, const QString& suffix)
 {
+    // A file this object made before is its own: dropped, not left for the next download.
+    discard();
+    removeLeftovers(target, suffix);
     const QByteArray base = QFile::encodeName(target);
+    const QByteArray end = QFile::encodeName(suffix);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QByteArray name = attempt == 0
-            ? base + ".part"
-            : base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+            ? base + end
+            : base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + end;
         reset(QFile::decodeName(name), true);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            return openDescriptor(fd);
-        if (errno != EEXIST)
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
             break;
+        // Held while this object has the file, closed or not: a later download of the
+        // target takes only a file nobody holds for a leftover.
+        m_nHoldFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (m_nHoldFd >= 0)
+            ::flock(m_nHoldFd, LOCK_EX | LOCK_NB);
+        return openDescriptor(fd);
     }
     const int number = errno;
     m_path.clear();
@@ -236,6 +291,7 @@ void CTransferFile::discard()
     if (m_bDropUnfinished && isStillNamed())
         ::unlink(QFile::encodeName(m_path).constData());
     m_bDropUnfinished = false;
+    releaseHold();
 }
 
 QString CTransferFile::errorString() const
@@ -267,6 +323,7 @@ bool CTransferFile::moveTo(const QString& to)
     // rename(2) swaps the target atomically: there is never a moment without a file.
     if (!isLinkOrOther(target) && std::rename(source.constData(), target.constData()) == 0) {
         m_bDropUnfinished = false;
+        releaseHold();
         return true;
     }
     ::unlink(source.constData());

@@ -384,7 +384,10 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
         return;
     }
     // The picture already there stays until the new one is complete.
-    if (!m_file.create(m_tempPath)) {
+    // A fresh file of its own beside the picture: nothing already there is taken or removed.
+    const bool created = m_file.createBeside(m_targetPath, QStringLiteral(".tmp"));
+    m_tempPath = created ? m_file.path() : m_targetPath + QStringLiteral(".tmp");
+    if (!created) {
         logLine(5, QStringLiteral("file can not write,filePath=%1: %2").arg(m_tempPath, m_file.errorString()));
         finishWith(Error_OpenFailed, OPEN_FAILED + QLatin1Char(' ') + m_file.errorString());
         return;

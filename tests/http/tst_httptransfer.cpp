@@ -20,6 +20,7 @@
 #include <memory>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -648,6 +649,13 @@ private slots:
         }
         for (const int type : {4, 5, 6, 10, 14})
             QTest::addRow("type %d, user's .lock beside the target", type) << type << "user lock" << "";
+        // A temporary file of a download's own never takes a name something else holds.
+        for (const int type : {5, 6, 10}) {
+            QTest::addRow("type %d, folder at .tmp", type) << type << "tmp folder" << "";
+            QTest::addRow("type %d, FIFO at .tmp", type) << type << "tmp fifo" << "";
+            QTest::addRow("type %d, .tmp held by another process", type) << type << "tmp held" << "";
+            QTest::addRow("type %d, leftovers of a killed download", type) << type << "leftovers" << "";
+        }
         QTest::newRow("read-only folder") << 6 << "read-only" << "Permission denied";
         QTest::newRow("file where the folder is") << 6 << "file as folder" << "下载路径读取失败!";
     }
@@ -675,7 +683,20 @@ private slots:
             QVERIFY(writeFile(folder + QStringLiteral("/sub"), "a file"));
             target = folder + QStringLiteral("/sub/Gemfile");
         }
+        const QString tmp = target + QStringLiteral(".tmp");
+        if (row == QLatin1String("tmp folder"))
+            QVERIFY(QDir().mkpath(tmp));
+        if (row == QLatin1String("tmp fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(tmp).constData(), 0644), 0);
         std::unique_ptr<HeldFile> holder;
+        if (row == QLatin1String("tmp held") || row == QLatin1String("leftovers")) {
+            holder.reset(new HeldFile(tmp, "partial"));
+            QVERIFY(holder->isHeld());
+        }
+        if (row == QLatin1String("leftovers")) {
+            holder->kill();
+            QVERIFY(writeFile(target + QStringLiteral(".q7x.tmp"), "earlier leftover"));
+        }
         if (row == QLatin1String("held")) {
             QVERIFY(QDir().mkpath(QFileInfo(CTransferLock::lockPath(target)).absolutePath()));
             holder.reset(new HeldFile(CTransferLock::lockPath(target)));
@@ -703,6 +724,17 @@ private slots:
             QCOMPARE(readFile(userLock), QByteArray("GEM\n  specs:\n"));
         else
             QVERIFY(!QFileInfo::exists(userLock));
+        // Beside the target: only what was planted and is not a killed download's.
+        QStringList beside = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        beside.removeAll(QFileInfo(target).fileName());
+        beside.removeAll(QFileInfo(userLock).fileName());
+        beside.removeAll(QStringLiteral("sub"));
+        if (type == 4 || type == 14)
+            beside.removeAll(QFileInfo(tmp).fileName() + QStringLiteral(".cfg"));
+        const bool plantStays = row.startsWith(QLatin1String("tmp ")) || type == 4 || type == 14;
+        QCOMPARE(beside, plantStays && QFileInfo::exists(tmp) ? QStringList{QFileInfo(tmp).fileName()} : QStringList());
+        if (row == QLatin1String("tmp held"))
+            QCOMPARE(readFile(tmp), QByteArray("partial"));
     }
 
     // Something planted beside a download (a link at the target, at its temporary name or
