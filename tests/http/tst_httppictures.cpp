@@ -1,4 +1,5 @@
 #include "CompressedAnswers.h"
+#include "FileSizeLimit.h"
 #include "HeldFile.h"
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -251,6 +254,25 @@ private slots:
         if (row == QLatin1String("user lock"))
             QCOMPARE(readFile(userLock), QByteArray("mine"));
         QFile::remove(userLock);
+    }
+
+    // A write the system refuses (here a file-size limit of 64 KiB) fails with its reason;
+    // the old picture stays and nothing is left beside it.
+    void refusedWriteGivesReason()
+    {
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+        PicResult result;
+        {
+            const FileSizeLimit full(64 * 1024);
+            QVERIFY(full.isSet());
+            result = run(download(target()));
+        }
+        QCOMPARE(int(result.code), int(Error_WriteFailed));
+        QCOMPARE(result.text, QStringLiteral("写文件失败 ") + QString::fromLocal8Bit(strerror(EFBIG)));
+        QCOMPARE(readFile(target()), OLD_PICTURE);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QFileInfo(target()).fileName()});
     }
 
     // Every failure keeps the picture there was and leaves no temporary file; a failed

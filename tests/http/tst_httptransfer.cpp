@@ -1,4 +1,5 @@
 #include "CompressedAnswers.h"
+#include "FileSizeLimit.h"
 #include "HeldFile.h"
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
@@ -18,8 +19,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <csignal>
-#include <sys/resource.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -611,17 +612,15 @@ private slots:
         }
         // A full disk: writes past 64 KiB fail; nothing is left under either name.
         {
-            struct rlimit saved;
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit small = saved;
-            small.rlim_cur = 64 * 1024;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
             const QString target = path(QStringLiteral("full.png"));
-            const HttpResponseData result = run(new CHttpFunNew, download(6, target));
-            ::setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, oldHandler);
-            QVERIFY2(result.errorMsg.startsWith(QStringLiteral("文件写入失败！")), qPrintable(result.errorMsg));
+            HttpResponseData result;
+            {
+                const FileSizeLimit full(64 * 1024);
+                QVERIFY(full.isSet());
+                result = run(new CHttpFunNew, download(6, target));
+            }
+            // With the system's reason.
+            QCOMPARE(result.errorMsg, QStringLiteral("文件写入失败！") + QString::fromLocal8Bit(strerror(EFBIG)));
             QCOMPARE(m_storage.requestCount(), 1);  // no second try
             QVERIFY(!QFileInfo::exists(target));
             QVERIFY(!QFileInfo::exists(target + QStringLiteral(".tmp")));
