@@ -362,9 +362,8 @@ void CHttpFunNew::httpUpload(const HttpResponseData& answer)
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileUpload"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
     m_transferRecord.addNumberField(QStringLiteral("FileSize"), file->size(), QStringLiteral("D"));
-    QNetworkReply* reply = sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"),
-                                       multiPart);
-    connect(reply, &QNetworkReply::finished, this, &CHttpFunNew::slot_uploadFinished);
+    sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"), multiPart,
+                [this] { slot_uploadFinished(); });
 }
 
 void CHttpFunNew::slot_uploadFinished()
@@ -713,10 +712,9 @@ void CHttpFunNew::httpDownload(const QString& strUrl)
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
-    QNetworkReply* reply = streamStorage(request, m_nDownloadLimit, [this](const char* data, qint64 size) {
-        return takeBodyPiece(data, size);
-    });
-    connect(reply, &QNetworkReply::finished, this, &CHttpFunNew::slot_downloadFinished);
+    streamStorage(
+        request, m_nDownloadLimit, [this](const char* data, qint64 size) { return takeBodyPiece(data, size); },
+        [this] { slot_downloadFinished(); });
 }
 
 bool CHttpFunNew::checkDownloadHeaders(QNetworkReply* reply)

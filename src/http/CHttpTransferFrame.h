@@ -109,13 +109,16 @@ protected:
     // A form-data body of one part that streams file from disk; takes the file over.
     static QHttpMultiPart* filePart(QFile* file, const QString& contentType, const QString& fileName);
     // An upload: its answer is read within the transport's limit (storageAnswerBody).
-    QNetworkReply* sendStorage(const QNetworkRequest& request, const QByteArray& verb,
-                               QHttpMultiPart* multiPart);
-    // A download: the body goes to sink piece by piece as it arrives, while the sink takes
-    // it, and the reply is aborted once it would pass limit bytes (on the wire or inflated)
-    // or the sink refuses a piece. The sink sees the headers through storageReply(); it is
-    // never called once this transfer is gone.
-    QNetworkReply* streamStorage(const QNetworkRequest& request, qint64 limit, const CAnswerBuffer::Sink& sink);
+    // Sent once a connection to its host is free (CStorageQueue); the idle timer starts
+    // then, and finished runs when its reply has finished (see storageReply()).
+    void sendStorage(const QNetworkRequest& request, const QByteArray& verb, QHttpMultiPart* multiPart,
+                     const std::function<void()>& finished);
+    // A download, sent as an upload is: the body goes to sink piece by piece as it arrives,
+    // while the sink takes it, and the reply is aborted once it would pass limit bytes (on
+    // the wire or inflated) or the sink refuses a piece. The sink sees the headers through
+    // storageReply(); it is never called once this transfer is gone.
+    void streamStorage(const QNetworkRequest& request, qint64 limit, const CAnswerBuffer::Sink& sink,
+                       const std::function<void()>& finished);
     // The limit of a download: the size the request knows (for a thumbnail the size of the
     // whole file, an upper bound), else UNKNOWN_SIZE_LIMIT.
     static qint64 downloadLimit(qint64 knownSize);
@@ -160,6 +163,9 @@ private slots:
     void slot_tryTargetLock();
 
 private:
+    void startStorage(const QUrl& url, const std::function<void()>& finished,
+                      const std::function<QNetworkReply*(QNetworkAccessManager*)>& send);
+
     CTransferLock m_targetLock;
     QString m_lockedTarget;
     QTimer m_lockTimer;

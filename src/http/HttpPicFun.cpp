@@ -272,9 +272,8 @@ void HttpPicFun::sendSecondUpRequest(const HttpResponseData& answer)
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileUpload"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
     m_transferRecord.addNumberField(QStringLiteral("FileSize"), size, QStringLiteral("D"));
-    QNetworkReply* reply = sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"),
-                                       multiPart);
-    connect(reply, &QNetworkReply::finished, this, &HttpPicFun::slot_secondUpRequestFinished);
+    sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"), multiPart,
+                [this] { slot_secondUpRequestFinished(); });
 }
 
 void HttpPicFun::slot_secondUpRequestFinished()
@@ -403,9 +402,9 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
-    QNetworkReply* reply = streamStorage(QNetworkRequest(url), m_nDownloadLimit,
-                                         [this](const char* data, qint64 size) { return takeBodyPiece(data, size); });
-    connect(reply, &QNetworkReply::finished, this, &HttpPicFun::slot_secondDownRequestFinished);
+    streamStorage(QNetworkRequest(url), m_nDownloadLimit,
+                  [this](const char* data, qint64 size) { return takeBodyPiece(data, size); },
+                  [this] { slot_secondDownRequestFinished(); });
 }
 
 bool HttpPicFun::takeBodyPiece(const char* data, qint64 size)

@@ -7,6 +7,7 @@
 #include "TestWait.h"
 
 #include "http/CHttpFunNew.h"
+#include "http/CStorageQueue.h"
 #include "http/CTransferLock.h"
 #include "http/HttpFileDownload.h"
 
@@ -1127,6 +1128,45 @@ private slots:
         QVERIFY(QTest::qWaitFor([&owner] { return owner.isNull(); }, 15000));
         settle();
         QCOMPARE(reports, 1);
+    }
+
+    // Downloads queued behind every connection the transport has to the storage wait
+    // without their time-out running: none is reported as timed out while the storage has
+    // not got it, and each ends whole once the connections are free.
+    void queuedDownloadsWaitUntilSent()
+    {
+        const QByteArray data = randomBytes(4096);
+        holdObject(data);
+        setLocked(m_holdStorage, true);
+        routeDownloads(6);
+        const int busy = CStorageQueue::CONNECTIONS_PER_HOST * CHttpSession::poolManagers().size();
+        QList<HttpResponseData> results;
+        const auto start = [&](int index, int stepTimeoutMs) {
+            auto* fun = new CHttpFunNew;
+            fun->setStepTimeout(stepTimeoutMs);
+            connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
+                    [&results](const HttpResponseData& result) { results << result; });
+            HttpRequestData request = download(6, rowPath(QStringLiteral("queued-%1-").arg(index)));
+            request.fileSize = QString::number(data.size());
+            fun->startRequest(request);
+        };
+        for (int i = 0; i < busy; ++i)
+            start(i, TestWait::bound(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_storage.requestCount(), busy, TestWait::bound(2000));
+        start(busy, kHeldAnswerTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(CStorageQueue::waitingCount(), 1, TestWait::bound(500));
+        // Past the last one's time-out, while it waits: nothing ends, and the storage has
+        // not seen it.
+        QTest::qWait(2 * kHeldAnswerTimeoutMs);
+        QCOMPARE(results.size(), 0);
+        QCOMPARE(m_storage.requestCount(), busy);
+        setLocked(m_holdStorage, false);
+        m_storage.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), busy + 1, TestWait::bound(3000));
+        for (const HttpResponseData& result : qAsConst(results))
+            QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(m_storage.requestCount(), busy + 1);
+        QCOMPARE(CStorageQueue::waitingCount(), 0);
     }
 
     void storageTimeOut()
