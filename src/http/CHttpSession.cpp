@@ -211,6 +211,13 @@ QNetworkAccessManager* CHttpSession::poolManager()
     return nextNetworkAccessManager();
 }
 
+QList<QNetworkAccessManager*> CHttpSession::poolManagers()
+{
+    if (s_listManagers.isEmpty())
+        nextNetworkAccessManager();
+    return s_listManagers;
+}
+
 int CHttpSession::runningCount()
 {
     return s_listRunning.size() + s_listRunningVideo.size();

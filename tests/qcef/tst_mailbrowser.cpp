@@ -795,15 +795,20 @@ void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("compressed");
+    QTest::addColumn<qint64>("limit");   // 0: the container's own
     // 256 MiB in about 260 KB.
-    QTest::newRow("gzip bomb") << gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256) << true;
-    QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false;
+    const QByteArray bomb = gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256);
+    QTest::newRow("gzip bomb") << bomb << true << qint64(1024 * 1024);
+    // Under the file limit, but a thousand times its size.
+    QTest::newRow("gzip bomb under the file limit") << bomb << true << qint64(0);
+    QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false << qint64(1024 * 1024);
 }
 
 void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, compressed);
+    QFETCH(qint64, limit);
     LoopbackServer server;
     LoopbackServer::Headers headers;
     if (compressed)
@@ -816,7 +821,8 @@ void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile()
     QVERIFY(writeFile(target, "old"));
 
     CKorvelMailContainer window(0);
-    window.setDownloadLimit(1024 * 1024);
+    if (limit > 0)
+        window.setDownloadLimit(limit);
     auto* network = window.findChild<QNetworkAccessManager*>();
     QVERIFY(network);
     const PeakMemory peak;
