@@ -157,17 +157,22 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
     qint64 ancillary = 0;
     qint64 compressed = 0;
     for (;;) {
+        // A file cut short is walked as far as it goes; its decode tells it is damaged.
         const QByteArray head = scan.take(8);
+        if (head.size() != 8 && header)
+            break;
         if (head.size() != 8)
-            return pictureCost(Broken); // no IEND: cut short
+            return pictureCost(Broken);
         const quint32 size = pictureBe32(head, 0);
         const QByteArray type = head.mid(4, 4);
-        if (size > 0x7fffffffu || qint64(size) + 4 > scan.left())
+        if (size > 0x7fffffffu)
             return pictureCost(Broken);
         if (!header) {
             if (type != "IHDR" || size != 13)
                 return pictureCost(Broken);
             const QByteArray ihdr = scan.take(13);
+            if (ihdr.size() != 13)
+                return pictureCost(Broken);
             cost.size = pictureSize(pictureBe32(ihdr, 0), pictureBe32(ihdr, 4));
             depth = quint8(ihdr.at(8));
             interlaced = ihdr.at(12) != 0;

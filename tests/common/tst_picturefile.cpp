@@ -123,7 +123,9 @@ private slots:
         QTest::newRow("two zTXt of 7.9 MB") << pngOf(1, 1, 8, false, HostilePictures::compressedTexts(2)) << int(PictureFile::TooCostly);
         QTest::newRow("64 KiB of plain text") << pngOf(1, 1, 8, false, HostilePictures::detail::chunk("tEXt", "Comment" + QByteArray(65536 - 7, '\0'))) << int(PictureFile::Accepted);
         QTest::newRow("a byte more") << pngOf(1, 1, 8, false, HostilePictures::detail::chunk("tEXt", "Comment" + QByteArray(65537 - 7, '\0'))) << int(PictureFile::TooCostly);
-        QTest::newRow("PNG cut short") << pngOf(40, 40, 8, false).chopped(12) << int(PictureFile::Broken);
+        // The decode tells a damaged body; the header is sound.
+        QTest::newRow("PNG cut short") << pngOf(40, 40, 8, false).chopped(12) << int(PictureFile::Accepted);
+        QTest::newRow("PNG cut in its header") << pngOf(40, 40, 8, false).left(20) << int(PictureFile::Broken);
         QTest::newRow("GIF of clipped 16000x16000 frames") << HostilePictures::gif(16, 16, 1, QSize(16000, 16000)) << int(PictureFile::TooLarge);
         QTest::newRow("GIF work at its limit") << HostilePictures::gif(4096, 4096, 512) << int(PictureFile::Accepted);
         QTest::newRow("GIF work one frame more") << HostilePictures::gif(4096, 4096, 513) << int(PictureFile::TooCostly);
