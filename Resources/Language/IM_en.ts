@@ -3025,6 +3025,10 @@ A new, empty one has taken its place.</translation>
         <translation>the picture's format is not accepted (only PNG, JPEG, GIF, BMP and ICO)</translation>
     </message>
     <message>
+        <source>pictureTooCostly</source>
+        <translation>the picture would take too much memory or time to open</translation>
+    </message>
+    <message>
         <source>textFileNotAFile</source>
         <translation>The file was not read: it is not a regular file</translation>
     </message>

@@ -3025,6 +3025,10 @@
         <translation>不接受该图片格式（仅限 PNG、JPEG、GIF、BMP 和 ICO）</translation>
     </message>
     <message>
+        <source>pictureTooCostly</source>
+        <translation>打开该图片需要的内存或时间过多</translation>
+    </message>
+    <message>
         <source>textFileNotAFile</source>
         <translation>未读取文件：不是普通文件</translation>
     </message>

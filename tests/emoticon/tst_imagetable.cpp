@@ -263,10 +263,10 @@ private slots:
         const QStringList names = HostilePictures::make(folder);
         const QString photo = folder + QStringLiteral("/photo.png");
         QVERIFY(HostilePictures::write(photo, HostilePictures::png(1600, 1200)));
-        QList<GIFEMOTICON> list;
+        // The sound photo first, in view however long the table grows.
+        QList<GIFEMOTICON> list{record(photo, QStringLiteral("/:photo"))};
         for (const QString& name : names)
             list << record(folder + QLatin1Char('/') + name, QStringLiteral("/:") + name);
-        list << record(photo, QStringLiteral("/:photo"));
 
         CImageTable grid;
         showGrid(grid, QStringLiteral("g1"), 4);
@@ -312,6 +312,7 @@ private slots:
         QTest::newRow("missing file") << "none.png" << false << false;
         QTest::newRow("sound GIF") << "sound.gif" << true << true;
         QTest::newRow("2048x2048 GIF of 999 frames") << "canvas.gif" << true << true;
+        QTest::newRow("GIF of clipped 16000x16000 frames") << "clipped.gif" << false << false;
     }
 
     void hostileCell()
@@ -324,6 +325,8 @@ private slots:
         HostilePictures::make(folder);
         QVERIFY(HostilePictures::write(folder + QStringLiteral("/sound.gif"), HostilePictures::gif(40, 30, 3)));
         QVERIFY(HostilePictures::write(folder + QStringLiteral("/canvas.gif"), HostilePictures::gif(2048, 2048, 999)));
+        QVERIFY(HostilePictures::write(folder + QStringLiteral("/clipped.gif"),
+                                       HostilePictures::gif(40, 30, 3, QSize(16000, 16000))));
         const QString file = folder + QLatin1Char('/') + name;
 
         CImageTable grid;

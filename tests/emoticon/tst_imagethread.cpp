@@ -405,6 +405,15 @@ void TestImageThread::deleteStaysInsideGroup()
     QCOMPARE(group.fileNames(), QStringList{names.last()});
     QVERIFY(!QFileInfo::exists(group.folder + QLatin1Char('/') + names.first()));
 
+    // Two entries naming one picture: deleting one keeps the file the other still shows.
+    const QString twice = group.folder + QLatin1Char('/') + names.last();
+    QVERIFY(CImageThread::appendNode(group.xml, QStringLiteral("emoticon"),
+                                     {{QStringLiteral("image"), names.last()}, {QStringLiteral("showimage"), names.last()}}));
+    QCOMPARE(group.fileNames(), (QStringList{names.last(), names.last()}));
+    runDelete(twice);
+    QCOMPARE(group.fileNames(), QStringList{names.last()});
+    QVERIFY(QFileInfo::exists(twice));
+
     // A path outside the group's folder loses its entry but never its file.
     const QString outside = writePicture(group.dir.filePath(QStringLiteral("elsewhere")), 1, names.last());
     runDelete(outside);
