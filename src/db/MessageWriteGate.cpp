@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -63,6 +64,16 @@ MessageWriteGate::~MessageWriteGate()
     stopWatcher();
 }
 
+bool MessageWriteGate::onOwnThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+bool MessageWriteGate::isHolding() const
+{
+    return m_holding && onOwnThread();
+}
+
 void MessageWriteGate::setFile(const QString& file)
 {
     if (file == this->file())
@@ -87,7 +98,7 @@ QString MessageWriteGate::notOpenReason() const
 void MessageWriteGate::startHolding(const QString& reason, bool notOpen)
 {
     const QString target = file();
-    if (target.isEmpty())
+    if (target.isEmpty() || !onOwnThread())
         return;
     if (notOpen) {
         bool first = false;
@@ -109,7 +120,7 @@ void MessageWriteGate::startHolding(const QString& reason, bool notOpen)
 
 bool MessageWriteGate::hold(int weight, std::function<void()> work)
 {
-    if (file().isEmpty())
+    if (file().isEmpty() || !onOwnThread())
         return false;
     if (m_weight + weight > m_bound) {
         if (!m_refusedTold) {
@@ -176,6 +187,13 @@ void MessageWriteGate::runHeld()
 void MessageWriteGate::stop()
 {
     stopWatcher();
+    // Closing: what is held gets its last chance on the file that is still open (a write
+    // that finds the lock still held waits it out once, and holds the rest again).
+    const QSqlDatabase db = currentMessageDatabase();
+    if (m_holding && !m_held.empty() && db.isOpen() && db.databaseName() == file()) {
+        runHeld();
+        stopWatcher();
+    }
     if (!m_held.empty()) {
         IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(m_weight) << QStringLiteral(" held messages of ")
                     << file() << QStringLiteral(" are not stored: the file is closed") << "\n";

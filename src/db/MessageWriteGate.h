@@ -28,7 +28,8 @@ public:
     void setFile(const QString& file);
     QString file() const;
     // True while writes are held: each write request must then hold() instead of running.
-    bool isHolding() const { return m_holding; }
+    // Only on this object's thread: a write asked elsewhere is refused its connection anyway.
+    bool isHolding() const;
     // Writes start to be held: the file is not open, or a write found it held (reason: the
     // driver's text). Starts the watcher. notOpen: the file itself could not be opened; the
     // user is told.
@@ -38,7 +39,8 @@ public:
     bool hold(int weight, std::function<void()> work);
     // The file is open and writable again: the held writes run, queued to this object's thread.
     void released();
-    // Stops the watcher; the writes still held are dropped, and logged.
+    // Stops the watcher; the writes still held are run once more when the file is open, and
+    // those that still cannot run are dropped and logged.
     void stop();
 
     // Why the wanted file is not open, or empty when it is (or none is wanted). Any thread.
@@ -61,6 +63,7 @@ private:
     MessageWriteGate();
     ~MessageWriteGate() override;
     void runHeld();
+    bool onOwnThread() const;
     void startWatcher();
     void stopWatcher();
     void watch(QString file);
@@ -68,7 +71,7 @@ private:
     mutable std::mutex m_mutex;
     QString m_file;
     QString m_notOpenReason;
-    bool m_holding = false;
+    std::atomic<bool> m_holding{false};
     bool m_refusedTold = false;
     std::deque<std::pair<int, std::function<void()>>> m_held;
     std::atomic<int> m_weight{0};

@@ -274,6 +274,24 @@ private slots:
         QCOMPARE(DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1 ORDER BY rowid").last(),
                  QStringLiteral("m40"));
     }
+
+    // Closing with writes held: those the file takes now are stored, not dropped.
+    void heldWritesStoredAtClose()
+    {
+        DBTestFixture fx;
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        const QString file = currentMessageDatabase().databaseName();
+        DBTest::Sqlite3Holder holder(file, false);
+        QVERIFY2(holder.isHolding(), qPrintable(holder.error()));
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        for (int i = 0; i < 3; ++i)
+            writer->batchSaveMessage(messages(i, 1));
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 3);
+        holder.release();
+        closeAllDatabases();
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 0);
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;"), QStringLiteral("3"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHeldFiles)
