@@ -5,6 +5,7 @@
 #include "db/DBNotices.h"
 #include "db/MessageDatabase.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -56,6 +57,9 @@ MessageWriteGate& MessageWriteGate::instance()
 
 MessageWriteGate::MessageWriteGate()
 {
+    // The message file belongs to the main thread, whichever thread asks first (a check).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
     connect(this, &MessageWriteGate::signal_tryNow, this, &MessageWriteGate::slot_tryNow, Qt::QueuedConnection);
 }
 

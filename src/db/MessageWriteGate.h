@@ -16,7 +16,7 @@
 // out the lock on the GUI thread only to fail. A watcher thread waits for the file instead,
 // on a private connection, and the held writes run when it is free. The held writes are
 // bounded; past the bound a write is refused and the user is told once (DBNotices).
-// Belongs to the thread that opens the message file.
+// Belongs to the main thread, which opens the message file.
 class MessageWriteGate : public QObject
 {
     Q_OBJECT

@@ -344,6 +344,7 @@ private slots:
     void walWithoutItsFile();
     void leftoversProveNothing_data();
     void leftoversProveNothing();
+    void messageFileNotOpenIsNotFine();
 };
 
 void TestDBCheck::matrix_data()
@@ -891,6 +892,28 @@ void TestDBCheck::leftoversProveNothing()
         after.insert(it.key(), identity(data + "/" + it.key()));
     QCOMPARE(after, before);
     QCOMPARE(DBTest::dump(other), otherBefore);
+}
+
+// A message file the program could not open is no sound file, even where the check finds
+// nothing wrong on disk: the check says what keeps it closed.
+void TestDBCheck::messageFileNotOpenIsNotFine()
+{
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/localDataNew.db";
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(DBTest::buildFileWithWal(data + "/elsewhere.db", 5, 20));
+    QVERIFY(QFile::link(data + "/elsewhere.db-wal", file + "-wal"));
+    QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+    QVERIFY(currentDatabase().isOpen());
+    QList<DBFileProblem> problems;
+    QCOMPARE(runCheck(data, QString(), true, 1, 100, &problems), int(CDBCheckThread::NotReadable));
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().kind, int(DBFileProblem::NotOpen));
+    QCOMPARE(problems.first().path, file);
+    QVERIFY(!problems.first().detail.isEmpty());
+    // Quiet, it reports nothing: nothing is damaged.
+    QCOMPARE(runCheck(data, QString(), false, 1, 100), kNoSignal);
 }
 
 int main(int argc, char** argv)
