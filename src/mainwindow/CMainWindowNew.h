@@ -374,6 +374,8 @@ public slots:
     // Database check and repair.
     void slot_cancelCheck();
     void slot_dbCheckResult(int nResult);
+    // What the local databases had to tell the user, one paragraph each.
+    void slot_showDatabaseNotices();
     void slot_updateDBNamePinyin();
     void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
     // Automatic away and busy.
@@ -653,6 +655,7 @@ private:
     QPointer<CDBCheckThread> m_pDBCheckThread;
     // What the running check could not judge, as the box shows it.
     QStringList m_dbCheckProblems;
+    bool m_showingDatabaseNotices = false;
     bool m_agentLogin = false;
     QString m_repairProgram;
 

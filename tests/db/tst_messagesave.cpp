@@ -91,6 +91,8 @@ private slots:
     void initTestCase() { QVERIFY(m_log.start()); }
     void cleanupTestCase() { m_log.stop(); }
     void duplicatesAndEmptyIds();
+    void oddIdsAreFoundStored_data();
+    void oddIdsAreFoundStored();
     void mixedBatchStoresWhatItCan_data();
     void mixedBatchStoresWhatItCan();
     void chatIdsDifferingInCase_data();
@@ -129,6 +131,30 @@ void TestMessageSave::duplicatesAndEmptyIds()
     QCOMPARE(rows("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'msgrecord_c1' AND sql IS NOT NULL"),
              QStringList{"4"});
     QCOMPARE(rows("SELECT count(*) FROM msgrecord"), QStringList{"0"});
+}
+
+// Ids that JSON text would carry changed are found stored all the same: a second batch
+// with the same message stores nothing.
+void TestMessageSave::oddIdsAreFoundStored_data()
+{
+    QTest::addColumn<QString>("messageId");
+    QTest::newRow("a NUL inside") << QString("m") + QChar(0) + QString("1");
+    QTest::newRow("a lone high surrogate") << QString("m") + QChar(0xD800) + QString("1");
+    QTest::newRow("a lone low surrogate") << QString("m") + QChar(0xDC00);
+}
+
+void TestMessageSave::oddIdsAreFoundStored()
+{
+    QFETCH(QString, messageId);
+    DBTestFixture fx;
+    openMessageDatabase(fx.userFolder());
+    const DBMessageSave plain = MessageTest::text("c1", "plain", MessageTest::minute(1));
+    const DBMessageSave odd = MessageTest::text("c1", messageId, MessageTest::minute(2));
+    QVERIFY(DBMessage::saveMessage({plain, odd}, true));
+    MessageBatchOutcome outcome;
+    QVERIFY(DBMessage::saveMessage({plain, odd}, true, &outcome));
+    QCOMPARE(outcome.stored, 0);
+    QCOMPARE(rows("SELECT count(*) FROM msgrecord_c1"), QStringList{"2"});
 }
 
 void TestMessageSave::mixedBatchStoresWhatItCan_data()

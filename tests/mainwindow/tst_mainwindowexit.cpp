@@ -16,6 +16,7 @@
 #include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CAllUserInfoDB.h"
+#include "db/DBNotices.h"
 #include "db/DBSql.h"
 #include "db/MessageDatabase.h"
 #include "db/UserInfoDatabase.h"
@@ -719,6 +720,30 @@ private slots:
         QVERIFY(currentDatabase().isOpen());
         QVERIFY(currentMessageDatabase().isOpen());
         QVERIFY(DBSql::exec(currentDatabase(), "INSERT INTO message_unread_session (sessionId) VALUES ('s1')"));
+    }
+
+    // What the databases had to say while the window was not there yet, and what they say
+    // later, reaches the user: one box, one paragraph per notice.
+    void databaseNoticesShown()
+    {
+        const QString data = m_cache->m_strUserDataDir;
+        DBNotices::instance()->take();
+        DBNotices::instance()->post(DBNotices::WalKeptAlone, data + "/basicInfo.db", data + "/basicInfo.db-wal.alone-1");
+        DBNotices::instance()->post(DBNotices::MessageFileNotOpen, data + "/localDataNew.db", "database is locked");
+        QStringList notices;
+        CMainWindowNew* main = window();
+        main->setMessageRunner([&notices](ErrorMessage* box) {
+            notices << shownTexts(box);
+            box->slot_clickedCloseBtn();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, TestWait::bound(500));
+        const QStringList paragraphs = notices.first().split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.size(), 2);
+        QVERIFY2(paragraphs.at(0).contains("dbNoticeWalKeptAlone"), qPrintable(notices.first()));
+        QVERIFY2(paragraphs.at(1).contains("dbNoticeMessageFileNotOpen"), qPrintable(notices.first()));
+        DBNotices::instance()->post(DBNotices::MessageFileOpened, data + "/localDataNew.db");
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, TestWait::bound(500));
+        QVERIFY2(notices.last().contains("dbNoticeMessageFileOpened"), qPrintable(notices.last()));
     }
 
     // An agent database that is not there cannot be repaired.
