@@ -2,6 +2,7 @@
 #include "../db/DBTestFixture.h"
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
+#include "TestWait.h"
 #include "../notify/PluginBench.h"
 
 #include "appcore/MainEventProcess.h"
@@ -462,10 +463,10 @@ private slots:
         QCOMPARE(m_order.seen.join(QLatin1Char(' ')),
                  QStringLiteral("Brelin:4299 Lorvick:4872 Dovane:4578 BrelinView:4599 Caldune:4599 Harrel:4326 Quenby:4326"));
         QVERIFY(!currentDatabase().isValid());
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(2000));
         if (!answered)
             QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE_WITH_TIMEOUT(CUserConfig::getMainRectSize(), QSize(890, 620), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(CUserConfig::getMainRectSize(), QSize(890, 620), TestWait::bound(1500));
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
         Json::Value record;
         QVERIFY(Json::Reader().parse(
