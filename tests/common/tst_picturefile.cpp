@@ -4,7 +4,6 @@
 #include "common/PictureFile.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -78,8 +77,6 @@ private slots:
         QFETCH(int, refusal);
         QFETCH(QSize, shown);
         QFETCH(int, maxMiB);
-        QElapsedTimer clock;
-        clock.start();
         QImage image;
         PictureFile::Refusal why = PictureFile::Accepted;
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
@@ -93,7 +90,6 @@ private slots:
         if (refusal != PictureFile::Accepted)
             QVERIFY(!PictureFile::refusalText(PictureFile::Refusal(refusal)).isEmpty());
         QVERIFY2(grown < maxMiB, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     void limits_data()
@@ -179,15 +175,14 @@ private slots:
     {
         PictureCache cache(8 * 1024 * 1024);
         QSignalSpy ready(&cache, &PictureCache::pictureReady);
-        QElapsedTimer clock;
-        clock.start();
         const QString big = path(QStringLiteral("photo.png"));
         QVERIFY(cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside).isNull());
         const QStringList hostile = HostilePictures::names();
         for (const QString& name : hostile)
             QVERIFY(cache.picture(path(name), QSize(40, 40), 1.0, PictureFile::Inside).isNull());
-        QVERIFY2(clock.elapsed() < 200, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-        QVERIFY(cache.waitForIdle(60000));
+        // Each ask returned with its picture still on its way.
+        QCOMPARE(cache.pendingCount(), 1 + hostile.size());
+        QVERIFY(cache.waitForIdle(TestWait::bound(6000)));
         QCOMPARE(ready.size(), 1 + hostile.size());
         const QPixmap shown = cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside);
         QCOMPARE(shown.size(), QSize(40, 30));

@@ -2,6 +2,7 @@
 #include "EmoticonFixtures.h"
 #include "HostilePictures.h"
 #include "StoreHome.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 #include "common/DpiScale.h"
 #include "common/PictureCache.h"
@@ -13,7 +14,6 @@
 #include "emoticon/EmoticonSets.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -273,11 +273,9 @@ private slots:
         PictureCache* cache = PictureCache::instance();
         QVERIFY(cache);
         cache->clear();
-        QElapsedTimer clock;
-        clock.start();
         grid.setEmoticonList(list);
         grid.grab();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Filled and painted with every picture still on its way.
         for (int row = 0; row < list.size(); ++row)
             QVERIFY(grid.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
         QVERIFY(cache->pendingCount() > 0);
@@ -961,7 +959,7 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         // The stills are decoded on another thread.
-        QTest::qWait(1000);
+        QVERIFY(PictureCache::instance()->waitForIdle(TestWait::bound(1000)));
         QVERIFY(WindowShots::shoot(&grid, folder, QStringLiteral("CImageTable")));
     }
 };

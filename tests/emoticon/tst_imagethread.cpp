@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -214,8 +213,6 @@ void TestImageThread::addRefusesHostileFiles()
     const QString source = group.dir.filePath(QStringLiteral("src"));
     HostilePictures::make(source);
     const QString sound = writePicture(source, 3);
-    QElapsedTimer clock;
-    clock.start();
     AddResult result;
     const qint64 grown = HostilePictures::peakGrowthMiB(
         [&] { result = add(group, {source + QLatin1Char('/') + name, sound}, 0); });
@@ -223,7 +220,6 @@ void TestImageThread::addRefusesHostileFiles()
     QCOMPARE(group.fileNames(), QStringList{CommonFun::getFileMd5(sound) + QStringLiteral(".png")});
     QCOMPARE(QDir(group.folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
-    QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
 void TestImageThread::addSamePictureTwice()

@@ -4,6 +4,7 @@
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 
 #include "http/CTransferLock.h"
 #include "http/HttpPicFun.h"
@@ -517,7 +518,7 @@ private slots:
         });
         first->startRequest(download(target()));
         QVERIFY(QTest::qWaitFor([&] { return codes.size() == 2; }, 30000));
-        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, TestWait::bound(500)));
         QCOMPARE(codes.count(Error_Success), 2);
         QCOMPARE(reported, (QList<QByteArray>{NEW_PICTURE, NEW_PICTURE}));
         QCOMPARE(readFile(target()), NEW_PICTURE);

@@ -9,6 +9,7 @@
 #include "LoopbackServer.h"
 #include "PlantedFiles.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include <QInputMethodEvent>
@@ -88,7 +89,7 @@ private slots:
         }
         if (window)
             window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::bound(500));
         QCOMPARE(closed.count(), 1);
     }
 

@@ -22,6 +22,7 @@
 #include "MessageLog.h"
 #include "TempHome.h"
 #include "../appcore/TestPluginFolder.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void settle()
 // The scripted browser of the view, once the engine has reported it.
 CefScriptedDriver driverOf(QMailCefView* view, QSignalSpy& lifeSpan)
 {
-    if (lifeSpan.isEmpty() && !lifeSpan.wait(5000))
+    if (lifeSpan.isEmpty() && !lifeSpan.wait(TestWait::bound(500)))
         return CefScriptedDriver(nullptr);
     for (CefBrowserImpl* browser : CefRuntime::browsers()) {
         CefScriptedPage* page = CefScriptedPage::forBrowser(browser->GetIdentifier());
@@ -629,7 +630,7 @@ void TestMailBrowser::embeddedCloseTakesTwoPasses()
     QVERIFY(!window->close());
     QCOMPARE(intercepted.count(), 1);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::bound(500));
     QCOMPARE(intercepted.count(), 1);
 }
 
@@ -664,7 +665,7 @@ void TestMailBrowser::containerCloseReportsOnce()
     QTRY_COMPARE(closed.count(), 1);
     if (window)
         window->close(); // a late request while the deletion is pending
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::bound(500));
     QCOMPARE(closed.count(), 1);
     QCOMPARE(closed.first().first().toInt(), type);
 }
