@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +12,10 @@
 namespace {
 
 int s_pipe[2] = {-1, -1};
-volatile sig_atomic_t s_firstSignal = 0;
+// Quit signals can reach two threads at once (each blocks the others only on its own
+// thread): exactly one of them is the first.
+std::atomic<int> s_firstSignal {0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
 // Ends the process by `signal` as if no handler were installed (async-signal-safe).
 void endBy(int signal)
@@ -32,16 +36,19 @@ void endBy(int signal)
 // ends by the quit signal.
 void onWatchdog(int)
 {
-    endBy(s_firstSignal ? int(s_firstSignal) : SIGTERM);
+    static const char told[] = "VembroIM: the quit was not done in time; the program ends by its signal\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told, sizeof told - 1);
+    const int first = s_firstSignal.load();
+    endBy(first != 0 ? first : SIGTERM);
 }
 
 // Only async-signal-safe work here: one byte into the pipe, the watchdog armed; a second
 // quit signal ends the program at once.
 void onSignal(int signal)
 {
-    if (s_firstSignal != 0)
+    int none = 0;
+    if (!s_firstSignal.compare_exchange_strong(none, signal))
         endBy(signal);
-    s_firstSignal = signal;
     ::alarm(QuitSignals::ANSWER_SECONDS);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);

@@ -1,5 +1,7 @@
 #include "constants/BuiltinSecrets.h"
 
+#include "common/SettingsFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -41,12 +43,10 @@ CBuiltinSecrets::CBuiltinSecrets()
 CBuiltinSecrets::CBuiltinSecrets(const QString& iniPath)
     : CBuiltinSecrets()
 {
-    // QSettings would quietly treat a missing file as empty; say so explicitly.
-    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
+    SettingsFile::Snapshot file(iniPath);
+    if (!file.present())
         return;
-
-    QSettings settings(iniPath, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    const QSettings& settings = file.settings();
     m_faceAppSecretPrd = readOr(settings, QStringLiteral("face/appSecretPRD"), m_faceAppSecretPrd);
     m_faceAppSecretSit = readOr(settings, QStringLiteral("face/appSecretSIT"), m_faceAppSecretSit);
     m_faceAppSecretPre = readOr(settings, QStringLiteral("face/appSecretPRE"), m_faceAppSecretPre);

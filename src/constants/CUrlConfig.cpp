@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/SettingsFile.h"
 #include "constants/BuiltinSecrets.h"
 #include "constants/ServiceHosts.h"
 #include "constants/UrlConstants.h"
@@ -134,20 +135,21 @@ std::shared_ptr<const Tables> buildTables(const QString& folder)
     UrlConstants::EndpointInputs inputs;
     QStringList rejected;
 
-    std::unique_ptr<QSettings> overrides;
-    std::unique_ptr<QSettings> secrets;
+    // Both files are read as they were written: without a codec.
+    std::unique_ptr<SettingsFile::Snapshot> overridesFile;
+    std::unique_ptr<SettingsFile::Snapshot> secretsFile;
+    QString overridesPath;
     if (!folder.isEmpty()) {
-        const QString path = QDir(folder).filePath(QLatin1String(kOverrideFileName));
-        if (QFileInfo(path).isFile())
-            overrides = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        const QString secretsPath = QDir(folder).filePath(CBuiltinSecrets::fileName());
-        if (QFileInfo(secretsPath).isFile())
-            secrets = std::make_unique<QSettings>(secretsPath, QSettings::IniFormat);
+        overridesPath = QDir(folder).filePath(QLatin1String(kOverrideFileName));
+        overridesFile = std::make_unique<SettingsFile::Snapshot>(overridesPath, nullptr);
+        secretsFile = std::make_unique<SettingsFile::Snapshot>(QDir(folder).filePath(CBuiltinSecrets::fileName()), nullptr);
     }
+    QSettings* overrides = overridesFile && overridesFile->present() ? &overridesFile->settings() : nullptr;
+    QSettings* secrets = secretsFile && secretsFile->present() ? &secretsFile->settings() : nullptr;
 
-    inputs.signedObjectPrd = signedObjectKey(secrets.get(), QStringLiteral("PRD"),
+    inputs.signedObjectPrd = signedObjectKey(secrets, QStringLiteral("PRD"),
                                              UrlConstants::defaultSignedObjectKey(UrlConstants::PRD));
-    inputs.signedObjectTest = signedObjectKey(secrets.get(), QStringLiteral("Test"),
+    inputs.signedObjectTest = signedObjectKey(secrets, QStringLiteral("Test"),
                                               UrlConstants::defaultSignedObjectKey(UrlConstants::SIT));
 
     if (overrides) {
@@ -206,7 +208,7 @@ std::shared_ptr<const Tables> buildTables(const QString& folder)
                 tables->overrideHosts.insert(hostOf(url));
         }
 
-        IMLOG_INFO << "allurl.ini read: " << overrides->fileName() << "\n";
+        IMLOG_INFO << "allurl.ini read: " << overridesPath << "\n";
         if (!rejected.isEmpty())
             IMLOG_WARN << "allurl.ini entries ignored: " << rejected.join(QStringLiteral(", "))
                        << "\n";
@@ -687,10 +689,10 @@ QString CUrlConfig::pluginLibraryFileName(const QString& listedName)
 QString CUrlConfig::shareFileUrl(const QString& key)
 {
     const QString path = overrideFilePath();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return QString();
-    const QSettings settings(path, QSettings::IniFormat);
-    return settings.value(key).toString();
+    SettingsFile::Snapshot file(path, nullptr);
+    return file.settings().value(key).toString();
 }
 
 QString CUrlConfig::overrideFilePath()

@@ -15,37 +15,58 @@ class TestProgramExit : public QObject
 
     static int startBound() { return TestWait::bound(6000); }
 
+    // Never to a pid of 0: that would signal the whole process group.
     static bool sendSignal(const QProcess& program, int signal)
     {
-        return ::kill(pid_t(program.processId()), signal) == 0;
+        const pid_t pid = pid_t(program.processId());
+        return pid > 0 && ::kill(pid, signal) == 0;
+    }
+
+    // Whether a signal sent to the process waits to be taken (by any of its threads).
+    static bool pending(const QProcess& program, int signal)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:")) {
+                if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (signal - 1)))
+                    return true;
+            }
+        }
+        return false;
     }
 
 private slots:
     void quitWhileTheLoopHangs_data()
     {
         QTest::addColumn<QList<int>>("quitSignals");
-        QTest::addColumn<int>("endedBy");
-        QTest::newRow("one SIGTERM: the watchdog, by that signal") << QList<int>{SIGTERM} << int(SIGTERM);
-        // The watchdog would end it by the first.
-        QTest::newRow("SIGINT, then SIGTERM: at once, by the second") << QList<int>{SIGINT, SIGTERM} << int(SIGTERM);
+        QTest::addColumn<bool>("watchdog");
+        QTest::newRow("one SIGTERM: the watchdog") << QList<int>{SIGTERM} << true;
+        QTest::newRow("a second SIGTERM: at once") << QList<int>{SIGTERM, SIGTERM} << false;
     }
     // The login plugin sleeps for two minutes on the start-login request, before the event
     // loop runs, so the loop never takes the quit: the program still ends by the signal.
     void quitWhileTheLoopHangs()
     {
         QFETCH(QList<int>, quitSignals);
-        QFETCH(int, endedBy);
+        QFETCH(bool, watchdog);
         TempHome home;
         QVERIFY(home.isValid());
         QProcess program;
         start(program, home, QStringLiteral("SlowWidgetDovaneView"));
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(probe(home) == "sleeping", startBound());
-        for (int signal : quitSignals)
+        for (int signal : quitSignals) {
+            // Taken before the next is sent: two pending at once would be one.
+            QTRY_VERIFY_WITH_TIMEOUT(!pending(program, signal), startBound());
             QVERIFY(sendSignal(program, signal));
+        }
         QVERIFY2(program.waitForFinished(TestWait::bound(15000)), "still running after the quit signals");
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(program.exitCode(), endedBy);
+        QCOMPARE(program.exitCode(), int(SIGTERM));
+        const QByteArray told = program.readAllStandardError();
+        QVERIFY2(told.contains("the quit was not done in time") == watchdog, told.right(2000).constData());
         QVERIFY(!readLog(home.path()).contains(exitLine()));
     }
 
@@ -112,7 +133,7 @@ private slots:
             program.terminate();
         QVERIFY2(program.waitForFinished(TestWait::bound(6000 + 8000)), "still running after the exit");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(4000).constData());
         const QStringList lines = logLines(home.path());
         QVERIFY2(!lines.isEmpty() && lines.last().contains(exitLine()), qPrintable(lines.value(lines.size() - 1)));
         QCOMPARE(lines.filter(QStringLiteral("exit fun CMainWindowNew::slot_exitWithoutNotice()")).size(), 1);

@@ -95,7 +95,7 @@ private slots:
         program.terminate();
         QVERIFY2(program.waitForFinished(startBound()), qPrintable(program.errorString()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(4000).constData());
         QVERIFY(readLog(home.path()).contains(exitLine()));
         // Still the FIFO: nothing was written in its place.
         struct stat status = {};
@@ -113,6 +113,7 @@ private slots:
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(startLine()), startBound());
         QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains("SIGHUP ignored"), startBound());
+        QVERIFY(program.processId() > 0);
         QCOMPARE(::kill(pid_t(program.processId()), SIGHUP), 0);
         QVERIFY(!program.waitForFinished(2000));
         QCOMPARE(program.state(), QProcess::Running);
