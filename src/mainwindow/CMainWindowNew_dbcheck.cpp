@@ -185,7 +185,12 @@ void CMainWindowNew::checkDB()
                     if (thread == m_pDBCheckThread)
                         m_dbCheckProblems = problemLines(problems);
                 });
-        connect(m_pDBCheckThread, &CDBCheckThread::signal_dbCheckResult, this, &CMainWindowNew::slot_dbCheckResult);
+        // A result still queued when this window stopped listening has no sender any more
+        // (sender() is null once disconnected): the thread it came from decides.
+        connect(m_pDBCheckThread, &CDBCheckThread::signal_dbCheckResult, this, [this, thread](int result) {
+            if (thread == m_pDBCheckThread)
+                slot_dbCheckResult(result);
+        });
     }
     const QString agentFolder = m_agentLogin ? agentFolderName() : QString();
     m_pDBCheckThread->startCheck(dataPath, agentFolder, true);

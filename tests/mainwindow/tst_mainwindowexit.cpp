@@ -194,6 +194,9 @@ private slots:
     void cleanup()
     {
         if (m_window) {
+            // Rows hand the window runners that write to their locals, gone by now: a box a
+            // late worker brings is answered here instead.
+            m_window->setMessageRunner([](ErrorMessage* box) { box->slot_clickedAccptBtn(); });
             QPointer<QThread> loader = m_window->defaultDataLoader();
             QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::bound(3000));
             m_window.reset();
