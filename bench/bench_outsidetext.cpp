@@ -3,9 +3,7 @@
 // layout takes about the same for both; the goal is at most 3x.
 
 #include "MinimumAggregateReporter.h"
-#include "TempHome.h"
-#include "common/CGlobalData.h"
-#include "common/CommonFun.h"
+#include "WidgetBenchApp.h"
 #include "notify/CQuickMsgNoticeWidget.h"
 #include "notify/LaterMsgBox.h"
 #include "notify/SysMessage.h"
@@ -105,12 +103,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    TempHome home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CGlobalData context;
-    CommonFun::setGlobalData(&context);
-    benchmark::Initialize(&argc, argv);
+    WidgetBenchApp app(argc, argv);
     const std::vector<void (*)(benchmark::State&)> shows{systemNotice, laterBox, quickNotice};
     for (size_t i = 0; i < shows.size(); ++i) {
         for (const auto& [suffix, characters] : {std::pair{"/baseline", 1000}, std::pair{"/million", 1000000}}) {
@@ -125,7 +118,5 @@ int main(int argc, char** argv)
     }
     StallReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    CommonFun::setGlobalData(nullptr);
     return 0;
 }
