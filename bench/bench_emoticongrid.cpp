@@ -2,7 +2,8 @@
 // loads of the same 500 files; prints the grid's time as a ratio of the bare loads.
 // Then a fast scroll: a grid of 2000 pictures of 1024x1024 dragged from top to bottom with a
 // paint at each step; the time until the last page shows every picture is printed against
-// the time the first page took (goal: within 2x).
+// the time the first page took (goal: within 2x). Last, a page of sound pictures with two
+// hostile files of the table among them, against the same page without them (goal: within 2x).
 #include "HostilePictures.h"
 #include "MinimumAggregateReporter.h"
 #include "TempHome.h"
@@ -16,6 +17,7 @@
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -140,6 +142,17 @@ double untilShown(CImageTable& grid)
     }
 }
 
+// The grid shown with the records, the picture cache emptied first.
+void showRecords(CImageTable& grid, const QSize& size, int columns, const QList<GIFEMOTICON>& records)
+{
+    grid.resize(size);
+    grid.setGroupName(QStringLiteral("g1"));
+    grid.setColumnCount(columns);
+    grid.show();
+    PictureCache::instance()->clear();
+    grid.setEmoticonList(records);
+}
+
 struct ScrollFigures
 {
     double firstPage = 0;
@@ -151,13 +164,8 @@ ScrollFigures fastScroll(const QList<GIFEMOTICON>& records)
 {
     ScrollFigures figures;
     CImageTable grid;
-    grid.resize(300, 400);
-    grid.setGroupName(QStringLiteral("g1"));
-    grid.setColumnCount(6);
-    grid.show();
+    showRecords(grid, QSize(300, 400), 6, records);
     PictureCache* cache = PictureCache::instance();
-    cache->clear();
-    grid.setEmoticonList(records);
     figures.firstPage = untilShown(grid);
     // A drag: a paint at every step, the events of the loop handled between them.
     QScrollBar* bar = grid.verticalScrollBar();
@@ -171,6 +179,42 @@ ScrollFigures fastScroll(const QList<GIFEMOTICON>& records)
     figures.lastPage = untilShown(grid);
     cache->waitForIdle(600000);
     return figures;
+}
+
+// ---- a page with hostile files ----
+
+constexpr int kPagePictures = 60;
+
+// The page's sound pictures, after the hostile files when there are any: those are asked for
+// first, and would hold both workers if they were decoded.
+QList<GIFEMOTICON> pageRecords(const QString& folder, const QStringList& hostile)
+{
+    QList<GIFEMOTICON> records;
+    for (const QString& name : hostile) {
+        GIFEMOTICON e;
+        e.strImagePath = folder + QLatin1Char('/') + name;
+        e.strShortCut = QStringLiteral("/:h");
+        records << e;
+    }
+    for (int n = 0; n < kPagePictures; ++n) {
+        const QString path = folder + QStringLiteral("/p%1.png").arg(n);
+        if (!QFileInfo::exists(path))
+            HostilePictures::write(path, HostilePictures::png(256, 256, (n * 40503u) & 0xFFFFFF));
+        GIFEMOTICON e;
+        e.strImagePath = path;
+        e.strShortCut = QStringLiteral("/:p");
+        records << e;
+    }
+    return records;
+}
+
+double pageTime(const QList<GIFEMOTICON>& records)
+{
+    CImageTable grid;
+    showRecords(grid, QSize(600, 800), 8, records);
+    const double shown = untilShown(grid);
+    PictureCache::instance()->waitForIdle(600000);
+    return shown;
 }
 
 class RatioReporter : public MinimumAggregateReporter
@@ -232,5 +276,22 @@ int main(int argc, char** argv)
                 "to the bottom %.0f ms (%d decodes still waiting when the drag ended) = %.2fx the first page (goal: 2x)\n",
                 kScrollPictures, kScrollSide, kScrollSide, best.firstPage, best.lastPage, best.waiting,
                 best.lastPage / best.firstPage);
+
+    const QString page = folder.filePath(QStringLiteral("page"));
+    HostilePictures::make(page);
+    const QStringList hostile{QStringLiteral("scans.jpg"), QStringLiteral("texts-50.png")};
+    double plain = 0;
+    double withHostile = 0;
+    for (int run = 0; run < 3; ++run) {
+        const double a = pageTime(pageRecords(page, {}));
+        const double b = pageTime(pageRecords(page, hostile));
+        if (run == 0 || b / a < withHostile / plain) {
+            plain = a;
+            withHostile = b;
+        }
+    }
+    std::printf("emoticongrid/hostilepage: %d pictures of 256x256 shown in %.0f ms; with %s among them %.0f ms "
+                "= %.2fx (goal: 2x)\n",
+                kPagePictures, plain, qPrintable(hostile.join(QStringLiteral(" and "))), withHostile, withHostile / plain);
     return 0;
 }

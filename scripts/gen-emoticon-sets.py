@@ -2,7 +2,8 @@
 """Writes the built-in emoticon sets: one JSON text per set under src/emoticon/sets/ (compiled
 into the program through src/emoticon/emoticonsets.qrc) and simple pictures of our own under
 Resources/emotion/ (lower-case folders; Resources/Emotion links to it). The output is
-committed; run this only to redraw it (Debian's python3-pil):
+committed; run this only to redraw it (Debian's python3-pil; GIFs keep a transparent
+surround):
 
     /usr/bin/python3 scripts/gen-emoticon-sets.py
 
@@ -230,10 +231,27 @@ def save_png(name, path, scale):
     face(name, 0, scale).quantize(16).save(path, "PNG", optimize=True)
 
 
+GIF_CLEAR = 15
+
+
+def gif_frame(image):
+    """The face in at most 15 colours; index 15 is the transparent surround (the drawing
+    has no partly transparent pixel)."""
+    clear = image.getchannel("A").point(lambda a: 255 if a < 128 else 0)
+    solid = Image.new("RGB", image.size, (90, 70, 40))
+    solid.paste(image.convert("RGB"), mask=image.getchannel("A"))
+    frame = solid.quantize(GIF_CLEAR)
+    palette = frame.getpalette()[:3 * GIF_CLEAR]
+    frame.putpalette(palette + [0, 0, 0] * (256 - GIF_CLEAR))
+    frame.paste(GIF_CLEAR, mask=clear)
+    return frame
+
+
 def save_gif(name, path, scale):
-    frames = [face(name, f, scale).convert("RGB").quantize(16) for f in (0, 1)]
+    # Each frame is drawn whole on a cleared canvas, so the blink never leaves the open eyes.
+    frames = [gif_frame(face(name, f, scale)) for f in (0, 1)]
     frames[0].save(path, "GIF", save_all=True, append_images=frames[1:], duration=[600, 200],
-                   loop=0, optimize=True)
+                   loop=0, transparency=GIF_CLEAR, disposal=2, optimize=False)
 
 
 def save_webp(name, path, scale):

@@ -41,13 +41,17 @@ def loading(path):
     frames[0].save(path, "GIF", save_all=True, append_images=frames[1:], duration=100, loop=0)
 
 
-def failed(path, size=24):
-    """A red round mark with an exclamation point."""
-    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+def failed(path, size=24, scale=1):
+    """A red round mark with an exclamation point; scale draws it on a finer grid (the
+    double-size twin for scaled screens)."""
+    def box(x0, y0, x1, y1):
+        return [x0 * scale, y0 * scale, (x1 + 1) * scale - 1, (y1 + 1) * scale - 1]
+
+    image = Image.new("RGBA", (size * scale, size * scale), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
-    draw.ellipse([1, 1, size - 2, size - 2], fill=RED)
-    draw.rectangle([11, 5, 12, 14], fill=WHITE)
-    draw.rectangle([11, 17, 12, 18], fill=WHITE)
+    draw.ellipse(box(1, 1, size - 2, size - 2), fill=RED)
+    draw.rectangle(box(11, 5, 12, 14), fill=WHITE)
+    draw.rectangle(box(11, 17, 12, 18), fill=WHITE)
     image.save(path, "PNG", optimize=True)
 
 
@@ -71,6 +75,7 @@ def main():
     os.makedirs(os.path.join(IMAGES, "searchfriend"), exist_ok=True)
     loading(os.path.join(IMAGES, "searchfriend", "kvim_Loading.gif"))
     failed(os.path.join(IMAGES, "icon", "failed.png"))
+    failed(os.path.join(IMAGES, "icon", "failed@2x.png"), scale=2)
     add_tile(os.path.join(IMAGES, "icon", "addImage.png"))
     link = os.path.join(IMAGES, "SearchFriend")
     if not os.path.lexists(link):

@@ -982,6 +982,26 @@ A new, empty one has taken its place.</translation>
         <translation>%1 proved sound on a second check and stays in use.</translation>
     </message>
     <message>
+        <source>dbFileNotOpen</source>
+        <translation>The program could not open %1 (%2). It keeps trying; messages are kept until then.</translation>
+    </message>
+    <message>
+        <source>dbNoticeWalKeptAlone</source>
+        <translation>%1 was missing, but its unsaved pages were still there. They are kept as %2, joined to no file, and a new, empty %1 was made.</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessageFileNotOpen</source>
+        <translation>The message database %1 cannot be opened now (%2). New messages are kept and stored as soon as it opens; the program keeps trying.</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessageFileOpened</source>
+        <translation>The message database %1 is open again; the messages kept meanwhile are stored.</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessagesRefused</source>
+        <translation>The message database %1 has stayed closed too long: further messages are not stored on this computer until it opens.</translation>
+    </message>
+    <message>
         <source>dbFileNotMoved</source>
         <translation>%1 could not be moved and was left as it was. Close the program and try again.</translation>
     </message>
@@ -3023,6 +3043,10 @@ A new, empty one has taken its place.</translation>
     <message>
         <source>pictureFormatRefused</source>
         <translation>the picture's format is not accepted (only PNG, JPEG, GIF, BMP and ICO)</translation>
+    </message>
+    <message>
+        <source>pictureTooCostly</source>
+        <translation>the picture would take too much memory or time to open</translation>
     </message>
     <message>
         <source>textFileNotAFile</source>

@@ -982,6 +982,26 @@
         <translation>%1 再次检测完好，继续使用。</translation>
     </message>
     <message>
+        <source>dbFileNotOpen</source>
+        <translation>程序无法打开 %1（%2），正在继续尝试，期间消息会被保留。</translation>
+    </message>
+    <message>
+        <source>dbNoticeWalKeptAlone</source>
+        <translation>%1 已丢失，但其未写入的数据页仍在。它们已保留为 %2，不与任何文件合并，并新建了一个空的 %1。</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessageFileNotOpen</source>
+        <translation>消息数据库 %1 暂时无法打开（%2）。新消息将被保留，待其打开后立即保存；程序会继续尝试打开。</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessageFileOpened</source>
+        <translation>消息数据库 %1 已重新打开，期间保留的消息已保存。</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessagesRefused</source>
+        <translation>消息数据库 %1 长时间无法使用：在其打开之前，后续消息不会保存在本机。</translation>
+    </message>
+    <message>
         <source>dbFileNotMoved</source>
         <translation>%1 无法移开，已保持原样。请关闭程序后重试。</translation>
     </message>
@@ -3023,6 +3043,10 @@
     <message>
         <source>pictureFormatRefused</source>
         <translation>不接受该图片格式（仅限 PNG、JPEG、GIF、BMP 和 ICO）</translation>
+    </message>
+    <message>
+        <source>pictureTooCostly</source>
+        <translation>打开该图片需要的内存或时间过多</translation>
     </message>
     <message>
         <source>textFileNotAFile</source>

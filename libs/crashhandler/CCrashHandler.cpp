@@ -28,6 +28,10 @@ std::atomic<int> s_crashLockOwner {0}; // thread id of the holder, 0 when free
 // Keys whose values are secrets: they never reach the report program's command line.
 const char *const kSecretKeys[] = {"authId", "TGCCookie"};
 
+// One argument of a new program may not exceed 128 KiB (MAX_ARG_STRLEN): a longer value
+// would keep the report program from starting at all.
+const size_t kMaxParamBytes = 64 * 1024;
+
 int CurrentThreadId()
 {
     return static_cast<int>(syscall(SYS_gettid));
@@ -129,7 +133,33 @@ void WaitForCrashInProgress()
         CCrashHandler::ReleaseCrashLock();
 }
 
+// A child forked while another thread held the lock has no such thread: it would wait for
+// it for good (in exit, say).
+void ResetCrashLockInChild()
+{
+    s_crashLockOwner.store(0);
+}
+
+// Cut at a character boundary of UTF-8 text.
+std::string CutParam(const char *value)
+{
+    std::string text = value ? value : "";
+    if (text.size() <= kMaxParamBytes)
+        return text;
+    size_t end = kMaxParamBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
 } // namespace
+
+CCrashHandler *CCrashHandler::CurrentInstance()
+{
+    std::lock_guard<std::mutex> guard(s_instanceLock);
+    return s_instance.load();
+}
 
 CCrashHandler *CCrashHandler::GetInstance()
 {
@@ -182,7 +212,10 @@ int CCrashHandler::Init(const ZqCrInitInputData *data)
     // A `main` returning while another thread reports a crash would end the process with 0
     // and no dump.
     static std::once_flag exitWaits;
-    std::call_once(exitWaits, [] { std::atexit(WaitForCrashInProgress); });
+    std::call_once(exitWaits, [] {
+        std::atexit(WaitForCrashInProgress);
+        pthread_atfork(nullptr, nullptr, ResetCrashLockInChild);
+    });
 
     InstallProcessHandlers(m_crashInfo->handlerFlags);
     if (InstallThreadHandlers(m_crashInfo->handlerFlags) != 0)
@@ -199,16 +232,19 @@ void CCrashHandler::SetCrashParam(const char *key, const char *value)
         CrashTrace("CCrashHandler::SetCrashParam, Ignored Key = %s", key);
         return;
     }
+    std::string text = CutParam(value);
+    if (value && text.size() < std::strlen(value))
+        CrashTrace("CCrashHandler::SetCrashParam, Key = %s cut to %zu bytes", key, text.size());
     const bool held = TakeCrashLock();
     auto &params = m_crashInfo->crashParams;
     auto found = params.find(key);
     if (found != params.end()) {
-        if (!value || !*value)
+        if (text.empty())
             params.erase(found);
         else
-            found->second = value;
+            found->second = std::move(text);
     } else {
-        params.emplace(key, value ? value : "");
+        params.emplace(key, std::move(text));
     }
     PrepareArguments();
     if (held)

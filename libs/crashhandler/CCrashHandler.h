@@ -58,6 +58,8 @@ public:
     static const int kDefaultWaitLimitMs = 60000;
 
     static CCrashHandler *GetInstance();
+    // The handler if there is one; none is made.
+    static CCrashHandler *CurrentInstance();
     // Waits for a crash being reported on another thread: the process then ends with it.
     static void ReleaseInstance();
 

@@ -44,10 +44,12 @@ std::string Format(const char *format, ...)
     return text;
 }
 
-// A new file only: an existing one is removed first, a link is never followed.
+// A new file only: an existing one is removed first, a link is never followed. When the old
+// one cannot be removed, errno tells why (a read-only folder, say), not that it exists.
 int CreatePrivateFile(const std::string &path)
 {
-    unlink(path.c_str());
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+        return -1;
     return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
@@ -241,7 +243,8 @@ int CCrashReporterHelper::Run()
     // After the release: the crashed process then ends and its log files are complete.
     if (result)
         CrashPackBundle(crash.processId, crash.savePath, crash.crashName,
-                        crash.crashName + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp"));
+                        crash.crashName + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp"),
+                        m_logCreated ? crash.crashName + ".txt" : std::string());
     return result;
 }
 
@@ -253,12 +256,6 @@ int CCrashReporterHelper::WriteDumpAndLog()
     const std::string dumpPath = crash.savePath + "/" + dumpName;
     MakeFolderWithParents(crash.savePath, 0700);
     unlink(dumpPath.c_str());
-    // The previous crash's bundle is kept under another name, so whatever this crash leaves
-    // is never taken for part of it.
-    const std::string previousBundle = CrashBundlePath(crash.savePath, crash.crashName);
-    const std::string keptBundle = CrashBundlePath(crash.savePath, crash.crashName + "_previous");
-    if (rename(previousBundle.c_str(), keptBundle.c_str()) != 0 && errno != ENOENT)
-        PrintAndTrace(Format("Create Dump and Log thread : 无法移走上次的崩溃包,errorcode:%d", errno));
 
     int result = 0;
     if (crash.exceptionPointers == 0) {
@@ -340,6 +337,7 @@ std::string CCrashReporterHelper::LogHeader()
     m_logPath = crash.savePath + "/" + crash.crashName + ".txt";
     CrashPrint("LOG Header Path:%s", m_logPath.c_str());
     m_logFile = CreatePrivateFile(m_logPath);
+    m_logCreated = m_logFile >= 0;
     if (m_logFile < 0) {
         CrashPrint("Create Dump and Log thread : 无法创建Log文件,errorcode:%d", errno);
         return std::string();

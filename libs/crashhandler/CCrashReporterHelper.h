@@ -50,6 +50,7 @@ private:
     void LogLine(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     int m_logFile = -1;
+    bool m_logCreated = false; // this crash's log, not an earlier one's, lies at m_logPath
     int m_dumpKind = 1;
     std::string m_logPath;
     CrashData m_crashData;

@@ -1,6 +1,8 @@
 #include "CrashBundle.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <csignal>
@@ -53,12 +55,12 @@ bool IsPlainFile(const QFileInfo &info)
     return info.exists() && info.isFile() && !info.isSymLink();
 }
 
-QStringList BundleEntries(const QDir &folder, const std::string &crashName, const std::string &dumpName)
+QStringList BundleEntries(const QDir &folder, const std::string &dumpName, const std::string &logName)
 {
     QStringList names;
-    for (const std::string &own : {dumpName, crashName + ".txt"}) {
+    for (const std::string &own : {dumpName, logName}) {
         const QString name = QString::fromStdString(own);
-        if (IsPlainFile(QFileInfo(folder.filePath(name))))
+        if (!name.isEmpty() && IsPlainFile(QFileInfo(folder.filePath(name))))
             names << name;
     }
     const QFileInfoList logs = folder.entryInfoList({QStringLiteral("*.log")},
@@ -87,27 +89,31 @@ bool AddBundleEntry(QuaZip &zip, const QString &path, const QString &name)
 
 } // namespace
 
-std::string CrashBundlePath(const std::string &folder, const std::string &crashName)
+std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, time_t when)
 {
-    return folder + "/" + crashName + ".zip";
+    tm parts {};
+    localtime_r(&when, &parts);
+    char stamp[32];
+    strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
+    return crashName + "_" + stamp + "_" + std::to_string(crashedProcess);
 }
 
-bool CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashName,
-                     const std::string &dumpName)
+std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashName,
+                            const std::string &dumpName, const std::string &logName)
 {
     KeepBrokenOutputFromEndingThread();
     CrashTrace("CrashPackBundle");
+    const std::string base = folder + "/" + CrashBundleName(crashName, crashedProcess, time(nullptr));
     WaitForCrashedProcessEnd(crashedProcess);
 
     const QDir dir(QString::fromStdString(folder));
-    const QStringList names = BundleEntries(dir, crashName, dumpName);
-    const std::string target = CrashBundlePath(folder, crashName);
-    const std::string partial = target + ".part";
-    unlink(partial.c_str());
-    const int fd = open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QStringList names = BundleEntries(dir, dumpName, logName);
+    std::string partialName = base + ".zip.XXXXXX";
+    const int fd = mkostemp(&partialName[0], O_CLOEXEC);
+    const std::string partial = partialName;
     if (fd < 0) {
         CrashPrint("Crash Bundle Create Fail error = %d", errno);
-        return false;
+        return std::string();
     }
     QFile out;
     bool ok = out.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
@@ -123,11 +129,19 @@ bool CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std:
     } else {
         close(fd);
     }
-    if (!ok || rename(partial.c_str(), target.c_str()) != 0) {
-        CrashPrint("Crash Bundle Write Fail");
+    std::string target;
+    for (int attempt = 1; ok && target.empty() && attempt <= 100; ++attempt) {
+        const std::string name = base + (attempt == 1 ? std::string() : "-" + std::to_string(attempt)) + ".zip";
+        if (renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            target = name;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (target.empty()) {
+        CrashPrint("Crash Bundle Write Fail error = %d", errno);
         unlink(partial.c_str());
-        return false;
+        return std::string();
     }
     CrashTrace("Crash Bundle = %s", target.c_str());
-    return true;
+    return target;
 }

@@ -2,16 +2,23 @@
 
 #include <string>
 
+#include <ctime>
+
 #include <sys/types.h>
 
-// The crash bundle the report program sends on: <folder>/<crashName>.zip, private to the
-// user, holding the dump, the crash log and the current log files ("*.log") of the folder
-// under their plain names. Numbered log backups, links and other files stay out.
-std::string CrashBundlePath(const std::string &folder, const std::string &crashName);
+// The crash bundle the report program sends on, private to the user, holding the dump, the
+// crash log and the current log files ("*.log") of the folder under their plain names.
+// Numbered log backups, links and other files stay out. Each crash's bundle has a name of its
+// own: <folder>/<crashName>_<yyyyMMdd-HHmmss>_<crashed process id>.zip, with "-2", "-3"...
+// before ".zip" when that is taken; two report programs at once never share a file.
+std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, time_t when);
 
 // Waits (bounded) for the crashed process to end, so that its log files are final, then
-// writes the bundle through a temporary file; an earlier bundle is replaced only by a
-// complete one. False when no bundle was written. Leaves SIGPIPE blocked on the calling
-// thread (the collector's worker, which ends soon after).
-bool CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashName,
-                     const std::string &dumpName);
+// writes the bundle through a temporary file of its own, and gives it its name only when it
+// is complete; nothing that exists is replaced. The path written, or empty when none was.
+// Leaves SIGPIPE blocked on the calling thread (the collector's worker, which ends soon
+// after).
+// The dump and the log go in by the names given; an empty name leaves it out (a log this crash
+// could not write is an earlier crash's).
+std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashName,
+                            const std::string &dumpName, const std::string &logName);

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -56,25 +58,31 @@ void *StartC11WithSignalStack(void *record)
 
 // A thread-notified timer's function and value. The C library runs each expiry on a thread
 // of its own, started where no hook can see it; the value can still arrive after the timer
-// is deleted, so records are never freed: one per distinct function and value.
+// is deleted, so records are never freed: one per distinct function and value, up to a
+// bound. Timers past it run as created, without the alternate stack.
 struct TimerNotifyRecord
 {
     void (*function)(sigval);
     sigval value;
 };
 
+std::mutex s_timerRecordLock;
+using TimerRecords = std::map<std::pair<void (*)(sigval), void *>, TimerNotifyRecord *>;
+// Never destroyed: an expiry may still come while the process ends.
+TimerRecords &s_timerRecords = *new TimerRecords;
+
 TimerNotifyRecord *TimerRecordFor(void (*function)(sigval), sigval value)
 {
-    static std::mutex lock;
-    static std::vector<TimerNotifyRecord *> records;
-    std::lock_guard<std::mutex> guard(lock);
-    for (TimerNotifyRecord *record : records) {
-        if (record->function == function && record->value.sival_ptr == value.sival_ptr)
-            return record;
-    }
+    std::lock_guard<std::mutex> guard(s_timerRecordLock);
+    const auto key = std::make_pair(function, value.sival_ptr);
+    const auto found = s_timerRecords.find(key);
+    if (found != s_timerRecords.end())
+        return found->second;
+    if (s_timerRecords.size() >= kMaxTimerRecords)
+        return nullptr;
     TimerNotifyRecord *record = new (std::nothrow) TimerNotifyRecord {function, value};
     if (record)
-        records.push_back(record);
+        s_timerRecords.emplace(key, record);
     return record;
 }
 
@@ -103,6 +111,12 @@ void *StartWithSignalStack(void *record)
 }
 
 } // namespace
+
+size_t TimerRecordCount()
+{
+    std::lock_guard<std::mutex> guard(s_timerRecordLock);
+    return s_timerRecords.size();
+}
 
 ScopedSignalStack::ScopedSignalStack()
 {

@@ -7,6 +7,10 @@
 // Room for the crash handler, its fork and its traces after a stack overflow.
 const size_t kAlternateStackSize = 64 * 1024;
 
+// Thread-notified timers kept with the alternate stack (one record per function and value).
+const size_t kMaxTimerRecords = 4096;
+size_t TimerRecordCount();
+
 // Gives the calling thread an alternate signal stack of kAlternateStackSize for its lifetime
 // when it has none or a smaller one, and puts the earlier one back when it goes. Every thread
 // started through pthread_create gets one before its start routine runs: a stack overflow on

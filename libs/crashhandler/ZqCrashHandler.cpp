@@ -59,9 +59,15 @@ bool CrashHandler_CreateProcessCrashHandler(const ZqCrInitInputData *data)
 
 void CrashHandler_SetCrashParams(const char *key, const char *value)
 {
-    CCrashHandler *handler = CCrashHandler::GetInstance();
-    if (handler && handler->IsInstalled() && key)
+    if (!key)
+        return;
+    // Under the crash lock: a destroy on another thread cannot free the handler meanwhile.
+    const bool held = CCrashHandler::TakeCrashLock();
+    CCrashHandler *handler = CCrashHandler::CurrentInstance();
+    if (handler && handler->IsInstalled())
         handler->SetCrashParam(key, value);
+    if (held)
+        CCrashHandler::ReleaseCrashLock();
 }
 
 void CrashHandler_DestroyProcessCrashHandler(void)

@@ -111,7 +111,7 @@ GuidePage::GuidePage(QWidget* parent)
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        move((available.width() - DpiScale::scaleValue(800)) / 2, (available.height() - DpiScale::scaleValue(691)) / 2);
+        move(available.x() + (available.width() - width()) / 2, available.y() + (available.height() - height()) / 2);
     }
 
     closeContineBtn->setStyleSheet(QStringLiteral(

@@ -28,7 +28,8 @@ void endBy(int signal)
     ::_exit(128 + signal);
 }
 
-// The grace period is over and the program still runs: it ends by the quit signal.
+// The loop did not take the quit in time, or the ordered exit outlived its bound: the program
+// ends by the quit signal.
 void onWatchdog(int)
 {
     endBy(s_firstSignal ? int(s_firstSignal) : SIGTERM);
@@ -41,7 +42,7 @@ void onSignal(int signal)
     if (s_firstSignal != 0)
         endBy(signal);
     s_firstSignal = signal;
-    ::alarm(QuitSignals::GRACE_SECONDS);
+    ::alarm(QuitSignals::ANSWER_SECONDS);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
 }
@@ -58,6 +59,8 @@ QuitSignals::QuitSignals(QObject* parent)
         char buffer[16];
         while (::read(s_pipe[0], buffer, sizeof buffer) > 0) {
         }
+        // The loop answered: what is left is the ordered exit, which may take a while.
+        ::alarm(QuitSignals::EXIT_SECONDS);
         ProgramLeaving::quit();
     });
     struct sigaction watchdog = {};
@@ -87,7 +90,7 @@ QuitSignals::QuitSignals(QObject* parent)
 
 QuitSignals::~QuitSignals()
 {
-    // The watchdog stays armed: a shut-down that hangs after the event loop still ends.
+    // A quit signal's bound stays armed: a shut-down that hangs after the event loop still ends.
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     for (int signal : m_installed)

@@ -4,16 +4,18 @@
 
 class QSocketNotifier;
 
-// SIGTERM, SIGINT and SIGHUP quit the Qt event loop, so the ordered shut-down still runs.
-// The handler only writes a byte to a pipe the event loop reads, and arms a watchdog: when
-// the program has not ended after the grace period (the event loop stuck in a plugin or a
-// blocking call), the watchdog ends it by the same signal. A second quit signal ends the
-// program at once. A signal that was ignored when the program started (SIGHUP under
-// nohup) stays ignored.
+// SIGTERM, SIGINT and SIGHUP ask for the program's ordinary exit. The handler only writes a
+// byte to a pipe the event loop reads, and arms a watchdog for a loop that does not answer
+// (stuck in a plugin or a blocking call): if the loop has not taken the quit within
+// ANSWER_SECONDS, the program ends by the same signal. Once the loop takes it, the ordered
+// exit gets EXIT_SECONDS, within the time a desktop session waits before it kills. A second
+// quit signal ends the program at once. A signal that was ignored when the program started
+// (SIGHUP under nohup) stays ignored.
 class QuitSignals : public QObject
 {
 public:
-    static constexpr unsigned GRACE_SECONDS = 5;
+    static constexpr unsigned ANSWER_SECONDS = 15;
+    static constexpr unsigned EXIT_SECONDS = 60;
 
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;

@@ -1,6 +1,7 @@
 #include "common/CRegistryStore.h"
 
 #include "common/CommonFun.h"
+#include "common/SettingsFile.h"
 
 #include <QSettings>
 
@@ -35,9 +36,8 @@ QVariant CRegistryStore::value(const QString& registryKey, const QString& name,
     const QString file = filePath();
     if (key.isEmpty() || file.isEmpty())
         return defaultValue;
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    return settings.value(key, defaultValue);
+    SettingsFile::Snapshot store(file);
+    return store.settings().value(key, defaultValue);
 }
 
 bool CRegistryStore::setValue(const QString& registryKey, const QString& name,

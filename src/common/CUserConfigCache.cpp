@@ -51,15 +51,8 @@ QStringList CUserConfigCache::decodeBase64List(const QStringList& list)
 void CUserConfigCache::loadMsgFileSavePath()
 {
     // A machine-wide file that is no regular file is read as missing.
-    const QString path = CommonFun::getIMInfoIniPath();
-    std::unique_ptr<QSettings> settings;
-    if (SettingsFile::usable(path)) {
-        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        settings->setIniCodec("UTF-8");
-    }
-    const auto text = [&settings](const char* key) {
-        return settings ? settings->value(QLatin1String(key)).toString() : QString();
-    };
+    SettingsFile::Snapshot file(CommonFun::getIMInfoIniPath());
+    const auto text = [&file](const char* key) { return file.settings().value(QLatin1String(key)).toString(); };
     m_strSaveToRoot = text("/msgSetting/SaveToRoot");
     m_strSaveToMyDoc = text("/msgSetting/SaveToMyDoc");
     m_strSaveToMyChosen = text("/msgSetting/SaveToMyChosen");
@@ -101,13 +94,9 @@ void CUserConfigCache::loadUserConfig(const QString& userDirName)
 
     {
         // Without a path every member takes its value for a missing key.
-        std::unique_ptr<QSettings> file;
-        if (!m_strConfigIniPath.isEmpty() && SettingsFile::usable(m_strConfigIniPath)) {
-            file = std::make_unique<QSettings>(m_strConfigIniPath, QSettings::IniFormat);
-            file->setIniCodec("UTF-8");
-        }
+        SettingsFile::Snapshot file(m_strConfigIniPath);
         const auto value = [&file](const QString& key, const QVariant& defaultValue = QVariant()) {
-            return file ? file->value(key, defaultValue) : defaultValue;
+            return file.settings().value(key, defaultValue);
         };
         const auto text = [&value](const char* key) {
             return value(QLatin1String(key)).toString();

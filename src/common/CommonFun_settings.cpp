@@ -28,20 +28,18 @@ int storeKind(int nType)
 QVariant CommonFun::getConfigValue(const QString& path, const QString& key,
                                    const QVariant& defaultValue)
 {
-    if (path.isEmpty() || key.isEmpty() || !SettingsFile::usable(path))
+    if (path.isEmpty() || key.isEmpty())
         return defaultValue;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    return settings.value(key, defaultValue);
+    SettingsFile::Snapshot file(path);
+    return file.settings().value(key, defaultValue);
 }
 
 bool CommonFun::isConfigKeyExist(const QString& path, const QString& key)
 {
-    if (path.isEmpty() || key.isEmpty() || !SettingsFile::usable(path))
+    if (path.isEmpty() || key.isEmpty())
         return false;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    return settings.contains(key);
+    SettingsFile::Snapshot file(path);
+    return file.settings().contains(key);
 }
 
 void CommonFun::setConfigValueAsync(const QString& path, const QString& key,
@@ -131,7 +129,9 @@ QString CommonFun::oldRoomServerHost()
 
 void CommonFun::loadRoomMsgSetting(const QString& oldIniPath, const QString& newIniPath)
 {
-    if (oldIniPath.isEmpty() || !QFileInfo::exists(oldIniPath) || !SettingsFile::usable(oldIniPath))
+    // The old file was written without a codec; read it the same way.
+    SettingsFile::Snapshot oldFile(oldIniPath, nullptr);
+    if (!oldFile.present())
         return;
 
     const QString host = oldRoomServerHost();
@@ -141,8 +141,7 @@ void CommonFun::loadRoomMsgSetting(const QString& oldIniPath, const QString& new
         return jid;
     };
 
-    // The old file was written without a codec; read it the same way.
-    QSettings old(oldIniPath, QSettings::IniFormat);
+    QSettings& old = oldFile.settings();
     QMap<QString, QVariant> pending;
     const QStringList groups = old.childGroups();
     for (const QString& group : groups) {
@@ -172,13 +171,12 @@ void CommonFun::seedMachineSettings()
     const QString oldPath = getAppDataDir() + QStringLiteral("/IMInfo.ini");
 
     // Something else than a regular file in its place is neither read nor written.
-    if (!SettingsFile::usable(newPath))
+    const SettingsFile::Snapshot newFile(newPath);
+    if (newFile.refused())
         return;
-    QFile newFile(newPath);
-    const bool newReadable = newFile.open(QIODevice::ReadOnly);
-    newFile.close();
+    const bool newReadable = newFile.present();
 
-    const bool migrate = QFileInfo::exists(oldPath) && !QFileInfo::exists(newPath);
+    const bool migrate = !QFileInfo::exists(newPath) && QFileInfo::exists(oldPath);
     if (migrate)
         loadRoomMsgSetting(oldPath, newPath);
     if (newReadable)
@@ -192,9 +190,9 @@ void CommonFun::seedMachineSettings()
     seed.insert(QStringLiteral("/msgSetting/MaxTransferFileNum"), QStringLiteral("5"));
     // The migration is queued ahead of the seed: a value the old file carried wins.
     if (migrate) {
-        QSettings old(oldPath, QSettings::IniFormat);
+        SettingsFile::Snapshot old(oldPath, nullptr);
         for (auto it = seed.begin(); it != seed.end();) {
-            if (old.contains(it.key()))
+            if (old.settings().contains(it.key()))
                 it = seed.erase(it);
             else
                 ++it;

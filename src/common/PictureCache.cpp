@@ -6,6 +6,11 @@
 #include <QPointer>
 #include <QRunnable>
 
+#include <QMutex>
+
+#include <atomic>
+#include <vector>
+
 #include <sys/stat.h>
 #include <time.h>
 
@@ -36,20 +41,61 @@ int pictureCacheCost(const QPixmap& pixmap)
     return int(qMax<qint64>(1, qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
 }
 
+// Quitting waits this long for running decodes, then leaves them to end on their own.
+constexpr int kPictureCacheQuitWaitMs = 1000;
+
+std::atomic<int> pictureCacheRunning{0};
+
+// Pools still running a decode when their cache went: kept (and reachable) until the end.
+std::vector<QThreadPool*>& pictureCacheLeftPools()
+{
+    static auto* pools = new std::vector<QThreadPool*>();
+    return *pools;
+}
+
 } // namespace
+
+// Between the cache and its decodes: a decode reports only while its cache lives.
+struct PictureCache::Link
+{
+    QMutex mutex;
+    PictureCache* owner = nullptr;
+};
 
 PictureCache::PictureCache(qint64 budgetBytes, QObject* parent)
     : QObject(parent)
+    , m_pool(new QThreadPool)
+    , m_link(std::make_shared<Link>())
 {
+    m_link->owner = this;
     m_pictures.setMaxCost(int(qMax<qint64>(1, budgetBytes / 1024)));
     m_failed.setMaxCost(kPictureCacheFailedEntries);
-    m_pool.setMaxThreadCount(kPictureCacheWorkers);
+    m_pool->setMaxThreadCount(kPictureCacheWorkers);
+    m_recheckTimer.setSingleShot(true);
+    m_recheckTimer.setInterval(int(kPictureCacheRestatMs));
+    connect(&m_recheckTimer, &QTimer::timeout, this, &PictureCache::recheckFailed);
 }
 
 PictureCache::~PictureCache()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        QMutexLocker locked(&m_link->mutex);
+        m_link->owner = nullptr;
+    }
+    m_pool->clear();
+    // A decode cannot be interrupted; one that is not done soon is left to end by itself.
+    if (m_pool->waitForDone(kPictureCacheQuitWaitMs)) {
+        delete m_pool;
+    } else {
+        static QMutex leftPools;
+        QMutexLocker locked(&leftPools);
+        pictureCacheLeftPools().push_back(m_pool);
+    }
+}
+
+int PictureCache::runningDecodes()
+{
+    return pictureCacheRunning.load();
 }
 
 PictureCache* PictureCache::instance()
@@ -153,10 +199,17 @@ void PictureCache::startDecodes()
         m_order.erase(last);
         const qreal deviceRatio = m_queued.take(key).ratio;
         ++m_decoding;
-        m_pool.start(QRunnable::create([this, key, deviceRatio]() {
+        ++pictureCacheRunning;
+        m_pool->start(QRunnable::create([link = m_link, key, deviceRatio]() {
             const QImage image = PictureFile::decode(key.path, key.device, PictureFile::Fit(key.fit), nullptr, deviceRatio);
-            QMetaObject::invokeMethod(
-                this, [this, key, image, deviceRatio]() { finished(key, image, deviceRatio); }, Qt::QueuedConnection);
+            {
+                QMutexLocker locked(&link->mutex);
+                if (PictureCache* owner = link->owner)
+                    QMetaObject::invokeMethod(
+                        owner, [owner, key, image, deviceRatio]() { owner->finished(key, image, deviceRatio); },
+                        Qt::QueuedConnection);
+            }
+            --pictureCacheRunning;
         }));
     }
     // Whoever waits for a dropped picture hears of it and asks again if it still shows it;
@@ -185,6 +238,11 @@ void PictureCache::finished(const Key& key, const QImage& image, qreal ratio)
         }
         if (image.isNull()) {
             m_failed.insert(key, new bool(true));
+            // A file that appears (or changes) right after a failed ask would otherwise stay
+            // refused until something else makes its view ask again.
+            m_recheck.insert(key.path, Recheck{key.file, pictureCacheNowMs()});
+            if (!m_recheckTimer.isActive())
+                m_recheckTimer.start();
         } else {
             QPixmap pixmap = QPixmap::fromImage(image);
             pixmap.setDevicePixelRatio(ratio);
@@ -195,8 +253,28 @@ void PictureCache::finished(const Key& key, const QImage& image, qreal ratio)
     startDecodes();
 }
 
+void PictureCache::recheckFailed()
+{
+    const qint64 now = pictureCacheNowMs();
+    for (auto it = m_recheck.begin(); it != m_recheck.end();) {
+        if (now - it->failedAt < kPictureCacheRestatMs) {
+            ++it;
+            continue;
+        }
+        const QString path = it.key();
+        const FileStamp failed = it->file;
+        it = m_recheck.erase(it);
+        m_stamps.remove(path);
+        if (!(stampOf(path).file == failed))
+            emit pictureReady(path);
+    }
+    if (!m_recheck.isEmpty())
+        m_recheckTimer.start();
+}
+
 void PictureCache::clear()
 {
+    m_recheck.clear();
     m_pictures.clear();
     m_failed.clear();
     m_pending.clear();
@@ -212,7 +290,7 @@ bool PictureCache::waitForIdle(int msecs)
     while (!m_pending.isEmpty()) {
         if (waited.elapsed() > msecs)
             return false;
-        m_pool.waitForDone(10);
+        m_pool->waitForDone(10);
         QCoreApplication::sendPostedEvents(this);
     }
     return true;

@@ -9,7 +9,10 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <QTimer>
+
 #include <map>
+#include <memory>
 
 // Pictures at the size they are shown, decoded on worker threads. A view asks while it
 // paints: it gets the picture when it is ready, a null pixmap until then, and repaints on
@@ -38,6 +41,8 @@ public:
     // Waits until no decode is queued or running; false on time-out. A request dropped while
     // waiting counts as done.
     bool waitForIdle(int msecs);
+    // Decodes running now in every cache, those left behind by a cache destroyed included.
+    static int runningDecodes();
     qint64 budget() const;
     int pendingCount() const;
 
@@ -91,6 +96,8 @@ private:
     void enqueue(const Key& key, qreal ratio);
     void startDecodes();
     void finished(const Key& key, const QImage& image, qreal ratio);
+    void recheckFailed();
+    struct Link;
 
     QCache<Key, QPixmap> m_pictures; // cost in KiB
     QCache<Key, bool> m_failed;
@@ -100,5 +107,15 @@ private:
     quint64 m_nextOrder = 0;
     int m_decoding = 0;
     QHash<QString, Stamp> m_stamps;
-    QThreadPool m_pool;
+    // Failed files looked at again once their stamp may have changed.
+    struct Recheck
+    {
+        FileStamp file;
+        qint64 failedAt = 0;
+    };
+    QHash<QString, Recheck> m_recheck;
+    QTimer m_recheckTimer;
+    // Owned, but left running when the cache goes while a decode would keep it waiting.
+    QThreadPool* m_pool;
+    std::shared_ptr<Link> m_link;
 };

@@ -1,5 +1,7 @@
 #include "common/PictureFile.h"
 
+#include "common/PictureContainer.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -111,6 +113,20 @@ PictureFile::Refusal pictureFileWithin(const QSize& size, qint64 maxPixels)
     return PictureFile::Accepted;
 }
 
+// The container's verdict, the size limits, then the decoder's memory.
+PictureFile::Refusal pictureFileAffordable(const PictureContainer::Cost& cost, qint64 maxPixels)
+{
+    if (cost.verdict == PictureContainer::Broken)
+        return PictureFile::Broken;
+    if (cost.verdict == PictureContainer::TooCostly)
+        return PictureFile::TooCostly;
+    const PictureFile::Refusal within = pictureFileWithin(cost.size, maxPixels);
+    if (within != PictureFile::Accepted)
+        return within;
+    const qint64 bytes = qMax(cost.decodeBytes, qint64(cost.size.width()) * cost.size.height() * 4);
+    return bytes > PictureContainer::kMaxDecodeBytes ? PictureFile::TooCostly : PictureFile::Accepted;
+}
+
 // Qt reports an icon's size from its directory, which the images need not agree with: a
 // PNG entry is measured from its own header, a bitmap entry must match its directory entry.
 // *shown is the size of the first entry, the one a decode reads.
@@ -135,11 +151,10 @@ PictureFile::Refusal pictureFileCheckIcon(QIODevice& device, QSize* shown)
             return PictureFile::Broken;
         QSize real;
         if (pictureFileStartsWith(image, "\x89PNG\r\n\x1a\n", 8)) {
-            if (image.mid(12, 4) != "IHDR")
-                return PictureFile::Broken;
-            real = QSize(int(qMin<quint32>(qFromBigEndian<quint32>(image.constData() + 16), INT_MAX)),
-                         int(qMin<quint32>(qFromBigEndian<quint32>(image.constData() + 20), INT_MAX)));
-            const PictureFile::Refusal within = pictureFileWithin(real, PictureFile::kMaxPixels);
+            // Qt hands the entry to its PNG reader: the same walk as for a PNG file.
+            const PictureContainer::Cost cost = PictureContainer::walkPng(device, offset, bytes);
+            real = cost.size;
+            const PictureFile::Refusal within = pictureFileAffordable(cost, PictureFile::kMaxPixels);
             if (within != PictureFile::Accepted)
                 return within;
         } else {
@@ -171,6 +186,16 @@ void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool co
 void pictureFileOpen(const QString& path, PictureFileOpened& opened, bool countFrames)
 {
     PictureFile::Header& header = opened.header;
+    // The program's own pictures: trusted, but read and walked like any file.
+    if (path.startsWith(QLatin1String(":/"))) {
+        opened.file.setFileName(path);
+        if (!opened.file.open(QIODevice::ReadOnly)) {
+            header.refusal = PictureFile::Unreadable;
+            return;
+        }
+        pictureFileReadHeader(opened.file, opened, countFrames);
+        return;
+    }
     struct stat info;
     const QByteArray name = QFile::encodeName(path);
     if (path.isEmpty() || ::stat(name.constData(), &info) != 0) {
@@ -210,12 +235,20 @@ void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool co
         header.refusal = pictureFileOtherFormat(head) ? PictureFile::FormatRefused : PictureFile::NotAPicture;
         return;
     }
-    QSize icon;
+    // The container is walked before any decoder sees the file.
+    PictureContainer::Cost cost;
     if (header.format == "ico") {
         device.seek(0);
-        header.refusal = pictureFileCheckIcon(device, &icon);
+        header.refusal = pictureFileCheckIcon(device, &cost.size);
         if (header.refusal != PictureFile::Accepted)
             return;
+        cost.verdict = PictureContainer::Fits;
+    } else {
+        cost = PictureContainer::walk(device, header.format);
+        if (cost.verdict != PictureContainer::Fits) {
+            header.refusal = pictureFileAffordable(cost, PictureFile::kMaxPixels);
+            return;
+        }
     }
     if (!device.seek(0)) {
         header.refusal = PictureFile::Unreadable;
@@ -230,24 +263,15 @@ void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool co
         header.refusal = PictureFile::Broken;
         return;
     }
-    header.size = header.format == "ico" ? icon : reader.size();
-    qint64 maxPixels = PictureFile::kMaxPixels;
-    if (header.format == "gif") {
-        // The reader reports the first frame when the canvas looks absurd, but the decoder
-        // still allocates the whole canvas.
-        if (head.size() < 10) {
-            header.refusal = PictureFile::Broken;
-            return;
-        }
-        const auto byte = [&head](int i) { return int(quint8(head.at(i))); };
-        header.size = header.size.expandedTo(QSize(byte(6) | (byte(7) << 8), byte(8) | (byte(9) << 8)));
-        maxPixels = PictureFile::kMaxGifPixels;
-    }
-    header.refusal = pictureFileWithin(header.size, maxPixels);
+    // An icon's directory may lie; the other readers agree with their container, and a GIF
+    // decoder allocates the whole canvas, or a frame larger than it, whatever the reader says.
+    header.size = header.format == "ico" ? cost.size : reader.size().expandedTo(cost.size);
+    cost.size = header.size;
+    header.refusal = pictureFileAffordable(cost, header.format == "gif" ? PictureFile::kMaxGifPixels : PictureFile::kMaxPixels);
     if (header.refusal != PictureFile::Accepted)
         return;
     if (countFrames) {
-        header.frames = reader.supportsAnimation() ? reader.imageCount() : 1;
+        header.frames = header.format == "gif" ? cost.frames : reader.supportsAnimation() ? reader.imageCount() : 1;
         if (header.frames > PictureFile::kMaxFrames) {
             header.refusal = PictureFile::TooManyFrames;
             return;
@@ -401,6 +425,8 @@ QString PictureFile::refusalText(Refusal refusal)
         return QCoreApplication::translate("QObject", "pictureBroken");
     case FormatRefused:
         return QCoreApplication::translate("QObject", "pictureFormatRefused");
+    case TooCostly:
+        return QCoreApplication::translate("QObject", "pictureTooCostly");
     }
     return QString();
 }

@@ -7,7 +7,8 @@
 
 // Pictures from outside (peers, the service, the user's disk). The header is read before
 // anything is decoded; what is not a regular file, not a picture, or too big is refused
-// with a reason; a picture is decoded only at the size it is needed. Every function may
+// with a reason; a picture is decoded only at the size it is needed. The program's own
+// resources (":/...") are read the same way. Every function may
 // run on any thread; decodes of outside files belong on a worker (PictureCache).
 class PictureFile
 {
@@ -15,6 +16,7 @@ public:
     // Beyond these a decode would need hundreds of megabytes for one picture.
     static constexpr int kMaxSide = 16384;
     static constexpr qint64 kMaxPixels = 64LL * 1000 * 1000;
+    // Decoder memory and work are PictureContainer's limits.
     // A GIF is always decoded on its whole canvas, at full size, with four bytes a pixel.
     static constexpr qint64 kMaxGifPixels = 4096LL * 4096;
     // Up to this a picture is read whole and scaled afterwards.
@@ -28,7 +30,9 @@ public:
 
     // FormatRefused: a picture, but of a format whose header can lie about what a decode
     // costs (SVG, compressed SVG, XPM, ...); only PNG, JPEG, GIF, BMP and checked ICO are read.
-    enum Refusal { Accepted, NotAFile, Unreadable, NotAPicture, TooLarge, TooManyFrames, Broken, FormatRefused };
+    // TooCostly: within the size limits, but what the container holds (text chunks, scans,
+    // frames, 16-bit or interlaced or progressive data) would cost the decoder too much.
+    enum Refusal { Accepted, NotAFile, Unreadable, NotAPicture, TooLarge, TooManyFrames, Broken, FormatRefused, TooCostly };
     // Inside: the picture's own size when it fits the box, else scaled down to fit it.
     // Stretch: exactly the box. CropCentre: the middle of the picture cut to the box's
     // shape and scaled down to it (a small picture is never enlarged). Circle: stretched

@@ -5,21 +5,23 @@
 #include <QFile>
 #include <QMutex>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <atomic>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SettingsFile {
+namespace {
 
-bool usable(const QString& path)
+enum class Found { Missing, Refused, Read };
+
+void warnOnce(const QString& path)
 {
-    if (path.isEmpty())
-        return true;
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR;
-    if (S_ISREG(status.st_mode))
-        return true;
     // Once per path: the readers ask on every read.
     static QMutex lock;
     static QSet<QString> warned;
@@ -28,7 +30,89 @@ bool usable(const QString& path)
         warned.insert(path);
         IMLOG_WARN << "settings file " << path << " is not a regular file; taken as missing" << "\n";
     }
-    return false;
+}
+
+// The one open of a settings file: it never blocks, and only a regular file is kept open.
+Found openChecked(const QString& path, int* fd)
+{
+    *fd = -1;
+    if (path.isEmpty())
+        return Found::Missing;
+    const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) {
+        if (errno != ENXIO) // ENXIO: a socket, or a device with nothing behind it
+            return Found::Missing;
+        warnOnce(path);
+        return Found::Refused;
+    }
+    struct stat status = {};
+    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(opened);
+        warnOnce(path);
+        return Found::Refused;
+    }
+    *fd = opened;
+    return Found::Read;
+}
+
+Found readChecked(const QString& path, QByteArray* bytes)
+{
+    int fd = -1;
+    const Found found = openChecked(path, &fd);
+    if (found != Found::Read)
+        return found;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Found::Missing;
+    }
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? Found::Read : Found::Missing;
+}
+
+// Copies live in one private folder of the process, each under a name never used before:
+// QSettings keeps what it parsed per file name, and would hand a reused name's old values back.
+QString newCopyPath()
+{
+    static QTemporaryDir folder;
+    static std::atomic<quint64> next{0};
+    return folder.isValid() ? folder.filePath(QStringLiteral("%1.ini").arg(++next)) : QString();
+}
+
+} // namespace
+
+Snapshot::Snapshot(const QString& path, const char* codec)
+    : m_path(path)
+{
+    QByteArray bytes;
+    const Found found = readChecked(path, &bytes);
+    m_refused = found == Found::Refused;
+    m_present = found == Found::Read;
+    // The copy is a new private file of ours; QSettings parses it by name, nothing else.
+    m_copy = newCopyPath();
+    QFile copy(m_copy);
+    if (!m_copy.isEmpty() && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        copy.write(bytes);
+    copy.close();
+    m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
+    if (codec)
+        m_settings->setIniCodec(codec);
+}
+
+Snapshot::~Snapshot()
+{
+    m_settings.reset();
+    if (!m_copy.isEmpty())
+        QFile::remove(m_copy);
+}
+
+bool usable(const QString& path)
+{
+    int fd = -1;
+    const Found found = openChecked(path, &fd);
+    if (fd >= 0)
+        ::close(fd);
+    return found != Found::Refused;
 }
 
 } // namespace SettingsFile

@@ -54,6 +54,17 @@ void PictureLabelBinder::refresh()
             picture.setDevicePixelRatio(ratio);
         }
     }
+    // A crop covers the label: a smaller picture is enlarged to cover it, its middle kept.
+    if (!picture.isNull() && m_fit == PictureFile::CropCentre) {
+        const QSize device = (QSizeF(size) * ratio).toSize();
+        if (!device.isEmpty() && (picture.width() < device.width() || picture.height() < device.height())) {
+            const QPixmap covering = picture.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            picture = covering.copy(QRect(QPoint((covering.width() - device.width()) / 2,
+                                                 (covering.height() - device.height()) / 2),
+                                          device));
+            picture.setDevicePixelRatio(ratio);
+        }
+    }
     // Until the picture is ready the label stays empty rather than showing the one before.
     m_label->setPixmap(picture);
 }

@@ -33,7 +33,9 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
     if (fullOpen) {
         if (!DBFiles::makePrivateFolder(folder) || !DBFiles::ensureFile(file))
             return false;
-    } else if (!QFileInfo(folder).isDir() || !QFileInfo::exists(file)) {
+    } else if (!QFileInfo(folder).isDir() || !DBFiles::finishInterruptedMove(file) || !QFileInfo::exists(file)) {
+        // A set-aside that a killed process left half done is put right here too: the
+        // login-only open may be the only one of a session.
         return false;
     }
 
@@ -53,11 +55,11 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
         return false;
 
     if (fullOpen) {
-        openMessageDatabase(folder);
+        const bool messages = openMessageDatabase(folder);
         createBasicInfoTables();
-    } else {
-        createLoginInfoTable();
+        return messages;
     }
+    createLoginInfoTable();
     return true;
 }
 

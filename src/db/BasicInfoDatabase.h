@@ -9,7 +9,9 @@
 // fullOpen true: creates folder and file when missing, opens the message database of the
 // same folder and creates or upgrades the whole schema. fullOpen false (login-only): needs
 // an existing file and ensures only the saved-login table. userFolderName must be a plain
-// folder name. True when a connection to the file is held afterwards.
+// folder name. True when a connection to the file is held afterwards; a full open is false
+// also when the message file cannot be opened now (the basic-data file is then open with its
+// schema, and the message file is tried again: openMessageDatabase).
 bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRoot, bool fullOpen);
 void closeBasicInfoDatabase();
 // Agent, account-registry, basic-data and message databases, in this order.

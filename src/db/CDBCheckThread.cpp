@@ -3,6 +3,8 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "db/DBConnectionSlot.h"
+#include "db/MessageDatabase.h"
+#include "db/MessageWriteGate.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -142,6 +144,17 @@ void CDBCheckThread::runCheck()
             IMLOG_ERROR << QStringLiteral("CDBCheckThread: damaged ") << file.path << QStringLiteral(": ")
                         << file.check.detail << "\n";
         }
+    }
+    // A file the check could read may still be one the program could not open: it is not fine.
+    const QString messageFile = DBFiles::filePathIn(m_strDataPath, QStringLiteral("localDataNew.db"));
+    const QString notOpen = messageDatabaseNotOpenReason();
+    if (!notOpen.isEmpty() && MessageWriteGate::instance().file() == messageFile) {
+        DBFileProblem problem;
+        problem.path = messageFile;
+        problem.kind = DBFileProblem::NotOpen;
+        problem.detail = notOpen;
+        problems.append(problem);
+        unreadable = true;
     }
     int result = AllGood;
     if (damaged > 1)

@@ -14,6 +14,7 @@ struct DBFileProblem
         Unreadable = 1, // this user may not open it, its -wal or -shm, or write its folder
         Sound = 2,      // checked again before a set-aside and found sound: kept in use
         NotMoved = 3,   // damaged, but the move failed (every rename was undone)
+        NotOpen = 4,    // the program could not open it (detail: why) and tries again
     };
     QString path;
     int kind = Busy;
@@ -49,7 +50,8 @@ public:
         SeveralDamaged = 4,
         // Nothing damaged was found, but a file stayed busy and could not be checked.
         NotChecked = 5,
-        // Nothing damaged was found, but a file could not be opened or read by this user.
+        // Nothing damaged was found, but a file could not be opened or read by this user, or
+        // the program itself could not open it.
         NotReadable = 6,
     };
 

@@ -3,6 +3,7 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "db/DBNotices.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,17 +28,15 @@
 
 namespace {
 
-// True the first time this thread's caller is refused this kind of database.
+// True the first time this caller is refused this kind of database, on whatever thread: a
+// plugin that starts a thread per call would otherwise fill the log.
 bool firstRefusal(const QString& kind, const char* caller)
 {
     static QMutex mutex;
     static QSet<QByteArray> seen;
-    // Not the system's thread id: a new thread may get the id of one that has ended.
-    static std::atomic<quint64> threads{0};
-    static thread_local const quint64 thread = ++threads;
-    const QByteArray key = QByteArray::number(thread) + ' ' + kind.toLatin1() + ' ' + caller;
+    const QByteArray key = kind.toLatin1() + ' ' + caller;
     QMutexLocker locker(&mutex);
-    // Threads come and go; a bounded set only means an occasional repeated line.
+    // Callers are the program's functions: a bounded set only guards against the unforeseen.
     if (seen.size() >= 4096)
         seen.clear();
     if (seen.contains(key))
@@ -62,7 +61,7 @@ QSqlDatabase DBConnectionSlot::current(const char* caller) const
             IMLOG_ERROR << QStringLiteral("DBConnectionSlot: the ") << m_kind
                         << QStringLiteral(" database was asked for from a foreign thread by ")
                         << QString::fromLatin1(caller)
-                        << QStringLiteral("; refused, and not logged again for this thread and caller")
+                        << QStringLiteral("; refused, and not logged again for this caller")
                         << "\n";
         }
         return QSqlDatabase();
@@ -195,17 +194,20 @@ void keepToOwner(const QString& path, QFileDevice::Permissions ownerOnly)
 
 bool ensureFile(const QString& path)
 {
-    finishInterruptedMove(path);
+    if (!finishInterruptedMove(path))
+        return false;
     if (QFileInfo::exists(path)) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             keepToOwner(path + QLatin1String(suffix), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return true;
     }
-    // SQLite would take these pages into an empty file, and delete them at its close.
-    if (QFileInfo::exists(path + QStringLiteral("-wal"))) {
-        IMLOG_ERROR << QStringLiteral("DBFiles::ensureFile: ") << path
-                    << QStringLiteral("-wal lies there without its file; no new file is made") << "\n";
-        return false;
+    // SQLite would take these pages into an empty file, and delete them at its close: they are
+    // kept under a name of their own first, for whoever can still join them to their file.
+    if (QFileInfo(path + QStringLiteral("-wal")).isSymLink() || QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        const QString kept = keepLoneWalAside(path, QDateTime::currentDateTime());
+        if (kept.isEmpty())
+            return false;
+        DBNotices::instance()->post(DBNotices::WalKeptAlone, path, kept);
     }
     // Private from the first byte on; SQLite gives its -wal and -shm files the same mode.
     const QByteArray native = QFile::encodeName(path);
@@ -240,12 +242,18 @@ QString userFolder(const QString& root, const QString& folderName)
     return CommonFun::safeChildPath(base, folderName);
 }
 
-void checkpoint(const QSqlDatabase& db)
+bool checkpoint(const QSqlDatabase& db)
 {
     if (!db.isOpen())
-        return;
+        return false;
     QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // One row: whether it was blocked, the -wal's pages, the pages written back.
+    if (query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next() && query.value(0).toInt() == 0)
+        return true;
+    IMLOG_ERROR << QStringLiteral("DBFiles::checkpoint: ") << db.databaseName()
+                << QStringLiteral(" was not written back whole (another reader, or a statement still running): ")
+                << query.lastError().text() << "\n";
+    return false;
 }
 
 bool answersIntegrityOk(const QSqlDatabase& db)
@@ -396,29 +404,212 @@ void setMoveAsideHook(MoveAsideHook hook)
     s_moveAsideHook = hook;
 }
 
+namespace {
+
+// What lies under one name, seen without following a link.
+struct Entry
+{
+    bool present = false;
+    bool regular = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    uint owner = 0;
+
+    // A plain file of this user, never a link: the only kind a repair may rename.
+    bool isOwnFile() const { return present && regular && owner == uint(::geteuid()); }
+    bool isSame(const Entry& other) const { return present && other.present && device == other.device && inode == other.inode; }
+    QString describe() const
+    {
+        if (!present)
+            return QStringLiteral("absent");
+        return QStringLiteral("%1 %2:%3 of user %4")
+            .arg(regular ? QStringLiteral("file") : QStringLiteral("not a plain file (a link?)"))
+            .arg(device)
+            .arg(inode)
+            .arg(owner);
+    }
+};
+
+Entry entryAt(const QString& path)
+{
+    Entry entry;
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return entry;
+    entry.present = true;
+    entry.regular = S_ISREG(info.st_mode);
+    entry.device = quint64(info.st_dev);
+    entry.inode = quint64(info.st_ino);
+    entry.owner = uint(info.st_uid);
+    return entry;
+}
+
+const QString kRecordSuffix = QStringLiteral(".setaside");
+const QByteArray kRecordHead = QByteArrayLiteral("vembro set-aside 1");
+
+// The files one set-aside moves: the file last, so it never stands under a name without the
+// pages of its -wal.
+const char* const kMovedSuffixes[] = {"-wal", "-shm", ""};
+
+// What a set-aside wrote before its first rename: where the files go, and which files they are.
+struct IntentRecord
+{
+    QString keptName;
+    uint owner = 0;
+    // Suffix ("" for the file itself) and the entry it named when the record was written.
+    QList<QPair<QString, Entry>> entries;
+};
+
+QByteArray recordText(const IntentRecord& record)
+{
+    QByteArray text = kRecordHead + '\n';
+    text += "kept " + QFile::encodeName(record.keptName) + '\n';
+    text += "owner " + QByteArray::number(record.owner) + '\n';
+    for (const auto& entry : record.entries) {
+        text += "entry " + (entry.first.isEmpty() ? QByteArrayLiteral("file") : entry.first.toLatin1()) + ' '
+            + QByteArray::number(entry.second.device) + ' ' + QByteArray::number(entry.second.inode) + '\n';
+    }
+    return text;
+}
+
+// Reads the record of a set-aside of path; false when there is none or it cannot be trusted
+// (why goes to problem).
+bool readRecord(const QString& path, IntentRecord* record, QString* problem)
+{
+    const QString name = path + kRecordSuffix;
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *problem = QStringLiteral("the record cannot be opened: ") + QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    QByteArray text;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_size < 4096) {
+        text.resize(int(info.st_size));
+        if (::read(fd, text.data(), size_t(text.size())) != ssize_t(text.size()))
+            text.clear();
+    }
+    ::close(fd);
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.value(0) != kRecordHead) {
+        *problem = QStringLiteral("the record is not one this program wrote");
+        return false;
+    }
+    const QString base = QFileInfo(path).fileName() + QStringLiteral(".damaged-");
+    for (const QByteArray& line : lines.mid(1)) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.value(0) == "kept" && words.size() == 2)
+            record->keptName = QFile::decodeName(words.at(1));
+        else if (words.value(0) == "owner" && words.size() == 2)
+            record->owner = words.at(1).toUInt();
+        else if (words.value(0) == "entry" && words.size() == 4) {
+            Entry entry;
+            entry.present = entry.regular = true;
+            entry.device = words.at(2).toULongLong();
+            entry.inode = words.at(3).toULongLong();
+            entry.owner = record->owner;
+            const QString suffix = words.at(1) == "file" ? QString() : QString::fromLatin1(words.at(1));
+            record->entries.append({suffix, entry});
+        }
+    }
+    bool hasFile = false;
+    for (const auto& entry : record->entries)
+        hasFile = hasFile || entry.first.isEmpty();
+    if (!record->keptName.startsWith(base) || CommonFun::plainFileName(record->keptName) != record->keptName
+        || record->owner != uint(::geteuid()) || !hasFile) {
+        *problem = QStringLiteral("the record names no set-aside of this file");
+        return false;
+    }
+    return true;
+}
+
+// Written to a fresh file, synced, and then given its name, so that a record under the name
+// is always whole.
+bool writeRecord(const QString& path, const IntentRecord& record)
+{
+    QByteArray temporary = QFile::encodeName(path + kRecordSuffix + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const QByteArray text = recordText(record);
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    const QString from = QFile::decodeName(temporary);
+    if (!written || !renameEntry(from, path + kRecordSuffix)) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+void removeRecord(const QString& path)
+{
+    ::unlink(QFile::encodeName(path + kRecordSuffix).constData());
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+// Where the leftovers of a set-aside without its record lie: logged, never touched.
+void logLeftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    QStringList seen;
+    for (const QString& name : folder.entryList({info.fileName() + QStringLiteral(".damaged-*")},
+                                                QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!name.endsWith(QLatin1String("-wal")))
+            continue;
+        const QString kept = folder.filePath(name.left(name.size() - 4));
+        if (!entryAt(kept).present)
+            seen << name + QStringLiteral(" (") + entryAt(folder.filePath(name)).describe() + QLatin1Char(')');
+    }
+    if (!seen.isEmpty()) {
+        IMLOG_INFO << QStringLiteral("DBFiles: beside ") << path << QStringLiteral(" lie ") << seen.join(QStringLiteral(", "))
+                   << QStringLiteral(" without their files and without a set-aside record; left as they are") << "\n";
+    }
+}
+
+} // namespace
+
 QString moveAside(const QString& path, const QDateTime& when)
 {
     const QString stamp = when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const auto taken = [](const QString& name) {
-        return QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal"))
-            || QFileInfo::exists(name + QStringLiteral("-shm"));
+        for (const char* suffix : kMovedSuffixes) {
+            if (entryAt(name + QLatin1String(suffix)).present)
+                return true;
+        }
+        return false;
     };
     QString aside = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; taken(aside); ++n)
         aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFileInfo::exists(path)) {
-        IMLOG_ERROR << QStringLiteral("DBFiles::moveAside: no file ") << path << "\n";
+    const auto refuse = [&path](const QString& why) {
+        IMLOG_ERROR << QStringLiteral("DBFiles::moveAside: ") << path << QStringLiteral(" not moved: ") << why << "\n";
         return QString();
-    }
+    };
+    if (!finishInterruptedMove(path))
+        return refuse(QStringLiteral("an earlier set-aside of it is not finished"));
 
-    // The -wal first: killed at any point, the file never stands under a name without the
-    // pages of its -wal, and the next open takes back what was moved (finishInterruptedMove).
+    IntentRecord record;
+    record.keptName = QFileInfo(aside).fileName();
+    record.owner = uint(::geteuid());
     QList<QPair<QString, QString>> renames;
-    for (const char* suffix : kSideSuffixes) {
-        if (QFileInfo::exists(path + QLatin1String(suffix)))
-            renames.append({path + QLatin1String(suffix), aside + QLatin1String(suffix)});
+    for (const char* suffix : kMovedSuffixes) {
+        const QString from = path + QLatin1String(suffix);
+        const Entry entry = entryAt(from);
+        if (!entry.present && *suffix)
+            continue;
+        if (!entry.isOwnFile())
+            return refuse(from + QStringLiteral(" is ") + entry.describe());
+        record.entries.append({QLatin1String(suffix), entry});
+        renames.append({from, aside + QLatin1String(suffix)});
     }
-    renames.append({path, aside});
+    // Before the first rename the record is on disk, so a process killed at any point leaves
+    // the next start what it needs to put the files back together, and nothing else.
+    if (!writeRecord(path, record))
+        return refuse(QStringLiteral("the set-aside record cannot be written: ") + QString::fromLocal8Bit(::strerror(errno)));
+
     for (int i = 0; i < renames.size(); ++i) {
         if (MoveAsideHook hook = s_moveAsideHook.load())
             hook(i);
@@ -428,78 +619,128 @@ QString moveAside(const QString& path, const QDateTime& when)
         IMLOG_ERROR << QStringLiteral("DBFiles::moveAside: cannot move ") << renames.at(i).first
                     << QStringLiteral(" to ") << renames.at(i).second << QStringLiteral(": ")
                     << QString::fromLocal8Bit(::strerror(reason)) << QStringLiteral("; moves undone") << "\n";
+        bool undone = true;
         for (int back = i - 1; back >= 0; --back)
-            renameEntry(renames.at(back).second, renames.at(back).first);
+            undone = renameEntry(renames.at(back).second, renames.at(back).first) && undone;
         syncFolder(QFileInfo(path).absolutePath());
+        // A move that could not be undone keeps its record for the next start.
+        if (undone)
+            removeRecord(path);
         return QString();
     }
     syncFolder(QFileInfo(path).absolutePath());
+    if (MoveAsideHook hook = s_moveAsideHook.load())
+        hook(renames.size());
+    removeRecord(path);
     IMLOG_INFO << QStringLiteral("DBFiles::moveAside: damaged ") << path << QStringLiteral(" kept as ") << aside
                << "\n";
     return aside;
 }
 
-void finishInterruptedMove(const QString& path)
+bool finishInterruptedMove(const QString& path)
 {
-    const QFileInfo info(path);
-    const QDir folder = info.absoluteDir();
-    const QStringList kept = folder.entryList({info.fileName() + QStringLiteral(".damaged-*")},
-                                              QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    if (kept.isEmpty())
-        return;
-    QStringList stems;
-    for (const QString& name : kept) {
-        QString stem = name;
-        for (const char* suffix : kSideSuffixes) {
-            if (stem.endsWith(QLatin1String(suffix)))
-                stem.chop(4);
-        }
-        if (!stems.contains(stem))
-            stems.append(stem);
+    if (!entryAt(path + kRecordSuffix).present) {
+        logLeftovers(path);
+        return true;
     }
-    const bool fileHere = QFileInfo::exists(path);
-    bool changed = false;
-    if (fileHere) {
-        // Killed before the file itself moved: what went ahead of it comes back.
-        for (const QString& stem : stems) {
-            const QString aside = folder.filePath(stem);
-            if (QFileInfo::exists(aside))
-                continue;
-            for (const char* suffix : kSideSuffixes) {
-                const QString from = aside + QLatin1String(suffix);
-                const QString to = path + QLatin1String(suffix);
-                if (!QFileInfo::exists(from))
-                    continue;
-                const bool back = renameEntry(from, to);
-                changed = changed || back;
-                IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path
-                            << (back ? QStringLiteral(" undone: ") : QStringLiteral(" cannot be undone: "))
-                            << from << "\n";
-            }
+    IntentRecord record;
+    QString problem;
+    const auto unresolved = [&path, &problem]() {
+        IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path
+                    << QStringLiteral(" is left as it is: ") << problem << "\n";
+        return false;
+    };
+    if (!readRecord(path, &record, &problem))
+        return unresolved();
+    const QString aside = QFileInfo(path).absoluteDir().filePath(record.keptName);
+
+    // Each recorded file must stand under exactly one of its two names, as the same file of
+    // this user; anything else there is not proven to belong to it.
+    QList<QPair<QString, QString>> back;
+    bool fileMoved = false;
+    bool sideLeft = false;
+    QStringList seen;
+    for (const auto& recorded : record.entries) {
+        const QString live = path + recorded.first;
+        const QString kept = aside + recorded.first;
+        const Entry atLive = entryAt(live);
+        const Entry atKept = entryAt(kept);
+        seen << QStringLiteral("%1: %2; %3: %4").arg(live, atLive.describe(), kept, atKept.describe());
+        const bool here = atLive.isOwnFile() && atLive.isSame(recorded.second);
+        const bool there = atKept.isOwnFile() && atKept.isSame(recorded.second);
+        if (here == there || (here && atKept.present) || (there && atLive.present)) {
+            problem = QStringLiteral("the files are not the ones it moved (") + seen.last() + QLatin1Char(')');
+            return unresolved();
         }
-    } else if (QFileInfo::exists(path + QStringLiteral("-wal"))) {
-        // Moved by an older order, the file first: its -wal and -shm follow it to the newest
-        // kept file that lacks them.
-        for (int i = stems.size() - 1; i >= 0; --i) {
-            const QString aside = folder.filePath(stems.at(i));
-            if (!QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal")))
-                continue;
-            for (const char* suffix : kSideSuffixes) {
-                const QString from = path + QLatin1String(suffix);
-                const QString to = aside + QLatin1String(suffix);
-                if (QFileInfo::exists(from)) {
-                    const bool moved = renameEntry(from, to);
-                    changed = changed || moved;
-                    IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path
-                                << (moved ? QStringLiteral(" completed: ") : QStringLiteral(" cannot be completed: "))
-                                << to << "\n";
-                }
-            }
-            break;
+        if (recorded.first.isEmpty())
+            fileMoved = there;
+        else if (there)
+            back.append({kept, live});
+        else
+            sideLeft = true;
+    }
+    if (fileMoved) {
+        // The file moves last: the set-aside was done, only its record was left.
+        if (sideLeft) {
+            problem = QStringLiteral("the file was moved without its -wal or -shm (") + seen.join(QStringLiteral("; "))
+                + QLatin1Char(')');
+            return unresolved();
+        }
+        removeRecord(path);
+        IMLOG_INFO << QStringLiteral("DBFiles: a set-aside of ") << path << QStringLiteral(" was complete: ") << aside
+                   << "\n";
+        return true;
+    }
+    // Killed before the file itself moved: what went ahead of it comes back.
+    for (const auto& rename : back) {
+        if (!renameEntry(rename.first, rename.second)) {
+            problem = QStringLiteral("cannot move ") + rename.first + QStringLiteral(" back: ")
+                + QString::fromLocal8Bit(::strerror(errno));
+            syncFolder(QFileInfo(path).absolutePath());
+            return unresolved();
         }
     }
-    if (changed)
-        syncFolder(folder.absolutePath());
+    syncFolder(QFileInfo(path).absolutePath());
+    removeRecord(path);
+    IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path << QStringLiteral(" undone") << "\n";
+    return true;
+}
+
+QString keepLoneWalAside(const QString& path, const QDateTime& when)
+{
+    const QString stamp = when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QList<QPair<QString, QString>> renames;
+    QString keptWal;
+    for (const char* suffix : kSideSuffixes) {
+        const QString from = path + QLatin1String(suffix);
+        const Entry entry = entryAt(from);
+        if (!entry.present)
+            continue;
+        if (!entry.isOwnFile()) {
+            IMLOG_ERROR << QStringLiteral("DBFiles: ") << from << QStringLiteral(" lies there without its file and is ")
+                        << entry.describe() << QStringLiteral("; left as it is, and no new file is made") << "\n";
+            return QString();
+        }
+        // A name of its own, which no SQLite file takes as its -wal or -shm.
+        QString to = from + QStringLiteral(".alone-") + stamp;
+        for (int n = 2; entryAt(to).present; ++n)
+            to = from + QStringLiteral(".alone-") + stamp + QLatin1Char('-') + QString::number(n);
+        renames.append({from, to});
+    }
+    for (const auto& rename : renames) {
+        if (!renameEntry(rename.first, rename.second)) {
+            IMLOG_ERROR << QStringLiteral("DBFiles: cannot keep ") << rename.first << QStringLiteral(" aside: ")
+                        << QString::fromLocal8Bit(::strerror(errno)) << "\n";
+            syncFolder(QFileInfo(path).absolutePath());
+            return QString();
+        }
+        if (rename.first.endsWith(QLatin1String("-wal")))
+            keptWal = rename.second;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    IMLOG_ERROR << QStringLiteral("DBFiles: ") << path << QStringLiteral("-wal lay there without its file; kept as ")
+                << keptWal << QStringLiteral(", and a new file is made") << "\n";
+    return keptWal;
 }
 
 } // namespace DBFiles

@@ -27,8 +27,8 @@ public:
     // A copy of the held connection, or an invalid handle when the context holds none. A
     // connection belongs to the thread that opened it: asked from any other thread, this
     // answers an invalid handle, so the caller's statements fail instead of running
-    // unguarded beside the owner's. The refusal is logged once per thread and caller, as a
-    // busy plugin would otherwise flood the log.
+    // unguarded beside the owner's. The refusal is logged once per caller, whatever the
+    // thread, as a busy plugin would otherwise flood the log.
     QSqlDatabase current(const char* caller = __builtin_FUNCTION()) const;
     bool isOpen() const;
     // True when the held connection is open on exactly this absolute file path.
@@ -67,11 +67,13 @@ namespace DBFiles {
 // connections belong to the GUI thread, which must never stall for long.
 constexpr int kBusyTimeoutMs = 250;
 
-// Creates the file empty, readable by the user only, when it does not exist; false when it
-// cannot be created, or when a -wal lies there without its file (an empty file would let
-// SQLite take or delete those pages). An existing file and its -wal and -shm files are
-// taken back to the user alone. A set-aside that a killed process left half done is first
-// undone or completed (finishInterruptedMove).
+// Creates the file empty, readable by the user only, when it does not exist. A -wal that lies
+// there without its file is first kept aside under a name of its own (keepLoneWalAside) and
+// the user is told (DBNotices); an empty file beside it would let SQLite take or delete its
+// pages. False when the file cannot be created, when such a -wal cannot be kept aside (a
+// link, another user's), or when a set-aside that a killed process left half done cannot be
+// proven to be this file's (finishInterruptedMove). An existing file and its -wal and -shm
+// files are taken back to the user alone.
 bool ensureFile(const QString& path);
 // Creates the folder when missing and leaves it to the user alone; false when it is missing.
 bool makePrivateFolder(const QString& folder);
@@ -81,8 +83,10 @@ QString filePathIn(const QString& folder, const QString& fileName);
 // not "." or ".."); empty otherwise. An empty root means the user-files root.
 QString userFolder(const QString& root, const QString& folderName);
 
-// Writes the WAL pages back into the file so that other programs see every change.
-void checkpoint(const QSqlDatabase& db);
+// Writes the WAL pages back into the file so that other programs see every change, and
+// empties the -wal. False (and logged) when it could not do so whole: another connection
+// still reads, or a statement of this one is still running.
+bool checkpoint(const QSqlDatabase& db);
 
 // True when SQLite's integrity check on the open connection answers "ok" first.
 bool answersIntegrityOk(const QSqlDatabase& db);
@@ -119,14 +123,23 @@ FileCheck examineFile(const QString& path, const QString& connectionName, int at
 
 // Keeps a damaged file under a name with the time, beside it, with its -wal and -shm; the
 // new path, or empty when the file could not be moved (it then stays where it is, whole).
-// The -wal moves first, then the -shm, then the file, so a process killed between the
-// renames never leaves the file without its -wal under one name; a rename that fails
-// undoes the ones before it.
+// Only plain files of this user move, never a link. Before the first rename an intent record
+// ("<file>.setaside": the kept name, the device and inode of each file) is written and
+// synced; it goes after the last. The -wal moves first, then the -shm, then the file; a
+// rename that fails undoes the ones before it.
 QString moveAside(const QString& path, const QDateTime& when);
 // Undoes or completes a set-aside of the file that a killed process left half done, so that
-// the file and its -wal stand together again under one name. Done by ensureFile.
-void finishInterruptedMove(const QString& path);
-// For tests: called before each rename of moveAside with its number (0, 1, 2...).
+// the file and its -wal stand together again under one name. It acts only where the intent
+// record is there and every file still matches it (same device and inode, this user's, not
+// a link); otherwise it touches nothing, logs what it saw, and answers false when a record
+// is there (the file is then not to be opened). Leftovers without a record are only logged.
+bool finishInterruptedMove(const QString& path);
+// Renames the -wal and -shm of a file that is not there to "<name>.alone-<time>", names
+// that join them to no file; the -wal's new path, or empty when one of them is a link or
+// another user's file, or cannot be renamed.
+QString keepLoneWalAside(const QString& path, const QDateTime& when);
+// For tests: called before each rename of moveAside with its number (0, 1, 2...), and once
+// more with the number of renames before the record is removed.
 using MoveAsideHook = void (*)(int rename);
 void setMoveAsideHook(MoveAsideHook hook);
 

@@ -18,8 +18,8 @@ bool forgetSecrets(const QString& sql, const QVariantList& values)
 {
     const QSqlDatabase db = currentDatabase();
     const bool done = DBSql::exec(db, sql, values);
-    DBFiles::checkpoint(db);
-    return done;
+    // Forgotten only once the old pages are gone from the -wal too.
+    return DBFiles::checkpoint(db) && done;
 }
 
 // The label binds a sealed value to its column and row.

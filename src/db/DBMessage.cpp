@@ -3,6 +3,7 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "db/DBConnectionSlot.h"
 #include "db/DBSql.h"
 #include "db/MessageDatabase.h"
 #include "db/MessageRowFormat.h"
@@ -14,6 +15,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,12 +80,43 @@ bool findStoredIds(const QSqlDatabase& db, const QString& table, const QStringLi
         while (query.next())
             stored->insert(query.value(0).toString());
     };
+    // An id that JSON or the driver's text cannot carry unchanged (a NUL, a lone surrogate)
+    // is compared by SQLite alone, bound as it is bound when stored; the others travel as one
+    // JSON array.
+    QStringList plainIds;
+    for (const QString& id : ids) {
+        bool plain = true;
+        for (int i = 0; i < id.size() && plain; ++i) {
+            const QChar c = id.at(i);
+            plain = !c.isNull() && !c.isLowSurrogate()
+                && !(c.isHighSurrogate() && !(i + 1 < id.size() && id.at(++i).isLowSurrogate()));
+        }
+        if (plain) {
+            plainIds.append(id);
+            continue;
+        }
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE messageid = ? LIMIT 1"))) {
+            *error = query.lastError();
+            return false;
+        }
+        query.bindValue(0, id);
+        if (!query.exec()) {
+            *error = query.lastError();
+            return false;
+        }
+        if (query.next())
+            stored->insert(id);
+    }
+    if (plainIds.isEmpty())
+        return true;
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (query.prepare(QStringLiteral("SELECT messageid FROM ") + table
                           + QStringLiteral(" WHERE messageid IN (SELECT value FROM json_each(?))"))) {
-            query.bindValue(0, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact)));
+            query.bindValue(0, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(plainIds)).toJson(QJsonDocument::Compact)));
             if (!query.exec()) {
                 *error = query.lastError();
                 return false;
@@ -95,7 +129,7 @@ bool findStoredIds(const QSqlDatabase& db, const QString& table, const QStringLi
             return false;
         }
     }
-    for (const QVariantList& chunk : DBSql::chunks(ids, 32)) {
+    for (const QVariantList& chunk : DBSql::chunks(plainIds, 32)) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.prepare(QStringLiteral("SELECT messageid FROM ") + table + QStringLiteral(" WHERE messageid IN (")
@@ -266,8 +300,9 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
     MessageBatchOutcome outcome;
     QSet<int> alreadyStored;
     // Rolls back and reports every message not found stored as left out.
-    auto giveUp = [&](const QString& reason) {
+    auto giveUp = [&](const QString& reason, bool unavailable) {
         outcome.stored = 0;
+        outcome.fileUnavailable = unavailable;
         outcome.skippedIds.clear();
         for (int i = 0; i < saveList.size(); ++i) {
             if (!alreadyStored.contains(i))
@@ -280,11 +315,11 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
     if (saveList.isEmpty())
         return outcome;
     if (!db.isOpen())
-        return giveUp(QStringLiteral("database not open"));
+        return giveUp(QStringLiteral("database not open"), true);
 
     DBSql::Transaction transaction(db);
     if (!transaction.isBegun())
-        return giveUp(transaction.errorText());
+        return giveUp(transaction.errorText(), DBFiles::isBusyError(transaction.error()));
 
     // The table of each message, worked out once per chat.
     QVector<QString> tables(saveList.size());
@@ -307,6 +342,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
     QHash<QString, BatchTableStatements> statements;
     auto current = statements.end();
     QString fileFailure;
+    bool fileBusy = false;
     for (int i = 0; i < saveList.size() && fileFailure.isEmpty(); ++i) {
         const DBMessageSave& message = saveList.at(i);
         const QString& table = tables.at(i);
@@ -348,6 +384,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
             }
             if (!fresh.usable && DBSql::isFileFailure(error)) {
                 fileFailure = error.text();
+                fileBusy = DBFiles::isBusyError(error);
                 break;
             }
             current = found;
@@ -376,6 +413,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
         const QSqlError error = tableStatements.insert.lastError();
         if (DBSql::isFileFailure(error)) {
             fileFailure = error.text();
+            fileBusy = DBFiles::isBusyError(error);
             break;
         }
         const QString label = batchLabel(message);
@@ -385,12 +423,14 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
     statements.clear();
     if (fileFailure.isEmpty() && transaction.commit())
         return outcome;
-    if (fileFailure.isEmpty())
+    if (fileFailure.isEmpty()) {
         fileFailure = transaction.errorText();
+        fileBusy = DBFiles::isBusyError(transaction.error());
+    }
     // Tables created by the rolled-back batch are gone again.
     if (store.forgetTables)
         store.forgetTables();
-    return giveUp(fileFailure);
+    return giveUp(fileFailure, fileBusy);
 }
 
 QString DBMessage::chatKey(const QString& myId, const QString& chatId)

@@ -46,6 +46,9 @@ struct MessageBatchOutcome
     int stored = 0;
     // The message ids (a message without one: its row id) of the messages not stored.
     QStringList skippedIds;
+    // Nothing was stored because the file was not open, or another program held it: the
+    // whole batch may be tried again later.
+    bool fileUnavailable = false;
 };
 
 // How one message store keeps its chat tables, for the batch rule below.

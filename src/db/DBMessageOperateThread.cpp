@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "db/DBMessage.h"
+#include "db/MessageWriteGate.h"
 
 #include <QMetaType>
 
@@ -442,11 +443,44 @@ QMap<QString, DBMessageSave> DBMessageOperateThread::getMessageFromCache(const Q
 
 // ---- Slots: the store's operation of the same name ----
 
+namespace {
+
+// While the message file cannot be written, a change waits behind the held messages, in
+// order; past the gate's bound it is dropped (the gate tells the user). True when the caller
+// must not run it now.
+bool heldForLater(std::function<void()> work)
+{
+    MessageWriteGate& gate = MessageWriteGate::instance();
+    if (!gate.isHolding())
+        return false;
+    gate.hold(1, std::move(work));
+    return true;
+}
+
+} // namespace
+
 void DBMessageOperateThread::slot_batchSaveMessage(const QList<DBMessageSave>& saveList,
                                                    bool bSaveRightNow)
 {
+    const auto again = [=] { slot_batchSaveMessage(saveList, bSaveRightNow); };
+    MessageWriteGate& gate = MessageWriteGate::instance();
     MessageBatchOutcome outcome;
-    DBMessage::saveMessage(saveList, bSaveRightNow, &outcome);
+    if (!gate.isHolding()) {
+        DBMessage::saveMessage(saveList, bSaveRightNow, &outcome);
+        if (!outcome.fileUnavailable) {
+            emit signal_batchSaveMessageResult(outcome.stored, outcome.skippedIds);
+            return;
+        }
+        // The file is not open, or another program holds it: the batch waits for it, and
+        // so do the writes after it, without each waiting out the lock here.
+        gate.startHolding(QStringLiteral("a batch of messages found the file held"), false);
+    }
+    if (gate.hold(saveList.size(), again))
+        return;
+    // Refused: the batch is reported left out whole.
+    outcome = MessageBatchOutcome();
+    for (const DBMessageSave& message : saveList)
+        outcome.skippedIds.append(message.messageid.isEmpty() ? message.id : message.messageid);
     emit signal_batchSaveMessageResult(outcome.stored, outcome.skippedIds);
 }
 
@@ -455,6 +489,8 @@ void DBMessageOperateThread::slot_updateMessageContent(const QString& myjid,
                                                        const QString& strMessageId,
                                                        const QString& strMsgContent)
 {
+    if (heldForLater([=] { slot_updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); }))
+        return;
     DBMessage::updateMessageContent(myjid, friendjid, strMessageId, strMsgContent);
 }
 
@@ -462,6 +498,8 @@ void DBMessageOperateThread::slot_delMessageByFrdAndId(const QString& strMyJid,
                                                        const QString& strFrdJid,
                                                        const QStringList& listId)
 {
+    if (heldForLater([=] { slot_delMessageByFrdAndId(strMyJid, strFrdJid, listId); }))
+        return;
     DBMessage::delMessageByFrdAndId(strMyJid, strFrdJid, listId);
 }
 
@@ -470,17 +508,23 @@ void DBMessageOperateThread::slot_delMessageByFriend(const QString& myjid,
                                                      const QString& starttime,
                                                      const QString& endtime)
 {
+    if (heldForLater([=] { slot_delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); }))
+        return;
     DBMessage::delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime);
 }
 
 void DBMessageOperateThread::slot_delMessageByGroup(const QString& myjid,
                                                     const QStringList& friendList)
 {
+    if (heldForLater([=] { slot_delMessageByGroup(myjid, friendList); }))
+        return;
     DBMessage::delMessageByGroup(myjid, friendList);
 }
 
 void DBMessageOperateThread::slot_updataVideoMessage(const DBMessageSave& messgedata)
 {
+    if (heldForLater([=] { slot_updataVideoMessage(messgedata); }))
+        return;
     DBMessage::updataVideoMessage(messgedata);
 }
 
@@ -488,6 +532,8 @@ void DBMessageOperateThread::slot_updateMessageReadedBySequence(const QString& s
                                                                 const QString& strChatId,
                                                                 const QString& strSequence)
 {
+    if (heldForLater([=] { slot_updateMessageReadedBySequence(strMyId, strChatId, strSequence); }))
+        return;
     DBMessage::updateMessageReadedBySequence(strMyId, strChatId, strSequence);
 }
 
@@ -496,6 +542,8 @@ void DBMessageOperateThread::slot_updateMessagesReaded(const QString& strMyId,
                                                        qlonglong nStartSequence,
                                                        qlonglong nEndSequence)
 {
+    if (heldForLater([=] { slot_updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); }))
+        return;
     DBMessage::updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence);
 }
 
@@ -504,6 +552,8 @@ void DBMessageOperateThread::slot_updateFileMsgRecevieStatus(QString strChatId, 
                                                              QString strLocalFilePath,
                                                              bool bIsTransmit)
 {
+    if (heldForLater([=] { slot_updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); }))
+        return;
     DBMessage::updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath,
                                           bIsTransmit);
 }
@@ -513,6 +563,8 @@ void DBMessageOperateThread::slot_updateMessageSequenceByMessageId(const QString
                                                                    const QString& strMessageId,
                                                                    const QString& strSequence)
 {
+    if (heldForLater([=] { slot_updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); }))
+        return;
     DBMessage::updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence);
 }
 
@@ -521,6 +573,8 @@ void DBMessageOperateThread::slot_updateMessageStatus(const QString& myjid,
                                                       const QString& strMessageSequence,
                                                       const QString& strMessageStatus)
 {
+    if (heldForLater([=] { slot_updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); }))
+        return;
     DBMessage::updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus);
 }
 
@@ -530,6 +584,8 @@ void DBMessageOperateThread::slot_updateMessagesStatus(const QString& myjid,
                                                        qlonglong nEndSequence,
                                                        const QString& strMessageStatus)
 {
+    if (heldForLater([=] { slot_updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); }))
+        return;
     DBMessage::updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence,
                                     strMessageStatus);
 }
@@ -540,12 +596,16 @@ void DBMessageOperateThread::slot_updateMessageSendSuccess(const QString& myjid,
                                                            const QString& strSequence,
                                                            const QString& strTimeStamp)
 {
+    if (heldForLater([=] { slot_updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); }))
+        return;
     DBMessage::updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp);
 }
 
 void DBMessageOperateThread::slot_burnMessage(const QString& myjid, const QString& friendjid,
                                               const QString& strMessageId)
 {
+    if (heldForLater([=] { slot_burnMessage(myjid, friendjid, strMessageId); }))
+        return;
     DBMessage::burnMessage(myjid, friendjid, strMessageId);
 }
 
@@ -553,6 +613,8 @@ void DBMessageOperateThread::slot_burnMessageBySequence(const QString& myjid,
                                                         const QString& friendjid,
                                                         const QString& strMessageSequence)
 {
+    if (heldForLater([=] { slot_burnMessageBySequence(myjid, friendjid, strMessageSequence); }))
+        return;
     DBMessage::burnMessageBySequence(myjid, friendjid, strMessageSequence);
 }
 
@@ -561,6 +623,8 @@ void DBMessageOperateThread::slot_burnMessagesBySequence(const QString& myjid,
                                                          qlonglong nStartSequence,
                                                          qlonglong nEndSequence)
 {
+    if (heldForLater([=] { slot_burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); }))
+        return;
     DBMessage::burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence);
 }
 
@@ -569,6 +633,8 @@ void DBMessageOperateThread::slot_deleteLocalMessages(const QString& myjid,
                                                       qlonglong nStartSequence,
                                                       qlonglong nEndSequence)
 {
+    if (heldForLater([=] { slot_deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); }))
+        return;
     DBMessage::deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence);
 }
 
@@ -576,6 +642,8 @@ void DBMessageOperateThread::slot_deleteLocalMessageByDbIds(const QString& myjid
                                                             const QString& friendjid,
                                                             const QStringList& listDbId)
 {
+    if (heldForLater([=] { slot_deleteLocalMessageByDbIds(myjid, friendjid, listDbId); }))
+        return;
     DBMessage::deleteLocalMessageByDbIds(myjid, friendjid, listDbId);
 }
 
@@ -584,6 +652,8 @@ void DBMessageOperateThread::slot_updateMucMessageAtReadCount(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               int nReadCount)
 {
+    if (heldForLater([=] { slot_updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); }))
+        return;
     DBMessage::updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount);
 }
 
@@ -592,6 +662,8 @@ void DBMessageOperateThread::slot_updateServiceDataJsonString(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               const QString& strJson)
 {
+    if (heldForLater([=] { slot_updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); }))
+        return;
     DBMessage::updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson);
 }
 
@@ -601,6 +673,8 @@ void DBMessageOperateThread::slot_recallMessageBySequence(const QString& myjid,
                                                           const QString& strRecallContent,
                                                           const QString& strContent)
 {
+    if (heldForLater([=] { slot_recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); }))
+        return;
     DBMessage::recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent,
                                        strContent);
 }
@@ -609,6 +683,8 @@ void DBMessageOperateThread::slot_recallMessageBySequenceTrue(const QString& myj
                                                               const QString& friendjid,
                                                               qlonglong nMessageSequence)
 {
+    if (heldForLater([=] { slot_recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); }))
+        return;
     DBMessage::recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence);
 }
 
@@ -618,6 +694,8 @@ void DBMessageOperateThread::slot_updateValidateMessageStatus(const QString& myj
                                                               const QString& strStatus,
                                                               const QString& strAuditName)
 {
+    if (heldForLater([=] { slot_updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); }))
+        return;
     DBMessage::updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus,
                                            strAuditName);
 }
@@ -627,6 +705,8 @@ void DBMessageOperateThread::slot_updateCloudFileMessageStatus(const QString& no
                                                                const QString& friendjid,
                                                                qlonglong nMessageSequence)
 {
+    if (heldForLater([=] { slot_updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); }))
+        return;
     DBMessage::updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence);
 }
 
@@ -635,6 +715,8 @@ void DBMessageOperateThread::slot_updateAddFriendMessageStatus(const QString& my
                                                                const QString& strRequestId,
                                                                const QString& strStatus)
 {
+    if (heldForLater([=] { slot_updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); }))
+        return;
     DBMessage::updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus);
 }
 
@@ -642,6 +724,8 @@ void DBMessageOperateThread::slot_updateAuthApplyMsgStatus(const QString& strCha
                                                            const QString& strRequestId,
                                                            const QString& strStatus)
 {
+    if (heldForLater([=] { slot_updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); }))
+        return;
     DBMessage::updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus);
 }
 
@@ -649,6 +733,8 @@ void DBMessageOperateThread::slot_updateISrvApplyStatus(const QString& friendjid
                                                         const QString& strRequestId,
                                                         const QString& strStatus)
 {
+    if (heldForLater([=] { slot_updateISrvApplyStatus(friendjid, strRequestId, strStatus); }))
+        return;
     DBMessage::updateISrvApplyStatus(friendjid, strRequestId, strStatus);
 }
 

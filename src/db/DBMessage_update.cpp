@@ -89,9 +89,9 @@ bool burn(const QString& myId, const QString& chatId, const QString& condition,
     const bool done = changeBothTables(kUpdate, myId, chatId,
                                        QStringLiteral(" SET readed = ?, msgStatus = ?, content = ?, true_content = ?"),
                                        {3, kBurn, QStringLiteral(""), QStringLiteral("")}, condition, values);
-    // The old page keeps the text in the -wal and the file until a checkpoint.
-    DBFiles::checkpoint(currentMessageDatabase());
-    return done;
+    // The old page keeps the text in the -wal and the file until a checkpoint: a burn that
+    // leaves it there is not done.
+    return DBFiles::checkpoint(currentMessageDatabase()) && done;
 }
 
 } // namespace
@@ -414,6 +414,5 @@ bool DBMessage::recallMessageBySequenceTrue(const QString& myjid, const QString&
                                        {QString(), QString()}, QStringLiteral("sequenceId = ?"),
                                        {nMessageSequence});
     // The recalled text leaves the -wal and the file at once, as a burnt one does.
-    DBFiles::checkpoint(currentMessageDatabase());
-    return done;
+    return DBFiles::checkpoint(currentMessageDatabase()) && done;
 }

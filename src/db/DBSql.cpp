@@ -142,8 +142,11 @@ bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QStri
 {
     // A closed connection fails here, with one line that names the statement, instead of
     // warning from the driver.
+    // No real driver: no handle was given (nothing open, or a thread refused it, which is
+    // logged where it is refused); a line per statement would only repeat that.
     if (!query.driver() || !query.driver()->isOpen()) {
-        IMLOG_ERROR << QStringLiteral("DBSql: no open database for ") << sql.left(80) << "\n";
+        if (query.driver() && query.driver()->dbmsType() != QSqlDriver::UnknownDbms)
+            IMLOG_ERROR << QStringLiteral("DBSql: no open database for ") << sql.left(80) << "\n";
         if (error)
             *error = QStringLiteral("database not open");
         return false;
@@ -239,8 +242,10 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
     }
     if (m_db.driver()->hasFeature(QSqlDriver::Transactions))
         m_open = m_db.transaction();
-    if (!m_open)
-        m_error = m_db.lastError().text();
+    if (!m_open) {
+        m_sqlError = m_db.lastError();
+        m_error = m_sqlError.text();
+    }
 }
 
 Transaction::~Transaction()
@@ -256,7 +261,8 @@ bool Transaction::commit()
     m_open = false;
     if (m_db.commit())
         return true;
-    m_error = m_db.lastError().text();
+    m_sqlError = m_db.lastError();
+    m_error = m_sqlError.text();
     m_db.rollback();
     return false;
 }

@@ -103,12 +103,14 @@ public:
     bool isBegun() const { return m_open; }
     // The driver's text of a failed begin or commit.
     QString errorText() const { return m_error; }
+    QSqlError error() const { return m_sqlError; }
     bool commit();
 
 private:
     QSqlDatabase m_db;
     bool m_open = false;
     QString m_error;
+    QSqlError m_sqlError;
 };
 
 QVariantList toValues(const QStringList& texts);

@@ -7,6 +7,7 @@
 #include "db/DBMessageLookup.h"
 #include "db/DBSql.h"
 #include "db/MessageRowFormat.h"
+#include "db/MessageWriteGate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,32 +39,55 @@ bool isDuplicateKeyError(const QSqlError& error)
 
 } // namespace
 
-void openMessageDatabase(const QString& userFolder)
-{
-    const QString file = DBFiles::filePathIn(userFolder, QStringLiteral("localDataNew.db"));
-    if (file.isEmpty())
-        return;
-    if (!DBFiles::makePrivateFolder(userFolder) || !DBFiles::ensureFile(file))
-        return;
-    DBConnectionSlot& slot = messageSlot();
-    if (slot.isOpenOn(file))
-        return;
-    closeMessageDatabase();
-    if (!slot.open(file))
-        return;
-    createMessageRecordTable();
-    CommonFun::setMessageLookup(DBMessageLookup::instance());
-    if (CGlobalData* context = CGlobalData::instance())
-        context->setDBMessageOperateThread(DBWriters::newMessageWriter());
-}
+namespace {
 
-void closeMessageDatabase()
+void closeMessageConnection()
 {
     if (!messageSlot().isOpen())
         return;
     CommonFun::setMessageLookup(nullptr);
     messageSlot().close();
     clearTableCache();
+}
+
+} // namespace
+
+bool openMessageDatabase(const QString& userFolder)
+{
+    const QString file = DBFiles::filePathIn(userFolder, QStringLiteral("localDataNew.db"));
+    if (file.isEmpty())
+        return false;
+    MessageWriteGate& gate = MessageWriteGate::instance();
+    gate.setFile(file);
+    if (!DBFiles::makePrivateFolder(userFolder) || !DBFiles::ensureFile(file)) {
+        gate.startHolding(QStringLiteral("the file cannot be made, or what lies beside it is not its own"), true);
+        return false;
+    }
+    DBConnectionSlot& slot = messageSlot();
+    if (!slot.isOpenOn(file)) {
+        closeMessageConnection();
+        if (!slot.open(file)) {
+            gate.startHolding(slot.lastError(), true);
+            return false;
+        }
+        createMessageRecordTable();
+        CommonFun::setMessageLookup(DBMessageLookup::instance());
+        if (CGlobalData* context = CGlobalData::instance())
+            context->setDBMessageOperateThread(DBWriters::newMessageWriter());
+    }
+    gate.released();
+    return true;
+}
+
+void closeMessageDatabase()
+{
+    MessageWriteGate::instance().setFile(QString());
+    closeMessageConnection();
+}
+
+QString messageDatabaseNotOpenReason()
+{
+    return MessageWriteGate::instance().notOpenReason();
 }
 
 QSqlDatabase currentMessageDatabase(const char* caller)

@@ -6,9 +6,15 @@
 // The per-user message database "localDataNew.db" with its common table "msgrecord".
 
 // Creates folder and file when missing, opens the file (a no-op when it is already the
-// open one), creates "msgrecord" and stores a new message writer in the context.
-void openMessageDatabase(const QString& userFolder);
+// open one), creates "msgrecord" and stores a new message writer in the context. False when
+// the file cannot be opened now: the user is told (DBNotices), message writes are held
+// meanwhile (MessageWriteGate), and the file is tried again until it opens.
+bool openMessageDatabase(const QString& userFolder);
+// Closes the file, and no longer tries to open one; writes still held are dropped and logged.
 void closeMessageDatabase();
+// Why the message file of the signed-in user is not open, or empty when it is (or none is
+// wanted). Any thread.
+QString messageDatabaseNotOpenReason();
 QSqlDatabase currentMessageDatabase(const char* caller = __builtin_FUNCTION());
 void createMessageRecordTable();
 

@@ -1,5 +1,6 @@
 #include "emoticon/CEmoticonManager.h"
 
+#include "common/SettingsFile.h"
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
@@ -238,8 +239,8 @@ void CEmoticonManager::loadUserGroups()
     if (ini.isEmpty())
         return;
     m_bGroupsLoaded = true;
-    QSettings settings(ini, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    SettingsFile::Snapshot file(ini);
+    QSettings& settings = file.settings();
     m_groupList = settings.value(QStringLiteral("/GroupList/groupList")).toStringList();
     const int empty = m_groupList.indexOf(QString());
     if (empty >= 0)

@@ -668,8 +668,11 @@ void CImageThread::runDelete()
         return;
     }
     const QString absolute = QFileInfo(m_strPicturePath).absoluteFilePath();
-    // Only pictures of the group's own folder are ever deleted, and only once no entry names them.
-    if (!m_strGroupFolder.isEmpty() && CommonFun::isPathInside(absolute, m_strGroupFolder))
+    // Only pictures of the group's own folder are ever deleted, and only once no entry names
+    // them (a hand-edited list may name one picture twice); a list that cannot be read keeps it.
+    QStringList remaining;
+    if (!m_strGroupFolder.isEmpty() && CommonFun::isPathInside(absolute, m_strGroupFolder)
+        && listedImages(m_strXmlPath, &remaining) && !remaining.contains(fileName))
         QFile::remove(absolute);
     emit signal_deleteEmoFinished(m_strGroup, m_strPicturePath);
 }

@@ -1,6 +1,7 @@
 #include "emoticon/CellAnimation.h"
 
 #include "common/DpiScale.h"
+#include "common/PictureContainer.h"
 #include "common/PictureFile.h"
 
 #include <QFile>
@@ -68,6 +69,11 @@ CellAnimationFrames cellAnimationRead(const QString& path, const QSize& box, qre
     const QByteArray head = file.read(10);
     if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")) || !file.seek(0))
         return read;
+    // Frames larger than the canvas are worked through whole, though clipped; frames times
+    // area is bounded before the decoder starts.
+    const PictureContainer::Cost cost = PictureContainer::walkGif(file, 0, -1);
+    if (cost.verdict != PictureContainer::Fits || !file.seek(0))
+        return read;
     const auto byte = [&head](int i) { return int(quint8(head.at(i))); };
     QImageReader reader(&file, "gif");
     reader.setAutoDetectImageFormat(false);
@@ -76,7 +82,8 @@ CellAnimationFrames cellAnimationRead(const QString& path, const QSize& box, qre
         return read;
     // The decoder works on the whole canvas, whatever the first frame says.
     const QSize canvas = reader.size().expandedTo(QSize(byte(6) | (byte(7) << 8), byte(8) | (byte(9) << 8)));
-    const qint64 area = qint64(canvas.width()) * canvas.height();
+    const QSize worked = canvas.expandedTo(cost.size);
+    const qint64 area = qint64(worked.width()) * worked.height();
     if (canvas.isEmpty() || area > CellAnimation::kMaxCanvasPixels)
         return read;
 

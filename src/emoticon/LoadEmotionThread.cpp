@@ -1,5 +1,6 @@
 #include "emoticon/LoadEmotionThread.h"
 
+#include "common/SettingsFile.h"
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
@@ -165,8 +166,8 @@ void LoadEmotionThread::loadUserGroups()
 {
     if (m_strEmoticonDir.isEmpty())
         return;
-    QSettings ini(m_strEmoticonDir + QStringLiteral("/UserAddGroup.ini"), QSettings::IniFormat);
-    ini.setIniCodec(QTextCodec::codecForName("UTF-8"));
+    SettingsFile::Snapshot file(m_strEmoticonDir + QStringLiteral("/UserAddGroup.ini"));
+    QSettings& ini = file.settings();
     m_groupList = ini.value(QStringLiteral("/GroupList/groupList")).toStringList();
     const int firstEmpty = m_groupList.indexOf(QString());
     if (firstEmpty >= 0)

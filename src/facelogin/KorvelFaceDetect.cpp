@@ -1,5 +1,6 @@
 #include "facelogin/KorvelFaceDetect.h"
 
+#include "common/SettingsFile.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
@@ -311,9 +312,9 @@ bool KorvelFaceDetect::KorvelFaceDetect_initModels()
 void KorvelFaceDetect::readThresholds()
 {
     const QString path = CommonFun::getIMInfoIniPath();
-    if (QFile::exists(path)) {
-        QSettings settings(path, QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+    {
+        SettingsFile::Snapshot file(path);
+        const QSettings& settings = file.settings();
         clarityScore = settings.value(QStringLiteral("face/clarityScore")).toInt();
         angleScore = settings.value(QStringLiteral("face/angleScore")).toInt();
         brightScore = settings.value(QStringLiteral("face/brightScore")).toInt();

@@ -32,10 +32,13 @@ QString finishDownload(const QString& reportedPath)
     // A second download of the same object replaces the first, in one step. Only the
     // download's own file moves: a link, a hard link or anything else planted at either
     // name stays where it is, and so does the file at the target.
-    if (!target.isEmpty() && QFileInfo(temporary).isFile() && !CTransferFile::moveFinished(temporary, target))
+    if (target.isEmpty())
+        return QString();
+    if (QFileInfo(temporary).isFile() && !CTransferFile::moveFinished(temporary, target)) {
         IMLOG_ERROR << "FavoriteDownloadFiles: the download was not put in place: " << target << "\n";
-    if (!target.isEmpty())
-        QFile::remove(temporary + QStringLiteral(".cfg"));
+        return QString();
+    }
+    QFile::remove(temporary + QStringLiteral(".cfg"));
     return target;
 }
 

@@ -85,6 +85,13 @@ QString thumbnailName(const QString& id)
                                          : id + QStringLiteral(".jpg") + kThumbnailSuffix + QStringLiteral(".jpg");
 }
 
+// The absolute path of a finished download put in place; empty when it is not.
+QString placedDownload(const HttpResponseData& answer)
+{
+    const QString path = FavoriteDownloadFiles::finishDownload(answer.filePath);
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
 QString afterLastSlash(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -805,7 +812,9 @@ void FavoriteDynamicManager::slot_downPicDone(const HttpResponseData& repData)
         }
         return;
     }
-    const QString path = QFileInfo(FavoriteDownloadFiles::finishDownload(repData.filePath)).absoluteFilePath();
+    const QString path = placedDownload(repData);
+    if (path.isEmpty())
+        return;
     if (IFavoriteDynamicPage* target = page())
         target->refreshPic(id, QStringLiteral("file:///") + path);
     downloadOriginalPicture(id);
@@ -815,7 +824,9 @@ void FavoriteDynamicManager::slot_downOriginalPicDone(const HttpResponseData& re
 {
     if (!repData.errorMsg.isEmpty())
         return;
-    const QString path = QFileInfo(FavoriteDownloadFiles::finishDownload(repData.filePath)).absoluteFilePath();
+    const QString path = placedDownload(repData);
+    if (path.isEmpty())
+        return;
     // Only its size matters here: the header alone, through the allow-list (the page shows the
     // picture itself).
     const PictureFile::Header header = PictureFile::readHeader(path);
@@ -830,7 +841,9 @@ void FavoriteDynamicManager::slot_downTopicAvatarDone(const HttpResponseData& re
 {
     if (!repData.errorMsg.isEmpty())
         return;
-    const QString path = QFileInfo(FavoriteDownloadFiles::finishDownload(repData.filePath)).absoluteFilePath();
+    const QString path = placedDownload(repData);
+    if (path.isEmpty())
+        return;
     if (IFavoriteDynamicPage* target = page())
         target->updatePhoto(afterLastSlash(path), CommonFun::getFileUrl(path));
 }

@@ -628,7 +628,7 @@ void FavoriteWidget::slot_downloadChatPictureFinished(const HttpResponseData& re
         return;
     }
     const QString path = FavoriteDownloadFiles::finishDownload(responseData.filePath);
-    notifyChatPictureResult(true, key, code, fileId, fileName, path);
+    notifyChatPictureResult(!path.isEmpty(), key, code, fileId, fileName, path);
 }
 
 void FavoriteWidget::notifyChatPictureResult(bool ok, const QString& key, const QString& code, const QString& fileId,

@@ -51,7 +51,10 @@ void ShareMediaDownload::slot_downloadFinished(const HttpResponseData& responseD
         emit singal_downloadFinished(false, m_sessionId, m_sequenceId, m_type, m_filePath, m_fileId);
     } else {
         const QString path = FavoriteDownloadFiles::finishDownload(responseData.filePath);
-        emit singal_downloadFinished(true, m_sessionId, m_sequenceId, m_type, path, responseData.id);
+        if (path.isEmpty())
+            emit singal_downloadFinished(false, m_sessionId, m_sequenceId, m_type, m_filePath, m_fileId);
+        else
+            emit singal_downloadFinished(true, m_sessionId, m_sequenceId, m_type, path, responseData.id);
     }
     IMLOG_INFO << "exit fun MediaFileDownload::slot_downloadFinished()." << "\n";
     deleteLater();

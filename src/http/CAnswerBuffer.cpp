@@ -45,6 +45,12 @@ void CAnswerBuffer::setSink(const Sink& sink)
     m_sink = sink;
 }
 
+void CAnswerBuffer::setInflationBound(int ratio, qint64 floor)
+{
+    m_nInflationRatio = ratio;
+    m_nInflationFloor = floor;
+}
+
 bool CAnswerBuffer::expectLength(qint64 length)
 {
     if (!m_bRefused && length > m_nLimit)
@@ -70,6 +76,12 @@ bool CAnswerBuffer::deliver(const char* data, qint64 size)
 {
     if (m_nBody + size > m_nLimit) {
         refuse(true, QStringLiteral("answer inflates to more than %1 bytes").arg(m_nLimit));
+        return false;
+    }
+    const qint64 inflated = m_nBody + size;
+    if (m_inflater && m_nInflationRatio > 0 && inflated > m_nInflationFloor
+        && inflated / m_nInflationRatio > m_nRaw) {
+        refuse(true, QStringLiteral("answer inflates to more than %1 times its size").arg(m_nInflationRatio));
         return false;
     }
     m_nBody += size;

@@ -26,6 +26,9 @@ public:
     void start(qint64 limit, const QByteArray& contentEncoding);
     // From now on pieces go to sink instead of the body; an empty sink holds them again.
     void setSink(const Sink& sink);
+    // A compressed answer is refused once it inflates past floor bytes and past ratio times
+    // the bytes that came on the wire (0: no such bound). Kept for later answers.
+    void setInflationBound(int ratio, qint64 floor);
     // The length the answer announced; false (refused) when it is over the limit.
     bool expectLength(qint64 length);
     // False once the answer is refused (too large, or not decompressible).
@@ -51,6 +54,8 @@ private:
     qint64 m_nLimit = 0;
     qint64 m_nRaw = 0;
     qint64 m_nBody = 0;
+    int m_nInflationRatio = 0;
+    qint64 m_nInflationFloor = 0;
     bool m_bRefused = false;
     bool m_bTooLarge = false;
     QString m_reason;

@@ -131,6 +131,11 @@ void CAnswerReader::drain()
         m_answer.finish();
 }
 
+void CAnswerReader::boundInflation(QNetworkReply* reply, int ratio, qint64 floor)
+{
+    of(reply)->m_answer.setInflationBound(ratio, floor);
+}
+
 QString CAnswerReader::refusal(QNetworkReply* reply)
 {
     CAnswerReader* reader = reply->findChild<CAnswerReader*>(QString(), Qt::FindDirectChildrenOnly);

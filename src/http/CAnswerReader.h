@@ -48,6 +48,9 @@ public:
     using Sink = std::function<bool(QNetworkReply* reply, const char* data, qint64 size)>;
     static QNetworkReply* stream(QNetworkAccessManager* manager, const QNetworkRequest& request,
                                  qint64 limit, const Sink& sink);
+    // For a reply sent through here: a compressed answer is refused once it inflates past
+    // floor bytes and past ratio times its size on the wire.
+    static void boundInflation(QNetworkReply* reply, int ratio, qint64 floor);
     // Why the answer of a reply sent through here was refused (too large, not
     // decompressible, cut inside its compression, not taken by the sink); empty when it
     // was not refused. For a finished stream the rest of the body is handed on first, so a

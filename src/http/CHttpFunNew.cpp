@@ -362,9 +362,8 @@ void CHttpFunNew::httpUpload(const HttpResponseData& answer)
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileUpload"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
     m_transferRecord.addNumberField(QStringLiteral("FileSize"), file->size(), QStringLiteral("D"));
-    QNetworkReply* reply = sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"),
-                                       multiPart);
-    connect(reply, &QNetworkReply::finished, this, &CHttpFunNew::slot_uploadFinished);
+    sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"), multiPart,
+                [this] { slot_uploadFinished(); });
 }
 
 void CHttpFunNew::slot_uploadFinished()
@@ -648,10 +647,12 @@ bool CHttpFunNew::openDownloadFile()
         writeSidecar(true);
         return true;
     }
-    // Pictures and cloud files reach their name only complete, through a fresh file.
-    const QString tmp = target + QStringLiteral(".tmp");
-    m_filePath = type == 5 ? tmp : target;
-    return m_file.create(tmp);
+    // Pictures and cloud files reach their name only complete, through a fresh file of
+    // their own (nothing already beside the target is taken or removed for it).
+    if (!m_file.createBeside(target, QStringLiteral(".tmp")))
+        return false;
+    m_filePath = type == 5 ? m_file.path() : target;
+    return true;
 }
 
 QString CHttpFunNew::downloadTarget() const
@@ -690,8 +691,10 @@ void CHttpFunNew::httpDownload(const QString& strUrl)
         return;
     }
     if (!openDownloadFile()) {
-        logLine(5, DOWNLOAD_WRITE_FAILED);
-        fail(QString(), OPEN_FAILED);
+        // A refused target has no system reason; a file that could not be made has one.
+        const QString text = m_targetPath.isEmpty() ? OPEN_FAILED : OPEN_FAILED + QLatin1Char(' ') + m_file.errorString();
+        logLine(5, DOWNLOAD_WRITE_FAILED + text);
+        fail(QString(), text);
         return;
     }
     QNetworkRequest request(url);
@@ -709,10 +712,9 @@ void CHttpFunNew::httpDownload(const QString& strUrl)
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
-    QNetworkReply* reply = streamStorage(request, m_nDownloadLimit, [this](const char* data, qint64 size) {
-        return takeBodyPiece(data, size);
-    });
-    connect(reply, &QNetworkReply::finished, this, &CHttpFunNew::slot_downloadFinished);
+    streamStorage(
+        request, m_nDownloadLimit, [this](const char* data, qint64 size) { return takeBodyPiece(data, size); },
+        [this] { slot_downloadFinished(); });
 }
 
 bool CHttpFunNew::checkDownloadHeaders(QNetworkReply* reply)

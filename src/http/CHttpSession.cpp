@@ -211,6 +211,13 @@ QNetworkAccessManager* CHttpSession::poolManager()
     return nextNetworkAccessManager();
 }
 
+QList<QNetworkAccessManager*> CHttpSession::poolManagers()
+{
+    if (s_listManagers.isEmpty())
+        nextNetworkAccessManager();
+    return s_listManagers;
+}
+
 int CHttpSession::runningCount()
 {
     return s_listRunning.size() + s_listRunningVideo.size();
@@ -379,6 +386,12 @@ void CHttpSession::sendRequest(const QNetworkRequest& request, bool bPost, const
                      : CAnswerReader::get(manager, outgoing, m_nAnswerLimit);
     connect(m_pReply, &QNetworkReply::finished, this, &CHttpSession::replyFinished);
     connect(m_pReply, &QNetworkReply::sslErrors, this, &CHttpSession::slot_sslErrors);
+    if (bPost) {
+        connect(m_pReply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+            if (total > 0 && sent == total)
+                emit requestSent();
+        });
+    }
     m_bTimedOut = false;
     m_bFinished = false;
     m_timer.start(m_nTimeout);

@@ -74,6 +74,8 @@ public:
     // (the storage steps of a transfer). Its cookie jar holds the login cookies: such a call
     // sets its request's cookie controls to manual, so the jar is neither read nor written.
     static QNetworkAccessManager* poolManager();
+    // All of the pool's managers.
+    static QList<QNetworkAccessManager*> poolManagers();
     // Sizes of the shared lists: running and parked, video transfers included.
     static int runningCount();
     static int parkedCount();
@@ -86,6 +88,8 @@ signals:
     void finished(QNetworkReply* pReply);
     // The service marked the reply as an expired login; no `finished` follows.
     void signal_UserOverdue();
+    // The whole request body has been written to the connection (posts only).
+    void requestSent();
 
 private slots:
     void replyFinished();

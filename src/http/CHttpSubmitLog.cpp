@@ -107,9 +107,16 @@ void CHttpSubmitLog::submit(const QUrl& url, int type, const QString& content, b
         connect(m_pSubmitSession, &CHttpSession::finished, this, &CHttpSubmitLog::slot_submitLogAnonymousFinish);
     else
         connect(m_pSubmitSession, &CHttpSession::finished, this, &CHttpSubmitLog::slot_submitLogFinish);
+    if (anonymous) {
+        // A slow connection must not cost the record its whole wait for an answer.
+        connect(m_pSubmitSession, &CHttpSession::requestSent, this, [this] {
+            if (!m_bEnded)
+                m_anonymousTimer.start(ANONYMOUS_TIMEOUT_MS);
+        });
+    }
     m_pSubmitSession->post(request, body);
     if (anonymous)
-        m_anonymousTimer.start(ANONYMOUS_TIMEOUT_MS);
+        m_anonymousTimer.start(ANONYMOUS_REACH_MS);
     else
         m_timer.start(TIMEOUT_MS);
 }

@@ -19,7 +19,10 @@ class CHttpSubmitLog : public QObject
 
 public:
     static constexpr int TIMEOUT_MS = 10000;
+    // The logout record waits this long for its answer once it is on the wire, and at most
+    // ANONYMOUS_REACH_MS for the connection that carries it.
     static constexpr int ANONYMOUS_TIMEOUT_MS = 2000;
+    static constexpr int ANONYMOUS_REACH_MS = 10000;
 
     explicit CHttpSubmitLog(QObject* parent = nullptr);
 

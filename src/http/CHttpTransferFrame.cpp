@@ -9,6 +9,7 @@
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
+#include "http/CStorageQueue.h"
 #include "http/HttpShared.h"
 #include "http/RequestRules.h"
 
@@ -66,6 +67,12 @@ void CHttpTransferFrame::setStepTimeout(int nMilliseconds)
 {
     if (nMilliseconds > 0)
         m_nStepTimeout = nMilliseconds;
+}
+
+void CHttpTransferFrame::setLockWait(int nMilliseconds)
+{
+    if (nMilliseconds > 0)
+        m_nLockWait = nMilliseconds;
 }
 
 void CHttpTransferFrame::setSessionTimeout(int nMilliseconds)
@@ -232,31 +239,48 @@ QHttpMultiPart* CHttpTransferFrame::filePart(QFile* file, const QString& content
     return multiPart;
 }
 
-QNetworkReply* CHttpTransferFrame::sendStorage(const QNetworkRequest& request, const QByteArray& verb,
-                                               QHttpMultiPart* multiPart)
+void CHttpTransferFrame::sendStorage(const QNetworkRequest& request, const QByteArray& verb, QHttpMultiPart* multiPart,
+                                     const std::function<void()>& finished)
 {
-    m_bStorageTimedOut = false;
-    QNetworkReply* reply = CAnswerReader::send(CHttpSession::poolManager(), withoutCookies(request), verb, multiPart);
-    m_pSecondReply = reply;
-    connect(reply, &QNetworkReply::uploadProgress, this, &CHttpTransferFrame::slot_httpProgress);
-    connect(reply, &QNetworkReply::downloadProgress, this, &CHttpTransferFrame::slot_httpProgress);
-    m_secondTimer.start(m_nStepTimeout);
-    return reply;
+    // Ours until it is sent: a transfer that ends before takes it along.
+    multiPart->setParent(this);
+    const QNetworkRequest outgoing = withoutCookies(request);
+    const QPointer<QHttpMultiPart> body(multiPart);
+    startStorage(outgoing.url(), finished, [outgoing, verb, body](QNetworkAccessManager* manager) {
+        return body ? CAnswerReader::send(manager, outgoing, verb, body) : nullptr;
+    });
 }
 
-QNetworkReply* CHttpTransferFrame::streamStorage(const QNetworkRequest& request, qint64 limit,
-                                                 const CAnswerBuffer::Sink& sink)
+void CHttpTransferFrame::streamStorage(const QNetworkRequest& request, qint64 limit, const CAnswerBuffer::Sink& sink,
+                                       const std::function<void()>& finished)
+{
+    const QPointer<CHttpTransferFrame> self(this);
+    const QNetworkRequest outgoing = withoutCookies(request);
+    startStorage(outgoing.url(), finished, [outgoing, limit, self, sink](QNetworkAccessManager* manager) {
+        return CAnswerReader::stream(manager, outgoing, limit, [self, sink](QNetworkReply*, const char* data, qint64 size) {
+            return self && !self->m_bReported && sink(data, size);
+        });
+    });
+}
+
+void CHttpTransferFrame::startStorage(const QUrl& url, const std::function<void()>& finished,
+                                      const std::function<QNetworkReply*(QNetworkAccessManager*)>& send)
 {
     m_bStorageTimedOut = false;
-    const QPointer<CHttpTransferFrame> self(this);
-    QNetworkReply* reply = CAnswerReader::stream(CHttpSession::poolManager(), withoutCookies(request), limit,
-                                                 [self, sink](QNetworkReply*, const char* data, qint64 size) {
-                                                     return self && !self->m_bReported && sink(data, size);
-                                                 });
-    m_pSecondReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, &CHttpTransferFrame::slot_httpProgress);
-    m_secondTimer.start(m_nStepTimeout);
-    return reply;
+    // Its time counts from when it is sent, not while it waits for a connection.
+    CStorageQueue::send(this, url, [this, finished, send](QNetworkAccessManager* manager) -> QNetworkReply* {
+        if (m_bReported || m_bIsCanceled)
+            return nullptr;
+        QNetworkReply* reply = send(manager);
+        if (!reply)
+            return nullptr;
+        m_pSecondReply = reply;
+        connect(reply, &QNetworkReply::uploadProgress, this, &CHttpTransferFrame::slot_httpProgress);
+        connect(reply, &QNetworkReply::downloadProgress, this, &CHttpTransferFrame::slot_httpProgress);
+        connect(reply, &QNetworkReply::finished, this, finished);
+        m_secondTimer.start(m_nStepTimeout);
+        return reply;
+    });
 }
 
 qint64 CHttpTransferFrame::downloadLimit(qint64 knownSize)
@@ -352,6 +376,7 @@ void CHttpTransferFrame::startWhenTargetFree(const QString& target, const std::f
     m_lockedTarget = target;
     m_startWhenLocked = start;
     m_refuseLock = refuse;
+    m_lockClock.start();
     slot_tryTargetLock();
 }
 
@@ -361,16 +386,20 @@ void CHttpTransferFrame::slot_tryTargetLock()
         return;
     bool busy = false;
     const QString problem = m_targetLock.acquire(m_lockedTarget, &busy);
-    if (busy) {
+    if (busy && !m_lockClock.hasExpired(m_nLockWait)) {
         // The other holder may be another process: no signal tells when it ends.
         m_lockTimer.start(LOCK_POLL_MS);
         return;
     }
-    const auto next = problem.isEmpty() ? std::function<void()>(m_startWhenLocked)
-                                        : std::function<void()>([this, problem] { m_refuseLock(problem); });
+    // Taken out first: either may end (and release) this transfer.
+    const std::function<void()> start = std::move(m_startWhenLocked);
+    const std::function<void(const QString&)> refuse = std::move(m_refuseLock);
     m_startWhenLocked = nullptr;
     m_refuseLock = nullptr;
-    next();
+    if (problem.isEmpty())
+        start();
+    else
+        refuse(problem);
 }
 
 QString CHttpTransferFrame::bodyLengthProblem(qint64 written, qint64 offset, qint64 knownSize,

@@ -7,6 +7,7 @@
 #include "http/HttpMonitorRecord.h"
 #include "records/HttpResponseData.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
@@ -37,8 +38,10 @@ public:
     static constexpr int STEP_TIMEOUT_MS = 20000;
     // Largest download of a file whose size the request does not know: the transport's.
     static constexpr qint64 UNKNOWN_SIZE_LIMIT = CAnswerReader::DEFAULT_LIMIT;
-    // How often a download waiting for its target looks again.
+    // How often a download waiting for its target looks again, and how long it waits for
+    // another download of it (maybe in another process) before it fails as busy.
     static constexpr int LOCK_POLL_MS = 50;
+    static constexpr int LOCK_WAIT_MS = 30000;
     // resultCode of a canceled transfer and of an expired login.
     static const QString CANCELED_CODE;
     static const QString LOGIN_EXPIRED_CODE;
@@ -49,6 +52,8 @@ public:
     void setStepTimeout(int nMilliseconds);
     // Transport limit of every form step (the first step included).
     void setSessionTimeout(int nMilliseconds);
+    // How long a download waits for its target's lock (LOCK_WAIT_MS unless set).
+    void setLockWait(int nMilliseconds);
     // Stops every running step; the transfer reports CANCELED_CODE.
     void abortRequest();
 
@@ -104,13 +109,16 @@ protected:
     // A form-data body of one part that streams file from disk; takes the file over.
     static QHttpMultiPart* filePart(QFile* file, const QString& contentType, const QString& fileName);
     // An upload: its answer is read within the transport's limit (storageAnswerBody).
-    QNetworkReply* sendStorage(const QNetworkRequest& request, const QByteArray& verb,
-                               QHttpMultiPart* multiPart);
-    // A download: the body goes to sink piece by piece as it arrives, while the sink takes
-    // it, and the reply is aborted once it would pass limit bytes (on the wire or inflated)
-    // or the sink refuses a piece. The sink sees the headers through storageReply(); it is
-    // never called once this transfer is gone.
-    QNetworkReply* streamStorage(const QNetworkRequest& request, qint64 limit, const CAnswerBuffer::Sink& sink);
+    // Sent once a connection to its host is free (CStorageQueue); the idle timer starts
+    // then, and finished runs when its reply has finished (see storageReply()).
+    void sendStorage(const QNetworkRequest& request, const QByteArray& verb, QHttpMultiPart* multiPart,
+                     const std::function<void()>& finished);
+    // A download, sent as an upload is: the body goes to sink piece by piece as it arrives,
+    // while the sink takes it, and the reply is aborted once it would pass limit bytes (on
+    // the wire or inflated) or the sink refuses a piece. The sink sees the headers through
+    // storageReply(); it is never called once this transfer is gone.
+    void streamStorage(const QNetworkRequest& request, qint64 limit, const CAnswerBuffer::Sink& sink,
+                       const std::function<void()>& finished);
     // The limit of a download: the size the request knows (for a thumbnail the size of the
     // whole file, an upper bound), else UNKNOWN_SIZE_LIMIT.
     static qint64 downloadLimit(qint64 knownSize);
@@ -124,7 +132,8 @@ protected:
     void setProgressBase(qint64 bytes);
     // One download per target: runs start once this transfer holds target (until it is
     // destroyed): at once, or after another download of it has ended. A lock that cannot
-    // be taken runs refuse with why. Nothing runs after the transfer has ended.
+    // be taken, or is still held elsewhere after the lock wait, runs refuse once with why.
+    // Nothing runs after the transfer has ended.
     void startWhenTargetFree(const QString& target, const std::function<void()>& start,
                              const std::function<void(const QString&)>& refuse);
     // Why a finished body of written bytes (offset of them kept from before) is not the
@@ -154,9 +163,14 @@ private slots:
     void slot_tryTargetLock();
 
 private:
+    void startStorage(const QUrl& url, const std::function<void()>& finished,
+                      const std::function<QNetworkReply*(QNetworkAccessManager*)>& send);
+
     CTransferLock m_targetLock;
     QString m_lockedTarget;
     QTimer m_lockTimer;
+    QElapsedTimer m_lockClock;
+    int m_nLockWait = LOCK_WAIT_MS;
     std::function<void()> m_startWhenLocked;
     std::function<void(const QString&)> m_refuseLock;
     QPointer<QNetworkReply> m_pSecondReply;

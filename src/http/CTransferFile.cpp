@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -9,7 +10,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,34 +48,93 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// The names a file of a download's own beside target may have: "<target><suffix>" and
+// "<target>.<random><suffix>".
+QRegularExpression ownNames(const QString& fileName, const QString& suffix)
+{
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(fileName)
+                              + QStringLiteral("(\\.[0-9a-z]{1,7})?") + QRegularExpression::escape(suffix)
+                              + QStringLiteral("$"));
+}
+
+// Removes name when it is a leftover of a download that ended without cleaning up (killed):
+// a regular file of one link made by this user that nobody holds (a running download keeps
+// its file locked).
+void removeLeftover(const QByteArray& name)
+{
+    // O_NONBLOCK: a fifo must not hang the open.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(name, info))
+        ::unlink(name.constData());
+    ::close(fd);
+}
+
 } // namespace
 
 CTransferFile::~CTransferFile()
 {
-    if (m_file.isOpen())
-        discard();
+    discard();
+}
+
+void CTransferFile::removeLeftovers(const QString& target, const QString& suffix)
+{
+    const QFileInfo info(target);
+    const QRegularExpression pattern = ownNames(info.fileName(), suffix);
+    const QDir folder(info.absolutePath());
+    const QStringList names = folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (pattern.match(name).hasMatch())
+            removeLeftover(QFile::encodeName(folder.filePath(name)));
+}
+
+void CTransferFile::releaseHold()
+{
+    if (m_nHoldFd >= 0)
+        ::close(m_nHoldFd);
+    m_nHoldFd = -1;
 }
 
 void CTransferFile::reset(const QString& path, bool dropUnfinished)
 {
     close();
+    releaseHold();
     m_path = path;
     m_nOffset = 0;
     m_nWritten = 0;
     m_bFailed = false;
+    m_error.clear();
     m_bDropUnfinished = dropUnfinished;
     m_nDevice = 0;
     m_nInode = 0;
 }
 
+void CTransferFile::noteError(const QString& text)
+{
+    // The first failure is the reason; what follows from it is not.
+    if (m_error.isEmpty())
+        m_error = text;
+}
+
+void CTransferFile::noteSystemError(int number)
+{
+    noteError(QString::fromLocal8Bit(std::strerror(number)));
+}
+
 bool CTransferFile::openDescriptor(int fd)
 {
-    if (fd < 0)
+    if (fd < 0) {
+        noteSystemError(errno);
         return false;
+    }
     // Unbuffered, so a failing disk shows at the write that failed.
     struct stat info;
     if (::fstat(fd, &info) != 0
         || !m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        noteSystemError(errno);
         ::close(fd);
         return false;
     }
@@ -85,27 +147,41 @@ bool CTransferFile::create(const QString& path, bool keepUnfinished)
 {
     reset(path, !keepUnfinished);
     const QByteArray name = QFile::encodeName(path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        noteSystemError(errno);
         return false;
+    }
     // O_EXCL: a name that came back in the meantime (a planted link) fails the open.
     return openDescriptor(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
-bool CTransferFile::createBeside(const QString& target)
+bool CTransferFile::createBeside(const QString& target, const QString& suffix)
 {
+    // A file this object made before is its own: dropped, not left for the next download.
+    discard();
+    removeLeftovers(target, suffix);
     const QByteArray base = QFile::encodeName(target);
+    const QByteArray end = QFile::encodeName(suffix);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QByteArray name = attempt == 0
-            ? base + ".part"
-            : base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+            ? base + end
+            : base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + end;
         reset(QFile::decodeName(name), true);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            return openDescriptor(fd);
-        if (errno != EEXIST)
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
             break;
+        // Held while this object has the file, closed or not: a later download of the
+        // target takes only a file nobody holds for a leftover.
+        m_nHoldFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (m_nHoldFd >= 0)
+            ::flock(m_nHoldFd, LOCK_EX | LOCK_NB);
+        return openDescriptor(fd);
     }
+    const int number = errno;
     m_path.clear();
+    noteSystemError(number);
     return false;
 }
 
@@ -129,6 +205,7 @@ bool CTransferFile::resume(const QString& path, qint64 resumeOffset, qint64 know
         return false;
     const qint64 kept = resumeOffset > 0 && info.st_size >= resumeOffset ? resumeOffset : 0;
     if (!m_file.resize(kept) || !m_file.seek(kept)) {
+        noteError(m_file.errorString());
         m_file.close();
         return false;
     }
@@ -181,6 +258,8 @@ bool CTransferFile::write(const char* data, qint64 size)
     while (done < size) {
         const qint64 count = m_file.write(data + done, size - done);
         if (count <= 0) {
+            // Read now: closing the file clears it.
+            noteError(m_file.errorString());
             m_bFailed = true;
             return false;
         }
@@ -195,9 +274,13 @@ bool CTransferFile::close()
     if (!m_file.isOpen())
         return !m_bFailed;
     const bool flushed = m_file.flush();
+    if (!flushed)
+        noteError(m_file.errorString());
     m_file.close();
-    if (!flushed || m_file.error() != QFileDevice::NoError)
+    if (!flushed || m_file.error() != QFileDevice::NoError) {
+        noteError(m_file.errorString());
         m_bFailed = true;
+    }
     return !m_bFailed;
 }
 
@@ -208,11 +291,12 @@ void CTransferFile::discard()
     if (m_bDropUnfinished && isStillNamed())
         ::unlink(QFile::encodeName(m_path).constData());
     m_bDropUnfinished = false;
+    releaseHold();
 }
 
 QString CTransferFile::errorString() const
 {
-    return m_file.errorString();
+    return m_error.isEmpty() ? m_file.errorString() : m_error;
 }
 
 QString CTransferFile::path() const
@@ -239,6 +323,7 @@ bool CTransferFile::moveTo(const QString& to)
     // rename(2) swaps the target atomically: there is never a moment without a file.
     if (!isLinkOrOther(target) && std::rename(source.constData(), target.constData()) == 0) {
         m_bDropUnfinished = false;
+        releaseHold();
         return true;
     }
     ::unlink(source.constData());

@@ -24,11 +24,16 @@ public:
     // what it points to), then the file is created exclusively. keepUnfinished: the file
     // stays for a later resume when the download does not finish.
     bool create(const QString& path, bool keepUnfinished = false);
-    // A new file of this download's own beside target: "<target>.part", or while that name
-    // is taken (by another download, or by anything planted there) "<target>.<random>.part",
-    // created exclusively without following links. Nothing at any of those names is
+    // A new file of this download's own beside target: "<target><suffix>", or while that
+    // name is taken (by another download, or by anything planted there)
+    // "<target>.<random><suffix>", created exclusively without following links, and held
+    // (an advisory lock) while this object has it. First, leftovers of killed downloads of
+    // target are removed (see removeLeftovers); nothing else at any of those names is
     // removed or written. Dropped when the download does not finish.
-    bool createBeside(const QString& target);
+    bool createBeside(const QString& target, const QString& suffix = QStringLiteral(".part"));
+    // Removes the files at createBeside's names for target that no download holds, when
+    // each is a regular file of one link made by this user: what a killed one left.
+    static void removeLeftovers(const QString& target, const QString& suffix);
     // Continues the partial file at path after resumeOffset bytes. Only a regular file of
     // one link, not longer than knownSize (when above 0), is taken; anything else at the
     // name (a link, a hard link to another file, a leftover too long) is replaced by a
@@ -49,8 +54,10 @@ public:
     bool dropWritten();
     // Flushes and closes; false when the data did not all reach the disk.
     bool close();
-    // Closes and removes a file that create() made to be dropped unfinished; others stay.
+    // Closes and removes a file that create() or createBeside() made to be dropped
+    // unfinished; others stay. Also when this object goes.
     void discard();
+    // Why the last open, write or close failed, as the system said it.
     QString errorString() const;
     QString path() const;
     // The name still leads to the file this object opened, a regular file of one link.
@@ -79,7 +86,10 @@ public:
 
 private:
     void reset(const QString& path, bool dropUnfinished);
+    void releaseHold();
     bool openDescriptor(int fd);
+    void noteError(const QString& text);
+    void noteSystemError(int number);
 
     QFile m_file;
     QString m_path;
@@ -88,5 +98,7 @@ private:
     qint64 m_nOffset = 0;
     qint64 m_nWritten = 0;
     bool m_bFailed = false;
+    QString m_error;
     bool m_bDropUnfinished = false;
+    int m_nHoldFd = -1;
 };

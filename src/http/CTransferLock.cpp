@@ -1,10 +1,15 @@
 #include "http/CTransferLock.h"
 
+#include "common/CommonFun.h"
 #include "http/CTransferFile.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +20,17 @@ CTransferLock::~CTransferLock()
     release();
 }
 
+QString CTransferLock::lockPath(const QString& target)
+{
+    const QString data = CommonFun::getDataLocation();
+    if (data.isEmpty())
+        return QString();
+    const QByteArray full = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    return data + QStringLiteral("/transfer-locks/")
+           + QString::fromLatin1(QCryptographicHash::hash(full, QCryptographicHash::Sha1).toHex())
+           + QStringLiteral(".lock");
+}
+
 QString CTransferLock::acquire(const QString& target, bool* busy)
 {
     if (busy)
@@ -22,7 +38,11 @@ QString CTransferLock::acquire(const QString& target, bool* busy)
     if (isHeld() && target == m_target)
         return QString();
     release();
-    const QString path = target + QStringLiteral(".lock");
+    const QString path = lockPath(target);
+    if (path.isEmpty())
+        return QStringLiteral("no folder for download locks");
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("the folder for download locks cannot be made: ") + QFileInfo(path).absolutePath();
     const QByteArray name = QFile::encodeName(path);
     // A lock file removed by its last holder between our open and our lock is not the
     // lock any more: try the name again.

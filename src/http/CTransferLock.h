@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// Keeps one download per target, across processes too: an advisory lock on a file beside
-// the target, taken without waiting. The lock file is opened without following links and
-// only as a plain file of one link; it is removed when the lock is let go.
+// Keeps one download per target, across processes too: an advisory lock, taken without
+// waiting, on a file in the program's own folder named from a hash of the target's full
+// path. Nothing beside the target is made, opened or removed for it, whatever its name's
+// length. The lock file is opened without following links and only as a plain file of one
+// link; it is removed when the lock is let go.
 class CTransferLock
 {
 public:
@@ -18,6 +20,9 @@ public:
     QString acquire(const QString& target, bool* busy = nullptr);
     void release();
     bool isHeld() const { return m_fd >= 0; }
+
+    // The file whose lock stands for target's; empty when the program has no data folder.
+    static QString lockPath(const QString& target);
 
 private:
     int m_fd = -1;

@@ -58,18 +58,21 @@ QByteArray bodyOf(const FormFields& items)
     return CHttpRequest::formBody(items).toUtf8();
 }
 
-// The service's code as an integer, a JSON number or its decimal text; false without one.
-bool integerCode(const Json::Value& root, int* code)
+// The member key (the service's code) as an integer, a JSON number or its decimal text;
+// false without one.
+bool integerCode(const Json::Value& root, int* code, const char* key = "code")
 {
+    const Json::Value& value = ServiceJson::member(root, key);
     qint64 number = 0;
-    if (!ServiceJson::serviceCode(root, &number)) {
-        const Json::Value& value = ServiceJson::member(root, "code");
-        bool readable = false;
-        if (value.isString())
-            number = ServiceJson::valueText(value).toLongLong(&readable, 10);
-        if (!readable)
-            return false;
+    bool readable = false;
+    if (value.isString())
+        number = ServiceJson::valueText(value).toLongLong(&readable, 10);
+    else if (!value.isBool() && value.isInt64()) {
+        number = value.asInt64();
+        readable = true;
     }
+    if (!readable)
+        return false;
     if (number < INT_MIN || number > INT_MAX)
         return false;
     *code = static_cast<int>(number);
@@ -354,9 +357,10 @@ void HttpFaceDetect::slot_findPersonFaceFinish()
     QString message;
     QString requestId;
     Json::Value root;
-    if (status == STATUS_OK && !answer->isRefused() && ServiceJson::parseObject(bytes, &root)) {
+    // An answer without its status ("{}") says nothing about the person.
+    if (status == STATUS_OK && !answer->isRefused() && ServiceJson::parseObject(bytes, &root)
+        && integerCode(root, &code, "status")) {
         success = true;
-        code = ServiceJson::toInt(root, "status");
         message = ServiceJson::text(root, "msg");
         requestId = ServiceJson::text(root, "requestId");
     }

@@ -272,9 +272,8 @@ void HttpPicFun::sendSecondUpRequest(const HttpResponseData& answer)
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileUpload"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
     m_transferRecord.addNumberField(QStringLiteral("FileSize"), size, QStringLiteral("D"));
-    QNetworkReply* reply = sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"),
-                                       multiPart);
-    connect(reply, &QNetworkReply::finished, this, &HttpPicFun::slot_secondUpRequestFinished);
+    sendStorage(request, m_bIsQmoss ? QByteArrayLiteral("PUT") : QByteArrayLiteral("POST"), multiPart,
+                [this] { slot_secondUpRequestFinished(); });
 }
 
 void HttpPicFun::slot_secondUpRequestFinished()
@@ -384,9 +383,12 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
         return;
     }
     // The picture already there stays until the new one is complete.
-    if (!m_file.create(m_tempPath)) {
-        logLine(5, QStringLiteral("file can not write,filePath=") + m_tempPath);
-        finishWith(Error_OpenFailed, OPEN_FAILED);
+    // A fresh file of its own beside the picture: nothing already there is taken or removed.
+    const bool created = m_file.createBeside(m_targetPath, QStringLiteral(".tmp"));
+    m_tempPath = created ? m_file.path() : m_targetPath + QStringLiteral(".tmp");
+    if (!created) {
+        logLine(5, QStringLiteral("file can not write,filePath=%1: %2").arg(m_tempPath, m_file.errorString()));
+        finishWith(Error_OpenFailed, OPEN_FAILED + QLatin1Char(' ') + m_file.errorString());
         return;
     }
     m_nExpectedBytes = -1;
@@ -400,9 +402,9 @@ void HttpPicFun::sendSecondDownRequest(const QString& strUrl)
     m_requestStartMs = QDateTime::currentMSecsSinceEpoch();
     m_transferRecord.start(QStringLiteral("biz"), QStringLiteral("SalFileDown"));
     m_transferRecord.addField(QStringLiteral("Url"), loggableUrl(url), QStringLiteral("S"));
-    QNetworkReply* reply = streamStorage(QNetworkRequest(url), m_nDownloadLimit,
-                                         [this](const char* data, qint64 size) { return takeBodyPiece(data, size); });
-    connect(reply, &QNetworkReply::finished, this, &HttpPicFun::slot_secondDownRequestFinished);
+    streamStorage(QNetworkRequest(url), m_nDownloadLimit,
+                  [this](const char* data, qint64 size) { return takeBodyPiece(data, size); },
+                  [this] { slot_secondDownRequestFinished(); });
 }
 
 bool HttpPicFun::takeBodyPiece(const char* data, qint64 size)
@@ -455,7 +457,8 @@ void HttpPicFun::slot_secondDownRequestFinished()
                                        : m_bWriteFailed ? QString() : CAnswerReader::refusal(reply);
     if (m_bWriteFailed) {
         dropTemporary();
-        finishWith(m_bDiskFull ? Error_DiskFull : Error_WriteFailed, PICTURE_WRITE_FAILED);
+        finishWith(m_bDiskFull ? Error_DiskFull : Error_WriteFailed,
+                   PICTURE_WRITE_FAILED + QLatin1Char(' ') + m_file.errorString());
         return;
     }
     if (!refusal.isEmpty()) {
@@ -478,7 +481,7 @@ void HttpPicFun::slot_secondDownRequestFinished()
         return;
     }
     if (complete && !written) {
-        finishWith(Error_WriteFailed, PICTURE_WRITE_FAILED);
+        finishWith(Error_WriteFailed, PICTURE_WRITE_FAILED + QLatin1Char(' ') + m_file.errorString());
         return;
     }
     if (complete && !m_file.isStillNamed()) {

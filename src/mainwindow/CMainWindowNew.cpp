@@ -4,6 +4,7 @@
 #include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
+#include "db/DBNotices.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/CUserConfig.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/ContactBtn.h"
 #include "mainwindow/MainWindowGeometry.h"
 #include "mainwindow/MainWindowWarn.h"
+#include "mainwindow/ProgramLeaving.h"
 #include "notify/SystemTrayManager.h"
 
 #include <QCloseEvent>
@@ -143,6 +145,10 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
     connect(m_secondTimer, &QTimer::timeout, this, &CMainWindowNew::slot_timeUpDate);
     connectSmallHandlerSignals();
     connectFeatureLinks();
+    // The databases open during sign-in, before this window: what they had to say waits.
+    connect(DBNotices::instance(), &DBNotices::signal_noticePosted, this, &CMainWindowNew::slot_showDatabaseNotices,
+            Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &CMainWindowNew::slot_showDatabaseNotices);
 
     btnPessam->hide();
     btnHistoyMessage->hide();
@@ -174,6 +180,7 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
 CMainWindowNew::~CMainWindowNew()
 {
     releaseFeatureLinks();
+    ProgramLeaving::removeOwnExit(this);
     if (m_rubberBand)
         m_rubberBand->deleteLater();
     if (g_window == this)

@@ -374,6 +374,8 @@ public slots:
     // Database check and repair.
     void slot_cancelCheck();
     void slot_dbCheckResult(int nResult);
+    // What the local databases had to tell the user, one paragraph each.
+    void slot_showDatabaseNotices();
     void slot_updateDBNamePinyin();
     void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
     // Automatic away and busy.
@@ -622,8 +624,12 @@ private:
     // The first restart, forced logout, lock or exit marks the program as leaving; a later
     // one is dropped with a warning (false).
     bool beginLeaving(const char* what);
-    // After a box shown before a restart: false when a quit was asked meanwhile.
-    bool stillLeaving();
+    // After a box shown before a restart, or a restart that did not start: an exit asked
+    // meanwhile runs now, in place of the restart (true).
+    bool exitIfAsked();
+    // The user's exit, or a quit signal: the exit sequence, at once or once the box of a
+    // restart under way closes.
+    void askExit(const char* what);
     void restartNow(int mode, const QString& platform);
     void runExitSequence();
     int runTipDialog(const QString& text, int buttons);
@@ -636,7 +642,9 @@ private:
     std::function<void(QDialog*)> m_closeChoiceRunner;
     bool m_exitStarted = false;
     bool m_leaving = false;
+    bool m_exitAsked = false;
     bool m_quitRequested = false;
+    QPointer<QDialog> m_openBox;
 
     // Database check and repair.
     void quitNormally();
@@ -647,6 +655,7 @@ private:
     QPointer<CDBCheckThread> m_pDBCheckThread;
     // What the running check could not judge, as the box shows it.
     QStringList m_dbCheckProblems;
+    bool m_showingDatabaseNotices = false;
     bool m_agentLogin = false;
     QString m_repairProgram;
 

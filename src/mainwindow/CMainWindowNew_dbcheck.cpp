@@ -13,6 +13,7 @@
 #include "db/CDBCheckThread.h"
 #include "db/DBConnectionSlot.h"
 #include "db/DBFriendInfo.h"
+#include "db/DBNotices.h"
 #include "db/DBSignalSender.h"
 #include "db/DBUpdateNamePinyin.h"
 #include "db/MessageDatabase.h"
@@ -29,6 +30,9 @@
 #include <QTimer>
 
 namespace {
+
+// Separate problems stand in separate paragraphs.
+const QString kParagraph = QStringLiteral("\n\n");
 
 QString absolute(const QString& path)
 {
@@ -97,6 +101,9 @@ QStringList problemLines(const QList<DBFileProblem>& problems)
             break;
         case DBFileProblem::NotMoved:
             lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotMoved").arg(name);
+            break;
+        case DBFileProblem::NotOpen:
+            lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotOpen").arg(name, problem.detail);
             break;
         default: {
             QStringList entries;
@@ -233,7 +240,7 @@ void CMainWindowNew::slot_dbCheckResult(int nResult)
         // Nothing damaged was found, but a file went unchecked: nothing to set aside, and
         // the user learns what stands in the way.
         const QString head = nResult == CDBCheckThread::NotChecked ? tr("sqlnotchecked") : tr("sqlnotreadable");
-        showNotice(tr("tip"), (QStringList{head} + problems).join(QLatin1Char('\n')), m_messageRunner);
+        showNotice(tr("tip"), (QStringList{head} + problems).join(kParagraph), m_messageRunner);
     } else if (nResult == CDBCheckThread::AllGood) {
         showNotice(tr("tip"), tr("sqlnormal"), m_messageRunner);
     } else {
@@ -243,7 +250,7 @@ void CMainWindowNew::slot_dbCheckResult(int nResult)
         const bool tool = ProgramStart::isRunnable(repairProgram());
         QString text = (tool ? tr("sqlrepairtool") : tr("sqldamage")).arg(names.join(QStringLiteral(", ")));
         if (!problems.isEmpty())
-            text += QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
+            text += kParagraph + problems.join(kParagraph);
         ErrorMessage question;
         question.setBtnText(tool ? tr("repairnow") : tr("setaside"), tr("cancel"));
         if (m_messageRunner) {
@@ -340,9 +347,41 @@ void CMainWindowNew::setDamagedFilesAside(int nResult, const QStringList& files)
                     lines << tr("sqlsetaside").arg(names.join(QLatin1Char('\n')));
                 }
                 lines << problemLines(kept);
-                showNotice(tr("tip"), lines.join(QLatin1Char('\n')), m_messageRunner);
+                showNotice(tr("tip"), lines.join(kParagraph), m_messageRunner);
             });
     worker->startSetAside(candidates);
+}
+
+void CMainWindowNew::slot_showDatabaseNotices()
+{
+    // A box runs modally; notices posted meanwhile come in the next one.
+    if (m_showingDatabaseNotices)
+        return;
+    const QList<DBNotice> notices = DBNotices::instance()->take();
+    if (notices.isEmpty())
+        return;
+    QStringList paragraphs;
+    for (const DBNotice& notice : notices) {
+        const QString name = shownName(notice.path);
+        switch (notice.kind) {
+        case DBNotices::WalKeptAlone:
+            paragraphs << tr("dbNoticeWalKeptAlone").arg(name, shownName(notice.detail));
+            break;
+        case DBNotices::MessageFileNotOpen:
+            paragraphs << tr("dbNoticeMessageFileNotOpen").arg(name, notice.detail);
+            break;
+        case DBNotices::MessageFileOpened:
+            paragraphs << tr("dbNoticeMessageFileOpened").arg(name);
+            break;
+        default:
+            paragraphs << tr("dbNoticeMessagesRefused").arg(name);
+            break;
+        }
+    }
+    m_showingDatabaseNotices = true;
+    showNotice(tr("tip"), paragraphs.join(kParagraph), m_messageRunner);
+    m_showingDatabaseNotices = false;
+    QTimer::singleShot(0, this, &CMainWindowNew::slot_showDatabaseNotices);
 }
 
 void CMainWindowNew::slot_updateDBNamePinyin()

@@ -60,6 +60,7 @@ void CMainWindowNew::connectExitSignals()
     connect(tray, &SystemTrayManager::signal_closeMainWindow, this, &CMainWindowNew::slot_exitWithoutNotice);
     connect(MainWindowWarn::instance(), &MainWindowWarn::signal_close, this, &CMainWindowNew::slot_exit);
     connect(macMinMaxWidget, &CMacMinMaxButton::closeClicked, this, &CMainWindowNew::slot_closeAll);
+    ProgramLeaving::setOwnExit(this, [this] { askExit("a quit signal"); });
 }
 
 void CMainWindowNew::setLoginIdentity(const QString& userDir, bool mobileLogin, const QString& account)
@@ -77,6 +78,7 @@ QString CMainWindowNew::restartProgram() const
 int CMainWindowNew::runTipDialog(const QString& text, int buttons)
 {
     BaseDialogEx dialog(nullptr, tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, buttons, 0);
+    m_openBox = &dialog;
     return m_dialogRunner ? m_dialogRunner(&dialog) : dialog.execDialog();
 }
 
@@ -112,13 +114,28 @@ bool CMainWindowNew::beginLeaving(const char* what)
     return true;
 }
 
-bool CMainWindowNew::stillLeaving()
+bool CMainWindowNew::exitIfAsked()
 {
-    // A quit signal while a box was open ends the program; no new instance is started.
-    if (!ProgramLeaving::quitRequested())
-        return true;
-    IMLOG_WARN << "CMainWindowNew: a quit was asked while the box was open, no restart" << "\n";
-    return false;
+    if (!m_exitAsked)
+        return false;
+    IMLOG_WARN << "CMainWindowNew: an exit was asked while leaving; the program exits, no restart" << "\n";
+    runExitSequence();
+    return true;
+}
+
+void CMainWindowNew::askExit(const char* what)
+{
+    if (m_leaving && !m_exitStarted) {
+        // A box before a restart, or the notice of one that did not start, is open: it closes,
+        // and the exit runs in place of the restart.
+        IMLOG_INFO << "CMainWindowNew: " << what << " asked while leaving; it runs once the box closes" << "\n";
+        m_exitAsked = true;
+        if (m_openBox)
+            m_openBox->reject();
+        return;
+    }
+    if (beginLeaving(what))
+        runExitSequence();
 }
 
 void CMainWindowNew::restartLoginWidget(int mode, const QString& platform)
@@ -142,6 +159,7 @@ void CMainWindowNew::restartNow(int mode, const QString& platform)
     }
     if (!startRestart(arguments, QString())) {
         m_leaving = false;
+        exitIfAsked();
         return;
     }
     // The login plugin stops only once the new instance runs.
@@ -155,7 +173,7 @@ void CMainWindowNew::slot_UserOverdue()
     if (!beginLeaving("overdue account restart"))
         return;
     runTipDialog(tr("contactadminstrator"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
-    if (stillLeaving())
+    if (!exitIfAsked())
         restartNow(0, QString());
 }
 
@@ -164,7 +182,7 @@ void CMainWindowNew::slot_accountHasLocked()
     if (!beginLeaving("locked account restart"))
         return;
     runTipDialog(tr("accountIsLocked"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
-    if (stillLeaving())
+    if (!exitIfAsked())
         restartNow(1, QString());
 }
 
@@ -197,6 +215,7 @@ void CMainWindowNew::slot_reloginAfterChangeMultiCompany(QString strCompanyCode,
     IMLOG_INFO << "exit fun CMainWindowNew::slot_reloginAfterChangeMultiCompany()." << "\n";
     if (!started) {
         m_leaving = false;
+        exitIfAsked();
         return;
     }
     MainEventProcess::sendDovaneStop();
@@ -215,6 +234,7 @@ void CMainWindowNew::slot_reloginAfterEnterpriseRegister(QString strPassword)
     IMLOG_INFO << "exit fun CMainWindowNew::slot_reloginAfterEnterpriseRegister()." << "\n";
     if (!started) {
         m_leaving = false;
+        exitIfAsked();
         return;
     }
     MainEventProcess::sendDovaneStop();
@@ -280,9 +300,7 @@ void CMainWindowNew::storeGeometryForExit()
 
 void CMainWindowNew::slot_exitWithoutNotice()
 {
-    if (!beginLeaving("exit"))
-        return;
-    runExitSequence();
+    askExit("exit");
 }
 
 void CMainWindowNew::runExitSequence()

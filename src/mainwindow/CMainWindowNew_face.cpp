@@ -5,6 +5,7 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/SettingsFile.h"
 #include "db/CAllUserInfoDB.h"
 #include "emoticon/EmojiPlatform.h"
 #include "emoticon/LoadEmotionThread.h"
@@ -62,8 +63,8 @@ void CMainWindowNew::runConnectionExtras(bool connectednow)
 
 qint64 CMainWindowNew::storedFaceVersion()
 {
-    QSettings settings(CommonFun::getIMInfoIniPath(), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    SettingsFile::Snapshot file(CommonFun::getIMInfoIniPath());
+    const QSettings& settings = file.settings();
     const QString key = QStringLiteral("/face/version");
     if (!settings.contains(key) || settings.value(key).toString().isEmpty())
         return -1;

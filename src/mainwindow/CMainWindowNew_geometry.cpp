@@ -68,10 +68,12 @@ void CMainWindowNew::maxMainWindow()
     if (m_isMaxWindow) {
         m_isMaxWindow = false;
         m_maxScreenIndex = -1;
-        m_normalGeometry = restoredGeometry(m_normalGeometry, availableArea(screenNumber()),
-                                            DpiScale::scaleSize(QSize(890, 620)));
-        // A list that widened while maximised raised the minimum only as far as the screen.
+        // A list that widened while maximised raised the minimum: the window restores at least
+        // that wide, within its screen.
         applyMinimumWidth();
+        const QSize minimum = DpiScale::scaleSize(QSize(890, 620));
+        m_normalGeometry = restoredGeometry(m_normalGeometry, availableArea(screenNumber()),
+                                            QSize(qMax(minimumWidth(), minimum.width()), minimum.height()));
         setGeometry(m_normalGeometry);
     } else {
         m_isMaxWindow = true;

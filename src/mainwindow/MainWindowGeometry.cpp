@@ -112,6 +112,20 @@ QRect restoredGeometry(const QRect& normal, const QRect& available, const QSize&
     restored.setSize(QSize(width, height));
     if (restored.left() > available.right())
         restored.moveLeft(available.left());
+    // A window that fits the area stays inside it (a window larger than a small screen keeps
+    // its place).
+    if (restored.width() <= available.width()) {
+        if (restored.right() > available.right())
+            restored.moveRight(available.right());
+        if (restored.left() < available.left())
+            restored.moveLeft(available.left());
+    }
+    if (restored.height() <= available.height()) {
+        if (restored.bottom() > available.bottom())
+            restored.moveBottom(available.bottom());
+        if (restored.top() < available.top())
+            restored.moveTop(available.top());
+    }
     return restored;
 }
 

@@ -13,12 +13,22 @@ std::function<void()>& quitter()
     return s_quitter;
 }
 
+const void* s_ownExitOwner = nullptr;
+
+std::function<void()>& ownExit()
+{
+    static std::function<void()> s_ownExit;
+    return s_ownExit;
+}
+
 } // namespace
 
 void quit()
 {
     s_quitRequested = true;
-    if (quitter())
+    if (ownExit())
+        ownExit()();
+    else if (quitter())
         quitter()();
     else
         QCoreApplication::quit();
@@ -27,6 +37,20 @@ void quit()
 bool quitRequested()
 {
     return s_quitRequested;
+}
+
+void setOwnExit(const void* owner, std::function<void()> exit)
+{
+    s_ownExitOwner = owner;
+    ownExit() = std::move(exit);
+}
+
+void removeOwnExit(const void* owner)
+{
+    if (owner != s_ownExitOwner)
+        return;
+    s_ownExitOwner = nullptr;
+    ownExit() = nullptr;
 }
 
 void setQuitter(std::function<void()> replacement)

@@ -2,15 +2,21 @@
 
 #include <functional>
 
-// Whether the program has been asked to end by a quit signal (SIGTERM, SIGINT, SIGHUP).
-// The signal's handler only writes to a pipe; the event loop reads it and calls quit() here.
-// A restart waiting behind a modal box looks here once the box returns: a quit asked
-// meanwhile ends the program, and no new instance is started. GUI thread only.
+// Whether the program has been asked to end by a quit signal (SIGTERM, SIGINT, SIGHUP), and
+// what such a request runs. The signal's handler only writes to a pipe; the event loop reads
+// it and calls quit() here. A quit signal is an ordinary exit: once the program has an exit
+// sequence of its own (the main window's: geometry stored, plugins told, logout record), the
+// request runs it, and that sequence ends the event loop; before that it ends the loop at
+// once. GUI thread only.
 namespace ProgramLeaving {
 
-// Notes the request and ends the event loop (nested loops too: their exec returns).
+// Notes the request and runs the program's own exit, or ends the event loop.
 void quit();
 bool quitRequested();
+
+// The program's own exit, which ends the event loop when it is done; `owner` removes it.
+void setOwnExit(const void* owner, std::function<void()> exit);
+void removeOwnExit(const void* owner);
 
 // Tests: what quit() calls instead of QCoreApplication::quit, and a fresh state.
 void setQuitter(std::function<void()> quitter);

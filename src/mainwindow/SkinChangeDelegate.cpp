@@ -46,17 +46,17 @@ void SkinChangeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QPixmap picture = path.isEmpty() || !cache || area.isEmpty()
         ? QPixmap()
         : cache->picture(path, area.size(), painter->device()->devicePixelRatioF(), PictureFile::Stretch);
-    if (!picture.isNull()) {
+    // The name shows whatever the picture's state: still decoding, refused or missing.
+    if (!picture.isNull())
         painter->drawPixmap(area, picture);
-        const int inset = DpiScale::scaleValue(10);
-        const QRect band(area.bottomLeft(), option.rect.bottomRight() - QPoint(inset, inset));
-        painter->drawText(band, Qt::AlignLeft | Qt::AlignBottom, index.data(SkinCellRole::Name).toString());
-        if (m_hover && (option.state & QStyle::State_MouseOver)) {
-            QPen frame(textColour);
-            frame.setWidth(DpiScale::scaleValue(5));
-            painter->setPen(frame);
-            painter->drawRect(area.adjusted(-2, -2, 2, 2));
-        }
+    const int inset = DpiScale::scaleValue(10);
+    const QRect band(area.bottomLeft(), option.rect.bottomRight() - QPoint(inset, inset));
+    painter->drawText(band, Qt::AlignLeft | Qt::AlignBottom, index.data(SkinCellRole::Name).toString());
+    if (m_hover && (option.state & QStyle::State_MouseOver)) {
+        QPen frame(textColour);
+        frame.setWidth(DpiScale::scaleValue(5));
+        painter->setPen(frame);
+        painter->drawRect(area.adjusted(-2, -2, 2, 2));
     }
     painter->restore();
 }

@@ -187,6 +187,8 @@ void CKorvelMailContainer::startDownload(const QString& url, const QString& targ
                                                  [this](QNetworkReply* answer, const char* data, qint64 size) {
                                                      return takePiece(answer, data, size);
                                                  });
+    // A small attachment that swells into a huge file is a bomb, not a document.
+    CAnswerReader::boundInflation(reply, ATTACHMENT_INFLATION_RATIO, ATTACHMENT_INFLATION_FLOOR);
     auto* stall = new QTimer(reply);
     stall->setSingleShot(true);
     connect(stall, &QTimer::timeout, reply, &QNetworkReply::abort);

@@ -205,6 +205,8 @@ CefRefPtr<CefBrowser> QCefView::browser() const
 
 void QCefView::navigateToUrl(const QString& url)
 {
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->userLoads();
     if (CefRefPtr<CefBrowser> b = browser()) {
         if (CefRefPtr<CefFrame> frame = b->GetMainFrame())
             frame->LoadURL(toCef(url));
@@ -251,8 +253,8 @@ bool QCefView::browserIsLoading()
 
 void QCefView::browserReload()
 {
-    if (CefRefPtr<CefBrowser> b = browser())
-        b->Reload();
+    if (QCefViewBrowserHandler* client = browserHandler())
+        client->userReloads();
 }
 
 void QCefView::browserStopLoad()

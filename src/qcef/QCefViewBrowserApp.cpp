@@ -1,6 +1,7 @@
 #include "qcef/QCefViewBrowserApp.h"
 
 #include "common/CommonFun.h"
+#include "common/SettingsFile.h"
 #include "include/cef_cookie.h"
 #include "qcef/QCefViewDefaultBrowserDelegate.h"
 #include "qcef/QCefViewDefaultSchemeHandler.h"
@@ -20,8 +21,8 @@ struct ProxySetting
 
 ProxySetting readProxySetting(const QString& path, int type)
 {
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    SettingsFile::Snapshot file(path);
+    const QSettings& settings = file.settings();
     const QString group = QStringLiteral("/NetSetting%1/").arg(type);
     ProxySetting proxy;
     proxy.ip = settings.value(group + QStringLiteral("ip")).toString();
@@ -44,9 +45,8 @@ void QCefViewBrowserApp::applyProxySwitches(CefRefPtr<CefCommandLine> command_li
     const QString path = CommonFun::getIMInfoIniPath();
     int type = 0;
     {
-        QSettings settings(path, QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
-        type = settings.value(QStringLiteral("/type/agenttype/"), 0).toInt();
+        SettingsFile::Snapshot file(path);
+        type = file.settings().value(QStringLiteral("/type/agenttype/"), 0).toInt();
     }
     switch (type) {
     case 0:

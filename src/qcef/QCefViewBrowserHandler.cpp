@@ -1,6 +1,8 @@
 #include "qcef/QCefViewBrowserHandler.h"
 #include "shared/CefQtText.h"
 
+#include "browser/CefRuntime.h"
+
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
@@ -542,8 +544,39 @@ void QCefViewBrowserHandler::setCrashClock(std::function<qint64()> nowMs)
     crashClock() = std::move(nowMs);
 }
 
-bool QCefViewBrowserHandler::mayReloadAfterCrash()
+void QCefViewBrowserHandler::userLoads()
 {
+    CefRefPtr<QCefViewBrowserHandler> self(this);
+    CefPostTask(TID_UI, CefCreateClosureTask([self]() { self->ownCrashReloads_ = 0; }));
+}
+
+void QCefViewBrowserHandler::userReloads()
+{
+    CefRefPtr<QCefViewBrowserHandler> self(this);
+    CefPostTask(TID_UI, CefCreateClosureTask([self]() {
+        self->ownCrashReloads_ = 0;
+        CefRefPtr<CefBrowser> browser = self->mainBrowser();
+        if (!browser)
+            return;
+        CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+        if (self->showingCrashPage_ && frame) {
+            self->showingCrashPage_ = false;
+            frame->LoadURL(self->crashedUrl_);
+        } else {
+            browser->Reload();
+        }
+    }));
+}
+
+bool QCefViewBrowserHandler::mayReloadAfterCrash(bool helper)
+{
+    // The page's own renderer: a few times, then not until the user loads it again.
+    if (!helper) {
+        if (ownCrashReloads_ >= kCrashReloadsPerWindow)
+            return false;
+        ++ownCrashReloads_;
+        return true;
+    }
     const qint64 now = crashClockNow();
     while (!crashReloads_.empty() && now - crashReloads_.front() > kCrashReloadWindowMs)
         crashReloads_.pop_front();
@@ -561,14 +594,19 @@ void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> bro
     // loads it again.
     const CefString address = frame ? frame->GetURL() : CefString();
     if (frame && !showingCrashPage_ && !address.empty()) {
-        if (mayReloadAfterCrash()) {
+        const bool helper = CefRuntime::renderEndIsHelpers();
+        if (mayReloadAfterCrash(helper)) {
             frame->LoadURL(address);
         } else {
             showingCrashPage_ = true;
             crashedUrl_ = address;
+            // A page whose own renderer keeps dying stays on the failure page until the user
+            // loads it again; only the loss of the program's render process, which is no
+            // fault of the page, brings it back by itself.
             CefRefPtr<QCefViewBrowserHandler> self(this);
-            CefPostDelayedTask(TID_UI, CefCreateClosureTask([self, browser]() { self->retryCrashedPage(browser); }),
-                               kCrashRetryPollMs);
+            if (helper)
+                CefPostDelayedTask(TID_UI, CefCreateClosureTask([self, browser]() { self->retryCrashedPage(browser); }),
+                                   kCrashRetryPollMs);
             const QString text = QCoreApplication::translate("QObject", "pageStoppedWorking").toHtmlEscaped();
             frame->LoadString(toCef(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
                                                    "</head><body><p>%1</p></body></html>")
@@ -586,7 +624,7 @@ void QCefViewBrowserHandler::retryCrashedPage(CefRefPtr<CefBrowser> browser)
     // Another document replaced the failure page, or the browser went.
     if (!showingCrashPage_ || !browser || mainBrowser() == nullptr)
         return;
-    if (!mayReloadAfterCrash()) {
+    if (!mayReloadAfterCrash(true)) {
         CefRefPtr<QCefViewBrowserHandler> self(this);
         CefPostDelayedTask(TID_UI, CefCreateClosureTask([self, browser]() { self->retryCrashedPage(browser); }),
                            kCrashRetryPollMs);

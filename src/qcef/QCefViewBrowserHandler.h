@@ -49,6 +49,10 @@ public:
 
     // For the view (GUI thread)
     CefRefPtr<CefBrowser> mainBrowser();
+    // The user loads another page or reloads this one (the page the failure page stands
+    // for): a page whose renderer died too often may be reloaded after a crash again.
+    void userLoads();
+    void userReloads();
     void closeBrowsers(bool forceClose);
     void finishFileDialog(const QStringList& paths);
     void setContextMenuHandler(CefRefPtr<CefContextMenuHandler> handler);
@@ -144,13 +148,15 @@ private:
                           CefRefPtr<CefProcessMessage> message);
     void cancelFileDialog();
     // A page whose renderer keeps dying is not reloaded for ever: it gets the failure page.
-    bool mayReloadAfterCrash();
-    // The failure page stays only until the page may be reloaded again.
+    bool mayReloadAfterCrash(bool helper);
+    // The failure page after the program's render process died stays only until the page may
+    // be reloaded again.
     void retryCrashedPage(CefRefPtr<CefBrowser> browser);
 
     QPointer<CCefWindow> window_;
     int browserCount_ = 0; // UI thread only
-    std::deque<qint64> crashReloads_; // UI thread only: when the page was last reloaded after a crash
+    std::deque<qint64> crashReloads_; // UI thread only: reloads after the program's render process died
+    int ownCrashReloads_ = 0;         // UI thread only: reloads after its own renderer died, since the user's load
     bool showingCrashPage_ = false;   // UI thread only
     CefString crashedUrl_;            // UI thread only: the page the failure page stands for
 

@@ -152,7 +152,8 @@ bool resizePic(const QString& filePath, const char* className)
 
 void showOn(QLabel* label, const QString& path)
 {
-    PictureLabelBinder::of(label)->show(path, placeholderPath(), PictureFile::Stretch);
+    // A fresh download shows before its crop is saved over it: cut the same way meanwhile.
+    PictureLabelBinder::of(label)->show(path, placeholderPath(), PictureFile::CropCentre);
 }
 
 } // namespace VoteOptionPicture

@@ -40,7 +40,8 @@ QString finish(const HttpResponseData& answer, const char* className);
 // itself; false when it cannot be read or written, or the picture is refused. Reads and decodes
 // the file: never on the GUI thread.
 bool resizePic(const QString& filePath, const char* className);
-// Puts the picture on the label, stretched to it: decoded off the GUI thread at the label's size,
+// Puts the picture on the label, its middle cut to cover it (as the saved crop will be):
+// decoded off the GUI thread at the label's size,
 // the placeholder when the file is refused. No style sheet names a picture from outside.
 void showOn(QLabel* label, const QString& path);
 

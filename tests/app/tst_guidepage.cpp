@@ -8,6 +8,7 @@
 #include "mainwindow/CMainWindowNew.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -82,6 +83,10 @@ private slots:
         QVERIFY(!visible(guide, "prepageBtn"));
         QVERIFY(!visible(guide, "closeContineBtn"));
         QVERIFY(visible(guide, "btnClose"));
+        // Centred on the screen at the size it has.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2((guide->geometry().center() - available.center()).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(guide->x()).arg(guide->y())));
         QTest::mouseClick(guide->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
         QTRY_VERIFY(guide.isNull());
         QVERIFY(GuidePage::instance() != nullptr); // a new one after the old one is gone

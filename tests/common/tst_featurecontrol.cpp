@@ -132,7 +132,7 @@ private slots:
         QSignalSpy finished(&control, &CFeatureControl::signal_GetFeatureFinished);
         control.getFeatureList();
         QCOMPARE(started, 1);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(TestWait::bound(2000)));
         QVERIFY(control.isFeatureEnabled(13));
         QVERIFY(!control.isFeatureEnabled(7));
     }

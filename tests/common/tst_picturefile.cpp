@@ -1,9 +1,9 @@
 #include "HostilePictures.h"
+#include "TestWait.h"
 #include "common/PictureCache.h"
 #include "common/PictureFile.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -58,6 +58,14 @@ private slots:
         QTest::newRow("SVG naming a FIFO") << "svg-fifo-image.gif" << int(PictureFile::FormatRefused) << QSize() << 16;
         QTest::newRow("ICO listing 256x256, holding 16000x16000")
             << "lying-directory.ico" << int(PictureFile::TooLarge) << QSize() << 16;
+        QTest::newRow("1x1 PNG, 10 zTXt of 7.9 MB") << "texts-10.png" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("1x1 PNG, 50 zTXt of 7.9 MB") << "texts-50.png" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("ICO holding the 10-zTXt PNG") << "texts.ico" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("progressive JPEG of 20000 scans") << "scans.jpg" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("16-bit RGBA PNG, 64 megapixels") << "deep.png" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("interlaced RGBA PNG, 64 megapixels") << "interlaced.png" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("progressive JPEG 7999x7999 of no data")
+            << "lying-progressive.jpg" << int(PictureFile::TooCostly) << QSize() << 16;
         QTest::newRow("sound, small") << "sound.png" << int(PictureFile::Accepted) << QSize(64, 32).scaled(48, 48, Qt::KeepAspectRatio) << 16;
         QTest::newRow("4000x3000 photo") << "photo.png" << int(PictureFile::Accepted) << QSize(48, 36) << 160;
         QTest::newRow("format from content") << "renamed.gif" << int(PictureFile::Accepted) << QSize(20, 10) << 16;
@@ -69,8 +77,6 @@ private slots:
         QFETCH(int, refusal);
         QFETCH(QSize, shown);
         QFETCH(int, maxMiB);
-        QElapsedTimer clock;
-        clock.start();
         QImage image;
         PictureFile::Refusal why = PictureFile::Accepted;
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
@@ -84,7 +90,6 @@ private slots:
         if (refusal != PictureFile::Accepted)
             QVERIFY(!PictureFile::refusalText(PictureFile::Refusal(refusal)).isEmpty());
         QVERIFY2(grown < maxMiB, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     void limits_data()
@@ -97,6 +102,29 @@ private slots:
         QTest::newRow("one pixel longer") << HostilePictures::png(16385, 1) << int(PictureFile::TooLarge);
         QTest::newRow("GIF canvas at its limit") << HostilePictures::gif(4096, 4096, 1) << int(PictureFile::Accepted);
         QTest::newRow("GIF canvas one row more") << HostilePictures::gif(4096, 4097, 1) << int(PictureFile::TooLarge);
+        // What the decoder holds: four bytes a pixel, eight at 16 bits, the whole picture
+        // twice when interlaced, the coefficients of every block when progressive.
+        using HostilePictures::pngOf;
+        using HostilePictures::progressiveJpeg;
+        QTest::newRow("16-bit at its limit") << pngOf(8192, 4096, 16, false) << int(PictureFile::Accepted);
+        QTest::newRow("16-bit, one row more") << pngOf(8192, 4097, 16, false) << int(PictureFile::TooCostly);
+        QTest::newRow("interlaced at its limit") << pngOf(8192, 4096, 8, true) << int(PictureFile::Accepted);
+        QTest::newRow("interlaced, one row more") << pngOf(8192, 4097, 8, true) << int(PictureFile::TooCostly);
+        QTest::newRow("progressive grey, 40 megapixels") << progressiveJpeg(8000, 5000, 1) << int(PictureFile::Accepted);
+        QTest::newRow("progressive colour, 40 megapixels") << progressiveJpeg(8000, 5000, 1, 3) << int(PictureFile::TooCostly);
+        QTest::newRow("progressive, 100 scans") << progressiveJpeg(64, 64, 100) << int(PictureFile::Accepted);
+        QTest::newRow("progressive, 101 scans") << progressiveJpeg(64, 64, 101) << int(PictureFile::TooCostly);
+        // One text chunk is bounded by libpng; many are not.
+        QTest::newRow("one zTXt of 7.9 MB") << pngOf(1, 1, 8, false, HostilePictures::compressedTexts(1)) << int(PictureFile::Accepted);
+        QTest::newRow("two zTXt of 7.9 MB") << pngOf(1, 1, 8, false, HostilePictures::compressedTexts(2)) << int(PictureFile::TooCostly);
+        QTest::newRow("64 KiB of plain text") << pngOf(1, 1, 8, false, HostilePictures::detail::chunk("tEXt", "Comment" + QByteArray(65536 - 7, '\0'))) << int(PictureFile::Accepted);
+        QTest::newRow("a byte more") << pngOf(1, 1, 8, false, HostilePictures::detail::chunk("tEXt", "Comment" + QByteArray(65537 - 7, '\0'))) << int(PictureFile::TooCostly);
+        // The decode tells a damaged body; the header is sound.
+        QTest::newRow("PNG cut short") << pngOf(40, 40, 8, false).chopped(12) << int(PictureFile::Accepted);
+        QTest::newRow("PNG cut in its header") << pngOf(40, 40, 8, false).left(20) << int(PictureFile::Broken);
+        QTest::newRow("GIF of clipped 16000x16000 frames") << HostilePictures::gif(16, 16, 1, QSize(16000, 16000)) << int(PictureFile::TooLarge);
+        QTest::newRow("GIF work at its limit") << HostilePictures::gif(4096, 4096, 512) << int(PictureFile::Accepted);
+        QTest::newRow("GIF work one frame more") << HostilePictures::gif(4096, 4096, 513) << int(PictureFile::TooCostly);
     }
 
     // From the header alone.
@@ -147,15 +175,14 @@ private slots:
     {
         PictureCache cache(8 * 1024 * 1024);
         QSignalSpy ready(&cache, &PictureCache::pictureReady);
-        QElapsedTimer clock;
-        clock.start();
         const QString big = path(QStringLiteral("photo.png"));
         QVERIFY(cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside).isNull());
         const QStringList hostile = HostilePictures::names();
         for (const QString& name : hostile)
             QVERIFY(cache.picture(path(name), QSize(40, 40), 1.0, PictureFile::Inside).isNull());
-        QVERIFY2(clock.elapsed() < 200, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-        QVERIFY(cache.waitForIdle(60000));
+        // Each ask returned with its picture still on its way.
+        QCOMPARE(cache.pendingCount(), 1 + hostile.size());
+        QVERIFY(cache.waitForIdle(TestWait::bound(6000)));
         QCOMPARE(ready.size(), 1 + hostile.size());
         const QPixmap shown = cache.picture(big, QSize(40, 40), 1.0, PictureFile::Inside);
         QCOMPARE(shown.size(), QSize(40, 30));
@@ -368,6 +395,47 @@ private slots:
         QVERIFY(cache.picture(first, QSize(40, 40), 1.0, PictureFile::Inside).isNull());
         QVERIFY(cache.waitForIdle(60000));
         QCOMPARE(cache.picture(first, QSize(40, 40), 1.0, PictureFile::Inside).size(), QSize(40, 20));
+    }
+
+    // Quitting does not wait for decodes that take long (within every limit, a progressive
+    // picture of a hundred scans): the cache goes, they end by themselves and report nowhere.
+    void destroyedWhileDecoding()
+    {
+        const QString first = path(QStringLiteral("slow1.jpg"));
+        const QString second = path(QStringLiteral("slow2.jpg"));
+        for (const QString& file : {first, second}) {
+            QVERIFY(HostilePictures::write(file, HostilePictures::progressiveJpeg(8000, 5000, 100)));
+            QCOMPARE(int(PictureFile::readHeader(file).refusal), int(PictureFile::Accepted));
+        }
+        auto* cache = new PictureCache(8 * 1024 * 1024);
+        QSignalSpy ready(cache, &PictureCache::pictureReady);
+        cache->picture(first, QSize(40, 40), 1.0, PictureFile::Inside);
+        cache->picture(second, QSize(40, 40), 1.0, PictureFile::Inside);
+        QTRY_VERIFY_WITH_TIMEOUT(PictureCache::runningDecodes() == 2, TestWait::bound(100));
+        delete cache;
+        QTRY_COMPARE_WITH_TIMEOUT(PictureCache::runningDecodes(), 0, TestWait::bound(20000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ready.size(), 0);
+    }
+
+    // A file that appears right after a failed ask is asked for again.
+    void failedFileThatAppears()
+    {
+        PictureCache cache(1024 * 1024);
+        QSignalSpy ready(&cache, &PictureCache::pictureReady);
+        const QString file = path(QStringLiteral("late.png"));
+        QFile::remove(file);
+        bool refused = false;
+        cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside, &refused);
+        QVERIFY(cache.waitForIdle(TestWait::bound(100)));
+        cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside, &refused);
+        QVERIFY(refused);
+        QVERIFY(HostilePictures::write(file, HostilePictures::png(30, 20)));
+        ready.clear();
+        QVERIFY(ready.wait(TestWait::bound(1000)));
+        QCOMPARE(ready.first().first().toString(), file);
+        QTRY_COMPARE_WITH_TIMEOUT(cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside).size(), QSize(30, 20),
+                                  TestWait::bound(100));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "common/CModifyConfigFile.h"
 #include "common/CRegistryStore.h"
 #include "common/CommonFun.h"
+#include "common/SettingsFile.h"
 
 #include "TempHome.h"
 
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +118,81 @@ private slots:
         QCOMPARE(CommonFun::getConfigValue(QString(), QStringLiteral("/g/k"), 7).toInt(), 7);
         QVERIFY(!CommonFun::isConfigKeyExist(path, QStringLiteral("/g/k")));
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to a FIFO") << "link to fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a character device (a link to /dev/zero)") << "device";
+    }
+    // A settings file that is no regular file is refused by every reader and writer, without
+    // blocking (a FIFO with nobody writing would hang an open), and left where it is.
+    void notARegularFile()
+    {
+        QFETCH(QString, planted);
+        const QString path = file(QStringLiteral("planted.ini"));
+        const QByteArray name = QFile::encodeName(path);
+        if (planted == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (planted == QLatin1String("link to fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("pipe"))).constData(), 0600), 0);
+            QVERIFY(QFile::link(file(QStringLiteral("pipe")), path));
+        } else if (planted == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        }
+        const QString key = QStringLiteral("/g/k");
+        QCOMPARE(CommonFun::getConfigValue(path, key, 7).toInt(), 7);
+        QVERIFY(!CommonFun::isConfigKeyExist(path, key));
+        {
+            SettingsFile::Snapshot snapshot(path);
+            QVERIFY(snapshot.refused());
+            QVERIFY(!snapshot.present());
+            QVERIFY(snapshot.settings().allKeys().isEmpty());
+        }
+        CModifyConfigFile::writeValues(path, {{key, 1}}, 1);
+        CModifyConfigFile::removeValue(path, key, 1);
+        CommonFun::loadRoomMsgSetting(path, file(QStringLiteral("new.ini")));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("new.ini"))));
+        const QFileInfo after(path);
+        QVERIFY(after.exists() && !after.isFile());
+        QCOMPARE(after.isSymLink(), planted == QLatin1String("link to fifo") || planted == QLatin1String("device"));
+    }
+
+    // What a reader gets is what QSettings reads from the file itself: keys and values outside
+    // ASCII, lists, numbers; a link to a regular file is followed as before.
+    void readsWhatQSettingsReads_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the file") << false;
+        QTest::newRow("a link to it") << true;
+    }
+    void readsWhatQSettingsReads()
+    {
+        QFETCH(bool, throughLink);
+        const QString real = file(QStringLiteral("real.ini"));
+        const QVariantMap values{{QStringLiteral("组/名字"), QStringLiteral("值 = \"引\";")},
+                                 {QStringLiteral("g/list"), QStringList{"a,b", "c"}},
+                                 {QStringLiteral("g/number"), 42},
+                                 {QStringLiteral("top"), QStringLiteral("x")}};
+        {
+            std::unique_ptr<QSettings> settings(openIni(real));
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                settings->setValue(it.key(), it.value());
+        }
+        const QString path = throughLink ? file(QStringLiteral("link.ini")) : real;
+        if (throughLink)
+            QVERIFY(QFile::link(real, path));
+        SettingsFile::Snapshot snapshot(path);
+        QVERIFY(snapshot.present());
+        QVERIFY(!snapshot.refused());
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            QCOMPARE(snapshot.settings().value(it.key()), iniValue(real, it.key()));
+        QCOMPARE(snapshot.settings().allKeys().size(), values.size());
     }
 
     void mapWithEmptyKeyWritesTheOthers()

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <QThreadPool>
@@ -23,11 +25,13 @@
 #include <threads.h>
 #include <time.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CCrashHandler.h"
 #include "CrashProcess.h"
 #include "ZqCrashHandler.h"
+#include "../support/TestWait.h"
 
 namespace {
 
@@ -217,6 +221,38 @@ int main(int argc, char **argv)
         return 0;
     } else if (mode == "sigterm") {
         raise(SIGTERM);
+    } else if (mode == "fork-while-locked") {
+        // Another thread holds the crash lock (setting a parameter) while this one forks; the
+        // child's exit waits on that lock. Exit code 0: the child ended; 4: it hung.
+        std::atomic<bool> held {false};
+        std::atomic<bool> release {false};
+        std::thread holder([&] {
+            CCrashHandler::TakeCrashLock();
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            CCrashHandler::ReleaseCrashLock();
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const pid_t child = fork();
+        if (child == 0)
+            std::exit(0);
+        int status = 0;
+        bool ended = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestWait::bound(500));
+        while (!ended && std::chrono::steady_clock::now() < giveUp) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        release = true;
+        holder.join();
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 4;
     }
     return 0;
 }

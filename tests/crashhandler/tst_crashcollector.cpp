@@ -11,6 +11,9 @@
 #include "CrashPayload.h"
 #include "CrashProcess.h"
 #include "ZqCrashHandler.h"
+#include "TestWait.h"
+
+#include <thread>
 
 namespace {
 
@@ -120,6 +123,36 @@ QByteArrayList StreamValues(const QByteArray &yaml, const QByteArray &stream, co
 }
 
 // The entry names of a zip as `unzip -l` lists them.
+// The crash bundles in a folder, and anything left of their temporary files.
+QStringList Bundles(const QString &folder)
+{
+    return QDir(folder).entryList({"VembroIM_*.zip"}, QDir::Files, QDir::Name);
+}
+QStringList BundleLeftovers(const QString &folder)
+{
+    return QDir(folder).entryList({"*.zip.*", "*.part"}, QDir::Files | QDir::Hidden);
+}
+
+// Runs the crashing child with the collecting stand-in; its output and process id.
+QByteArray CrashOnce(const QString &folder, qint64 *pid = nullptr, const QByteArray &fileLimit = QByteArray())
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZQCR_STUB_DIR", folder);
+    environment.insert("ZQCR_STUB_MODE", "collect");
+    environment.insert("ASAN_OPTIONS", kSanitizersOff);
+    if (!fileLimit.isEmpty())
+        environment.insert("ZQCR_STUB_FILE_LIMIT", fileLimit);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(CRASH_CHILD, {"nullwrite", CRASH_REPORT_STUB, "60000"});
+    child.waitForStarted();
+    if (pid)
+        *pid = child.processId();
+    child.waitForFinished(TestWait::bound(9000));
+    return child.readAll();
+}
+
 QStringList ZipEntryNames(const QString &zip)
 {
     QProcess lister;
@@ -162,6 +195,8 @@ private slots:
     void endToEnd_data();
     void endToEnd();
     void failedDumpAfterAGoodCrash();
+    void overlappingCrashesKeepTheirBundles();
+    void dumpNameTaken();
 };
 
 void tst_CrashCollector::createChecks_data()
@@ -402,6 +437,8 @@ void tst_CrashCollector::endToEnd()
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(CRASH_CHILD, {mode, CRASH_REPORT_STUB, "60000"});
+    QVERIFY(child.waitForStarted());
+    const qint64 childPid = child.processId();
     QVERIFY(child.waitForFinished(90000));
     const QByteArray output = child.readAll();
     QCOMPARE(child.exitCode(), signal);
@@ -427,16 +464,19 @@ void tst_CrashCollector::endToEnd()
     const QByteArray log = logFile.readAll();
     QCOMPARE(dump.contains(kHeapMarker), dumpType == 2);
 
-    // The bundle appears whole, once the report program's worker has packed it.
-    const QString bundle = dir.filePath("VembroIM.zip");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bundle), 60000);
+    // The bundle appears whole, under a name of this crash's own, once the report program's
+    // worker has packed it.
+    QTRY_COMPARE_WITH_TIMEOUT(Bundles(dir.path()).size(), 1, 60000);
+    const QString bundle = dir.filePath(Bundles(dir.path()).first());
+    QVERIFY2(QRegularExpression("^VembroIM_\\d{8}-\\d{6}_" + QString::number(childPid) + "\\.zip$")
+                 .match(QFileInfo(bundle).fileName()).hasMatch(), qPrintable(bundle));
     const QString dumpName = QFileInfo(dumpPath).fileName();
     QCOMPARE(ZipEntryNames(bundle), (QStringList{dumpName, "VembroIM.txt", "Debug.log", "DebugSit.log"}));
     QCOMPARE(ZipEntry(bundle, dumpName), dump);
     QCOMPARE(ZipEntry(bundle, "VembroIM.txt"), log);
     QCOMPARE(ZipEntry(bundle, "DebugSit.log"), "DebugSit.log" + logText);
     QCOMPARE(QFileInfo(bundle).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    QVERIFY(!QFileInfo::exists(bundle + ".part"));
+    QVERIFY(BundleLeftovers(dir.path()).isEmpty());
 
     // The log.
     const QByteArray header = LogHeader(log);
@@ -507,36 +547,58 @@ void tst_CrashCollector::endToEnd()
 void tst_CrashCollector::failedDumpAfterAGoodCrash()
 {
     QTemporaryDir dir;
-    const QString bundle = dir.filePath("VembroIM.zip");
-    auto crash = [&](const QByteArray &fileLimit) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ZQCR_STUB_DIR", dir.path());
-        environment.insert("ZQCR_STUB_MODE", "collect");
-        environment.insert("ASAN_OPTIONS", kSanitizersOff);
-        if (!fileLimit.isEmpty())
-            environment.insert("ZQCR_STUB_FILE_LIMIT", fileLimit);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(CRASH_CHILD, {"nullwrite", CRASH_REPORT_STUB, "60000"});
-        child.waitForFinished(90000);
-        return child.readAll();
-    };
-    crash(QByteArray());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bundle), 60000);
+    CrashOnce(dir.path());
+    QTRY_COMPARE_WITH_TIMEOUT(Bundles(dir.path()).size(), 1, TestWait::bound(3000));
+    const QString first = dir.filePath(Bundles(dir.path()).first());
     const QByteArray firstBundle = [&] {
-        QFile file(bundle);
+        QFile file(first);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
 
-    // The save folder is full now: the second dump cannot be written whole.
-    const QByteArray output = crash("4096");
+    // The save folder is full now: the second dump cannot be written whole, and no bundle is
+    // made of what the first crash left.
+    const QByteArray output = CrashOnce(dir.path(), nullptr, "4096");
     QVERIFY2(output.contains("写入minidump失败"), output);
     QVERIFY(!QFileInfo::exists(dir.filePath("VembroIM_mini.dmp")));
-    QVERIFY(!QFileInfo::exists(bundle));
-    QFile kept(dir.filePath("VembroIM_previous.zip"));
+    QCOMPARE(Bundles(dir.path()), QStringList{QFileInfo(first).fileName()});
+    QFile kept(first);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), firstBundle);
+}
+
+// Two crashes whose report programs run at once: each bundle has its own name and is whole.
+void tst_CrashCollector::overlappingCrashesKeepTheirBundles()
+{
+    QTemporaryDir dir;
+    qint64 pids[2] = {0, 0};
+    std::thread other([&] { CrashOnce(dir.path(), &pids[1]); });
+    CrashOnce(dir.path(), &pids[0]);
+    other.join();
+    QTRY_COMPARE_WITH_TIMEOUT(Bundles(dir.path()).size(), 2, TestWait::bound(6000));
+    const QStringList bundles = Bundles(dir.path());
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(pids[i] > 0);
+        QCOMPARE(bundles.filter(QRegularExpression("_" + QString::number(pids[i]) + "\\.zip$")).size(), 1);
+    }
+    for (const QString &bundle : bundles)
+        QVERIFY2(ZipEntryNames(dir.filePath(bundle)).contains("VembroIM_mini.dmp"), qPrintable(bundle));
+    QVERIFY(BundleLeftovers(dir.path()).isEmpty());
+}
+
+// A dump that cannot replace what lies under its name (here a folder; a read-only folder
+// alike): the log tells the real reason, and nothing of the earlier files is bundled.
+void tst_CrashCollector::dumpNameTaken()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("VembroIM_mini.dmp/inside"));
+    QFile earlierLog(dir.filePath("VembroIM.txt"));
+    QVERIFY(earlierLog.open(QIODevice::WriteOnly) && earlierLog.write("an earlier crash") > 0);
+    earlierLog.close();
+    const QByteArray output = CrashOnce(dir.path());
+    QVERIFY2(output.contains("无法创建minidump文件,errorcode:" + QByteArray::number(EISDIR)), output);
+    QVERIFY2(!output.contains("errorcode:" + QByteArray::number(EEXIST)), output);
+    QTest::qWait(TestWait::scaled(500));
+    QVERIFY(Bundles(dir.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCollector)

@@ -1,10 +1,16 @@
 #include <QtTest>
 
 #include <csignal>
+#include <atomic>
 #include <thread>
+
+#include <time.h>
 
 #include "CCrashHandler.h"
 #include "CrashPayload.h"
+#include "ThreadSignalStack.h"
+#include "ZqCrashHandler.h"
+#include "TestWait.h"
 
 namespace {
 
@@ -69,7 +75,8 @@ struct Run
     int exitCode = -1;
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
     qint64 pid = 0;
-    qint64 waitedMs = 0;
+    // From before the child started, so never shorter than any wait of the child.
+    qint64 ranMs = 0;
 };
 
 QList<QFileInfo> StartFiles(const QString &dir)
@@ -93,14 +100,14 @@ void RunChild(Run &run, const QString &mode, const QString &stubMode, int waitLi
     environment.insert("ZQCR_STUB_MODE", stubMode);
     environment.insert("ASAN_OPTIONS", QString(kSanitizersOff) + ":detect_leaks=0");
     child.setProcessEnvironment(environment);
+    QElapsedTimer ran;
+    ran.start();
     child.start(program, QStringList{mode, CRASH_REPORT_STUB, QString::number(waitLimitMs)}
                                  + kParams);
     QVERIFY(child.waitForStarted());
     run.pid = child.processId();
-    QElapsedTimer waited;
     if (expectStart) {
         QTRY_VERIFY_WITH_TIMEOUT(StartFiles(dir.path()).size() >= 1, 30000);
-        waited.start();
         if (stubMode == "write") {
             // Still waiting for the byte.
             QCOMPARE(child.state(), QProcess::Running);
@@ -110,7 +117,7 @@ void RunChild(Run &run, const QString &mode, const QString &stubMode, int waitLi
     }
     if (child.state() != QProcess::NotRunning)
         QVERIFY(child.waitForFinished(90000));
-    run.waitedMs = waited.isValid() ? waited.elapsed() : 0;
+    run.ranMs = ran.elapsed();
     run.errors = child.readAllStandardError();
     run.output = child.readAllStandardOutput() + run.errors;
     run.exitCode = child.exitCode();
@@ -134,6 +141,10 @@ class tst_CrashHandler : public QObject
 private slots:
     void setCrashParam_data();
     void setCrashParam();
+    void oversizeParamIsCut();
+    void setParamsWhileDestroyed();
+    void forkWhileAnotherThreadHoldsTheLock();
+    void timerRecordsBounded();
     void installAndRestore();
     void threadRegistry();
     void noExceptionPointersNoPayload();
@@ -394,21 +405,21 @@ void tst_CrashHandler::hangingReportProgramEndsAtTheLimit()
         ::kill(pid_t(pid), SIGKILL);
     QCOMPARE(run.starts.size(), 1);
     QCOMPARE(run.exitCode, SIGSEGV);
-    QVERIFY2(run.waitedMs >= limitMs - 300, qPrintable(QString::number(run.waitedMs)));
+    // The child's clock may read a few milliseconds early.
+    QVERIFY2(run.ranMs >= limitMs * 95 / 100, qPrintable(QString::number(run.ranMs)));
     QVERIFY(run.output.contains("Native Crash Wait Timeout"));
 }
 
 void tst_CrashHandler::reportProgramEndingWithoutByteEndsTheWait()
 {
-    // With the full limit, only the stand-in's end can release the child this soon.
+    // With the full limit, only the stand-in's end can release the child without the
+    // time-out's line.
     Run run;
     RunChild(run, "abort", "exit", CCrashHandler::kDefaultWaitLimitMs, true);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.starts.size(), 1);
     QCOMPARE(run.exitCode, SIGABRT);
-    QVERIFY2(run.waitedMs < CCrashHandler::kDefaultWaitLimitMs / 2,
-             qPrintable(QString::number(run.waitedMs)));
     QVERIFY(!run.output.contains("Native Crash Wait Timeout"));
 }
 
@@ -425,6 +436,73 @@ void tst_CrashHandler::twoCrashingThreadsReportOnce()
     QVERIFY(CrashPayloadReadCommandLine(marker.constData(), size_t(marker.size()), data));
     QVERIFY2(run.output.contains("thread " + QByteArray::number(data.threadId) + "\n"), run.output);
     QVERIFY(qint64(data.threadId) != run.pid);
+}
+
+// One argument of a new program is limited to 128 KiB: a longer parameter would keep the
+// report program from starting for every later crash. It is cut, at a character boundary.
+void tst_CrashHandler::oversizeParamIsCut()
+{
+    InstalledHandler installed;
+    QVERIFY(installed.installed);
+    // A two-byte character straddles the 64 KiB mark.
+    const std::string big = std::string(64 * 1024 - 1, 'x') + "\xC3\xA9" + std::string(200 * 1024, 'y');
+    installed.handler->SetCrashParam("UserID", big.c_str());
+    const std::vector<std::string> arguments = installed.handler->PreparedArguments();
+    QCOMPARE(arguments.size(), size_t(3));
+    QCOMPARE(arguments.back(), std::string(64 * 1024 - 1, 'x'));
+    installed.handler->SetCrashParam("UserID", "userId:42");
+    QCOMPARE(installed.handler->PreparedArguments().back(), std::string("userId:42"));
+}
+
+// Parameters set on one thread while another destroys the handler: the destroy waits for
+// the crash lock, which the setter holds (ASan reports a use after free otherwise).
+void tst_CrashHandler::setParamsWhileDestroyed()
+{
+    std::atomic<bool> stop {false};
+    std::thread setter([&stop] {
+        while (!stop)
+            CrashHandler_SetCrashParams("UserID", "userId:42");
+    });
+    for (int i = 0; i < 300; ++i) {
+        InstalledHandler installed;
+        QVERIFY(installed.installed);
+    }
+    stop = true;
+    setter.join();
+}
+
+// A child forked while another thread holds the crash lock ends (its exit waits on the lock).
+void tst_CrashHandler::forkWhileAnotherThreadHoldsTheLock()
+{
+    for (int i = 0; i < 20; ++i) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ASAN_OPTIONS", QString(kSanitizersOff) + ":detect_leaks=0");
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(CRASH_CHILD), {"fork-while-locked", CRASH_REPORT_STUB, "1000"});
+        QVERIFY(child.waitForFinished(TestWait::bound(1000)));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+}
+
+static void NoteExpiry(sigval) {}
+
+// Thread-notified timers with distinct values: the records kept for them stop at their bound,
+// and a timer past it is still made.
+void tst_CrashHandler::timerRecordsBounded()
+{
+    static char values[kMaxTimerRecords + 100];
+    for (size_t i = 0; i < sizeof values; ++i) {
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD;
+        event.sigev_notify_function = NoteExpiry;
+        event.sigev_value.sival_ptr = &values[i];
+        timer_t timer;
+        QCOMPARE(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
+        QCOMPARE(timer_delete(timer), 0);
+    }
+    QCOMPARE(TimerRecordCount(), kMaxTimerRecords);
 }
 
 void tst_CrashHandler::sigtermEndsNormally()

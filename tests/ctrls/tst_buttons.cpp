@@ -7,6 +7,7 @@
 #include "ctrls/PushButtonEx.h"
 
 #include "DpiChild.h"
+#include "TestWait.h"
 
 #include <QIcon>
 #include <QImage>
@@ -666,7 +667,7 @@ private slots:
         QCOMPARE(clicked.count(), 0);
         auto* timer = button->findChild<QTimer*>();
         QVERIFY(timer && timer->isActive());
-        QVERIFY(clicked.wait(5000));
+        QVERIFY(clicked.wait(TestWait::bound(500)));
         QCOMPARE(clicked.count(), 1);
         // The timer is the only way to a click: stopped, no second one can follow.
         QVERIFY(!timer->isActive());
@@ -685,11 +686,11 @@ private slots:
         QTest::mousePress(pushButton, Qt::LeftButton, {}, pushButton->rect().center());
         auto* timer = button->findChild<QTimer*>();
         QVERIFY(timer);
-        QTRY_VERIFY_WITH_TIMEOUT(timer->remainingTime() < 200, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(timer->remainingTime() < 200, TestWait::bound(500));
         QCOMPARE(clicked.count(), 0);
         QTest::mousePress(pushButton, Qt::LeftButton, {}, pushButton->rect().center());
         QVERIFY(timer->remainingTime() < 200);
-        QVERIFY(clicked.wait(5000));
+        QVERIFY(clicked.wait(TestWait::bound(500)));
         QCOMPARE(clicked.count(), 1);
     }
 

@@ -189,7 +189,7 @@ private slots:
         window.show();
         QCOMPARE(movie->state(), QMovie::Running);
         QSignalSpy frames(movie, &QMovie::frameChanged);
-        QVERIFY(frames.wait());
+        QVERIFY(frames.wait(TestWait::bound(2000)));
     }
 
     void drag_data()

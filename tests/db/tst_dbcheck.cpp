@@ -3,6 +3,7 @@
 #include "db/CDBCheckThread.h"
 #include "db/DBInstall.h"
 #include "db/DBConnectionSlot.h"
+#include "db/DBNotices.h"
 #include "db/DBSql.h"
 
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -338,7 +340,11 @@ private slots:
     void killedBetweenRenamesLosesNothing_data();
     void killedBetweenRenamesLosesNothing();
     void failedRenameIsUndone();
-    void walWithoutItsFileIsKept();
+    void walWithoutItsFile_data();
+    void walWithoutItsFile();
+    void leftoversProveNothing_data();
+    void leftoversProveNothing();
+    void messageFileNotOpenIsNotFine();
 };
 
 void TestDBCheck::matrix_data()
@@ -607,18 +613,23 @@ void TestDBCheck::killedBetweenRenamesLosesNothing_data()
 {
     QTest::addColumn<int>("killAt");
     QTest::addColumn<bool>("setAside");
-    QTest::newRow("before the first rename") << 0 << false;
-    QTest::newRow("after the -wal moved") << 1 << false;
-    QTest::newRow("after the -wal and -shm moved") << 2 << false;
-    QTest::newRow("not killed") << 99 << true;
-    // What an older set-aside that moved the file first left when it was killed.
-    QTest::newRow("file moved first, killed") << -1 << true;
+    QTest::addColumn<bool>("fullOpen");
+    QTest::newRow("before the first rename") << 0 << false << true;
+    QTest::newRow("after the -wal moved") << 1 << false << true;
+    QTest::newRow("after the -wal moved, login-only open") << 1 << false << false;
+    QTest::newRow("after the -wal and -shm moved") << 2 << false << true;
+    QTest::newRow("after the file moved, before its record went") << 3 << true << true;
+    QTest::newRow("not killed") << 99 << true << true;
+    // What an older set-aside that moved the file first left when it was killed: no record
+    // proves whose the -wal is, so it is joined to nothing and kept under a name of its own.
+    QTest::newRow("file moved first, killed, no record") << -1 << true << true;
 }
 
 void TestDBCheck::killedBetweenRenamesLosesNothing()
 {
     QFETCH(int, killAt);
     QFETCH(bool, setAside);
+    QFETCH(bool, fullOpen);
     constexpr int kRows = 3000;
     DBTestFixture fx;
     const QString data = fx.userFolder();
@@ -634,16 +645,19 @@ void TestDBCheck::killedBetweenRenamesLosesNothing()
                                      {QStringLiteral("VEMBRO_DBCHECK_FILE=") + file,
                                       QStringLiteral("VEMBRO_DBCHECK_KILL_AT=%1").arg(killAt)},
                                      {}, &status);
-        QCOMPARE(status, killAt < 3 ? QProcess::CrashExit : QProcess::NormalExit);
+        QCOMPARE(status, killAt <= 3 ? QProcess::CrashExit : QProcess::NormalExit);
         Q_UNUSED(out);
     } else {
         const QString aside = file + ".damaged-20200101-000000";
         QVERIFY(QFile::rename(file, aside));
     }
+    const QByteArray loneWal = killAt < 0 ? DBTest::bytesOnDisk(file) : QByteArray();
+    DBNotices::instance()->take();
 
     // The next start: the program opens the user's files again, writes, and closes them.
-    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-    QVERIFY(DBSql::exec(currentDatabase(), "INSERT INTO last_time (sessionId, lastTime) VALUES ('k', 'v')"));
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), fullOpen));
+    QVERIFY(DBSql::exec(currentDatabase(), fullOpen ? "INSERT INTO last_time (sessionId, lastTime) VALUES ('k', 'v')"
+                                                    : "INSERT INTO friends (name) VALUES ('v')"));
     closeAllDatabases();
 
     const QStringList kept = QDir(data).entryList({"basicInfo.db.damaged-*"}, QDir::Files);
@@ -652,14 +666,30 @@ void TestDBCheck::killedBetweenRenamesLosesNothing()
         if (!name.endsWith("-wal") && !name.endsWith("-shm"))
             keptFiles << name;
     }
-    if (setAside) {
+    QVERIFY(!QFileInfo::exists(file + ".setaside"));
+    if (killAt < 0) {
+        // The -wal keeps every byte under its own name, and the user is told where; joined
+        // to its file again by hand, every row is there.
+        const QStringList alone = QDir(data).entryList({"basicInfo.db-wal.alone-*"}, QDir::Files);
+        QCOMPARE(alone.size(), 1);
+        QCOMPARE(DBTest::bytesOnDisk(data + "/" + alone.first()), loneWal);
+        const QList<DBNotice> notices = DBNotices::instance()->take();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().kind, int(DBNotices::WalKeptAlone));
+        QCOMPARE(notices.first().detail, data + "/" + alone.first());
+        QCOMPARE(keptFiles.size(), 1);
+        const QString joined = data + "/joined.db";
+        QVERIFY(QFile::copy(data + "/" + keptFiles.first(), joined));
+        QVERIFY(QFile::copy(data + "/" + alone.first(), joined + "-wal"));
+        QCOMPARE(DBTest::sqlite3(joined, "SELECT count(*) FROM friends;"), QString::number(kRows));
+    } else if (setAside) {
         QCOMPARE(keptFiles.size(), 1);
         QCOMPARE(DBTest::sqlite3(data + "/" + keptFiles.first(), "SELECT count(*) FROM friends;"),
                  QString::number(kRows));
         QCOMPARE(DBTest::integrityCheck(data + "/" + keptFiles.first()), QStringLiteral("ok"));
     } else {
         QCOMPARE(kept, QStringList());
-        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QString::number(kRows));
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QString::number(kRows + (fullOpen ? 0 : 1)));
         QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
     }
 }
@@ -696,20 +726,194 @@ void TestDBCheck::failedRenameIsUndone()
     QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QStringLiteral("200"));
 }
 
-// A -wal with no file beside it gets no empty file, which would take its pages or drop them.
-void TestDBCheck::walWithoutItsFileIsKept()
+// A -wal with no file beside it is joined to no file: kept under a name of its own, and a
+// new file is made; one that is a link or another user's stays, and no file is made.
+void TestDBCheck::walWithoutItsFile_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the user's own") << "own";
+    QTest::newRow("a link") << "link";
+    QTest::newRow("another user's") << "other owner";
+}
+
+void TestDBCheck::walWithoutItsFile()
+{
+    QFETCH(QString, kind);
+    if (kind == "other owner" && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
     DBTestFixture fx;
     const QString data = fx.userFolder();
     const QString file = data + "/basicInfo.db";
     QVERIFY(QDir().mkpath(data));
     QVERIFY(DBTest::buildFileWithWal(file, 20, 200));
     QVERIFY(QFile::rename(file, data + "/elsewhere.db"));
+    if (kind == "link") {
+        QVERIFY(QFile::rename(file + "-wal", data + "/elsewhere.db-wal"));
+        QVERIFY(QFile::link(data + "/elsewhere.db-wal", file + "-wal"));
+    } else if (kind == "other owner") {
+        QVERIFY(chownTo(file + "-wal", 65534));
+    }
     const QByteArray wal = DBTest::bytesOnDisk(file);
     QVERIFY(!wal.isEmpty());
+    DBNotices::instance()->take();
+
+    const bool opened = openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true);
+    const QStringList alone = QDir(data).entryList({"basicInfo.db-wal.alone-*"}, QDir::Files);
+    const QList<DBNotice> notices = DBNotices::instance()->take();
+    if (kind != "own") {
+        QVERIFY(!opened);
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(DBTest::bytesOnDisk(file), wal);
+        QCOMPARE(alone, QStringList());
+        QCOMPARE(notices.size(), 0);
+        return;
+    }
+    QVERIFY(opened);
+    QVERIFY(DBSql::exec(currentDatabase(), "INSERT INTO last_time (sessionId, lastTime) VALUES ('k', 'v')"));
+    closeAllDatabases();
+    QCOMPARE(alone.size(), 1);
+    QCOMPARE(DBTest::bytesOnDisk(data + "/" + alone.first()), wal);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().kind, int(DBNotices::WalKeptAlone));
+    QCOMPARE(notices.first().path, file);
+    QCOMPARE(DBTest::sqlite3(file, "SELECT lastTime FROM last_time WHERE sessionId = 'k';"), QStringLiteral("v"));
+    QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
+}
+
+namespace {
+
+// Name, kind, device, inode and owner of an entry, without following a link.
+QString identity(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("absent");
+    return QStringLiteral("%1 %2:%3 %4 %5").arg(S_ISLNK(info.st_mode) ? "link" : "file").arg(info.st_dev)
+        .arg(info.st_ino).arg(info.st_uid).arg(info.st_size);
+}
+
+} // namespace
+
+// What lies beside a file is joined to it only where a set-aside's record proves it was
+// its own: planted leftovers, and a record whose files were since replaced or given to
+// someone else, leave the live rows whole and the leftovers where they are.
+void TestDBCheck::leftoversProveNothing_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("another database's -wal") << "foreign wal" << true;
+    QTest::newRow("another user's -wal") << "other owner" << true;
+    QTest::newRow("a link to another database's -wal") << "link" << true;
+    QTest::newRow("a kept copy deleted without its -wal") << "kept deleted" << true;
+    // Killed after the -wal moved; since then the moved -wal changed hands.
+    QTest::newRow("record, its -wal given to another user") << "record, other owner" << false;
+    QTest::newRow("record, a link where its -wal went") << "record, link" << false;
+    QTest::newRow("record, its -wal replaced") << "record, replaced" << false;
+}
+
+void TestDBCheck::leftoversProveNothing()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, opens);
+    if (leftover.contains("other owner") && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/basicInfo.db";
+    const QString kept = file + ".damaged-20200101-000000";
+    const QString other = fx.home.filePath("other/localDataNew.db");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QDir().mkpath(QFileInfo(other).path()));
+    QVERIFY(DBTest::buildFileWithWal(other, 10, 50));
+
+    if (leftover == "kept deleted") {
+        // An earlier file set aside whole; the user deleted the one file the box named.
+        QVERIFY(DBTest::buildFileWithWal(file, 5, 40));
+        const QString aside = DBFiles::moveAside(file, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        QCOMPARE(aside, kept);
+        QVERIFY(QFile::remove(kept));
+        QVERIFY(QFileInfo::exists(kept + "-wal"));
+    }
+    QVERIFY(DBTest::buildFileWithWal(file, 100, 300));
+    if (leftover == "foreign wal" || leftover == "other owner") {
+        QVERIFY(QFile::copy(other + "-wal", kept + "-wal"));
+        if (leftover == "other owner")
+            QVERIFY(chownTo(kept + "-wal", 65534));
+    } else if (leftover == "link") {
+        QVERIFY(QFile::link(other + "-wal", kept + "-wal"));
+    } else if (leftover.startsWith("record")) {
+        QProcess::ExitStatus status = QProcess::NormalExit;
+        runChild(QStringLiteral("moveaside"),
+                 {QStringLiteral("VEMBRO_DBCHECK_FILE=") + file, QStringLiteral("VEMBRO_DBCHECK_KILL_AT=1")}, {},
+                 &status);
+        QCOMPARE(status, QProcess::CrashExit);
+        QVERIFY(QFileInfo::exists(file + ".setaside"));
+        const QStringList moved = QDir(data).entryList({"basicInfo.db.damaged-*-wal"}, QDir::Files);
+        QCOMPARE(moved.size(), 1);
+        const QString movedWal = data + "/" + moved.first();
+        if (leftover == "record, other owner") {
+            QVERIFY(chownTo(movedWal, 65534));
+        } else if (leftover == "record, link") {
+            QVERIFY(QFile::rename(movedWal, data + "/moved-away"));
+            QVERIFY(QFile::link(other + "-wal", movedWal));
+        } else {
+            QVERIFY(QFile::remove(movedWal));
+            QVERIFY(QFile::copy(other + "-wal", movedWal));
+        }
+    }
+    const QString otherBefore = DBTest::dump(other);
+    QMap<QString, QString> before;
+    for (const QFileInfo& entry : QDir(data).entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (entry.fileName().contains(".damaged-") || entry.fileName().contains(".setaside"))
+            before.insert(entry.fileName(), identity(entry.filePath()));
+    }
+    const QString liveInFile = DBTest::sqlite3(file, "SELECT count(*) FROM friends;");
+
+    // Two starts: each opens the user's files, writes and closes them.
+    for (int start = 0; start < 2; ++start) {
+        QCOMPARE(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true), opens);
+        if (opens)
+            QVERIFY(DBSql::exec(currentDatabase(), QStringLiteral("INSERT OR REPLACE INTO last_time (sessionId, lastTime) "
+                                                                  "VALUES ('k', '%1')").arg(start)));
+        closeAllDatabases();
+    }
+
+    QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
+    if (opens) {
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QStringLiteral("300"));
+        QCOMPARE(DBTest::sqlite3(file, "SELECT lastTime FROM last_time WHERE sessionId = 'k';"), QStringLiteral("1"));
+    } else {
+        // Nothing was opened: the file is as the killed set-aside left it.
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), liveInFile);
+    }
+    // Every leftover is where it was, the same file, and the other database is untouched.
+    QMap<QString, QString> after;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        after.insert(it.key(), identity(data + "/" + it.key()));
+    QCOMPARE(after, before);
+    QCOMPARE(DBTest::dump(other), otherBefore);
+}
+
+// A message file the program could not open is no sound file, even where the check finds
+// nothing wrong on disk: the check says what keeps it closed.
+void TestDBCheck::messageFileNotOpenIsNotFine()
+{
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/localDataNew.db";
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(DBTest::buildFileWithWal(data + "/elsewhere.db", 5, 20));
+    QVERIFY(QFile::link(data + "/elsewhere.db-wal", file + "-wal"));
     QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-    QVERIFY(!QFileInfo::exists(file));
-    QCOMPARE(DBTest::bytesOnDisk(file), wal);
+    QVERIFY(currentDatabase().isOpen());
+    QList<DBFileProblem> problems;
+    QCOMPARE(runCheck(data, QString(), true, 1, 100, &problems), int(CDBCheckThread::NotReadable));
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().kind, int(DBFileProblem::NotOpen));
+    QCOMPARE(problems.first().path, file);
+    QVERIFY(!problems.first().detail.isEmpty());
+    // Quiet, it reports nothing: nothing is damaged.
+    QCOMPARE(runCheck(data, QString(), false, 1, 100), kNoSignal);
 }
 
 int main(int argc, char** argv)

@@ -164,7 +164,7 @@ void TestForeignThreads::readersBesideGrowingCache()
     }
 }
 
-// A plugin thread calling a reader a thousand times leaves one line, naming the caller.
+// Plugin threads calling a reader a thousand times leave one line, naming the caller.
 void TestForeignThreads::refusalLoggedOncePerCaller()
 {
     DBTestFixture fx;
@@ -178,13 +178,15 @@ void TestForeignThreads::refusalLoggedOncePerCaller()
                 DBMessage::getLastMessageTime("u1001", "c1");
         });
         worker.join();
-        return m_log.newLinesWith({QStringLiteral("foreign thread")});
+        return m_log.newLines();
     };
     const QStringList once = refusalsOf(1);
     QVERIFY(!once.isEmpty());
-    QVERIFY2(once.at(0).contains("MessageRecord"), qPrintable(once.at(0)));
-    // A new thread is a new caller; its thousand calls log what one call logs.
-    QCOMPARE(refusalsOf(1000).size(), once.size());
+    // One line for each function of the store that was asked, and no other.
+    for (const QString& line : once)
+        QVERIFY2(line.contains("MessageRecord") && line.contains("foreign thread"), qPrintable(line));
+    // Another thread of the same caller, a thousand calls: nothing more.
+    QCOMPARE(refusalsOf(1000), QStringList());
     QCOMPARE(DBMessage::getLastMessageTime("u1001", "c1"), MessageTest::minute(1));
 }
 

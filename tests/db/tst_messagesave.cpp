@@ -7,11 +7,15 @@
 #include "db/MessageDatabase.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDriver>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
+#include <utility>
+
+#include <dlfcn.h>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -42,6 +46,56 @@ int runSaveChild(const QString& folder)
         std::fflush(stdout);
     }
 }
+
+struct sqlite3;
+
+// Counts the busy waits on the message database's connection: SQLite starts each wait with
+// a call of count 0. Each wait lasts as long as the connection's own busy time-out, which
+// comes back when the counter goes.
+class BusyWaits
+{
+public:
+    BusyWaits()
+    {
+        const QVariant handle = currentMessageDatabase().driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3* const*>(handle.constData());
+        // The driver's SQLite library, loaded with the driver plugin.
+        void* library = ::dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        m_handler = library ? reinterpret_cast<Handler>(::dlsym(library, "sqlite3_busy_handler")) : nullptr;
+        m_timeout = library ? reinterpret_cast<Timeout>(::dlsym(library, "sqlite3_busy_timeout")) : nullptr;
+        if (library)
+            ::dlclose(library);
+        if (isValid())
+            m_handler(m_db, &BusyWaits::onBusy, this);
+    }
+    ~BusyWaits()
+    {
+        if (isValid())
+            m_timeout(m_db, DBFiles::kBusyTimeoutMs);
+    }
+    bool isValid() const { return m_db && m_handler && m_timeout; }
+    int take() { return std::exchange(m_waits, 0); }
+
+private:
+    using Handler = int (*)(sqlite3*, int (*)(void*, int), void*);
+    using Timeout = int (*)(sqlite3*, int);
+    static int onBusy(void* self, int count)
+    {
+        constexpr int kStepMs = 10;
+        if (count == 0)
+            ++static_cast<BusyWaits*>(self)->m_waits;
+        if (count * kStepMs >= DBFiles::kBusyTimeoutMs)
+            return 0;
+        QThread::msleep(kStepMs);
+        return 1;
+    }
+
+    sqlite3* m_db = nullptr;
+    Handler m_handler = nullptr;
+    Timeout m_timeout = nullptr;
+    int m_waits = 0;
+};
 
 // Holds the file's write lock from a second process until told to let go.
 int runLockChild(const QString& file)
@@ -91,6 +145,8 @@ private slots:
     void initTestCase() { QVERIFY(m_log.start()); }
     void cleanupTestCase() { m_log.stop(); }
     void duplicatesAndEmptyIds();
+    void oddIdsAreFoundStored_data();
+    void oddIdsAreFoundStored();
     void mixedBatchStoresWhatItCan_data();
     void mixedBatchStoresWhatItCan();
     void chatIdsDifferingInCase_data();
@@ -129,6 +185,30 @@ void TestMessageSave::duplicatesAndEmptyIds()
     QCOMPARE(rows("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'msgrecord_c1' AND sql IS NOT NULL"),
              QStringList{"4"});
     QCOMPARE(rows("SELECT count(*) FROM msgrecord"), QStringList{"0"});
+}
+
+// Ids that JSON text would carry changed are found stored all the same: a second batch
+// with the same message stores nothing.
+void TestMessageSave::oddIdsAreFoundStored_data()
+{
+    QTest::addColumn<QString>("messageId");
+    QTest::newRow("a NUL inside") << QString("m") + QChar(0) + QString("1");
+    QTest::newRow("a lone high surrogate") << QString("m") + QChar(0xD800) + QString("1");
+    QTest::newRow("a lone low surrogate") << QString("m") + QChar(0xDC00);
+}
+
+void TestMessageSave::oddIdsAreFoundStored()
+{
+    QFETCH(QString, messageId);
+    DBTestFixture fx;
+    openMessageDatabase(fx.userFolder());
+    const DBMessageSave plain = MessageTest::text("c1", "plain", MessageTest::minute(1));
+    const DBMessageSave odd = MessageTest::text("c1", messageId, MessageTest::minute(2));
+    QVERIFY(DBMessage::saveMessage({plain, odd}, true));
+    MessageBatchOutcome outcome;
+    QVERIFY(DBMessage::saveMessage({plain, odd}, true, &outcome));
+    QCOMPARE(outcome.stored, 0);
+    QCOMPARE(rows("SELECT count(*) FROM msgrecord_c1"), QStringList{"2"});
 }
 
 void TestMessageSave::mixedBatchStoresWhatItCan_data()
@@ -283,19 +363,21 @@ void TestMessageSave::lockedFileDoesNotStallTheSave()
     QVERIFY(locker.waitForReadyRead(60000));
     QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
 
+    // Each wait is the connection's short one, never the driver's default of seconds.
+    QVERIFY(currentMessageDatabase().connectOptions().split(QLatin1Char(';')).contains(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DBFiles::kBusyTimeoutMs)));
+    BusyWaits waits;
+    QVERIFY(waits.isValid());
     const QList<DBMessageSave> batch = tenGood("c1");
     MessageBatchOutcome outcome;
-    QElapsedTimer waited;
-    waited.start();
     QVERIFY(!DBMessage::saveMessage(batch, true, &outcome));
-    // One busy wait, not one per statement and never the driver's default of seconds.
-    QVERIFY2(waited.elapsed() < 4 * DBFiles::kBusyTimeoutMs + 1000, qPrintable(QString::number(waited.elapsed())));
+    // At most one busy wait, not one per statement (a write inside a read gets none).
+    QVERIFY(waits.take() <= 1);
     QCOMPARE(outcome.stored, 0);
     QCOMPARE(outcome.skippedIds.size(), batch.size());
-    // A lone write waits for the lock through the busy handler: once, briefly.
-    waited.restart();
+    // A lone write waits for the lock through the busy handler: once.
     QVERIFY(!DBMessage::updateMessageContent("u1001", "c1", "m1", "edited"));
-    QVERIFY2(waited.elapsed() < 4 * DBFiles::kBusyTimeoutMs + 1000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(waits.take(), 1);
 
     locker.write("done\n");
     QVERIFY(locker.waitForFinished(60000));

@@ -75,6 +75,7 @@ private slots:
     void burnedAndRecalledRows();
     void burntTextLeavesTheFile_data();
     void burntTextLeavesTheFile();
+    void burnBesideAReaderSaysSo();
 
 private:
     std::unique_ptr<DBTestFixture> m_fx;
@@ -299,6 +300,30 @@ void TestMessageUpdates::burnedAndRecalledRows()
              QStringLiteral("recalled|||41"));
     // A recalled text is no longer found.
     QCOMPARE(ids(DBMessage::getMessageByKeyWordAndJid("u1001", "c1", "body a3", 0)), QStringList{});
+}
+
+// Another reader keeps the old pages in the -wal: the burn is marked, but not reported done
+// while its text is still on disk; once the reader goes, the next burn takes it away.
+void TestMessageUpdates::burnBesideAReaderSaysSo()
+{
+    const QString file = currentMessageDatabase().databaseName();
+    const QString name = QStringLiteral("other-reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        reader.setDatabaseName(file);
+        QVERIFY(reader.open());
+        QVERIFY(reader.transaction());
+        QSqlQuery read(reader);
+        QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM msgrecord")) && read.next());
+        QVERIFY(!DBMessage::burnMessage("u1001", "c1", "a1"));
+        QCOMPARE(chatValue("readed || msgStatus", "a1"), QStringLiteral("3burn"));
+        read.clear();
+        reader.rollback();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QVERIFY(DBMessage::burnMessage("u1001", "c1", "a1"));
+    QVERIFY(!DBTest::bytesOnDisk(file).contains("body a1"));
 }
 
 void TestMessageUpdates::burntTextLeavesTheFile_data()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestWait.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +69,7 @@ inline QStringList fieldValues(const QString& path, const QString& field)
 inline void runToEnd(QThread& job)
 {
     const auto join = qScopeGuard([&job] { job.wait(); });
-    QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), TestWait::bound(3000));
 }
 
 // Shows each key with its arguments: "key[%1,%2,%3,%4]", so tests see what was filled in.

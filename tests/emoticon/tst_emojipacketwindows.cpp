@@ -1,6 +1,7 @@
 #include "DpiChild.h"
 #include "EmojiPacketFixtures.h"
 #include "HostilePictures.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 #include "../appcore/TestLog.h"
 
@@ -18,7 +19,6 @@
 #include "emoticon/EmoticonModal.h"
 #include "emoticon/EmotionDetail.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -286,22 +286,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         PictureCache* cache = PictureCache::instance();
         list.grab();
-        cache->waitForIdle(60000);
+        QVERIFY(cache->waitForIdle(TestWait::bound(6000)));
         cache->clear();
-        QElapsedTimer clock;
-        clock.start();
+        // The paint only asks: every cover is still on its way when it returns.
         list.grab();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(cache->pendingCount() > 0);
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
-            QVERIFY(cache->waitForIdle(60000));
+            QVERIFY(cache->waitForIdle(TestWait::bound(6000)));
             list.grab();
         });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
-        clock.restart();
-        for (int n = 0; n < 5; ++n)
+        // Decoded once: later paints, refused covers included, ask for nothing more.
+        for (int n = 0; n < 5; ++n) {
             list.grab();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(cache->pendingCount(), 0);
+            QCOMPARE(cache->pendingCount(), 0);
+        }
     }
 
     void offlineClickShowsNotice()
@@ -669,16 +668,16 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         PictureCache* cache = PictureCache::instance();
-        QVERIFY(cache->waitForIdle(10000));
+        QVERIFY(cache->waitForIdle(TestWait::bound(1000)));
+        auto* label = page.findChild<QLabel*>(QStringLiteral("lblBackGroudImage"));
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
-            QElapsedTimer clock;
-            clock.start();
             page.setPacketDetail(packet);
-            QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-            QVERIFY(cache->waitForIdle(60000));
+            // The page only asks: the background is still on its way when it returns.
+            QVERIFY(label->pixmap(Qt::ReturnByValue).isNull());
+            QVERIFY(cache->pendingCount() > 0);
+            QVERIFY(cache->waitForIdle(TestWait::bound(6000)));
         });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
-        auto* label = page.findChild<QLabel*>(QStringLiteral("lblBackGroudImage"));
         const QImage picture = label->pixmap(Qt::ReturnByValue).toImage();
         QVERIFY(!picture.isNull());
         QVERIFY(picture.width() <= label->width() && picture.height() <= label->height());

@@ -11,7 +11,6 @@
 #include "http/HttpMgr.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -547,11 +546,10 @@ private slots:
         QFETCH(QString, name);
         const QString folder = m_sources.filePath(QStringLiteral("hostile"));
         HostilePictures::make(folder);
-        QElapsedTimer clock;
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
-            clock.start();
             runAdd({folder + QLatin1Char('/') + name}, [&] {
-                QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+                // Back from the call with the file not looked at yet: no verdict so far.
+                QVERIFY(m_tips.isEmpty());
             });
         });
         QCOMPARE(m_tips.size(), 1);
@@ -565,9 +563,12 @@ private slots:
     void largePhotoScaledOffTheGuiThread()
     {
         const QString photo = picture(QStringLiteral("photo.png"), HostilePictures::png(8000, 6000));
-        QElapsedTimer clock;
-        clock.start();
-        runAdd({photo}, [&] { QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed()))); });
+        runAdd({photo}, [&] {
+            // Back from the call with the photo still being scaled: nothing stored or sent yet.
+            QVERIFY(context().getCloudEmoticonMap().isEmpty());
+            QCOMPARE(m_double.requestsTo(UPLOAD).size(), 0);
+            QVERIFY(m_tips.isEmpty());
+        });
         const QList<GIFEMOTICON> records = context().getCloudEmoticonMap().values();
         QCOMPARE(records.size(), 1);
         QCOMPARE(QImage(records.first().strImagePath).size(), QSize(600, 450));

@@ -6,6 +6,7 @@
 #include "HostilePictures.h"
 #include "LoopbackServer.h"
 #include "StoreHome.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include "appcore/MainEventProcess.h"
@@ -29,7 +30,6 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -339,7 +339,7 @@ private slots:
         const auto close = qScopeGuard([this] { m_gate.open = false; });
         QEvent deactivate(QEvent::WindowDeactivate);
         QCoreApplication::sendEvent(m_picker, &deactivate);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_picker->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_picker->isVisible(), TestWait::bound(500));
         QTRY_COMPARE(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size(), 2);
         for (const Seen& s : seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN)) {
             QCOMPARE(s.flag, false);
@@ -844,16 +844,16 @@ private slots:
         QAbstractButton* button = m_picker->packetBarButtons().value(packet.packetId);
         QVERIFY(button);
         PictureCache* cache = PictureCache::instance();
+        auto* label = child<QLabel>("packCover");
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
-            QElapsedTimer clock;
-            clock.start();
             button->click();
             m_picker->slot_downloadPackageFinish(packet.packetId, false);
-            QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-            QVERIFY(cache->waitForIdle(60000));
+            // The picker only asks: the cover is still on its way when it returns.
+            QVERIFY(label->pixmap(Qt::ReturnByValue).isNull());
+            QVERIFY(cache->pendingCount() > 0);
+            QVERIFY(cache->waitForIdle(TestWait::bound(6000)));
         });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
-        auto* label = child<QLabel>("packCover");
         const QImage picture = label->pixmap(Qt::ReturnByValue).toImage();
         QVERIFY(!picture.isNull());
         QVERIFY(picture.width() <= label->width() && picture.height() <= label->height());

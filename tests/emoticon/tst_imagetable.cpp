@@ -2,6 +2,7 @@
 #include "EmoticonFixtures.h"
 #include "HostilePictures.h"
 #include "StoreHome.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 #include "common/DpiScale.h"
 #include "common/PictureCache.h"
@@ -13,7 +14,6 @@
 #include "emoticon/EmoticonSets.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -263,21 +263,19 @@ private slots:
         const QStringList names = HostilePictures::make(folder);
         const QString photo = folder + QStringLiteral("/photo.png");
         QVERIFY(HostilePictures::write(photo, HostilePictures::png(1600, 1200)));
-        QList<GIFEMOTICON> list;
+        // The sound photo first, in view however long the table grows.
+        QList<GIFEMOTICON> list{record(photo, QStringLiteral("/:photo"))};
         for (const QString& name : names)
             list << record(folder + QLatin1Char('/') + name, QStringLiteral("/:") + name);
-        list << record(photo, QStringLiteral("/:photo"));
 
         CImageTable grid;
         showGrid(grid, QStringLiteral("g1"), 4);
         PictureCache* cache = PictureCache::instance();
         QVERIFY(cache);
         cache->clear();
-        QElapsedTimer clock;
-        clock.start();
         grid.setEmoticonList(list);
         grid.grab();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Filled and painted with every picture still on its way.
         for (int row = 0; row < list.size(); ++row)
             QVERIFY(grid.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
         QVERIFY(cache->pendingCount() > 0);
@@ -312,6 +310,7 @@ private slots:
         QTest::newRow("missing file") << "none.png" << false << false;
         QTest::newRow("sound GIF") << "sound.gif" << true << true;
         QTest::newRow("2048x2048 GIF of 999 frames") << "canvas.gif" << true << true;
+        QTest::newRow("GIF of clipped 16000x16000 frames") << "clipped.gif" << false << false;
     }
 
     void hostileCell()
@@ -324,6 +323,8 @@ private slots:
         HostilePictures::make(folder);
         QVERIFY(HostilePictures::write(folder + QStringLiteral("/sound.gif"), HostilePictures::gif(40, 30, 3)));
         QVERIFY(HostilePictures::write(folder + QStringLiteral("/canvas.gif"), HostilePictures::gif(2048, 2048, 999)));
+        QVERIFY(HostilePictures::write(folder + QStringLiteral("/clipped.gif"),
+                                       HostilePictures::gif(40, 30, 3, QSize(16000, 16000))));
         const QString file = folder + QLatin1Char('/') + name;
 
         CImageTable grid;
@@ -958,7 +959,7 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         // The stills are decoded on another thread.
-        QTest::qWait(1000);
+        QVERIFY(PictureCache::instance()->waitForIdle(TestWait::bound(1000)));
         QVERIFY(WindowShots::shoot(&grid, folder, QStringLiteral("CImageTable")));
     }
 };

@@ -7,6 +7,8 @@
 #include "emoticon/EmoticonSets.h"
 #include "emoticon/LoadEmotionThread.h"
 
+#include <QDirIterator>
+#include <QImageReader>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -71,6 +73,7 @@ private slots:
     void sysSetsFillShortcutMaps();
     void twoLoadersKeepBothGroups();
     void builtInSetsAreComplete();
+    void builtInGifsHaveClearSurrounds();
     void listedNamesStayInFolder_data();
     void listedNamesStayInFolder();
     void startCheckReadsHeadersOnly();
@@ -259,6 +262,33 @@ void TestLoadEmotion::builtInSetsAreComplete()
             shortcuts.insert(record.strShortCut);
         }
     }
+}
+
+// A face plays and is sent on the chat's own background: each frame is clear around the face.
+void TestLoadEmotion::builtInGifsHaveClearSurrounds()
+{
+    QSet<QString> folders;
+    for (const EmoticonSet& set : EmoticonSets::all())
+        folders.insert(EmoticonSets::absoluteFolder(set.key));
+    int checked = 0;
+    for (const QString& folder : folders) {
+        QDirIterator gifs(folder, {QStringLiteral("*.gif")}, QDir::Files);
+        while (gifs.hasNext()) {
+            const QString path = gifs.next();
+            QImageReader reader(path, "gif");
+            int frames = 0;
+            for (QImage frame; reader.read(&frame); ++frames) {
+                const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+                const int last = argb.width() - 1;
+                for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+                    QVERIFY2(qAlpha(argb.pixel(corner)) == 0, qPrintable(QStringLiteral("%1 frame %2").arg(path).arg(frames)));
+                QVERIFY2(qAlpha(argb.pixel(argb.rect().center())) == 255, qPrintable(path));
+            }
+            QVERIFY2(frames == 2, qPrintable(path));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 0);
 }
 
 void TestLoadEmotion::listedNamesStayInFolder_data()

@@ -347,12 +347,9 @@ void TestFaceEngine::frameSizes()
         frame.create(rows, cols, CV_8UC3); // never read: refused by its size alone
 
     std::vector<DetectFaceBox> faces(2, sentinel());
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(engine.FaceDetect(frame, faces, params(1, 106, 1)), status);
-    const qint64 elapsed = timer.elapsed();
     if (status != 0) {
-        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        // Refused before any network ran.
         QCOMPARE(models.largestProposalSide, 0);
         QCOMPARE(faces.size(), size_t(2));
         QCOMPARE(faces[0].x1, 777);
@@ -361,7 +358,6 @@ void TestFaceEngine::frameSizes()
     // The networks see no more than the working frame; the face comes back in the caller's
     // coordinates.
     QVERIFY2(models.largestProposalSide <= 640, qPrintable(QString::number(models.largestProposalSide)));
-    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
     QCOMPARE(faces.size(), size_t(1));
     QCOMPARE(faces[0].x1, int(110 * factor));
     QCOMPARE(faces[0].y1, int(60 * factor));

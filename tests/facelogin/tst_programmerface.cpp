@@ -1,4 +1,5 @@
 #include "ScriptedFaceEngine.h"
+#include "TestWait.h"
 #include "../appcore/TestLog.h"
 #include "../http/ServiceDouble.h"
 
@@ -266,8 +267,7 @@ private slots:
         QCOMPARE(announce.params.value(QStringLiteral("fileSize")), QStringLiteral("20"));
         if (!success) {
             QStringList lines;
-            QTRY_VERIFY_WITH_TIMEOUT((lines << m_log.newLines(), !lines.filter(QStringLiteral("upload failed!")).isEmpty()),
-                                     5000);
+            QTRY_VERIFY_WITH_TIMEOUT((lines << m_log.newLines(), !lines.filter(QStringLiteral("upload failed!")).isEmpty()),TestWait::bound(500));
         }
     }
 

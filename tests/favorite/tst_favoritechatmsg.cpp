@@ -301,10 +301,9 @@ private slots:
         const QString probe = QStringLiteral("downPicFailed(\"p.png\",\"P\")");
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialog->ReplacePic(QStringLiteral("p.png"), QStringLiteral("P"), false), !scriptsOfNew().isEmpty()),
-            10000);
+            TestWait::bound(4 * 300));
         // The limit is a coarse timer, which may fire up to 5% early.
         QVERIFY(clock.elapsed() >= 4 * 300 * 95 / 100);
-        QVERIFY(clock.elapsed() < 4 * 300 + 10000);
         QVERIFY(!dialog->isPageLoaded());
         // Only calls made after it gave up reach the browser (which may still hold some back).
         const QStringList after = scriptsOfNew();

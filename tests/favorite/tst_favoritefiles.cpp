@@ -359,7 +359,8 @@ private slots:
                 QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(tmp).constData()) == 0);
         }
 
-        QCOMPARE(FavoriteDownloadFiles::finishDownload(tmp), target);
+        // Not in place: the caller is told so.
+        QCOMPARE(FavoriteDownloadFiles::finishDownload(tmp), QString());
 
         QCOMPARE(read(victim), QByteArray("secret"));
         if (plant == QLatin1String("target link")) {

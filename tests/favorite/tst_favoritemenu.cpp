@@ -2,6 +2,7 @@
 #include "ConvertFixture.h"
 #include "FavoriteBench.h"
 #include "FavoriteRecords.h"
+#include "TestWait.h"
 
 #include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
@@ -414,7 +415,7 @@ private slots:
         pressRow(*view, kBig);
         view->shareActions().at(0)->trigger();
         QCoreApplication::sendPostedEvents(EventManager::instance(), BaseEvent::EventType);
-        QTRY_COMPARE_WITH_TIMEOUT(m_shell.codes, (QList<int>{4692, 4693}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_shell.codes, (QList<int>{4692, 4693}), TestWait::bound(500));
         QCOMPARE(m_shell.services.first().iServiceCode, QStringLiteral("svc1"));
         QCOMPARE(m_shell.services.first().hlink, QStringLiteral("https://news.example.com/a"));
         QCOMPARE(QStringList({m_shell.links.first().t, m_shell.links.first().img, m_shell.links.first().hlk}),

@@ -5,6 +5,7 @@
 #include "FavoriteBench.h"
 #include "FavoriteRecords.h"
 #include "MessageLog.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include "appcore/MainEventProcess.h"
@@ -357,7 +358,7 @@ private slots:
         QVERIFY(!QTest::qWaitFor([this] { return m_double.requestsTo(kList).size() > 2; }, 300));
         window->slot_forwardFavorite();
         // Only this forward reached the chat plugin, not the one from the search list.
-        QTRY_COMPARE_WITH_TIMEOUT(FavoriteBench::received(PLUGIN_ID_BRELINVIEW, 4669).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(FavoriteBench::received(PLUGIN_ID_BRELINVIEW, 4669).size(), 1, TestWait::bound(500));
         window->slot_deleteFavorite();
         QTRY_VERIFY_WITH_TIMEOUT(!initial->itemOf(kBig), 10000);
         QCOMPARE(m_double.requestsTo(kRemove).last().params.value(QStringLiteral("favoriteCode")),

@@ -6,10 +6,10 @@
 #include "notify/CMediaPlayer.h"
 #include "HostilePictures.h"
 #include "TempHome.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QScopeGuard>
 
@@ -146,13 +146,13 @@ private slots:
         else
             QVERIFY(HostilePictures::place(folder, name, cover));
         CVideoWindow window;
-        QElapsedTimer clock;
-        clock.start();
-        window.setVideoInfo(QStringLiteral("m1"), clip + QStringLiteral("/clip.mp4"), 0);
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
         auto* area = window.findChild<QLabel*>(QStringLiteral("playWidget"));
         QVERIFY(area);
-        QVERIFY(PictureCache::instance()->waitForIdle(60000));
+        window.setVideoInfo(QStringLiteral("m1"), clip + QStringLiteral("/clip.mp4"), 0);
+        // The window only asks: the cover is still on its way when it returns.
+        QVERIFY(area->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(PictureCache::instance()->pendingCount() > 0);
+        QVERIFY(PictureCache::instance()->waitForIdle(TestWait::bound(6000)));
         QCOMPARE(!area->pixmap(Qt::ReturnByValue).isNull(), shown);
         if (shown)
             QCOMPARE(area->pixmap(Qt::ReturnByValue).size(), area->size());

@@ -7,6 +7,7 @@
 #include "BusinessErrorRecords.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "common/CGlobalData.h"
 #include "common/CPassportLoginServer.h"
@@ -235,9 +236,9 @@ public:
     bool awaitEnd(QObject* request, const std::function<bool()>& reported)
     {
         const QPointer<QObject> guard(request);
-        const bool done = QTest::qWaitFor(reported, 25000);
+        const bool done = QTest::qWaitFor(reported, TestWait::bound(2500));
         m_service.releaseHeld();
-        const bool released = QTest::qWaitFor([&guard] { return guard.isNull(); }, 5000);
+        const bool released = QTest::qWaitFor([&guard] { return guard.isNull(); }, TestWait::bound(500));
         settle();
         return done && released;
     }

@@ -334,7 +334,9 @@ private slots:
         QTest::newRow("enrolled") << 200 << QByteArray("{\"status\":0,\"msg\":\"ok\",\"requestId\":\"r-1\"}")
                                   << "true|0|ok|r-1";
         QTest::newRow("not enrolled") << 200 << QByteArray("{\"status\":28,\"msg\":\"none\"}") << "true|28|none|";
-        QTest::newRow("no status") << 200 << QByteArray("{\"msg\":\"m\"}") << "true|0|m|";
+        QTest::newRow("no status") << 200 << QByteArray("{\"msg\":\"m\"}") << "false|1000||";
+        QTest::newRow("empty object") << 200 << QByteArray("{}") << "false|1000||";
+        QTest::newRow("status not a number") << 200 << QByteArray("{\"status\":\"x\"}") << "false|1000||";
         QTest::newRow("not JSON") << 200 << QByteArray("busy") << "false|1000||";
         QTest::newRow("empty body") << 200 << QByteArray() << "false|1000||";
         QTest::newRow("server error") << 503 << QByteArray("{\"status\":0}") << "false|1000||";

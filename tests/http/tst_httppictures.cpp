@@ -1,14 +1,21 @@
 #include "CompressedAnswers.h"
+#include "FileSizeLimit.h"
+#include "HeldFile.h"
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 
+#include "http/CTransferLock.h"
 #include "http/HttpPicFun.h"
 #include "http/HttpProfileFun.h"
 
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -208,6 +215,65 @@ private slots:
         QCOMPARE(storage.method, QByteArray("GET"));
         QVERIFY(!storage.hasHeader("cookie"));
         QCOMPARE(storage.params.value(QStringLiteral("salAccessKeyId")), QStringLiteral("k1"));
+    }
+
+    // What stands in the way of a picture ends it with one report of why; the user's own
+    // "<name>.lock" beside it is never touched.
+    void refusalsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("failure");   // a part of the text; empty: success
+        QTest::newRow("name of 253 bytes") << "long name" << int(Error_OpenFailed) << "File name too long";
+        QTest::newRow("lock held by another process") << "held" << int(Error_OpenFailed) << "another download";
+        QTest::newRow("user's .lock beside") << "user lock" << int(Error_Success) << "";
+    }
+
+    void refusalsReportedOnce()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, code);
+        QFETCH(QString, failure);
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+        const QString path = row == QLatin1String("long name")
+                                 ? m_dir.filePath(QString(83, QChar(0x56FE)) + QStringLiteral(".jpg"))
+                                 : target();
+        const QString userLock = path + QStringLiteral(".lock");
+        if (row == QLatin1String("user lock"))
+            QVERIFY(writeFile(userLock, "mine"));
+        std::unique_ptr<HeldFile> holder;
+        if (row == QLatin1String("held")) {
+            QVERIFY(QDir().mkpath(QFileInfo(CTransferLock::lockPath(path)).absolutePath()));
+            holder.reset(new HeldFile(CTransferLock::lockPath(path)));
+            QVERIFY(holder->isHeld());
+        }
+        const PicResult result = run(download(path), 0, [](HttpPicFun* fun) { fun->setLockWait(300); });
+        QCOMPARE(int(result.code), code);
+        QVERIFY2(failure.isEmpty() ? result.text.isEmpty() : result.text.contains(failure), qPrintable(result.text));
+        QCOMPARE(readFile(path), failure.isEmpty() ? NEW_PICTURE : QByteArray());
+        if (row == QLatin1String("user lock"))
+            QCOMPARE(readFile(userLock), QByteArray("mine"));
+        QFile::remove(userLock);
+    }
+
+    // A write the system refuses (here a file-size limit of 64 KiB) fails with its reason;
+    // the old picture stays and nothing is left beside it.
+    void refusedWriteGivesReason()
+    {
+        QVERIFY(writeFile(target(), OLD_PICTURE));
+        setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
+        setStorage(200, NEW_PICTURE);
+        PicResult result;
+        {
+            const FileSizeLimit full(64 * 1024);
+            QVERIFY(full.isSet());
+            result = run(download(target()));
+        }
+        QCOMPARE(int(result.code), int(Error_WriteFailed));
+        QCOMPARE(result.text, QStringLiteral("写文件失败 ") + QString::fromLocal8Bit(strerror(EFBIG)));
+        QCOMPARE(readFile(target()), OLD_PICTURE);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QFileInfo(target()).fileName()});
     }
 
     // Every failure keeps the picture there was and leaves no temporary file; a failed
@@ -452,7 +518,7 @@ private slots:
         });
         first->startRequest(download(target()));
         QVERIFY(QTest::qWaitFor([&] { return codes.size() == 2; }, 30000));
-        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, TestWait::bound(500)));
         QCOMPARE(codes.count(Error_Success), 2);
         QCOMPARE(reported, (QList<QByteArray>{NEW_PICTURE, NEW_PICTURE}));
         QCOMPARE(readFile(target()), NEW_PICTURE);

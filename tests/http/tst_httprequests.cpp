@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "CompressedAnswers.h"
+#include "TestWait.h"
 
 namespace {
 
@@ -418,11 +419,11 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         submit->submitLogAnonymous(2, QStringLiteral("{\"logoutUser\":\"u1\"}"));
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(TestWait::bound(CHttpSubmitLog::ANONYMOUS_TIMEOUT_MS)));
         QVERIFY2(answered || clock.elapsed() >= CHttpSubmitLog::ANONYMOUS_TIMEOUT_MS - 50,
                  qPrintable(QString::number(clock.elapsed())));
         m_service.releaseHeld();
-        QTRY_VERIFY(submit.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(submit.isNull(), TestWait::bound(500));
         settle();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(m_service.requests().first().params.value(QStringLiteral("type")), QStringLiteral("2"));

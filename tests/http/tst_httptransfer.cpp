@@ -1,21 +1,29 @@
 #include "CompressedAnswers.h"
+#include "FileSizeLimit.h"
+#include "HeldFile.h"
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 
 #include "http/CHttpFunNew.h"
+#include "http/CStorageQueue.h"
+#include "http/CTransferLock.h"
 #include "http/HttpFileDownload.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
+#include <memory>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -196,25 +204,33 @@ class TestHttpTransfer : public QObject
         return request;
     }
 
-    // Runs one transfer to its end; checks it reported once and released itself.
+    // Runs one transfer to its end; checks it reported once and released itself. A transfer
+    // that does not end in time is deleted with its receiver, so no late answer reaches a
+    // later row.
     HttpResponseData run(CHttpFunNew* fun, const HttpRequestData& request,
                          const std::function<void(CHttpFunNew*)>& whileRunning = {})
     {
         QPointer<CHttpFunNew> alive(fun);
         QList<HttpResponseData> results;
-        connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
-                [&results](const HttpResponseData& data) { results << data; });
+        const QMetaObject::Connection heard = connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
+                                                      [&results](const HttpResponseData& data) { results << data; });
+        const auto leave = qScopeGuard([&] {
+            disconnect(heard);
+            delete alive.data();
+        });
         fun->startRequest(request);
         if (whileRunning)
             whileRunning(fun);
-        if (!QTest::qWaitFor([&results] { return !results.isEmpty(); }, 15000))
+        if (!QTest::qWaitFor([&results] { return !results.isEmpty(); }, TestWait::bound(10000)))
             return HttpResponseData();
-        settle();
+        bool released = false;
         [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), TestWait::bound(500));
+            settle();
             QCOMPARE(results.size(), 1);
-            QVERIFY(alive.isNull());
+            released = true;
         }();
-        return results.first();
+        return released ? results.first() : HttpResponseData();
     }
 
     static void settle() { ServiceDouble::settle(3); }
@@ -595,7 +611,7 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             const HttpResponseData result = run(new CHttpFunNew, download(5, folder + QStringLiteral("/p.png")));
-            QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+            QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败! Permission denied"));
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         // A device under the target's name is never replaced by a download.
@@ -606,17 +622,15 @@ private slots:
         }
         // A full disk: writes past 64 KiB fail; nothing is left under either name.
         {
-            struct rlimit saved;
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit small = saved;
-            small.rlim_cur = 64 * 1024;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
             const QString target = path(QStringLiteral("full.png"));
-            const HttpResponseData result = run(new CHttpFunNew, download(6, target));
-            ::setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, oldHandler);
-            QVERIFY2(result.errorMsg.startsWith(QStringLiteral("文件写入失败！")), qPrintable(result.errorMsg));
+            HttpResponseData result;
+            {
+                const FileSizeLimit full(64 * 1024);
+                QVERIFY(full.isSet());
+                result = run(new CHttpFunNew, download(6, target));
+            }
+            // With the system's reason.
+            QCOMPARE(result.errorMsg, QStringLiteral("文件写入失败！") + QString::fromLocal8Bit(strerror(EFBIG)));
             QCOMPARE(m_storage.requestCount(), 1);  // no second try
             QVERIFY(!QFileInfo::exists(target));
             QVERIFY(!QFileInfo::exists(target + QStringLiteral(".tmp")));
@@ -624,6 +638,112 @@ private slots:
         // A peer's name that climbs out of its folder never becomes a path.
         const HttpResponseData result = run(new CHttpFunNew, download(6, path(QStringLiteral("in/../../out.png"))));
         QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
+    }
+
+    // Whatever stands in a download's way (a name too long for its temporary file, a
+    // folder it cannot write, a file planted where its folder should be, another download
+    // of the target holding the lock, in another process) ends it with one report of why,
+    // never the program; the lock lives in the program's own folder, so a name ending in
+    // ".lock" beside the target is nobody's business but the user's.
+    void targetRefusals_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("row");       // see targetRefusals()
+        QTest::addColumn<QString>("failure");   // a part of the error text; empty: success
+        const QString tooLong = QStringLiteral("File name too long");
+        for (const int type : {4, 6}) {
+            QTest::addRow("type %d, name of 250 bytes", type) << type << "82 characters" << "";
+            QTest::addRow("type %d, name of 253 bytes", type) << type << "83 characters" << tooLong;
+            QTest::addRow("type %d, lock held by another process", type) << type << "held" << "another download";
+        }
+        for (const int type : {4, 5, 6, 10, 14})
+            QTest::addRow("type %d, user's .lock beside the target", type) << type << "user lock" << "";
+        // A temporary file of a download's own never takes a name something else holds.
+        for (const int type : {5, 6, 10}) {
+            QTest::addRow("type %d, folder at .tmp", type) << type << "tmp folder" << "";
+            QTest::addRow("type %d, FIFO at .tmp", type) << type << "tmp fifo" << "";
+            QTest::addRow("type %d, .tmp held by another process", type) << type << "tmp held" << "";
+            QTest::addRow("type %d, leftovers of a killed download", type) << type << "leftovers" << "";
+        }
+        QTest::newRow("read-only folder") << 6 << "read-only" << "Permission denied";
+        QTest::newRow("file where the folder is") << 6 << "file as folder" << "下载路径读取失败!";
+    }
+
+    void targetRefusals()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, row);
+        QFETCH(QString, failure);
+        if (row == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("root writes into any folder; the other rows show the refusal");
+        const QByteArray data = randomBytes(64 * 1024);
+        holdObject(data);
+        routeDownloads(type);
+        const QString folder = rowPath(QStringLiteral("refusal-"));
+        QVERIFY(QDir().mkpath(folder));
+        QString target = folder + QStringLiteral("/Gemfile");
+        if (row.endsWith(QLatin1String(" characters")))
+            target = folder + QLatin1Char('/') + QString(row.section(QLatin1Char(' '), 0, 0).toInt(), QChar(0x56FE))
+                     + QStringLiteral(".jpg");
+        const QString userLock = target + QStringLiteral(".lock");
+        if (row == QLatin1String("user lock"))
+            QVERIFY(writeFile(userLock, "GEM\n  specs:\n"));
+        if (row == QLatin1String("file as folder")) {
+            QVERIFY(writeFile(folder + QStringLiteral("/sub"), "a file"));
+            target = folder + QStringLiteral("/sub/Gemfile");
+        }
+        const QString tmp = target + QStringLiteral(".tmp");
+        if (row == QLatin1String("tmp folder"))
+            QVERIFY(QDir().mkpath(tmp));
+        if (row == QLatin1String("tmp fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(tmp).constData(), 0644), 0);
+        std::unique_ptr<HeldFile> holder;
+        if (row == QLatin1String("tmp held") || row == QLatin1String("leftovers")) {
+            holder.reset(new HeldFile(tmp, "partial"));
+            QVERIFY(holder->isHeld());
+        }
+        if (row == QLatin1String("leftovers")) {
+            holder->kill();
+            QVERIFY(writeFile(target + QStringLiteral(".q7x.tmp"), "earlier leftover"));
+        }
+        if (row == QLatin1String("held")) {
+            QVERIFY(QDir().mkpath(QFileInfo(CTransferLock::lockPath(target)).absolutePath()));
+            holder.reset(new HeldFile(CTransferLock::lockPath(target)));
+            QVERIFY(holder->isHeld());
+        }
+        if (row == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        HttpRequestData request = download(type, target);
+        request.fileSize = QString::number(data.size());
+        CHttpFunNew* fun = new CHttpFunNew;
+        fun->setLockWait(300);
+        const HttpResponseData result = run(fun, request);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (failure.isEmpty()) {
+            QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+            const QString written = type == 4 || type == 14 ? target + QStringLiteral(".tmp") : target;
+            QCOMPARE(sha1(readFile(written)), sha1(data));
+        } else {
+            QVERIFY2(result.errorMsg.contains(failure), qPrintable(result.errorMsg));
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        if (row == QLatin1String("held"))
+            QCOMPARE(m_service.requestCount(), 0);
+        if (row == QLatin1String("user lock"))
+            QCOMPARE(readFile(userLock), QByteArray("GEM\n  specs:\n"));
+        else
+            QVERIFY(!QFileInfo::exists(userLock));
+        // Beside the target: only what was planted and is not a killed download's.
+        QStringList beside = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        beside.removeAll(QFileInfo(target).fileName());
+        beside.removeAll(QFileInfo(userLock).fileName());
+        beside.removeAll(QStringLiteral("sub"));
+        if (type == 4 || type == 14)
+            beside.removeAll(QFileInfo(tmp).fileName() + QStringLiteral(".cfg"));
+        const bool plantStays = row.startsWith(QLatin1String("tmp ")) || type == 4 || type == 14;
+        QCOMPARE(beside, plantStays && QFileInfo::exists(tmp) ? QStringList{QFileInfo(tmp).fileName()} : QStringList());
+        if (row == QLatin1String("tmp held"))
+            QCOMPARE(readFile(tmp), QByteArray("partial"));
     }
 
     // Something planted beside a download (a link at the target, at its temporary name or
@@ -899,10 +1019,15 @@ private slots:
             watch(second);
             second->startRequest(request);
         });
+        // A row that gives up takes its transfers, and so their receivers, along.
+        const auto leave = qScopeGuard([&] {
+            delete first.data();
+            delete second.data();
+        });
         first->startRequest(request);
-        QVERIFY(QTest::qWaitFor([&] { return results.size() == 2; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return results.size() == 2; }, TestWait::bound(10000)));
         settle();
-        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, TestWait::bound(500)));
         int successes = 0;
         for (int i = 0; i < results.size(); ++i) {
             if (!results[i].errorMsg.isEmpty())
@@ -1003,6 +1128,7 @@ private slots:
         if (ending == QLatin1String("cancel"))
             setLocked(m_pieceDelayMs, 5);
         QPointer<QObject> owner = new QObject;
+        const auto leave = qScopeGuard([&owner] { delete owner.data(); });
         auto* fun = new CHttpFunNew(owner);
         int reports = 0;
         connect(fun, &CHttpFunNew::signal_httpRequestFinished, this, [&reports, &owner](const HttpResponseData&) {
@@ -1014,9 +1140,48 @@ private slots:
                 fun->slot_CancelFileTransfer(key);
         });
         fun->startRequest(download(4, path(QStringLiteral("owned-%1.bin").arg(ending))));
-        QVERIFY(QTest::qWaitFor([&owner] { return owner.isNull(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&owner] { return owner.isNull(); }, TestWait::bound(1500)));
         settle();
         QCOMPARE(reports, 1);
+    }
+
+    // Downloads queued behind every connection the transport has to the storage wait
+    // without their time-out running: none is reported as timed out while the storage has
+    // not got it, and each ends whole once the connections are free.
+    void queuedDownloadsWaitUntilSent()
+    {
+        const QByteArray data = randomBytes(4096);
+        holdObject(data);
+        setLocked(m_holdStorage, true);
+        routeDownloads(6);
+        const int busy = CStorageQueue::CONNECTIONS_PER_HOST * CHttpSession::poolManagers().size();
+        QList<HttpResponseData> results;
+        const auto start = [&](int index, int stepTimeoutMs) {
+            auto* fun = new CHttpFunNew;
+            fun->setStepTimeout(stepTimeoutMs);
+            connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
+                    [&results](const HttpResponseData& result) { results << result; });
+            HttpRequestData request = download(6, rowPath(QStringLiteral("queued-%1-").arg(index)));
+            request.fileSize = QString::number(data.size());
+            fun->startRequest(request);
+        };
+        for (int i = 0; i < busy; ++i)
+            start(i, TestWait::bound(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_storage.requestCount(), busy, TestWait::bound(2000));
+        start(busy, kHeldAnswerTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(CStorageQueue::waitingCount(), 1, TestWait::bound(500));
+        // Past the last one's time-out, while it waits: nothing ends, and the storage has
+        // not seen it.
+        QTest::qWait(2 * kHeldAnswerTimeoutMs);
+        QCOMPARE(results.size(), 0);
+        QCOMPARE(m_storage.requestCount(), busy);
+        setLocked(m_holdStorage, false);
+        m_storage.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), busy + 1, TestWait::bound(3000));
+        for (const HttpResponseData& result : qAsConst(results))
+            QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(m_storage.requestCount(), busy + 1);
+        QCOMPARE(CStorageQueue::waitingCount(), 0);
     }
 
     void storageTimeOut()

@@ -245,7 +245,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         session.post(request, record.requestBody);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(TestWait::bound(2000)));
         std::unique_ptr<QNetworkReply> reply(finished.first().first().value<QNetworkReply*>());
         record.cost = record.length = QString::number(clock.elapsed());
         record.statusCode = QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());

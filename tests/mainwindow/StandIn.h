@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtTest>
 
+#include "TestWait.h"
+
 namespace StandIn {
 
 inline bool install(const QString& script, const QByteArray& recordName)
@@ -25,7 +27,7 @@ inline bool install(const QString& script, const QByteArray& recordName)
 // The arguments the stand-in was started with, once it has run.
 inline QStringList startedWith(const QString& record)
 {
-    if (!QTest::qWaitFor([&record] { return QFile::exists(record); }, 15000))
+    if (!QTest::qWaitFor([&record] { return QFile::exists(record); }, TestWait::bound(3000)))
         return {QStringLiteral("<not started>")};
     QFile file(record);
     if (!file.open(QIODevice::ReadOnly))

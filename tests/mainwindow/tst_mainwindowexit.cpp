@@ -2,6 +2,7 @@
 #include "../db/DBTestFixture.h"
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
+#include "TestWait.h"
 #include "../notify/PluginBench.h"
 
 #include "appcore/MainEventProcess.h"
@@ -15,6 +16,7 @@
 #include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CAllUserInfoDB.h"
+#include "db/DBNotices.h"
 #include "db/DBSql.h"
 #include "db/MessageDatabase.h"
 #include "db/UserInfoDatabase.h"
@@ -102,9 +104,11 @@ class TestMainWindowExit : public QObject
     bool installStandIn() const { return StandIn::install(standIn(), "standin-args.txt"); }
 
     QStringList startedWith() const { return StandIn::startedWith(argumentsFile()); }
-    // How many new instances have started, once those on their way have run.
-    int startsSettled() const
+    // How many new instances have started: at least `expected` are waited for, then those
+    // still on their way get a moment to show up.
+    int startsSettled(int expected) const
     {
+        QTest::qWaitFor([&] { return StandIn::starts(argumentsFile()) >= expected; }, TestWait::bound(3000));
         ServiceDouble::settle(1);
         QTest::qWait(500);
         return StandIn::starts(argumentsFile());
@@ -133,7 +137,7 @@ class TestMainWindowExit : public QObject
     // The logout record reached the service and the window quit.
     void expectLogoutAndQuit()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
     }
 
@@ -191,7 +195,7 @@ private slots:
     {
         if (m_window) {
             QPointer<QThread> loader = m_window->defaultDataLoader();
-            QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::bound(3000));
             m_window.reset();
         }
         closeAllDatabases();
@@ -238,7 +242,7 @@ private slots:
             emit MainSignalSender::getInstance()->signal_forceLogoutByMobile(call.mid(6));
         QCOMPARE(startedWith(), arguments);
         QVERIFY(main->exitStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         // The service double stands in for the production and SIT hosts only.
         if (environment != 2)
             QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
@@ -365,11 +369,11 @@ private slots:
         QVERIFY(main->exitStarted());
         if (!first.isEmpty())
             QCOMPARE(startedWith().value(0), first);
-        QCOMPARE(startsSettled(), first.isEmpty() ? 0 : 1);
+        QCOMPARE(startsSettled(first.isEmpty() ? 0 : 1), first.isEmpty() ? 0 : 1);
         QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(),
                  batch.size() - 1);
         QCOMPARE(m_order.seen.count(QStringLiteral("Brelin:4299")), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
     }
 
@@ -382,11 +386,12 @@ private slots:
         QTest::newRow("locked, a forced logout during the box") << "locked" << "force" << 1;
         QTest::newRow("locked, a quit signal during the box") << "locked" << "quit" << 0;
         QTest::newRow("overdue, a quit signal during the box") << "overdue" << "quit" << 0;
-        QTest::newRow("overdue, an exit during the box") << "overdue" << "exit" << 1;
+        QTest::newRow("overdue, an exit during the box") << "overdue" << "exit" << 0;
+        QTest::newRow("locked, an exit during the box") << "locked" << "exit" << 0;
     }
     // The box shown before a restart runs a nested event loop, in which more events arrive:
-    // a second restart or exit is dropped (one box, one new instance); a quit signal ends the
-    // program and no new instance starts.
+    // a second restart is dropped (one box, one new instance); an exit or a quit signal closes
+    // the box and ends the program by the exit sequence, and no new instance starts.
     void restartBehindABox()
     {
         QFETCH(QString, box);
@@ -410,17 +415,58 @@ private slots:
         else
             main->slot_UserOverdue();
         QCOMPARE(m_dialogTexts.size(), 1);
-        QCOMPARE(startsSettled(), starts);
-        if (during == QLatin1String("quit")) {
-            QCOMPARE(m_signalQuits, 1);
-            QVERIFY(!main->exitStarted());
-            QVERIFY(!m_order.seen.contains(QStringLiteral("Dovane:4578")));
+        QCOMPARE(startsSettled(starts), starts);
+        if (starts == 0) {
+            QVERIFY(main->exitStarted());
+            QCOMPARE(m_order.seen.count(QStringLiteral("Brelin:4299")), 1);
+            QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("no restart")}).size(), 1);
+            expectLogoutAndQuit();
+            QCOMPARE(m_signalQuits, 0);
             return;
         }
         QCOMPARE(startedWith().value(0),
                  box == QLatin1String("locked") ? QStringLiteral("/action:changeUser") : QStringLiteral("/action:relogin"));
         QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(), 1);
         expectLogoutAndQuit();
+    }
+
+    void exitDuringTheRestartNotice_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("an exit") << "exit";
+        QTest::newRow("a quit signal") << "quit";
+    }
+    // A restart that cannot start shows a notice and keeps the program; an exit asked while
+    // the notice is open is not lost: it runs once the notice closes.
+    void exitDuringTheRestartNotice()
+    {
+        QFETCH(QString, during);
+        QFile::remove(standIn());
+        CMainWindowNew* main = window();
+        main->setDialogRunner([this, during](BaseDialogEx* dialog) {
+            m_dialogTexts << shownTexts(dialog);
+            if (during == QLatin1String("exit"))
+                emit SystemTrayManager::getInstance()->signal_closeMainWindow();
+            else
+                ProgramLeaving::quit();
+            return 1;
+        });
+        main->slot_backToLoginWindow();
+        QCOMPARE(m_dialogTexts.size(), 1);
+        QVERIFY(m_dialogTexts.first().endsWith(QStringLiteral("|restartNotStarted")));
+        QVERIFY(main->exitStarted());
+        expectLogoutAndQuit();
+        QCOMPARE(m_signalQuits, 0);
+        QCOMPARE(StandIn::starts(argumentsFile()), 0);
+    }
+
+    // Before the main window there is no exit sequence: a quit signal ends the loop at once.
+    void quitSignalWithoutTheWindow()
+    {
+        ProgramLeaving::quit();
+        QCOMPARE(m_signalQuits, 1);
+        QVERIFY(m_order.seen.isEmpty());
+        QVERIFY(m_double.requestsTo(ANONYMOUS).isEmpty());
     }
 
     // The platform of a forced logout is outside text: cut to 256 characters, the program
@@ -439,15 +485,18 @@ private slots:
     void exitSequence_data()
     {
         QTest::addColumn<bool>("answered");
-        QTest::newRow("logout answered") << true;
-        QTest::newRow("no answer: 2 s") << false;
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("logout answered") << true << false;
+        QTest::newRow("no answer: 2 s") << false << false;
+        QTest::newRow("a quit signal") << true << true;
     }
 
     // Plugins told in order, geometry stored, databases closed, one logout record, then quit;
-    // a second exit does nothing.
+    // a quit signal runs the same sequence; a second exit does nothing.
     void exitSequence()
     {
         QFETCH(bool, answered);
+        QFETCH(bool, bySignal);
         if (!answered)
             m_double.answerAt(ANONYMOUS, 0, QByteArray());
         QVERIFY(openBasicInfoDatabase(QString::fromLatin1(ServiceDouble::USER_ID),
@@ -458,14 +507,17 @@ private slots:
         QCOMPARE(main->size(), QSize(1, 1));
         QElapsedTimer clock;
         clock.start();
-        emit SystemTrayManager::getInstance()->signal_closeMainWindow();
+        if (bySignal)
+            ProgramLeaving::quit();
+        else
+            emit SystemTrayManager::getInstance()->signal_closeMainWindow();
         QCOMPARE(m_order.seen.join(QLatin1Char(' ')),
                  QStringLiteral("Brelin:4299 Lorvick:4872 Dovane:4578 BrelinView:4599 Caldune:4599 Harrel:4326 Quenby:4326"));
         QVERIFY(!currentDatabase().isValid());
-        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, TestWait::bound(3000));
         if (!answered)
             QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE_WITH_TIMEOUT(CUserConfig::getMainRectSize(), QSize(890, 620), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(CUserConfig::getMainRectSize(), QSize(890, 620), TestWait::bound(3000));
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
         Json::Value record;
         QVERIFY(Json::Reader().parse(
@@ -474,11 +526,13 @@ private slots:
 
         m_order.seen.clear();
         main->slot_exit();
+        ProgramLeaving::quit();
         m_double.service().releaseHeld();
         ServiceDouble::settle(3);
         QVERIFY(m_order.seen.isEmpty());
         QCOMPARE(m_double.requestsTo(ANONYMOUS).size(), 1);
         QCOMPARE(m_quits, 1);
+        QCOMPARE(m_signalQuits, 0);
     }
 
     void closeRequest_data()
@@ -571,7 +625,7 @@ private slots:
                 box->slot_clickedCloseBtn();
         });
         main->checkDB();
-        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() || questions > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() || questions > 0, TestWait::bound(3000));
         QVERIFY(m_dialogTexts.isEmpty());
         if (!notice.isEmpty()) {
             QCOMPARE(notices.size(), 1);
@@ -641,7 +695,7 @@ private slots:
             main->checkDB();
             main->slot_dbCheckResult(result);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), TestWait::bound(3000));
         QCOMPARE(questions, 1);
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.first().contains(notice), qPrintable(notices.first()));
@@ -666,6 +720,30 @@ private slots:
         QVERIFY(currentDatabase().isOpen());
         QVERIFY(currentMessageDatabase().isOpen());
         QVERIFY(DBSql::exec(currentDatabase(), "INSERT INTO message_unread_session (sessionId) VALUES ('s1')"));
+    }
+
+    // What the databases had to say while the window was not there yet, and what they say
+    // later, reaches the user: one box, one paragraph per notice.
+    void databaseNoticesShown()
+    {
+        const QString data = m_cache->m_strUserDataDir;
+        DBNotices::instance()->take();
+        DBNotices::instance()->post(DBNotices::WalKeptAlone, data + "/basicInfo.db", data + "/basicInfo.db-wal.alone-1");
+        DBNotices::instance()->post(DBNotices::MessageFileNotOpen, data + "/localDataNew.db", "database is locked");
+        QStringList notices;
+        CMainWindowNew* main = window();
+        main->setMessageRunner([&notices](ErrorMessage* box) {
+            notices << shownTexts(box);
+            box->slot_clickedCloseBtn();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, TestWait::bound(500));
+        const QStringList paragraphs = notices.first().split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.size(), 2);
+        QVERIFY2(paragraphs.at(0).contains("dbNoticeWalKeptAlone"), qPrintable(notices.first()));
+        QVERIFY2(paragraphs.at(1).contains("dbNoticeMessageFileNotOpen"), qPrintable(notices.first()));
+        DBNotices::instance()->post(DBNotices::MessageFileOpened, data + "/localDataNew.db");
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, TestWait::bound(500));
+        QVERIFY2(notices.last().contains("dbNoticeMessageFileOpened"), qPrintable(notices.last()));
     }
 
     // An agent database that is not there cannot be repaired.
@@ -710,7 +788,7 @@ private slots:
         QStringList dropped;
         QTRY_VERIFY_WITH_TIMEOUT(
             (dropped << m_log.newLinesWith({QStringLiteral("slot_dbCheckResult:m_bCheckDB is false")}), !dropped.isEmpty()),
-            30000);
+            TestWait::bound(3000));
         QCOMPARE(questions, 0);
         QVERIFY(m_dialogTexts.isEmpty());
         for (QWidget* top : QApplication::topLevelWidgets())

@@ -1,4 +1,5 @@
 #include "MainWindowHome.h"
+#include "TestWait.h"
 
 #include "appcore/MainSignalSender.h"
 #include "favorite/FavoriteChatMsgDialog.h"
@@ -57,7 +58,7 @@ private slots:
         QPointer<FavoriteWidget> favorites = FavoriteWidget::instance();
         QCOMPARE(m_window->stackedWidget()->currentIndex(), 4);
         QCOMPARE(m_window->pageOf(4), favorites.data());
-        QTRY_VERIFY_WITH_TIMEOUT(favorites->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(favorites->isVisible(), TestWait::bound(500));
 
         const Ui_favoriteWidget& form = favorites->form();
         form.stackedWidget_2->setCurrentIndex(form.stackedWidget_2->indexOf(form.page) == 0 ? 1 : 0);

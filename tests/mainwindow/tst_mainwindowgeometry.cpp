@@ -113,17 +113,23 @@ private slots:
     void restoreFitsTheArea_data()
     {
         QTest::addColumn<QRect>("normal");
+        QTest::addColumn<int>("minimumWidth");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("oversized shrinks to the area") << QRect(100, 100, 3000, 2000) << QRect(100, 100, 1920, 1040);
-        QTest::newRow("never below the minimum") << QRect(50, 50, 400, 300) << QRect(50, 50, 890, 620);
-        QTest::newRow("right of the area comes back") << QRect(2500, 100, 1000, 700) << QRect(0, 100, 1000, 700);
-        QTest::newRow("fitting stays") << QRect(10, 20, 1000, 700) << QRect(10, 20, 1000, 700);
+        QTest::newRow("oversized shrinks to the area") << QRect(100, 100, 3000, 2000) << 890 << QRect(0, 0, 1920, 1040);
+        QTest::newRow("never below the minimum") << QRect(50, 50, 400, 300) << 890 << QRect(50, 50, 890, 620);
+        QTest::newRow("right of the area comes back") << QRect(2500, 100, 1000, 700) << 890 << QRect(0, 100, 1000, 700);
+        QTest::newRow("fitting stays") << QRect(10, 20, 1000, 700) << 890 << QRect(10, 20, 1000, 700);
+        // A list widened while maximised raised the minimum by 63 px (96 DPI), past the edge.
+        QTest::newRow("a wider minimum stays on the screen") << QRect(1000, 100, 890, 620) << 953
+                                                            << QRect(967, 100, 953, 620);
+        QTest::newRow("past the bottom comes back") << QRect(10, 600, 1000, 700) << 890 << QRect(10, 340, 1000, 700);
     }
     void restoreFitsTheArea()
     {
         QFETCH(QRect, normal);
+        QFETCH(int, minimumWidth);
         QFETCH(QRect, expected);
-        QCOMPARE(restoredGeometry(normal, QRect(0, 0, 1920, 1040), QSize(890, 620)), expected);
+        QCOMPARE(restoredGeometry(normal, QRect(0, 0, 1920, 1040), QSize(minimumWidth, 620)), expected);
     }
 
     void storedSize_data()

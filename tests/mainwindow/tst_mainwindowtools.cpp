@@ -1,3 +1,4 @@
+#include "TestWait.h"
 #include "WindowPluginBench.h"
 #include "WindowShots.h"
 #include "plugins/TestPluginProbe.h"
@@ -352,7 +353,7 @@ private slots:
         clearSeen();
         message->slot_linkActivated(QStringLiteral("set"));
         QCOMPARE(seenAt(PLUGIN_ID_MISTOV), QStringList{busEvent(MainEventProcess::EVT_OPEN_HOTKEY_SETTINGS)});
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), TestWait::bound(500));
     }
 
     void incomingMessage_data()

@@ -397,6 +397,7 @@ private slots:
         QTest::newRow("two downloads of the target at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";
+        PlantedFiles::addGuardRows();
     }
 
     void downloadReplacesOnlyWhole()

@@ -1,3 +1,4 @@
+#include "appcore/CLoadDefaultDataThread.h"
 #include "mainwindow/CSkinChangeWidget.h"
 #include "mainwindow/SkinBubbleTableView.h"
 #include "mainwindow/SkinChangeDelegate.h"
@@ -10,6 +11,7 @@
 #include "common/DpiScale.h"
 
 #include "HostileHeads.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include <QApplication>
@@ -287,6 +289,64 @@ private slots:
             cell.adjusted(0, 0, -DpiScale::scaleValue(10), -DpiScale::scaleValue(30)).center() * shown.devicePixelRatio();
         QVERIFY(!HostileHeads::isRed(first.pixelColor(centre)));
         QCOMPARE(HostileHeads::isRed(shown.pixelColor(centre)), red);
+    }
+
+    void builtInThemesShow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh_CN") << "zh_CN";
+        QTest::newRow("en") << "en";
+    }
+
+    // The program's own themes: every cell shows its preview (a picture of the program's
+    // resources) and its name.
+    void builtInThemesShow()
+    {
+        QFETCH(QString, language);
+        QList<SysUIData> skins;
+        QVERIFY(CLoadDefaultDataThread::buildSkinList(language, &skins));
+        QVERIFY(!skins.isEmpty());
+        m_double.context().setSkinList(skins);
+        m_double.context().setBubbleList({});
+        CSkinChangeWidget* chooser = CSkinChangeWidget::instance();
+        auto* themes = chooser->findChild<SkinSelectTableView*>();
+        chooser->show();
+        const QStandardItemModel* model = themes->gridModel();
+        const int inset = DpiScale::scaleValue(10);
+        int seen = 0;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QStandardItem* item = model->item(row, column);
+                if (!item || item->data(SkinCellRole::Header).toBool() || item->data(SkinCellRole::Id).toString().isEmpty())
+                    continue;
+                const QString id = item->data(SkinCellRole::Id).toString();
+                QVERIFY2(!item->data(SkinCellRole::Name).toString().isEmpty(), qPrintable(id));
+                themes->scrollTo(model->index(row, column));
+                themes->viewport()->grab();
+                QVERIFY(HostileHeads::settle(TestWait::bound(2000)));
+                const QImage shown = themes->viewport()->grab().toImage();
+                const qreal ratio = shown.devicePixelRatio();
+                const QRect cell = themes->visualRect(model->index(row, column));
+                const QRect area = cell.adjusted(0, 0, -inset, -DpiScale::scaleValue(30));
+                const QColor ground = shown.pixelColor((cell.topRight() + QPoint(-inset / 2, inset / 2)) * ratio);
+                // A picture: several colours over its area. A name: ink in the band below it.
+                QSet<QRgb> colours;
+                for (int y = 0; y < 8; ++y) {
+                    for (int x = 0; x < 8; ++x)
+                        colours.insert(shown.pixel((area.topLeft() + QPoint(area.width() * (2 * x + 1) / 16, area.height() * (2 * y + 1) / 16)) * ratio));
+                }
+                QVERIFY2(colours.size() >= 3, qPrintable(id));
+                const QRect band(area.bottomLeft() * ratio, (cell.bottomRight() - QPoint(inset, inset)) * ratio);
+                int ink = 0;
+                for (int y = band.top(); y <= band.bottom(); ++y) {
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        ink += shown.pixelColor(x, y) != ground ? 1 : 0;
+                }
+                QVERIFY2(ink > 10, qPrintable(id));
+                ++seen;
+            }
+        }
+        QCOMPARE(seen, skins.size());
     }
 
     void themePick()

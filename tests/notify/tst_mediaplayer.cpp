@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -385,7 +386,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         startPlaying(0);
-        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, TestWait::bound(CMediaPlayer::kFirstAnswerMs));
         QVERIFY(clock.elapsed() >= CMediaPlayer::kFirstAnswerMs);
         QCOMPARE(stopOther.at(0).at(1).toString(), QStringLiteral("item"));
         QVERIFY(!m_player->isPlaying());
@@ -597,10 +598,7 @@ private slots:
         const qint64 pid = process->processId();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
-        QElapsedTimer clock;
-        clock.start();
-        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, 20000);
-        QVERIFY(clock.elapsed() < 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, TestWait::bound(CMediaPlayer::kAnswerMs));
         QVERIFY(!m_player->isPlaying());
         checkProgress(percent);
         QVERIFY(!texts(percent, 2).contains(QStringLiteral("100%")));

@@ -5,6 +5,7 @@
 
 #include "CefScriptedDriver.h"
 #include "MessageLog.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ private slots:
         // A late second request while the deletion is pending.
         if (window)
             window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::bound(500));
         QCOMPARE(closed.count(), 1);
     }
 

@@ -1,4 +1,5 @@
 #include "PluginBench.h"
+#include "TestWait.h"
 
 #include "notify/CMobileDownUrl.h"
 #include "notify/FaceUnregTips.h"
@@ -128,7 +129,7 @@ private slots:
             notice->show();
             press(notice, "setBtn");
             QVERIFY(!notice->isVisible());
-            QTRY_COMPARE_WITH_TIMEOUT(PluginBench::received(PLUGIN_ID_HARRELVIEW, {4282}).count(), showing, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(PluginBench::received(PLUGIN_ID_HARRELVIEW, {4282}).count(), showing, TestWait::bound(500));
         }
         QCoreApplication::processEvents();
         const QList<ReceivedEvent> seen = PluginBench::received(PLUGIN_ID_HARRELVIEW, {4282});

@@ -8,8 +8,8 @@
 #include "notify/BiuMsgBox.h"
 #include "notify/RequestListDelegate.h"
 #include "HostilePictures.h"
+#include "TestWait.h"
 
-#include <QElapsedTimer>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -538,12 +538,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         PictureCache* cache = PictureCache::instance();
         QImage shot;
-        QElapsedTimer clock;
-        clock.start();
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
             view.viewport()->grab();
-            QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-            QVERIFY(cache->waitForIdle(60000));
+            // The paint only asks: the avatar is still on its way when it returns.
+            QVERIFY(cache->pendingCount() > 0);
+            QVERIFY(cache->waitForIdle(TestWait::bound(6000)));
             shot = view.viewport()->grab().toImage();
         });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
@@ -566,14 +565,20 @@ private slots:
         m_bench->plugins.friends.contacts.insert(QStringLiteral("u2002"), sender);
         tray()->addUnreadMsg(QStringLiteral("u2002"), unreadMessage(0));
         tray()->shakeTimer()->stop();
-        QElapsedTimer clock;
-        clock.start();
+        PictureCache* cache = PictureCache::instance();
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
             for (int n = 0; n < 2; ++n)
                 QVERIFY(QMetaObject::invokeMethod(tray(), "slot_timeOutShakeHead"));
+            // The flash only asks: the photo is shaped elsewhere.
+            QVERIFY(cache->pendingCount() > 0);
+            QVERIFY(cache->waitForIdle(TestWait::bound(6000)));
         });
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        // Shaped or refused once: later flashes ask for nothing more.
+        for (int n = 0; n < 4; ++n) {
+            QVERIFY(QMetaObject::invokeMethod(tray(), "slot_timeOutShakeHead"));
+            QCOMPARE(cache->pendingCount(), 0);
+        }
         tray()->clickTrayIcon();
     }
 

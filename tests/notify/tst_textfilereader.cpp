@@ -1,41 +1,37 @@
 #include "notify/CTextFileReader.h"
 
+#include "FifoReaderWatch.h"
 #include "HostilePictures.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 
-// The reader is tried from a temporary working folder; the program folder is the test's own.
+// The reader is tried from a temporary working folder; the program folder is the test's own,
+// where the build puts one file for it (the test writes nothing there).
 class TestTextFileReader : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_work;
-    QString m_programFile; // a file of this run in the program folder
-    QString m_name;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_work.isValid());
         QVERIFY(QDir::setCurrent(m_work.path()));
-        m_name = QStringLiteral("textreader-%1.html").arg(QCoreApplication::applicationPid());
-        m_programFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') + m_name;
-        QVERIFY(TestFiles::writeFile(m_programFile, "program folder"));
+        QVERIFY(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/textreader-program.html")).isFile());
     }
-    void cleanupTestCase() { QFile::remove(m_programFile); }
 
     void resolvesAndReads_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("workingFile"); // written at path in the working folder; null: none
         QTest::addColumn<QString>("expected");
-        const QString name = QStringLiteral("textreader-%1.html").arg(QCoreApplication::applicationPid());
+        const QString name = QStringLiteral("textreader-program.html");
         QTest::newRow("working folder first") << name << QByteArray("working folder") << QStringLiteral("working folder");
         QTest::newRow("program folder second") << name << QByteArray() << QStringLiteral("program folder");
         QTest::newRow("missing everywhere") << QStringLiteral("nowhere.html") << QByteArray() << QString();
@@ -82,10 +78,10 @@ private slots:
         QVERIFY(HostilePictures::bigText(folder + QStringLiteral("/big.txt"), 200LL * 1024 * 1024));
         QVERIFY(HostilePictures::bigText(folder + QStringLiteral("/over.txt"), CTextFileReader::kMaxBytes + 1));
         QVERIFY(HostilePictures::bigText(folder + QStringLiteral("/limit.txt"), CTextFileReader::kMaxBytes));
-        QElapsedTimer clock;
-        clock.start();
-        const CTextFileReader reader(folder + QLatin1Char('/') + name);
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        const QString path = folder + QLatin1Char('/') + name;
+        const FifoReaderWatch watch({path});
+        const CTextFileReader reader(path);
+        QVERIFY2(watch.opened().isEmpty(), "the reader opened a FIFO");
         QCOMPARE(reader.content().isEmpty(), refused);
         QCOMPARE(reader.errorText().isEmpty(), !refused);
     }

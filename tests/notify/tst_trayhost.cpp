@@ -2,6 +2,7 @@
 #include "notify/SystemTrayManager.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
@@ -46,7 +47,7 @@ private slots:
     {
         if (m_host.state() != QProcess::NotRunning) {
             m_host.terminate();
-            if (!m_host.waitForFinished(5000))
+            if (!m_host.waitForFinished(TestWait::bound(500)))
                 m_host.kill();
             m_host.waitForFinished(5000);
         }
@@ -66,7 +67,7 @@ private slots:
         QVERIFY(box->isHidden());
 
         QCursor::setPos(icon->geometry().center());
-        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), TestWait::bound(500));
         QVERIFY(!box->showTimer()->isActive());
         const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
         if (!shots.isEmpty()) {
@@ -75,8 +76,8 @@ private slots:
         }
 
         QCursor::setPos(10, 10);
-        QTRY_VERIFY_WITH_TIMEOUT(box->showTimer()->isActive(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(box->isHidden(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(box->showTimer()->isActive(), TestWait::bound(300));
+        QTRY_VERIFY_WITH_TIMEOUT(box->isHidden(), TestWait::bound(300));
         tray->abortAllShake();
         box->removeAll();
     }

@@ -382,13 +382,13 @@ QString dbCheckBoxText(const QString& box)
     const QString agent = QStringLiteral("agentDataNew.db");
     if (box == QLatin1String("question"))
         return dbCheckText("sqldamage").arg(QStringList{basic, messages, agent}.join(QStringLiteral(", ")))
-            + QLatin1Char('\n') + dbCheckText("dbFileBusy").arg(dbWrappable(agent));
+            + QStringLiteral("\n\n") + dbCheckText("dbFileBusy").arg(dbWrappable(agent));
     if (box == QLatin1String("setAside")) {
         const QStringList kept{dbWrappable(basic + ".damaged-20250630-235959-2"),
                                dbWrappable(messages + ".damaged-20250630-235959-2")};
         return QStringList{dbCheckText("sqlsetaside").arg(kept.join(QLatin1Char('\n'))),
                            dbCheckText("dbFileSound").arg(dbWrappable(agent))}
-            .join(QLatin1Char('\n'));
+            .join(QStringLiteral("\n\n"));
     }
     return QStringList{dbCheckText("sqlnotreadable"),
                        dbCheckText("dbFileNoAccess")
@@ -398,7 +398,7 @@ QString dbCheckBoxText(const QString& box)
                            .arg(dbWrappable(messages),
                                 dbWrappable(QStringLiteral("/home/zhangsan/Documents/VembroIMFiles/u1001/"))),
                        dbCheckText("dbFileBusy").arg(dbWrappable(agent))}
-        .join(QLatin1Char('\n'));
+        .join(QStringLiteral("\n\n"));
 }
 
 void dbCheckBox(const FitLook& look, const QString& box)

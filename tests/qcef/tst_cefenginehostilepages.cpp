@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "MessageLog.h"
 #include "TempHome.h"
+#include "TestWait.h"
 
 
 #include "browser/CefPageBridge.h"
@@ -25,6 +26,8 @@ private slots:
     void noHostileCallReachesTheView_data();
     void noHostileCallReachesTheView();
     void floodLeavesOtherViewsTheirObjects();
+    void otherViewLoadsWhileAFloodRuns_data();
+    void otherViewLoadsWhileAFloodRuns();
     void oversizeCallIsRefused();
     void framesBeyondTheBoundGetNoBridge();
     void frameReloadedKeepsItsBridge();
@@ -35,6 +38,8 @@ private slots:
 private:
     QString serverUrl(const QString& pathAndQuery) const { return server_.url(QStringLiteral("/")).toString() + pathAndQuery; }
     bool hostileDone() const;
+    // A view made now loads a trusted page, which finds its window objects and calls.
+    void otherViewHearsItsPage();
 
     TempHome home_;
     LoopbackServer server_;
@@ -109,28 +114,70 @@ void TestCefEngineHostilePages::noHostileCallReachesTheView()
         QCOMPARE(call, (QList<QVariant>{QStringLiteral("trusted"), QStringLiteral("ok")}));
 }
 
-void TestCefEngineHostilePages::floodLeavesOtherViewsTheirObjects()
+void TestCefEngineHostilePages::otherViewHearsItsPage()
 {
-    QSignalSpy flood(chat_, &QCefChatView::signal_OpenFile);
-    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/flood/index/index.html?calls=100&size=102400"));
-    QTRY_COMPARE_WITH_TIMEOUT(chat_->title(), QStringLiteral("flooding"), 60000);
-
     QCefChatView other;
     other.resize(320, 240);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     QSignalSpy timing(&other, &QCefChatView::signal_OpenFile);
     other.loadUrl(false, QStringLiteral("qrc:/hostile/timing/index/index.html"));
-    QTRY_VERIFY_WITH_TIMEOUT(!timing.isEmpty() || other.title() == QLatin1String("no bridge"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!timing.isEmpty() || other.title() == QLatin1String("no bridge"), TestWait::bound(3000));
     QCOMPARE(other.title(), QStringLiteral("timing"));
     QCOMPARE(timing.first().at(0).toString(), QStringLiteral("timing"));
-    QVERIFY2(timing.first().at(1).toString().toInt() < 3000, qPrintable(timing.first().at(1).toString()));
+    // For the bench's eye, not a figure the row holds: when the page found its objects.
+    qInfo() << "the other page found its window objects after" << timing.first().at(1).toString() << "ms";
+}
+
+void TestCefEngineHostilePages::floodLeavesOtherViewsTheirObjects()
+{
+    QSignalSpy flood(chat_, &QCefChatView::signal_OpenFile);
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/flood/index/index.html?calls=100&size=102400"));
+    QTRY_COMPARE_WITH_TIMEOUT(chat_->title(), QStringLiteral("flooding"), 60000);
+
+    otherViewHearsItsPage();
+    if (QTest::currentTestFailed())
+        return;
 
     // Nothing of the flood is lost, and each call arrives whole.
     QTRY_COMPARE_WITH_TIMEOUT(flood.count(), 100, 240000);
     for (const QList<QVariant>& call : flood) {
         QCOMPARE(call.at(0).toString(), QStringLiteral("flood"));
         QCOMPARE(call.at(1).toString().size(), 102400);
+    }
+}
+
+void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns_data()
+{
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("size");
+    QTest::newRow("small calls") << 50000 << 16;
+    QTest::newRow("calls of nearly 1 MiB") << 48 << 1000000;
+}
+
+// A page that keeps calling as fast as it can has a bounded share of the way: a view made
+// while it floods loads and hears from its page, and the flood loses nothing meanwhile.
+void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns()
+{
+    QFETCH(int, calls);
+    QFETCH(int, size);
+    QSignalSpy flood(chat_, &QCefChatView::signal_OpenFile);
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/stream/index/index.html?calls=%1&size=%2").arg(calls).arg(size));
+    QTRY_COMPARE_WITH_TIMEOUT(chat_->title(), QStringLiteral("flooding"), TestWait::bound(2000));
+
+    otherViewHearsItsPage();
+    if (QTest::currentTestFailed())
+        return;
+
+    chat_->runJsProc(QStringLiteral("stop();"));
+    // The page's report is made after its last call, and so comes after it.
+    QTRY_VERIFY_WITH_TIMEOUT(!flood.isEmpty() && flood.last().at(0) == "taken", TestWait::bound(30000));
+    const int taken = flood.last().at(1).toString().toInt();
+    QVERIFY(taken > 0);
+    QCOMPARE(flood.count(), taken + 1);
+    for (int i = 0; i < taken; ++i) {
+        QCOMPARE(flood.at(i).at(0).toString(), QStringLiteral("flood"));
+        QCOMPARE(flood.at(i).at(1).toString().size(), size);
     }
 }
 

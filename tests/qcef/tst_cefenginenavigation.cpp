@@ -2,6 +2,7 @@
 #include "EngineViews.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefRuntime.h"
@@ -244,7 +245,9 @@ void TestCefEngineNavigation::navigationPolicy()
         // Nothing may replace the page or its frame: not the target, not a blocked blank.
         QTest::qWait(1500);
         QCOMPARE(QString::fromStdString(browser()->GetMainFrame()->GetURL().ToString()), opened);
-        QCOMPARE(runForTitle("document.title = 'frame:' + frames[0].document.title"), QStringLiteral("frame:sub"));
+        // A title of its own, so the answer read is this script's.
+        QTRY_COMPARE_WITH_TIMEOUT(runForTitle("document.title = 'still:' + frames[0].document.title"),
+                                  QStringLiteral("still:sub"), TestWait::bound(2000));
     }
     QCOMPARE(clicked.count(), reported ? 1 : 0);
     QCOMPARE(desktop.opened, QStringList());

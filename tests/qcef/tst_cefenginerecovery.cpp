@@ -26,7 +26,7 @@ const ShowImage kShowImage = QOverload<const QString&, const QString&>::of(&QCef
 } // namespace
 
 // Render sides that die on the real engine, with the real VembroIMWeb beside the test: a page
-// whose renderer keeps dying shows the failure page until it may be reloaded again,
+// whose own renderer keeps dying shows the failure page until the user reloads it,
 // VembroIMWeb comes back after every kill, and a page reloaded while VembroIMWeb waits out its
 // pause gets its objects once it is back. The clock of the reloads after a crash is the
 // test's: a minute passes when the test says so.
@@ -94,14 +94,32 @@ void TestCefEngineRecovery::rendererDeathLoopEndsOnTheFailurePage()
         if (death <= 3)
             QTRY_COMPARE_WITH_TIMEOUT(shown.count(), death + 1, 60000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QCoreApplication::translate("QObject", "pageStoppedWorking"), 30000);
-    QTest::qWait(2000);
+    const QString failure = QCoreApplication::translate("QObject", "pageStoppedWorking");
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), failure, 30000);
+    // Minutes on, the failure page is still there: the page's own renderer brings no reload
+    // by itself. Another view loads and hears from its page meanwhile.
+    clockMs_ += 3 * 61000;
+    {
+        QCefChatView other;
+        other.resize(320, 240);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QSignalSpy otherShown(&other, kShowImage);
+        other.loadUrl(false, kChatPage);
+        QTRY_VERIFY_WITH_TIMEOUT(otherShown.count() == 1, 120000);
+    }
+    QCOMPARE(view.title(), failure);
     QCOMPARE(shown.count(), 4);
     QCOMPARE(ended.count(), 4);
-    // A minute on, the page may come back, and it does.
-    clockMs_ += 61000;
+    // The user reloads: the page comes back, and may be reloaded after a crash again.
+    view.browserReload();
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 5, 60000);
-    QCOMPARE(ended.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(engineViews().size(), 1, 30000);
+    qint64 pid = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((pid = engineView()->page()->renderProcessPid()) > 0 && pid != killed, 30000);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 5, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 6, 60000);
 }
 
 void TestCefEngineRecovery::webProcessComesBackAfterEveryKill()

@@ -9,6 +9,7 @@
 #include "LoopbackServer.h"
 #include "PlantedFiles.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include <QInputMethodEvent>
@@ -88,7 +89,7 @@ private slots:
         }
         if (window)
             window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::bound(500));
         QCOMPARE(closed.count(), 1);
     }
 
@@ -223,6 +224,7 @@ private slots:
         QTest::newRow("two downloads of the file at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";
+        PlantedFiles::addGuardRows();
     }
 
     void directDownloadReplacesOnlyWhole()
@@ -236,12 +238,15 @@ private slots:
         const QString whole = QStringLiteral("/whole/%1").arg(m_rows);
         const QString other = QStringLiteral("/other/%1").arg(m_rows);
         for (const auto& route : {qMakePair(whole, body), qMakePair(other, otherBody)}) {
-            const QByteArray sent = route.second;
-            m_server.route("GET", route.first, [row, sent](const LoopbackRequest&, LoopbackReply& reply) {
+            // Copies of the answer only: the row's held files go with the row.
+            const QByteArray served = row.served(route.second);
+            const int pieceDelayMs = row.pieceDelayMs();
+            const int cutAfter = row.cutAfter(route.second);
+            m_server.route("GET", route.first, [served, pieceDelayMs, cutAfter](const LoopbackRequest&, LoopbackReply& reply) {
                 reply.contentType = "application/octet-stream";
-                reply.body = row.served(sent);
-                reply.pieceDelayMs = row.pieceDelayMs();
-                reply.cutAfter = row.cutAfter(sent);
+                reply.body = served;
+                reply.pieceDelayMs = pieceDelayMs;
+                reply.cutAfter = cutAfter;
             });
         }
 

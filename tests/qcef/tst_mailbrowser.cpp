@@ -22,6 +22,7 @@
 #include "MessageLog.h"
 #include "TempHome.h"
 #include "../appcore/TestPluginFolder.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void settle()
 // The scripted browser of the view, once the engine has reported it.
 CefScriptedDriver driverOf(QMailCefView* view, QSignalSpy& lifeSpan)
 {
-    if (lifeSpan.isEmpty() && !lifeSpan.wait(5000))
+    if (lifeSpan.isEmpty() && !lifeSpan.wait(TestWait::bound(500)))
         return CefScriptedDriver(nullptr);
     for (CefBrowserImpl* browser : CefRuntime::browsers()) {
         CefScriptedPage* page = CefScriptedPage::forBrowser(browser->GetIdentifier());
@@ -629,7 +630,7 @@ void TestMailBrowser::embeddedCloseTakesTwoPasses()
     QVERIFY(!window->close());
     QCOMPARE(intercepted.count(), 1);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::bound(500));
     QCOMPARE(intercepted.count(), 1);
 }
 
@@ -664,7 +665,7 @@ void TestMailBrowser::containerCloseReportsOnce()
     QTRY_COMPARE(closed.count(), 1);
     if (window)
         window->close(); // a late request while the deletion is pending
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::bound(500));
     QCOMPARE(closed.count(), 1);
     QCOMPARE(closed.first().first().toInt(), type);
 }
@@ -795,15 +796,20 @@ void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("compressed");
+    QTest::addColumn<qint64>("limit");   // 0: the container's own
     // 256 MiB in about 260 KB.
-    QTest::newRow("gzip bomb") << gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256) << true;
-    QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false;
+    const QByteArray bomb = gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256);
+    QTest::newRow("gzip bomb") << bomb << true << qint64(1024 * 1024);
+    // Under the file limit, but a thousand times its size.
+    QTest::newRow("gzip bomb under the file limit") << bomb << true << qint64(0);
+    QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false << qint64(1024 * 1024);
 }
 
 void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, compressed);
+    QFETCH(qint64, limit);
     LoopbackServer server;
     LoopbackServer::Headers headers;
     if (compressed)
@@ -816,7 +822,8 @@ void TestMailBrowser::downloadPastItsLimitKeepsTheOldFile()
     QVERIFY(writeFile(target, "old"));
 
     CKorvelMailContainer window(0);
-    window.setDownloadLimit(1024 * 1024);
+    if (limit > 0)
+        window.setDownloadLimit(limit);
     auto* network = window.findChild<QNetworkAccessManager*>();
     QVERIFY(network);
     const PeakMemory peak;

@@ -16,6 +16,7 @@
 
 #include "render/CefRenderSide.h"
 #include "MessageLog.h"
+#include "TestWait.h"
 
 #include <atomic>
 #include <memory>
@@ -53,7 +54,7 @@ protected:
 // The browser the view asked for, once the runtime reports it created.
 CefScriptedDriver driverOf(RecordingView& view)
 {
-    if (!QTest::qWaitFor([&view]() { return view.created; }, 5000))
+    if (!QTest::qWaitFor([&view]() { return view.created; }, TestWait::bound(500)))
         return CefScriptedDriver(nullptr);
     for (CefBrowserImpl* browser : CefRuntime::browsers()) {
         CefScriptedPage* page = CefScriptedPage::forBrowser(browser->GetIdentifier());

@@ -7,6 +7,7 @@
 
 #include "FifoReaderWatch.h"
 #include "HostilePictures.h"
+#include "TestWait.h"
 
 #include "common/PictureCache.h"
 
@@ -104,7 +105,7 @@ private:
 
 // Waits until the workers (the picture cache's and the global pool's) are done and what they
 // found has reached the GUI thread.
-inline bool settle(int msecs = 60000)
+inline bool settle(int msecs = TestWait::bound(10000))
 {
     for (int round = 0; round < 3; ++round) {
         if (!QThreadPool::globalInstance()->waitForDone(msecs))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QFileInfo>
+#include <QSize>
 #include <QtEndian>
 
 #include <atomic>
@@ -195,8 +196,9 @@ inline QByteArray png(int width, int height, int rgb = -1)
     return data + detail::chunk("IDAT", detail::ZeroDeflater().zlib(raw)) + detail::chunk("IEND", QByteArray());
 }
 
-// A GIF whose canvas is width x height, with frames 1x1 frames (a delay of 1/100 s each).
-inline QByteArray gif(int width, int height, int frames)
+// A GIF whose canvas is width x height, with frames 1x1 frames (a delay of 1/100 s each),
+// or frames that say they are larger but hold one pixel.
+inline QByteArray gif(int width, int height, int frames, QSize frame = QSize(1, 1))
 {
     QByteArray data("GIF89a");
     data += detail::le16(width) + detail::le16(height);
@@ -204,21 +206,23 @@ inline QByteArray gif(int width, int height, int frames)
     data += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
     for (int n = 0; n < frames; ++n) {
         data += QByteArray("\x21\xf9\x04\x00\x01\x00\x00\x00", 8);
-        data += QByteArray("\x2c", 1) + detail::le16(0) + detail::le16(0) + detail::le16(1) + detail::le16(1);
+        data += QByteArray("\x2c", 1) + detail::le16(0) + detail::le16(0) + detail::le16(frame.width()) + detail::le16(frame.height());
         data += QByteArray("\x00\x02\x02\x44\x01\x00", 6);
     }
     data += QByteArray("\x3b", 1);
     return data;
 }
 
-// A gzip of head, about spaces blanks and tail, some thousand times smaller than what it
-// inflates to: one dynamic block whose only codes are "copy 258 from 1 back" and "end", a
-// quarter of a byte each. Made in one pass of memset, so a gigabyte costs a megabyte.
-inline QByteArray gzipOfBlanks(const QByteArray& head, qint64 spaces, const QByteArray& tail)
+namespace detail {
+
+// Raw deflate of head, about count bytes of value and tail, some thousand times smaller
+// than what it inflates to: one dynamic block whose only codes are "copy 258 from 1 back"
+// and "end", a quarter of a byte each. Made in one pass of memset, so a gigabyte costs a
+// megabyte. Gives the number of value bytes written (1 + a multiple of 258).
+inline qint64 deflateRun(BitWriter& w, const QByteArray& head, char value, qint64 count, const QByteArray& tail)
 {
-    const qint64 copies = qMax<qint64>(0, spaces - 1) / 258;
-    detail::BitWriter w(QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10));
-    detail::storedBlock(w, head + ' ', false);
+    const qint64 copies = qMax<qint64>(0, count - 1) / 258;
+    storedBlock(w, head + value, false);
     w.bits(0, 1);  // not the last block
     w.bits(2, 2);  // dynamic codes
     w.bits(29, 5); // 286 literal/length codes
@@ -241,11 +245,102 @@ inline QByteArray gzipOfBlanks(const QByteArray& head, qint64 spaces, const QByt
     for (left -= bulk * 4; left > 0; --left)
         w.put(1), w.put(0);
     w.put(0); // end of block
-    detail::storedBlock(w, tail, true);
-    const qint64 blanks = 1 + copies * 258;
+    storedBlock(w, tail, true);
+    return 1 + copies * 258;
+}
+
+// Adler-32 of count bytes of value after a running (a, b).
+inline void adlerRun(quint32& a, quint32& b, quint8 value, qint64 count)
+{
+    const qint64 m = 65521;
+    const qint64 half = count % 2 == 0 ? (count / 2 % m) * ((count + 1) % m) % m : (count % m) * ((count + 1) / 2 % m) % m;
+    b = quint32((b + (count % m) * a % m + value * half % m) % m);
+    a = quint32((a + (count % m) * value % m) % m);
+}
+
+// A zlib stream of count (at least one) bytes of value.
+inline QByteArray zlibRun(char value, qint64 count)
+{
+    BitWriter w(QByteArray("\x78\x01", 2));
+    const qint64 copied = 1 + (count - 1) / 258 * 258;
+    deflateRun(w, QByteArray(), value, count, QByteArray(int(count - copied), value));
+    quint32 a = 1;
+    quint32 b = 0;
+    adlerRun(a, b, quint8(value), count);
+    return w.out() + be32((b << 16) | a);
+}
+
+// The bytes of a PNG's image data of width x height: a filter byte and zero samples per
+// row, for each pass when interlaced.
+inline qint64 pngRawBytes(int width, int height, int bytesPerPixel, bool interlaced)
+{
+    if (!interlaced)
+        return qint64(height) * (1 + qint64(width) * bytesPerPixel);
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 total = 0;
+    for (const auto& pass : passes) {
+        const qint64 columns = width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const qint64 rows = height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        if (columns > 0 && rows > 0)
+            total += rows * (1 + columns * bytesPerPixel);
+    }
+    return total;
+}
+
+} // namespace detail
+
+// A gzip of head, about spaces blanks and tail (see deflateRun).
+inline QByteArray gzipOfBlanks(const QByteArray& head, qint64 spaces, const QByteArray& tail)
+{
+    detail::BitWriter w(QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10));
+    const qint64 blanks = detail::deflateRun(w, head, ' ', spaces, tail);
     quint32 crc = detail::crcCombine(detail::crc32(head), detail::crcRepeated(" ", blanks), blanks);
     crc = detail::crcCombine(crc, detail::crc32(tail), tail.size());
     return w.out() + detail::le32(crc) + detail::le32(quint32(head.size() + blanks + tail.size()));
+}
+
+// A black RGBA PNG, 8 or 16 bits a sample, interlaced or not, a few hundred bytes a
+// megapixel, with chunks put before its image data.
+inline QByteArray pngOf(int width, int height, int depth, bool interlaced, const QByteArray& before = QByteArray())
+{
+    QByteArray header = detail::be32(quint32(width)) + detail::be32(quint32(height));
+    header.append(char(depth)).append(char(6)).append(char(0)).append(char(0)).append(char(interlaced ? 1 : 0));
+    const qint64 raw = detail::pngRawBytes(width, height, 4 * depth / 8, interlaced);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + detail::chunk("IHDR", header) + before
+        + detail::chunk("IDAT", detail::zlibRun(0, raw)) + detail::chunk("IEND", QByteArray());
+}
+
+// count zTXt chunks, each inflating to about inflated bytes (libpng takes up to 8 MB).
+inline QByteArray compressedTexts(int count, qint64 inflated = 7900000)
+{
+    const QByteArray text = detail::chunk("zTXt", QByteArray("Comment\0\0", 9) + detail::zlibRun(' ', inflated));
+    QByteArray chunks;
+    for (int n = 0; n < count; ++n)
+        chunks += text;
+    return chunks;
+}
+
+// A progressive JPEG of one grey component, width x height, with scans DC scans of a few
+// bytes each; its image data ends early (libjpeg fills the rest as if zero).
+inline QByteArray progressiveJpeg(int width, int height, int scans, int components = 1)
+{
+    QByteArray data("\xff\xd8", 2);
+    data += QByteArray("\xff\xdb\x00\x43\x00", 5) + QByteArray(64, '\1');
+    QByteArray frame = QByteArray(1, char(8)) + char(height >> 8) + char(height & 0xff) + char(width >> 8)
+        + char(width & 0xff) + char(components);
+    for (int c = 1; c <= components; ++c)
+        frame += QByteArray(1, char(c)) + QByteArray("\x11\x00", 2);
+    data += QByteArray("\xff\xc2", 2) + char(0) + char(frame.size() + 2) + frame;
+    // DC table 0: one code of one bit, for a difference of zero.
+    data += QByteArray("\xff\xc4\x00\x14\x00\x01", 6) + QByteArray(15, '\0') + QByteArray(1, '\0');
+    QByteArray scan = QByteArray("\xff\xda", 2) + char(0) + char(6 + 2 * components) + char(components);
+    for (int c = 1; c <= components; ++c)
+        scan += QByteArray(1, char(c)) + char(0);
+    scan += QByteArray("\x00\x00\x00", 3) + QByteArray(4, '\0');
+    for (int n = 0; n < scans; ++n)
+        data += scan;
+    return data + QByteArray("\xff\xd9", 2);
 }
 
 inline QByteArray svg(const QByteArray& body)
@@ -279,7 +374,9 @@ inline QStringList names()
     return {QStringLiteral("huge.png"),           QStringLiteral("huge.gif"),          QStringLiteral("frames.gif"),
             QStringLiteral("truncated.png"),      QStringLiteral("text.png"),          QStringLiteral("zero.png"),
             QStringLiteral("fifo.png"),           QStringLiteral("svgz-bomb.png"),     QStringLiteral("svg-data-uris.png"),
-            QStringLiteral("svg-fifo-image.gif"), QStringLiteral("lying-directory.ico")};
+            QStringLiteral("svg-fifo-image.gif"), QStringLiteral("lying-directory.ico"), QStringLiteral("texts-10.png"),
+            QStringLiteral("texts-50.png"),       QStringLiteral("texts.ico"),         QStringLiteral("scans.jpg"),
+            QStringLiteral("deep.png"),           QStringLiteral("interlaced.png"),    QStringLiteral("lying-progressive.jpg")};
 }
 
 // A FIFO that svg-fifo-image.gif names; apart, so nothing that lists the folder meets it.
@@ -314,6 +411,16 @@ inline QStringList make(const QString& folder)
         ::mkfifo(QFile::encodeName(target).constData(), 0600);
     write(dir + QStringLiteral("svg-fifo-image.gif"), svg(svgImage(target.toUtf8())));
     write(dir + QStringLiteral("lying-directory.ico"), icoHolding(png(16000, 16000)));
+    // Costs the header does not show: text that inflates before the first row, scans that
+    // each pass over the picture, and decoders that hold more than four bytes a pixel.
+    const QByteArray texts10 = pngOf(1, 1, 8, false, compressedTexts(10));
+    write(dir + QStringLiteral("texts-10.png"), texts10);
+    write(dir + QStringLiteral("texts-50.png"), pngOf(1, 1, 8, false, compressedTexts(50)));
+    write(dir + QStringLiteral("texts.ico"), icoHolding(texts10));
+    write(dir + QStringLiteral("scans.jpg"), progressiveJpeg(2048, 2048, 20000));
+    write(dir + QStringLiteral("deep.png"), pngOf(8000, 8000, 16, false));
+    write(dir + QStringLiteral("interlaced.png"), pngOf(8000, 8000, 8, true));
+    write(dir + QStringLiteral("lying-progressive.jpg"), progressiveJpeg(7999, 7999, 1, 3));
     return names();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldFile.h"
 #include "TestFiles.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // What someone who can write into a download's folder does to it.
@@ -44,8 +47,12 @@ inline QStringList othersIn(const QString& folder, const QStringList& named)
 // (the target a hard link of an outside file), "part" (a link at "<target>.part"),
 // "swapped" (the file being written becomes such a link), "hard linked" (the file being
 // written gets a second name outside), "twice" (a second download of the target at once),
-// "empty" (Content-Length 0), "cut" (the body ends halfway); the target holds "earlier"
-// unless a link is planted there.
+// "empty" (Content-Length 0), "cut" (the body ends halfway), "part folder" and "part fifo"
+// (a folder or a FIFO at "<target>.part"), "held part" (another process holds a
+// "<target>.part" open), "leftovers" (what a killed download left: "<target>.part" and
+// "<target>.<random>.part"), "user lock" (the user's own "<target>.lock"), "long name" (a
+// name of 253 bytes: its temporary's is too long); the target holds "earlier" unless a link
+// is planted there.
 class DownloadRow
 {
 public:
@@ -54,7 +61,7 @@ public:
     {
     }
 
-    QString target() const { return m_folder + QLatin1Char('/') + m_name; }
+    QString target() const { return m_folder + QLatin1Char('/') + name(); }
     bool is(const char* plant) const { return m_plant == QLatin1String(plant); }
     // Slow enough to be caught while it is written: 64 KiB pieces with this pause.
     int pieceDelayMs() const { return is("swapped") || is("hard linked") || is("twice") ? 50 : 0; }
@@ -69,7 +76,26 @@ public:
             return QFile::link(victim(), target());
         if (is("hard target"))
             return ::link(QFile::encodeName(victim()).constData(), QFile::encodeName(target()).constData()) == 0;
-        return TestFiles::writeFile(target(), "earlier") && (!is("part") || QFile::link(victim(), part()));
+        if (!TestFiles::writeFile(target(), "earlier"))
+            return false;
+        if (is("part"))
+            return QFile::link(victim(), part());
+        if (is("part folder"))
+            return QDir().mkpath(part());
+        if (is("part fifo"))
+            return ::mkfifo(QFile::encodeName(part()).constData(), 0644) == 0;
+        if (is("user lock"))
+            return TestFiles::writeFile(target() + QStringLiteral(".lock"), "mine");
+        if (is("held part") || is("leftovers")) {
+            for (const QString& file : leftovers()) {
+                m_holders << std::make_shared<HeldFile>(file, QByteArray(1000, 'k'));
+                if (!m_holders.last()->isHeld())
+                    return false;
+                if (is("leftovers"))
+                    m_holders.last()->kill();
+            }
+        }
+        return true;
     }
 
     // For "swapped" and "hard linked": once the download has bytes on disk, its file
@@ -90,7 +116,8 @@ public:
     // must; one of bodies when it succeeded.
     QString problem(const QString& errorText, const QList<QByteArray>& bodies) const
     {
-        const bool success = is("part") || is("twice") || is("hard target");
+        const bool success = is("part") || is("twice") || is("hard target") || is("part folder") || is("part fifo")
+                              || is("held part") || is("leftovers") || is("user lock");
         if (TestFiles::readFile(victim()) != "secret")
             return QStringLiteral("the outside file changed");
         if (errorText.isEmpty() != success)
@@ -101,14 +128,28 @@ public:
         if (!is("target") && (success ? !bodies.contains(now) : now != "earlier"))
             return QStringLiteral("the target holds %1 other bytes").arg(now.size());
         // Only what was planted stays beside it (a file with a second name is not ours to remove).
-        const QStringList planted = is("part") || is("swapped") || is("hard linked")
-                                        ? QStringList{m_name + QStringLiteral(".part")}
-                                        : QStringList();
-        const QStringList others = othersIn(m_folder, {m_name});
+        QStringList planted;
+        if (is("part") || is("swapped") || is("hard linked") || is("part fifo") || is("held part"))
+            planted << name() + QStringLiteral(".part");
+        if (is("user lock")) {
+            planted << name() + QStringLiteral(".lock");
+            if (TestFiles::readFile(target() + QStringLiteral(".lock")) != "mine")
+                return QStringLiteral("the user's .lock changed");
+        }
+        if (is("held part") && TestFiles::readFile(part()) != QByteArray(1000, 'k'))
+            return QStringLiteral("the held file changed");
+        if (is("part folder") && !QFileInfo(part()).isDir())
+            return QStringLiteral("the folder at .part is gone");
+        const QStringList others = othersIn(m_folder, {name()});
         return others == planted ? QString() : QStringLiteral("left beside it: ") + others.join(QLatin1Char(' '));
     }
 
 private:
+    QString name() const { return is("long name") ? QString(83, QChar(0x56FE)) + QStringLiteral(".jpg") : m_name; }
+    QStringList leftovers() const
+    {
+        return is("leftovers") ? QStringList{part(), target() + QStringLiteral(".k3j9x.part")} : QStringList{part()};
+    }
     QString victim() const { return m_folder + QStringLiteral("-victim.txt"); }
     QString part() const { return target() + QStringLiteral(".part"); }
     QString held() const { return m_folder + QStringLiteral("-held"); }
@@ -116,6 +157,20 @@ private:
     QString m_folder;
     QString m_name;
     QString m_plant;
+    // Shared: a row is copied into server handlers.
+    QList<std::shared_ptr<HeldFile>> m_holders;
 };
+
+// Rows of a "plant" column (a QString) for what stands in a download's way beside its
+// target without being a link.
+inline void addGuardRows()
+{
+    QTest::newRow("folder at the temporary") << QStringLiteral("part folder");
+    QTest::newRow("FIFO at the temporary") << QStringLiteral("part fifo");
+    QTest::newRow("temporary held by another process") << QStringLiteral("held part");
+    QTest::newRow("leftovers of a killed download") << QStringLiteral("leftovers");
+    QTest::newRow("the user's .lock beside") << QStringLiteral("user lock");
+    QTest::newRow("name of 253 bytes") << QStringLiteral("long name");
+}
 
 } // namespace PlantedFiles

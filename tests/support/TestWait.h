@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <QtTest/qtestcase.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,3 +37,14 @@ inline int scaled(int ms)
 }
 
 } // namespace TestWait
+
+// Qt's own QTRY_* without a bound wait five seconds, which a loaded machine running the
+// sanitizers can take for an outcome that comes in a fraction of one. Every test reads this
+// header first (it is part of the tests' precompiled headers).
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), TestWait::bound(2000))
+#define QTRY_VERIFY2(expr, messageExpression) \
+    QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), TestWait::bound(2000))
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, TestWait::bound(2000))

@@ -4,6 +4,7 @@
 #include "FifoReaderWatch.h"
 #include "HostilePictures.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 #include "VoteFixture.h"
 
 #include "appcore/MainEventProcess.h"
@@ -234,7 +235,7 @@ private slots:
         QCOMPARE(form.optionRows().at(2)->findChild<CLineEditEx*>(QStringLiteral("firstChoicelin"))
                      ->getLineEdit()->placeholderText(),
                  QStringLiteral("forceVoteChoice3"));
-        QVERIFY(gone.wait(5000));
+        QVERIFY(gone.wait(TestWait::bound(500)));
         emit form.optionRows().at(0)->signal_delete();
         QCOMPARE(form.optionCount(), 2);
 
@@ -361,7 +362,7 @@ private slots:
         const LoopbackRequest sent = launch(*form);
         QVERIFY(launched.wait(10000) || launched.size() == 1);
         QCOMPARE(launched.first().at(1).toString(), QStringLiteral("v9"));
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), TestWait::bound(500));
 
         QCOMPARE(sent.params.value("voteTitle"), QStringLiteral("午饭吃什么"));
         QCOMPARE(sent.params.value("voteType"), multiple ? QStringLiteral("3") : QStringLiteral("1"));

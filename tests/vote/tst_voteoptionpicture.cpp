@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "HostileHeads.h"
+#include "TestWait.h"
 #include "VoteFixture.h"
 
 #include "common/PictureCache.h"
@@ -141,6 +142,36 @@ private slots:
         QCOMPARE(image.size(), QSize(142, 142));
         QVERIFY(QColor(image.pixel(3, 70)).red() > 200 && QColor(image.pixel(3, 70)).green() < 60);
         QVERIFY(QColor(image.pixel(138, 70)).blue() > 200 && QColor(image.pixel(138, 70)).green() < 60);
+    }
+
+    // The tile's first picture is already the crop, though the crop is saved over the
+    // download only later, on a worker.
+    void firstShowIsTheCrop()
+    {
+        serve(bands("PNG"));
+        VotePicItemWidget tile;
+        QLabel* label = tile.findChild<QLabel*>(QStringLiteral("pictureLabel"));
+        QVERIFY(label);
+        QImage first;
+        // Queued: after the label's own handler has put the ready picture on it.
+        QObject watch;
+        connect(PictureCache::instance(), &PictureCache::pictureReady, &watch, [&]() {
+            const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+            if (first.isNull() && !shown.isNull())
+                first = shown;
+        }, Qt::QueuedConnection);
+        tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), QStringLiteral("first.png")),
+                           false, true, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!first.isNull(), TestWait::bound(2000));
+        QVERIFY(HostileHeads::settle());
+        QCOMPARE(first.size(), label->size() * label->devicePixelRatioF());
+        // The middle of the bands: red on the left edge, blue on the right, no green.
+        const int middle = first.height() / 2;
+        QVERIFY2(QColor(first.pixel(2, middle)).red() > 200 && QColor(first.pixel(2, middle)).green() < 60,
+                 qPrintable(QColor(first.pixel(2, middle)).name()));
+        QVERIFY2(QColor(first.pixel(first.width() - 3, middle)).blue() > 200
+                     && QColor(first.pixel(first.width() - 3, middle)).green() < 60,
+                 qPrintable(QColor(first.pixel(first.width() - 3, middle)).name()));
     }
 
     // A picture already cached is shown at once and not fetched again.

@@ -1,5 +1,6 @@
 #include "../appcore/TestPluginFolder.h"
 #include "../http/ServiceDouble.h"
+#include "TestWait.h"
 #include "VoteFixture.h"
 #include "WindowShots.h"
 #include "plugins/TestPluginProbe.h"
@@ -295,7 +296,7 @@ private slots:
 
         centre->slot_scrollBarValueChanged(0);
         QTRY_COMPARE_WITH_TIMEOUT(centre->voteList()->cardCount(), 40, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!centre->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!centre->isLoading(), TestWait::bound(500));
         QVERIFY(!centre->isAllLoaded());
 
         // A removal while more exists asks the first vote not loaded, one vote long.
@@ -402,7 +403,7 @@ private slots:
                 QVERIFY(!VoteWidget::existing());
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_taker.seen.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_taker.seen.size(), 1, TestWait::bound(500));
         const Delivered sent = m_taker.seen.first();
         QCOMPARE(sent.code, code);
         QCOMPARE(sent.target, mode == 0 ? QStringLiteral("room@muc") : QString());

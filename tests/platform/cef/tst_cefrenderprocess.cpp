@@ -1,6 +1,7 @@
 #include "CefProbeApp.h"
 #include "CefRecordingClient.h"
 #include "CefScriptedDriver.h"
+#include "TestWait.h"
 
 #include "browser/CefRenderProcess.h"
 #include "shared/CefRenderProtocol.h"
@@ -190,6 +191,11 @@ private slots:
         QVERIFY(a.isValid() && b.isValid());
         QVERIFY(a.document(QStringLiteral("http://page.test/probe.html")));
 
+        // Every death here is young, however slowly a loaded machine brings each process up.
+        CefRenderProcess::setBackOff(CefRenderProcess::kFirstPauseMs, 600000);
+        const auto restore = qScopeGuard([] {
+            CefRenderProcess::setBackOff(CefRenderProcess::kFirstPauseMs, CefRenderProcess::kSettledLifeMs);
+        });
         const int restartsBefore = CefRenderProcess::restarts();
         QElapsedTimer paused;
         for (int round = 1; round <= 5; ++round) {
@@ -197,8 +203,8 @@ private slots:
             QVERIFY(pid > 0);
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
             paused.start();
-            QTRY_COMPARE(first->count(QStringLiteral("OnRenderProcessTerminated")), round);
-            QTRY_COMPARE(second->count(QStringLiteral("OnRenderProcessTerminated")), round);
+            QTRY_COMPARE_WITH_TIMEOUT(first->count(QStringLiteral("OnRenderProcessTerminated")), round, TestWait::bound(500));
+            QTRY_COMPARE_WITH_TIMEOUT(second->count(QStringLiteral("OnRenderProcessTerminated")), round, TestWait::bound(500));
             QCOMPARE(first->callsNamed(QStringLiteral("OnRenderProcessTerminated")).last().args.value(0),
                      QString::number(TS_PROCESS_WAS_KILLED));
             // A document made while the next process is on its way waits for it.
@@ -206,9 +212,9 @@ private slots:
             QVERIFY(CefRenderProcess::isReady());
             QVERIFY(CefRenderProcess::processId() != pid);
             // Young deaths in a row make the next start wait longer (a coarse timer, which
-            // may fire up to 5% early).
-            if (round >= 3)
-                QVERIFY2(paused.elapsed() >= (CefRenderProcess::kFirstPauseMs << (round - 3)) * 95 / 100,
+            // may fire up to 5% early): from the second on, twice as long each time.
+            if (round >= 2)
+                QVERIFY2(paused.elapsed() >= (CefRenderProcess::kFirstPauseMs << (round - 2)) * 95 / 100,
                          qPrintable(QString::number(paused.elapsed())));
         }
         QCOMPARE(CefRenderProcess::restarts(), restartsBefore + 5);

@@ -1,5 +1,6 @@
 #include "CefPageCallClient.h"
 
+#include "TestWait.h"
 #include "browser/CefRenderProcess.h"
 #include "include/cef_app.h"
 
@@ -82,7 +83,7 @@ CefRefPtr<CefPageCallClient> CefPageCallClient::start(const char* renderProgram,
     CefSettings settings;
     settings.browser_subprocess_path = renderProgram;
     if (!CefInitialize(CefMainArgs(), settings, nullptr, nullptr)
-        || !QTest::qWaitFor([] { return CefRenderProcess::isReady(); }, 10000))
+        || !QTest::qWaitFor([] { return CefRenderProcess::isReady(); }, TestWait::bound(1000)))
         return nullptr;
     CefRefPtr<CefPageCallClient> client = new CefPageCallClient;
     CefMessageRouterConfig config;

@@ -2,11 +2,14 @@
 
 #include "browser/CefRenderProcess.h"
 #include "MessageLog.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
+
+#include <memory>
 
 bool CefScriptedDriver::start(CefRefPtr<CefApp> app, const CefSettings& settings)
 {
@@ -97,16 +100,21 @@ void CefScriptedDriver::allowClose()
 
 CefRefPtr<CefListValue> CefScriptedDriver::document(const QString& url, int64 frameId, int64 parentId)
 {
-    bool answered = false;
-    CefRefPtr<CefListValue> window;
+    // A late answer after giving up lands here, never on a gone stack frame.
+    struct Answer
+    {
+        bool answered = false;
+        CefRefPtr<CefListValue> window;
+    };
+    auto answer = std::make_shared<Answer>();
     CefRenderProcess::contextCreated(browser_->GetIdentifier(), frameId ? frameId : browser_->mainFrameId(), parentId,
-                                     url, QString(), [&](CefRefPtr<CefListValue> description) {
-                                         window = description;
-                                         answered = true;
+                                     url, QString(), [answer](CefRefPtr<CefListValue> description) {
+                                         answer->window = description;
+                                         answer->answered = true;
                                      });
-    if (!QTest::qWaitFor([&]() { return answered; }, 10000))
+    if (!QTest::qWaitFor([&]() { return answer->answered; }, TestWait::bound(1000)))
         return nullptr;
-    return window;
+    return answer->window;
 }
 
 void CefScriptedDriver::callWindow(const QStringList& path, CefRefPtr<CefListValue> arguments, int64 frameId)

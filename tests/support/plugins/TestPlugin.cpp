@@ -58,7 +58,7 @@ public:
             if (probe.open(QIODevice::WriteOnly))
                 probe.write("sleeping");
             probe.close();
-            QThread::sleep(20);
+            QThread::sleep(120);
         }
         auto* page = new QLabel(QStringLiteral(TEST_PLUGIN_NAME), parent);
         page->setObjectName(QStringLiteral(TEST_PLUGIN_NAME));

@@ -38,7 +38,7 @@ constexpr int MissingSymbol = 4;
 // Its page (widget()) throws.
 constexpr int Widget = 5;
 // A login plugin whose page takes long: on the start-login request (4178) it builds its page,
-// and widget() writes "sleeping" to $VEMBRO_TEST_PROBE_FILE, then sleeps 20 s.
+// and widget() writes "sleeping" to $VEMBRO_TEST_PROBE_FILE, then sleeps 120 s.
 constexpr int SlowWidget = 6;
 } // namespace TestPluginFaults
 

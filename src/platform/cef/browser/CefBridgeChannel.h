@@ -49,9 +49,9 @@ public:
     }
 
 signals:
-    // For one document of the main frame: bytes of its calls that left or were refused, and
-    // instructions (scripts to run, page functions to call) as JSON, or none.
-    void run(double frame, double document, double gone, const QString& instructions);
+    // For one document of the main frame: how many of its calls are done or were refused, and
+    // their bytes, and instructions (scripts to run, page functions to call) as JSON, or none.
+    void run(double frame, double document, double doneCalls, double doneBytes, const QString& instructions);
 
 private:
     Receiver receiver_;

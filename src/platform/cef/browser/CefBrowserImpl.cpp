@@ -794,11 +794,13 @@ void CefBrowserImpl::historyChanged(bool canGoBack, bool canGoForward)
     canGoForward_ = canGoForward;
 }
 
-void CefBrowserImpl::renderProcessTerminated(cef_termination_status_t status)
+void CefBrowserImpl::renderProcessTerminated(cef_termination_status_t status, bool helper)
 {
-    deliver([status](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
-        if (auto h = client->GetRequestHandler())
+    deliver([status, helper](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
+        if (auto h = client->GetRequestHandler()) {
+            CefRuntime::RenderEndScope scope(helper);
             h->OnRenderProcessTerminated(browser, status);
+        }
     });
 }
 

@@ -82,7 +82,9 @@ public:
     void titleChanged(const QString& title);
     void contentsSizeChanged(const QSize& size);
     void historyChanged(bool canGoBack, bool canGoForward);
-    void renderProcessTerminated(cef_termination_status_t status);
+    // `helper`: the render process the runtime starts beside the engine ended, not the page's
+    // own renderer.
+    void renderProcessTerminated(cef_termination_status_t status, bool helper = false);
     bool keyDown(const CefKeyEvent& event);
     // Returns the command ids left in the menu.
     QList<int> contextMenu(const QPoint& pos, const QString& linkUrl, const QString& selection, bool editable,

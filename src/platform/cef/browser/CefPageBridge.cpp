@@ -257,14 +257,17 @@ QString channelScript(const QString& token)
   // The main frame reaches the runtime through the channel only this world sees; other
   // frames through the bridge's scheme.
   var tp = window.top === window && typeof qt === 'object' && qt && qt.webChannelTransport || null;
-  // Calls count here until the runtime tells that they left for the render process or were
-  // refused, at most @MAXQUEUED@ bytes of them: past that a call is refused to the page. Through the scheme one call of a frame
-  // is on its way at a time: a frame that floods waits for its own calls and never fills the
-  // engine's request queue ahead of other pages.
-  var calls = [], waiting = 0, sending = false, fullTold = false;
+  // Calls count here until the runtime tells that they are done or were refused, at most
+  // @MAXQUEUED@ bytes of them: past that a call is refused to the page. Through the channel
+  // at most @FLYING@ calls or @FLYINGBYTES@ bytes are on their way, through the scheme one
+  // call of a frame: a frame that floods waits for its own calls and never fills the
+  // engine's queues ahead of other pages.
+  var calls = [], waiting = 0, sending = false, fullTold = false, flying = 0, flyingBytes = 0;
   function sendCalls() {
-    while (tp && calls.length) {
+    while (tp && calls.length && (!flying || (flying < @FLYING@ && flyingBytes + calls[0].size <= @FLYINGBYTES@))) {
       var c = calls.shift();
+      ++flying;
+      flyingBytes += c.size;
       tp.send(stringify({type: 9, object: '@OBJECT@', property: @CALL@,
                          value: [info.frame, info.secret, c.path, c.args]}));
     }
@@ -322,8 +325,11 @@ QString channelScript(const QString& token)
       var m = parse(message.data);
       if (m.type === 1 && m.signal === @RUN@ && m.args && m.args[0] === info.frame &&
                  m.args[1] === info.document) {
-        waiting -= m.args[2];
-        if (m.args[3]) run(m.args[3]);
+        flying -= m.args[2];
+        flyingBytes -= m.args[3];
+        waiting -= m.args[3];
+        if (m.args[4]) run(m.args[4]);
+        sendCalls();
       }
     };
     tp.send(stringify({type: 7, object: '@OBJECT@', signal: @RUN@}));
@@ -344,7 +350,9 @@ QString channelScript(const QString& token)
         .replace(QStringLiteral("@HELLO@"), QString::number(CefBridgeChannel::helloIndex()))
         .replace(QStringLiteral("@RUN@"), QString::number(CefBridgeChannel::runIndex()))
         .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes))
-        .replace(QStringLiteral("@MAXQUEUED@"), QString::number(CefPageBridge::kMaxQueuedCallBytes));
+        .replace(QStringLiteral("@MAXQUEUED@"), QString::number(CefPageBridge::kMaxQueuedCallBytes))
+        .replace(QStringLiteral("@FLYING@"), QString::number(CefPageBridge::kMaxCallsInFlight))
+        .replace(QStringLiteral("@FLYINGBYTES@"), QString::number(CefPageBridge::kMaxCallBytesInFlight));
 }
 
 const char kPageWorldScript[] = R"JS((function () {
@@ -461,17 +469,28 @@ void replyJson(QWebEngineUrlRequestJob* job, const QByteArray& body)
     job->reply("application/json", buffer);
 }
 
-// Page calls wait in one queue per frame and leave in turn, one frame after another, and only
-// while the render link has little left to write: a flood from one frame cannot stand between
-// another page and its window objects, which go out at once. A call leaves at once when its
-// frame has none waiting and the link takes it. Whoever sent a call that had to wait hears
-// when it leaves: a request of the scheme gets its answer then, the channel a notice.
+// Page calls wait in one queue per frame and leave in turn, one frame after another, while
+// their page has fewer calls in flight than its bound and the render link has little left to
+// write: a flood from one page cannot stand between another page and its window objects or
+// calls. A call leaves at once when its frame has none waiting and there is room. Whoever
+// sent a call hears when it is done (the render process handled it, or is gone): a request
+// of the scheme gets its answer then, the channel a notice.
 struct BridgeQueuedCall
 {
     QString path;
     QString args;
     QPointer<QWebEngineUrlRequestJob> job;
-    qint64 channelBytes = 0;
+    // The main frame's document whose channel sent it; 0: a request of the scheme.
+    quint64 channelDocument = 0;
+};
+
+struct BridgeCallInFlight
+{
+    int sequence = 0;
+    int64 frameId = 0;
+    qint64 bytes = 0;
+    QPointer<QWebEngineUrlRequestJob> job;
+    quint64 channelDocument = 0;
 };
 
 struct BridgeCallQueues
@@ -479,6 +498,9 @@ struct BridgeCallQueues
     std::map<std::pair<int, int64>, std::deque<BridgeQueuedCall>> calls;
     std::map<std::pair<int, int64>, qint64> bytes;
     std::deque<std::pair<int, int64>> turns;
+    // By browser, in the order they left.
+    std::map<int, std::deque<BridgeCallInFlight>> inFlight;
+    std::map<int, qint64> inFlightBytes;
     bool pumpScheduled = false;
 };
 
@@ -488,11 +510,30 @@ BridgeCallQueues& callQueues()
     return queues;
 }
 
-void callLeft(int browserId, int64 frameId, qint64 bytes);
+void callSettled(int browserId, quint64 document, qint64 bytes);
 
 qint64 callSize(const BridgeQueuedCall& call)
 {
     return call.path.size() + call.args.size();
+}
+
+// Whether a page may have another call of this size on its way.
+bool pageHasRoom(int browserId, qint64 size)
+{
+    BridgeCallQueues& q = callQueues();
+    auto it = q.inFlight.find(browserId);
+    if (it == q.inFlight.end() || it->second.empty())
+        return true;
+    return int(it->second.size()) < CefPageBridge::kMaxCallsInFlight
+           && q.inFlightBytes[browserId] + size <= CefPageBridge::kMaxCallBytesInFlight;
+}
+
+void callDone(int browserId, const BridgeCallInFlight& call)
+{
+    if (call.job)
+        replyJson(call.job, "true");
+    if (call.channelDocument)
+        callSettled(browserId, call.channelDocument, call.bytes);
 }
 
 void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
@@ -507,11 +548,15 @@ void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
         for (int i = 0; i < args.size(); ++i)
             putJson(*arguments, size_t(i), args.at(i), 0);
     }
-    CefRenderProcess::call(browserId, frameId, names, arguments);
-    if (call.job)
-        replyJson(call.job, "true");
-    if (call.channelBytes)
-        callLeft(browserId, frameId, call.channelBytes);
+    BridgeCallInFlight flying{0, frameId, callSize(call), call.job, call.channelDocument};
+    flying.sequence = CefRenderProcess::call(browserId, frameId, names, arguments);
+    if (!flying.sequence) {
+        callDone(browserId, flying);
+        return;
+    }
+    BridgeCallQueues& q = callQueues();
+    q.inFlightBytes[browserId] += flying.bytes;
+    q.inFlight[browserId].push_back(std::move(flying));
 }
 
 BridgeQueuedCall takeBridgeCall(const std::pair<int, int64>& key)
@@ -545,7 +590,9 @@ void pumpBridgeCalls()
     q.pumpScheduled = false;
     QElapsedTimer spent;
     spent.start();
-    while (!q.turns.empty()) {
+    // Frames whose page has no room wait for its calls to be done, which pumps again.
+    size_t waiting = 0;
+    while (waiting < q.turns.size()) {
         if (!CefRenderProcess::takesCalls()) {
             scheduleBridgePump(5);
             return;
@@ -557,8 +604,15 @@ void pumpBridgeCalls()
         }
         const std::pair<int, int64> key = q.turns.front();
         q.turns.pop_front();
-        if (!q.calls.count(key))
+        auto queue = q.calls.find(key);
+        if (queue == q.calls.end())
             continue;
+        if (!pageHasRoom(key.first, callSize(queue->second.front()))) {
+            q.turns.push_back(key);
+            ++waiting;
+            continue;
+        }
+        waiting = 0;
         const BridgeQueuedCall call = takeBridgeCall(key);
         if (q.calls.count(key))
             q.turns.push_back(key);
@@ -566,22 +620,38 @@ void pumpBridgeCalls()
     }
 }
 
+// The render process handled every call up to `sequence`, or is gone with them.
+void bridgeCallsDone(int sequence)
+{
+    BridgeCallQueues& q = callQueues();
+    std::vector<std::pair<int, BridgeCallInFlight>> done;
+    for (auto& entry : q.inFlight) {
+        std::deque<BridgeCallInFlight>& flying = entry.second;
+        while (!flying.empty() && qint32(quint32(flying.front().sequence) - quint32(sequence)) <= 0) {
+            q.inFlightBytes[entry.first] -= flying.front().bytes;
+            done.emplace_back(entry.first, std::move(flying.front()));
+            flying.pop_front();
+        }
+    }
+    for (const auto& call : done)
+        callDone(call.first, call.second);
+    if (!q.turns.empty())
+        scheduleBridgePump(0);
+}
+
 enum class Admitted { Left, Waits, Refused };
 
-// A call of a frame: it leaves at once when nothing of its frame waits and the link takes
-// it, else it waits its turn; past the frame's bound it is refused.
-Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call, bool fromChannel)
+// A call of a frame: it leaves at once when nothing of its frame waits and there is room,
+// else it waits its turn; past the frame's bound it is refused.
+Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
 {
     BridgeCallQueues& q = callQueues();
     const std::pair<int, int64> key(browserId, frameId);
-    if (!q.calls.count(key) && CefRenderProcess::takesCalls()) {
+    const qint64 size = callSize(call);
+    if (!q.calls.count(key) && CefRenderProcess::takesCalls() && pageHasRoom(browserId, size)) {
         sendBridgeCall(browserId, frameId, call);
         return Admitted::Left;
     }
-    // The channel hears of a waiting call when it leaves.
-    if (fromChannel)
-        call.channelBytes = callSize(call);
-    const qint64 size = callSize(call);
     if (q.bytes[key] + size > CefPageBridge::kMaxQueuedCallBytes) {
         if (q.calls.count(key) == 0)
             q.bytes.erase(key);
@@ -615,6 +685,8 @@ void dropBridgeCalls(int browserId)
             ++it;
         }
     }
+    q.inFlight.erase(browserId);
+    q.inFlightBytes.erase(browserId);
 }
 
 void logRefusedCall(qint64 size)
@@ -649,10 +721,11 @@ struct CefPageBridge::Page::State
         // Who the engine says made the document; every later request must come from there.
         QUrl origin;
         Inbox inbox;
-        // Bytes of the frame's channel calls that left after waiting, not yet told.
-        qint64 gone = 0;
-        // Bytes of its channel calls that left at once or were refused, not yet told.
-        qint64 settled = 0;
+        // The frame's channel calls that are done or were refused, and their bytes, not yet
+        // told: they go with the next instructions, at once when enough of the page's bound
+        // waits on them, or on their own a little later.
+        int doneCalls = 0;
+        qint64 doneBytes = 0;
         // Page functions the render side let go, not yet told; they go with the next instructions
         // or on their own once due.
         QJsonArray freed;
@@ -732,14 +805,6 @@ struct CefPageBridge::Page::State
         flush(frameId, it->second);
     }
 
-    void callLeft(int64 frameId, qint64 bytes)
-    {
-        auto it = frames.find(frameId);
-        if (it == frames.end())
-            return;
-        it->second.gone += bytes;
-        flush(frameId, it->second);
-    }
 
     void release(int64 frameId, int functionId);
 
@@ -759,14 +824,18 @@ struct CefPageBridge::Page::State
     {
         const bool freedDue = !f.freed.isEmpty() && (f.freedDue || f.freed.size() >= kFreedBatch);
         if (f.channel) {
-            if (f.inbox.isEmpty() && !f.gone && !freedDue && !(settledDue && f.settled))
+            const bool doneDue = f.doneCalls
+                                 && (settledDue || f.doneCalls >= CefPageBridge::kMaxCallsInFlight / 2
+                                     || f.doneBytes >= CefPageBridge::kMaxCallBytesInFlight / 2);
+            if (f.inbox.isEmpty() && !freedDue && !doneDue)
                 return;
             takeFreed(f);
             const QString instructions = f.inbox.isEmpty() ? QString() : QString::fromUtf8(f.inbox.take());
-            const qint64 gone = f.gone + f.settled;
-            f.gone = 0;
-            f.settled = 0;
-            emit channelObject->run(double(frameId), double(f.serial), double(gone), instructions);
+            const int calls = f.doneCalls;
+            const qint64 bytes = f.doneBytes;
+            f.doneCalls = 0;
+            f.doneBytes = 0;
+            emit channelObject->run(double(frameId), double(f.serial), double(calls), double(bytes), instructions);
             return;
         }
         if (!f.waiting || (f.inbox.isEmpty() && !freedDue))
@@ -850,10 +919,15 @@ CefPageBridge::Page::State* pageOfToken(const QString& token)
     return it == pages().end() ? nullptr : it->second;
 }
 
-void callLeft(int browserId, int64 frameId, qint64 bytes)
+// Only the document that sent the call counts it.
+void callSettled(int browserId, quint64 document, qint64 bytes)
 {
-    if (CefPageBridge::Page::State* page = pageOfBrowser(browserId))
-        page->callLeft(frameId, bytes);
+    CefPageBridge::Page::State* page = pageOfBrowser(browserId);
+    if (!page)
+        return;
+    auto main = page->frames.find(page->mainFrameId);
+    if (main != page->frames.end() && main->second.serial == document)
+        page->settle(bytes);
 }
 
 // The frame's inbox request ended without an answer: unless the document asks again soon,
@@ -907,13 +981,20 @@ void CefPageBridge::Page::State::release(int64 frameId, int functionId)
         freedTimer->start();
 }
 
-// The main frame's document hears of its settled calls with its next instructions.
+// The main frame's document hears of its settled calls with its next instructions, or as soon
+// as it may be waiting on them.
 void CefPageBridge::Page::State::settle(qint64 bytes)
 {
     auto it = frames.find(mainFrameId);
     if (it == frames.end())
         return;
-    it->second.settled += bytes;
+    it->second.doneCalls += 1;
+    it->second.doneBytes += bytes;
+    if (it->second.doneCalls >= CefPageBridge::kMaxCallsInFlight / 2
+        || it->second.doneBytes >= CefPageBridge::kMaxCallBytesInFlight / 2) {
+        flush(it->first, it->second);
+        return;
+    }
     if (!settledTimer) {
         settledTimer = new QTimer(channel);
         settledTimer->setSingleShot(true);
@@ -1109,9 +1190,9 @@ private:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        // The answer goes when the call has left: the frame's script holds the rest.
+        // The answer goes when the call is done: the frame's script holds the rest.
         call.job = job;
-        if (admitBridgeCall(page->browserId, frameId, std::move(call), false) == Admitted::Refused) {
+        if (admitBridgeCall(page->browserId, frameId, std::move(call)) == Admitted::Refused) {
             logFullFrame();
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
         }
@@ -1184,7 +1265,7 @@ int CefBridgeChannel::helloIndex()
 
 int CefBridgeChannel::runIndex()
 {
-    static const int index = methodIndex("run(double,double,double,QString)");
+    static const int index = methodIndex("run(double,double,double,double,QString)");
     return index;
 }
 
@@ -1206,10 +1287,12 @@ void CefPageBridge::attachEngine(QWebEngineProfile* profile)
         return;
     handler() = new Handler;
     profile->installUrlSchemeHandler(kScheme, handler());
+    CefRenderProcess::setCallsDone(bridgeCallsDone);
 }
 
 void CefPageBridge::detachEngine()
 {
+    CefRenderProcess::setCallsDone(nullptr);
     delete handler();
     handler() = nullptr;
 }
@@ -1272,7 +1355,7 @@ CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId
         State::Frame* f = state->channelFrame(frame, secret);
         if (!f || !f->channel)
             return;
-        BridgeQueuedCall call{path, args, nullptr, 0};
+        BridgeQueuedCall call{path, args, nullptr, f->serial};
         const qint64 size = callSize(call);
         if (!validPath(path)) {
             state->settle(size);
@@ -1283,12 +1366,9 @@ CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId
             state->settle(size);
             return;
         }
-        switch (admitBridgeCall(state->browserId, state->mainFrameId, std::move(call), true)) {
-        case Admitted::Left: state->settle(size); return;
-        // It is told when it leaves.
-        case Admitted::Waits: return;
-        case Admitted::Refused: break;
-        }
+        // It is told when it is done.
+        if (admitBridgeCall(state->browserId, state->mainFrameId, std::move(call)) != Admitted::Refused)
+            return;
         logFullFrame();
         state->settle(size);
     };

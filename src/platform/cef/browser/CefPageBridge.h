@@ -29,9 +29,14 @@ namespace CefPageBridge {
 constexpr int kMaxFrames = 64;
 // The longest page call, as it travels: a longer one is refused and the page told so.
 constexpr int kMaxCallBytes = 1024 * 1024;
-// Calls of one frame on their way, not yet handed to the render process: the frame's script
-// holds them and refuses a call past this bound (the page's function returns false).
+// Calls of one frame that its script holds until they are done: past this bound the script
+// refuses a call (the page's function returns false).
 constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
+// Calls of one page in flight, from its scripts to the render process and until that has
+// handled them: whichever bound comes first, the page's next call waits for earlier ones.
+// One page's flood so never stands long ahead of another page's load or calls.
+constexpr int kMaxCallsInFlight = 64;
+constexpr qint64 kMaxCallBytesInFlight = 256 * 1024;
 
 // Tests: how long a document waits for its window objects before it goes on without them
 // (3 s by default).

@@ -50,6 +50,8 @@ struct State
     std::vector<std::function<void()>> waiting;
     std::map<int, WindowDone> windows;
     int nextRequest = 1;
+    quint32 lastCall = 0;
+    std::function<void(int)> callsDone;
 };
 
 State& state()
@@ -122,6 +124,8 @@ void dropPending()
     s.queued.clear();
     for (auto& entry : windows)
         entry.second(nullptr);
+    if (s.callsDone)
+        s.callsDone(int(s.lastCall));
 }
 
 void dropLink()
@@ -149,6 +153,11 @@ void received(CefRefPtr<CefListValue> op)
         WindowDone done = std::move(it->second);
         s.windows.erase(it);
         done(a.GetList(2));
+        return;
+    }
+    if (name == P::kCallsDone && a.GetType(1) == VTYPE_INT) {
+        if (s.callsDone)
+            s.callsDone(a.GetInt(1));
         return;
     }
     if (name == P::kPageFunctionGone && a.GetType(1) == VTYPE_LIST) {
@@ -244,7 +253,7 @@ void finished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus)
     qCWarning(lcRender) << "render process ended, status" << status;
     for (CefBrowserImpl* browser : CefRuntime::browsers())
         if (!browser->isClosed())
-            browser->renderProcessTerminated(status);
+            browser->renderProcessTerminated(status, true);
     if (s.running)
         relaunch();
     else
@@ -287,7 +296,7 @@ void launch()
         }
         for (CefBrowserImpl* browser : CefRuntime::browsers())
             if (!browser->isClosed())
-                browser->renderProcessTerminated(TS_ABNORMAL_TERMINATION);
+                browser->renderProcessTerminated(TS_ABNORMAL_TERMINATION, true);
         relaunch();
     });
     s.life.start();
@@ -449,8 +458,19 @@ void CefRenderProcess::sendMessage(int browserId, int64 frameId, CefRefPtr<CefPr
     send(op);
 }
 
-void CefRenderProcess::call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments)
+void CefRenderProcess::setCallsDone(std::function<void(int sequence)> done)
 {
+    state().callsDone = std::move(done);
+}
+
+int CefRenderProcess::call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments)
+{
+    State& s = state();
+    if (!(s.ready && s.link) && !processComing())
+        return 0;
+    // Never 0; compared by their difference, so they stay in order as they wrap.
+    if (++s.lastCall == 0)
+        s.lastCall = 1;
     CefRefPtr<CefListValue> op = operation(P::kCall);
     op->SetInt(1, browserId);
     op->SetInt(2, int(frameId));
@@ -459,5 +479,7 @@ void CefRenderProcess::call(int browserId, int64 frameId, const QStringList& pat
         names->SetString(size_t(i), toCef(path.at(i)));
     op->SetList(3, names);
     op->SetList(4, arguments ? arguments : CefListValue::Create());
+    op->SetInt(5, int(s.lastCall));
     send(op);
+    return int(s.lastCall);
 }

@@ -47,7 +47,11 @@ void sendMessage(int browserId, int64 frameId, CefRefPtr<CefProcessMessage> mess
 // Whether the link has room for another page call: little enough is still unwritten that
 // what is sent next does not wait behind a flood.
 bool takesCalls();
-// A page's call of a function on its window, named by its path from the window.
-void call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments);
+// A page's call of a function on its window, named by its path from the window. Returns the
+// call's sequence number, or 0 when it will not reach a render process (it is done at once).
+int call(int browserId, int64 frameId, const QStringList& path, CefRefPtr<CefListValue> arguments);
+// Hears the sequence number up to which calls are done: handled by the render process, or
+// lost with it.
+void setCallsDone(std::function<void(int sequence)> done);
 
 } // namespace CefRenderProcess

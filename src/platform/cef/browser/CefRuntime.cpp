@@ -187,6 +187,25 @@ bool CefRuntime::isTrustedForTesting(const QList<QSslCertificate>& chain)
 QStringList CefRuntime::engineSwitches() { return state().switches; }
 QStringList CefRuntime::customSchemes() { return CefSchemes::customSchemes(); }
 
+namespace {
+thread_local bool renderEndHelpers = false;
+}
+
+bool CefRuntime::renderEndIsHelpers()
+{
+    return renderEndHelpers;
+}
+
+CefRuntime::RenderEndScope::RenderEndScope(bool helper) : outer_(renderEndHelpers)
+{
+    renderEndHelpers = helper;
+}
+
+CefRuntime::RenderEndScope::~RenderEndScope()
+{
+    renderEndHelpers = outer_;
+}
+
 QList<CefBrowserImpl*> CefRuntime::browsers()
 {
     QMutexLocker lock(&browsersMutex());

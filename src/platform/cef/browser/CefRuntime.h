@@ -64,6 +64,22 @@ public:
     static QStringList engineSwitches();
     static QStringList customSchemes();
 
+    // Inside OnRenderProcessTerminated: whether the render process that ended is the one the
+    // runtime starts beside the engine (VembroIMWeb), which no page can end by itself, rather
+    // than the page's own renderer.
+    static bool renderEndIsHelpers();
+    class RenderEndScope
+    {
+    public:
+        explicit RenderEndScope(bool helper);
+        ~RenderEndScope();
+        RenderEndScope(const RenderEndScope&) = delete;
+        RenderEndScope& operator=(const RenderEndScope&) = delete;
+
+    private:
+        bool outer_;
+    };
+
     static QList<CefBrowserImpl*> browsers();
     static CefBrowserImpl* browserById(int id);
     static CefBrowserImpl* browserByWindow(CefWindowHandle window);

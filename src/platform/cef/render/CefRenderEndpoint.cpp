@@ -156,11 +156,19 @@ CefRefPtr<CefListValue> CefRenderEndpoint::describeWindow(CefRefPtr<CefV8Value> 
 }
 
 CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* connection)
-    : connection_(connection), released_(CefListValue::Create()), releaseTimer_(std::make_unique<QTimer>())
+    : connection_(connection), released_(CefListValue::Create()), releaseTimer_(std::make_unique<QTimer>()),
+      callsDoneTimer_(std::make_unique<QTimer>())
 {
     releaseTimer_->setSingleShot(true);
     releaseTimer_->setInterval(kReleaseWaitMs);
     QObject::connect(releaseTimer_.get(), &QTimer::timeout, [this]() { sendReleased(); });
+    callsDoneTimer_->setSingleShot(true);
+    callsDoneTimer_->setInterval(0);
+    QObject::connect(callsDoneTimer_.get(), &QTimer::timeout, [this]() {
+        CefRefPtr<CefListValue> op = operation(P::kCallsDone);
+        op->SetInt(1, callsDone_);
+        send(op);
+    });
     CefRenderSide::Channel channel;
     channel.sendMessage = [this](int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message) {
         CefRefPtr<CefListValue> op = operation(P::kMessage);
@@ -270,6 +278,11 @@ bool CefRenderEndpoint::handle(CefRefPtr<CefListValue> op)
         CefRefPtr<CefV8Value> retval;
         CefString exception;
         side_->callFunction(a.GetInt(1), a.GetInt(2), path, arguments, retval, exception);
+        if (a.GetType(5) == VTYPE_INT) {
+            callsDone_ = a.GetInt(5);
+            if (!callsDoneTimer_->isActive())
+                callsDoneTimer_->start();
+        }
     } else {
         return false;
     }

@@ -17,13 +17,15 @@ constexpr char kBrowserCreated[] = "browser";        // browser, extra info (dic
 constexpr char kBrowserDestroyed[] = "browser-gone"; // browser
 constexpr char kContextCreated[] = "context";        // request, browser, frame, parent, url, name
 constexpr char kContextReleased[] = "context-gone";  // browser, frame, frame gone (bool)
-constexpr char kCall[] = "call";                     // browser, frame, path (list of strings), arguments
+constexpr char kCall[] = "call";                     // browser, frame, path (list of strings), arguments, sequence
 // Both ways: browser, frame, message name, arguments.
 constexpr char kMessage[] = "message";
 // Render process to program.
 constexpr char kWindow[] = "window";       // request, description of the window (list)
 constexpr char kScript[] = "script";       // browser, frame, code, url, line
 constexpr char kPageCall[] = "page-call";  // browser, frame, function id, arguments
+// Every call up to this sequence number is handled, and what it sent went ahead of this.
+constexpr char kCallsDone[] = "calls-done"; // sequence
 // The render side holds these page functions no more: the pages may let them go.
 constexpr char kPageFunctionGone[] = "page-function-gone"; // list of browser, frame, function id, ...
 

@@ -23,10 +23,13 @@ void putString(QByteArray& out, const CefString& s)
 {
     const std::u16string text = s.ToString16();
     putU32(out, quint32(text.size()));
+    // In place: a page call may carry a megabyte of text.
+    const int at = out.size();
+    out.resize(at + 2 * int(text.size()));
+    char* bytes = out.data() + at;
     for (char16_t c : text) {
-        char bytes[2];
         qToBigEndian(quint16(c), bytes);
-        out.append(bytes, 2);
+        bytes += 2;
     }
 }
 

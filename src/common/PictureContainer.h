@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+class QIODevice;
+
+// What a decoder of a picture file will spend, read from the container alone (chunk and
+// segment lengths and types, frame headers; nothing inflated or decoded). Each walk reads
+// the file once, front to back, in bounded steps.
+class PictureContainer
+{
+public:
+    // The memory one decode may take: a 64-megapixel picture at four bytes a pixel.
+    static constexpr qint64 kMaxDecodeBytes = 256LL * 1024 * 1024;
+    // Ancillary chunks of a PNG (text, profiles, private data): libpng reads all of them
+    // before the first row, and Qt copies each text. Real files hold a few kilobytes.
+    static constexpr qint64 kMaxPngAncillaryBytes = 64 * 1024;
+    // Of those, what is inflated (zTXt, compressed iTXt): each byte can become a thousand.
+    static constexpr qint64 kMaxPngCompressedTextBytes = 8 * 1024;
+    // An encoder writes a dozen scans; each scan of a progressive JPEG passes over the
+    // whole picture.
+    static constexpr int kMaxJpegScans = 100;
+    // The GIF decoder fills the canvas (or a larger frame) for every frame: frames x area.
+    static constexpr qint64 kMaxGifWorkPixels = 8LL * 1024 * 1024 * 1024;
+
+    enum Verdict { Fits, Broken, TooCostly };
+
+    struct Cost
+    {
+        Verdict verdict = Broken;
+        QSize size;            // what the decoder will allocate for one picture
+        qint64 decodeBytes = 0; // its memory, at full size
+        int frames = 0;        // GIF frames; 1 for the others
+    };
+
+    // The container holding length bytes from start (the whole device when length < 0),
+    // for the format the allow-list named ("png", "jpeg", "gif", "bmp").
+    static Cost walk(QIODevice& device, const QByteArray& format, qint64 start = 0, qint64 length = -1);
+    static Cost walkPng(QIODevice& device, qint64 start, qint64 length);
+    static Cost walkJpeg(QIODevice& device, qint64 start, qint64 length);
+    static Cost walkGif(QIODevice& device, qint64 start, qint64 length);
+};

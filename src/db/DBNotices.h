@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+// Something about the local database files that the user must learn and that no caller's
+// result carries (the open runs inside the sign-in, before any window shows).
+struct DBNotice
+{
+    int kind = 0;
+    // The database file it concerns.
+    QString path;
+    // What else the text names: a kept file, or the reason.
+    QString detail;
+};
+Q_DECLARE_METATYPE(DBNotice)
+
+// The notices of the local databases, kept until the window that shows them takes them.
+class DBNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Kind {
+        // A -wal lay without its file: kept under detail, and a new file was made.
+        WalKeptAlone = 0,
+        // The message file cannot be opened now (detail: why); it is tried again.
+        MessageFileNotOpen = 1,
+        // The message file opened after all; messages held meanwhile were stored.
+        MessageFileOpened = 2,
+        // Messages were refused: the file stayed closed and the held ones reached the bound.
+        MessagesRefused = 3,
+    };
+
+    static DBNotices* instance();
+
+    // From any thread. A notice equal to one still waiting is not added twice.
+    void post(int kind, const QString& path, const QString& detail = QString());
+    // The waiting notices, oldest first; the list is empty afterwards.
+    QList<DBNotice> take();
+
+signals:
+    // Queued to the receiver's thread after each new notice.
+    void signal_noticePosted();
+
+private:
+    DBNotices() = default;
+
+    QMutex m_mutex;
+    QList<DBNotice> m_waiting;
+};

@@ -1,0 +1,109 @@
+#include "http/CStorageQueue.h"
+
+#include "http/CHttpSession.h"
+
+#include <QHash>
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+struct Waiting
+{
+    QPointer<QObject> owner;
+    QString host;
+    CStorageQueue::Start start;
+};
+
+using Slot = QPair<QNetworkAccessManager*, QString>;
+
+QHash<Slot, int> s_running;
+QList<Waiting> s_waiting;
+
+// The manager keeps one set of connections per scheme, host and port.
+QString hostKey(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+QNetworkAccessManager* freeManager(const QString& host)
+{
+    for (QNetworkAccessManager* manager : CHttpSession::poolManagers())
+        if (s_running.value(qMakePair(manager, host)) < CStorageQueue::CONNECTIONS_PER_HOST)
+            return manager;
+    return nullptr;
+}
+
+void resume();
+
+// Starts waiting on a free manager; false when none has room for its host.
+bool tryStart(const Waiting& waiting)
+{
+    QNetworkAccessManager* manager = freeManager(waiting.host);
+    if (!manager)
+        return false;
+    if (!waiting.owner)
+        return true;
+    QNetworkReply* reply = waiting.start(manager);
+    if (!reply)
+        return true;
+    const Slot slot = qMakePair(manager, waiting.host);
+    ++s_running[slot];
+    // Its connection is free once the call ends, or the reply goes without ending.
+    const auto released = std::make_shared<bool>(false);
+    const auto release = [slot, released] {
+        if (*released)
+            return;
+        *released = true;
+        if (--s_running[slot] <= 0)
+            s_running.remove(slot);
+        resume();
+    };
+    QObject::connect(reply, &QNetworkReply::finished, manager, release, Qt::QueuedConnection);
+    QObject::connect(reply, &QObject::destroyed, manager, release, Qt::QueuedConnection);
+    return true;
+}
+
+void resume()
+{
+    for (int i = 0; i < s_waiting.size();) {
+        const Waiting waiting = s_waiting.at(i);
+        if (waiting.owner && !freeManager(waiting.host)) {
+            ++i;
+            continue;
+        }
+        s_waiting.removeAt(i);
+        tryStart(waiting);
+    }
+}
+
+} // namespace
+
+void CStorageQueue::send(QObject* owner, const QUrl& url, const Start& start)
+{
+    Waiting waiting{owner, hostKey(url), start};
+    // Behind those already waiting for the same host.
+    for (const Waiting& earlier : qAsConst(s_waiting))
+        if (earlier.owner && earlier.host == waiting.host) {
+            s_waiting.append(waiting);
+            return;
+        }
+    if (!tryStart(waiting))
+        s_waiting.append(waiting);
+}
+
+int CStorageQueue::waitingCount()
+{
+    int count = 0;
+    for (const Waiting& waiting : qAsConst(s_waiting))
+        if (waiting.owner)
+            ++count;
+    return count;
+}
