@@ -1,8 +1,6 @@
 // A vote card unfolded with 1,000 word options against the same card with the three options
 // of an everyday vote; the 1,000-option card's time is to stay under a second.
-#include "TempHome.h"
-#include "common/CGlobalData.h"
-#include "common/CommonFun.h"
+#include "WidgetBenchApp.h"
 #include "records/VoteData.h"
 #include "vote/VoteInfoWidget.h"
 
@@ -63,16 +61,9 @@ void thousandOptions(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    TempHome home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CGlobalData context;
-    CommonFun::setGlobalData(&context);
-    benchmark::Initialize(&argc, argv);
+    WidgetBenchApp app(argc, argv);
     benchmark::RegisterBenchmark("voteoptions/baseline", everydayVote)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("voteoptions/thousand", thousandOptions)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CommonFun::setGlobalData(nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "company/MultiCompanyListView.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/PictureCache.h"
 #include "constants/LayoutConstants.h"
 #include "ctrls/HeadPicture.h"
@@ -82,7 +83,7 @@ void MultiCompanyListViewDelegate::paint(QPainter* painter, const QStyleOptionVi
     painter->setPen(current ? kCurrentColour : kNameColour);
     const QString nameText = companyCode.isEmpty()
                                  ? QCoreApplication::translate("MultiCompanyListViewDelegate", "personalAccount")
-                                 : QFontMetrics(font).elidedText(companyName, Qt::ElideRight, name.width());
+                                 : InertText::elided(companyName, QFontMetrics(font), name.width());
     painter->drawText(name, nameText, QTextOption());
 
     font = textFont(12);
@@ -90,7 +91,7 @@ void MultiCompanyListViewDelegate::paint(QPainter* painter, const QStyleOptionVi
     painter->setPen(current ? kCurrentColour : kDetailColour);
     const QString codeText = companyCode.isEmpty()
                                  ? QStringLiteral("user")
-                                 : QFontMetrics(font).elidedText(companyCode, Qt::ElideRight, code.width());
+                                 : InertText::elided(companyCode, QFontMetrics(font), code.width());
     painter->drawText(code, codeText, QTextOption());
 
     QFont icon = CommonFun::getIconFont();

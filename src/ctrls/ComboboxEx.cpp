@@ -100,7 +100,7 @@ QModelIndex ComboboxEx::rowIndex(int row) const
 
 QString ComboboxEx::elidedFor(const QString& text, int width) const
 {
-    return QFontMetrics(lineEdit->font()).elidedText(text, Qt::ElideRight, width);
+    return InertText::elided(text, QFontMetrics(lineEdit->font()), width);
 }
 
 void ComboboxEx::insertRow(int index, const QString& text, int role)

@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CtrlFonts.h"
 #include "ctrls/ListV.h"
 
@@ -24,10 +25,9 @@ void ListvDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     painter->save();
     const QFontMetrics incoming(painter->font());
-    const QString text = incoming.elidedText(index.data(ListV::TEXT_ROLE).toString(), Qt::ElideRight,
-                                             r.width() - 5);
+    const QString text = InertText::elided(index.data(ListV::TEXT_ROLE).toString(), incoming, r.width() - 5);
     const QString reply = index.data(ListV::REPLY_ROLE).toString();
-    const QString replyShown = incoming.elidedText(reply, Qt::ElideRight, r.width() - 80);
+    const QString replyShown = InertText::elided(reply, incoming, r.width() - 80);
 
     const QFont rowFont = CtrlFonts::textFont(QStringLiteral("微软雅黑"), 12);
     painter->setFont(rowFont);
@@ -60,7 +60,7 @@ void ListvDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QFont& font = (hovered || !isAdd) ? glyphFont : iconFont;
         const int g = drawGlyph(QString(QChar(0xE609)), font, r.x() + DpiScale::scaleValue(15),
                                 r.y() + DpiScale::scaleValue(6));
-        const QString label = isAdd ? replyShown : incoming.elidedText(addText, Qt::ElideRight, r.width() - 80);
+        const QString label = isAdd ? replyShown : InertText::elided(addText, incoming, r.width() - 80);
         painter->drawText(QRect(r.x() + g + DpiScale::scaleValue(20), r.y(),
                                 r.width() - DpiScale::scaleValue(20) - g, r.height()),
                           align, label);

@@ -1,6 +1,7 @@
 #include "emoticon/CloudEmoticonManagerListViewDelegate.h"
 
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/PictureCache.h"
 #include "emoticon/CloudEmoticonManagerListView.h"
 
@@ -43,7 +44,7 @@ ButtonLook buttonLook(int state, bool removeMode)
 
 void drawElided(QPainter* painter, const QRect& rect, const QString& text)
 {
-    const QString elided = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    const QString elided = InertText::elided(text, painter->fontMetrics(), rect.width());
     painter->drawText(QRectF(rect), elided, QTextOption());
 }
 

@@ -46,7 +46,7 @@ void showProgrammersDayTitle(QLabel* label, const QString& title)
 {
     label->ensurePolished();
     const int room = DpiScale::scaleValue(400 - 2 * 72 - 14);
-    const QString shown = label->fontMetrics().elidedText(title, Qt::ElideRight, room);
+    const QString shown = InertText::elided(title, label->fontMetrics(), room);
     InertText::plain(label);
     label->setText(shown);
     label->setToolTip(shown == title ? QString() : InertText::toolTip(title));

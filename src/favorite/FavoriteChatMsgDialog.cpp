@@ -7,6 +7,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/InertTextDocument.h"
 #include "common/ModuleIds.h"
 #include "constants/CUrlConfig.h"
@@ -479,7 +480,7 @@ void FavoriteChatMsgDialog::showFileMessage(const MessageData& message)
     QFont sized(font);
     sized.setPixelSize(12);
     // CSS pixels of the page, which the browser zoom scales.
-    const QString elided = QFontMetrics(sized).elidedText(message.fileName, Qt::ElideRight, 425);
+    const QString elided = InertText::elided(message.fileName, QFontMetrics(sized), 425);
     const QString success = downloaded ? successIconUrl() : QString();
     const QList<QPair<const char*, QString>> values = {
         {"@CONTENT1@", downloaded ? tr("open") : tr("receive")},

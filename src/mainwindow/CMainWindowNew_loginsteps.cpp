@@ -29,7 +29,7 @@ void CMainWindowNew::showMyName()
     lblName->setToolTip(CommonFun::escapeHtmlLt(name));
     const QFontMetrics metrics(lblName->font());
     InertText::plain(lblName);
-    lblName->setText(metrics.elidedText(name, Qt::ElideRight, titleWidget->width() - 10));
+    lblName->setText(InertText::elided(name, metrics, titleWidget->width() - 10));
 }
 
 void CMainWindowNew::submitSkinData()

@@ -573,7 +573,7 @@ void CMainWindowNew::slot_setMyProfileData()
         name = lblName->text().isEmpty() ? me.showName() : lblName->toolTip();
     const QFontMetrics metrics(lblName->font());
     InertText::plain(lblName);
-    lblName->setText(metrics.elidedText(name, Qt::ElideRight, titleWidget->width() - 10));
+    lblName->setText(InertText::elided(name, metrics, titleWidget->width() - 10));
     lblName->setToolTip(InertText::toolTip(name));
 
     const CUserConfigCache* cache = CommonFun::getUserConfigCache();

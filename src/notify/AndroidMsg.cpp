@@ -177,7 +177,7 @@ void AndroidMsg::retranslateTexts()
     m_titleLabel->setText(tr("otherterminal"));
     m_mobileLabel->setText(tr("mobileclient"));
     const QString hint = tr("nomyoperation");
-    m_hintLabel->setText(QFontMetrics(m_hintLabel->font()).elidedText(hint, Qt::ElideRight, m_hintLabel->width()));
+    m_hintLabel->setText(InertText::elided(hint, QFontMetrics(m_hintLabel->font()), m_hintLabel->width()));
     m_hintLabel->setToolTip(hint);
     m_changePwdLabel->setText(tr("changpassword"));
     for (QLabel* label : {m_titleLabel, m_mobileLabel, m_hintLabel, m_changePwdLabel})

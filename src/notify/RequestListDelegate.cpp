@@ -2,6 +2,7 @@
 #include "notify/PopupText.h"
 
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/PictureCache.h"
 #include "notify/SmallMsgBox.h"
 
@@ -54,7 +55,7 @@ void RequestListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
 
     const QRect nameRect(rect.left() + DpiScale::scaleValue(46), rect.top(), DpiScale::scaleValue(190), rect.height());
-    const QString elided = painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width());
+    const QString elided = InertText::elided(name, painter->fontMetrics(), nameRect.width());
     QFont textFont;
     textFont.setPixelSize(DpiScale::scaleValue(12));
     textFont.setFamily(tr("microsoftyahei"));

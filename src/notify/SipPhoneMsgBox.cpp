@@ -2,6 +2,7 @@
 
 #include "appcore/MainEventProcess.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CBaseFormEx.h"
 #include "notify/NotifyLog.h"
 #include "notify/NotifyShared.h"
@@ -114,7 +115,7 @@ void SipPhoneMsgBox::setdata(const MessageData& message)
     const QFontMetrics metrics(m_textLabel->font());
     const int nameWidth = m_textLabel->width() - metrics.horizontalAdvance(request);
     m_textLabel->setToolTip(InertText::toolTip(message.senderNick + request));
-    m_textLabel->setText(metrics.elidedText(message.senderNick, Qt::ElideRight, nameWidth) + request);
+    m_textLabel->setText(InertText::elided(message.senderNick, metrics, nameWidth) + request);
 
     m_imgIcon->setFixedSize(DpiScale::scaleSize(QSize(16, 16)));
     m_imgIcon->setStyleSheet(

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,8 +122,13 @@ void SysMessage::slot_showMessage(const MessageData& data)
     // The whole desktop, task bar included.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     move(desktop.right() + 1 - width() - DpiScale::scaleValue(15), desktop.bottom() + 1 - height() - DpiScale::scaleValue(40));
-    // The server's text shows as written, never as markup, and only as much as can show.
-    m_textEdit->setPlainText(InertText::cut(data.content, InertText::kShownChars));
+    // The server's text shows as written, never as markup, and only what the view shows
+    // and a view's worth more to scroll to, measured in the view's laid-out size.
+    if (layout())
+        layout()->activate();
+    const QSize room = m_textEdit->viewport()->size();
+    const int lines = 2 * qMax(1, room.height() / qMax(1, QFontMetrics(m_textEdit->font()).lineSpacing()));
+    m_textEdit->setPlainText(InertText::cut(data.content, InertText::charsFor(room.width(), lines)));
     show();
 }
 

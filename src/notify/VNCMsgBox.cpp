@@ -4,6 +4,7 @@
 
 #include "appcore/MainEventProcess.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -158,7 +159,7 @@ void VNCMsgBox::setRemoteRequest(const PopupMsgData& request)
     m_textLabel->setToolTip(InertText::toolTip(request.peerName + suffix));
     const QFontMetrics metrics(m_textLabel->font());
     const int room = m_textLabel->width() - metrics.horizontalAdvance(suffix);
-    m_textLabel->setText(metrics.elidedText(request.peerName, Qt::ElideRight, room) + suffix);
+    m_textLabel->setText(InertText::elided(request.peerName, metrics, room) + suffix);
     m_textLabel->setAlignment(Qt::AlignCenter);
     m_imgIcon->setFixedSize(DpiScale::scaleValue(16), DpiScale::scaleValue(16));
     m_imgIcon->setStyleSheet(

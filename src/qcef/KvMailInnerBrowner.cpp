@@ -448,7 +448,7 @@ void KvMailInnerBrowner::updateTitleLabel()
     const int room = buttonWidget->width() - widget_2->width() - widget_3->width() - DpiScale::scaleValue(30);
     const QFontMetrics metrics(webViewTitle->font());
     webViewTitle->setText(metrics.horizontalAdvance(m_strTitle) > room
-                              ? metrics.elidedText(m_strTitle, Qt::ElideRight, qMax(0, room))
+                              ? InertText::elided(m_strTitle, metrics, qMax(0, room))
                               : m_strTitle);
 }
 

@@ -1,6 +1,7 @@
 #include "vote/TableViewDelegate.h"
 
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/PictureCache.h"
 #include "ctrls/HeadPicture.h"
 
@@ -45,7 +46,7 @@ void TableViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                      DpiScale::scaleValue(16));
     // A long name or time ends in an ellipsis rather than in half a glyph.
     const auto drawElided = [painter](const QRect& room, const QString& text) {
-        painter->drawText(room, painter->fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
+        painter->drawText(room, InertText::elided(text, painter->fontMetrics(), room.width()));
     };
     drawElided(name, index.data(Qt::UserRole + 1).toString());
 

@@ -291,8 +291,8 @@ void VoteInfoWidget::fitTitle()
         return;
     titleLabel->ensurePolished();
     const QString& title = m_voteInfo.voteTitle;
-    const QString shown = QFontMetrics(titleLabel->font())
-                              .elidedText(title, Qt::ElideRight, qMax(0, titleLabel->contentsRect().width()));
+    const QString shown =
+        InertText::elided(title, QFontMetrics(titleLabel->font()), qMax(0, titleLabel->contentsRect().width()));
     if (titleLabel->text() != shown)
         titleLabel->setText(shown);
     titleLabel->setToolTip(shown == title ? QString() : InertText::toolTip(title));
@@ -311,7 +311,7 @@ void VoteInfoWidget::fitLauncherName()
     const int room = qMax(DpiScale::scaleValue(40), maximumWidth() - row->minimumSize().width());
     const QFontMetrics metrics(launchUserBtn->font());
     const int slack = DpiScale::scaleValue(5);
-    const QString shown = metrics.elidedText(m_strLauncherName, Qt::ElideRight, room - slack);
+    const QString shown = InertText::elided(m_strLauncherName, metrics, room - slack);
     launchUserBtn->setText(shown);
     launchUserBtn->setToolTip(shown == m_strLauncherName ? QString() : InertText::toolTip(m_strLauncherName));
     launchUserBtn->setFixedWidth(metrics.horizontalAdvance(shown) + slack);
