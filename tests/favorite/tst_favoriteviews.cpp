@@ -10,11 +10,11 @@
 
 #include "CefScriptedDriver.h"
 #include "DpiChild.h"
+#include "FifoReaderWatch.h"
 #include "HostilePictures.h"
 #include "MessageLog.h"
 #include "TempHome.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -287,10 +287,12 @@ private slots:
         const QString file = folder + QLatin1Char('/') + name;
         RowPainter row({kind, layout, QStringLiteral("a"), file, 1});
         row.model.item(0)->setData(file, 372);
-        QElapsedTimer clock;
-        clock.start();
-        row.paintOnce(QStyle::State_None);
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        {
+            // The one kind of file that would hold a paint for good, were it opened there.
+            const FifoReaderWatch watch({file});
+            row.paintOnce(QStyle::State_None);
+            QVERIFY2(watch.opened().isEmpty(), "the paint opened the file");
+        }
         QImage image;
         const qint64 grown = HostilePictures::peakGrowthMiB([&] { image = row.paint(QStyle::State_None); });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
@@ -305,11 +307,9 @@ private slots:
         RowPainter row({QStringLiteral("chatMessage"), 2, QString(), photo, 1});
         row.model.item(0)->setData(photo, 372);
         row.paint(QStyle::State_None);
-        QElapsedTimer clock;
-        clock.start();
+        // Later paints draw what the cache holds and ask for no decode.
         for (int n = 0; n < 5; ++n)
             row.paintOnce(QStyle::State_None);
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(PictureCache::instance()->pendingCount(), 0);
     }
 
