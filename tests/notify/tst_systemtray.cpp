@@ -537,6 +537,8 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         PictureCache* cache = PictureCache::instance();
+        // Whatever the first paint asked for is forgotten: the grab below asks anew.
+        cache->clear();
         QImage shot;
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
             view.viewport()->grab();

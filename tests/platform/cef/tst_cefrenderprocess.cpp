@@ -192,7 +192,8 @@ private slots:
         QVERIFY(a.document(QStringLiteral("http://page.test/probe.html")));
 
         // Every death here is young, however slowly a loaded machine brings each process up.
-        CefRenderProcess::setBackOff(CefRenderProcess::kFirstPauseMs, 600000);
+        constexpr int kFirstPauseMs = 250;
+        CefRenderProcess::setBackOff(kFirstPauseMs, 600000);
         const auto restore = qScopeGuard([] {
             CefRenderProcess::setBackOff(CefRenderProcess::kFirstPauseMs, CefRenderProcess::kSettledLifeMs);
         });
@@ -214,7 +215,7 @@ private slots:
             // Young deaths in a row make the next start wait longer (a coarse timer, which
             // may fire up to 5% early): from the second on, twice as long each time.
             if (round >= 2)
-                QVERIFY2(paused.elapsed() >= (CefRenderProcess::kFirstPauseMs << (round - 2)) * 95 / 100,
+                QVERIFY2(paused.elapsed() >= (kFirstPauseMs << (round - 2)) * 95 / 100,
                          qPrintable(QString::number(paused.elapsed())));
         }
         QCOMPARE(CefRenderProcess::restarts(), restartsBefore + 5);

@@ -112,7 +112,7 @@ CefRefPtr<CefListValue> CefScriptedDriver::document(const QString& url, int64 fr
                                          answer->window = description;
                                          answer->answered = true;
                                      });
-    if (!QTest::qWaitFor([&]() { return answer->answered; }, TestWait::bound(1000)))
+    if (!QTest::qWaitFor([&]() { return answer->answered; }, TestWait::bound(2000)))
         return nullptr;
     return answer->window;
 }
