@@ -33,12 +33,25 @@ QString hostKey(const QUrl& url)
            + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
 }
 
+// The least busy manager for host, taking turns among equals as the transport does; none
+// when every one is at its connections.
 QNetworkAccessManager* freeManager(const QString& host)
 {
-    for (QNetworkAccessManager* manager : CHttpSession::poolManagers())
-        if (s_running.value(qMakePair(manager, host)) < CStorageQueue::CONNECTIONS_PER_HOST)
-            return manager;
-    return nullptr;
+    static int s_next = 0;
+    const QList<QNetworkAccessManager*> managers = CHttpSession::poolManagers();
+    QNetworkAccessManager* best = nullptr;
+    int fewest = CStorageQueue::CONNECTIONS_PER_HOST;
+    for (int i = 0; i < managers.size(); ++i) {
+        QNetworkAccessManager* manager = managers.at((s_next + i) % managers.size());
+        const int running = s_running.value(qMakePair(manager, host));
+        if (running < fewest) {
+            fewest = running;
+            best = manager;
+        }
+    }
+    if (best)
+        s_next = (managers.indexOf(best) + 1) % managers.size();
+    return best;
 }
 
 void resume();

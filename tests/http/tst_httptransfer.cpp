@@ -667,6 +667,9 @@ private slots:
         }
         QTest::newRow("read-only folder") << 6 << "read-only" << "Permission denied";
         QTest::newRow("file where the folder is") << 6 << "file as folder" << "下载路径读取失败!";
+        // The lock itself refused: a file where its folder should be.
+        for (const int type : {4, 6})
+            QTest::addRow("type %d, lock folder blocked", type) << type << "lock blocked" << "download locks";
     }
 
     void targetRefusals()
@@ -713,12 +716,20 @@ private slots:
         }
         if (row == QLatin1String("read-only"))
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString lockFolder = QFileInfo(CTransferLock::lockPath(target)).absolutePath();
+        if (row == QLatin1String("lock blocked")) {
+            QDir(lockFolder).removeRecursively();
+            QVERIFY(QDir().mkpath(QFileInfo(lockFolder).absolutePath()));
+            QVERIFY(writeFile(lockFolder, "in the way"));
+        }
         HttpRequestData request = download(type, target);
         request.fileSize = QString::number(data.size());
         CHttpFunNew* fun = new CHttpFunNew;
         fun->setLockWait(300);
         const HttpResponseData result = run(fun, request);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (row == QLatin1String("lock blocked"))
+            QVERIFY(QFile::remove(lockFolder));
         if (failure.isEmpty()) {
             QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
             const QString written = type == 4 || type == 14 ? target + QStringLiteral(".tmp") : target;
