@@ -40,6 +40,8 @@ const QChar kRefreshStartGlyph(0xE690);
 const QChar kStopGlyph(0xE62C);
 const QChar kRefreshGlyph(0xE631);
 const QChar kMoreGlyph(0xE633);
+// Windows that the pages of one browser may have open at a time.
+constexpr int kMaxPopupWindows = 3;
 
 // Addresses reach the log without what may carry a code or token.
 QString urlForLog(const QUrl& url)
@@ -607,7 +609,15 @@ void KvMailInnerBrowner::slot_notifyBrowserPopup(QString target_url)
     IMLOG_DEBUG << "entry fun KvMailInnerBrowner::slot_notifyBrowserPopup" << "\n";
     if (target_url.contains(QLatin1String("mailto:")))
         return;
+    // A page opens a few windows at a time, however often it asks.
+    m_popups.removeAll(nullptr);
+    if (m_popups.size() >= kMaxPopupWindows) {
+        IMLOG_DEBUG << "KvMailInnerBrowner refused a window: " << kMaxPopupWindows << " are open" << "\n";
+        return;
+    }
     auto* window = new KvMailEmbedBrowser;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_popups.append(window);
     window->openUrl(target_url);
 }
 

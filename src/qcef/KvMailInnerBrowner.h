@@ -2,7 +2,9 @@
 
 #include "qcef/KvMailInnerWebObject.h"
 
+#include <QList>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include <QWidget>
 
 class CIconButtonEx;
+class KvMailEmbedBrowser;
 class CMenuEx;
 class QAction;
 class QFile;
@@ -164,4 +167,6 @@ private:
     // Never set: no page starts a download through the window.
     QNetworkReply* m_reply = nullptr;
     QFile* m_file = nullptr;
+    // Windows that pages of this browser opened and that are still open.
+    QList<QPointer<KvMailEmbedBrowser>> m_popups;
 };

@@ -403,10 +403,13 @@ bool QCefViewBrowserHandler::OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const 
 // CefLifeSpanHandler
 
 bool QCefViewBrowserHandler::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
-                                           const CefString&, cef_window_open_disposition_t, bool, const CefPopupFeatures&,
-                                           CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
-                                           CefRefPtr<CefDictionaryValue>&, bool*)
+                                           const CefString&, cef_window_open_disposition_t, bool user_gesture,
+                                           const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                                           CefBrowserSettings&, CefRefPtr<CefDictionaryValue>&, bool*)
 {
+    // Only the user's own press lets a page ask the view for a window.
+    if (!user_gesture)
+        return true;
     const QString url = toQt(target_url);
     CCefWindow::relay(window_, [&url](CCefWindow* window) { emit window->notifyBrowserPopup(url); });
     return true;
@@ -513,10 +516,12 @@ bool QCefViewBrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRe
         cancel = user_gesture || !file.exists();
     } else if (!isOwnScheme(scheme)) {
         // Anything else is the view's to handle; with no view left there is nobody to ask. A
-        // sub-frame hands a link out only on the user's click: a page cannot open the desktop
-        // by making frames.
+        // link for the desktop (mail, telephone, any scheme the program does not own) goes out
+        // only on the user's own press, and so does any link of a sub-frame: a page cannot
+        // open the desktop by script or by making frames.
         const bool subFrame = frame && !frame->IsMain();
-        cancel = (subFrame && !user_gesture)
+        const bool needsGesture = subFrame || scheme != QLatin1String("qcef");
+        cancel = (needsGesture && !user_gesture)
                  || CCefWindow::relay(window_, [&target](CCefWindow* window) { emit window->linkClicked(target); });
     }
     // A new document in the main frame ends the failure page of a crashed one; the failure

@@ -506,6 +506,15 @@ void TestCefEngineLocalPages::untrustedLocalDocumentSendsNothing()
             delete view.data();
             return;
         }
+        if (route == QLatin1String("open") || route == QLatin1String("form")) {
+            // Without the user's press no page opens a window, a web page neither.
+            const QStringList heard = heardAfterGrace(QStringLiteral("/page"));
+            QVERIFY2(heard.filter(QRegularExpression(QStringLiteral("^GET /(open|form)"))).isEmpty(),
+                     qPrintable(heard.join(QLatin1Char('\n'))));
+            QCOMPARE(popups.count(), 0);
+            delete view.data();
+            return;
+        }
         const bool carried = QTest::qWaitFor(sent, 60000);
         delete view.data();
         if (carried)

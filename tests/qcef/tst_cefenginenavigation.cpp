@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -38,6 +39,23 @@ const char kSubPage[] =
     "<!DOCTYPE html><html><head><title>sub</title></head><body style='margin:0'>"
     "<a id='go' href='#' style='display:block;width:300px;height:120px;background:#c63'>go</a></body></html>";
 const char kOtherPage[] = "<!DOCTYPE html><html><head><title>other</title></head><body>other</body></html>";
+
+// The engine's view that shows this address.
+QWebEngineView* engineViewShowing(const QUrl& url)
+{
+    for (QWebEngineView* view : engineViews())
+        if (view->page() && view->page()->url() == url)
+            return view;
+    return nullptr;
+}
+
+// A press of the user's on the big link at the top left of the host page.
+void pressTheLink(const QUrl& page)
+{
+    QWebEngineView* engine = engineViewShowing(page);
+    QVERIFY(engine && engine->focusProxy());
+    QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
+}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -67,6 +85,7 @@ private slots:
     void scriptsOfAnotherViewCallOnlyTheirDocumentsView();
     void reportedLinksReachTheOwner_data();
     void reportedLinksReachTheOwner();
+    void onlyARealPressOpensTheDesktop();
 
 private:
     void open(const QString& page, QString* opened);
@@ -168,8 +187,10 @@ void TestCefEngineNavigation::navigationPolicy_data()
     QTest::addColumn<bool>("reported");
 
     QTest::newRow("mailto, clicked") << "http" << "main" << "click" << "mailto:a@mail.test" << false << true;
-    QTest::newRow("mailto, by script") << "http" << "main" << "script" << "mailto:a@mail.test" << false << true;
-    QTest::newRow("tel, by script") << "http" << "main" << "script" << "tel:+8613800000000" << false << true;
+    // A link for the desktop goes out only on the user's own press.
+    QTest::newRow("mailto, by script") << "http" << "main" << "script" << "mailto:a@mail.test" << false << false;
+    QTest::newRow("tel, by script") << "http" << "main" << "script" << "tel:+8613800000000" << false << false;
+    QTest::newRow("unknown scheme, by script") << "http" << "main" << "script" << "vembro-unknown:x" << false << false;
     QTest::newRow("qcef, clicked") << "http" << "main" << "click" << "qcef://res/open?id=7" << false << true;
     QTest::newRow("qcef, by script") << "http" << "main" << "script" << "qcef://res/open?id=8" << false << true;
     QTest::newRow("about, by script") << "http" << "main" << "script" << "about:blank" << true << false;
@@ -374,7 +395,10 @@ void TestCefEngineNavigation::reportedLinksReachTheOwner()
     QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("host"), 120000);
     const unsigned int window = mailView->getCefWinId();
     browser()->GetMainFrame()->ExecuteJavaScript(
-        QStringLiteral("location.href = '%1';").arg(link).toStdString(), "", 0);
+        QStringLiteral("document.getElementById('go').href = '%1'; document.title = 'armed';").arg(link).toStdString(), "",
+        0);
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("armed"), 20000);
+    pressTheLink(QUrl(hostUrl));
     if (!toOwner.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(local.count(), toOwner.size(), 20000);
     else if (!toDesktop.isEmpty())
@@ -389,6 +413,57 @@ void TestCefEngineNavigation::reportedLinksReachTheOwner()
     // The page stays, in the same browser.
     QCOMPARE(QString::fromStdString(browser()->GetMainFrame()->GetURL().ToString()), hostUrl);
     QCOMPARE(mailView->getCefWinId(), window);
+}
+
+// A script's click is no press of the user's: 30 frames and the main frame, 30 times each,
+// do not open the desktop's mail program. The user's one press opens it once, however often
+// the page's handler of that press asks.
+void TestCefEngineNavigation::onlyARealPressOpensTheDesktop()
+{
+    DesktopRecorder desktop;
+    KvMailInnerBrowner inner;
+    inner.resize(640, 480);
+    inner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&inner));
+    auto* mailView = inner.findChild<QMailCefView*>(QStringLiteral("webEngineView"));
+    QVERIFY(mailView);
+    const QString hostUrl = server_.url("/host.html").toString();
+    inner.load(QUrl(hostUrl));
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("host"), TestWait::bound(10000));
+    const CefRefPtr<CefBrowser> page = browser();
+
+    // Each new frame clicks 30 mail links once it has loaded, then the main frame does.
+    const QString actions = QStringLiteral(
+        "function act(w) { for (var i = 0; i < 30; ++i) { var a = w.document.createElement('a');"
+        " a.href = 'mailto:n' + i + '@mail.test'; w.document.body.appendChild(a); a.click(); } }");
+    page->GetMainFrame()->ExecuteJavaScript(
+        (actions + QStringLiteral("var loaded = 0;"
+                                  "for (var f = 0; f < 30; ++f) {"
+                                  "  var frame = document.createElement('iframe'); frame.src = 'sub.html?f=' + f;"
+                                  "  frame.onload = function () { act(this.contentWindow);"
+                                  "    if (++loaded === 30) { act(window); document.title = 'scripted'; } };"
+                                  "  document.body.appendChild(frame);"
+                                  "}"))
+            .toStdString(),
+        "", 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("scripted"), TestWait::bound(10000));
+
+    // The user presses the link; its handler clicks 30 more.
+    page->GetMainFrame()->ExecuteJavaScript(
+        (actions + QStringLiteral("var go = document.getElementById('go'); go.href = 'javascript:void 0';"
+                                  "go.onclick = function (e) { e.preventDefault(); act(window); };"
+                                  "document.title = 'armed';"))
+            .toStdString(),
+        "", 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("armed"), TestWait::bound(2000));
+    pressTheLink(QUrl(hostUrl));
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, TestWait::bound(5000));
+    QCOMPARE(desktop.opened, QStringList{QStringLiteral("mailto:n0@mail.test")});
+    // Whatever else the page asked went nowhere: a round trip through the page and the
+    // program shows that nothing more came.
+    page->GetMainFrame()->ExecuteJavaScript("document.title = 'after';", "", 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("after"), TestWait::bound(2000));
+    QCOMPARE(desktop.opened.size(), 1);
 }
 
 int main(int argc, char** argv)

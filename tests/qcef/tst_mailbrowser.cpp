@@ -398,6 +398,10 @@ void TestMailBrowser::newWindowRequests_data()
     QTest::newRow("mail link inside an address") << QStringList{"http://x.test/?to=mailto:a@b"} << 0;
     QTest::newRow("page") << QStringList{"http://docs.test/1"} << 1;
     QTest::newRow("two pages") << QStringList{"http://docs.test/1", "http://docs.test/1"} << 2;
+    // A page has a few windows open at a time, however often it asks.
+    QTest::newRow("five pages") << QStringList{"http://docs.test/1", "http://docs.test/2", "http://docs.test/3",
+                                               "http://docs.test/4", "http://docs.test/5"}
+                                << 3;
 }
 
 void TestMailBrowser::newWindowRequests()

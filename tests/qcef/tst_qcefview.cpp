@@ -245,6 +245,11 @@ void TestQCefView::navigationPolicy_data()
     QTest::newRow("blob") << "blob:https://page.test/0a1b" << false << true << false;
     QTest::newRow("qcef") << "qcef://res/open?id=7" << true << false << true;
     QTest::newRow("mailto") << "mailto:someone@page.test" << true << false << true;
+    // Without the user's press the desktop hears of nothing; the program's own scheme is
+    // the view's, whoever asks.
+    QTest::newRow("mailto by the page") << "mailto:someone@page.test" << false << false << false;
+    QTest::newRow("unknown scheme by the page") << "vembro-unknown:x" << false << false << false;
+    QTest::newRow("qcef by the page") << "qcef://res/open?id=8" << false << false << true;
     QTest::newRow("developer tools") << "chrome-devtools://devtools/x.html" << true << false << true;
     QTest::newRow("no scheme") << "just/a/path.html" << true << false << true;
     QTest::newRow("file by a click") << "@file" << true << false << false;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QScreen>
+#include <QWebEngineView>
 #include <QWindow>
 #include <QtTest>
 
@@ -61,7 +62,7 @@ private slots:
     void cleanupTestCase();
     void pageCallbacksArriveOnTheUiThreadInOrder();
     void pageRendersInsideItsParent();
-    void blankTargetGivesPopupAndOpensNothing();
+    void blankTargetGivesPopupOnlyOnAPressAndOpensNothing();
     void failedLoad();
     void secureHttpOnlyCookieReachesTheServerOnly();
     void parentGoingAwayClosesTheBrowser();
@@ -157,11 +158,27 @@ void TestCefEngine::pageRendersInsideItsParent()
     QVERIFY(shot.save("/tmp/shots-41/engine.png"));
 }
 
-void TestCefEngine::blankTargetGivesPopupAndOpensNothing()
+void TestCefEngine::blankTargetGivesPopupOnlyOnAPressAndOpensNothing()
 {
     const int windowsBefore = QGuiApplication::topLevelWindows().size();
     client_->clear();
-    client_->browser()->GetMainFrame()->ExecuteJavaScript("document.getElementById('blank').click()", "", 0);
+    // A script's click is no press of the user's: it asks for no window. The page then says
+    // where its link is.
+    client_->browser()->GetMainFrame()->ExecuteJavaScript(
+        "var link = document.getElementById('blank'); link.click(); var r = link.getBoundingClientRect();"
+        "document.title = Math.round(r.left + 5) + ',' + Math.round(r.top + r.height / 2);",
+        "", 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!client_->callsNamed("OnTitleChange").isEmpty()
+                                 && client_->callsNamed("OnTitleChange").last().args.first().contains(','),
+                             20000);
+    const QStringList at = client_->callsNamed("OnTitleChange").last().args.first().split(',');
+    QCOMPARE(client_->count("OnBeforePopup"), 0);
+    QWebEngineView* engine = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QWebEngineView*>(widget))
+            engine = view;
+    QVERIFY(engine && engine->focusProxy());
+    QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(at.at(0).toInt(), at.at(1).toInt()));
     QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnBeforePopup"), 1, 20000);
     QCOMPARE(client_->callsNamed("OnBeforePopup").first().args.first(), QStringLiteral("qrc:/cefengine/popup.html"));
     QVERIFY(client_->callsNamed("OnBeforePopup").first().onItsThread);

@@ -276,8 +276,9 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
         CefSchemes::attachEngine(s.profile);
         if (!settings.user_agent.empty())
             s.profile->setHttpUserAgent(toQt(settings.user_agent));
-        // Whether a page may open a window is the client's answer in OnBeforePopup.
-        s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        // A page opens a window only on the user's action, and then the client's answer in
+        // OnBeforePopup decides.
+        s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         // Links to mail, phone and other desktop schemes reach the client's policy however
         // they were started; the pages never hand them to the desktop themselves.
         s.profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -83,6 +84,33 @@ CefKeyEvent toCefKeyEvent(const QKeyEvent* e)
     event.character = text.isEmpty() ? 0 : text.at(0).unicode();
     event.unmodified_character = event.character;
     return event;
+}
+
+// The user's last press of a mouse button or a key in the view: a real input event, which no
+// script of a page can make (a scripted click is not one). For a short while it lets the page
+// hand one link to the desktop or open one window, whatever its scripts do.
+class UserGesture
+{
+public:
+    static constexpr int kFreshMs = 1000;
+
+    void record() { at_.start(); }
+    bool recent() const { return at_.isValid() && at_.elapsed() <= kFreshMs; }
+    bool take()
+    {
+        const bool fresh = recent();
+        at_.invalidate();
+        return fresh;
+    }
+
+private:
+    QElapsedTimer at_;
+};
+
+bool isUserInput(const QEvent* e)
+{
+    return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick
+           || e->type() == QEvent::KeyPress || e->type() == QEvent::TouchBegin;
 }
 
 // Waits, with the GUI thread still serving events, until `answered` is set.
@@ -189,7 +217,10 @@ class EnginePage;
 class EngineView : public QWebEngineView
 {
 public:
-    explicit EngineView(CefBrowserImpl* browser) : browser_(browser) {}
+    EngineView(CefBrowserImpl* browser, std::shared_ptr<UserGesture> gesture)
+        : browser_(browser), gesture_(std::move(gesture))
+    {
+    }
 
     void watchKeys(QObject* object)
     {
@@ -199,6 +230,8 @@ public:
 protected:
     bool event(QEvent* e) override
     {
+        if (isUserInput(e))
+            gesture_->record();
         if (e->type() == QEvent::ChildAdded)
             if (QObject* child = static_cast<QChildEvent*>(e)->child(); child && child->isWidgetType())
                 watchKeys(child);
@@ -207,6 +240,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (isUserInput(e))
+            gesture_->record();
         if (e->type() == QEvent::KeyPress && browser_->keyDown(toCefKeyEvent(static_cast<QKeyEvent*>(e))))
             return true;
         return QWebEngineView::eventFilter(watched, e);
@@ -281,6 +316,7 @@ protected:
 
 private:
     CefBrowserImpl* browser_;
+    std::shared_ptr<UserGesture> gesture_;
 };
 
 // One engine page of a browser. Whether its scripts run is fixed when it is made: a page whose
@@ -291,12 +327,16 @@ private:
 class EnginePage : public QWebEnginePage
 {
 public:
-    EnginePage(QWebEngineProfile* profile, CefBrowserImpl* browser, bool scriptsOff)
-        : QWebEnginePage(profile), scriptsOff(scriptsOff), guard(scriptsOff), browser_(browser)
+    EnginePage(QWebEngineProfile* profile, CefBrowserImpl* browser, bool scriptsOff,
+               std::shared_ptr<UserGesture> gesture)
+        : QWebEnginePage(profile), scriptsOff(scriptsOff), guard(scriptsOff), browser_(browser),
+          gesture_(std::move(gesture))
     {
         QWebEngineSettings* s = settings();
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, !scriptsOff);
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, !scriptsOff);
+        // Scripts open windows only on the user's action, as the engine knows it; the runtime
+        // asks for a real input event on top.
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         // The only local documents of a page whose scripts run are the program's own (of its
         // scheme): they reach remote addresses and the render side's scheme.
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !scriptsOff);
@@ -331,8 +371,12 @@ protected:
     {
         if (retired)
             return false;
-        const bool gesture = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
         const bool redirect = type == NavigationTypeRedirect;
+        // Only a real input event is a gesture, and one hands at most one link to the desktop.
+        const bool toDesktop = !engineLoadsItself(url);
+        const bool gesture = (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted
+                              || type == NavigationTypeOther)
+                             && (toDesktop ? gesture_->take() : gesture_->recent());
         // The program knows its local pages by their file addresses.
         const QUrl target = CefLocalPages::fromEngine(url);
         const bool moved = redirect && guard.moved.remove(url);
@@ -370,7 +414,8 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override
     {
         // An untrusted local document opens no window: the address would carry what it read.
-        if (scriptsOff || retired)
+        // Nor does a page without the user's press, and one press opens one window.
+        if (scriptsOff || retired || !gesture_->take())
             return nullptr;
         CefBrowserImpl* browser = browser_;
         const bool background = type == WebBrowserBackgroundTab;
@@ -461,6 +506,7 @@ private:
     }
 
     CefBrowserImpl* browser_;
+    std::shared_ptr<UserGesture> gesture_;
 };
 
 class WebEnginePage : public CefPage
@@ -468,8 +514,8 @@ class WebEnginePage : public CefPage
 public:
     explicit WebEnginePage(CefBrowserImpl* browser) : CefPage(browser)
     {
-        view_ = new EngineView(browser);
-        usePage(new EnginePage(CefRuntime::profile(), browser, false));
+        view_ = new EngineView(browser, gesture_);
+        usePage(new EnginePage(CefRuntime::profile(), browser, false, gesture_));
         if (CefRenderProcess::isRunning()) {
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
             page_->guard.bridgeToken = bridge_->token();
@@ -574,7 +620,7 @@ public:
         old->navigationLetGo = nullptr;
         disconnect(old, nullptr, this, nullptr);
         const bool wasLoading = old->loading;
-        usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document)));
+        usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document), gesture_));
         if (bridge_) {
             bridge_->replacePage(page_->scriptsOff ? nullptr : page_);
             if (!page_->scriptsOff)
@@ -787,6 +833,8 @@ private:
         return info;
     }
 
+    // Shared by the view, which records it, and every engine page it shows.
+    std::shared_ptr<UserGesture> gesture_ = std::make_shared<UserGesture>();
     EnginePage* page_ = nullptr;
     EngineView* view_ = nullptr;
     double zoomLevel_ = 0.0;
