@@ -1,5 +1,6 @@
 #include "DesktopRecorder.h"
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "common/CGlobalData.h"
 #include "common/CUserConfigCache.h"
@@ -339,6 +340,7 @@ private slots:
     void documentStillParsingRunsNothingWhenLeft();
     void framedFileCannotUseTheBridge();
     void mailtoFramesNeedAClick();
+    void trustedPageFetchesItsOwnFiles();
     void navigateToStringWithALocalBaseHasItsBridge();
     void tokenNeverReachesThePage_data();
     void tokenNeverReachesThePage();
@@ -586,6 +588,22 @@ setTimeout(function () { fetch('/done'); document.title = 'frames done'; }, 1500
     since.start();
     QTRY_VERIFY_WITH_TIMEOUT(since.elapsed() > kGraceMs / 3, kGraceMs * 4);
     QCOMPARE(desktop.opened, QStringList());
+}
+
+void TestCefEngineLocalPages::trustedPageFetchesItsOwnFiles()
+{
+    writeFile(trusted_.filePath("own.txt"), "own data");
+    writeFile(trusted_.filePath("fetch.html"),
+              "<!DOCTYPE html><html><head><title>fetch</title></head><body><script>"
+              "fetch('own.txt').then(function (r) { return r.text(); })"
+              ".then(function (t) { document.title = 'fetched ' + t; })"
+              ".catch(function (e) { document.title = 'failed ' + e; });</script></body></html>");
+    QCefChatView* view = makeView();
+    view->loadUrl(false, trusted(QStringLiteral("fetch.html")));
+    QTRY_VERIFY_WITH_TIMEOUT(view->title().startsWith(QLatin1String("fetched")) || view->title().startsWith(QLatin1String("failed")),
+                             TestWait::bound(5000));
+    QCOMPARE(view->title(), QStringLiteral("fetched own data"));
+    delete view;
 }
 
 void TestCefEngineLocalPages::navigateToStringWithALocalBaseHasItsBridge()

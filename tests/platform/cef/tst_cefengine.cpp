@@ -64,6 +64,7 @@ private slots:
     void pageRendersInsideItsParent();
     void blankTargetGivesPopupOnlyOnAPressAndOpensNothing();
     void failedLoad();
+    void answerWithoutContentLeavesThePage();
     void secureHttpOnlyCookieReachesTheServerOnly();
     void parentGoingAwayClosesTheBrowser();
     void closeGivesDoCloseThenOnBeforeClose();
@@ -82,6 +83,7 @@ void TestCefEngine::initTestCase()
     server_.route("GET", "^/page$", LoopbackServer::answer(200,
         "<html><head><title>x</title></head><body><script>document.title = 'cookies:' + document.cookie;</script></body></html>",
         {}, "text/html"));
+    server_.route("GET", "^/nothing$", LoopbackServer::answer(204));
     QVERIFY(server_.start());
     QVERIFY(trustLoopbackServer(server_));
 
@@ -200,6 +202,22 @@ void TestCefEngine::failedLoad()
     QCOMPARE(client_->callsNamed("OnLoadError").first().args.first(), QStringLiteral("-2"));
     QCOMPARE(client_->callsNamed("OnLoadEnd").size(), 1);
     QCOMPARE(client_->callsNamed("OnLoadEnd").first().args.first(), QStringLiteral("-1"));
+}
+
+// The page stays where it is: the load ends as stopped, not as failed.
+void TestCefEngine::answerWithoutContentLeavesThePage()
+{
+    client_->clear();
+    client_->browser()->GetMainFrame()->LoadURL(server_.url("/page").toString().toStdString());
+    waitForLoad(0);
+    const int loads = client_->callsNamed("OnLoadingStateChange").size();
+    const std::string page = client_->browser()->GetMainFrame()->GetURL().ToString();
+    client_->browser()->GetMainFrame()->LoadURL(server_.url("/nothing").toString().toStdString());
+    waitForLoad(loads);
+    QCOMPARE(client_->callsNamed("OnLoadError").size(), 1);
+    QCOMPARE(client_->callsNamed("OnLoadError").first().args.first(), QString::number(ERR_ABORTED));
+    QCOMPARE(client_->callsNamed("OnLoadEnd").size(), 1); // the first page's
+    QCOMPARE(client_->browser()->GetMainFrame()->GetURL().ToString(), page);
 }
 
 void TestCefEngine::secureHttpOnlyCookieReachesTheServerOnly()

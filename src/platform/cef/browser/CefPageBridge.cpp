@@ -432,6 +432,28 @@ const char kPageWorldScript[] = R"JS((function () {
   }
   apply(on, window, ['vembro-bridge', hello, true]);
   apply(fire, window, [new Ev('vembro-bridge-ready')]);
+  // The engine's fetch does not serve the program's own scheme, its requests do: a page of the
+  // program fetches its own files through them.
+  var local = '@LOCALSCHEME@:', nativeFetch = window.fetch, Xhr = XMLHttpRequest, Res = Response;
+  if (location.protocol === local && typeof nativeFetch === 'function') {
+    window.fetch = function (input, init) {
+      var target = new URL(typeof input === 'string' ? input : input.url, location.href);
+      var method = (init && init.method) || (typeof input === 'string' ? 'GET' : input.method);
+      if (target.protocol !== local || String(method).toUpperCase() !== 'GET')
+        return apply(nativeFetch, window, arguments);
+      return new Promise(function (resolve, reject) {
+        var x = new Xhr();
+        x.open('GET', target.href);
+        x.responseType = 'arraybuffer';
+        x.onload = function () {
+          resolve(new Res(x.response, { status: x.status || 200,
+                                       headers: { 'Content-Type': x.getResponseHeader('Content-Type') || '' } }));
+        };
+        x.onerror = function () { reject(new TypeError('Failed to fetch')); };
+        x.send();
+      });
+    };
+  }
 })();)JS";
 
 int bridgeDefaultPort(const QUrl& url)
@@ -1324,7 +1346,8 @@ void installBridgeScripts(QWebEnginePage* page, const QString& token)
     };
     add(QStringLiteral("vembro-bridge-page"), QWebEngineScript::MainWorld,
         QString::fromUtf8(kPageWorldScript)
-            .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes)));
+            .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes))
+            .replace(QStringLiteral("@LOCALSCHEME@"), QLatin1String(CefLocalPages::kScheme)));
     add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(token));
 }
 

@@ -362,6 +362,11 @@ public:
     // of the page that stays. A start is told only once the navigation is let go; a load
     // whose navigation was never let go ends without a word: nothing loaded, nothing failed.
     std::function<void()> navigationLetGo;
+    // The main frame's last navigation let go, and the document it would replace: one that
+    // ends with that document still there (an answer without content, a download) left the
+    // page in place and did not fail.
+    QUrl navigationTarget;
+    QUrl navigationFrom;
     int refusedNavigations = 0;
     bool letGoAhead = false;
     bool startHeld = false;
@@ -404,8 +409,11 @@ protected:
         }
         if (loading)
             aborted = true; // the running load is replaced
-        if (!redirect)
+        if (!redirect) {
+            navigationTarget = url;
+            navigationFrom = this->url();
             letGo();
+        }
         if (mainFrameNavigating)
             mainFrameNavigating();
         return true;
@@ -585,8 +593,12 @@ public:
                 page_->startHeld = false;
                 startLoad();
             }
+            const bool leftInPlace = !ok && !page_->navigationTarget.isEmpty()
+                                     && page_->navigationTarget != page_->navigationFrom
+                                     && page_->url() == page_->navigationFrom;
+            page_->navigationTarget = QUrl();
             page_->loading = false;
-            const bool aborted = page_->aborted;
+            const bool aborted = page_->aborted || leftInPlace;
             page_->aborted = false;
             syncHistory();
             browser_->loadFinished(ok, !ok && aborted);
