@@ -45,9 +45,10 @@ private slots:
     void initTestCase() { QVERIFY(m_log.start()); }
     void cleanupTestCase() { m_log.stop(); }
 
+    // First: a caller's refusal is logged once per process, and the readers below are refused too.
+    void refusalLoggedOncePerCaller();
     void readersBesideGrowingCache_data();
     void readersBesideGrowingCache();
-    void refusalLoggedOncePerCaller();
 
 private:
     TestLog m_log;
