@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QHostInfo>
 #include <QNetworkReply>
+#include <QCoreApplication>
 #include <QNetworkRequest>
+#include <QThread>
 
 #include <json/json.h>
 
@@ -27,6 +29,11 @@ CHttpSubmitLog::CHttpSubmitLog(QObject* parent)
     m_anonymousTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &CHttpSubmitLog::slot_ReplyTimeOut);
     connect(&m_anonymousTimer, &QTimer::timeout, this, &CHttpSubmitLog::slot_submitLogAnonymousReplyTimeOut);
+    // Callers send a record and forget it: one still waiting when the program's loop ends goes
+    // then, while the transport it uses is still there.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { delete this; });
 }
 
 QString CHttpSubmitLog::submitBody(int type, const QString& content)
