@@ -86,6 +86,7 @@ private slots:
     void reportedLinksReachTheOwner_data();
     void reportedLinksReachTheOwner();
     void onlyARealPressOpensTheDesktop();
+    void aPressStaysWithItsDocument();
 
 private:
     void open(const QString& page, QString* opened);
@@ -464,6 +465,22 @@ void TestCefEngineNavigation::onlyARealPressOpensTheDesktop()
     page->GetMainFrame()->ExecuteJavaScript("document.title = 'after';", "", 0);
     QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("after"), TestWait::bound(2000));
     QCOMPARE(desktop.opened.size(), 1);
+}
+
+// The frames of a trusted local page the program opens right after a press are not that press's:
+// a press on a file page's link would refuse them.
+void TestCefEngineNavigation::aPressStaysWithItsDocument()
+{
+    const QString hostUrl = QUrl::fromLocalFile(trustedPages_.filePath("host.html")).toString();
+    QString opened;
+    open(hostUrl, &opened);
+    if (QTest::currentTestFailed())
+        return;
+    QWebEngineView* engine = engineView();
+    QVERIFY(engine && engine->focusProxy());
+    // The link leads nowhere ('#'): the press is not used up by a navigation of its own.
+    QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
+    open(hostUrl, &opened);
 }
 
 int main(int argc, char** argv)

@@ -88,11 +88,12 @@ CefKeyEvent toCefKeyEvent(const QKeyEvent* e)
 
 // The user's last press of a mouse button or a key in the view: a real input event, which no
 // script of a page can make (a scripted click is not one). For a short while it lets the page
-// hand one link to the desktop or open one window, whatever its scripts do.
+// hand one link to the desktop or open one window, whatever its scripts do. The while is the
+// engine's own for a user's activation, so a busy machine does not lose the user's click.
 class UserGesture
 {
 public:
-    static constexpr int kFreshMs = 1000;
+    static constexpr int kFreshMs = 5000;
 
     void record() { at_.start(); }
     bool recent() const { return at_.isValid() && at_.elapsed() <= kFreshMs; }
@@ -407,6 +408,9 @@ protected:
                 relocate(target);
             return false;
         }
+        // A press belongs to the document it was made on: the frames of the next one did not
+        // get it, however soon they load.
+        gesture_->take();
         if (loading)
             aborted = true; // the running load is replaced
         if (!redirect) {
