@@ -88,12 +88,11 @@ CefKeyEvent toCefKeyEvent(const QKeyEvent* e)
 
 // The user's last press of a mouse button or a key in the view: a real input event, which no
 // script of a page can make (a scripted click is not one). For a short while it lets the page
-// hand one link to the desktop or open one window, whatever its scripts do. The while is the
-// engine's own for a user's activation, so a busy machine does not lose the user's click.
+// hand one link to the desktop or open one window, whatever its scripts do.
 class UserGesture
 {
 public:
-    static constexpr int kFreshMs = 5000;
+    static constexpr int kFreshMs = 1000;
 
     void record() { at_.start(); }
     bool recent() const { return at_.isValid() && at_.elapsed() <= kFreshMs; }
