@@ -4,6 +4,7 @@
 
 #include "browser/CefLocalPages.h"
 #include "browser/CefRenderProcess.h"
+#include "browser/CefRuntime.h"
 #include "favorite/FavoriteChatMsgDialog.h"
 #include "favorite/FavoriteDynamicDialog.h"
 #include "favorite/FavoriteDynamicManager.h"
@@ -122,6 +123,8 @@ private:
 
 void TestCefEngineFavoritePages::initTestCase()
 {
+    // The user's presses reach the page late on a starved machine.
+    CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000));
     QCefQuery::registerType();
     m_fx = std::make_unique<ConvertFixture>();
     m_fx->settings.m_bAirBubbleMode = true;

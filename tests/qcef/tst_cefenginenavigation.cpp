@@ -104,6 +104,8 @@ private:
 
 void TestCefEngineNavigation::initTestCase()
 {
+    // The user's presses reach the page late on a starved machine.
+    CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000));
     QCefQuery::registerType();
     QVERIFY(home_.isValid());
     user_.m_strUserDataDir = home_.filePath(QStringLiteral("u1"));

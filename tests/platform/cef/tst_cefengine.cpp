@@ -80,6 +80,8 @@ private:
 
 void TestCefEngine::initTestCase()
 {
+    // The user's presses reach the page late on a starved machine.
+    CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000));
     server_.route("GET", "^/page$", LoopbackServer::answer(200,
         "<html><head><title>x</title></head><body><script>document.title = 'cookies:' + document.cookie;</script></body></html>",
         {}, "text/html"));

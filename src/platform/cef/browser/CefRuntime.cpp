@@ -34,6 +34,7 @@ struct RuntimeState
     CefRuntime::DialogFunction dialogFunction;
     std::function<bool(const QUrl&)> pageTrust;
     QList<QSslCertificate> trustedForTesting;
+    int userPressSpanMs = 1000;
     QStringList switches;
     QMetaObject::Connection quitConnection;
 };
@@ -182,6 +183,16 @@ void CefRuntime::trustCertificateForTesting(const QSslCertificate& certificate)
 bool CefRuntime::isTrustedForTesting(const QList<QSslCertificate>& chain)
 {
     return !chain.isEmpty() && state().trustedForTesting.contains(chain.first());
+}
+
+int CefRuntime::userPressSpanMs()
+{
+    return state().userPressSpanMs;
+}
+
+void CefRuntime::setUserPressSpanForTesting(int ms)
+{
+    state().userPressSpanMs = ms;
 }
 
 QStringList CefRuntime::engineSwitches() { return state().switches; }

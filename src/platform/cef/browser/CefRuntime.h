@@ -53,6 +53,12 @@ public:
     static void trustCertificateForTesting(const QSslCertificate& certificate);
     static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
 
+    // How long a press of the user's lets a page hand a link to the desktop or open a window
+    // (a second). Test hook: a starved test machine can take longer than that to carry a press
+    // from the view to the page and back.
+    static int userPressSpanMs();
+    static void setUserPressSpanForTesting(int ms);
+
     // Which pages the program trusts: only those get window objects. A trusted local page is
     // loaded through the runtime's own scheme, with an origin of its own; an untrusted local
     // document runs no script and reaches nothing outside the machine (CefLocalPages). Unset,

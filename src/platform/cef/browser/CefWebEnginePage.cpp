@@ -92,10 +92,8 @@ CefKeyEvent toCefKeyEvent(const QKeyEvent* e)
 class UserGesture
 {
 public:
-    static constexpr int kFreshMs = 1000;
-
     void record() { at_.start(); }
-    bool recent() const { return at_.isValid() && at_.elapsed() <= kFreshMs; }
+    bool recent() const { return at_.isValid() && at_.elapsed() <= CefRuntime::userPressSpanMs(); }
     bool take()
     {
         const bool fresh = recent();
