@@ -912,6 +912,9 @@ private slots:
             QTest::addRow("type 14, %s at both", kind) << 14 << kind << "both" << false;
         }
         QTest::newRow("type 4 resumed from the user's files") << 4 << "file" << "both" << true;
+        // The user's files in place of what a cut download of the program left.
+        QTest::newRow("type 4 resumed, the download's .tmp replaced") << 4 << "file" << "tmp" << true;
+        QTest::newRow("type 4 resumed, the download's .tmp.cfg replaced") << 4 << "file" << "cfg" << true;
     }
 
     void userFilesAtTemporaryNames()
@@ -944,6 +947,13 @@ private slots:
                 return "folder:" + QDir(name).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(QLatin1Char(',')).toUtf8();
             return "file:" + readFile(name);
         };
+        const bool replacing = resume && at != QLatin1String("both");
+        if (replacing) {
+            QVERIFY(cutDownload(target, 1000) > 0);
+            routeDownloads(type);
+            for (const QString& name : qAsConst(planted))
+                QVERIFY(QFile::remove(name));
+        }
         QList<QByteArray> before;
         for (const QString& name : qAsConst(planted)) {
             if (kind == QLatin1String("link"))
