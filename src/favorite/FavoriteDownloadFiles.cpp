@@ -3,7 +3,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "http/CHttpFunNew.h"
-#include "http/CTransferFile.h"
+#include "http/CResumableFiles.h"
 #include "records/HttpRequestData.h"
 
 #include <QFile>
@@ -28,18 +28,22 @@ QString finishDownload(const QString& reportedPath)
     QString target = reportedPath;
     if (target.endsWith(tmp))
         target.chop(tmp.size());
-    const QString temporary = target + tmp;
-    // A second download of the same object replaces the first, in one step. Only the
-    // download's own file moves: a link, a hard link or anything else planted at either
-    // name stays where it is, and so does the file at the target.
     if (target.isEmpty())
         return QString();
-    if (QFileInfo(temporary).isFile() && !CTransferFile::moveFinished(temporary, target)) {
+    // Only a download on record as the program's own and whole is moved, in one step; its
+    // sidecar goes with it. Whatever else bears the temporary names is the user's.
+    switch (CResumableFiles::finish(target)) {
+    case CResumableFiles::Moved:
+        return target;
+    case CResumableFiles::Refused:
         IMLOG_ERROR << "FavoriteDownloadFiles: the download was not put in place: " << target << "\n";
         return QString();
+    case CResumableFiles::NothingRecorded:
+        break;
     }
-    QFile::remove(temporary + QStringLiteral(".cfg"));
-    return target;
+    // A download that reached its name itself.
+    const QFileInfo placed(target);
+    return placed.isFile() && !placed.isSymLink() ? target : QString();
 }
 
 void startServicePicture(const QString& objectId, const QString& target,

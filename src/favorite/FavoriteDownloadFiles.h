@@ -13,11 +13,11 @@ namespace FavoriteDownloadFiles {
 // absolute. Empty when the id is no plain file name or no user is loaded.
 QString servicePicturePath(const QString& objectId);
 
-// Puts a finished download on its target: a left-over "<target>.tmp" file is moved onto
-// the target in one step, only when it is a regular file of one link still under its name
-// and the target is no link (CTransferFile::moveFinished); "<target>.tmp.cfg" is removed. A
-// reported path ending in ".tmp" names the temporary file itself. Returns the target; empty
-// when a file left at the temporary name was not moved (the download is not in place).
+// Puts a finished download on its target: a resumable download's temporary file, on
+// record as the program's own and whole, is moved onto the target in one step and its
+// sidecar removed (CResumableFiles::finish); files at those names that the program did not
+// make stay as they are. A reported path ending in ".tmp" names the temporary file itself.
+// Returns the target; empty when the download is not in place.
 QString finishDownload(const QString& reportedPath);
 
 // Starts the object download of a service picture to target (type 5, the object id also as

@@ -631,19 +631,17 @@ bool CHttpFunNew::openDownloadFile()
     const QString target = downloadTarget();
     if (target.isEmpty())
         return false;
-    m_sidecarPath.clear();
+    m_bResumable = false;
+    m_openProblem.clear();
     m_targetPath = target;
     if (type == 4 || type == 14) {
-        const QString tmp = target + QStringLiteral(".tmp");
-        const QString cfg = tmp + QStringLiteral(".cfg");
         m_filePath = target;
         // Only a type 4 download asks for the rest of the file; type 14 always starts over.
         const bool resume = type == 4 && m_requestData.resume && m_requestData.resumeOffset > 0;
-        if (!resume)
-            QFile::remove(cfg);
-        if (!(resume ? m_file.resume(tmp, m_requestData.resumeOffset, fileSizeValue()) : m_file.create(tmp, true)))
+        m_openProblem = m_resumable.open(target, resume, m_requestData.resumeOffset, fileSizeValue(), &m_file);
+        if (!m_openProblem.isEmpty())
             return false;
-        m_sidecarPath = cfg;
+        m_bResumable = true;
         writeSidecar(true);
         return true;
     }
@@ -665,7 +663,7 @@ QString CHttpFunNew::downloadTarget() const
 
 void CHttpFunNew::writeSidecar(bool bForce)
 {
-    if (m_sidecarPath.isEmpty())
+    if (!m_bResumable)
         return;
     if (!bForce && m_sidecarClock.isValid() && m_sidecarClock.elapsed() < SIDECAR_INTERVAL_MS)
         return;
@@ -676,11 +674,11 @@ void CHttpFunNew::writeSidecar(bool bForce)
     values.insert(QStringLiteral("/FileInfo/size"), m_requestData.fileSize);
     // The bytes really on disk, so a resume never skips data that was not written.
     values.insert(QStringLiteral("/FileInfo/TransferedSize"), QString::number(m_file.size()));
-    // Written here, fresh and renamed over: the settings writer would follow a link
-    // planted at the sidecar's name.
+    // Written here, in place, into the file this download made: the settings writer would
+    // follow a link planted at the sidecar's name.
     const QByteArray text = iniText(values);
-    if (text.isEmpty() || !CTransferFile::writeFresh(m_sidecarPath, text))
-        logLine(4, QStringLiteral("HttpFunNew: sidecar not written: ") + m_sidecarPath);
+    if (text.isEmpty() || !m_resumable.writeSidecar(text))
+        logLine(4, QStringLiteral("HttpFunNew: sidecar not written: ") + m_resumable.sidecarPath());
 }
 
 void CHttpFunNew::httpDownload(const QString& strUrl)
@@ -692,7 +690,8 @@ void CHttpFunNew::httpDownload(const QString& strUrl)
     }
     if (!openDownloadFile()) {
         // A refused target has no system reason; a file that could not be made has one.
-        const QString text = m_targetPath.isEmpty() ? OPEN_FAILED : OPEN_FAILED + QLatin1Char(' ') + m_file.errorString();
+        const QString reason = m_openProblem.isEmpty() ? m_file.errorString() : m_openProblem;
+        const QString text = m_targetPath.isEmpty() ? OPEN_FAILED : OPEN_FAILED + QLatin1Char(' ') + reason;
         logLine(5, DOWNLOAD_WRITE_FAILED + text);
         fail(QString(), text);
         return;
@@ -806,6 +805,7 @@ void CHttpFunNew::slot_downloadFinished()
         m_bWriteFailed = true;
     // Also after a failure or a cancel: a later resume starts from what is on disk.
     writeSidecar(true);
+    m_resumable.closeSidecar();
     if (isEnded() || isCanceled()) {
         m_file.discard();
         return;
@@ -853,7 +853,15 @@ void CHttpFunNew::slot_downloadFinished()
         report(result);
         return;
     }
-    if (m_sidecarPath.isEmpty()) {
+    if (m_bResumable) {
+        // The caller puts it in place, and only a download on record as whole.
+        result.errorMsg = m_resumable.markComplete();
+        if (!result.errorMsg.isEmpty()) {
+            result.resultCode = QString::number(status);
+            report(result);
+            return;
+        }
+    } else {
         // Only now, complete, does the file take its name.
         if (!m_file.moveTo(m_targetPath)) {
             result.resultCode = QString::number(status);

@@ -2,6 +2,7 @@
 
 #include "http/CHttpSession.h"
 #include "http/CHttpTransferFrame.h"
+#include "http/CResumableFiles.h"
 #include "http/CTransferFile.h"
 #include "http/HttpFileDownload.h"
 #include "records/HttpRequestData.h"
@@ -103,7 +104,10 @@ private:
     CTransferFile m_file;
     QString m_filePath;
     QString m_targetPath;
-    QString m_sidecarPath;
+    // Chat files: the temporary file and sidecar a caller finishes or resumes.
+    CResumableFiles m_resumable;
+    bool m_bResumable = false;
+    QString m_openProblem;
     QElapsedTimer m_sidecarClock;
     bool m_bHeadersChecked = false;
     bool m_bDiscardBody = false;

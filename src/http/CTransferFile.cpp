@@ -34,6 +34,33 @@ bool namesFile(const QByteArray& name, const struct stat& opened)
         && info.st_dev == opened.st_dev && info.st_ino == opened.st_ino;
 }
 
+// flags: AT_EMPTY_PATH for a descriptor, AT_SYMLINK_NOFOLLOW for a name.
+bool identify(int dirFd, const char* name, int flags, CTransferFile::Identity* identity, struct statx* info)
+{
+    if (::statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, info) != 0)
+        return false;
+    identity->device = (quint64(info->stx_dev_major) << 32) | info->stx_dev_minor;
+    identity->inode = info->stx_ino;
+    identity->born = (info->stx_mask & STATX_BTIME)
+        ? qint64(info->stx_btime.tv_sec) * 1000000000 + info->stx_btime.tv_nsec
+        : 0;
+    return true;
+}
+
+bool sameFile(const CTransferFile::Identity& a, const CTransferFile::Identity& b)
+{
+    return a.isSet() && a.device == b.device && a.inode == b.inode && a.born == b.born;
+}
+
+CTransferFile::Identity identityOf(int fd)
+{
+    CTransferFile::Identity identity;
+    struct statx info;
+    if (!identify(fd, "", AT_EMPTY_PATH, &identity, &info))
+        return CTransferFile::Identity();
+    return identity;
+}
+
 bool writeAll(int fd, const QByteArray& data)
 {
     qint64 done = 0;
@@ -108,8 +135,8 @@ void CTransferFile::reset(const QString& path, bool dropUnfinished)
     m_bFailed = false;
     m_error.clear();
     m_bDropUnfinished = dropUnfinished;
-    m_nDevice = 0;
-    m_nInode = 0;
+    m_identity = Identity();
+    m_bNameTaken = false;
 }
 
 void CTransferFile::noteError(const QString& text)
@@ -138,21 +165,23 @@ bool CTransferFile::openDescriptor(int fd)
         ::close(fd);
         return false;
     }
-    m_nDevice = info.st_dev;
-    m_nInode = info.st_ino;
+    m_identity = identityOf(fd);
     return true;
 }
 
-bool CTransferFile::create(const QString& path, bool keepUnfinished)
+QString CTransferFile::besideName(const QString& target, const QString& suffix, int attempt)
+{
+    if (attempt == 0)
+        return target + suffix;
+    return target + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36) + suffix;
+}
+
+bool CTransferFile::createNew(const QString& path, bool keepUnfinished)
 {
     reset(path, !keepUnfinished);
-    const QByteArray name = QFile::encodeName(path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
-        noteSystemError(errno);
-        return false;
-    }
-    // O_EXCL: a name that came back in the meantime (a planted link) fails the open.
-    return openDescriptor(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    m_bNameTaken = fd < 0 && errno == EEXIST;
+    return openDescriptor(fd);
 }
 
 bool CTransferFile::createBeside(const QString& target, const QString& suffix)
@@ -160,12 +189,8 @@ bool CTransferFile::createBeside(const QString& target, const QString& suffix)
     // A file this object made before is its own: dropped, not left for the next download.
     discard();
     removeLeftovers(target, suffix);
-    const QByteArray base = QFile::encodeName(target);
-    const QByteArray end = QFile::encodeName(suffix);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray name = attempt == 0
-            ? base + end
-            : base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + end;
+        const QByteArray name = QFile::encodeName(besideName(target, suffix, attempt));
         reset(QFile::decodeName(name), true);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST)
@@ -185,20 +210,21 @@ bool CTransferFile::createBeside(const QString& target, const QString& suffix)
     return false;
 }
 
-bool CTransferFile::resume(const QString& path, qint64 resumeOffset, qint64 knownSize)
+bool CTransferFile::resume(const QString& path, qint64 resumeOffset, qint64 knownSize, const Identity& own)
 {
     reset(path, false);
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: a fifo planted at the name must not hang the open.
     const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    const bool own = fd >= 0 && isOwnPlainFile(fd, nullptr) && ::fstat(fd, &info) == 0
-        && (knownSize <= 0 || info.st_size <= knownSize);
-    if (!own) {
+    const bool taken = fd >= 0 && isOwnPlainFile(fd, &name) && sameFile(identityOf(fd), own)
+        && ::fstat(fd, &info) == 0 && (knownSize <= 0 || info.st_size <= knownSize);
+    if (!taken) {
         if (fd >= 0)
             ::close(fd);
-        // Not a partial file of ours: a fresh one takes the name.
-        return create(path, true);
+        noteError(QStringLiteral("not the partial file of this download"));
+        m_path.clear();
+        return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!openDescriptor(fd))
@@ -269,6 +295,21 @@ bool CTransferFile::write(const char* data, qint64 size)
     return true;
 }
 
+bool CTransferFile::rewrite(const QByteArray& data)
+{
+    if (!m_file.isOpen() || m_bFailed)
+        return false;
+    m_nOffset = 0;
+    m_nWritten = 0;
+    // Written before the cut: a reader never finds the file empty.
+    if (!m_file.seek(0) || !write(data) || !m_file.resize(data.size())) {
+        noteError(m_file.errorString());
+        m_bFailed = true;
+        return false;
+    }
+    return true;
+}
+
 bool CTransferFile::close()
 {
     if (!m_file.isOpen())
@@ -294,6 +335,17 @@ void CTransferFile::discard()
     releaseHold();
 }
 
+void CTransferFile::remove()
+{
+    m_bDropUnfinished = true;
+    discard();
+}
+
+CTransferFile::Identity CTransferFile::identity() const
+{
+    return m_identity;
+}
+
 QString CTransferFile::errorString() const
 {
     return m_error.isEmpty() ? m_file.errorString() : m_error;
@@ -306,12 +358,7 @@ QString CTransferFile::path() const
 
 bool CTransferFile::isStillNamed() const
 {
-    if (m_path.isEmpty())
-        return false;
-    struct stat opened;
-    opened.st_dev = static_cast<dev_t>(m_nDevice);
-    opened.st_ino = static_cast<ino_t>(m_nInode);
-    return namesFile(QFile::encodeName(m_path), opened);
+    return !m_path.isEmpty() && names(m_path, m_identity);
 }
 
 bool CTransferFile::moveTo(const QString& to)
@@ -330,17 +377,24 @@ bool CTransferFile::moveTo(const QString& to)
     return false;
 }
 
-bool CTransferFile::moveFinished(const QString& from, const QString& to)
+bool CTransferFile::moveFinished(const QString& from, const QString& to, const Identity& own)
 {
-    const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    // O_NONBLOCK: a fifo planted at the name must not hang the open.
-    const int fd = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool own = isOwnPlainFile(fd, &source);
-    ::close(fd);
-    return own && !isLinkOrOther(target) && std::rename(source.constData(), target.constData()) == 0;
+    return names(from, own) && !isLinkOrOther(target)
+           && std::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+}
+
+bool CTransferFile::removeIdentified(const QString& path, const Identity& own)
+{
+    return names(path, own) && ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+bool CTransferFile::names(const QString& path, const Identity& own)
+{
+    Identity found;
+    struct statx info;
+    return identify(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, &found, &info)
+           && S_ISREG(info.stx_mode) && info.stx_nlink == 1 && sameFile(found, own);
 }
 
 bool CTransferFile::writeFresh(const QString& path, const QByteArray& data)

@@ -15,15 +15,25 @@
 class CTransferFile
 {
 public:
+    // What tells one file from another that later takes its name: device and inode, and
+    // the birth time where the file system keeps one (an inode number is soon reused).
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 born = 0;
+        bool isSet() const { return inode != 0; }
+    };
+
     CTransferFile() = default;
     ~CTransferFile();
     CTransferFile(const CTransferFile&) = delete;
     CTransferFile& operator=(const CTransferFile&) = delete;
 
-    // A new file at path: whatever has that name is removed first (a link itself, never
-    // what it points to), then the file is created exclusively. keepUnfinished: the file
-    // stays for a later resume when the download does not finish.
-    bool create(const QString& path, bool keepUnfinished = false);
+    // A new file at path only while nothing has that name: nothing is removed for it
+    // (nameTaken() tells when something was there).
+    bool createNew(const QString& path, bool keepUnfinished);
+    bool nameTaken() const { return m_bNameTaken; }
     // A new file of this download's own beside target: "<target><suffix>", or while that
     // name is taken (by another download, or by anything planted there)
     // "<target>.<random><suffix>", created exclusively without following links, and held
@@ -31,15 +41,18 @@ public:
     // target are removed (see removeLeftovers); nothing else at any of those names is
     // removed or written. Dropped when the download does not finish.
     bool createBeside(const QString& target, const QString& suffix = QStringLiteral(".part"));
+    // The name of attempt beside target: "<target><suffix>" first, then
+    // "<target>.<random><suffix>".
+    static QString besideName(const QString& target, const QString& suffix, int attempt);
     // Removes the files at createBeside's names for target that no download holds, when
     // each is a regular file of one link made by this user: what a killed one left.
     static void removeLeftovers(const QString& target, const QString& suffix);
-    // Continues the partial file at path after resumeOffset bytes. Only a regular file of
-    // one link, not longer than knownSize (when above 0), is taken; anything else at the
-    // name (a link, a hard link to another file, a leftover too long) is replaced by a
-    // fresh file. A file shorter than the offset starts from zero (see offset()). This file
-    // stays when the download does not finish.
-    bool resume(const QString& path, qint64 resumeOffset, qint64 knownSize);
+    // Continues the partial file at path after resumeOffset bytes. Only the file own
+    // describes, a regular file of one link not longer than knownSize (when above 0), is
+    // taken; false, with nothing touched, for anything else at the name. A file shorter than
+    // the offset starts from zero (see offset()). This file stays when the download does
+    // not finish.
+    bool resume(const QString& path, qint64 resumeOffset, qint64 knownSize, const Identity& own);
     bool isOpen() const;
     // Where this download started writing: the kept bytes.
     qint64 offset() const;
@@ -49,14 +62,21 @@ public:
     bool restartFromZero();
     bool write(const QByteArray& data);
     bool write(const char* data, qint64 size);
+    // The whole content becomes data, in place: the file keeps its identity.
+    bool rewrite(const QByteArray& data);
     // Drops what this download wrote, keeping the bytes it started after (an answer that
     // turned out not to be the object).
     bool dropWritten();
     // Flushes and closes; false when the data did not all reach the disk.
     bool close();
-    // Closes and removes a file that create() or createBeside() made to be dropped
+    // Closes and removes a file that createNew() or createBeside() made to be dropped
     // unfinished; others stay. Also when this object goes.
     void discard();
+    // Closes and removes the file this object made or took, kept for a resume or not,
+    // while its name still leads to it.
+    void remove();
+    // Of the file this object opened last.
+    Identity identity() const;
     // Why the last open, write or close failed, as the system said it.
     QString errorString() const;
     QString path() const;
@@ -68,13 +88,17 @@ public:
     // link or anything but a regular file, or the move fails.
     bool moveTo(const QString& to);
     // Moves a finished file that another object wrote (a resumable download's ".tmp") onto
-    // to, by the same rules as moveTo: only a regular file of one link, opened without
-    // following a link, and only when its name still leads to that file; never onto a link
-    // or anything but a regular file. Nothing is moved or removed otherwise.
-    static bool moveFinished(const QString& from, const QString& to);
-    // A helper file (a sidecar, say) written whole: a new file beside path, created
-    // exclusively without following links, then renamed over path (a link there is
-    // replaced, never followed).
+    // to, by the same rules as moveTo: only the file own describes, and only while from
+    // still leads to it; never onto a link or anything but a regular file. Nothing is moved
+    // or removed otherwise.
+    static bool moveFinished(const QString& from, const QString& to, const Identity& own);
+    // Removes path only while it leads to the file own describes.
+    static bool removeIdentified(const QString& path, const Identity& own);
+    // path leads, without a link, to the file own describes: a regular file of one link.
+    static bool names(const QString& path, const Identity& own);
+    // A file of the program's own (a record in its data folder) written whole: a new file
+    // beside path, created exclusively without following links, then renamed over path (a
+    // link there is replaced, never followed).
     static bool writeFresh(const QString& path, const QByteArray& data);
     // fd is a regular file of one link and, when name is given, the file that name leads
     // to now.
@@ -93,8 +117,8 @@ private:
 
     QFile m_file;
     QString m_path;
-    quint64 m_nDevice = 0;
-    quint64 m_nInode = 0;
+    Identity m_identity;
+    bool m_bNameTaken = false;
     qint64 m_nOffset = 0;
     qint64 m_nWritten = 0;
     bool m_bFailed = false;

@@ -22,13 +22,17 @@ CTransferLock::~CTransferLock()
 
 QString CTransferLock::lockPath(const QString& target)
 {
+    return programFile(target, QStringLiteral("transfer-locks"), QStringLiteral(".lock"));
+}
+
+QString CTransferLock::programFile(const QString& target, const QString& folder, const QString& suffix)
+{
     const QString data = CommonFun::getDataLocation();
     if (data.isEmpty())
         return QString();
     const QByteArray full = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    return data + QStringLiteral("/transfer-locks/")
-           + QString::fromLatin1(QCryptographicHash::hash(full, QCryptographicHash::Sha1).toHex())
-           + QStringLiteral(".lock");
+    return data + QLatin1Char('/') + folder + QLatin1Char('/')
+           + QString::fromLatin1(QCryptographicHash::hash(full, QCryptographicHash::Sha1).toHex()) + suffix;
 }
 
 QString CTransferLock::acquire(const QString& target, bool* busy)

@@ -23,6 +23,9 @@ public:
 
     // The file whose lock stands for target's; empty when the program has no data folder.
     static QString lockPath(const QString& target);
+    // "<data folder>/<folder>/<hash of target's full path><suffix>": a file the program keeps
+    // about target in its own folder; empty when the program has no data folder.
+    static QString programFile(const QString& target, const QString& folder, const QString& suffix);
 
 private:
     int m_fd = -1;

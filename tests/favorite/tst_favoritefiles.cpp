@@ -12,7 +12,11 @@
 #include "favorite/FavoriteServicePicDownload.h"
 #include "favorite/ShareMediaDownload.h"
 #include "favorite/ShareServicePicDownload.h"
+#include "http/CResumableFiles.h"
 
+#include "TestFiles.h"
+
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -255,121 +259,170 @@ private slots:
             QCOMPARE(spy.first().value(0).toString(), pictureFolder() + QStringLiteral("share1.png"));
     }
 
+    // Pictures come through a file of their own; videos and chat files (resumable) through
+    // a temporary file that the finish moves in place, never a user's file at its name.
     void media_data()
     {
         QTest::addColumn<int>("status");
-        QTest::newRow("success") << 302;
-        QTest::newRow("failure") << 500;
+        QTest::addColumn<MediaFileType>("type");
+        QTest::addColumn<bool>("userFiles");   // the user's own ".tmp" and ".tmp.cfg" beside the target
+        QTest::newRow("picture") << 302 << MEDIA_FILE_PICTURE << false;
+        QTest::newRow("picture failure") << 500 << MEDIA_FILE_PICTURE << false;
+        QTest::newRow("video") << 302 << MEDIA_FILE_VIDEO << false;
+        QTest::newRow("video, user's .tmp and .tmp.cfg") << 302 << MEDIA_FILE_VIDEO << true;
+        QTest::newRow("chat file, user's .tmp and .tmp.cfg") << 302 << MEDIA_FILE_CHAT << true;
+        QTest::newRow("video failure, user's .tmp and .tmp.cfg") << 500 << MEDIA_FILE_VIDEO << true;
     }
 
     void media()
     {
         QFETCH(int, status);
+        QFETCH(MediaFileType, type);
+        QFETCH(bool, userFiles);
         if (status != 302)
             m_double.answerAt(kDownload, status, QByteArray("{}"));
-        const QString target = m_double.home().filePath(QStringLiteral("files/u100/dynamic/m1.jpg"));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
+        const QString target = rowFolder() + QStringLiteral("/m1.jpg");
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QString cfg = tmp + QStringLiteral(".cfg");
+        if (userFiles)
+            QVERIFY(TestFiles::writeFile(tmp, "user's draft") && TestFiles::writeFile(cfg, "[user]\nkey=1\n"));
         auto* download = new ShareMediaDownload;
         QSignalSpy spy(download, &ShareMediaDownload::singal_downloadFinished);
-        download->downloadFile(QStringLiteral("s1"), QStringLiteral("q1"), MEDIA_FILE_PICTURE, target,
-                               QStringLiteral("obj-m1"));
+        download->downloadFile(QStringLiteral("s1"), QStringLiteral("q1"), type, target, QStringLiteral("obj-m1"));
         QVERIFY(spy.wait(20000));
         const QVariantList report = spy.first();
         QCOMPARE(report.value(0).toBool(), status == 302);
         QCOMPARE(report.value(1).toString(), QStringLiteral("s1"));
         QCOMPARE(report.value(2).toString(), QStringLiteral("q1"));
-        QCOMPARE(report.value(3).value<MediaFileType>(), MEDIA_FILE_PICTURE);
+        QCOMPARE(report.value(3).value<MediaFileType>(), type);
         QCOMPARE(report.value(4).toString(), target);
         QCOMPARE(report.value(5).toString(), QStringLiteral("obj-m1"));
         QCOMPARE(QFile::exists(target), status == 302);
-        QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+        if (status == 302)
+            QVERIFY(TestFiles::readFile(target).startsWith("object at "));
+        if (userFiles) {
+            QCOMPARE(TestFiles::readFile(tmp), QByteArray("user's draft"));
+            QCOMPARE(TestFiles::readFile(cfg), QByteArray("[user]\nkey=1\n"));
+        } else {
+            QVERIFY(!QFile::exists(tmp) && !QFile::exists(cfg));
+        }
+        // A whole download leaves nothing of its own beside the target.
+        if (status == 302)
+            QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                     userFiles ? 3 : 1);
         const QList<LoopbackRequest> asked = m_double.requestsTo(kDownload);
         QVERIFY(!asked.isEmpty());
     }
 
+    // Finishing moves only a download the program made and got whole, and its sidecar
+    // with it; a file of the user's at those names stays as it is.
     void finishingRule_data()
     {
-        QTest::addColumn<bool>("temporaryLeft");
+        QTest::addColumn<QString>("temporary");   // own, own unfinished, user's or none
         QTest::addColumn<bool>("reportTemporary");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("temporary moved") << true << false << QByteArray("new");
-        QTest::newRow("temporary reported") << true << true << QByteArray("new");
-        QTest::newRow("temporary gone, target kept") << false << false << QByteArray("old");
+        QTest::newRow("own temporary moved") << "own" << false << QByteArray("new");
+        QTest::newRow("own temporary reported") << "own" << true << QByteArray("new");
+        QTest::newRow("own temporary unfinished") << "own unfinished" << false << QByteArray("old");
+        QTest::newRow("user's .tmp and .tmp.cfg") << "user's" << false << QByteArray("old");
+        QTest::newRow("temporary gone, target kept") << "none" << false << QByteArray("old");
     }
 
     void finishingRule()
     {
-        QFETCH(bool, temporaryLeft);
+        QFETCH(QString, temporary);
         QFETCH(bool, reportTemporary);
         QFETCH(QByteArray, expected);
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("f.bin"));
-        auto write = [](const QString& path, const QByteArray& bytes) {
-            QFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-        };
-        QVERIFY(write(target, "old"));
-        QVERIFY(write(target + QStringLiteral(".tmp.cfg"), "[file]"));
-        if (temporaryLeft)
-            QVERIFY(write(target + QStringLiteral(".tmp"), "new"));
-        const QString reported = reportTemporary ? target + QStringLiteral(".tmp") : target;
+        const QString target = rowFolder() + QStringLiteral("/f.bin");
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QString cfg = tmp + QStringLiteral(".cfg");
+        QVERIFY(TestFiles::writeFile(target, "old"));
+        if (temporary.startsWith(QLatin1String("own")))
+            QVERIFY(ownDownload(target, "new", temporary == QLatin1String("own")));
+        if (temporary == QLatin1String("user's"))
+            QVERIFY(TestFiles::writeFile(tmp, "new") && TestFiles::writeFile(cfg, "[file]"));
+        const QString reported = reportTemporary ? tmp : target;
         QCOMPARE(FavoriteDownloadFiles::finishDownload(reported), target);
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), expected);
-        QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
-        QVERIFY(!QFile::exists(target + QStringLiteral(".tmp.cfg")));
+        QCOMPARE(TestFiles::readFile(target), expected);
+        if (temporary == QLatin1String("user's")) {
+            QCOMPARE(TestFiles::readFile(tmp), QByteArray("new"));
+            QCOMPARE(TestFiles::readFile(cfg), QByteArray("[file]"));
+        } else {
+            QCOMPARE(QFile::exists(tmp), temporary == QLatin1String("own unfinished"));
+            QCOMPARE(QFile::exists(cfg), temporary == QLatin1String("own unfinished"));
+        }
     }
 
-    // Something planted at the temporary name or at the target is never moved into place:
-    // the outside file and the file at the target stay as they were.
+    // A download's own temporary file that something took the place of, or a target that
+    // became a link, is never moved into place: the outside file and the file at the
+    // target stay as they were, and the caller is told.
     void finishingRefusesPlantedFiles_data()
     {
         QTest::addColumn<QString>("plant");
         QTest::newRow("link at .tmp") << "tmp link";
         QTest::newRow("hard link at .tmp") << "tmp hard link";
+        QTest::newRow("user's file at .tmp") << "tmp file";
         QTest::newRow("link at the target") << "target link";
     }
 
     void finishingRefusesPlantedFiles()
     {
         QFETCH(QString, plant);
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("f.bin"));
+        const QString folder = rowFolder();
+        const QString target = folder + QStringLiteral("/f.bin");
         const QString tmp = target + QStringLiteral(".tmp");
-        const QString victim = dir.filePath(QStringLiteral("outside.txt"));
-        auto write = [](const QString& path, const QByteArray& bytes) {
-            QFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-        };
-        auto read = [](const QString& path) {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        QVERIFY(write(victim, "secret"));
+        const QString victim = folder + QStringLiteral("/outside.txt");
+        QVERIFY(TestFiles::writeFile(victim, "secret"));
+        QVERIFY(ownDownload(target, "new", true));
         if (plant == QLatin1String("target link")) {
             QVERIFY(QFile::link(victim, target));
-            QVERIFY(write(tmp, "new"));
         } else {
-            QVERIFY(write(target, "old"));
+            QVERIFY(TestFiles::writeFile(target, "old"));
+            QVERIFY(QFile::remove(tmp));
             if (plant == QLatin1String("tmp link"))
                 QVERIFY(QFile::link(victim, tmp));
-            else
+            else if (plant == QLatin1String("tmp hard link"))
                 QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(tmp).constData()) == 0);
+            else
+                QVERIFY(TestFiles::writeFile(tmp, "user's"));
         }
 
-        // Not in place: the caller is told so.
         QCOMPARE(FavoriteDownloadFiles::finishDownload(tmp), QString());
 
-        QCOMPARE(read(victim), QByteArray("secret"));
+        QCOMPARE(TestFiles::readFile(victim), QByteArray("secret"));
         if (plant == QLatin1String("target link")) {
             QVERIFY(QFileInfo(target).isSymLink());
-            QCOMPARE(read(tmp), QByteArray("new"));
+            QCOMPARE(TestFiles::readFile(tmp), QByteArray("new"));
         } else {
             QVERIFY(!QFileInfo(target).isSymLink());
-            QCOMPARE(read(target), QByteArray("old"));
+            QCOMPARE(TestFiles::readFile(target), QByteArray("old"));
         }
+        if (plant == QLatin1String("tmp file"))
+            QCOMPARE(TestFiles::readFile(tmp), QByteArray("user's"));
+    }
+
+private:
+    QString rowFolder() const
+    {
+        QString tag = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+                      + QString::fromLatin1(QTest::currentDataTag());
+        tag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));
+        const QString folder = m_double.home().filePath(QStringLiteral("finish/") + tag);
+        QDir(folder).removeRecursively();
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
+    // What a chat-file download of target leaves for its caller: its temporary file holding
+    // bytes and its sidecar, on record as the program's own (and as whole when complete).
+    static bool ownDownload(const QString& target, const QByteArray& bytes, bool complete)
+    {
+        CTransferFile data;
+        CResumableFiles files;
+        if (!files.open(target, false, 0, 0, &data).isEmpty() || !files.writeSidecar("[FileInfo]\n")
+            || !data.write(bytes) || !data.close())
+            return false;
+        files.closeSidecar();
+        return !complete || files.markComplete().isEmpty();
     }
 };
 

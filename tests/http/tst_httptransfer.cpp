@@ -1,12 +1,14 @@
 #include "CompressedAnswers.h"
 #include "FileSizeLimit.h"
 #include "HeldFile.h"
+#include "ReadOnlyFolder.h"
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
 #include "TestFiles.h"
 #include "TestWait.h"
 
 #include "http/CHttpFunNew.h"
+#include "http/CResumableFiles.h"
 #include "http/CStorageQueue.h"
 #include "http/CTransferLock.h"
 #include "http/HttpFileDownload.h"
@@ -234,6 +236,20 @@ class TestHttpTransfer : public QObject
     }
 
     static void settle() { ServiceDouble::settle(3); }
+
+    // What a type 4 download of the object cut after bytes leaves for a resume: its
+    // temporary file and sidecar, on record as the program's own. The bytes kept; 0 when
+    // it left nothing to resume.
+    qint64 cutDownload(const QString& target, int bytes)
+    {
+        redirectDownloads();
+        setLocked(m_cutAfter, bytes);
+        const HttpResponseData result = run(new CHttpFunNew, download(4, target));
+        setLocked(m_cutAfter, -1);
+        m_storage.clearRequests();
+        const QString tmp = CResumableFiles::temporaryOf(target);
+        return result.errorMsg.isEmpty() || tmp.isEmpty() ? 0 : QFileInfo(tmp).size();
+    }
 
 public:
     // The storage's fallback reads the members declared after the server.
@@ -588,17 +604,19 @@ private slots:
                 socket->disconnectFromHost();
             });
         });
+        const QString target = path(QStringLiteral("whole.bin"));
+        holdObject(QByteArray(4000, 'x'));
+        const qint64 kept = cutDownload(target, 1000);
+        QVERIFY(kept > 0);
         answerAt(DOWNLOAD, 302, QByteArray(),
                  {{"Location", "http://127.0.0.1:" + QByteArray::number(plain.serverPort()) + "/o?salAccessKeyId=1"}});
-        const QString target = path(QStringLiteral("whole.bin"));
-        QVERIFY(writeFile(target + QStringLiteral(".tmp"), QByteArray(1000, 'x')));
         HttpRequestData request = download(4, target);
         request.fileSize = QString::number(data.size());
         request.resume = true;
-        request.resumeOffset = 1000;
+        request.resumeOffset = kept;
         const HttpResponseData result = run(new CHttpFunNew, request);
         QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
-        QVERIFY(seen.toLower().contains("range: bytes=1000-"));
+        QVERIFY(seen.toLower().contains("range: bytes=" + QByteArray::number(kept) + '-'));
         QCOMPARE(sha1(readFile(target + QStringLiteral(".tmp"))), sha1(data));
     }
 
@@ -606,13 +624,16 @@ private slots:
     {
         holdObject(randomBytes(256 * 1024));
         redirectDownloads();
-        if (::geteuid() != 0) {
+        {
             const QString folder = path(QStringLiteral("locked"));
             QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-            const HttpResponseData result = run(new CHttpFunNew, download(5, folder + QStringLiteral("/p.png")));
-            QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败! Permission denied"));
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            const ReadOnlyFolder readOnly(folder);
+            if (readOnly.problem().isEmpty()) {
+                const HttpResponseData result = run(new CHttpFunNew, download(5, folder + QStringLiteral("/p.png")));
+                QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败! ") + readOnly.reason());
+            } else {
+                qWarning("read-only folder not checked: %s", qPrintable(readOnly.problem()));
+            }
         }
         // A device under the target's name is never replaced by a download.
         if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
@@ -665,11 +686,15 @@ private slots:
             QTest::addRow("type %d, .tmp held by another process", type) << type << "tmp held" << "";
             QTest::addRow("type %d, leftovers of a killed download", type) << type << "leftovers" << "";
         }
-        QTest::newRow("read-only folder") << 6 << "read-only" << "Permission denied";
+        // The system's reason: the folder's (see ReadOnlyFolder).
+        QTest::newRow("read-only folder") << 6 << "read-only" << "";
         QTest::newRow("file where the folder is") << 6 << "file as folder" << "下载路径读取失败!";
         // The lock itself refused: a file where its folder should be.
         for (const int type : {4, 6})
             QTest::addRow("type %d, lock folder blocked", type) << type << "lock blocked" << "download locks";
+        // A chat file's temporary file that could not be proven the program's own later.
+        for (const int type : {4, 14})
+            QTest::addRow("type %d, record folder blocked", type) << type << "record blocked" << "download record";
     }
 
     void targetRefusals()
@@ -677,8 +702,6 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, row);
         QFETCH(QString, failure);
-        if (row == QLatin1String("read-only") && ::geteuid() == 0)
-            QSKIP("root writes into any folder; the other rows show the refusal");
         const QByteArray data = randomBytes(64 * 1024);
         holdObject(data);
         routeDownloads(type);
@@ -714,22 +737,30 @@ private slots:
             holder.reset(new HeldFile(CTransferLock::lockPath(target)));
             QVERIFY(holder->isHeld());
         }
-        if (row == QLatin1String("read-only"))
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (row == QLatin1String("read-only")) {
+            readOnly.reset(new ReadOnlyFolder(folder));
+            if (!readOnly->problem().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("the folder cannot be made read-only here: ") + readOnly->problem()));
+            failure = readOnly->reason();
+        }
         const QString lockFolder = QFileInfo(CTransferLock::lockPath(target)).absolutePath();
-        if (row == QLatin1String("lock blocked")) {
-            QDir(lockFolder).removeRecursively();
-            QVERIFY(QDir().mkpath(QFileInfo(lockFolder).absolutePath()));
-            QVERIFY(writeFile(lockFolder, "in the way"));
+        const QString blocked = row == QLatin1String("record blocked")
+            ? QFileInfo(lockFolder).absolutePath() + QStringLiteral("/transfer-files")
+            : lockFolder;
+        if (row.endsWith(QLatin1String(" blocked"))) {
+            QDir(blocked).removeRecursively();
+            QVERIFY(QDir().mkpath(QFileInfo(blocked).absolutePath()));
+            QVERIFY(writeFile(blocked, "in the way"));
         }
         HttpRequestData request = download(type, target);
         request.fileSize = QString::number(data.size());
         CHttpFunNew* fun = new CHttpFunNew;
         fun->setLockWait(300);
         const HttpResponseData result = run(fun, request);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        if (row == QLatin1String("lock blocked"))
-            QVERIFY(QFile::remove(lockFolder));
+        readOnly.reset();
+        if (row.endsWith(QLatin1String(" blocked")))
+            QVERIFY(QFile::remove(blocked));
         if (failure.isEmpty()) {
             QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
             const QString written = type == 4 || type == 14 ? target + QStringLiteral(".tmp") : target;
@@ -755,6 +786,9 @@ private slots:
         QCOMPARE(beside, plantStays && QFileInfo::exists(tmp) ? QStringList{QFileInfo(tmp).fileName()} : QStringList());
         if (row == QLatin1String("tmp held"))
             QCOMPARE(readFile(tmp), QByteArray("partial"));
+        // What it made before the record failed goes with it.
+        if (row == QLatin1String("record blocked"))
+            QVERIFY(!QFileInfo::exists(tmp) && !QFileInfo::exists(tmp + QStringLiteral(".cfg")));
     }
 
     // Something planted beside a download (a link at the target, at its temporary name or
@@ -841,17 +875,121 @@ private slots:
             QVERIFY(QFileInfo(target).isSymLink());
         else if (!success)
             QVERIFY(!QFileInfo::exists(target) && !QFileInfo(target).isSymLink());
+        const QString written = type == 4 || type == 14 ? CResumableFiles::temporaryOf(target) : target;
         if (success) {
-            const QString written = type == 4 || type == 14 ? tmp : target;
-            QVERIFY(!QFileInfo(written).isSymLink());
+            QVERIFY(!written.isEmpty() && !QFileInfo(written).isSymLink());
             QCOMPARE(sha1(readFile(written)), sha1(data));
         }
-        if (plant == QLatin1String("tmp oversized"))
+        // Nothing planted is resumed from, or changed: the download wrote beside it.
+        if (resume)
             QVERIFY(!m_storage.requests().last().hasHeader("range"));
+        if (plant == QLatin1String("tmp") || plant == QLatin1String("cfg swapped"))
+            QCOMPARE(QFileInfo(swapped).symLinkTarget(), victim);
+        if (plant == QLatin1String("tmp oversized"))
+            QCOMPARE(readFile(tmp), QByteArray(data.size() + 1000, 'x'));
+        if (plant == QLatin1String("cfg"))
+            QVERIFY(readFile(tmp) == data.left(3) && QFileInfo(cfg).symLinkTarget() == victim);
         // A resume reads the sidecar with the program's settings reader.
-        if (success && (type == 4 || type == 14))
-            QTRY_COMPARE(QSettings(cfg, QSettings::IniFormat).value(QStringLiteral("FileInfo/TransferedSize")).toLongLong(),
+        if (success && (type == 4 || type == 14) && plant != QLatin1String("cfg swapped"))
+            QTRY_COMPARE(QSettings(written + QStringLiteral(".cfg"), QSettings::IniFormat)
+                             .value(QStringLiteral("FileInfo/TransferedSize"))
+                             .toLongLong(),
                          qint64(data.size()));
+    }
+
+    // The user's own files at a chat file's temporary names (a file, a link, a folder) are
+    // never written, resumed from, moved or removed: the download takes names of its own
+    // beside them, and finishing it moves only what it made.
+    void userFilesAtTemporaryNames_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("kind");    // file, link or folder
+        QTest::addColumn<QString>("at");      // tmp, cfg or both
+        QTest::addColumn<bool>("resume");
+        for (const char* kind : {"file", "link", "folder"}) {
+            for (const char* at : {"tmp", "cfg"})
+                QTest::addRow("type 4, %s at .%s", kind, at) << 4 << kind << at << false;
+            QTest::addRow("type 14, %s at both", kind) << 14 << kind << "both" << false;
+        }
+        QTest::newRow("type 4 resumed from the user's files") << 4 << "file" << "both" << true;
+        // The user's files in place of what a cut download of the program left.
+        QTest::newRow("type 4 resumed, the download's .tmp replaced") << 4 << "file" << "tmp" << true;
+        QTest::newRow("type 4 resumed, the download's .tmp.cfg replaced") << 4 << "file" << "cfg" << true;
+    }
+
+    void userFilesAtTemporaryNames()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, kind);
+        QFETCH(QString, at);
+        QFETCH(bool, resume);
+        const QByteArray data = randomBytes(64 * 1024);
+        holdObject(data);
+        routeDownloads(type);
+        const QString folder = rowPath(QStringLiteral("user-"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString victim = path(QStringLiteral("victim.txt"));
+        QVERIFY(writeFile(victim, "secret"));
+        const QString target = folder + QStringLiteral("/report.pdf");
+        const QString tmp = target + QStringLiteral(".tmp");
+        const QString cfg = tmp + QStringLiteral(".cfg");
+        QStringList planted;
+        if (at != QLatin1String("cfg"))
+            planted << tmp;
+        if (at != QLatin1String("tmp"))
+            planted << cfg;
+        // The user's file: its bytes, the link's target or the folder's content.
+        const auto state = [&](const QString& name) {
+            const QFileInfo info(name);
+            if (info.isSymLink())
+                return "link:" + info.symLinkTarget().toUtf8() + ':' + readFile(victim);
+            if (info.isDir())
+                return "folder:" + QDir(name).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(QLatin1Char(',')).toUtf8();
+            return "file:" + readFile(name);
+        };
+        const bool replacing = resume && at != QLatin1String("both");
+        if (replacing) {
+            QVERIFY(cutDownload(target, 1000) > 0);
+            routeDownloads(type);
+            for (const QString& name : qAsConst(planted))
+                QVERIFY(QFile::remove(name));
+        }
+        QList<QByteArray> before;
+        for (const QString& name : qAsConst(planted)) {
+            if (kind == QLatin1String("link"))
+                QVERIFY(QFile::link(victim, name));
+            else if (kind == QLatin1String("folder"))
+                QVERIFY(QDir().mkpath(name) && writeFile(name + QStringLiteral("/inside"), "kept"));
+            else
+                QVERIFY(writeFile(name, name == cfg ? "[FileInfo]\nTransferedSize=1000\n" : QByteArray(1000, 'u')));
+            before << state(name);
+        }
+        HttpRequestData request = download(type, target);
+        request.fileSize = QString::number(data.size());
+        request.resume = resume;
+        request.resumeOffset = resume ? 1000 : 0;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(result.filePath, target);
+        QVERIFY(!m_storage.requests().last().hasHeader("range"));
+        const QString own = CResumableFiles::temporaryOf(target);
+        QVERIFY(!own.isEmpty() && own != tmp);
+        QCOMPARE(sha1(readFile(own)), sha1(data));
+        QTRY_COMPARE(QSettings(own + QStringLiteral(".cfg"), QSettings::IniFormat)
+                         .value(QStringLiteral("FileInfo/TransferedSize"))
+                         .toLongLong(),
+                     qint64(data.size()));
+
+        QCOMPARE(CResumableFiles::finish(target), CResumableFiles::Moved);
+        QCOMPARE(sha1(readFile(target)), sha1(data));
+        for (int i = 0; i < planted.size(); ++i)
+            QCOMPARE(state(planted[i]), before[i]);
+        QStringList beside = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : qAsConst(planted))
+            beside.removeAll(QFileInfo(name).fileName());
+        QCOMPARE(beside, QStringList{QFileInfo(target).fileName()});
+        // Finished once: nothing of the user's is finished again.
+        QCOMPARE(CResumableFiles::finish(target), CResumableFiles::NothingRecorded);
     }
 
     // A body that ends early, or shorter than the size the request knows whatever length it
@@ -960,8 +1098,11 @@ private slots:
         const QString tmp = target + QStringLiteral(".tmp");
         const QByteArray earlier = "earlier file";
         QVERIFY(writeFile(target, earlier));
-        if (resume)
-            QVERIFY(writeFile(tmp, "abc"));
+        if (resume) {
+            holdObject("abcdef");
+            QCOMPARE(cutDownload(target, 3), qint64(3));
+            routeDownloads(type, m_streaming.url(QStringLiteral("/bucket/obj")).toEncoded() + "?salAccessKeyId=k1");
+        }
         HttpRequestData request = download(type, target);
         request.fileSize = sizeKnown ? QString::number(known) : QString();
         request.resume = resume;
