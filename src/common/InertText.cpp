@@ -159,14 +159,23 @@ bool InertText::pasteBounded(QTextEdit* edit, const QMimeData* source)
 {
     if (!source || !source->hasHtml() || !edit->acceptRichText() || MarkupLimits::htmlWithinBounds(source->html()))
         return false;
+    pastePlain(edit, source);
+    return true;
+}
+
+void InertText::pastePlain(QTextEdit* edit, const QMimeData* source)
+{
+    if (!source)
+        return;
     QString text = source->text();
-    if (!source->hasText()) {
+    if (!source->hasText() && source->hasHtml()) {
         // Parsed without layout, and loading nothing, for its words alone.
         InertTextDocument words;
         words.setHtml(source->html());
         text = words.toPlainText();
     }
+    if (text.isEmpty())
+        return;
     edit->textCursor().insertText(text);
     edit->ensureCursorVisible();
-    return true;
 }

@@ -67,4 +67,8 @@ void makeInert(QTextEdit* edit);
 // when it did. The caller pastes as usual otherwise.
 bool pasteBounded(QTextEdit* edit, const QMimeData* source);
 
+// Pastes source into edit as plain text: its text, or the words of its markup when it has
+// none, whatever the markup holds.
+void pastePlain(QTextEdit* edit, const QMimeData* source);
+
 } // namespace InertText

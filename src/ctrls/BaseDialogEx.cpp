@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -36,6 +37,17 @@
 namespace {
 
 const QChar kGlyphMin(0xE62A);
+
+// The multi-line page edits a plain text: what is pasted or dropped there comes in as plain
+// text, so no markup from outside is laid out in it.
+class PlainPasteEdit : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override { InertText::pastePlain(this, source); }
+};
 
 const char* const kCopyLink = "http://copy";
 
@@ -261,7 +273,7 @@ void BaseDialogEx::setupForm()
     setNameLabel->setObjectName(QStringLiteral("setNameLabel"));
     setNameLabel->setFont(pageFont());
     verticalLayout_3->addWidget(setNameLabel);
-    setContentEdit = new QTextEdit(SetPage);
+    setContentEdit = new PlainPasteEdit(SetPage);
     InertText::makeInert(setContentEdit);
     setContentEdit->setObjectName(QStringLiteral("setContentEdit"));
     setContentEdit->setFont(pageFont());

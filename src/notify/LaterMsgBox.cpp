@@ -17,6 +17,7 @@
 namespace {
 
 const int kTextWidth = 250;
+const int kButtonWidth = 68;
 
 } // namespace
 
@@ -44,6 +45,7 @@ LaterMsgBox::LaterMsgBox(QWidget* parent)
     PopupTitleBar{m_macMinMax, m_lblTitle, m_btnClose}.finish(tr("close"));
     updateTexts();
     DpiScale::scaleWidget(this);
+    fitButtons();
 }
 
 LaterMsgBox::~LaterMsgBox() = default;
@@ -86,7 +88,8 @@ void LaterMsgBox::setupForm()
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setObjectName(QStringLiteral("verticalLayout_3"));
     bodyColumn->setSpacing(10);
-    bodyColumn->setContentsMargins(0, 0, 0, 5);
+    // The title area's line runs 2 pixels below its 100: the time ends above it, not on it.
+    bodyColumn->setContentsMargins(0, 0, 0, 15);
     bodyColumn->addStretch(1);
     m_lblText = new QLabel(body);
     m_lblText->setObjectName(QStringLiteral("lbl_text"));
@@ -116,8 +119,8 @@ void LaterMsgBox::setupForm()
     buttonRow->setSpacing(6);
     buttonRow->setContentsMargins(0, 0, 10, 5);
     buttonRow->addStretch(1);
-    m_btnOprate = addRowButton(buttonRow, buttons, "btnOprate", 68, 26);
-    m_btnLaterDo = addRowButton(buttonRow, buttons, "btnLaterDo", 68, 26);
+    m_btnOprate = addRowButton(buttonRow, buttons, "btnOprate", kButtonWidth, 26);
+    m_btnLaterDo = addRowButton(buttonRow, buttons, "btnLaterDo", kButtonWidth, 26);
     column->addWidget(buttons);
 }
 
@@ -126,6 +129,12 @@ void LaterMsgBox::updateTexts()
     m_lblTitle->setText(tr("remind"));
     m_btnOprate->setText(tr("imedateDo"));
     m_btnLaterDo->setText(tr("LaterView"));
+}
+
+void LaterMsgBox::fitButtons()
+{
+    fitRowButton(m_btnOprate, kButtonWidth);
+    fitRowButton(m_btnLaterDo, kButtonWidth);
 }
 
 void LaterMsgBox::setText(const QString& text)
@@ -198,5 +207,6 @@ void LaterMsgBox::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         setWindowTitle(QCoreApplication::translate("LaterMsgBox", "LaterMsgBox"));
         updateTexts();
+        fitButtons();
     }
 }

@@ -38,6 +38,8 @@ private:
     void setupForm();
     void showCount();
     void setText(const QString& text);
+    // The buttons take the width their texts need, at least the form's.
+    void fitButtons();
 
     int m_nCount = 0;
 

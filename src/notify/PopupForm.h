@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/DpiScale.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/CBaseFormEx.h"
@@ -26,6 +27,15 @@ inline PushButtonEx* addRowButton(QBoxLayout* row, QWidget* parent, const char* 
     button->setFixedSize(width, height);
     row->addWidget(button);
     return button;
+}
+
+// A row button as wide as width (unscaled), or wider where its text needs it in the font it
+// draws with: a text's width does not grow in step with the screen's scale.
+inline void fitRowButton(PushButtonEx* button, int width)
+{
+    button->ensurePolished();
+    const int text = button->fontMetrics().horizontalAdvance(button->text());
+    button->setFixedWidth(qMax(DpiScale::scaleValue(width), text + DpiScale::scaleValue(10)));
 }
 
 // A title bar of fixed height with an unpadded row, added to column.

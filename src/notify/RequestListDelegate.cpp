@@ -4,6 +4,7 @@
 #include "common/DpiScale.h"
 #include "common/InertText.h"
 #include "common/PictureCache.h"
+#include "ctrls/HeadPicture.h"
 #include "notify/SmallMsgBox.h"
 
 #include <QAbstractItemView>
@@ -16,6 +17,8 @@ RequestListDelegate::RequestListDelegate(QObject* parent)
     auto* view = qobject_cast<QAbstractItemView*>(parent);
     if (PictureCache* cache = PictureCache::instance(); cache && view)
         connect(cache, &PictureCache::pictureReady, view->viewport(), QOverload<>::of(&QWidget::update));
+    // Read now, so the first paint already shows it for heads still on their way.
+    HeadPicture::preload(HeadPicture::defaultHead());
 }
 
 void RequestListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -42,17 +45,11 @@ void RequestListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect avatarRect(rect.left() + 10, rect.top() + 2, DpiScale::scaleValue(26), DpiScale::scaleValue(26));
     // Avatars come from the service: decoded elsewhere at the size drawn, the default head
     // until then or when refused. A paint never reads the file.
-    if (PictureCache* cache = PictureCache::instance()) {
-        const qreal ratio = painter->device()->devicePixelRatioF();
-        const PictureFile::Fit fit =
-            item->data(SmallMsgBox::RoleIsGroup).toBool() ? PictureFile::Stretch : PictureFile::Circle;
-        QPixmap avatar = cache->picture(item->data(SmallMsgBox::RoleHeadPath).toString(), avatarRect.size(), ratio, fit);
-        if (avatar.isNull())
-            avatar = cache->picture(QStringLiteral("Resources/images/FriendDetail/defaultHead.png"), avatarRect.size(),
-                                    ratio, fit);
-        if (!avatar.isNull())
-            painter->drawPixmap(avatarRect, avatar);
-    }
+    const PictureFile::Fit fit = item->data(SmallMsgBox::RoleIsGroup).toBool() ? PictureFile::Stretch : PictureFile::Circle;
+    const QPixmap avatar = HeadPicture::shown(item->data(SmallMsgBox::RoleHeadPath).toString(), avatarRect.size(),
+                                              painter->device()->devicePixelRatioF(), fit, HeadPicture::defaultHead());
+    if (!avatar.isNull())
+        painter->drawPixmap(avatarRect, avatar);
 
     const QRect nameRect(rect.left() + DpiScale::scaleValue(46), rect.top(), DpiScale::scaleValue(190), rect.height());
     const QString elided = InertText::elided(name, painter->fontMetrics(), nameRect.width());

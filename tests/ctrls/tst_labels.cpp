@@ -74,6 +74,26 @@ QString enabledMask(QMenu* menu)
     return mask;
 }
 
+// Where text from the clipboard is pasted: "paste" the rich edit, "dialog paste" the edit
+// of the dialog's multi-line page.
+struct PasteTarget
+{
+    explicit PasteTarget(const QString& widget)
+    {
+        if (widget == QLatin1String("dialog paste")) {
+            dialog = std::make_unique<BaseDialogEx>(nullptr, QStringLiteral("快捷回复"), QStringLiteral("回复内容："),
+                                                    int(BaseDialogEx::DIALOG_MULTI_EDIT), 14, 0);
+            edit = dialog->findChild<QTextEdit*>(QStringLiteral("setContentEdit"));
+        } else {
+            richEdit = std::make_unique<CTextEditEx>();
+            edit = richEdit.get();
+        }
+    }
+    std::unique_ptr<BaseDialogEx> dialog;
+    std::unique_ptr<CTextEditEx> richEdit;
+    QTextEdit* edit = nullptr;
+};
+
 }
 
 class TestLabels : public QObject
@@ -460,7 +480,7 @@ private slots:
             {"table background", QStringLiteral("<p>words</p><table background=\"%1\"><tr><td>x</td></tr></table>")},
             {"style background", QStringLiteral("<p style=\"background-image:url(%1)\">words</p>")}};
         const QStringList files{QStringLiteral("fifo.png"), QStringLiteral("svgz-bomb.png"), HostileHeads::big()};
-        for (const char* widget : {"dialog", "text edit", "paste", "tool tip"}) {
+        for (const char* widget : {"dialog", "text edit", "paste", "dialog paste", "tool tip"}) {
             for (const auto& shape : shapes) {
                 for (const QString& file : files)
                     QTest::addRow("%s, %s: %s", widget, shape.first, qPrintable(file)) << widget << file << shape.second;
@@ -490,19 +510,22 @@ private slots:
                 QToolTip::showText(owner.mapToGlobal(QPoint(1, 1)), owner.toolTip(), &owner);
                 shown = owner.toolTip();
                 QToolTip::hideText();
-            } else {
+            } else if (widget == QLatin1String("text edit")) {
                 CTextEditEx edit;
-                if (widget == QLatin1String("paste")) {
-                    auto* data = new QMimeData;
-                    data->setHtml(text);
-                    QApplication::clipboard()->setMimeData(data);
-                    edit.paste();
-                } else {
-                    edit.setHtml(text);
-                }
+                edit.setHtml(text);
                 edit.show();
                 edit.grab();
                 shown = edit.toPlainText();
+            } else {
+                auto* data = new QMimeData;
+                data->setHtml(text);
+                QApplication::clipboard()->setMimeData(data);
+                PasteTarget target(widget);
+                QVERIFY(target.edit);
+                target.edit->paste();
+                target.edit->show();
+                target.edit->grab();
+                shown = target.edit->toPlainText();
             }
         });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
@@ -528,9 +551,9 @@ private slots:
                                                       {"12 nested tables", nested},
                                                       {"1,000-row table", rows},
                                                       {"a million characters of markup", QStringLiteral("<b>words</b> ") + million}};
-        for (const char* widget : {"dialog", "error message", "tool tip", "paste"}) {
+        for (const char* widget : {"dialog", "error message", "tool tip", "paste", "dialog paste"}) {
             for (const auto& text : texts) {
-                const bool plainPaste = QByteArray(widget) == "paste" && text.second == million;
+                const bool plainPaste = QByteArray(widget).endsWith("paste") && text.second == million;
                 if (!plainPaste)
                     QTest::addRow("%s, %s", widget, text.first) << widget << text.second << (text.second.size() > 8000);
             }
@@ -552,15 +575,16 @@ private slots:
             QVERIFY(shown.rootFrame()->childFrames().isEmpty());
             return;
         }
-        if (widget == QLatin1String("paste")) {
-            CTextEditEx edit;
+        if (widget.endsWith(QLatin1String("paste"))) {
             auto* data = new QMimeData;
             data->setHtml(text);
             data->setText(QStringLiteral("words"));
             QApplication::clipboard()->setMimeData(data);
-            edit.paste();
-            QVERIFY(edit.document()->rootFrame()->childFrames().isEmpty());
-            QCOMPARE(edit.toPlainText(), QStringLiteral("words"));
+            PasteTarget target(widget);
+            QVERIFY(target.edit);
+            target.edit->paste();
+            QVERIFY(target.edit->document()->rootFrame()->childFrames().isEmpty());
+            QCOMPARE(target.edit->toPlainText(), QStringLiteral("words"));
             return;
         }
         QLabel* label = nullptr;

@@ -24,6 +24,22 @@
 
 #include <memory>
 
+namespace {
+
+// Runs script in view's page; the object it sends back as JSON through the bridge call that
+// reported watches (empty when none comes).
+template <typename View>
+QJsonObject pageAnswer(View* view, QSignalSpy& reported, const QString& script)
+{
+    reported.clear();
+    view->runJsProc(script);
+    return reported.wait(TestWait::scaled(30000))
+               ? QJsonDocument::fromJson(reported.first().value(0).toString().toUtf8()).object()
+               : QJsonObject();
+}
+
+} // namespace
+
 // The saved chat-record and moments pages on the real engine under Xvfb, with the real
 // VembroIMWeb beside the test.
 class TestCefEngineFavorite : public QObject
@@ -32,6 +48,8 @@ class TestCefEngineFavorite : public QObject
 
 private slots:
     void pictureArrives();
+    void fileCardName_data();
+    void fileCardName();
     void momentsTopicCard();
     void momentsActionRow_data();
     void momentsActionRow();
@@ -40,9 +58,12 @@ private slots:
 
 private:
     FavoriteDynamicDialog* rowPage();
+    FavoriteChatMsgDialog* chatPage();
 
     std::unique_ptr<ConvertFixture> m_rowFixture;
     FavoriteDynamicDialog* m_rowPage = nullptr;
+    std::unique_ptr<ConvertFixture> m_chatFixture;
+    FavoriteChatMsgDialog* m_chatPage = nullptr;
 };
 
 // A saved picture shows the loading picture until its download arrives.
@@ -106,6 +127,86 @@ void TestCefEngineFavorite::pictureArrives()
         QVERIFY(shot.save(shots + QStringLiteral("/favorite_chat_record.png")));
     }
     delete dialog;
+}
+
+// One chat-record page serves every file-card row.
+FavoriteChatMsgDialog* TestCefEngineFavorite::chatPage()
+{
+    if (m_chatPage)
+        return m_chatPage;
+    m_chatFixture = std::make_unique<ConvertFixture>();
+    QCefQuery::registerType();
+    FavoriteChatMsgDialog::setLoadTimeLimit(120000);
+    m_chatPage = new FavoriteChatMsgDialog;
+    m_chatPage->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_chatPage->resize(DpiScale::scaleSize(QSize(420, 360)));
+    m_chatPage->show();
+    return m_chatPage;
+}
+
+void TestCefEngineFavorite::fileCardName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("words") << QStringLiteral("Quarterly budget review for the regional sales offices ").repeated(4)
+                                  + QStringLiteral(".xlsx");
+    QTest::newRow("one word") << QString(300, QLatin1Char('W')) + QStringLiteral(".pdf");
+    QTest::newRow("Chinese") << QStringLiteral("第三季度各地区销售办事处预算审核报告").repeated(6) + QStringLiteral(".docx");
+}
+
+// A long file name from outside stays on the card's one name line, cut with "…", at 96 and
+// at 192 DPI.
+void TestCefEngineFavorite::fileCardName()
+{
+    QFETCH(QString, name);
+    FavoriteChatMsgDialog* dialog = chatPage();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoaded(), TestWait::scaled(120000));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    MessageData message;
+    message.fileId = QStringLiteral("F-long");
+    message.fileName = name;
+    message.fileSizeText = QStringLiteral("2048");
+    message.fromJid = QStringLiteral("bob");
+    dialog->clearWeb();
+    dialog->showFileMessage(message);
+
+    // The name's text, the lines its text runs take, and whether it ends inside the card.
+    QCefChatView* view = dialog->findChild<QCefChatView*>(QStringLiteral("webEngineView"));
+    QSignalSpy reported(view, &QCefChatView::signal_selectImage);
+    const QString probe = QStringLiteral(
+        "(function () { var card = document.querySelector('.file-card'); var out = {};"
+        " var name = card && card.querySelector('.name');"
+        " if (name) { var range = document.createRange(); range.selectNodeContents(name);"
+        "  var tops = {}; Array.prototype.forEach.call(range.getClientRects(), function (r) {"
+        "   if (r.width && r.height) tops[Math.round(r.top)] = true; });"
+        "  var box = name.getBoundingClientRect(), inside = card.getBoundingClientRect();"
+        "  out.text = name.textContent; out.lines = Object.keys(tops).length;"
+        "  out.inside = box.right <= inside.right + 0.5;"
+        "  out.clipped = name.scrollWidth > name.clientWidth;"
+        "  out.overflow = getComputedStyle(name).textOverflow; }"
+        " messageObject.slot_selectImage(JSON.stringify(out)); })();");
+    QJsonObject found;
+    auto measure = [&]() {
+        found = pageAnswer(view, reported, probe);
+        return found.contains(QLatin1String("text"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(measure(), TestWait::bound(6000));
+    const QString shown = QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact));
+    const QString text = found.value(QLatin1String("text")).toString();
+    QVERIFY2(text.endsWith(QChar(0x2026)) && text.size() < name.size(), qPrintable(shown));
+    QVERIFY2(found.value(QLatin1String("lines")).toInt() == 1, qPrintable(shown));
+    QVERIFY2(found.value(QLatin1String("inside")).toBool(), qPrintable(shown));
+    // What the line cannot hold ends in the page's own "…".
+    if (found.value(QLatin1String("clipped")).toBool())
+        QVERIFY2(found.value(QLatin1String("overflow")).toString() == QLatin1String("ellipsis"), qPrintable(shown));
+
+    const QString shots = qEnvironmentVariable("VEMBRO_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(500);
+        const QPixmap shot = dialog->screen()->grabWindow(dialog->winId());
+        QVERIFY(!shot.isNull());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QVERIFY(shot.save(shots + QStringLiteral("/favorite_file_card_%1.png").arg(tag)));
+    }
 }
 
 // A favorited topic post with three cached pictures shows as its card in the moments page.
@@ -204,7 +305,10 @@ void TestCefEngineFavorite::cleanupTestCase()
     FavoriteDynamicManager::instance()->setTargetPage(nullptr);
     delete m_rowPage;
     m_rowPage = nullptr;
+    delete m_chatPage;
+    m_chatPage = nullptr;
     m_rowFixture.reset();
+    m_chatFixture.reset();
 }
 
 void TestCefEngineFavorite::momentsActionRow_data()
@@ -267,10 +371,7 @@ void TestCefEngineFavorite::momentsActionRow()
         " messageObject.slot_showShareTopic(JSON.stringify(out)); })();");
     QJsonObject row;
     auto rowText = [&]() {
-        reported.clear();
-        view->runJsProc(rowBoxes);
-        row = reported.wait(30000) ? QJsonDocument::fromJson(reported.first().value(0).toString().toUtf8()).object()
-                                   : QJsonObject();
+        row = pageAnswer(view, reported, rowBoxes);
         return row.value(QLatin1String("text")).toString().simplified();
     };
     QTRY_COMPARE_WITH_TIMEOUT(rowText(), shownText, 60000);
@@ -324,10 +425,7 @@ void TestCefEngineFavorite::momentsSizes()
         " messageObject.slot_showShareTopic(JSON.stringify(out)); })();");
     QJsonObject found;
     auto measure = [&]() {
-        reported.clear();
-        view->runJsProc(sizes);
-        found = reported.wait(30000) ? QJsonDocument::fromJson(reported.first().value(0).toString().toUtf8()).object()
-                                     : QJsonObject();
+        found = pageAnswer(view, reported, sizes);
         return found.contains(QLatin1String("avatar")) && found.contains(QLatin1String("picture"));
     };
     QTRY_VERIFY_WITH_TIMEOUT(measure(), 60000);

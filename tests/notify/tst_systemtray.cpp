@@ -5,11 +5,13 @@
 #include "ctrls/PushButtonEx.h"
 #include "common/DpiScale.h"
 #include "common/PictureCache.h"
+#include "ctrls/HeadPicture.h"
 #include "notify/BiuMsgBox.h"
 #include "notify/RequestListDelegate.h"
 #include "HostilePictures.h"
 #include "TestWait.h"
 
+#include <QDir>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -68,7 +70,12 @@ class TestSystemTray : public QObject
     static QLabel* label(QWidget* form, const char* name) { return form->findChild<QLabel*>(QLatin1String(name)); }
 
 private slots:
-    void initTestCase() { QVERIFY(tray()); }
+    void initTestCase()
+    {
+        // The program runs in its own folder, where its pictures are.
+        QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
+        QVERIFY(tray());
+    }
 
     void init()
     {
@@ -539,16 +546,24 @@ private slots:
         PictureCache* cache = PictureCache::instance();
         // Whatever the first paint asked for is forgotten: the grab below asks anew.
         cache->clear();
+        QImage first;
         QImage shot;
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
-            view.viewport()->grab();
+            first = view.viewport()->grab().toImage();
             // The paint only asks: the avatar is still on its way when it returns.
             QVERIFY(cache->pendingCount() > 0);
             QVERIFY(cache->waitForIdle(TestWait::bound(6000)));
             shot = view.viewport()->grab().toImage();
         });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
-        const QPoint centre = QRect(10, 2, DpiScale::scaleValue(26), DpiScale::scaleValue(26)).center();
+        const QRect avatar(10, 2, DpiScale::scaleValue(26), DpiScale::scaleValue(26));
+        const QPoint centre = avatar.center();
+        // The default head meanwhile, from the first paint on.
+        const QColor defaultHead = HeadPicture::fallback(HeadPicture::defaultHead(), avatar.size(), 1.0, PictureFile::Circle)
+                                       .toImage()
+                                       .pixelColor(centre - avatar.topLeft());
+        QVERIFY(defaultHead.isValid() && defaultHead.alpha() == 255);
+        QCOMPARE(first.pixelColor(centre), defaultHead);
         QCOMPARE(shot.pixelColor(centre) == QColor(Qt::red), name == QLatin1String("sound.png"));
     }
 

@@ -19,7 +19,9 @@
 #include "mainwindow/MainWindowWarn.h"
 #include "notify/CPassWordChang.h"
 #include "notify/CQuickMsgNoticeWidget.h"
+#include "notify/FileMsgBox.h"
 #include "notify/GrayUpdateMsgBox.h"
+#include "notify/LaterMsgBox.h"
 #include "notify/LiveAppointTip.h"
 #include "notify/NicknameMsg.h"
 #include "notify/SipPhoneMsgBox.h"
@@ -245,6 +247,31 @@ void quickNotice(const FitLook& look, bool summary)
         slide->stop();
     notice->move(DpiScale::scaleValue(100), DpiScale::scaleValue(100));
     lookAtOwned(notice, look);
+}
+
+// A file offered by a peer, its name from the peer.
+void fileOffer(const FitLook& look, const QString& name)
+{
+    MessageData offered;
+    offered.messageType = 1;
+    offered.fileName = name;
+    FileMsgBox* offer = FileMsgBox::getInstance();
+    offer->setdata(QStringLiteral("u2002"), offered);
+    look(offer);
+    offer->slot_close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A message marked to handle later: its text from a peer, its time of today.
+void laterBox(const FitLook& look, int more)
+{
+    LaterMsgBox* box = LaterMsgBox::getInstance();
+    box->showLaterMsg(QStringLiteral("l1"), QStringLiteral("下午三点前把季度预算表发给财务部的王经理审核 please review ").repeated(3),
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    if (more > 0)
+        box->addLaterCount(more);
+    look(box);
+    box->slot_close();
 }
 
 // The confirmation before joining a company whose name has 50 characters.
@@ -486,6 +513,15 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
          }},
         {"ErrorMessage-loggedInElsewhere-20000-words", [](const FitLook& look) {
              loggedInElsewhere(look, QStringLiteral("Device ").repeated(2858));
+         }},
+        {"LaterMsgBox", [](const FitLook& look) { laterBox(look, 0); }},
+        {"LaterMsgBox-count", [](const FitLook& look) { laterBox(look, 3); }},
+        {"FileMsgBox-longName", [](const FitLook& look) {
+             fileOffer(look, QStringLiteral("Quarterly budget review for the regional offices ").repeated(4)
+                                 + QStringLiteral(".xlsx"));
+         }},
+        {"FileMsgBox-longChineseName", [](const FitLook& look) {
+             fileOffer(look, QStringLiteral("第三季度各地区销售办事处预算审核报告").repeated(4) + QStringLiteral(".docx"));
          }},
         {"MainWindowWarn-departed", [](const FitLook& look) {
              MainWindowWarn::instance()->showDepartedContact(QStringLiteral("u9"), false);
@@ -956,6 +992,38 @@ private slots:
         QCOMPARE(shownSize.width(), DpiScale::scaleValue(288));
         QVERIFY2(shownText.size() < 200, qPrintable(QString::number(shownText.size())));
         QVERIFY(tip.size() <= 256 && tip.startsWith(device.left(20).toHtmlEscaped()));
+    }
+
+    // The later box's line under its title area runs clear of the message and its time.
+    void laterBoxTimeClearOfLine()
+    {
+        useLanguage(QStringLiteral("zh_CN"));
+        laterBox(
+            [](QWidget* shown) {
+                QVERIFY(QTest::qWaitForWindowExposed(shown));
+                QCoreApplication::sendPostedEvents();
+                auto* back = shown->findChild<QWidget*>(QStringLiteral("backWidget"));
+                QVERIFY(back);
+                // The line's rows, where no text lies: left of the centred labels.
+                const QImage shot = back->grab().toImage();
+                const int x = DpiScale::scaleValue(20);
+                QList<int> lineRows;
+                for (int y = 0; y < shot.height(); ++y) {
+                    if (shot.pixelColor(x, y) == QColor(224, 224, 224))
+                        lineRows << y;
+                }
+                QVERIFY(!lineRows.isEmpty());
+                for (const char* name : {"lbl_text", "lblTime"}) {
+                    const auto* label = shown->findChild<QLabel*>(QLatin1String(name));
+                    QVERIFY(label && label->isVisible() && !label->text().isEmpty());
+                    const QRect place(label->mapTo(back, QPoint(0, 0)), label->size());
+                    for (int row : lineRows)
+                        QVERIFY2(row < place.top() || row > place.bottom(),
+                                 qPrintable(QStringLiteral("%1 at rows %2-%3, line at %4")
+                                                .arg(QLatin1String(name)).arg(place.top()).arg(place.bottom()).arg(row)));
+                }
+            },
+            0);
     }
 
     void fits_data()
