@@ -108,7 +108,7 @@ class TestMainWindowExit : public QObject
     // still on their way get a moment to show up.
     int startsSettled(int expected) const
     {
-        QTest::qWaitFor([&] { return StandIn::starts(argumentsFile()) >= expected; }, TestWait::bound(3000));
+        (void)QTest::qWaitFor([&] { return StandIn::starts(argumentsFile()) >= expected; }, TestWait::bound(3000));
         ServiceDouble::settle(1);
         QTest::qWait(500);
         return StandIn::starts(argumentsFile());
