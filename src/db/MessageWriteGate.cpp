@@ -160,7 +160,7 @@ bool MessageWriteGate::runAside(const QString& what, std::vector<FileWork> work)
     if (work.empty())
         return true;
     const QString target = file();
-    if (target.isEmpty() || !onOwnThread())
+    if (target.isEmpty() || !onOwnThread() || m_closing)
         return false;
     const QSqlDatabase db = currentMessageDatabase();
     if (!db.isOpen() || db.databaseName() != target)
@@ -247,10 +247,13 @@ void MessageWriteGate::stop()
 {
     stopWatcher();
     // Closing: what is held gets its last chance on the file that is still open (a write
-    // that finds the lock still held waits it out once, and holds the rest again).
+    // that finds the lock still held holds the rest again).
     const QSqlDatabase db = currentMessageDatabase();
     if (m_holding && !m_held.empty() && db.isOpen() && db.databaseName() == file()) {
+        // Nothing is handed over now: the writes do their work themselves.
+        m_closing = true;
         runHeld();
+        m_closing = false;
         stopWatcher();
     }
     if (!m_held.empty()) {

@@ -89,6 +89,7 @@ private:
     QString m_notOpenReason;
     std::atomic<bool> m_holding{false};
     bool m_refusedTold = false;
+    bool m_closing = false;
     std::deque<std::pair<int, std::function<void()>>> m_held;
     // Handed over by runAside, not done yet; under m_mutex.
     std::deque<FileWork> m_aside;

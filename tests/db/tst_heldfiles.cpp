@@ -50,6 +50,22 @@ std::unique_ptr<DBTest::Sqlite3Holder> holdNewFile(const QString& file)
     return std::make_unique<DBTest::Sqlite3Holder>(file, true);
 }
 
+// A message file as an older version left it: a chat of 200,000 messages whose indexes
+// carry the old names.
+bool buildOldChatFile(const QString& file)
+{
+    return QDir().mkpath(QFileInfo(file).path())
+        && DBTest::buildFile(
+               file, {"PRAGMA journal_mode = WAL", "CREATE TABLE msgrecord_big" + messageTableColumns(),
+                      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000) "
+                      "INSERT INTO msgrecord_big (id, jid, unique_jid, messageid, ztime, sequenceId, readed, content) "
+                      "SELECT 'row-old' || x, 'big', 'big', 'old' || x, printf('2020-01-01 00:00:00.%06d', x), x, 1, "
+                      "'old text' FROM n",
+                      "CREATE INDEX msgrecord_big_index1 on msgrecord_big(messageid)",
+                      "CREATE INDEX msgrecord_big_index_time on msgrecord_big(ztime)",
+                      "CREATE INDEX msgrecord_big_index_sequenceId on msgrecord_big(sequenceId)"});
+}
+
 // Signed in, with message m0 of chat c1 stored; then another program takes the message
 // file's write lock.
 std::unique_ptr<DBTest::Sqlite3Holder> lockAfterFirstSave(DBTestFixture& fx)
@@ -329,16 +345,7 @@ private slots:
     {
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
-        QVERIFY(QDir().mkpath(fx.userFolder()));
-        QVERIFY(DBTest::buildFile(
-            file, {"PRAGMA journal_mode = WAL", "CREATE TABLE msgrecord_big" + messageTableColumns(),
-                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000) "
-                   "INSERT INTO msgrecord_big (id, jid, unique_jid, messageid, ztime, sequenceId, readed, content) "
-                   "SELECT 'row-old' || x, 'big', 'big', 'old' || x, printf('2020-01-01 00:00:00.%06d', x), x, 1, "
-                   "'old text' FROM n",
-                   "CREATE INDEX msgrecord_big_index1 on msgrecord_big(messageid)",
-                   "CREATE INDEX msgrecord_big_index_time on msgrecord_big(ztime)",
-                   "CREATE INDEX msgrecord_big_index_sequenceId on msgrecord_big(sequenceId)"}));
+        QVERIFY(buildOldChatFile(file));
         QVERIFY(openMessageDatabase(fx.userFolder()));
         DBMessageOperateThread* writer = DBMessageOperateThread::instance();
         QSignalSpy results(writer, &DBMessageOperateThread::signal_batchSaveMessageResult);
@@ -376,6 +383,36 @@ private slots:
         writer->batchSaveMessage({MessageTest::text(QStringLiteral("big"), QStringLiteral("new3"), MessageTest::minute(4))});
         QCOMPARE(results.count(), 4);
         closeAllDatabases();
+        QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
+    }
+
+    void closedWhileIndexesAreRebuilt_data()
+    {
+        QTest::addColumn<bool>("lockedFirst");
+        QTest::newRow("rebuild under way") << false;
+        // The save was held for the lock, so it meets the old indexes only at the close.
+        QTest::newRow("lock let go just before") << true;
+    }
+    // Signing out while the save of an old chat waits: it is stored all the same.
+    void closedWhileIndexesAreRebuilt()
+    {
+        QFETCH(bool, lockedFirst);
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        QVERIFY(buildOldChatFile(file));
+        QVERIFY(openMessageDatabase(fx.userFolder()));
+        std::unique_ptr<DBTest::Sqlite3Holder> holder;
+        if (lockedFirst) {
+            holder = std::make_unique<DBTest::Sqlite3Holder>(file, false);
+            QVERIFY2(holder->isHolding(), qPrintable(holder->error()));
+        }
+        DBMessageOperateThread::instance()->batchSaveMessage(
+            {MessageTest::text(QStringLiteral("big"), QStringLiteral("new1"), MessageTest::minute(1))});
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 1);
+        holder.reset();
+        closeAllDatabases();
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 0);
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_big WHERE messageid = 'new1';"), QStringLiteral("1"));
         QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
     }
 
