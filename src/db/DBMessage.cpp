@@ -213,14 +213,34 @@ QString normalizedChatTableName(const QString& tableName)
     return normalizedChatTableName(kTablePrefix, tableName);
 }
 
-void ensureChatTableIndexes(const QSqlDatabase& db, const QString& quotedName)
+namespace {
+
+// The index names of the table, in lower case.
+QStringList chatTableIndexNames(const QSqlDatabase& db, const QString& bare)
 {
-    const QString bare = unquotedTableName(quotedName);
     QStringList existing;
     DBSql::forEachRow(db,
                       QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
                                      "COLLATE NOCASE"),
                       {bare}, [&](QSqlQuery& query) { existing.append(query.value(0).toString().toLower()); });
+    return existing;
+}
+
+bool lacksCurrentIndex(const QStringList& existing, const QString& bare)
+{
+    for (const ChatTableIndex& index : kChatTableIndexes) {
+        if (!existing.contains((bare + QLatin1String(index.suffix)).toLower()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ensureChatTableIndexes(const QSqlDatabase& db, const QString& quotedName)
+{
+    const QString bare = unquotedTableName(quotedName);
+    const QStringList existing = chatTableIndexNames(db, bare);
     for (const ChatTableIndex& index : kChatTableIndexes) {
         QString quotedIndex = quotedName;
         quotedIndex.insert(quotedIndex.size() - 1, QLatin1String(index.suffix));
@@ -257,6 +277,57 @@ bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& prefix, c
     }
     ensureChatTableIndexes(db, quotedName);
     return true;
+}
+
+QStringList takeChatTablesAwaitingIndexes(const QList<DBMessageSave>& saveList)
+{
+    const QSqlDatabase db = currentMessageDatabase();
+    CGlobalData* context = CGlobalData::instance();
+    if (!db.isOpen() || !context)
+        return {};
+    // Each table is handed over once per file: should its rebuild fail, the save builds
+    // what it can itself rather than waiting again.
+    static QSet<QString> handedOver;
+    QStringList tables;
+    QSet<QString> seen;
+    const auto handOver = [&](const QString& quotedName) {
+        const QString key = db.databaseName() + QLatin1Char('\n') + quotedName.toLower();
+        if (!handedOver.contains(key)) {
+            handedOver.insert(key);
+            tables.append(quotedName);
+        }
+    };
+    for (const DBMessageSave& message : saveList) {
+        if (!isValidChatId(message.unique_jid))
+            continue;
+        const QString table = chatMessageTableName(message.unique_jid);
+        if (seen.contains(table.toLower()) || context->isMessageTableExist(table))
+            continue;
+        seen.insert(table.toLower());
+        const QString bare = unquotedTableName(table);
+        bool exists = false;
+        QString owner;
+        DBSql::forEachRow(db,
+                          QStringLiteral("SELECT type, tbl_name FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                          {bare}, [&](QSqlQuery& query) {
+                              if (query.value(0).toString() == QLatin1String("table"))
+                                  exists = true;
+                              else if (query.value(0).toString() == QLatin1String("index"))
+                                  owner = query.value(1).toString();
+                          });
+        if (exists) {
+            if (lacksCurrentIndex(chatTableIndexNames(db, bare), bare))
+                handOver(table);
+            continue;
+        }
+        // The name is an old index of another chat's table: that table's indexes are
+        // rebuilt before this one can be made.
+        const QString ownerTable = owner.isEmpty() ? QString() : normalizedChatTableName(kTablePrefix, owner);
+        if (!ownerTable.isEmpty() && lacksCurrentIndex(chatTableIndexNames(db, unquotedTableName(ownerTable)),
+                                                       unquotedTableName(ownerTable)))
+            handOver(ownerTable);
+    }
+    return tables;
 }
 
 bool cachedChatTableExists(const QSqlDatabase& db, const QString& quotedName, const ChatTableCache& cache)

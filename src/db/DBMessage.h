@@ -39,6 +39,11 @@ QString unquotedTableName(const QString& name);
 bool createChatTableWithIndexes(const QSqlDatabase& db, const QString& prefix, const QString& quotedName,
                                 QSqlError* error = nullptr);
 void ensureChatTableIndexes(const QSqlDatabase& db, const QString& quotedName);
+// The chat tables the batch's save would first have to index (an older version's file): a
+// table that exists without an index under its current name, or the table of an older
+// version's index that holds the name a new chat table needs. Each table of the open file is
+// named once; the caller rebuilds them (ensureChatTableIndexes) before the save.
+QStringList takeChatTablesAwaitingIndexes(const QList<DBMessageSave>& saveList);
 
 // What one batch save did.
 struct MessageBatchOutcome

@@ -445,16 +445,42 @@ QMap<QString, DBMessageSave> DBMessageOperateThread::getMessageFromCache(const Q
 
 namespace {
 
+// Whether writes are held now. One that finds another program holding the lock starts the
+// hold itself, instead of waiting the lock out on this thread.
+bool writesHeld(MessageWriteGate& gate)
+{
+    if (gate.isHolding())
+        return true;
+    if (!gate.isWriteLockTakenElsewhere())
+        return false;
+    gate.startHolding(QStringLiteral("another program holds the write lock"), false);
+    return true;
+}
+
 // While the message file cannot be written, a change waits behind the held messages, in
 // order; past the gate's bound it is dropped (the gate tells the user). True when the caller
 // must not run it now.
 bool heldForLater(std::function<void()> work)
 {
     MessageWriteGate& gate = MessageWriteGate::instance();
-    if (!gate.isHolding())
+    if (!writesHeld(gate))
         return false;
     gate.hold(1, std::move(work));
     return true;
+}
+
+// The tables of an older version's file get their indexes on the gate's connection; the
+// batch waits for them.
+bool indexesRebuiltAside(MessageWriteGate& gate, const QList<DBMessageSave>& saveList)
+{
+    const QStringList tables = takeChatTablesAwaitingIndexes(saveList);
+    if (tables.isEmpty())
+        return false;
+    std::vector<MessageWriteGate::FileWork> work;
+    for (const QString& table : tables)
+        work.emplace_back([table](const QSqlDatabase& db) { ensureChatTableIndexes(db, table); });
+    return gate.runAside(QStringLiteral("the indexes of ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" are rebuilt"),
+                         std::move(work));
 }
 
 } // namespace
@@ -465,7 +491,7 @@ void DBMessageOperateThread::slot_batchSaveMessage(const QList<DBMessageSave>& s
     const auto again = [=] { slot_batchSaveMessage(saveList, bSaveRightNow); };
     MessageWriteGate& gate = MessageWriteGate::instance();
     MessageBatchOutcome outcome;
-    if (!gate.isHolding()) {
+    if (!writesHeld(gate) && !indexesRebuiltAside(gate, saveList)) {
         DBMessage::saveMessage(saveList, bSaveRightNow, &outcome);
         if (!outcome.fileUnavailable) {
             emit signal_batchSaveMessageResult(outcome.stored, outcome.skippedIds);

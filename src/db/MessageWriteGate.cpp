@@ -20,17 +20,25 @@ constexpr int kProbeWaitMs = 500;
 
 enum class Probe { Free, Busy, Failed };
 
-// Whether a write could begin on the file now, on a private connection that never creates
-// the file.
+// A connection of the watcher's own that never creates the file; it waits for another
+// program's lock as long as one probe does.
+QSqlDatabase openPrivately(const QString& name, const QString& file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kProbeWaitMs));
+    db.open();
+    return db;
+}
+
+// Whether a write could begin on the file now.
 Probe probeFile(const QString& file)
 {
     const QString name = QStringLiteral("vembro_message_gate_probe");
     Probe result = Probe::Failed;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kProbeWaitMs));
-        if (db.open()) {
+        QSqlDatabase db = openPrivately(name, file);
+        if (db.isOpen()) {
             QSqlQuery query(db);
             if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                 query.exec(QStringLiteral("ROLLBACK"));
@@ -147,18 +155,65 @@ bool MessageWriteGate::hold(int weight, std::function<void()> work)
     return true;
 }
 
+bool MessageWriteGate::runAside(const QString& what, std::vector<FileWork> work)
+{
+    if (work.empty())
+        return true;
+    const QString target = file();
+    if (target.isEmpty() || !onOwnThread() || m_closing)
+        return false;
+    const QSqlDatabase db = currentMessageDatabase();
+    if (!db.isOpen() || db.databaseName() != target)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (FileWork& item : work)
+            m_aside.push_back(std::move(item));
+        m_kick = true;
+    }
+    IMLOG_INFO << QStringLiteral("MessageWriteGate: message writes wait while ") << what << "\n";
+    m_holding = true;
+    m_wake.notify_all();
+    startWatcher();
+    return true;
+}
+
+bool MessageWriteGate::isWriteLockTakenElsewhere() const
+{
+    if (!onOwnThread())
+        return false;
+    const QSqlDatabase db = currentMessageDatabase();
+    if (!db.isOpen() || db.databaseName() != file())
+        return false;
+    // The connection's busy wait would hold this thread; for this one question it is off.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
+        return false;
+    bool taken = false;
+    if (query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        query.exec(QStringLiteral("ROLLBACK"));
+    else
+        taken = DBFiles::isBusyError(query.lastError());
+    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(DBFiles::kBusyTimeoutMs));
+    return taken;
+}
+
 void MessageWriteGate::released()
 {
-    stopWatcher();
     bool wasNotOpen = false;
+    bool asidePending = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         wasNotOpen = !m_notOpenReason.isEmpty();
         m_notOpenReason.clear();
+        asidePending = !m_aside.empty();
     }
+    // Work handed over is not cut short: the watcher says when it is done.
+    if (!asidePending)
+        stopWatcher();
     if (wasNotOpen)
         DBNotices::instance()->post(DBNotices::MessageFileOpened, file());
-    if (!m_holding)
+    if (!m_holding || asidePending)
         return;
     // Writes asked for until then still join the queue, behind the held ones.
     QMetaObject::invokeMethod(this, [this] { runHeld(); }, Qt::QueuedConnection);
@@ -192,10 +247,13 @@ void MessageWriteGate::stop()
 {
     stopWatcher();
     // Closing: what is held gets its last chance on the file that is still open (a write
-    // that finds the lock still held waits it out once, and holds the rest again).
+    // that finds the lock still held holds the rest again).
     const QSqlDatabase db = currentMessageDatabase();
     if (m_holding && !m_held.empty() && db.isOpen() && db.databaseName() == file()) {
+        // Nothing is handed over now: the writes do their work themselves.
+        m_closing = true;
         runHeld();
+        m_closing = false;
         stopWatcher();
     }
     if (!m_held.empty()) {
@@ -208,6 +266,7 @@ void MessageWriteGate::stop()
     m_refusedTold = false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_notOpenReason.clear();
+    m_aside.clear();
 }
 
 void MessageWriteGate::slot_tryNow()
@@ -256,6 +315,9 @@ void MessageWriteGate::watch(QString target)
             if (m_stopWatcher)
                 return;
         }
+        // Another program holds the lock: the work's own begin waited; it is tried again.
+        if (!runAsideWork(target))
+            continue;
         const Probe probe = probeFile(target);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_stopWatcher)
@@ -274,4 +336,56 @@ void MessageWriteGate::watch(QString target)
         if (probe == Probe::Failed)
             pause = qMin(pause * 2, m_retryMs * 16);
     }
+}
+
+bool MessageWriteGate::runAsideWork(const QString& target)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_aside.empty())
+            return true;
+    }
+    const QString name = QStringLiteral("vembro_message_gate_aside");
+    bool done = true;
+    {
+        QSqlDatabase db = openPrivately(name, target);
+        if (!db.isOpen()) {
+            IMLOG_ERROR << QStringLiteral("MessageWriteGate: cannot open ") << target
+                        << QStringLiteral(" for the work handed over; the writes do it themselves: ")
+                        << db.lastError().text() << "\n";
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_aside.clear();
+        }
+        while (db.isOpen()) {
+            FileWork item;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stopWatcher || m_aside.empty())
+                    break;
+                item = m_aside.front();
+            }
+            QSqlQuery query(db);
+            const bool begun = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (!begun && DBFiles::isBusyError(query.lastError())) {
+                done = false;
+                break;
+            }
+            if (begun) {
+                item(db);
+                if (!query.exec(QStringLiteral("COMMIT"))) {
+                    IMLOG_ERROR << QStringLiteral("MessageWriteGate: work on ") << target
+                                << QStringLiteral(" not stored: ") << query.lastError().text() << "\n";
+                    query.exec(QStringLiteral("ROLLBACK"));
+                }
+            } else {
+                IMLOG_ERROR << QStringLiteral("MessageWriteGate: work on ") << target
+                            << QStringLiteral(" not begun: ") << query.lastError().text() << "\n";
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_aside.pop_front();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <atomic>
@@ -9,13 +10,15 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Holds the message writes that cannot run now, and runs them in their order as soon as they
 // can. They cannot while the message file is not open (another program holds it at sign-in,
-// it cannot be read) or while another program holds its write lock: each write would wait
-// out the lock on the GUI thread only to fail. A watcher thread waits for the file instead,
-// on a private connection, and the held writes run when it is free. The held writes are
-// bounded; past the bound a write is refused and the user is told once (DBNotices).
+// it cannot be read), while another program holds its write lock (each write would wait
+// out the lock on the GUI thread only to fail), or while the watcher does long work on the
+// file that needs the lock. A watcher thread waits for the file instead, on a private
+// connection, and the held writes run when it is free. The held writes are bounded; past
+// the bound a write is refused and the user is told once (DBNotices).
 // Belongs to the main thread, which opens the message file.
 class MessageWriteGate : public QObject
 {
@@ -37,6 +40,16 @@ public:
     // Keeps the work for later; weight counts the messages it stores. False when the bound
     // is reached: the work is dropped, and the user told once.
     bool hold(int weight, std::function<void()> work);
+    // Long work that needs the file's write lock (rebuilding the indexes of an older
+    // version's chat table): the watcher runs it on its own connection, one transaction per
+    // item, and writes are held meanwhile, to run after it in their order. False when it
+    // cannot be handed over (the file is not the open one, or another thread asks): the
+    // caller then does it itself.
+    using FileWork = std::function<void(const QSqlDatabase& db)>;
+    bool runAside(const QString& what, std::vector<FileWork> work);
+    // Whether another connection holds the open file's write lock at this moment; asks
+    // without waiting for it. Only on this object's thread.
+    bool isWriteLockTakenElsewhere() const;
     // The file is open and writable again: the held writes run, queued to this object's thread.
     void released();
     // Stops the watcher; the writes still held are run once more when the file is open, and
@@ -67,13 +80,19 @@ private:
     void startWatcher();
     void stopWatcher();
     void watch(QString file);
+    // Runs the work handed over, on a private connection; false when another program held
+    // the lock and what is left must be tried again.
+    bool runAsideWork(const QString& file);
 
     mutable std::mutex m_mutex;
     QString m_file;
     QString m_notOpenReason;
     std::atomic<bool> m_holding{false};
     bool m_refusedTold = false;
+    bool m_closing = false;
     std::deque<std::pair<int, std::function<void()>>> m_held;
+    // Handed over by runAside, not done yet; under m_mutex.
+    std::deque<FileWork> m_aside;
     std::atomic<int> m_weight{0};
     int m_bound = 20000;
     std::atomic<int> m_retryMs{3000};

@@ -10,6 +10,7 @@
 #include "db/DBNotices.h"
 #include "db/DBSession.h"
 #include "db/MessageDatabase.h"
+#include "db/MessageRowFormat.h"
 #include "db/MessageWriteGate.h"
 
 #include <QSignalSpy>
@@ -47,6 +48,32 @@ std::unique_ptr<DBTest::Sqlite3Holder> holdNewFile(const QString& file)
         || !DBTest::buildFile(file, {"PRAGMA journal_mode = WAL", "CREATE TABLE keepme (a)"}))
         return nullptr;
     return std::make_unique<DBTest::Sqlite3Holder>(file, true);
+}
+
+// A message file as an older version left it: a chat of 200,000 messages whose indexes
+// carry the old names.
+bool buildOldChatFile(const QString& file)
+{
+    return QDir().mkpath(QFileInfo(file).path())
+        && DBTest::buildFile(
+               file, {"PRAGMA journal_mode = WAL", "CREATE TABLE msgrecord_big" + messageTableColumns(),
+                      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000) "
+                      "INSERT INTO msgrecord_big (id, jid, unique_jid, messageid, ztime, sequenceId, readed, content) "
+                      "SELECT 'row-old' || x, 'big', 'big', 'old' || x, printf('2020-01-01 00:00:00.%06d', x), x, 1, "
+                      "'old text' FROM n",
+                      "CREATE INDEX msgrecord_big_index1 on msgrecord_big(messageid)",
+                      "CREATE INDEX msgrecord_big_index_time on msgrecord_big(ztime)",
+                      "CREATE INDEX msgrecord_big_index_sequenceId on msgrecord_big(sequenceId)"});
+}
+
+// Signed in, with message m0 of chat c1 stored; then another program takes the message
+// file's write lock.
+std::unique_ptr<DBTest::Sqlite3Holder> lockAfterFirstSave(DBTestFixture& fx)
+{
+    if (!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true))
+        return nullptr;
+    DBMessageOperateThread::instance()->batchSaveMessage(messages(0, 1));
+    return std::make_unique<DBTest::Sqlite3Holder>(currentMessageDatabase().databaseName(), false);
 }
 
 QList<int> kinds(const QList<DBNotice>& notices)
@@ -241,24 +268,22 @@ private slots:
     }
 
     // Another program takes the message file's write lock while it is open: saves wait for
-    // it off this thread, which goes on serving its events; at most one save waits out the
-    // lock here. Released, every save is stored in its order.
+    // it off this thread, which goes on serving its events; none waits out the lock here.
+    // Released, every save is stored in its order.
     void savesUnderAHeldWriteLock()
     {
         DBTestFixture fx;
-        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-        const QString file = currentMessageDatabase().databaseName();
+        std::unique_ptr<DBTest::Sqlite3Holder> held = lockAfterFirstSave(fx);
+        QVERIFY(held && held->isHolding());
+        DBTest::Sqlite3Holder& holder = *held;
         DBMessageOperateThread* writer = DBMessageOperateThread::instance();
-        writer->batchSaveMessage(messages(0, 1));
-        DBTest::Sqlite3Holder holder(file, false);
-        QVERIFY2(holder.isHolding(), qPrintable(holder.error()));
         m_log.newLines();
 
         QSignalSpy results(writer, &DBMessageOperateThread::signal_batchSaveMessageResult);
         for (int i = 1; i <= 40; ++i)
             writer->batchSaveMessage(messages(i, 1));
         QCOMPARE(results.count(), 0);
-        QVERIFY(m_log.newLinesWith({QStringLiteral("messages not saved")}).size() <= 1);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("messages not saved")}), QStringList());
         int ticks = 0;
         QTimer heartbeat;
         QObject::connect(&heartbeat, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -273,6 +298,122 @@ private slots:
         QCOMPARE(DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1 ORDER BY rowid").size(), 41);
         QCOMPARE(DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1 ORDER BY rowid").last(),
                  QStringLiteral("m40"));
+    }
+
+    void loneWriteUnderAFreshLock_data()
+    {
+        QTest::addColumn<int>("write");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a save") << 0 << "SELECT count(*) FROM msgrecord_c1" << "2";
+        QTest::newRow("an edit") << 1 << "SELECT content FROM msgrecord_c1 WHERE messageid = 'm0'" << "edited";
+        QTest::newRow("a burn") << 2 << "SELECT readed FROM msgrecord_c1 WHERE messageid = 'm0'" << "3";
+    }
+    // The first write after another program takes the lock finds it taken without waiting
+    // it out here, and waits off this thread like the writes after it; nothing is lost.
+    void loneWriteUnderAFreshLock()
+    {
+        QFETCH(int, write);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        DBTestFixture fx;
+        std::unique_ptr<DBTest::Sqlite3Holder> held = lockAfterFirstSave(fx);
+        QVERIFY(held && held->isHolding());
+        DBTest::Sqlite3Holder& holder = *held;
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        m_log.newLines();
+
+        if (write == 0)
+            writer->batchSaveMessage(messages(1, 1));
+        else if (write == 1)
+            writer->updateMessageContent(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m0"),
+                                         QStringLiteral("edited"));
+        else
+            writer->burnMessage(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m0"));
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 1);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("locked")}), QStringList());
+
+        holder.release();
+        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+        QCOMPARE(DBTest::column(currentMessageDatabase(), check), QStringList{expected});
+    }
+
+    // The first save to a large chat of an older version's file: its indexes are rebuilt off
+    // this thread, which goes on serving events; the writes of every chat wait for it and
+    // run in their order.
+    void oldChatIndexesRebuiltAside()
+    {
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        QVERIFY(buildOldChatFile(file));
+        QVERIFY(openMessageDatabase(fx.userFolder()));
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        QSignalSpy results(writer, &DBMessageOperateThread::signal_batchSaveMessageResult);
+        int ticks = 0;
+        int ticksAtFirstResult = -1;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&ticks] { ++ticks; });
+        QObject::connect(writer, &DBMessageOperateThread::signal_batchSaveMessageResult, &heartbeat,
+                         [&] { ticksAtFirstResult = ticksAtFirstResult < 0 ? ticks : ticksAtFirstResult; });
+        heartbeat.start(1);
+
+        writer->batchSaveMessage({MessageTest::text(QStringLiteral("big"), QStringLiteral("new1"), MessageTest::minute(1))});
+        QCOMPARE(results.count(), 0);
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 1);
+        // The burn finds its message only when it runs after that message's save.
+        writer->burnMessage(QStringLiteral("u1001"), QStringLiteral("big"), QStringLiteral("new1"));
+        writer->batchSaveMessage({MessageTest::text(QStringLiteral("small"), QStringLiteral("s1"), MessageTest::minute(2))});
+        writer->batchSaveMessage({MessageTest::text(QStringLiteral("big"), QStringLiteral("new2"), MessageTest::minute(3))});
+        QCOMPARE(results.count(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(results.count(), 3, TestWait::bound(3000));
+        QVERIFY(ticksAtFirstResult > 0);
+        for (const QList<QVariant>& result : results) {
+            QCOMPARE(result.at(0).toInt(), 1);
+            QCOMPARE(result.at(1).toStringList(), QStringList());
+        }
+        const auto column = [](const QString& sql) { return DBTest::column(currentMessageDatabase(), sql); };
+        QCOMPARE(column("SELECT count(*) FROM msgrecord_big"), QStringList{"200002"});
+        QCOMPARE(column("SELECT readed FROM msgrecord_big WHERE messageid = 'new1'"), QStringList{"3"});
+        QCOMPARE(column("SELECT count(*) FROM msgrecord_small"), QStringList{"1"});
+        QCOMPARE(column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                        "'msgrecord_big' AND sql IS NOT NULL ORDER BY name"),
+                 (QStringList{"msgrecord_big#index1", "msgrecord_big#index_sequenceId", "msgrecord_big#index_time"}));
+        // Later saves to the chat go straight in.
+        writer->batchSaveMessage({MessageTest::text(QStringLiteral("big"), QStringLiteral("new3"), MessageTest::minute(4))});
+        QCOMPARE(results.count(), 4);
+        closeAllDatabases();
+        QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
+    }
+
+    void closedWhileIndexesAreRebuilt_data()
+    {
+        QTest::addColumn<bool>("lockedFirst");
+        QTest::newRow("rebuild under way") << false;
+        // The save was held for the lock, so it meets the old indexes only at the close.
+        QTest::newRow("lock let go just before") << true;
+    }
+    // Signing out while the save of an old chat waits: it is stored all the same.
+    void closedWhileIndexesAreRebuilt()
+    {
+        QFETCH(bool, lockedFirst);
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        QVERIFY(buildOldChatFile(file));
+        QVERIFY(openMessageDatabase(fx.userFolder()));
+        std::unique_ptr<DBTest::Sqlite3Holder> holder;
+        if (lockedFirst) {
+            holder = std::make_unique<DBTest::Sqlite3Holder>(file, false);
+            QVERIFY2(holder->isHolding(), qPrintable(holder->error()));
+        }
+        DBMessageOperateThread::instance()->batchSaveMessage(
+            {MessageTest::text(QStringLiteral("big"), QStringLiteral("new1"), MessageTest::minute(1))});
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 1);
+        holder.reset();
+        closeAllDatabases();
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 0);
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_big WHERE messageid = 'new1';"), QStringLiteral("1"));
+        QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
     }
 
     // Closing with writes held: those the file takes now are stored, not dropped.
