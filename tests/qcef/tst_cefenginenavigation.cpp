@@ -1,4 +1,5 @@
 #include "DesktopRecorder.h"
+#include "EmbeddedWindows.h"
 #include "EngineViews.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
@@ -39,6 +40,16 @@ const char kSubPage[] =
     "<!DOCTYPE html><html><head><title>sub</title></head><body style='margin:0'>"
     "<a id='go' href='#' style='display:block;width:300px;height:120px;background:#c63'>go</a></body></html>";
 const char kOtherPage[] = "<!DOCTYPE html><html><head><title>other</title></head><body>other</body></html>";
+// A page that asks for 30 windows by itself once it has loaded, and for ?n= windows when its
+// button at the top left is pressed.
+const char kOpenerPage[] =
+    "<!DOCTYPE html><html><head><title>opener</title></head><body style='margin:0'>"
+    "<button id='open' style='display:block;width:300px;height:120px'>open</button><script>"
+    "var n = Number(new URLSearchParams(location.search).get('n'));"
+    "function openAll(kind, count) { for (var i = 0; i < count; ++i) window.open('/other.html?' + kind + '=' + i); }"
+    "document.getElementById('open').onclick = function () { openAll('pressed', n); document.title = 'pressed'; };"
+    "setTimeout(function () { openAll('scripted', 30); document.title = 'scripted'; }, 0);"
+    "</script></body></html>";
 
 // The engine's view that shows this address.
 QWebEngineView* engineViewShowing(const QUrl& url)
@@ -55,6 +66,16 @@ void pressTheLink(const QUrl& page)
     QWebEngineView* engine = engineViewShowing(page);
     QVERIFY(engine && engine->focusProxy());
     QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
+}
+
+// Shows an in-app browser; its mail view, or null if it did not show.
+QMailCefView* showInAppBrowser(KvMailInnerBrowner& inner)
+{
+    inner.resize(640, 480);
+    inner.show();
+    if (!QTest::qWaitForWindowExposed(&inner))
+        return nullptr;
+    return inner.findChild<QMailCefView*>(QStringLiteral("webEngineView"));
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -87,6 +108,8 @@ private slots:
     void reportedLinksReachTheOwner();
     void onlyARealPressOpensTheDesktop();
     void aPressStaysWithItsDocument();
+    void onlyARealPressOpensAWindow_data();
+    void onlyARealPressOpensAWindow();
 
 private:
     void open(const QString& page, QString* opened);
@@ -115,6 +138,7 @@ void TestCefEngineNavigation::initTestCase()
     server_.route("GET", "^/host.html$", LoopbackServer::answer(200, kHostPage, {}, "text/html"));
     server_.route("GET", "^/sub.html$", LoopbackServer::answer(200, kSubPage, {}, "text/html"));
     server_.route("GET", "^/other.html$", LoopbackServer::answer(200, kOtherPage, {}, "text/html"));
+    server_.route("GET", "^/opener.html$", LoopbackServer::answer(200, kOpenerPage, {}, "text/html"));
     // A foreign page that carries the chat page's marker and calls its bridge if it has one.
     server_.route("GET", "^/index/index.html$",
                   LoopbackServer::answer(200,
@@ -387,10 +411,7 @@ void TestCefEngineNavigation::reportedLinksReachTheOwner()
     DesktopRecorder desktop;
     KvMailInnerBrowner inner;
     inner.setLinkDelegation(delegated);
-    inner.resize(640, 480);
-    inner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&inner));
-    auto* mailView = inner.findChild<QMailCefView*>(QStringLiteral("webEngineView"));
+    QMailCefView* mailView = showInAppBrowser(inner);
     QVERIFY(mailView);
     QSignalSpy local(&inner, &KvMailInnerBrowner::signal_OpenUrlByLocal);
     const QString hostUrl = server_.url("/host.html").toString();
@@ -425,10 +446,7 @@ void TestCefEngineNavigation::onlyARealPressOpensTheDesktop()
 {
     DesktopRecorder desktop;
     KvMailInnerBrowner inner;
-    inner.resize(640, 480);
-    inner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&inner));
-    auto* mailView = inner.findChild<QMailCefView*>(QStringLiteral("webEngineView"));
+    QMailCefView* mailView = showInAppBrowser(inner);
     QVERIFY(mailView);
     const QString hostUrl = server_.url("/host.html").toString();
     inner.load(QUrl(hostUrl));
@@ -483,6 +501,58 @@ void TestCefEngineNavigation::aPressStaysWithItsDocument()
     // The link leads nowhere ('#'): the press is not used up by a navigation of its own.
     QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
     open(hostUrl, &opened);
+}
+
+// A web page in the in-app browser opens no window by itself, however often it asks; the
+// user's press opens one, however often the page's handler of that press asks.
+void TestCefEngineNavigation::onlyARealPressOpensAWindow_data()
+{
+    QTest::addColumn<int>("asksOnPress");
+    QTest::addColumn<int>("busyMs"); // the page's scripts hold its renderer while the user presses
+    QTest::newRow("one window.open on a press") << 1 << 0;
+    QTest::newRow("30 window.open on a press") << 30 << 0;
+    // As on a loaded machine, the page takes the press up seconds after the view saw it.
+    QTest::newRow("press on a busy page") << 1 << 1500;
+}
+
+void TestCefEngineNavigation::onlyARealPressOpensAWindow()
+{
+    QFETCH(int, asksOnPress);
+    QFETCH(int, busyMs);
+    QCOMPARE(embeddedWindows().size(), 0);
+    auto closeWindows = qScopeGuard(closeEmbeddedWindows);
+    KvMailInnerBrowner inner;
+    QMailCefView* mailView = showInAppBrowser(inner);
+    QVERIFY(mailView);
+    QSignalSpy asked(mailView, &QMailCefView::signal_notifyBrowserPopup);
+    const QString openerUrl = server_.url(QStringLiteral("/opener.html?n=%1").arg(asksOnPress)).toString();
+    inner.load(QUrl(openerUrl));
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("scripted"), TestWait::bound(10000));
+    const CefRefPtr<CefBrowser> page = browser();
+    if (busyMs > 0) {
+        page->GetMainFrame()->ExecuteJavaScript(
+            QStringLiteral("document.title = 'busy'; for (var t = Date.now(); Date.now() - t < %1;) {}")
+                .arg(busyMs)
+                .toStdString(),
+            "", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("busy"), TestWait::bound(2000));
+    }
+
+    // Had a scripted window got through, it would come before the press's and name itself.
+    pressTheLink(QUrl(openerUrl));
+    QTRY_COMPARE_WITH_TIMEOUT(embeddedWindows().size(), 1, TestWait::bound(5000));
+    const QString target = server_.url(QStringLiteral("/other.html?pressed=0")).toString();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().first().toString(), target);
+    auto* popupView = embeddedWindows().first()->innerBrowser()->findChild<QMailCefView*>(QStringLiteral("webEngineView"));
+    QVERIFY(popupView);
+    QTRY_COMPARE_WITH_TIMEOUT(popupView->url(), target, TestWait::bound(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("pressed"), TestWait::bound(2000));
+    // A round trip through the page and the program: nothing more was asked for.
+    page->GetMainFrame()->ExecuteJavaScript("document.title = 'after';", "", 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("after"), TestWait::bound(2000));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(embeddedWindows().size(), 1);
 }
 
 int main(int argc, char** argv)

@@ -18,6 +18,7 @@
 #include "include/cef_task.h"
 #include "CefScriptedDriver.h"
 #include "CompressedAnswers.h"
+#include "EmbeddedWindows.h"
 #include "LoopbackServer.h"
 #include "MessageLog.h"
 #include "TempHome.h"
@@ -96,21 +97,6 @@ QStringList scriptsSent(const CefScriptedDriver& driver)
 QStringList loadsOf(const CefScriptedDriver& driver)
 {
     return driver.page()->actions().filter(QRegularExpression(QStringLiteral("^load ")));
-}
-
-QList<KvMailEmbedBrowser*> embeddedWindows()
-{
-    QList<KvMailEmbedBrowser*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<KvMailEmbedBrowser*>(widget))
-            windows << window;
-    return windows;
-}
-
-void closeEmbeddedWindows()
-{
-    for (KvMailEmbedBrowser* window : embeddedWindows())
-        delete window;
 }
 
 void clickTitleButton(QWidget* window, const char* name)

@@ -53,9 +53,9 @@ public:
     static void trustCertificateForTesting(const QSslCertificate& certificate);
     static bool isTrustedForTesting(const QList<QSslCertificate>& chain);
 
-    // How long a press of the user's lets a page hand a link to the desktop or open a window
-    // (a second). Test hook: a starved test machine can take longer than that to carry a press
-    // from the view to the page and back.
+    // How long a press of the user's lets a page hand a link to the desktop (a second; a window
+    // may come as late as the engine's own activation allows, if that is longer). Test hook: a
+    // starved test machine can take longer than that to carry a press to the page and back.
     static int userPressSpanMs();
     static void setUserPressSpanForTesting(int ms);
 

@@ -92,11 +92,19 @@ CefKeyEvent toCefKeyEvent(const QKeyEvent* e)
 class UserGesture
 {
 public:
+    // A window is asked for only on a user's activation the engine itself saw and spends on it;
+    // the press needs only to have lasted as long as that activation does. Counted from the
+    // view's press it takes the engine's own way to the window too (the page's renderer, the new
+    // page the engine makes): on a loaded machine that alone is past a second.
+    static constexpr int kWindowMs = 5000;
+    static int linkMs() { return CefRuntime::userPressSpanMs(); }
+    static int windowMs() { return qMax(kWindowMs, CefRuntime::userPressSpanMs()); }
+
     void record() { at_.start(); }
-    bool recent() const { return at_.isValid() && at_.elapsed() <= CefRuntime::userPressSpanMs(); }
-    bool take()
+    bool recent(int freshMs = linkMs()) const { return at_.isValid() && at_.elapsed() <= freshMs; }
+    bool take(int freshMs = linkMs())
     {
-        const bool fresh = recent();
+        const bool fresh = recent(freshMs);
         at_.invalidate();
         return fresh;
     }
@@ -424,7 +432,7 @@ protected:
     {
         // An untrusted local document opens no window: the address would carry what it read.
         // Nor does a page without the user's press, and one press opens one window.
-        if (scriptsOff || retired || !gesture_->take())
+        if (scriptsOff || retired || !gesture_->take(UserGesture::windowMs()))
             return nullptr;
         CefBrowserImpl* browser = browser_;
         const bool background = type == WebBrowserBackgroundTab;
