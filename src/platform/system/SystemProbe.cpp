@@ -136,6 +136,19 @@ qint64 processCpuTimeNs(qint64 pid)
     return ticks * (1000000000LL / ticksPerSecond);
 }
 
+qint64 processRunQueueWaitNs(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    // "<time on a processor> <time waiting for one> <time slices>", all of the main thread.
+    const QList<QByteArray> fields = readProcFile(procPath(pid, "schedstat")).simplified().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    bool ok = false;
+    const qint64 waited = fields.at(1).toLongLong(&ok);
+    return ok && waited >= 0 ? waited : -1;
+}
+
 qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
