@@ -96,7 +96,7 @@ private:
     // The length progress is measured against: the player's, else a sound's preset one.
     float playLength() const;
     void askPosition();
-    // The player took the bytes written: an open question's wait starts now.
+    // Bytes written reached the player's input: an open question's wait starts now.
     void questionDelivered();
     // Whether the open question has waited longer than bound in the player's own time.
     bool answerOverdue(int bound) const;

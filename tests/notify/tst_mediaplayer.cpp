@@ -604,13 +604,14 @@ private slots:
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
     }
 
-    // The real player stopped (SIGSTOP) at a quarter of a 4 s sound answers nothing more: the
-    // playback fails within the bound, never "100%".
+    // The real player stopped (SIGSTOP) at a fifth of a 12 s sound answers nothing more: the
+    // playback fails within the bound, never "100%". (The sounds of these rows are long, so that
+    // a test kept from running for a while on a busy machine finds them still playing.)
     void realPlayerStopped()
     {
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
-        QVERIFY(playReal(QStringLiteral("stopped.wav"), silentWav(4000)));
+        QVERIFY(playReal(QStringLiteral("stopped.wav"), silentWav(12000)));
         // Only this playback's end counts, not the hand-over from the last item.
         stopOther.clear();
         QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 20, TestWait::bound(3000));
@@ -627,7 +628,7 @@ private slots:
         // Paused, the player still answers: a pause is no failure.
         percent.clear();
         stopOther.clear();
-        QVERIFY(playReal(QStringLiteral("paused.wav"), silentWav(4000)));
+        QVERIFY(playReal(QStringLiteral("paused.wav"), silentWav(12000)));
         stopOther.clear();
         QTRY_VERIFY_WITH_TIMEOUT(!percent.isEmpty(), TestWait::bound(3000));
         QVERIFY(m_player->pause(&m_owner));
@@ -652,9 +653,9 @@ private slots:
         QFETCH(QString, name);
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
-        QVERIFY(playReal(name, silentWav(4000)));
+        QVERIFY(playReal(name, silentWav(8000)));
         stopOther.clear();
-        // A quarter of 4 s: the length is the file's, and the playback goes on.
+        // A quarter of 8 s: the length is the file's, and the playback goes on.
         QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 25, TestWait::bound(3000));
         QVERIFY(m_player->isPlaying());
         QVERIFY(stopOther.isEmpty());
@@ -715,9 +716,10 @@ private slots:
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         QVERIFY(playReal(QStringLiteral("clip 1x1 final.y4m"), grayY4m(64, 48, 50), qint64(window.winId())));
-        QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, TestWait::bound(3000));
+        // The player draws with software GL: slower to start than a sound.
+        QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, TestWait::bound(6000));
         QCOMPARE(size.at(0), (QList<QVariant>{QStringLiteral("64"), QStringLiteral("48")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(6000));
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
         QCOMPARE(texts(finished, 1), QStringList{QStringLiteral("00:02/00:02")});
