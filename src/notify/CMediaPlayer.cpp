@@ -1,6 +1,7 @@
 #include "notify/CMediaPlayer.h"
 
 #include "common/CLogManger.h"
+#include "platform/system/SystemProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -178,6 +179,10 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &CMediaPlayer::slot_finishVideo);
     QProcess* process = m_process;
+    connect(m_process, &QProcess::bytesWritten, this, [this, process] {
+        if (process == m_process)
+            questionDelivered();
+    });
     connect(m_process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && process == m_process && m_bPlaying)
             failPlayback("the player cannot start");
@@ -233,7 +238,8 @@ void CMediaPlayer::askPosition()
         return;
     if (!m_bAwaitingAnswer) {
         m_bAwaitingAnswer = true;
-        m_answerWait.start();
+        // The question waits in the write buffer until this thread's next turn.
+        m_answerWait.invalidate();
     }
     // A question sent while the player still opens the file may be lost: asked again.
     if (!m_bLengthAnswered) {
@@ -245,6 +251,33 @@ void CMediaPlayer::askPosition()
         askProperty("width");
         askProperty("height");
     }
+}
+
+void CMediaPlayer::questionDelivered()
+{
+    if (!m_bAwaitingAnswer || m_answerWait.isValid() || !m_process)
+        return;
+    m_answerWait.start();
+    m_nAnswerWaitQueuedNs = SystemProbe::processRunQueueWaitNs(m_process->processId());
+}
+
+bool CMediaPlayer::answerOverdue(int bound) const
+{
+    if (!m_bAwaitingAnswer || !m_answerWait.isValid() || m_answerWait.elapsed() <= bound)
+        return false;
+    qint64 waited = m_answerWait.elapsed();
+    const qint64 queued = m_process ? SystemProbe::processRunQueueWaitNs(m_process->processId()) : -1;
+    // Where the kernel does not say, every moment counts.
+    if (m_nAnswerWaitQueuedNs >= 0 && queued >= m_nAnswerWaitQueuedNs)
+        waited -= (queued - m_nAnswerWaitQueuedNs) / 1000000;
+    return waited > bound;
+}
+
+void CMediaPlayer::readPendingOutput()
+{
+    // Its readyRead runs back_message_slots, and its death the end of the playback.
+    if (m_process && m_process->state() == QProcess::Running)
+        m_process->waitForReadyRead(0);
 }
 
 void CMediaPlayer::askProperty(const char* name)
@@ -499,9 +532,15 @@ void CMediaPlayer::slot_UpdatePos()
         return;
     }
     const int bound = m_bOpened ? kAnswerMs : kFirstAnswerMs;
-    if (m_bAwaitingAnswer && m_answerWait.elapsed() > bound) {
-        failPlayback("the player does not answer");
-        return;
+    if (answerOverdue(bound)) {
+        // An answer that came while this thread waited for its own turn is no silence.
+        readPendingOutput();
+        if (!m_bPlaying || !m_process)
+            return;
+        if (answerOverdue(bound)) {
+            failPlayback("the player does not answer");
+            return;
+        }
     }
     askPosition();
 }

@@ -56,7 +56,9 @@ public:
     static void stopOwnPlayer();
 
     // How long the player may leave a question unanswered: the first (while it opens the
-    // file), then any later one.
+    // file), then any later one. Counted from when the question reached the player, in time
+    // the player could run: a busy machine that keeps it waiting for a processor slows it
+    // down but does not make it hung.
     static constexpr int kFirstAnswerMs = 5000;
     static constexpr int kAnswerMs = 3000;
 
@@ -94,6 +96,12 @@ private:
     // The length progress is measured against: the player's, else a sound's preset one.
     float playLength() const;
     void askPosition();
+    // Bytes written reached the player's input: an open question's wait starts now.
+    void questionDelivered();
+    // Whether the open question has waited longer than bound in the player's own time.
+    bool answerOverdue(int bound) const;
+    // Takes what the player wrote that this thread has not read yet.
+    void readPendingOutput();
     // Asks a property; its answer (or error) is the next one the player gives for a property.
     void askProperty(const char* name);
     void readAnswer(const QString& line);
@@ -129,8 +137,10 @@ private:
     int m_nVideoHeight = 0;
     // The player said it reached its own end of the file.
     bool m_bEndOfFile = false;
-    // A question is on its way since m_answerWait started.
+    // A question is on its way; m_answerWait runs from when the player had it.
     bool m_bAwaitingAnswer = false;
     QElapsedTimer m_answerWait;
+    // The player's time spent waiting for a processor when m_answerWait started; -1 unknown.
+    qint64 m_nAnswerWaitQueuedNs = -1;
     std::unique_ptr<QTemporaryDir> m_linkFolder;
 };

@@ -1,5 +1,6 @@
 #include "notify/CMediaPlayer.h"
 
+#include "BusyProcessor.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 #include "TestWait.h"
@@ -180,7 +181,7 @@ class TestMediaPlayer : public QObject
     {
         m_player->setPlayFile(QStringLiteral("item"), QStringLiteral("/media/clip one.mp4"));
         QVERIFY(m_player->play(&m_owner, winId, rotation));
-        QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QLatin1String(kAskPosition)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QLatin1String(kAskPosition)), TestWait::bound(1000));
     }
     // The real player, for m_owner, on a file of the test's home.
     bool playReal(const QString& name, const QByteArray& content, qint64 winId = 0)
@@ -275,7 +276,7 @@ private slots:
         QCOMPARE(QFile::permissions(QFileInfo(name).path()) & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
                  QFile::Permissions());
         QCOMPARE(logged().mid(1, 2), (QStringList{QLatin1String(kAskLength), QLatin1String(kAskPosition)}));
-        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= 3, TestWait::bound(1000));
         QVERIFY(m_player->isPlaying());
     }
 
@@ -290,17 +291,17 @@ private slots:
         QSignalSpy times(m_player, &CMediaPlayer::signal_currentPlayTime);
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         startPlaying(4194311);
-        QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, TestWait::bound(1000));
         QCOMPARE(size.at(0), (QList<QVariant>{QStringLiteral("640"), QStringLiteral("360")}));
-        QTRY_VERIFY_WITH_TIMEOUT(texts(times, 1).contains(QStringLiteral("01:15/10:00")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(times, 1).contains(QStringLiteral("01:15/10:00")), TestWait::bound(1000));
         QCOMPARE(times.at(0).at(0).value<QObject*>(), &m_owner);
-        QTRY_VERIFY_WITH_TIMEOUT(texts(percent, 2).contains(QStringLiteral("12%")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(percent, 2).contains(QStringLiteral("12%")), TestWait::bound(1000));
         checkProgress(percent);
         QCOMPARE(highestPercent(percent), 12);
         // Another object's calls are not the playback's.
         QVERIFY(!m_player->pause(&m_other));
         QVERIFY(m_player->pause(&m_owner));
-        QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QStringLiteral("pause")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().contains(QStringLiteral("pause")), TestWait::bound(1000));
         QCOMPARE(logged().count(QStringLiteral("pause")), 1);
         QCOMPARE(size.size(), 1);
     }
@@ -318,16 +319,16 @@ private slots:
         m_player->resizeVideo(10, 10);
         // Paused, the position is still asked (and answered): the playback goes on.
         const int asked = logged().count(QLatin1String(kAskPosition));
-        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= asked + 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= asked + 3, TestWait::bound(1000));
         QVERIFY(m_player->pause(&m_owner));
-        QTRY_COMPARE_WITH_TIMEOUT(logged().count(QStringLiteral("pause")), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(logged().count(QStringLiteral("pause")), 4, TestWait::bound(1000));
         for (const QString& command : logged().mid(1))
             QVERIFY2(command == QLatin1String("pause") || command.startsWith(QLatin1String("pausing_keep_force ")),
                      qPrintable(command));
         QPointer<QProcess> process = playerProcess();
         m_player->stop(&m_owner);
         QVERIFY(!m_player->isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(!process || process->state() == QProcess::NotRunning, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!process || process->state() == QProcess::NotRunning, TestWait::bound(1000));
         QCoreApplication::processEvents();
         QVERIFY(finished.isEmpty());
         QVERIFY(!m_player->pause(&m_owner));
@@ -352,7 +353,7 @@ private slots:
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         startPlaying(winId);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(2000));
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
         QCOMPARE(texts(percent, 1).last(), QStringLiteral("item"));
@@ -391,7 +392,7 @@ private slots:
         QCOMPARE(stopOther.at(0).at(1).toString(), QStringLiteral("item"));
         QVERIFY(!m_player->isPlaying());
         QVERIFY(percent.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(playerProcess() == nullptr || playerProcess()->state() == QProcess::NotRunning, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(playerProcess() == nullptr || playerProcess()->state() == QProcess::NotRunning, TestWait::bound(1000));
     }
 
     // A player that ends by itself: the end only when it said it reached its end of the
@@ -425,7 +426,7 @@ private slots:
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         m_player->setPlayFile(QStringLiteral("item"), QStringLiteral("/media/a.mp4"));
         QVERIFY(m_player->play(&m_owner, 4194311, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(2000));
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).contains(QStringLiteral("100%")), reachedEnd);
         QCOMPARE(stopOther.size(), reachedEnd ? 0 : 1);
@@ -442,7 +443,7 @@ private slots:
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         startPlaying(4194311);
-        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().count(QLatin1String(kAskPosition)) >= 5, TestWait::bound(1000));
         QVERIFY(m_player->pause(&m_owner));
         QVERIFY(m_player->pause(&m_owner));
         QVERIFY(m_player->isPlaying());
@@ -459,7 +460,7 @@ private slots:
         m_player->setPresetLength(QStringLiteral("0.5"));
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         startPlaying(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(2000));
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
         QVERIFY(percents(percent).contains(40));
@@ -468,7 +469,7 @@ private slots:
         qunsetenv("STANDIN_END_MS");
         percent.clear();
         startPlaying(0);
-        QTRY_VERIFY_WITH_TIMEOUT(percents(percent).contains(20), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(percents(percent).contains(20), TestWait::bound(2000));
         QVERIFY(m_player->isPlaying());
         checkProgress(percent);
         QVERIFY(!percents(percent).contains(100));
@@ -484,7 +485,7 @@ private slots:
         startPlaying(4194311);
         QPointer<QProcess> first = playerProcess();
         QVERIFY(m_player->play(&m_owner, 4194311, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), TestWait::bound(1000));
         QVERIFY(finished.isEmpty());
 
         QVERIFY(m_player->play(&m_other, 0, 0));
@@ -510,7 +511,7 @@ private slots:
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         startPlaying(0);
         stopOther.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(!percent.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!percent.isEmpty(), TestWait::bound(1000));
         m_player->slot_PlayFinish();
         QVERIFY(!m_player->isPlaying());
         QCOMPARE(stopOther.size(), 1);
@@ -553,7 +554,7 @@ private slots:
         const bool started = m_player->play(&m_owner, 0, 0);
         QDir::setCurrent(before);
         QVERIFY(started);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(3000));
         QVERIFY(stopOther.isEmpty());
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
@@ -561,38 +562,59 @@ private slots:
         QVERIFY(percents(percent).size() >= 3);
     }
 
-    // The real player run without "-idle" exits by itself at the end of the file: "100%" once.
-    void realPlayerExitsAfterLength()
+    // The real player, started through a wrapper, plays a sound to its end: "100%" once. Run
+    // without "-idle" it exits by itself at the end of the file. Kept waiting for a processor
+    // by a busy machine (its first answer takes many times the bound of its own time), it is
+    // slow, not hung.
+    void realPlayerPlaysThrough_data()
     {
+        QTest::addColumn<bool>("withoutIdle");
+        QTest::addColumn<int>("busyPrograms");
+        QTest::newRow("without -idle, exits at the end") << true << 0;
+        QTest::newRow("kept waiting for a processor") << false << 19;
+    }
+
+    void realPlayerPlaysThrough()
+    {
+        QFETCH(bool, withoutIdle);
+        QFETCH(int, busyPrograms);
+        BusyProcessor processor(busyPrograms);
+        QVERIFY(processor.busy());
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString wrapper = folder.filePath(CMediaPlayer::playerProgramName());
-        const QByteArray script = "#!/bin/sh\nfor a; do shift; [ \"$a\" = -idle ] || set -- \"$@\" \"$a\"; done\n"
-                                  "exec '" + QByteArray(kRealPlayerFolder) + "/mplayer' \"$@\"\n";
+        QByteArray script = "#!/bin/sh\n";
+        if (withoutIdle)
+            script += "for a; do shift; [ \"$a\" = -idle ] || set -- \"$@\" \"$a\"; done\n";
+        script += "exec ";
+        if (busyPrograms > 0)
+            script += "taskset " + processor.pinned({}).join(QLatin1Char(' ')).toUtf8() + ' ';
+        script += "'" + QByteArray(kRealPlayerFolder) + "/mplayer' \"$@\"\n";
         QVERIFY(TestFiles::writeFile(wrapper, script));
         QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(TestFiles::writeFile(m_home.filePath(QStringLiteral("exit.wav")), silentWav(1500)));
+        QVERIFY(TestFiles::writeFile(m_home.filePath(QStringLiteral("through.wav")), silentWav(1500)));
         CMediaPlayer::setPlayerFolder(folder.path());
-        m_player->setPlayFile(QStringLiteral("exit"), m_home.filePath(QStringLiteral("exit.wav")));
+        m_player->setPlayFile(QStringLiteral("through"), m_home.filePath(QStringLiteral("through.wav")));
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         QVERIFY(m_player->play(&m_owner, 0, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 30000);
-        QVERIFY(stopOther.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(busyPrograms > 0 ? 20000 : 3000));
+        QVERIFY2(stopOther.isEmpty(), qPrintable(texts(percent, 2).join(QLatin1Char(' '))));
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
     }
 
-    // The real player stopped (SIGSTOP) at a quarter of a 4 s sound answers nothing more: the
-    // playback fails within the bound, never "100%".
+    // The real player stopped (SIGSTOP) at a fifth of a 12 s sound answers nothing more: the
+    // playback fails within the bound, never "100%". (The sounds of these rows are long, so that
+    // a test kept from running for a while on a busy machine finds them still playing.)
     void realPlayerStopped()
     {
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
-        QVERIFY(playReal(QStringLiteral("stopped.wav"), silentWav(4000)));
+        QVERIFY(playReal(QStringLiteral("stopped.wav"), silentWav(12000)));
         // Only this playback's end counts, not the hand-over from the last item.
         stopOther.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 20, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 20, TestWait::bound(3000));
         QProcess* process = playerProcess();
         QVERIFY(process);
         const qint64 pid = process->processId();
@@ -606,9 +628,9 @@ private slots:
         // Paused, the player still answers: a pause is no failure.
         percent.clear();
         stopOther.clear();
-        QVERIFY(playReal(QStringLiteral("paused.wav"), silentWav(4000)));
+        QVERIFY(playReal(QStringLiteral("paused.wav"), silentWav(12000)));
         stopOther.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(!percent.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!percent.isEmpty(), TestWait::bound(3000));
         QVERIFY(m_player->pause(&m_owner));
         QTest::qWait(CMediaPlayer::kAnswerMs + 1000);
         QVERIFY(m_player->isPlaying());
@@ -631,10 +653,10 @@ private slots:
         QFETCH(QString, name);
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
-        QVERIFY(playReal(name, silentWav(4000)));
+        QVERIFY(playReal(name, silentWav(8000)));
         stopOther.clear();
-        // A quarter of 4 s: the length is the file's, and the playback goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 25, 30000);
+        // A quarter of 8 s: the length is the file's, and the playback goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(highestPercent(percent) >= 25, TestWait::bound(3000));
         QVERIFY(m_player->isPlaying());
         QVERIFY(stopOther.isEmpty());
         checkProgress(percent);
@@ -664,7 +686,7 @@ private slots:
         QProcess lame;
         lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-V"), QStringLiteral("0"),
                                             QStringLiteral("-t"), QStringLiteral("--tt"), title, wav, mp3});
-        QVERIFY2(lame.waitForFinished(60000) && lame.exitCode() == 0, "lame (Debian's package) makes the MP3 files");
+        QVERIFY2(lame.waitForFinished(TestWait::bound(6000)) && lame.exitCode() == 0, "lame (Debian's package) makes the MP3 files");
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         CMediaPlayer::setPlayerFolder(QLatin1String(kRealPlayerFolder));
@@ -674,7 +696,7 @@ private slots:
         QVERIFY(playerProcess());
         const QString folder = QFileInfo(playerProcess()->arguments().constLast()).path();
         QVERIFY(QFileInfo(folder).isDir());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(6000));
         QVERIFY2(stopOther.isEmpty(), qPrintable(texts(percent, 2).join(QLatin1Char(' '))));
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
@@ -694,9 +716,10 @@ private slots:
         QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         QVERIFY(playReal(QStringLiteral("clip 1x1 final.y4m"), grayY4m(64, 48, 50), qint64(window.winId())));
-        QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, 30000);
+        // The player draws with software GL: slower to start than a sound.
+        QTRY_COMPARE_WITH_TIMEOUT(size.size(), 1, TestWait::bound(6000));
         QCOMPARE(size.at(0), (QList<QVariant>{QStringLiteral("64"), QStringLiteral("48")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(6000));
         checkProgress(percent);
         QCOMPARE(texts(percent, 2).last(), QStringLiteral("100%"));
         QCOMPARE(texts(finished, 1), QStringList{QStringLiteral("00:02/00:02")});
@@ -753,7 +776,7 @@ private slots:
         QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
         QSignalSpy finished(m_player, &CMediaPlayer::signal_videoPlayFinished);
         QCOMPARE(m_player->play(&m_owner, winId, 0), started);
-        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(stopOther.size(), 1, TestWait::bound(3000));
         QCOMPARE(stopOther.at(0).at(0).value<QObject*>(), &m_owner);
         QCOMPARE(stopOther.at(0).at(1).toString(), QStringLiteral("clip"));
         QVERIFY(!m_player->isPlaying());

@@ -1,11 +1,14 @@
 #include "platform/system/SystemProbe.h"
 
+#include "BusyProcessor.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -92,6 +95,26 @@ private slots:
         QVERIFY(SystemProbe::processorCount() >= 1);
     }
 
+    // A program that shares one processor with two others that never rest spends about two
+    // thirds of its time waiting for it: more waiting than running, whatever the machine's load.
+    void runQueueWaitOfABusyProcessor()
+    {
+        BusyProcessor processor(2);
+        QVERIFY(processor.busy());
+        QProcess waiting;
+        waiting.start(QStringLiteral("taskset"),
+                      processor.pinned({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("while :; do :; done")}));
+        QVERIFY(waiting.waitForStarted(TestWait::bound(1000)));
+        const qint64 pid = waiting.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(SystemProbe::processRunQueueWaitNs(pid) > 500000000LL, TestWait::bound(1500));
+        const qint64 running = SystemProbe::processCpuTimeNs(pid);
+        const qint64 queued = SystemProbe::processRunQueueWaitNs(pid);
+        waiting.kill();
+        waiting.waitForFinished(TestWait::bound(1000));
+        QVERIFY2(queued > running, qPrintable(QStringLiteral("%1 > %2").arg(queued).arg(running)));
+        QVERIFY(SystemProbe::processRunQueueWaitNs(SystemProbe::currentProcessId()) >= 0);
+    }
+
     void memoryMatchesProc()
     {
         const qint64 rss = procNumber(QStringLiteral("/proc/self/status"), "VmRSS:");
@@ -116,6 +139,7 @@ private slots:
         QFETCH(qint64, pid);
         QCOMPARE(SystemProbe::processCpuTimeNs(pid), qint64(-1));
         QCOMPARE(SystemProbe::processResidentKiB(pid), qint64(-1));
+        QCOMPARE(SystemProbe::processRunQueueWaitNs(pid), qint64(-1));
     }
 
     void processListHoldsThisTest()
