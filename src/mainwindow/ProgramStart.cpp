@@ -4,8 +4,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace ProgramStart {
 
@@ -29,7 +36,36 @@ bool isRunnable(const QString& program)
 
 bool startDetached(const QString& program, const QStringList& arguments)
 {
-    return isRunnable(program) && QProcess::startDetached(program, arguments);
+    if (!isRunnable(program))
+        return false;
+    // Everything is made before the start: the new process runs nothing of ours before its
+    // program, so no lock another thread held at that moment can stop it (a forked child of a
+    // many-threaded process can wait on one for good, and the caller with it).
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> words{path};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    // A session of its own, as a detached program has: the caller's end does not end it.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, path.constData(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
+        return false;
+    // Nobody else waits for it: its end is collected here, so it leaves no zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 QString writePasswordFile(const QString& folder, const QString& password)
