@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,12 +60,16 @@ bool startDetached(const QString& program, const QStringList& arguments)
     posix_spawnattr_destroy(&attributes);
     if (failed != 0)
         return false;
-    // Nobody else waits for it: its end is collected here, so it leaves no zombie behind.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // Nobody else waits for it: its end is collected here, so it leaves no zombie behind. The
+    // program has started either way: a thread that cannot be had costs only that.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
     return true;
 }
 
