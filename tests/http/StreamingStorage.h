@@ -3,8 +3,16 @@
 // A storage double for answers the loopback server cannot give: a body made while it is
 // sent (chunked without end, or of a length no test would hold in memory), on a thread of
 // its own, one connection at a time. It stops sending when the client goes.
+//
+// It answers only once the program's own thread has been back in its event loop after
+// the request went out. Qt 5.15 hands a reply's read limit to its network thread by a
+// signal sent after the request; a loopback peer that answers before that signal lands
+// (a loaded machine that stops the program between the two) is read with no limit, and
+// the network thread, never idle while the data comes faster than it reads, takes
+// neither the limit nor the abort. A peer across a network cannot outrun it like that.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -18,6 +26,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 class StreamingStorage
@@ -99,6 +109,19 @@ public:
     }
 
 private:
+    // True once the application's thread has run a queued call posted now.
+    bool programCaughtUp()
+    {
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+        while (!*reached) {
+            if (m_stopping)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     // Waits for the socket while the double runs; false once it stops.
     bool await(int fd, short events)
     {
@@ -161,6 +184,8 @@ private:
             answer = m_answer;
         }
         ++m_requests;
+        if (!programCaughtUp())
+            return;
         const bool chunked = !answer.announceLength;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n"
                           "Content-Type: application/octet-stream\r\nConnection: close\r\n";
