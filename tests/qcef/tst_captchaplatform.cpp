@@ -69,7 +69,7 @@ CefScriptedDriver driverOf(QCefView* view)
             }
             return false;
         },
-        10000);
+        TestWait::bound(1000));
     return seen ? found : CefScriptedDriver(nullptr);
 }
 
@@ -195,7 +195,10 @@ private slots:
         }
         m_service.answersAt(kTicketPath, {answer});
         CaptchaPlatformWidget widget;
-        widget.setTicketTimeout(kHeldAnswerTimeoutMs);
+        // Only the held answer may run into the time-out: a loaded machine can take longer
+        // than a held answer's time-out just to hand the request over.
+        const int answerTimeoutMs = TestWait::bound(2000);
+        widget.setTicketTimeout(status == 0 ? TestWait::bound(500) : answerTimeoutMs);
         auto* retry = widget.findChild<QPushButton*>(QStringLiteral("btnRetry"));
         widget.getVerifyCodeTicket(0);
         QVERIFY(!retry->isEnabled());
@@ -204,7 +207,7 @@ private slots:
             QVERIFY(driver.isValid());
             driver.load(QUrl(CUrlConfig::captchaPlatformIndexUrl()), false);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(pageShown(widget), QStringLiteral("errorPage"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageShown(widget), QStringLiteral("errorPage"), TestWait::bound(1500));
         QVERIFY(retry->isEnabled());
         QCOMPARE(m_service.requestsTo(kTicketPath).size(), 1);
 
@@ -215,6 +218,7 @@ private slots:
 
         // Retry asks again.
         m_service.answerAt(kTicketPath, 200, ticketAnswer("T"));
+        widget.setTicketTimeout(answerTimeoutMs);
         retry->click();
         QTRY_COMPARE(m_service.requestsTo(kTicketPath).size(), 2);
     }
