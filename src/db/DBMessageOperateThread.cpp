@@ -2,6 +2,7 @@
 
 #include "common/CommonFun.h"
 #include "db/DBMessage.h"
+#include "db/DBSql.h"
 #include "db/MessageWriteGate.h"
 
 #include <QMetaType>
@@ -458,15 +459,21 @@ bool writesHeld(MessageWriteGate& gate)
 }
 
 // While the message file cannot be written, a change waits behind the held messages, in
-// order; past the gate's bound it is dropped (the gate tells the user). True when the caller
-// must not run it now.
-bool heldForLater(std::function<void()> work)
+// order; past the gate's bound it is dropped (the gate tells the user). A change that runs
+// and finds the file taken since the check (another program took the lock in between)
+// starts the hold and waits there too, to run again whole: each change sets values or
+// removes rows, so running its first statements twice changes nothing more.
+void writeOrHold(const std::function<void()>& again, const std::function<void()>& write)
 {
     MessageWriteGate& gate = MessageWriteGate::instance();
-    if (!writesHeld(gate))
-        return false;
-    gate.hold(1, std::move(work));
-    return true;
+    if (!writesHeld(gate)) {
+        const quint64 busyBefore = DBSql::busyFailures();
+        write();
+        if (DBSql::busyFailures() == busyBefore)
+            return;
+        gate.startHolding(QStringLiteral("a change found the file held"), false);
+    }
+    gate.hold(1, again);
 }
 
 // The tables of an older version's file get their indexes on the gate's connection; the
@@ -515,18 +522,14 @@ void DBMessageOperateThread::slot_updateMessageContent(const QString& myjid,
                                                        const QString& strMessageId,
                                                        const QString& strMsgContent)
 {
-    if (heldForLater([=] { slot_updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); }))
-        return;
-    DBMessage::updateMessageContent(myjid, friendjid, strMessageId, strMsgContent);
+    writeOrHold([=] { slot_updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); }, [&] { DBMessage::updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); });
 }
 
 void DBMessageOperateThread::slot_delMessageByFrdAndId(const QString& strMyJid,
                                                        const QString& strFrdJid,
                                                        const QStringList& listId)
 {
-    if (heldForLater([=] { slot_delMessageByFrdAndId(strMyJid, strFrdJid, listId); }))
-        return;
-    DBMessage::delMessageByFrdAndId(strMyJid, strFrdJid, listId);
+    writeOrHold([=] { slot_delMessageByFrdAndId(strMyJid, strFrdJid, listId); }, [&] { DBMessage::delMessageByFrdAndId(strMyJid, strFrdJid, listId); });
 }
 
 void DBMessageOperateThread::slot_delMessageByFriend(const QString& myjid,
@@ -534,33 +537,25 @@ void DBMessageOperateThread::slot_delMessageByFriend(const QString& myjid,
                                                      const QString& starttime,
                                                      const QString& endtime)
 {
-    if (heldForLater([=] { slot_delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); }))
-        return;
-    DBMessage::delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime);
+    writeOrHold([=] { slot_delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); }, [&] { DBMessage::delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); });
 }
 
 void DBMessageOperateThread::slot_delMessageByGroup(const QString& myjid,
                                                     const QStringList& friendList)
 {
-    if (heldForLater([=] { slot_delMessageByGroup(myjid, friendList); }))
-        return;
-    DBMessage::delMessageByGroup(myjid, friendList);
+    writeOrHold([=] { slot_delMessageByGroup(myjid, friendList); }, [&] { DBMessage::delMessageByGroup(myjid, friendList); });
 }
 
 void DBMessageOperateThread::slot_updataVideoMessage(const DBMessageSave& messgedata)
 {
-    if (heldForLater([=] { slot_updataVideoMessage(messgedata); }))
-        return;
-    DBMessage::updataVideoMessage(messgedata);
+    writeOrHold([=] { slot_updataVideoMessage(messgedata); }, [&] { DBMessage::updataVideoMessage(messgedata); });
 }
 
 void DBMessageOperateThread::slot_updateMessageReadedBySequence(const QString& strMyId,
                                                                 const QString& strChatId,
                                                                 const QString& strSequence)
 {
-    if (heldForLater([=] { slot_updateMessageReadedBySequence(strMyId, strChatId, strSequence); }))
-        return;
-    DBMessage::updateMessageReadedBySequence(strMyId, strChatId, strSequence);
+    writeOrHold([=] { slot_updateMessageReadedBySequence(strMyId, strChatId, strSequence); }, [&] { DBMessage::updateMessageReadedBySequence(strMyId, strChatId, strSequence); });
 }
 
 void DBMessageOperateThread::slot_updateMessagesReaded(const QString& strMyId,
@@ -568,9 +563,7 @@ void DBMessageOperateThread::slot_updateMessagesReaded(const QString& strMyId,
                                                        qlonglong nStartSequence,
                                                        qlonglong nEndSequence)
 {
-    if (heldForLater([=] { slot_updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); }))
-        return;
-    DBMessage::updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence);
+    writeOrHold([=] { slot_updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); }, [&] { DBMessage::updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); });
 }
 
 void DBMessageOperateThread::slot_updateFileMsgRecevieStatus(QString strChatId, QString strMsgID,
@@ -578,10 +571,7 @@ void DBMessageOperateThread::slot_updateFileMsgRecevieStatus(QString strChatId, 
                                                              QString strLocalFilePath,
                                                              bool bIsTransmit)
 {
-    if (heldForLater([=] { slot_updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); }))
-        return;
-    DBMessage::updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath,
-                                          bIsTransmit);
+    writeOrHold([=] { slot_updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); }, [&] { DBMessage::updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); });
 }
 
 void DBMessageOperateThread::slot_updateMessageSequenceByMessageId(const QString& strMyId,
@@ -589,9 +579,7 @@ void DBMessageOperateThread::slot_updateMessageSequenceByMessageId(const QString
                                                                    const QString& strMessageId,
                                                                    const QString& strSequence)
 {
-    if (heldForLater([=] { slot_updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); }))
-        return;
-    DBMessage::updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence);
+    writeOrHold([=] { slot_updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); }, [&] { DBMessage::updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); });
 }
 
 void DBMessageOperateThread::slot_updateMessageStatus(const QString& myjid,
@@ -599,9 +587,7 @@ void DBMessageOperateThread::slot_updateMessageStatus(const QString& myjid,
                                                       const QString& strMessageSequence,
                                                       const QString& strMessageStatus)
 {
-    if (heldForLater([=] { slot_updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); }))
-        return;
-    DBMessage::updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus);
+    writeOrHold([=] { slot_updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); }, [&] { DBMessage::updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); });
 }
 
 void DBMessageOperateThread::slot_updateMessagesStatus(const QString& myjid,
@@ -610,10 +596,7 @@ void DBMessageOperateThread::slot_updateMessagesStatus(const QString& myjid,
                                                        qlonglong nEndSequence,
                                                        const QString& strMessageStatus)
 {
-    if (heldForLater([=] { slot_updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); }))
-        return;
-    DBMessage::updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence,
-                                    strMessageStatus);
+    writeOrHold([=] { slot_updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); }, [&] { DBMessage::updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); });
 }
 
 void DBMessageOperateThread::slot_updateMessageSendSuccess(const QString& myjid,
@@ -622,26 +605,20 @@ void DBMessageOperateThread::slot_updateMessageSendSuccess(const QString& myjid,
                                                            const QString& strSequence,
                                                            const QString& strTimeStamp)
 {
-    if (heldForLater([=] { slot_updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); }))
-        return;
-    DBMessage::updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp);
+    writeOrHold([=] { slot_updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); }, [&] { DBMessage::updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); });
 }
 
 void DBMessageOperateThread::slot_burnMessage(const QString& myjid, const QString& friendjid,
                                               const QString& strMessageId)
 {
-    if (heldForLater([=] { slot_burnMessage(myjid, friendjid, strMessageId); }))
-        return;
-    DBMessage::burnMessage(myjid, friendjid, strMessageId);
+    writeOrHold([=] { slot_burnMessage(myjid, friendjid, strMessageId); }, [&] { DBMessage::burnMessage(myjid, friendjid, strMessageId); });
 }
 
 void DBMessageOperateThread::slot_burnMessageBySequence(const QString& myjid,
                                                         const QString& friendjid,
                                                         const QString& strMessageSequence)
 {
-    if (heldForLater([=] { slot_burnMessageBySequence(myjid, friendjid, strMessageSequence); }))
-        return;
-    DBMessage::burnMessageBySequence(myjid, friendjid, strMessageSequence);
+    writeOrHold([=] { slot_burnMessageBySequence(myjid, friendjid, strMessageSequence); }, [&] { DBMessage::burnMessageBySequence(myjid, friendjid, strMessageSequence); });
 }
 
 void DBMessageOperateThread::slot_burnMessagesBySequence(const QString& myjid,
@@ -649,9 +626,7 @@ void DBMessageOperateThread::slot_burnMessagesBySequence(const QString& myjid,
                                                          qlonglong nStartSequence,
                                                          qlonglong nEndSequence)
 {
-    if (heldForLater([=] { slot_burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); }))
-        return;
-    DBMessage::burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence);
+    writeOrHold([=] { slot_burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); }, [&] { DBMessage::burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); });
 }
 
 void DBMessageOperateThread::slot_deleteLocalMessages(const QString& myjid,
@@ -659,18 +634,14 @@ void DBMessageOperateThread::slot_deleteLocalMessages(const QString& myjid,
                                                       qlonglong nStartSequence,
                                                       qlonglong nEndSequence)
 {
-    if (heldForLater([=] { slot_deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); }))
-        return;
-    DBMessage::deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence);
+    writeOrHold([=] { slot_deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); }, [&] { DBMessage::deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); });
 }
 
 void DBMessageOperateThread::slot_deleteLocalMessageByDbIds(const QString& myjid,
                                                             const QString& friendjid,
                                                             const QStringList& listDbId)
 {
-    if (heldForLater([=] { slot_deleteLocalMessageByDbIds(myjid, friendjid, listDbId); }))
-        return;
-    DBMessage::deleteLocalMessageByDbIds(myjid, friendjid, listDbId);
+    writeOrHold([=] { slot_deleteLocalMessageByDbIds(myjid, friendjid, listDbId); }, [&] { DBMessage::deleteLocalMessageByDbIds(myjid, friendjid, listDbId); });
 }
 
 void DBMessageOperateThread::slot_updateMucMessageAtReadCount(const QString& myjid,
@@ -678,9 +649,7 @@ void DBMessageOperateThread::slot_updateMucMessageAtReadCount(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               int nReadCount)
 {
-    if (heldForLater([=] { slot_updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); }))
-        return;
-    DBMessage::updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount);
+    writeOrHold([=] { slot_updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); }, [&] { DBMessage::updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); });
 }
 
 void DBMessageOperateThread::slot_updateServiceDataJsonString(const QString& myjid,
@@ -688,9 +657,7 @@ void DBMessageOperateThread::slot_updateServiceDataJsonString(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               const QString& strJson)
 {
-    if (heldForLater([=] { slot_updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); }))
-        return;
-    DBMessage::updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson);
+    writeOrHold([=] { slot_updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); }, [&] { DBMessage::updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); });
 }
 
 void DBMessageOperateThread::slot_recallMessageBySequence(const QString& myjid,
@@ -699,19 +666,14 @@ void DBMessageOperateThread::slot_recallMessageBySequence(const QString& myjid,
                                                           const QString& strRecallContent,
                                                           const QString& strContent)
 {
-    if (heldForLater([=] { slot_recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); }))
-        return;
-    DBMessage::recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent,
-                                       strContent);
+    writeOrHold([=] { slot_recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); }, [&] { DBMessage::recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); });
 }
 
 void DBMessageOperateThread::slot_recallMessageBySequenceTrue(const QString& myjid,
                                                               const QString& friendjid,
                                                               qlonglong nMessageSequence)
 {
-    if (heldForLater([=] { slot_recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); }))
-        return;
-    DBMessage::recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence);
+    writeOrHold([=] { slot_recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); }, [&] { DBMessage::recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); });
 }
 
 void DBMessageOperateThread::slot_updateValidateMessageStatus(const QString& myjid,
@@ -720,10 +682,7 @@ void DBMessageOperateThread::slot_updateValidateMessageStatus(const QString& myj
                                                               const QString& strStatus,
                                                               const QString& strAuditName)
 {
-    if (heldForLater([=] { slot_updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); }))
-        return;
-    DBMessage::updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus,
-                                           strAuditName);
+    writeOrHold([=] { slot_updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); }, [&] { DBMessage::updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); });
 }
 
 void DBMessageOperateThread::slot_updateCloudFileMessageStatus(const QString& notice,
@@ -731,9 +690,7 @@ void DBMessageOperateThread::slot_updateCloudFileMessageStatus(const QString& no
                                                                const QString& friendjid,
                                                                qlonglong nMessageSequence)
 {
-    if (heldForLater([=] { slot_updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); }))
-        return;
-    DBMessage::updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence);
+    writeOrHold([=] { slot_updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); }, [&] { DBMessage::updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); });
 }
 
 void DBMessageOperateThread::slot_updateAddFriendMessageStatus(const QString& myjid,
@@ -741,27 +698,21 @@ void DBMessageOperateThread::slot_updateAddFriendMessageStatus(const QString& my
                                                                const QString& strRequestId,
                                                                const QString& strStatus)
 {
-    if (heldForLater([=] { slot_updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); }))
-        return;
-    DBMessage::updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus);
+    writeOrHold([=] { slot_updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); }, [&] { DBMessage::updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); });
 }
 
 void DBMessageOperateThread::slot_updateAuthApplyMsgStatus(const QString& strChatId,
                                                            const QString& strRequestId,
                                                            const QString& strStatus)
 {
-    if (heldForLater([=] { slot_updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); }))
-        return;
-    DBMessage::updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus);
+    writeOrHold([=] { slot_updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); }, [&] { DBMessage::updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); });
 }
 
 void DBMessageOperateThread::slot_updateISrvApplyStatus(const QString& friendjid,
                                                         const QString& strRequestId,
                                                         const QString& strStatus)
 {
-    if (heldForLater([=] { slot_updateISrvApplyStatus(friendjid, strRequestId, strStatus); }))
-        return;
-    DBMessage::updateISrvApplyStatus(friendjid, strRequestId, strStatus);
+    writeOrHold([=] { slot_updateISrvApplyStatus(friendjid, strRequestId, strStatus); }, [&] { DBMessage::updateISrvApplyStatus(friendjid, strRequestId, strStatus); });
 }
 
 void DBMessageOperateThread::slot_getLastMessageByJid(const QString& strTableName,

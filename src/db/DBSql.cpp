@@ -51,7 +51,14 @@ int sqlitePrimaryCode(const QSqlError& error)
     return ok && code > 0 ? (code & 0xff) : -1;
 }
 
+thread_local quint64 t_busyFailures = 0;
+
 } // namespace
+
+quint64 busyFailures()
+{
+    return t_busyFailures;
+}
 
 bool isFileFailure(const QSqlError& error)
 {
@@ -162,8 +169,13 @@ bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QStri
         }
         ok = query.exec();
     }
-    if (!ok && error)
-        *error = query.lastError().text();
+    if (!ok) {
+        const int code = sqlitePrimaryCode(query.lastError());
+        if (code == 5 || code == 6)
+            ++t_busyFailures;
+        if (error)
+            *error = query.lastError().text();
+    }
     return ok;
 }
 

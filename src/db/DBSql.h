@@ -29,6 +29,9 @@ QString unquoteIdentifier(const QString& name);
 // out of memory). SQLite may have rolled the open transaction back by itself after one of
 // these; any other error concerns one statement only.
 bool isFileFailure(const QSqlError& error);
+// Statements of this thread that failed because another connection held the file (busy or
+// locked), counted from the thread's start: a caller compares it before and after its work.
+quint64 busyFailures();
 // A refused key or constraint (a duplicate id, say).
 bool isConstraintError(const QSqlError& error);
 

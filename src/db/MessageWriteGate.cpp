@@ -195,6 +195,8 @@ bool MessageWriteGate::isWriteLockTakenElsewhere() const
     else
         taken = DBFiles::isBusyError(query.lastError());
     query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(DBFiles::kBusyTimeoutMs));
+    if (!taken && m_afterFreeLockCheck)
+        m_afterFreeLockCheck();
     return taken;
 }
 

@@ -64,6 +64,8 @@ public:
     // the bound of held messages.
     void setRetryInterval(int ms) { m_retryMs = ms; }
     void setBound(int messages) { m_bound = messages; }
+    // For tests: runs after a lock check that found the lock free, before the write it was for.
+    void setAfterFreeLockCheck(std::function<void()> hook) { m_afterFreeLockCheck = std::move(hook); }
 
 signals:
     // From the watcher: the file answered a write probe, or failed otherwise than busy.
@@ -95,6 +97,7 @@ private:
     std::deque<FileWork> m_aside;
     std::atomic<int> m_weight{0};
     int m_bound = 20000;
+    std::function<void()> m_afterFreeLockCheck;
     std::atomic<int> m_retryMs{3000};
 
     std::thread m_watcher;

@@ -13,6 +13,7 @@
 #include "db/MessageRowFormat.h"
 #include "db/MessageWriteGate.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -74,6 +75,18 @@ std::unique_ptr<DBTest::Sqlite3Holder> lockAfterFirstSave(DBTestFixture& fx)
         return nullptr;
     DBMessageOperateThread::instance()->batchSaveMessage(messages(0, 1));
     return std::make_unique<DBTest::Sqlite3Holder>(currentMessageDatabase().databaseName(), false);
+}
+
+// The write of a loneWriteUnderAFreshLock_data row: a save, an edit or a burn of m0 in c1.
+void askWrite(DBMessageOperateThread* writer, int write)
+{
+    if (write == 0)
+        writer->batchSaveMessage(messages(1, 1));
+    else if (write == 1)
+        writer->updateMessageContent(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m0"),
+                                     QStringLiteral("edited"));
+    else
+        writer->burnMessage(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m0"));
 }
 
 QList<int> kinds(const QList<DBNotice>& notices)
@@ -323,18 +336,41 @@ private slots:
         DBMessageOperateThread* writer = DBMessageOperateThread::instance();
         m_log.newLines();
 
-        if (write == 0)
-            writer->batchSaveMessage(messages(1, 1));
-        else if (write == 1)
-            writer->updateMessageContent(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m0"),
-                                         QStringLiteral("edited"));
-        else
-            writer->burnMessage(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m0"));
+        askWrite(writer, write);
         QCOMPARE(MessageWriteGate::instance().heldCount(), 1);
         QCOMPARE(m_log.newLinesWith({QStringLiteral("locked")}), QStringList());
 
         holder.release();
         QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+        QCOMPARE(DBTest::column(currentMessageDatabase(), check), QStringList{expected});
+    }
+
+    void lockTakenAfterTheCheck_data() { loneWriteUnderAFreshLock_data(); }
+    // Another program takes the lock after the check found it free: the write waits the
+    // lock out once here, then waits behind the held writes and runs again; nothing is lost.
+    void lockTakenAfterTheCheck()
+    {
+        QFETCH(int, write);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        DBTestFixture fx;
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        writer->batchSaveMessage(messages(0, 1));
+        std::unique_ptr<DBTest::Sqlite3Holder> held;
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        gate.setAfterFreeLockCheck([&held] {
+            if (!held)
+                held = std::make_unique<DBTest::Sqlite3Holder>(currentMessageDatabase().databaseName(), false);
+        });
+        const auto unhook = qScopeGuard([&gate] { gate.setAfterFreeLockCheck({}); });
+
+        askWrite(writer, write);
+        QVERIFY(held && held->isHolding());
+        QCOMPARE(gate.heldCount(), 1);
+
+        held->release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
         QCOMPARE(DBTest::column(currentMessageDatabase(), check), QStringList{expected});
     }
 
