@@ -87,6 +87,8 @@ PictureCache::~PictureCache()
     if (m_pool->waitForDone(kPictureCacheQuitWaitMs)) {
         delete m_pool;
     } else {
+        // Its threads end with their decodes instead of idling on until the program ends.
+        m_pool->setExpiryTimeout(0);
         static QMutex leftPools;
         QMutexLocker locked(&leftPools);
         pictureCacheLeftPools().push_back(m_pool);
