@@ -56,6 +56,8 @@ public:
         QByteArray contentType;
         // As in LoopbackReply: the body in 64 KiB pieces with this pause between them.
         int pieceDelayMs = 0;
+        // See LoopbackReply.
+        std::shared_ptr<std::atomic<bool>> resumeAfterFirstPiece;
     };
 
     ServiceDouble() = default;
@@ -298,6 +300,7 @@ private:
         reply.cutAfter = canned.cutAfter;
         reply.announceLength = canned.announceLength;
         reply.pieceDelayMs = canned.pieceDelayMs;
+        reply.resumeAfterFirstPiece = canned.resumeAfterFirstPiece;
     }
 
     TempHome m_home;

@@ -360,19 +360,24 @@ private slots:
             QVERIFY(QFile::link(victim, atTarget ? target() : tmp));
         setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
         setStorage(200, NEW_PICTURE);
+        const auto resume = std::make_shared<std::atomic<bool>>(false);
         if (midway) {
             QMutexLocker lock(&m_mutex);
-            m_storageReply.pieceDelayMs = 50;
+            m_storageReply.resumeAfterFirstPiece = resume;
         }
+        // The rest of the body waits until the swap: the first piece is on disk by then.
         bool planted = false;
-        const auto swapMidway = [&](HttpPicFun* fun) {
-            connect(fun, &HttpPicFun::signal_httpProgress, fun, [&, tmp](QString, qint64 done, qint64 total) {
-                if (planted || done <= 0 || done >= total)
+        QTimer watch;
+        const auto swapMidway = [&](HttpPicFun*) {
+            connect(&watch, &QTimer::timeout, this, [&, tmp] {
+                if (planted || QFileInfo(tmp).size() <= 0)
                     return;
                 planted = true;
                 QFile::remove(tmp);
                 QFile::link(victim, tmp);
+                *resume = true;
             });
+            watch.start(2);
         };
 
         const PicResult result = run(download(target()), 0, midway ? swapMidway : std::function<void(HttpPicFun*)>());
@@ -494,9 +499,10 @@ private slots:
     {
         setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
         setStorage(200, NEW_PICTURE);
+        const auto resume = std::make_shared<std::atomic<bool>>(false);
         {
             QMutexLocker lock(&m_mutex);
-            m_storageReply.pieceDelayMs = 50;
+            m_storageReply.resumeAfterFirstPiece = resume;
         }
         QList<Error_Code> codes;
         QList<QByteArray> reported;
@@ -509,13 +515,17 @@ private slots:
         QPointer<HttpPicFun> first = new HttpPicFun;
         QPointer<HttpPicFun> second;
         watch(first);
-        connect(first, &HttpPicFun::signal_httpProgress, this, [&](QString, qint64 done, qint64 total) {
-            if (second || done <= 0 || done >= total)
+        // The second starts while the first is surely in the middle of its body.
+        QTimer midway;
+        connect(&midway, &QTimer::timeout, this, [&] {
+            if (second || QFileInfo(target() + QStringLiteral(".tmp")).size() <= 0)
                 return;
             second = new HttpPicFun;
             watch(second);
             second->startRequest(download(target()));
+            *resume = true;
         });
+        midway.start(2);
         first->startRequest(download(target()));
         QVERIFY(QTest::qWaitFor([&] { return codes.size() == 2; }, 30000));
         QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, TestWait::bound(500)));

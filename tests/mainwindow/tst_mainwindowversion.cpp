@@ -413,6 +413,8 @@ private slots:
             ServiceDouble::Answer answer(200, row.served(sent));
             answer.contentType = "application/octet-stream";
             answer.pieceDelayMs = row.pieceDelayMs();
+            if (path == QStringLiteral("/pkg/whole"))
+                answer.resumeAfterFirstPiece = row.resumeAfterFirstPiece();
             answer.cutAfter = row.cutAfter(sent);
             m_double.answersAt(path, {answer});
         }

@@ -242,10 +242,12 @@ private slots:
             const QByteArray served = row.served(route.second);
             const int pieceDelayMs = row.pieceDelayMs();
             const int cutAfter = row.cutAfter(route.second);
-            m_server.route("GET", route.first, [served, pieceDelayMs, cutAfter](const LoopbackRequest&, LoopbackReply& reply) {
+            const auto resume = route.first == whole ? row.resumeAfterFirstPiece() : nullptr;
+            m_server.route("GET", route.first, [served, pieceDelayMs, cutAfter, resume](const LoopbackRequest&, LoopbackReply& reply) {
                 reply.contentType = "application/octet-stream";
                 reply.body = served;
                 reply.pieceDelayMs = pieceDelayMs;
+                reply.resumeAfterFirstPiece = resume;
                 reply.cutAfter = cutAfter;
             });
         }

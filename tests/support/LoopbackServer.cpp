@@ -111,6 +111,12 @@ struct LoopbackServer::Private
     int held = 0;
     bool stopping = false;
 
+    bool isStopping()
+    {
+        std::lock_guard<std::mutex> lock(holdMutex);
+        return stopping;
+    }
+
     void waitForRelease()
     {
         std::unique_lock<std::mutex> lock(holdMutex);
@@ -187,14 +193,20 @@ struct LoopbackServer::Private
                     [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
             return;
         }
-        if (reply.pieceDelayMs > 0 && !reply.body.isEmpty()) {
+        if ((reply.pieceDelayMs > 0 || reply.resumeAfterFirstPiece) && !reply.body.isEmpty()) {
             auto body = std::make_shared<std::string>(reply.body.toStdString());
             const int delay = reply.pieceDelayMs;
+            const auto resume = reply.resumeAfterFirstPiece;
+            Private* server = this;
             res.set_content_provider(body->size(), reply.contentType.toStdString(),
-                [body, delay](size_t offset, size_t length, httplib::DataSink& sink) {
+                [body, delay, resume, server](size_t offset, size_t length, httplib::DataSink& sink) {
                     const size_t piece = std::min<size_t>(length, 64 * 1024);
-                    if (offset > 0)
+                    if (offset > 0 && resume) {
+                        while (!*resume && !server->isStopping())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    } else if (offset > 0) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                    }
                     return sink.write(body->data() + offset, piece);
                 });
             return;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,9 @@ struct LoopbackReply
     // Send the body in 64 KiB pieces with this pause between them, so a client sees the
     // transfer in progress.
     int pieceDelayMs = 0;
+    // When set: after the first 64 KiB piece the rest waits until it turns true (or the
+    // server stops), so a test acts while the client is surely in the middle of the body.
+    std::shared_ptr<std::atomic<bool>> resumeAfterFirstPiece;
     // Send only this many bytes of the body, then close the connection; with
     // announceLength the whole body's Content-Length goes out first, without it none.
     int cutAfter = -1;

@@ -2,6 +2,7 @@
 
 #include "HeldFile.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -10,8 +11,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,8 +66,15 @@ public:
 
     QString target() const { return m_folder + QLatin1Char('/') + name(); }
     bool is(const char* plant) const { return m_plant == QLatin1String(plant); }
-    // Slow enough to be caught while it is written: 64 KiB pieces with this pause.
-    int pieceDelayMs() const { return is("swapped") || is("hard linked") || is("twice") ? 50 : 0; }
+    // Slow enough for a second download to start while the first is written: 64 KiB pieces
+    // with this pause.
+    int pieceDelayMs() const { return is("twice") ? 50 : 0; }
+    // For "swapped" and "hard linked", the served body stops after its first piece until
+    // swapWhileWritten() has acted.
+    std::shared_ptr<std::atomic<bool>> resumeAfterFirstPiece() const
+    {
+        return is("swapped") || is("hard linked") ? m_resume : nullptr;
+    }
     QByteArray served(const QByteArray& body) const { return is("empty") ? QByteArray() : body; }
     int cutAfter(const QByteArray& body) const { return is("cut") ? body.size() / 2 : -1; }
 
@@ -104,8 +114,10 @@ public:
     {
         if (!is("swapped") && !is("hard linked"))
             return true;
+        const auto resume = qScopeGuard([this] { *m_resume = true; });
         QString written;
-        if (!QTest::qWaitFor([&] { return !(written = writtenFile(target(), 64 * 1024)).isEmpty(); }, 15000))
+        if (!QTest::qWaitFor([&] { return !(written = writtenFile(target(), 64 * 1024)).isEmpty(); },
+                             TestWait::bound(1500)))
             return false;
         if (is("hard linked"))
             return ::link(QFile::encodeName(written).constData(), QFile::encodeName(held()).constData()) == 0;
@@ -159,6 +171,7 @@ private:
     QString m_plant;
     // Shared: a row is copied into server handlers.
     QList<std::shared_ptr<HeldFile>> m_holders;
+    std::shared_ptr<std::atomic<bool>> m_resume = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Rows of a "plant" column (a QString) for what stands in a download's way beside its
