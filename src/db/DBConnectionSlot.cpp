@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "db/DBNotices.h"
+#include "db/DBSql.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -265,9 +266,7 @@ bool answersIntegrityOk(const QSqlDatabase& db)
 
 bool isBusyError(const QSqlError& error)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
+    return DBSql::isBusyError(error);
 }
 
 bool isDamageError(const QSqlError& error)

@@ -60,6 +60,12 @@ quint64 busyFailures()
     return t_busyFailures;
 }
 
+bool isBusyError(const QSqlError& error)
+{
+    const int code = sqlitePrimaryCode(error);
+    return code == 5 || code == 6;
+}
+
 bool isFileFailure(const QSqlError& error)
 {
     if (error.type() == QSqlError::NoError)
@@ -170,8 +176,7 @@ bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QStri
         ok = query.exec();
     }
     if (!ok) {
-        const int code = sqlitePrimaryCode(query.lastError());
-        if (code == 5 || code == 6)
+        if (isBusyError(query.lastError()))
             ++t_busyFailures;
         if (error)
             *error = query.lastError().text();

@@ -32,6 +32,8 @@ bool isFileFailure(const QSqlError& error);
 // Statements of this thread that failed because another connection held the file (busy or
 // locked), counted from the thread's start: a caller compares it before and after its work.
 quint64 busyFailures();
+// Another connection held the file (busy or locked).
+bool isBusyError(const QSqlError& error);
 // A refused key or constraint (a duplicate id, say).
 bool isConstraintError(const QSqlError& error);
 
