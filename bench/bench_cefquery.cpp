@@ -2,7 +2,7 @@
 // the browser layer, with the real VembroIMWeb beside the program, against a bare QWebChannel
 // call of a C++ method in a QWebEnginePage. Both pages are shown alike, side by side, on the
 // runtime's profile; they stay up for the whole run and take turns, each timing batches of
-// round trips itself, one after another. Goal: within 3x.
+// round trips itself, one after another. Goal: the median round trip within 3x the bare one's.
 // Needs an X server: run under xvfb-run with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
 #include "MinimumReporter.h"
@@ -25,10 +25,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,22 @@ struct PageQuery
     }
 };
 
+// Every batch's time of one round trip, by side, for the medians.
+std::vector<double>& batchTimes(bool bare)
+{
+    static std::vector<double> times[2];
+    return times[bare ? 1 : 0];
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
 template <class Side>
 void measure(benchmark::State& state, Side* side)
 {
@@ -143,6 +162,7 @@ void measure(benchmark::State& state, Side* side)
             break;
         }
         state.SetIterationTime(seconds);
+        batchTimes(std::is_same<Side, BareChannel>::value).push_back(seconds);
     }
 }
 
@@ -196,8 +216,15 @@ int main(int argc, char** argv)
     const double baseline = reporter.best("cefquery/baseline");
     const double runtime = reporter.best("cefquery/runtime");
     if (baseline > 0)
-        std::printf("cefquery/runtime: %.2fx a bare QWebChannel round trip (%.3f ms against %.3f ms; goal 3x)\n",
-                    runtime / baseline, runtime * 1e3, baseline * 1e3);
+        std::printf("cefquery/runtime, best batches: %.2fx (%.3f ms against %.3f ms)\n", runtime / baseline,
+                    runtime * 1e3, baseline * 1e3);
+    const double bareMedian = median(batchTimes(true));
+    const double queryMedian = median(batchTimes(false));
+    if (bareMedian > 0)
+        std::printf("cefquery/runtime: %.2fx a bare QWebChannel round trip, ratio of medians of %zu and %zu batches "
+                    "(%.3f ms against %.3f ms; goal 3x)\n",
+                    queryMedian / bareMedian, batchTimes(false).size(), batchTimes(true).size(), queryMedian * 1e3,
+                    bareMedian * 1e3);
     return 0;
 }
 
