@@ -5,7 +5,10 @@
 #include <QLocalSocket>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -197,6 +200,52 @@ private slots:
             link.client.flush();
         }
         QTRY_COMPARE(seen, sent);
+    }
+
+    // What the frames of one read send, and what runs after them, is held and leaves in one write,
+    // in the order it was sent.
+    void repliesOfOneReadLeaveTogether()
+    {
+        Link link;
+        QVERIFY(link.open());
+        int batches = 0;
+        bool heldWhileHandling = true;
+        const int peer = int(link.client.socketDescriptor());
+        const auto nothingArrived = [peer]() {
+            char byte;
+            return ::recv(peer, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+        };
+        link.accepted->setReceiver([&](CefRefPtr<CefListValue> values) {
+            link.accepted->send(values);
+            heldWhileHandling = heldWhileHandling && nothingArrived();
+        });
+        link.accepted->setAfterFrames([&]() {
+            ++batches;
+            CefRefPtr<CefListValue> done = CefListValue::Create();
+            done->SetString(0, "done");
+            link.accepted->send(done);
+            heldWhileHandling = heldWhileHandling && nothingArrived();
+        });
+        QByteArray stream;
+        QByteArray expected;
+        for (int i = 0; i < 3; ++i) {
+            CefRefPtr<CefListValue> values = CefListValue::Create();
+            values->SetInt(0, i);
+            stream += CefWire::frame(values);
+        }
+        CefRefPtr<CefListValue> done = CefListValue::Create();
+        done->SetString(0, "done");
+        expected = stream + CefWire::frame(done);
+        link.client.write(stream);
+        link.client.flush();
+        QTRY_COMPARE(link.client.bytesAvailable(), qint64(expected.size()));
+        QCOMPARE(link.client.readAll(), expected);
+        QCOMPARE(batches, 1);
+        QVERIFY(heldWhileHandling);
+
+        // Outside a read, a send leaves at once.
+        link.accepted->send(done);
+        QTRY_VERIFY(link.client.bytesAvailable() > 0);
     }
 
     void badFramesBreakTheLink_data()

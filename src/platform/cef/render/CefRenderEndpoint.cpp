@@ -156,19 +156,11 @@ CefRefPtr<CefListValue> CefRenderEndpoint::describeWindow(CefRefPtr<CefV8Value> 
 }
 
 CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* connection)
-    : connection_(connection), released_(CefListValue::Create()), releaseTimer_(std::make_unique<QTimer>()),
-      callsDoneTimer_(std::make_unique<QTimer>())
+    : connection_(connection), released_(CefListValue::Create()), releaseTimer_(std::make_unique<QTimer>())
 {
     releaseTimer_->setSingleShot(true);
     releaseTimer_->setInterval(kReleaseWaitMs);
     QObject::connect(releaseTimer_.get(), &QTimer::timeout, [this]() { sendReleased(); });
-    callsDoneTimer_->setSingleShot(true);
-    callsDoneTimer_->setInterval(0);
-    QObject::connect(callsDoneTimer_.get(), &QTimer::timeout, [this]() {
-        CefRefPtr<CefListValue> op = operation(P::kCallsDone);
-        op->SetInt(1, callsDone_);
-        send(op);
-    });
     CefRenderSide::Channel channel;
     channel.sendMessage = [this](int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message) {
         CefRefPtr<CefListValue> op = operation(P::kMessage);
@@ -208,11 +200,20 @@ CefRenderEndpoint::CefRenderEndpoint(CefRefPtr<CefApp> app, CefWireConnection* c
     };
     side_ = std::make_unique<CefRenderSide>(app, channel);
     connection_->setReceiver([this](CefRefPtr<CefListValue> op) { handle(op); });
+    connection_->setAfterFrames([this]() {
+        if (!callsDoneDue_)
+            return;
+        callsDoneDue_ = false;
+        CefRefPtr<CefListValue> op = operation(P::kCallsDone);
+        op->SetInt(1, callsDone_);
+        send(op);
+    });
 }
 
 CefRenderEndpoint::~CefRenderEndpoint()
 {
     connection_->setReceiver(nullptr);
+    connection_->setAfterFrames(nullptr);
 }
 
 void CefRenderEndpoint::send(CefRefPtr<CefListValue> op)
@@ -280,8 +281,7 @@ bool CefRenderEndpoint::handle(CefRefPtr<CefListValue> op)
         side_->callFunction(a.GetInt(1), a.GetInt(2), path, arguments, retval, exception);
         if (a.GetType(5) == VTYPE_INT) {
             callsDone_ = a.GetInt(5);
-            if (!callsDoneTimer_->isActive())
-                callsDoneTimer_->start();
+            callsDoneDue_ = true;
         }
     } else {
         return false;

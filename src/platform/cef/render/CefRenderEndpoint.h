@@ -37,9 +37,9 @@ private:
     // the next operation, or a little later on their own.
     CefRefPtr<CefListValue> released_;
     std::unique_ptr<QTimer> releaseTimer_;
-    // The last call handled, told once per batch read: the program lets a page's next calls
-    // go only as the earlier ones are done.
+    // The last call handled, told once per batch read, with what the calls sent: the program
+    // lets a page's next calls go only as the earlier ones are done.
     int callsDone_ = 0;
-    std::unique_ptr<QTimer> callsDoneTimer_;
+    bool callsDoneDue_ = false;
     std::unique_ptr<CefRenderSide> side_;
 };

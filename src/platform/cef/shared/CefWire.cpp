@@ -313,6 +313,10 @@ bool CefWireConnection::write(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
+    if (holding_) {
+        held_.append(bytes);
+        return true;
+    }
     // Out now, not at the next turn of the event loop: each message is a step of a round trip.
     // Straight to the kernel while nothing waits before it; the socket's own buffer, which
     // wakes its event loop twice for each message, takes only what the kernel would not.
@@ -362,6 +366,7 @@ qint64 CefWireConnection::peerProcessId() const
 
 void CefWireConnection::readFrames()
 {
+    holding_ = bool(afterFrames_);
     do {
         // Only what came: reading all would size the buffer for much more each time.
         const int had = buffer_.size();
@@ -370,6 +375,17 @@ void CefWireConnection::readFrames()
         buffer_.resize(had + int(qMax<qint64>(got, 0)));
         takeFrames();
     } while (!reported_ && socket_->bytesAvailable() > 0);
+    if (!holding_)
+        return;
+    if (!reported_)
+        afterFrames_();
+    holding_ = false;
+    if (!held_.isEmpty()) {
+        const QByteArray held = std::move(held_);
+        held_.clear();
+        if (isOpen())
+            write(held);
+    }
 }
 
 void CefWireConnection::takeFrames()

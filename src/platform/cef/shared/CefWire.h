@@ -47,6 +47,9 @@ public:
 
     void setReceiver(Receiver receiver) { receiver_ = std::move(receiver); }
     void setBroken(Broken broken) { broken_ = std::move(broken); }
+    // Runs after the frames of each read are handled. What is sent while they are handled, and
+    // by it, waits and leaves in one write: the peer wakes once for all of it.
+    void setAfterFrames(std::function<void()> after) { afterFrames_ = std::move(after); }
     bool isOpen() const;
     bool send(CefRefPtr<CefListValue> values);
     // The frames in order, in one write.
@@ -68,6 +71,9 @@ private:
     QByteArray buffer_;
     Receiver receiver_;
     Broken broken_;
+    std::function<void()> afterFrames_;
+    bool holding_ = false;
+    QByteArray held_;
     bool reported_ = false;
 };
 
