@@ -284,8 +284,12 @@ QString channelScript(const QString& token)
     }
   }
   var port = document.createElement('span');
+  // A call is its path's JSON, a line break (which JSON text never holds), then its arguments'.
   port.addEventListener('vembro-call', function () {
-    var path = port.getAttribute('data-path'), args = port.getAttribute('data-args');
+    var text = port.getAttribute('data-call'), cut = text.indexOf('\n');
+    // A large call does not stay in the node until the next one.
+    if (text.length > 4096) port.removeAttribute('data-call');
+    var path = text.slice(0, cut), args = text.slice(cut + 1);
     var query = tp ? null : 'p=' + enc(path) + '&a=' + enc(args);
     var size = tp ? path.length + args.length : query.length;
     if (size > @MAXCALL@) {
@@ -294,7 +298,7 @@ QString channelScript(const QString& token)
       return;
     }
     if (waiting + size > @MAXQUEUED@) {
-      port.setAttribute('data-full', '1');
+      port.setAttribute('data-refused', 'full');
       if (!fullTold) ask('refused', 'size=' + size + '&waiting=' + waiting, false);
       fullTold = true;
       return;
@@ -384,18 +388,13 @@ const char kPageWorldScript[] = R"JS((function () {
       if ('\u0001function' in v) {
         var pathText = stringify(path);
         return function () {
-          apply(setAttr, port, ['data-path', pathText]);
-          apply(setAttr, port, ['data-args', stringify(wire(apply(slice, arguments, []), 0))]);
+          apply(setAttr, port, ['data-call', pathText + '\n' + stringify(wire(apply(slice, arguments, []), 0))]);
           apply(fire, port, [callEvent]);
-          apply(removeAttr, port, ['data-args']);
-          // Its frame has as much waiting as it may: the call is not made.
-          if (apply(getAttr, port, ['data-full']) !== null) {
-            apply(removeAttr, port, ['data-full']);
-            return false;
-          }
           var refused = apply(getAttr, port, ['data-refused']);
           if (refused === null) return true;
           apply(removeAttr, port, ['data-refused']);
+          // Its frame has as much waiting as it may: the call is not made.
+          if (refused === 'full') return false;
           throw new RangeError('page call of ' + refused + ' bytes refused: the limit is ' + limit);
         };
       }
