@@ -113,7 +113,7 @@ bool DBConnectionSlot::open(const QString& absoluteFilePath)
         QSqlQuery pragma(m_handle);
         // The first statement reads the file. Another program's lock shows here, after one
         // busy wait; every later statement would wait as long again, so none runs.
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && DBFiles::isBusyError(pragma.lastError())) {
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && DBSql::isBusyError(pragma.lastError())) {
             failure = pragma.lastError().text();
         } else {
             pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -264,11 +264,6 @@ bool answersIntegrityOk(const QSqlDatabase& db)
         && query.value(0).toString() == QLatin1String("ok");
 }
 
-bool isBusyError(const QSqlError& error)
-{
-    return DBSql::isBusyError(error);
-}
-
 bool isDamageError(const QSqlError& error)
 {
     bool ok = false;
@@ -313,7 +308,7 @@ FileCheck classify(const QSqlError& error, const QString& path)
     check.detail = error.text();
     if (isDamageError(error)) {
         check.health = FileHealth::Damaged;
-    } else if (isBusyError(error)) {
+    } else if (DBSql::isBusyError(error)) {
         check.health = FileHealth::Busy;
     } else {
         check.health = FileHealth::Unreadable;

@@ -91,8 +91,6 @@ bool checkpoint(const QSqlDatabase& db);
 // True when SQLite's integrity check on the open connection answers "ok" first.
 bool answersIntegrityOk(const QSqlDatabase& db);
 
-// SQLITE_BUSY or SQLITE_LOCKED: another connection or program holds the file.
-bool isBusyError(const QSqlError& error);
 // SQLITE_CORRUPT or SQLITE_NOTADB: the file's own bytes are wrong.
 bool isDamageError(const QSqlError& error);
 

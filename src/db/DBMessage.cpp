@@ -390,7 +390,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
 
     DBSql::Transaction transaction(db);
     if (!transaction.isBegun())
-        return giveUp(transaction.errorText(), DBFiles::isBusyError(transaction.error()));
+        return giveUp(transaction.errorText(), DBSql::isBusyError(transaction.error()));
 
     // The table of each message, worked out once per chat.
     QVector<QString> tables(saveList.size());
@@ -455,7 +455,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
             }
             if (!fresh.usable && DBSql::isFileFailure(error)) {
                 fileFailure = error.text();
-                fileBusy = DBFiles::isBusyError(error);
+                fileBusy = DBSql::isBusyError(error);
                 break;
             }
             current = found;
@@ -484,7 +484,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
         const QSqlError error = tableStatements.insert.lastError();
         if (DBSql::isFileFailure(error)) {
             fileFailure = error.text();
-            fileBusy = DBFiles::isBusyError(error);
+            fileBusy = DBSql::isBusyError(error);
             break;
         }
         const QString label = batchLabel(message);
@@ -496,7 +496,7 @@ MessageBatchOutcome saveMessageBatch(const QSqlDatabase& db, const QList<DBMessa
         return outcome;
     if (fileFailure.isEmpty()) {
         fileFailure = transaction.errorText();
-        fileBusy = DBFiles::isBusyError(transaction.error());
+        fileBusy = DBSql::isBusyError(transaction.error());
     }
     // Tables created by the rolled-back batch are gone again.
     if (store.forgetTables)

@@ -463,7 +463,7 @@ bool writesHeld(MessageWriteGate& gate)
 // and finds the file taken since the check (another program took the lock in between)
 // starts the hold and waits there too, to run again whole: each change sets values or
 // removes rows, so running its first statements twice changes nothing more.
-void writeOrHold(const std::function<void()>& again, const std::function<void()>& write)
+void writeOrHold(const std::function<void()>& write)
 {
     MessageWriteGate& gate = MessageWriteGate::instance();
     if (!writesHeld(gate)) {
@@ -473,7 +473,7 @@ void writeOrHold(const std::function<void()>& again, const std::function<void()>
             return;
         gate.startHolding(QStringLiteral("a change found the file held"), false);
     }
-    gate.hold(1, again);
+    gate.hold(1, [write] { writeOrHold(write); });
 }
 
 // The tables of an older version's file get their indexes on the gate's connection; the
@@ -522,16 +522,14 @@ void DBMessageOperateThread::slot_updateMessageContent(const QString& myjid,
                                                        const QString& strMessageId,
                                                        const QString& strMsgContent)
 {
-    writeOrHold([=] { slot_updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); },
-                [&] { DBMessage::updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); });
+    writeOrHold([=] { DBMessage::updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); });
 }
 
 void DBMessageOperateThread::slot_delMessageByFrdAndId(const QString& strMyJid,
                                                        const QString& strFrdJid,
                                                        const QStringList& listId)
 {
-    writeOrHold([=] { slot_delMessageByFrdAndId(strMyJid, strFrdJid, listId); },
-                [&] { DBMessage::delMessageByFrdAndId(strMyJid, strFrdJid, listId); });
+    writeOrHold([=] { DBMessage::delMessageByFrdAndId(strMyJid, strFrdJid, listId); });
 }
 
 void DBMessageOperateThread::slot_delMessageByFriend(const QString& myjid,
@@ -539,29 +537,25 @@ void DBMessageOperateThread::slot_delMessageByFriend(const QString& myjid,
                                                      const QString& starttime,
                                                      const QString& endtime)
 {
-    writeOrHold([=] { slot_delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); },
-                [&] { DBMessage::delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); });
+    writeOrHold([=] { DBMessage::delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); });
 }
 
 void DBMessageOperateThread::slot_delMessageByGroup(const QString& myjid,
                                                     const QStringList& friendList)
 {
-    writeOrHold([=] { slot_delMessageByGroup(myjid, friendList); },
-                [&] { DBMessage::delMessageByGroup(myjid, friendList); });
+    writeOrHold([=] { DBMessage::delMessageByGroup(myjid, friendList); });
 }
 
 void DBMessageOperateThread::slot_updataVideoMessage(const DBMessageSave& messgedata)
 {
-    writeOrHold([=] { slot_updataVideoMessage(messgedata); },
-                [&] { DBMessage::updataVideoMessage(messgedata); });
+    writeOrHold([=] { DBMessage::updataVideoMessage(messgedata); });
 }
 
 void DBMessageOperateThread::slot_updateMessageReadedBySequence(const QString& strMyId,
                                                                 const QString& strChatId,
                                                                 const QString& strSequence)
 {
-    writeOrHold([=] { slot_updateMessageReadedBySequence(strMyId, strChatId, strSequence); },
-                [&] { DBMessage::updateMessageReadedBySequence(strMyId, strChatId, strSequence); });
+    writeOrHold([=] { DBMessage::updateMessageReadedBySequence(strMyId, strChatId, strSequence); });
 }
 
 void DBMessageOperateThread::slot_updateMessagesReaded(const QString& strMyId,
@@ -569,8 +563,7 @@ void DBMessageOperateThread::slot_updateMessagesReaded(const QString& strMyId,
                                                        qlonglong nStartSequence,
                                                        qlonglong nEndSequence)
 {
-    writeOrHold([=] { slot_updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); },
-                [&] { DBMessage::updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); });
+    writeOrHold([=] { DBMessage::updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); });
 }
 
 void DBMessageOperateThread::slot_updateFileMsgRecevieStatus(QString strChatId, QString strMsgID,
@@ -578,8 +571,7 @@ void DBMessageOperateThread::slot_updateFileMsgRecevieStatus(QString strChatId, 
                                                              QString strLocalFilePath,
                                                              bool bIsTransmit)
 {
-    writeOrHold([=] { slot_updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); },
-                [&] { DBMessage::updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); });
+    writeOrHold([=] { DBMessage::updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); });
 }
 
 void DBMessageOperateThread::slot_updateMessageSequenceByMessageId(const QString& strMyId,
@@ -587,8 +579,7 @@ void DBMessageOperateThread::slot_updateMessageSequenceByMessageId(const QString
                                                                    const QString& strMessageId,
                                                                    const QString& strSequence)
 {
-    writeOrHold([=] { slot_updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); },
-                [&] { DBMessage::updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); });
+    writeOrHold([=] { DBMessage::updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); });
 }
 
 void DBMessageOperateThread::slot_updateMessageStatus(const QString& myjid,
@@ -596,8 +587,7 @@ void DBMessageOperateThread::slot_updateMessageStatus(const QString& myjid,
                                                       const QString& strMessageSequence,
                                                       const QString& strMessageStatus)
 {
-    writeOrHold([=] { slot_updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); },
-                [&] { DBMessage::updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); });
+    writeOrHold([=] { DBMessage::updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); });
 }
 
 void DBMessageOperateThread::slot_updateMessagesStatus(const QString& myjid,
@@ -606,8 +596,7 @@ void DBMessageOperateThread::slot_updateMessagesStatus(const QString& myjid,
                                                        qlonglong nEndSequence,
                                                        const QString& strMessageStatus)
 {
-    writeOrHold([=] { slot_updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); },
-                [&] { DBMessage::updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); });
+    writeOrHold([=] { DBMessage::updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); });
 }
 
 void DBMessageOperateThread::slot_updateMessageSendSuccess(const QString& myjid,
@@ -616,23 +605,20 @@ void DBMessageOperateThread::slot_updateMessageSendSuccess(const QString& myjid,
                                                            const QString& strSequence,
                                                            const QString& strTimeStamp)
 {
-    writeOrHold([=] { slot_updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); },
-                [&] { DBMessage::updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); });
+    writeOrHold([=] { DBMessage::updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); });
 }
 
 void DBMessageOperateThread::slot_burnMessage(const QString& myjid, const QString& friendjid,
                                               const QString& strMessageId)
 {
-    writeOrHold([=] { slot_burnMessage(myjid, friendjid, strMessageId); },
-                [&] { DBMessage::burnMessage(myjid, friendjid, strMessageId); });
+    writeOrHold([=] { DBMessage::burnMessage(myjid, friendjid, strMessageId); });
 }
 
 void DBMessageOperateThread::slot_burnMessageBySequence(const QString& myjid,
                                                         const QString& friendjid,
                                                         const QString& strMessageSequence)
 {
-    writeOrHold([=] { slot_burnMessageBySequence(myjid, friendjid, strMessageSequence); },
-                [&] { DBMessage::burnMessageBySequence(myjid, friendjid, strMessageSequence); });
+    writeOrHold([=] { DBMessage::burnMessageBySequence(myjid, friendjid, strMessageSequence); });
 }
 
 void DBMessageOperateThread::slot_burnMessagesBySequence(const QString& myjid,
@@ -640,8 +626,7 @@ void DBMessageOperateThread::slot_burnMessagesBySequence(const QString& myjid,
                                                          qlonglong nStartSequence,
                                                          qlonglong nEndSequence)
 {
-    writeOrHold([=] { slot_burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); },
-                [&] { DBMessage::burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); });
+    writeOrHold([=] { DBMessage::burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); });
 }
 
 void DBMessageOperateThread::slot_deleteLocalMessages(const QString& myjid,
@@ -649,16 +634,14 @@ void DBMessageOperateThread::slot_deleteLocalMessages(const QString& myjid,
                                                       qlonglong nStartSequence,
                                                       qlonglong nEndSequence)
 {
-    writeOrHold([=] { slot_deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); },
-                [&] { DBMessage::deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); });
+    writeOrHold([=] { DBMessage::deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); });
 }
 
 void DBMessageOperateThread::slot_deleteLocalMessageByDbIds(const QString& myjid,
                                                             const QString& friendjid,
                                                             const QStringList& listDbId)
 {
-    writeOrHold([=] { slot_deleteLocalMessageByDbIds(myjid, friendjid, listDbId); },
-                [&] { DBMessage::deleteLocalMessageByDbIds(myjid, friendjid, listDbId); });
+    writeOrHold([=] { DBMessage::deleteLocalMessageByDbIds(myjid, friendjid, listDbId); });
 }
 
 void DBMessageOperateThread::slot_updateMucMessageAtReadCount(const QString& myjid,
@@ -666,8 +649,7 @@ void DBMessageOperateThread::slot_updateMucMessageAtReadCount(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               int nReadCount)
 {
-    writeOrHold([=] { slot_updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); },
-                [&] { DBMessage::updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); });
+    writeOrHold([=] { DBMessage::updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); });
 }
 
 void DBMessageOperateThread::slot_updateServiceDataJsonString(const QString& myjid,
@@ -675,8 +657,7 @@ void DBMessageOperateThread::slot_updateServiceDataJsonString(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               const QString& strJson)
 {
-    writeOrHold([=] { slot_updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); },
-                [&] { DBMessage::updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); });
+    writeOrHold([=] { DBMessage::updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); });
 }
 
 void DBMessageOperateThread::slot_recallMessageBySequence(const QString& myjid,
@@ -685,16 +666,14 @@ void DBMessageOperateThread::slot_recallMessageBySequence(const QString& myjid,
                                                           const QString& strRecallContent,
                                                           const QString& strContent)
 {
-    writeOrHold([=] { slot_recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); },
-                [&] { DBMessage::recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); });
+    writeOrHold([=] { DBMessage::recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); });
 }
 
 void DBMessageOperateThread::slot_recallMessageBySequenceTrue(const QString& myjid,
                                                               const QString& friendjid,
                                                               qlonglong nMessageSequence)
 {
-    writeOrHold([=] { slot_recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); },
-                [&] { DBMessage::recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); });
+    writeOrHold([=] { DBMessage::recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); });
 }
 
 void DBMessageOperateThread::slot_updateValidateMessageStatus(const QString& myjid,
@@ -703,8 +682,7 @@ void DBMessageOperateThread::slot_updateValidateMessageStatus(const QString& myj
                                                               const QString& strStatus,
                                                               const QString& strAuditName)
 {
-    writeOrHold([=] { slot_updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); },
-                [&] { DBMessage::updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); });
+    writeOrHold([=] { DBMessage::updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); });
 }
 
 void DBMessageOperateThread::slot_updateCloudFileMessageStatus(const QString& notice,
@@ -712,8 +690,7 @@ void DBMessageOperateThread::slot_updateCloudFileMessageStatus(const QString& no
                                                                const QString& friendjid,
                                                                qlonglong nMessageSequence)
 {
-    writeOrHold([=] { slot_updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); },
-                [&] { DBMessage::updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); });
+    writeOrHold([=] { DBMessage::updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); });
 }
 
 void DBMessageOperateThread::slot_updateAddFriendMessageStatus(const QString& myjid,
@@ -721,24 +698,21 @@ void DBMessageOperateThread::slot_updateAddFriendMessageStatus(const QString& my
                                                                const QString& strRequestId,
                                                                const QString& strStatus)
 {
-    writeOrHold([=] { slot_updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); },
-                [&] { DBMessage::updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); });
+    writeOrHold([=] { DBMessage::updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); });
 }
 
 void DBMessageOperateThread::slot_updateAuthApplyMsgStatus(const QString& strChatId,
                                                            const QString& strRequestId,
                                                            const QString& strStatus)
 {
-    writeOrHold([=] { slot_updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); },
-                [&] { DBMessage::updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); });
+    writeOrHold([=] { DBMessage::updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); });
 }
 
 void DBMessageOperateThread::slot_updateISrvApplyStatus(const QString& friendjid,
                                                         const QString& strRequestId,
                                                         const QString& strStatus)
 {
-    writeOrHold([=] { slot_updateISrvApplyStatus(friendjid, strRequestId, strStatus); },
-                [&] { DBMessage::updateISrvApplyStatus(friendjid, strRequestId, strStatus); });
+    writeOrHold([=] { DBMessage::updateISrvApplyStatus(friendjid, strRequestId, strStatus); });
 }
 
 void DBMessageOperateThread::slot_getLastMessageByJid(const QString& strTableName,

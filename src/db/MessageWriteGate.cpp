@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "db/DBConnectionSlot.h"
 #include "db/DBNotices.h"
+#include "db/DBSql.h"
 #include "db/MessageDatabase.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ Probe probeFile(const QString& file)
             if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                 query.exec(QStringLiteral("ROLLBACK"));
                 result = Probe::Free;
-            } else if (DBFiles::isBusyError(query.lastError())) {
+            } else if (DBSql::isBusyError(query.lastError())) {
                 result = Probe::Busy;
             }
             query.clear();
@@ -193,7 +194,7 @@ bool MessageWriteGate::isWriteLockTakenElsewhere() const
     if (query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         query.exec(QStringLiteral("ROLLBACK"));
     else
-        taken = DBFiles::isBusyError(query.lastError());
+        taken = DBSql::isBusyError(query.lastError());
     query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(DBFiles::kBusyTimeoutMs));
     if (!taken && m_afterFreeLockCheck)
         m_afterFreeLockCheck();
@@ -368,7 +369,7 @@ bool MessageWriteGate::runAsideWork(const QString& target)
             }
             QSqlQuery query(db);
             const bool begun = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            if (!begun && DBFiles::isBusyError(query.lastError())) {
+            if (!begun && DBSql::isBusyError(query.lastError())) {
                 done = false;
                 break;
             }
