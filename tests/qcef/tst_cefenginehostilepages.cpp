@@ -292,7 +292,7 @@ void TestCefEngineHostilePages::answeredQueriesFreeTheirCallbacks()
     const QString page = framed ? QStringLiteral("frames[0]") : QStringLiteral("window");
     view.runJsProc(page + QStringLiteral(".run(300);"));
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("answered"), 120000);
-    // 600 callbacks were handed over; none is kept once every query has its answer.
+    // 300 queries with 600 callbacks were made; none is kept once every query has its answer.
     int asked = 0;
     const auto kept = [&]() {
         const QString tag = QStringLiteral(" #%1").arg(++asked);

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Answers "good" with success, "echo:<text>" with the text, keeps "hold" unanswered and fails
-// anything else.
+// Answers "good" with success, "echo:<text>" with the text, "seen:<value>" with how many page
+// calls with that first value had arrived by then, keeps "hold" unanswered and fails anything
+// else.
 class Answers : public CefMessageRouterBrowserSide::Handler
 {
 public:
@@ -22,7 +23,9 @@ public:
                  CefRefPtr<Callback> callback) override
     {
         const QString text = QString::fromStdString(request.ToString());
-        if (text == QLatin1String("good")) {
+        if (text.startsWith(QLatin1String("seen:")) && seen) {
+            callback->Success(QString::number(seen(text.mid(5))).toStdString());
+        } else if (text == QLatin1String("good")) {
             callback->Success("fine");
         } else if (text.startsWith(QLatin1String("echo:"))) {
             callback->Success(text.mid(5).toStdString());
@@ -57,6 +60,8 @@ public:
         cancelled_ = 0;
     }
 
+    std::function<int(const QString&)> seen;
+
 private:
     mutable QMutex mutex_;
     QList<CefRefPtr<Callback>> held_;
@@ -76,6 +81,8 @@ private slots:
     {
         client_ = CefPageCallClient::start(VEMBRO_PROBE_RENDER, &answers_);
         QVERIFY(client_);
+        CefPageCallClient* client = client_.get();
+        answers_.seen = [client](const QString& value) { return client->withFirstValue("string:" + value).size(); };
         CefWindowInfo info;
         QVERIFY(CefBrowserHost::CreateBrowser(info, client_.get(), "qrc:/cefengine/probe.html", CefBrowserSettings(),
                                               nullptr, nullptr));
@@ -251,6 +258,81 @@ private slots:
         CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "testObject.call('after navigation')");
         QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:after navigation").size() == 1, 10000);
         QCOMPARE(client_->withFirstValue("string:late").size(), 0);
+    }
+
+    // The page's calls and its query reach the browser side in the order the page made them,
+    // though the calls go through the render program and the query does not.
+    void queryComesAfterTheCallsBeforeIt()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe",
+                                     "for (var i = 0; i < 200; ++i) testObject.call('before'); "
+                                     "ask('seen:before', 'calls seen')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:calls seen").size() == 1, 10000);
+        QCOMPARE(client_->withFirstValue("string:calls seen").first().values.value(1), QStringLiteral("string:200"));
+    }
+
+    // What the view sent the page before it answered a query reaches the page first, though
+    // it goes through the render program and the answer does not.
+    void answerComesAfterWhatWasSentBeforeIt()
+    {
+        answers_.reset();
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe",
+                                     "window.seen = 'no'; QCefQuery({request: 'hold', onSuccess: function (r) {"
+                                     " testObject.call('answered after', r, window.seen); }})");
+        QTRY_VERIFY_WITH_TIMEOUT(answers_.held().size() == 1, 10000);
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "window.seen = 'yes'");
+        answers_.held().first()->Success("now");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:answered after").size() == 1, 10000);
+        QCOMPARE(client_->withFirstValue("string:answered after").first().values,
+                 (QStringList{"string:answered after", "string:now", "string:yes"}));
+    }
+
+    // The page gets the query's id back, cancels by it once, and is told when it asks wrongly
+    // or too much.
+    void pageCancelsItsQueryById()
+    {
+        answers_.reset();
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe",
+                                     "var id = QCefQuery({request: 'hold', onSuccess: function () {"
+                                     " testObject.call('cancelled answered'); }});"
+                                     "testObject.call('ids', typeof id, QCefQueryCancel(id), QCefQueryCancel(id));"
+                                     "try { QCefQuery({}); } catch (e) { testObject.call('ids', e.message); }"
+                                     "try { QCefQueryCancel('x'); } catch (e) { testObject.call('ids', e.message); }"
+                                     "try { QCefQuery({request: 'x'.repeat(2 << 20)}); }"
+                                     " catch (e) { testObject.call('ids', e.name); }");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:ids").size() == 4, 10000);
+        const QList<CefPageCallClient::PageCall> ids = client_->withFirstValue("string:ids");
+        QCOMPARE(ids.at(0).values, (QStringList{"string:ids", "string:number", "bool:1", "bool:0"}));
+        QCOMPARE(ids.at(1).values.value(1),
+                 QStringLiteral("string:Invalid arguments; expecting a single object with a request string"));
+        QCOMPARE(ids.at(2).values.value(1), QStringLiteral("string:Invalid arguments; expecting a single query id"));
+        QCOMPARE(ids.at(3).values.value(1), QStringLiteral("string:RangeError"));
+        QTRY_COMPARE_WITH_TIMEOUT(answers_.cancelled(), 1, 10000);
+        QCOMPARE(client_->router->GetPendingCount(client_->browser(), nullptr), 0);
+    }
+
+    // Another view's flood of calls does not stand between a page and its query's answer.
+    void queryIsAnsweredWhileAnotherViewFloods()
+    {
+        CefRefPtr<CefPageCallClient> other = openPage(QStringLiteral("qrc:/cefengine/probe.html"));
+        QVERIFY(other);
+        QTRY_VERIFY_WITH_TIMEOUT(other->withFirstValue("string:first").size() == 2, 30000);
+        const int otherFrame = int(other->browser()->GetMainFrame()->GetIdentifier());
+        CefPageCallClient::sendEvent(other->browser(), otherFrame, "Probe",
+                                     "window.flooding = true; (function go() {"
+                                     " for (var i = 0; i < 200; ++i) testObject.call('flood', i);"
+                                     " if (window.flooding) setTimeout(go, 0); })()");
+        QTRY_VERIFY_WITH_TIMEOUT(other->withFirstValue("string:flood").size() > 1000, 30000);
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe", "ask('echo:while flooding', 'flooded')");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:flooded").size() == 1, 30000);
+        CefPageCallClient::sendEvent(other->browser(), otherFrame, "Probe",
+                                     "window.flooding = false; testObject.call('flood over')");
+        QTRY_VERIFY_WITH_TIMEOUT(other->withFirstValue("string:flood over").size() == 1, 60000);
+        closePage(other);
     }
 
     void killedRenderProgramIsReportedAndPagesGetTheirObjectsAgain()

@@ -119,13 +119,17 @@ public:
             return;
         // The receiver gets its own copy; later changes by the sender do not reach it.
         CefRefPtr<CefProcessMessage> copy = message->Copy();
-        if (IsMain()) {
-            browser_->frameAction([copy](CefPage* page) { page->sendProcessMessage(copy); });
-            return;
-        }
         const int browserId = browser_->GetIdentifier();
         const int64 id = id_;
-        browser_->frameAction([browserId, id, copy](CefPage*) { CefRenderProcess::sendMessage(browserId, id, copy); });
+        const bool main = IsMain();
+        browser_->frameAction([browserId, id, main, copy](CefPage* page) {
+            if (page->takeRouterMessage(id, copy))
+                return;
+            if (main)
+                page->sendProcessMessage(copy);
+            else
+                CefRenderProcess::sendMessage(browserId, id, copy);
+        });
     }
 
 private:
@@ -393,6 +397,11 @@ void CefPage::callPageFunction(int64, int, CefRefPtr<CefListValue>)
 
 void CefPage::releasePageFunction(int64, int)
 {
+}
+
+bool CefPage::takeRouterMessage(int64, CefRefPtr<CefProcessMessage>)
+{
+    return false;
 }
 
 CefBrowserImpl::CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo,

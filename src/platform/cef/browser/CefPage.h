@@ -42,6 +42,9 @@ public:
     virtual void callPageFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
     // The render side will call that function no more.
     virtual void releasePageFunction(int64 frameId, int functionId);
+    // A message for the render side that the page's engine takes itself (the answer to a query
+    // it sent): true when it took it.
+    virtual bool takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message);
     // Runs the page's unload handlers; the page calls closeAccepted() when it may close.
     virtual void requestClose() = 0;
     virtual void setZoomLevel(double level) = 0;

@@ -376,6 +376,46 @@ const char kPageWorldScript[] = R"JS((function () {
   // so that a late word about a function of the frame's last document finds nothing here.
   var callEvent = new Ev('vembro-call');
   var port = null, fns = Object.create(null), live = 0, nextFn = (Math.random() * 0x3fffffff) | 0;
+  // The message router's queries of this document, by id, until answered or cancelled.
+  var queries = Object.create(null), open = 0, nextQuery = 0, routerPath = stringify(['\u0001router']);
+  // False when the frame has as much waiting as it may: the call is not made.
+  function send(text) {
+    apply(setAttr, port, ['data-call', text]);
+    apply(fire, port, [callEvent]);
+    var refused = apply(getAttr, port, ['data-refused']);
+    if (refused === null) return true;
+    apply(removeAttr, port, ['data-refused']);
+    if (refused === 'full') return false;
+    throw new RangeError('page call of ' + refused + ' bytes refused: the limit is ' + limit);
+  }
+  function query(options) {
+    var request = arguments.length === 1 && options && typeof options === 'object' ? options.request : null;
+    if (typeof request !== 'string')
+      throw new Error('Invalid arguments; expecting a single object with a request string');
+    var persistent = options.persistent === true, ok = options.onSuccess, fail = options.onFailure;
+    var id = nextQuery = nextQuery % 0x7fffffff + 1;
+    if (!send(routerPath + '\n' + stringify(['query', id, request, persistent]))) return false;
+    queries[id] = { s: typeof ok === 'function' ? ok : null, f: typeof fail === 'function' ? fail : null,
+                    p: persistent };
+    ++open;
+    return id;
+  }
+  function cancel(id) {
+    if (arguments.length !== 1 || typeof id !== 'number' || (id | 0) !== id)
+      throw new Error('Invalid arguments; expecting a single query id');
+    if (!(id in queries)) return false;
+    delete queries[id];
+    --open;
+    send(routerPath + '\n' + stringify(['cancel', id]));
+    return true;
+  }
+  function answer(i) {
+    var q = queries[i.q];
+    if (!q) return;
+    if (!i.ok || !q.p) { delete queries[i.q]; --open; }
+    if (i.ok) { if (q.s) apply(q.s, null, [i.text]); }
+    else if (q.f) apply(q.f, null, [i.error, i.text]);
+  }
   function wire(v, depth) {
     if (typeof v === 'function') { fns[++nextFn] = v; ++live; var r = {}; r['\u0001fn'] = nextFn; return r; }
     if (v === undefined || depth > 30) return null;
@@ -385,18 +425,10 @@ const char kPageWorldScript[] = R"JS((function () {
   }
   function make(path, v) {
     if (v && typeof v === 'object' && !isArray(v)) {
+      if ('\u0001router' in v && path.length === 1) return v['\u0001router'][0] === 'query' ? query : cancel;
       if ('\u0001function' in v) {
         var pathText = stringify(path);
-        return function () {
-          apply(setAttr, port, ['data-call', pathText + '\n' + stringify(wire(apply(slice, arguments, []), 0))]);
-          apply(fire, port, [callEvent]);
-          var refused = apply(getAttr, port, ['data-refused']);
-          if (refused === null) return true;
-          apply(removeAttr, port, ['data-refused']);
-          // Its frame has as much waiting as it may: the call is not made.
-          if (refused === 'full') return false;
-          throw new RangeError('page call of ' + refused + ' bytes refused: the limit is ' + limit);
-        };
+        return function () { return send(pathText + '\n' + stringify(wire(apply(slice, arguments, []), 0))); };
       }
       if ('\u0001object' in v) { var o = {}; build(o, v['\u0001object'], path); return o; }
       if ('\u0001array' in v) return v['\u0001array'].map(function (e, i) { return make(path.concat([String(i)]), e); });
@@ -414,6 +446,7 @@ const char kPageWorldScript[] = R"JS((function () {
       try {
         if ('code' in i) geval(i.code);
         else if ('free' in i) for (var j = 0, ids = i.free; j < ids.length; ++j) { if (ids[j] in fns) { delete fns[ids[j]]; --live; } }
+        else if ('q' in i) answer(i);
         else if (fns[i.fn]) apply(fns[i.fn], null, i.args);
       } catch (e) {}
     });
@@ -425,7 +458,7 @@ const char kPageWorldScript[] = R"JS((function () {
     port = node;
     build(window, parse(apply(getAttr, port, ['data-window'])), []);
     if (apply(getAttr, port, ['data-probe']) === '1')
-      define(window, 'vembroPageFunctions', { get: function () { return live; } });
+      define(window, 'vembroPageFunctions', { get: function () { return live + open; } });
     apply(on, port, ['vembro-run', function () { run(parse(apply(getAttr, port, ['data-run']))); }]);
     apply(setAttr, port, ['data-ready', '1']);
   }
@@ -503,7 +536,17 @@ struct BridgeQueuedCall
     QPointer<QWebEngineUrlRequestJob> job;
     // The main frame's document whose channel sent it; 0: a request of the scheme.
     quint64 channelDocument = 0;
+    // The document that sent it.
+    quint64 document = 0;
+    // A query or cancellation of the message router, which the program takes itself.
+    bool router = false;
 };
+
+// The path the page's router functions send under: no window object is named so.
+bool isRouterPath(const QString& path)
+{
+    return path == QLatin1String("[\"\\u0001router\"]");
+}
 
 struct BridgeCallInFlight
 {
@@ -549,6 +592,19 @@ bool pageHasRoom(int browserId, qint64 size)
            && q.inFlightBytes[browserId] + size <= CefPageBridge::kMaxCallBytesInFlight;
 }
 
+// A router call waits until every earlier call of its page is done: the browser side hears
+// the page's calls and queries in the order the page made them.
+bool callMayLeave(int browserId, const BridgeQueuedCall& call)
+{
+    if (!call.router)
+        return pageHasRoom(browserId, call.path.size() + call.args.size());
+    BridgeCallQueues& q = callQueues();
+    auto it = q.inFlight.find(browserId);
+    return it == q.inFlight.end() || it->second.empty();
+}
+
+void dispatchRouterCall(int browserId, int64 frameId, const BridgeQueuedCall& call);
+
 void callDone(int browserId, const BridgeCallInFlight& call)
 {
     if (call.job)
@@ -559,6 +615,11 @@ void callDone(int browserId, const BridgeCallInFlight& call)
 
 void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
 {
+    if (call.router) {
+        dispatchRouterCall(browserId, frameId, call);
+        callDone(browserId, BridgeCallInFlight{0, frameId, callSize(call), call.job, call.channelDocument});
+        return;
+    }
     const QJsonArray path = QJsonDocument::fromJson(call.path.toUtf8()).array();
     QStringList names;
     for (const QJsonValue& name : path)
@@ -628,7 +689,7 @@ void pumpBridgeCalls()
         auto queue = q.calls.find(key);
         if (queue == q.calls.end())
             continue;
-        if (!pageHasRoom(key.first, callSize(queue->second.front()))) {
+        if (!callMayLeave(key.first, queue->second.front())) {
             q.turns.push_back(key);
             ++waiting;
             continue;
@@ -640,6 +701,8 @@ void pumpBridgeCalls()
         sendBridgeCall(key.first, key.second, call);
     }
 }
+
+void releaseHeldAnswers();
 
 // The render process handled every call up to `sequence`, or is gone with them.
 void bridgeCallsDone(int sequence)
@@ -656,6 +719,7 @@ void bridgeCallsDone(int sequence)
     }
     for (const auto& call : done)
         callDone(call.first, call.second);
+    releaseHeldAnswers();
     if (!q.turns.empty())
         scheduleBridgePump(0);
 }
@@ -669,7 +733,7 @@ Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
     BridgeCallQueues& q = callQueues();
     const std::pair<int, int64> key(browserId, frameId);
     const qint64 size = callSize(call);
-    if (!q.calls.count(key) && CefRenderProcess::takesCalls() && pageHasRoom(browserId, size)) {
+    if (!q.calls.count(key) && CefRenderProcess::takesCalls() && callMayLeave(browserId, call)) {
         sendBridgeCall(browserId, frameId, call);
         return Admitted::Left;
     }
@@ -758,7 +822,28 @@ struct CefPageBridge::Page::State
         // The inbox request ended unanswered: the document went, or is asking again.
         bool orphaned = false;
         QElapsedTimer seen;
+        // The message router the document's engine serves for the render side, if any: its
+        // ids, the names of its messages, and the queries sent and not yet answered for good
+        // (id, persistent).
+        bool routed = false;
+        int routerId = 0;
+        int contextId = 0;
+        QString queryMessage;
+        QString cancelMessage;
+        QString responseMessage;
+        std::map<int, bool> openQueries;
     };
+
+    // Query answers wait here while the render process still handles what was sent to it for
+    // the browser before them: what it makes of that reaches the page first, as it would if
+    // the answer went through it.
+    struct HeldAnswer
+    {
+        int64 frameId;
+        quint64 document;
+        QByteArray instruction;
+    };
+    std::deque<HeldAnswer> heldAnswers;
 
     QString token;
     bool refusedLogged = false;
@@ -828,6 +913,40 @@ struct CefPageBridge::Page::State
 
 
     void release(int64 frameId, int functionId);
+    bool takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message);
+    void releaseHeld()
+    {
+        while (!heldAnswers.empty() && CefRenderProcess::handled(browserId)) {
+            HeldAnswer held = std::move(heldAnswers.front());
+            heldAnswers.pop_front();
+            auto it = frames.find(held.frameId);
+            if (it != frames.end() && it->second.serial == held.document)
+                deliver(held.frameId, held.instruction);
+        }
+    }
+
+    // Queries of a document that goes are cancelled, as the render side's router does for its own.
+    void cancelOpenQueries(int64 frameId, Frame& f)
+    {
+        std::map<int, bool> open;
+        open.swap(f.openQueries);
+        CefBrowserImpl* browser = CefRuntime::browserById(browserId);
+        if (!f.routed || !browser || browser->isClosed())
+            return;
+        for (const auto& entry : open)
+            browser->processMessageReceived(routerMessage(f.cancelMessage, f, entry.first), frameId);
+    }
+
+    // A message of the router as its render side sends it: [router, context, query id, ...].
+    static CefRefPtr<CefProcessMessage> routerMessage(const QString& name, const Frame& f, int id)
+    {
+        CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(toCef(name));
+        CefRefPtr<CefListValue> args = message->GetArgumentList();
+        args->SetInt(0, f.routerId);
+        args->SetInt(1, f.contextId);
+        args->SetInt(2, id);
+        return message;
+    }
 
     // Freed functions go after every instruction that may still call them.
     static void takeFreed(Frame& f)
@@ -878,6 +997,7 @@ struct CefPageBridge::Page::State
         it = frames.find(frameId);
         if (it == frames.end())
             return;
+        cancelOpenQueries(frameId, it->second);
         CefRenderProcess::contextReleased(browserId, frameId, frameGone);
         if (frameGone)
             if (CefBrowserImpl* browser = CefRuntime::browserById(browserId))
@@ -916,6 +1036,62 @@ struct CefPageBridge::Page::State
 
     void starved();
     void showIn(QWebEnginePage* page);
+
+    // The router functions among the document's window objects name the router it speaks for.
+    void bindRouter(int64 frameId, quint64 document, CefRefPtr<CefListValue> window)
+    {
+        auto it = frames.find(frameId);
+        if (it == frames.end() || it->second.serial != document)
+            return;
+        Frame& f = it->second;
+        for (size_t i = 0; i < window->GetSize(); ++i) {
+            CefRefPtr<CefListValue> property = window->GetType(i) == VTYPE_LIST ? window->GetList(i) : nullptr;
+            CefRefPtr<CefDictionaryValue> value =
+                property && property->GetType(2) == VTYPE_DICTIONARY ? property->GetDictionary(2) : nullptr;
+            CefRefPtr<CefListValue> spec = value && value->GetType(CefRenderProtocol::kRouterKey) == VTYPE_LIST
+                                               ? value->GetList(CefRenderProtocol::kRouterKey)
+                                               : nullptr;
+            if (!spec || spec->GetType(1) != VTYPE_INT || spec->GetType(2) != VTYPE_INT
+                || spec->GetType(3) != VTYPE_STRING || spec->GetType(4) != VTYPE_STRING
+                || spec->GetType(5) != VTYPE_STRING)
+                continue;
+            f.routed = true;
+            f.routerId = spec->GetInt(1);
+            f.contextId = spec->GetInt(2);
+            f.queryMessage = toQt(spec->GetString(3));
+            f.cancelMessage = toQt(spec->GetString(4));
+            f.responseMessage = toQt(spec->GetString(5));
+        }
+    }
+
+    // A query or cancellation of the page's router goes to the browser side as the render
+    // side's router would send it; a cancellation only for a query still open.
+    void routerCall(int64 frameId, const BridgeQueuedCall& call)
+    {
+        auto it = frames.find(frameId);
+        CefBrowserImpl* browser = CefRuntime::browserById(browserId);
+        if (it == frames.end() || it->second.serial != call.document || !it->second.routed || !browser
+            || browser->isClosed())
+            return;
+        Frame& f = it->second;
+        const QJsonArray args = QJsonDocument::fromJson(call.args.toUtf8()).array();
+        const QString kind = args.at(0).toString();
+        const double id = args.at(1).toDouble();
+        if (id < 1 || id > 0x7fffffff || id != std::floor(id))
+            return;
+        CefRefPtr<CefProcessMessage> message;
+        if (kind == QLatin1String(CefRenderProtocol::kRouterQuery) && args.at(2).isString()) {
+            const bool persistent = args.at(3).toBool();
+            message = routerMessage(f.queryMessage, f, int(id));
+            message->GetArgumentList()->SetString(3, toCef(args.at(2).toString()));
+            message->GetArgumentList()->SetBool(4, persistent);
+            f.openQueries[int(id)] = persistent;
+        } else if (kind == QLatin1String(CefRenderProtocol::kRouterCancel) && f.openQueries.erase(int(id))) {
+            message = routerMessage(f.cancelMessage, f, int(id));
+        }
+        if (message)
+            browser->processMessageReceived(message, frameId);
+    }
 };
 
 namespace {
@@ -938,6 +1114,18 @@ CefPageBridge::Page::State* pageOfToken(const QString& token)
 {
     auto it = pages().find(token);
     return it == pages().end() ? nullptr : it->second;
+}
+
+void dispatchRouterCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
+{
+    if (CefPageBridge::Page::State* page = pageOfBrowser(browserId))
+        page->routerCall(frameId, call);
+}
+
+void releaseHeldAnswers()
+{
+    for (const auto& entry : pages())
+        entry.second->releaseHeld();
 }
 
 // Only the document that sent the call counts it.
@@ -1000,6 +1188,36 @@ void CefPageBridge::Page::State::release(int64 frameId, int functionId)
     }
     if (!freedTimer->isActive())
         freedTimer->start();
+}
+
+// The answer to a query of the page's router goes straight to the page, behind whatever the
+// render process still makes of what was sent to it before.
+bool CefPageBridge::Page::State::takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message)
+{
+    auto it = frames.find(frameId);
+    if (it == frames.end() || !it->second.routed || !message || toQt(message->GetName()) != it->second.responseMessage)
+        return false;
+    Frame& f = it->second;
+    CefRefPtr<CefListValue> args = message->GetArgumentList();
+    if (args->GetType(0) != VTYPE_INT || args->GetType(1) != VTYPE_INT || args->GetType(2) != VTYPE_INT
+        || args->GetInt(0) != f.routerId || args->GetInt(1) != f.contextId)
+        return false;
+    const int id = args->GetInt(2);
+    auto open = f.openQueries.find(id);
+    // Cancelled, or answered for good: the page waits for nothing.
+    if (open == f.openQueries.end())
+        return true;
+    const bool success = args->GetType(3) == VTYPE_BOOL && args->GetBool(3);
+    if (!success || !open->second)
+        f.openQueries.erase(open);
+    QByteArray instruction = "{\"q\":" + QByteArray::number(id) + ",\"ok\":" + (success ? "true" : "false") + ",\"text\":";
+    writeJsonString(instruction, args->GetType(4) == VTYPE_STRING ? toQt(args->GetString(4)) : QString());
+    instruction += ",\"error\":" + QByteArray::number(args->GetType(5) == VTYPE_INT ? args->GetInt(5) : 0) + '}';
+    if (heldAnswers.empty() && CefRenderProcess::handled(browserId))
+        deliver(frameId, instruction);
+    else
+        heldAnswers.push_back({frameId, f.serial, std::move(instruction)});
+    return true;
 }
 
 // The main frame's document hears of its settled calls with its next instructions, or as soon
@@ -1137,6 +1355,7 @@ private:
         }
         flushBridgeCalls(page->browserId, frameId);
         CefPageBridge::Page::State::Frame& frame = page->frames[frameId];
+        page->cancelOpenQueries(frameId, frame);
         QObject::disconnect(frame.watch);
         if (frame.waiting)
             frame.waiting->fail(QWebEngineUrlRequestJob::RequestAborted);
@@ -1162,6 +1381,7 @@ private:
                     page->starved();
             } else if (page) {
                 page->starvedReloads = 0;
+                page->bindRouter(frameId, document, window);
             }
             if (!guarded)
                 return;
@@ -1195,13 +1415,15 @@ private:
 
     static void call(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
     {
-        if (!page->frame(job)) {
+        CefPageBridge::Page::State::Frame* frame = page->frame(job);
+        if (!frame) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
         const int64 frameId = bridgeHeader(job, "X-Vembro-Frame").toLongLong();
         BridgeQueuedCall call{q.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded),
-                              q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded), nullptr, 0};
+                              q.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded), nullptr, 0, frame->serial};
+        call.router = isRouterPath(call.path);
         if (!validPath(call.path)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
@@ -1377,7 +1599,7 @@ CefPageBridge::Page::Page(QWebEnginePage* page, int browserId, int64 mainFrameId
         State::Frame* f = state->channelFrame(frame, secret);
         if (!f || !f->channel)
             return;
-        BridgeQueuedCall call{path, args, nullptr, f->serial};
+        BridgeQueuedCall call{path, args, nullptr, f->serial, f->serial, isRouterPath(path)};
         const qint64 size = callSize(call);
         if (!validPath(path)) {
             state->settle(size);
@@ -1453,6 +1675,11 @@ void CefPageBridge::Page::runScript(int64 frameId, const QString& code)
     QByteArray instruction = "{\"code\":";
     writeJsonString(instruction, code);
     state_->deliver(frameId, instruction + '}');
+}
+
+bool CefPageBridge::Page::takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message)
+{
+    return state_->takeRouterMessage(frameId, message);
 }
 
 void CefPageBridge::Page::releaseFunction(int64 frameId, int functionId)

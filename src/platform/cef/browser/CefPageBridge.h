@@ -1,5 +1,6 @@
 #pragma once
 
+#include "include/cef_process_message.h"
 #include "include/cef_values.h"
 
 #include <QString>
@@ -41,8 +42,8 @@ constexpr qint64 kMaxCallBytesInFlight = 256 * 1024;
 // Tests: how long a document waits for its window objects before it goes on without them
 // (3 s by default).
 void setWindowTimeout(int ms);
-// Tests: pages made from now on show how many of their functions the runtime may still call,
-// as window.vembroPageFunctions.
+// Tests: pages made from now on show how many of their functions the runtime may still call
+// (queries not yet answered for good among them), as window.vembroPageFunctions.
 void showFunctionCount(bool shown);
 
 // Before the engine's first object.
@@ -71,6 +72,9 @@ public:
     void callFunction(int64 frameId, int functionId, CefRefPtr<CefListValue> arguments);
     // The render side will not call that page function again.
     void releaseFunction(int64 frameId, int functionId);
+    // The answer to a query the page's own router sent: it goes to the page from here (true),
+    // never through the render process.
+    bool takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message);
 
     struct State;
 

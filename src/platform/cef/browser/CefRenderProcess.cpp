@@ -51,6 +51,9 @@ struct State
     std::map<int, WindowDone> windows;
     int nextRequest = 1;
     quint32 lastCall = 0;
+    // Calls and messages are numbered in one row; the render side tells how far it got.
+    quint32 doneCall = 0;
+    std::map<int, quint32> lastOfBrowser;
     std::function<void(int)> callsDone;
 };
 
@@ -72,6 +75,16 @@ bool processComing()
 {
     const State& s = state();
     return s.process || s.pendingLaunch;
+}
+
+// Never 0; compared by their difference, so they stay in order as they wrap.
+quint32 nextSequence(int browserId)
+{
+    State& s = state();
+    if (++s.lastCall == 0)
+        s.lastCall = 1;
+    s.lastOfBrowser[browserId] = s.lastCall;
+    return s.lastCall;
 }
 
 void send(CefRefPtr<CefListValue> op)
@@ -124,6 +137,7 @@ void dropPending()
     s.queued.clear();
     for (auto& entry : windows)
         entry.second(nullptr);
+    s.doneCall = s.lastCall;
     if (s.callsDone)
         s.callsDone(int(s.lastCall));
 }
@@ -156,6 +170,7 @@ void received(CefRefPtr<CefListValue> op)
         return;
     }
     if (name == P::kCallsDone && a.GetType(1) == VTYPE_INT) {
+        s.doneCall = quint32(a.GetInt(1));
         if (s.callsDone)
             s.callsDone(a.GetInt(1));
         return;
@@ -412,6 +427,7 @@ void CefRenderProcess::browserDestroyed(int browserId)
     if (it == s.browsers.end())
         return;
     s.browsers.erase(it);
+    s.lastOfBrowser.erase(browserId);
     CefRefPtr<CefListValue> op = operation(P::kBrowserDestroyed);
     op->SetInt(1, browserId);
     send(op);
@@ -455,7 +471,17 @@ void CefRenderProcess::sendMessage(int browserId, int64 frameId, CefRefPtr<CefPr
     op->SetInt(2, int(frameId));
     op->SetString(3, message->GetName());
     op->SetList(4, message->GetArgumentList()->Copy());
+    State& s = state();
+    if ((s.ready && s.link) || processComing())
+        op->SetInt(5, int(nextSequence(browserId)));
     send(op);
+}
+
+bool CefRenderProcess::handled(int browserId)
+{
+    const State& s = state();
+    auto it = s.lastOfBrowser.find(browserId);
+    return it == s.lastOfBrowser.end() || qint32(it->second - s.doneCall) <= 0;
 }
 
 void CefRenderProcess::setCallsDone(std::function<void(int sequence)> done)
@@ -468,9 +494,7 @@ int CefRenderProcess::call(int browserId, int64 frameId, const QStringList& path
     State& s = state();
     if (!(s.ready && s.link) && !processComing())
         return 0;
-    // Never 0; compared by their difference, so they stay in order as they wrap.
-    if (++s.lastCall == 0)
-        s.lastCall = 1;
+    const quint32 sequence = nextSequence(browserId);
     CefRefPtr<CefListValue> op = operation(P::kCall);
     op->SetInt(1, browserId);
     op->SetInt(2, int(frameId));
@@ -479,7 +503,7 @@ int CefRenderProcess::call(int browserId, int64 frameId, const QStringList& path
         names->SetString(size_t(i), toCef(path.at(i)));
     op->SetList(3, names);
     op->SetList(4, arguments ? arguments : CefListValue::Create());
-    op->SetInt(5, int(s.lastCall));
+    op->SetInt(5, int(sequence));
     send(op);
-    return int(s.lastCall);
+    return int(sequence);
 }

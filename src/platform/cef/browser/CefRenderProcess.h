@@ -44,6 +44,9 @@ void contextCreated(int browserId, int64 frameId, int64 parentId, const QString&
                     WindowDone done);
 void contextReleased(int browserId, int64 frameId, bool frameGone);
 void sendMessage(int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message);
+// The render process handled every call and message sent for the browser, or is gone with them:
+// what it made of them has reached the program.
+bool handled(int browserId);
 // Whether the link has room for another page call: little enough is still unwritten that
 // what is sent next does not wait behind a flood.
 bool takesCalls();

@@ -767,6 +767,10 @@ public:
         if (bridge_)
             bridge_->releaseFunction(frameId, functionId);
     }
+    bool takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message) override
+    {
+        return bridge_ && bridge_->takeRouterMessage(frameId, message);
+    }
     void requestClose() override { page_->triggerAction(QWebEnginePage::RequestClose); }
     void setZoomLevel(double level) override
     {

@@ -140,6 +140,11 @@ public:
     // A function that lives in the page, known by its id in the context that owns it.
     static CefRefPtr<CefV8Value> CreatePageFunction(CefRefPtr<CefV8Context> context, int id);
     int GetPageFunctionId() { return pageFunction_; }
+    // A function of the message router that the page's engine serves itself; `spec` says which
+    // one and for which router and context. The handler still serves calls that reach it.
+    static CefRefPtr<CefV8Value> CreateRouterFunction(const CefString& name, CefRefPtr<CefV8Handler> handler,
+                                                      CefRefPtr<CefListValue> spec);
+    CefRefPtr<CefListValue> GetRouterSpec() { return router_; }
     CefRefPtr<CefV8Context> GetCreationContext() { return context_; }
     // Drops everything the value holds, deeply; a released context does this to its window.
     void ClearProperties();
@@ -166,6 +171,7 @@ private:
     CefRefPtr<CefV8Handler> handler_;
     CefRefPtr<CefV8Context> context_;
     int pageFunction_ = 0;
+    CefRefPtr<CefListValue> router_;
     CefString exception_;
     IMPLEMENT_REFCOUNTING(CefV8Value);
 };

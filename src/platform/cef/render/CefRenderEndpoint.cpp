@@ -106,6 +106,8 @@ void describeValue(Container& c, const Key& key, CefRefPtr<CefV8Value> value, in
     if (value && value->IsFunction() && depth < CefWire::kMaxDepth - 2) {
         CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
         d->SetString(P::kFunctionKey, value->GetFunctionName());
+        if (CefRefPtr<CefListValue> router = value->GetRouterSpec())
+            d->SetList(P::kRouterKey, router->Copy());
         c.SetDictionary(key, d);
     } else if (value && value->IsArray() && depth < CefWire::kMaxDepth - 2) {
         CefRefPtr<CefListValue> elements = CefListValue::Create();
@@ -266,6 +268,11 @@ bool CefRenderEndpoint::handle(CefRefPtr<CefListValue> op)
         side_->contextReleased(a.GetInt(1), a.GetInt(2), a.GetBool(3));
     } else if (name == P::kMessage && typed(a, {VTYPE_INT, VTYPE_INT, VTYPE_STRING, VTYPE_LIST})) {
         side_->processMessage(a.GetInt(1), a.GetInt(2), CefWire::message(a.GetString(3), a.GetList(4)));
+        // The program may hold what follows the message for the page until this goes back.
+        if (a.GetType(5) == VTYPE_INT) {
+            callsDone_ = a.GetInt(5);
+            callsDoneDue_ = true;
+        }
     } else if (name == P::kCall && typed(a, {VTYPE_INT, VTYPE_INT, VTYPE_LIST, VTYPE_LIST})) {
         CefRefPtr<CefV8Context> context = side_->context(a.GetInt(1), a.GetInt(2));
         CefRefPtr<CefListValue> pathList = a.GetList(3);

@@ -100,6 +100,14 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name, CefRefPt
     return v;
 }
 
+CefRefPtr<CefV8Value> CefV8Value::CreateRouterFunction(const CefString& name, CefRefPtr<CefV8Handler> handler,
+                                                      CefRefPtr<CefListValue> spec)
+{
+    CefRefPtr<CefV8Value> v = CreateFunction(name, handler);
+    v->router_ = spec;
+    return v;
+}
+
 // The last holder of a page function let it go: the page need not keep it any longer.
 CefV8Value::~CefV8Value()
 {
@@ -219,6 +227,7 @@ void CefV8Value::ClearProperties()
         element->ClearProperties();
     handler_ = nullptr;
     context_ = nullptr;
+    router_ = nullptr;
 }
 
 CefRefPtr<CefV8Value> CefV8Value::ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments)

@@ -318,11 +318,24 @@ public:
         contexts_[context.get()] = nextId(contextIds_);
         const auto hidden = PropertyAttribute(V8_PROPERTY_ATTRIBUTE_READONLY | V8_PROPERTY_ATTRIBUTE_DONTENUM
                                               | V8_PROPERTY_ATTRIBUTE_DONTDELETE);
+        // The page's engine serves both functions itself and speaks for this router and context:
+        // a query then goes from the page straight to the browser side.
+        const auto spec = [this, context](const char* kind) {
+            CefRefPtr<CefListValue> list = CefListValue::Create();
+            list->SetString(0, kind);
+            list->SetInt(1, id_);
+            list->SetInt(2, contexts_[context.get()]);
+            list->SetString(3, queryMessage(config_));
+            list->SetString(4, cancelMessage(config_));
+            list->SetString(5, responseMessage(config_));
+            return list;
+        };
         CefRefPtr<CefV8Value> window = context->GetGlobal();
-        window->SetValue(config_.js_query_function, CefV8Value::CreateFunction(config_.js_query_function, functions_),
-                         hidden);
+        window->SetValue(config_.js_query_function,
+                         CefV8Value::CreateRouterFunction(config_.js_query_function, functions_, spec("query")), hidden);
         window->SetValue(config_.js_cancel_function,
-                         CefV8Value::CreateFunction(config_.js_cancel_function, functions_), hidden);
+                         CefV8Value::CreateRouterFunction(config_.js_cancel_function, functions_, spec("cancel")),
+                         hidden);
     }
 
     void OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context> context) override

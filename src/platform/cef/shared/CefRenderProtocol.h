@@ -19,6 +19,7 @@ constexpr char kContextCreated[] = "context";        // request, browser, frame,
 constexpr char kContextReleased[] = "context-gone";  // browser, frame, frame gone (bool)
 constexpr char kCall[] = "call";                     // browser, frame, path (list of strings), arguments, sequence
 // Both ways: browser, frame, message name, arguments.
+// Program to render process, a sequence number follows: it counts among the calls done.
 constexpr char kMessage[] = "message";
 // Render process to program.
 constexpr char kWindow[] = "window";       // request, description of the window (list)
@@ -38,5 +39,11 @@ constexpr char kPageFunctionKey[] = "\x01" "fn";
 constexpr char kFunctionKey[] = "\x01" "function";
 constexpr char kObjectKey[] = "\x01" "object";
 constexpr char kArrayKey[] = "\x01" "array";
+// Beside a function's name: a function of the message router that the page's engine serves
+// itself. [kind ("query" or "cancel"), router, context, query message, cancel message,
+// response message]
+constexpr char kRouterKey[] = "\x01" "router";
+constexpr char kRouterQuery[] = "query";
+constexpr char kRouterCancel[] = "cancel";
 
 } // namespace CefRenderProtocol
