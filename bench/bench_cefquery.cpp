@@ -198,13 +198,14 @@ int main(int argc, char** argv)
         bare->batch();
         query->batch();
     }
-    constexpr int kTurns = 8;
+    // Short turns: a load that comes and goes falls on both sides alike.
+    constexpr int kTurns = 40;
     for (int turn = 0; turn < kTurns; ++turn) {
         const std::string n = "/" + std::to_string(turn);
         benchmark::RegisterBenchmark(("cefquery/baseline" + n).c_str(), measure<BareChannel>, bare.get())
-            ->UseManualTime()->Iterations(15);
+            ->UseManualTime()->Iterations(3);
         benchmark::RegisterBenchmark(("cefquery/runtime" + n).c_str(), measure<PageQuery>, query.get())
-            ->UseManualTime()->Iterations(15);
+            ->UseManualTime()->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     MinimumReporter reporter;

@@ -151,8 +151,10 @@ void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns_data()
 {
     QTest::addColumn<int>("calls");
     QTest::addColumn<int>("size");
-    QTest::newRow("small calls") << 50000 << 16;
-    QTest::newRow("calls of nearly 1 MiB") << 48 << 1000000;
+    QTest::addColumn<bool>("queries");
+    QTest::newRow("small calls") << 50000 << 16 << false;
+    QTest::newRow("calls of nearly 1 MiB") << 48 << 1000000 << false;
+    QTest::newRow("small queries") << 50000 << 16 << true;
 }
 
 // A page that keeps calling as fast as it can has a bounded share of the way: a view made
@@ -161,8 +163,12 @@ void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns()
 {
     QFETCH(int, calls);
     QFETCH(int, size);
+    QFETCH(bool, queries);
     QSignalSpy flood(chat_, &QCefChatView::signal_OpenFile);
-    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/stream/index/index.html?calls=%1&size=%2").arg(calls).arg(size));
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/stream/index/index.html?calls=%1&size=%2%3")
+                              .arg(calls)
+                              .arg(size)
+                              .arg(queries ? "&queries" : ""));
     QTRY_COMPARE_WITH_TIMEOUT(chat_->title(), QStringLiteral("flooding"), TestWait::bound(2000));
 
     otherViewHearsItsPage();
@@ -174,6 +180,12 @@ void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns()
     QTRY_VERIFY_WITH_TIMEOUT(!flood.isEmpty() && flood.last().at(0) == "taken", TestWait::bound(30000));
     const int taken = flood.last().at(1).toString().toInt();
     QVERIFY(taken > 0);
+    qInfo() << "the flood's page made" << taken << (queries ? "queries" : "calls");
+    // The view leaves queries unanswered: only the report is a call.
+    if (queries) {
+        QCOMPARE(flood.count(), 1);
+        return;
+    }
     QCOMPARE(flood.count(), taken + 1);
     for (int i = 0; i < taken; ++i) {
         QCOMPARE(flood.at(i).at(0).toString(), QStringLiteral("flood"));

@@ -1204,9 +1204,9 @@ bool CefPageBridge::Page::State::takeRouterMessage(int64 frameId, CefRefPtr<CefP
         return false;
     const int id = args->GetInt(2);
     auto open = f.openQueries.find(id);
-    // Cancelled, or answered for good: the page waits for nothing.
+    // Not one the page sent, or one it waits for no longer: the render side's router may know it.
     if (open == f.openQueries.end())
-        return true;
+        return false;
     const bool success = args->GetType(3) == VTYPE_BOOL && args->GetBool(3);
     if (!success || !open->second)
         f.openQueries.erase(open);
