@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -131,8 +132,9 @@ void TestForeignThreads::readersBesideGrowingCache()
                             ++answered;
                         ++readsDone;
                     }
-                    // The GUI thread must get on with its chats on a busy machine.
-                    std::this_thread::yield();
+                    // The GUI thread must get on with its chats on a busy machine: readers
+                    // that only yield take a processor each from it and the rest of the run.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             });
         }
