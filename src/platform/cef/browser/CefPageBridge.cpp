@@ -835,12 +835,13 @@ struct CefPageBridge::Page::State
     };
 
     // Query answers wait here while the render process still handles what was sent to it for
-    // the browser before them: what it makes of that reaches the page first, as it would if
-    // the answer went through it.
+    // the browser before them (up to `after`): what it makes of that reaches the page first, as
+    // it would if the answer went through it. What is sent later does not hold them.
     struct HeldAnswer
     {
         int64 frameId;
         quint64 document;
+        int after;
         QByteArray instruction;
     };
     std::deque<HeldAnswer> heldAnswers;
@@ -916,7 +917,7 @@ struct CefPageBridge::Page::State
     bool takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message);
     void releaseHeld()
     {
-        while (!heldAnswers.empty() && CefRenderProcess::handled(browserId)) {
+        while (!heldAnswers.empty() && CefRenderProcess::handled(heldAnswers.front().after)) {
             HeldAnswer held = std::move(heldAnswers.front());
             heldAnswers.pop_front();
             auto it = frames.find(held.frameId);
@@ -1213,10 +1214,11 @@ bool CefPageBridge::Page::State::takeRouterMessage(int64 frameId, CefRefPtr<CefP
     QByteArray instruction = "{\"q\":" + QByteArray::number(id) + ",\"ok\":" + (success ? "true" : "false") + ",\"text\":";
     writeJsonString(instruction, args->GetType(4) == VTYPE_STRING ? toQt(args->GetString(4)) : QString());
     instruction += ",\"error\":" + QByteArray::number(args->GetType(5) == VTYPE_INT ? args->GetInt(5) : 0) + '}';
-    if (heldAnswers.empty() && CefRenderProcess::handled(browserId))
+    const int after = CefRenderProcess::lastSequence(browserId);
+    if (heldAnswers.empty() && CefRenderProcess::handled(after))
         deliver(frameId, instruction);
     else
-        heldAnswers.push_back({frameId, f.serial, std::move(instruction)});
+        heldAnswers.push_back({frameId, f.serial, after, std::move(instruction)});
     return true;
 }
 

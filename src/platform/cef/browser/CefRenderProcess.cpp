@@ -477,11 +477,16 @@ void CefRenderProcess::sendMessage(int browserId, int64 frameId, CefRefPtr<CefPr
     send(op);
 }
 
-bool CefRenderProcess::handled(int browserId)
+int CefRenderProcess::lastSequence(int browserId)
 {
     const State& s = state();
     auto it = s.lastOfBrowser.find(browserId);
-    return it == s.lastOfBrowser.end() || qint32(it->second - s.doneCall) <= 0;
+    return it == s.lastOfBrowser.end() ? 0 : int(it->second);
+}
+
+bool CefRenderProcess::handled(int sequence)
+{
+    return sequence == 0 || qint32(quint32(sequence) - state().doneCall) <= 0;
 }
 
 void CefRenderProcess::setCallsDone(std::function<void(int sequence)> done)

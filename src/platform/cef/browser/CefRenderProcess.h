@@ -44,9 +44,11 @@ void contextCreated(int browserId, int64 frameId, int64 parentId, const QString&
                     WindowDone done);
 void contextReleased(int browserId, int64 frameId, bool frameGone);
 void sendMessage(int browserId, int64 frameId, CefRefPtr<CefProcessMessage> message);
-// The render process handled every call and message sent for the browser, or is gone with them:
-// what it made of them has reached the program.
-bool handled(int browserId);
+// The number of the last call or message sent for the browser (0: none).
+int lastSequence(int browserId);
+// The render process handled everything up to that number, or is gone with it: what it made
+// of it has reached the program.
+bool handled(int sequence);
 // Whether the link has room for another page call: little enough is still unwritten that
 // what is sent next does not wait behind a flood.
 bool takesCalls();
