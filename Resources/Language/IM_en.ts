@@ -990,6 +990,24 @@ A new, empty one has taken its place.</translation>
         <translation>%1 was missing, but its unsaved pages were still there. They are kept as %2, joined to no file, and a new, empty %1 was made.</translation>
     </message>
     <message>
+        <source>dbNoticeSetAsideUnproven</source>
+        <translation>An earlier attempt to set %1 aside was cut short, and what it left could not be matched to %1 for certain. %1 is used as it stands; nothing was joined to it. These files were left beside it, untouched:
+%2</translation>
+    </message>
+    <message>
+        <source>dbNoticeFileWasLink</source>
+        <translation>%1 was a link to another file. The program does not write through links: the link is kept as %2, the file it points to is left untouched, and a new, empty %1 was made.</translation>
+    </message>
+    <message>
+        <source>dbFileLeftAside</source>
+        <translation>%1 is used as it stands. An earlier set-aside of it was cut short and could not be matched; its record and files were left beside it, untouched:
+%2</translation>
+    </message>
+    <message>
+        <source>sqlfilesleft</source>
+        <translation>No database is damaged, but files of an interrupted set-aside were left beside a database. Nothing was joined to them; look at them and remove them when they are no longer needed.</translation>
+    </message>
+    <message>
         <source>dbNoticeMessageFileNotOpen</source>
         <translation>The message database %1 cannot be opened now (%2). New messages are kept and stored as soon as it opens; the program keeps trying.</translation>
     </message>
@@ -1000,6 +1018,10 @@ A new, empty one has taken its place.</translation>
     <message>
         <source>dbNoticeMessagesRefused</source>
         <translation>The message database %1 has stayed closed too long: further messages are not stored on this computer until it opens.</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessagesNotStored</source>
+        <translation>The message database %1 cannot be written, and the messages waiting for it cannot be kept either: %2 messages are not stored on this computer. Check the disk's free space and the folder's rights.</translation>
     </message>
     <message>
         <source>dbFileNotMoved</source>

@@ -990,6 +990,24 @@
         <translation>%1 已丢失，但其未写入的数据页仍在。它们已保留为 %2，不与任何文件合并，并新建了一个空的 %1。</translation>
     </message>
     <message>
+        <source>dbNoticeSetAsideUnproven</source>
+        <translation>之前移走 %1 的操作被中断，其留下的文件无法确认属于 %1。%1 按现状使用，未与任何文件合并。以下文件原样留在其旁边：
+%2</translation>
+    </message>
+    <message>
+        <source>dbNoticeFileWasLink</source>
+        <translation>%1 是指向另一个文件的链接。程序不通过链接写入：该链接已保留为 %2，其指向的文件未被改动，并新建了一个空的 %1。</translation>
+    </message>
+    <message>
+        <source>dbFileLeftAside</source>
+        <translation>%1 按现状使用。之前移走它的操作被中断且无法确认，其记录和文件原样留在旁边：
+%2</translation>
+    </message>
+    <message>
+        <source>sqlfilesleft</source>
+        <translation>没有数据库损坏，但有数据库旁留有一次中断的移走操作的文件。它们未与任何文件合并；请查看，不再需要时可将其删除。</translation>
+    </message>
+    <message>
         <source>dbNoticeMessageFileNotOpen</source>
         <translation>消息数据库 %1 暂时无法打开（%2）。新消息将被保留，待其打开后立即保存；程序会继续尝试打开。</translation>
     </message>
@@ -1000,6 +1018,10 @@
     <message>
         <source>dbNoticeMessagesRefused</source>
         <translation>消息数据库 %1 长时间无法使用：在其打开之前，后续消息不会保存在本机。</translation>
+    </message>
+    <message>
+        <source>dbNoticeMessagesNotStored</source>
+        <translation>消息数据库 %1 无法写入，等待写入的消息也无法暂存：%2 条消息未保存在本机。请检查磁盘剩余空间和文件夹权限。</translation>
     </message>
     <message>
         <source>dbFileNotMoved</source>

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
 
@@ -21,7 +23,45 @@ DBConnectionSlot& basicInfoSlot()
     return slot;
 }
 
+// Why the last full open of a file failed, for the check on its worker thread.
+struct NotOpen
+{
+    QMutex mutex;
+    QString file;
+    QString reason;
+};
+
+NotOpen& notOpen()
+{
+    static NotOpen state;
+    return state;
+}
+
+bool failedFullOpen(const QString& file, const QString& reason)
+{
+    NotOpen& state = notOpen();
+    QMutexLocker locker(&state.mutex);
+    state.file = file;
+    state.reason = reason;
+    return false;
+}
+
+void opened(const QString& file)
+{
+    NotOpen& state = notOpen();
+    QMutexLocker locker(&state.mutex);
+    if (state.file == file)
+        state.file.clear();
+}
+
 } // namespace
+
+QString basicInfoDatabaseNotOpenReason(const QString& file)
+{
+    NotOpen& state = notOpen();
+    QMutexLocker locker(&state.mutex);
+    return state.file == file ? state.reason : QString();
+}
 
 bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRoot, bool fullOpen)
 {
@@ -32,10 +72,12 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
 
     if (fullOpen) {
         if (!DBFiles::makePrivateFolder(folder) || !DBFiles::ensureFile(file))
-            return false;
-    } else if (!QFileInfo(folder).isDir() || !DBFiles::finishInterruptedMove(file) || !QFileInfo::exists(file)) {
+            return failedFullOpen(file, QStringLiteral("the file cannot be made, or what lies in its place cannot be moved"));
+    } else if (!QFileInfo(folder).isDir() || !DBFiles::finishInterruptedMove(file) || !QFileInfo::exists(file)
+               || QFileInfo(file).isSymLink()) {
         // A set-aside that a killed process left half done is put right here too: the
-        // login-only open may be the only one of a session.
+        // login-only open may be the only one of a session. It makes nothing, so a link
+        // stays for the full open to keep aside.
         return false;
     }
 
@@ -45,7 +87,7 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
         // A file that cannot be read (another program holds it, this user may not open
         // it) fails here, at its first error, and no schema statement runs on it.
         if (!slot.open(file))
-            return false;
+            return fullOpen ? failedFullOpen(file, slot.lastError()) : false;
         if (CGlobalData* context = CGlobalData::instance())
             context->setBasicInfoDBOperateThread(DBWriters::newBasicInfoWriter());
     }
@@ -53,6 +95,7 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
     // the lock held, none runs. The connection stays for reading.
     if (!slot.canWrite())
         return false;
+    opened(file);
 
     if (fullOpen) {
         const bool messages = openMessageDatabase(folder);

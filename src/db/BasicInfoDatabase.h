@@ -14,6 +14,8 @@
 // schema, and the message file is tried again: openMessageDatabase).
 bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRoot, bool fullOpen);
 void closeBasicInfoDatabase();
+// Why the last full open of this file failed, from any thread; empty once it opened.
+QString basicInfoDatabaseNotOpenReason(const QString& file);
 // Agent, account-registry, basic-data and message databases, in this order.
 void closeAllDatabases();
 // A copy of the held connection, or an invalid handle when none is held.

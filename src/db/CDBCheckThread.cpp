@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "db/BasicInfoDatabase.h"
 #include "db/DBConnectionSlot.h"
 #include "db/MessageDatabase.h"
 #include "db/MessageWriteGate.h"
@@ -133,9 +134,11 @@ void CDBCheckThread::runCheck()
         + int(agent == FileHealth::Damaged);
     QList<DBFileProblem> problems;
     bool unreadable = false;
+    bool busy = false;
     for (const Checked& file : files) {
         if (file.check.health == FileHealth::Busy || file.check.health == FileHealth::Unreadable) {
             unreadable = unreadable || file.check.health == FileHealth::Unreadable;
+            busy = busy || file.check.health == FileHealth::Busy;
             problems.append(problemOf(file.path, file.check));
             IMLOG_ERROR << QStringLiteral("CDBCheckThread: not checked ") << file.path << QStringLiteral(": ")
                         << file.check.detail << QStringLiteral(" ") << file.check.noAccess.join(QStringLiteral(", "))
@@ -145,14 +148,32 @@ void CDBCheckThread::runCheck()
                         << file.check.detail << "\n";
         }
     }
-    // A file the check could read may still be one the program could not open: it is not fine.
-    const QString messageFile = DBFiles::filePathIn(m_strDataPath, QStringLiteral("localDataNew.db"));
-    const QString notOpen = messageDatabaseNotOpenReason();
-    if (!notOpen.isEmpty() && MessageWriteGate::instance().file() == messageFile) {
+    bool left = false;
+    for (const Checked& file : files) {
+        const QStringList records = DBFiles::unprovenRecords(file.path);
+        if (records.isEmpty())
+            continue;
         DBFileProblem problem;
-        problem.path = messageFile;
+        problem.path = file.path;
+        problem.kind = DBFileProblem::LeftAside;
+        problem.detail = records.join(QLatin1Char('\n'));
+        problems.append(problem);
+        left = true;
+    }
+    // A file the check could read may still be one the program could not open: it is not fine.
+    const QString basicFile = DBFiles::filePathIn(m_strDataPath, QStringLiteral("basicInfo.db"));
+    const QString messageFile = DBFiles::filePathIn(m_strDataPath, QStringLiteral("localDataNew.db"));
+    const QString messageNotOpen = MessageWriteGate::instance().file() == messageFile ? messageDatabaseNotOpenReason()
+                                                                                      : QString();
+    const QPair<QString, QString> notOpen[] = {{basicFile, basicInfoDatabaseNotOpenReason(basicFile)},
+                                               {messageFile, messageNotOpen}};
+    for (const auto& file : notOpen) {
+        if (file.second.isEmpty())
+            continue;
+        DBFileProblem problem;
+        problem.path = file.first;
         problem.kind = DBFileProblem::NotOpen;
-        problem.detail = notOpen;
+        problem.detail = file.second;
         problems.append(problem);
         unreadable = true;
     }
@@ -167,8 +188,10 @@ void CDBCheckThread::runCheck()
         result = AgentDamaged;
     else if (unreadable)
         result = NotReadable;
-    else if (!problems.isEmpty())
+    else if (busy)
         result = NotChecked;
+    else if (left)
+        result = FilesLeft;
 
     if (damaged == 0 && !m_bReport)
         return;

@@ -15,6 +15,9 @@ struct DBFileProblem
         Sound = 2,      // checked again before a set-aside and found sound: kept in use
         NotMoved = 3,   // damaged, but the move failed (every rename was undone)
         NotOpen = 4,    // the program could not open it (detail: why) and tries again
+        // An interrupted set-aside proved nothing: the file is used as it stands, and detail
+        // names, one per line, the records kept beside it with the files they left.
+        LeftAside = 10,
     };
     QString path;
     int kind = Busy;
@@ -53,14 +56,17 @@ public:
         // Nothing damaged was found, but a file could not be opened or read by this user, or
         // the program itself could not open it.
         NotReadable = 6,
+        // Nothing damaged or unreadable was found, but files of an interrupted set-aside
+        // that proved nothing still lie beside a database, joined to nothing.
+        FilesLeft = 7,
     };
 
     explicit CDBCheckThread(QObject* parent = nullptr);
     ~CDBCheckThread() override;
 
     // strAgentFolder names the sub-folder of strDataPath that holds the agent database, or is
-    // empty. bReport: whether a result without damage (AllGood, NotChecked, NotReadable) is
-    // reported too. Ignored while this object's thread runs.
+    // empty. bReport: whether a result without damage (AllGood, NotChecked, NotReadable,
+    // FilesLeft) is reported too. Ignored while this object's thread runs.
     void startCheck(const QString& strDataPath, const QString& strAgentFolder, bool bReport);
     // Checks each given file again, on the worker thread, and sets aside (DBFiles::moveAside)
     // only those found damaged now; reports with signal_setAsideResult. The files must not

@@ -27,15 +27,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// True the first time this caller is refused this kind of database, on whatever thread: a
-// plugin that starts a thread per call would otherwise fill the log.
-bool firstRefusal(const QString& kind, const char* caller)
+bool DBConnectionSlot::firstReport(const QByteArray& key)
 {
     static QMutex mutex;
     static QSet<QByteArray> seen;
-    const QByteArray key = kind.toLatin1() + ' ' + caller;
     QMutexLocker locker(&mutex);
     // Callers are the program's functions: a bounded set only guards against the unforeseen.
     if (seen.size() >= 4096)
@@ -45,8 +40,6 @@ bool firstRefusal(const QString& kind, const char* caller)
     seen.insert(key);
     return true;
 }
-
-} // namespace
 
 DBConnectionSlot::DBConnectionSlot(const QString& kind, Getter getter, Setter setter)
     : m_kind(kind), m_getter(getter), m_setter(setter)
@@ -58,7 +51,8 @@ QSqlDatabase DBConnectionSlot::current(const char* caller) const
     // The owner first: a foreign thread must not even read the context's slot.
     QThread* owner = m_owner.load();
     if (owner && QThread::currentThread() != owner) {
-        if (firstRefusal(m_kind, caller)) {
+        // A plugin that starts a thread per call would otherwise fill the log.
+        if (firstReport(m_kind.toLatin1() + ' ' + caller)) {
             IMLOG_ERROR << QStringLiteral("DBConnectionSlot: the ") << m_kind
                         << QStringLiteral(" database was asked for from a foreign thread by ")
                         << QString::fromLatin1(caller)
@@ -197,6 +191,13 @@ bool ensureFile(const QString& path)
 {
     if (!finishInterruptedMove(path))
         return false;
+    if (QFileInfo(path).isSymLink()) {
+        // Opened through the link, the program would write a file it never made.
+        const QString kept = keepLinkAside(path, QDateTime::currentDateTime());
+        if (kept.isEmpty())
+            return false;
+        DBNotices::instance()->post(DBNotices::FileWasLink, path, kept);
+    }
     if (QFileInfo::exists(path)) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             keepToOwner(path + QLatin1String(suffix), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -408,19 +409,22 @@ struct Entry
     quint64 device = 0;
     quint64 inode = 0;
     uint owner = 0;
+    quint64 links = 0;
 
-    // A plain file of this user, never a link: the only kind a repair may rename.
-    bool isOwnFile() const { return present && regular && owner == uint(::geteuid()); }
+    // A plain file of this user under this one name, never a link: the only kind a repair
+    // may rename. A second hard link would make another database's file look like its own.
+    bool isOwnFile() const { return present && regular && links == 1 && owner == uint(::geteuid()); }
     bool isSame(const Entry& other) const { return present && other.present && device == other.device && inode == other.inode; }
     QString describe() const
     {
         if (!present)
             return QStringLiteral("absent");
-        return QStringLiteral("%1 %2:%3 of user %4")
+        return QStringLiteral("%1 %2:%3 of user %4, %5 name(s)")
             .arg(regular ? QStringLiteral("file") : QStringLiteral("not a plain file (a link?)"))
             .arg(device)
             .arg(inode)
-            .arg(owner);
+            .arg(owner)
+            .arg(links);
     }
 };
 
@@ -435,10 +439,22 @@ Entry entryAt(const QString& path)
     entry.device = quint64(info.st_dev);
     entry.inode = quint64(info.st_ino);
     entry.owner = uint(info.st_uid);
+    entry.links = quint64(info.st_nlink);
     return entry;
 }
 
+// base, or base with "-2", "-3"... when something lies there already.
+QString unusedName(const QString& base)
+{
+    QString name = base;
+    for (int n = 2; entryAt(name).present; ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
 const QString kRecordSuffix = QStringLiteral(".setaside");
+// Names a record that proved nothing, kept beside its file.
+const QString kUnprovenInfix = QStringLiteral(".unproven-");
 const QByteArray kRecordHead = QByteArrayLiteral("vembro set-aside 1");
 
 // The files one set-aside moves: the file last, so it never stands under a name without the
@@ -517,19 +533,48 @@ bool readRecord(const QString& path, IntentRecord* record, QString* problem)
     return true;
 }
 
+bool writeWhole(int fd, const QByteArray& text)
+{
+    return ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) && ::fsync(fd) == 0;
+}
+
 // Written to a fresh file, synced, and then given its name, so that a record under the name
-// is always whole.
+// is always whole. The fresh file has no name until then where the file system allows it, so
+// a process killed before leaves nothing behind.
 bool writeRecord(const QString& path, const IntentRecord& record)
 {
-    QByteArray temporary = QFile::encodeName(path + kRecordSuffix + QStringLiteral(".XXXXXX"));
+    const QByteArray text = recordText(record);
+    const QByteArray target = QFile::encodeName(path + kRecordSuffix);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (unnamed >= 0) {
+        bool done = writeWhole(unnamed, text);
+        if (done) {
+            if (MoveAsideHook hook = s_moveAsideHook.load())
+                hook(-1);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed);
+            done = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0;
+        }
+        const int reason = errno;
+        ::close(unnamed);
+        errno = reason;
+        if (done)
+            syncFolder(QFileInfo(path).absolutePath());
+        // Without /proc the named way below still works.
+        if (done || reason != ENOENT)
+            return done;
+    }
+    QByteArray temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const QByteArray text = recordText(record);
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    const bool written = writeWhole(fd, text);
     ::close(fd);
-    const QString from = QFile::decodeName(temporary);
-    if (!written || !renameEntry(from, path + kRecordSuffix)) {
+    if (written) {
+        if (MoveAsideHook hook = s_moveAsideHook.load())
+            hook(-1);
+    }
+    if (!written || !renameEntry(QFile::decodeName(temporary), path + kRecordSuffix)) {
         ::unlink(temporary.constData());
         return false;
     }
@@ -561,6 +606,33 @@ void logLeftovers(const QString& path)
         IMLOG_INFO << QStringLiteral("DBFiles: beside ") << path << QStringLiteral(" lie ") << seen.join(QStringLiteral(", "))
                    << QStringLiteral(" without their files and without a set-aside record; left as they are") << "\n";
     }
+}
+
+// A record that proves nothing is kept under a name of its own, with what it named where it
+// lies, and the user is told which files were left; false when it cannot be moved.
+bool keepRecordAside(const QString& path, const IntentRecord& record)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString to = unusedName(path + kRecordSuffix + kUnprovenInfix + stamp);
+    if (!renameEntry(path + kRecordSuffix, to)) {
+        IMLOG_ERROR << QStringLiteral("DBFiles: cannot keep ") << path << kRecordSuffix << QStringLiteral(" aside: ")
+                    << QString::fromLocal8Bit(::strerror(errno)) << QStringLiteral("; the file stays closed") << "\n";
+        return false;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    QStringList left{QFileInfo(to).fileName()};
+    if (!record.keptName.isEmpty()) {
+        const QString aside = QFileInfo(path).absoluteDir().filePath(record.keptName);
+        for (const char* suffix : kMovedSuffixes) {
+            if (entryAt(aside + QLatin1String(suffix)).present)
+                left << record.keptName + QLatin1String(suffix);
+        }
+    }
+    IMLOG_ERROR << QStringLiteral("DBFiles: the record kept as ") << to << QStringLiteral("; ") << path
+                << QStringLiteral(" is opened as it is, and nothing is joined to it; left: ")
+                << left.join(QStringLiteral(", ")) << "\n";
+    DBNotices::instance()->post(DBNotices::SetAsideUnproven, path, left.join(QLatin1Char('\n')));
+    return true;
 }
 
 } // namespace
@@ -639,13 +711,17 @@ bool finishInterruptedMove(const QString& path)
     }
     IntentRecord record;
     QString problem;
-    const auto unresolved = [&path, &problem]() {
+    // What cannot be proven is joined to nothing: the record goes aside, and the file opens
+    // as it stands.
+    const auto unresolved = [&path, &problem, &record]() {
         IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path
-                    << QStringLiteral(" is left as it is: ") << problem << "\n";
-        return false;
+                    << QStringLiteral(" cannot be proven: ") << problem << "\n";
+        return keepRecordAside(path, record);
     };
-    if (!readRecord(path, &record, &problem))
+    if (!readRecord(path, &record, &problem)) {
+        record = IntentRecord();
         return unresolved();
+    }
     const QString aside = QFileInfo(path).absoluteDir().filePath(record.keptName);
 
     // Each recorded file must stand under exactly one of its two names, as the same file of
@@ -688,10 +764,12 @@ bool finishInterruptedMove(const QString& path)
     // Killed before the file itself moved: what went ahead of it comes back.
     for (const auto& rename : back) {
         if (!renameEntry(rename.first, rename.second)) {
-            problem = QStringLiteral("cannot move ") + rename.first + QStringLiteral(" back: ")
-                + QString::fromLocal8Bit(::strerror(errno));
+            // Proven, but not done now: the record stays for the next try.
+            IMLOG_ERROR << QStringLiteral("DBFiles: an interrupted set-aside of ") << path
+                        << QStringLiteral(" is not undone yet: cannot move ") << rename.first
+                        << QStringLiteral(" back: ") << QString::fromLocal8Bit(::strerror(errno)) << "\n";
             syncFolder(QFileInfo(path).absolutePath());
-            return unresolved();
+            return false;
         }
     }
     syncFolder(QFileInfo(path).absolutePath());
@@ -710,16 +788,14 @@ QString keepLoneWalAside(const QString& path, const QDateTime& when)
         const Entry entry = entryAt(from);
         if (!entry.present)
             continue;
+        // Only the name moves: a link's target or another user's file is neither opened nor
+        // changed, and no new file of ours would read or write through it.
         if (!entry.isOwnFile()) {
             IMLOG_ERROR << QStringLiteral("DBFiles: ") << from << QStringLiteral(" lies there without its file and is ")
-                        << entry.describe() << QStringLiteral("; left as it is, and no new file is made") << "\n";
-            return QString();
+                        << entry.describe() << QStringLiteral("; its name is kept aside") << "\n";
         }
         // A name of its own, which no SQLite file takes as its -wal or -shm.
-        QString to = from + QStringLiteral(".alone-") + stamp;
-        for (int n = 2; entryAt(to).present; ++n)
-            to = from + QStringLiteral(".alone-") + stamp + QLatin1Char('-') + QString::number(n);
-        renames.append({from, to});
+        renames.append({from, unusedName(from + QStringLiteral(".alone-") + stamp)});
     }
     for (const auto& rename : renames) {
         if (!renameEntry(rename.first, rename.second)) {
@@ -735,6 +811,29 @@ QString keepLoneWalAside(const QString& path, const QDateTime& when)
     IMLOG_ERROR << QStringLiteral("DBFiles: ") << path << QStringLiteral("-wal lay there without its file; kept as ")
                 << keptWal << QStringLiteral(", and a new file is made") << "\n";
     return keptWal;
+}
+
+QStringList unprovenRecords(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().entryList({info.fileName() + kRecordSuffix + kUnprovenInfix + QLatin1Char('*')},
+                                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name);
+}
+
+QString keepLinkAside(const QString& path, const QDateTime& when)
+{
+    const QString to = unusedName(path + QStringLiteral(".link-") + when.toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    if (!renameEntry(path, to)) {
+        IMLOG_ERROR << QStringLiteral("DBFiles: ") << path << QStringLiteral(" is a link and cannot be kept aside: ")
+                    << QString::fromLocal8Bit(::strerror(errno)) << QStringLiteral("; it is not opened") << "\n";
+        return QString();
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    IMLOG_ERROR << QStringLiteral("DBFiles: ") << path << QStringLiteral(" was a link to ")
+                << QFileInfo(to).symLinkTarget() << QStringLiteral("; the link is kept as ") << to
+                << QStringLiteral(", its target left untouched, and a new file is made") << "\n";
+    return to;
 }
 
 } // namespace DBFiles

@@ -30,6 +30,9 @@ public:
     // unguarded beside the owner's. The refusal is logged once per caller, whatever the
     // thread, as a busy plugin would otherwise flood the log.
     QSqlDatabase current(const char* caller = __builtin_FUNCTION()) const;
+    // True the first time the key is asked for in this process, from any thread: for log
+    // lines that a busy caller would otherwise repeat without end.
+    static bool firstReport(const QByteArray& key);
     bool isOpen() const;
     // True when the held connection is open on exactly this absolute file path.
     bool isOpenOn(const QString& absoluteFilePath) const;
@@ -70,10 +73,10 @@ constexpr int kBusyTimeoutMs = 250;
 // Creates the file empty, readable by the user only, when it does not exist. A -wal that lies
 // there without its file is first kept aside under a name of its own (keepLoneWalAside) and
 // the user is told (DBNotices); an empty file beside it would let SQLite take or delete its
-// pages. False when the file cannot be created, when such a -wal cannot be kept aside (a
-// link, another user's), or when a set-aside that a killed process left half done cannot be
-// proven to be this file's (finishInterruptedMove). An existing file and its -wal and -shm
-// files are taken back to the user alone.
+// pages. A link in the file's place is kept aside the same way (keepLinkAside), its target
+// untouched. A set-aside that a killed process left half done is finished or undone first
+// (finishInterruptedMove). False when the file cannot be created, or when such a name cannot
+// be moved. An existing file and its -wal and -shm files are taken back to the user alone.
 bool ensureFile(const QString& path);
 // Creates the folder when missing and leaves it to the user alone; false when it is missing.
 bool makePrivateFolder(const QString& folder);
@@ -128,16 +131,26 @@ FileCheck examineFile(const QString& path, const QString& connectionName, int at
 QString moveAside(const QString& path, const QDateTime& when);
 // Undoes or completes a set-aside of the file that a killed process left half done, so that
 // the file and its -wal stand together again under one name. It acts only where the intent
-// record is there and every file still matches it (same device and inode, this user's, not
-// a link); otherwise it touches nothing, logs what it saw, and answers false when a record
-// is there (the file is then not to be opened). Leftovers without a record are only logged.
+// record is there and every file still matches it (same device and inode, this user's, one
+// name, not a link). A record that proves nothing (cut, stray, or its files changed since) is
+// renamed to "<file>.setaside.unproven-<time>", the files stay as they are, and the user is
+// told which were left (DBNotices::SetAsideUnproven); the file may then be opened as it is.
+// False only when such a record cannot be moved, or a proven undo cannot be done now.
+// Leftovers without a record are only logged.
 bool finishInterruptedMove(const QString& path);
 // Renames the -wal and -shm of a file that is not there to "<name>.alone-<time>", names
-// that join them to no file; the -wal's new path, or empty when one of them is a link or
-// another user's file, or cannot be renamed.
+// that join them to no file; the -wal's new path, or empty when one cannot be renamed. Only
+// the names move: a link or another user's file is renamed as it is, never opened.
 QString keepLoneWalAside(const QString& path, const QDateTime& when);
-// For tests: called before each rename of moveAside with its number (0, 1, 2...), and once
-// more with the number of renames before the record is removed.
+// The names of the records beside the file that proved nothing and were kept aside
+// (finishInterruptedMove), oldest first; they stay until the user removes them.
+QStringList unprovenRecords(const QString& path);
+// Renames a link that stands in the file's place to "<name>.link-<time>"; its new path, or
+// empty when it cannot be renamed.
+QString keepLinkAside(const QString& path, const QDateTime& when);
+// For tests: called before each rename of moveAside with its number (0, 1, 2...), once
+// more with the number of renames before the record is removed, and with -1 once the
+// record is written and synced, before it gets its name.
 using MoveAsideHook = void (*)(int rename);
 void setMoveAsideHook(MoveAsideHook hook);
 

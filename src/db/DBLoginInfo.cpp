@@ -7,7 +7,9 @@
 
 #include "common/CLogManger.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
+#include <QThread>
 #include <QSqlQuery>
 
 namespace {
@@ -41,6 +43,19 @@ bool sealInto(const QString& plain, const char* column, const QString& account, 
 QString unsealFrom(const QVariant& stored, const char* column, const QString& account)
 {
     return DBSecretBox::unseal(stored.toString(), secretLabel(column, account));
+}
+
+// Off the GUI thread, logged once per function: a caller refused there would repeat it on
+// every call.
+void logNotOpen(const char* function, const char* what)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool owner = app && QThread::currentThread() == app->thread();
+    if (owner || DBConnectionSlot::firstReport(QByteArrayLiteral("DBLoginInfo not open ") + function)) {
+        IMLOG_ERROR << QStringLiteral("DBLoginInfo::") << QLatin1String(function) << QStringLiteral(": ")
+                    << QLatin1String(what)
+                    << QStringLiteral(" cannot be read, no basic-data database is open here") << "\n";
+    }
 }
 
 int lengthOf(const QVariant& stored)
@@ -88,8 +103,7 @@ DBLoginData DBLoginInfo::getLoginAccount(const QString& strUserID)
     DBLoginData data;
     const QSqlDatabase db = currentDatabase();
     if (!db.isOpen()) {
-        IMLOG_ERROR << QStringLiteral("DBLoginInfo::getLoginAccount: the saved login cannot be read, "
-                                      "no basic-data database is open") << "\n";
+        logNotOpen("getLoginAccount", "the saved login");
         return data;
     }
     QSqlQuery query(db);
@@ -131,8 +145,7 @@ QVector<DBLoginData> DBLoginInfo::getAllLoginAccount(bool* ok)
     QSqlQuery query(db);
     // A file that could not be opened or read is not an empty list: the caller is told.
     if (!db.isOpen()) {
-        IMLOG_ERROR << QStringLiteral("DBLoginInfo::getAllLoginAccount: the saved logins cannot be read, "
-                                      "no basic-data database is open") << "\n";
+        logNotOpen("getAllLoginAccount", "the saved logins");
         return accounts;
     }
     if (!query.exec(QStringLiteral("SELECT trueAccount, showType, isSavePassword, isAutoLogin, photoUrl, loginTime "

@@ -1,5 +1,6 @@
 #include "db/DBMessageOperateThread.h"
 
+#include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "db/DBMessage.h"
 #include "db/DBSql.h"
@@ -7,7 +8,15 @@
 
 #include <QMetaType>
 
+#include <QHash>
+
 #include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+bool runHeldWrite(const HeldMessageWrite& write);
+} // namespace
 
 DBMessageOperateThread::DBMessageOperateThread()
     : QObject(nullptr)
@@ -16,6 +25,7 @@ DBMessageOperateThread::DBMessageOperateThread()
     qRegisterMetaType<DBMessageSave>("DBMessageSave");
     qRegisterMetaType<QList<DBMessageSave>>("QList<DBMessageSave>");
     qRegisterMetaType<QMultiMap<QString, DBMessageSave>>("QMultiMap<QString,DBMessageSave>");
+    MessageWriteGate::instance().setRunner(runHeldWrite);
 
     // By signature text, as the plugins name them; each pair must connect.
     static const char* const pairs[][2] = {
@@ -446,34 +456,109 @@ QMap<QString, DBMessageSave> DBMessageOperateThread::getMessageFromCache(const Q
 
 namespace {
 
-// Whether writes are held now. One that finds another program holding the lock starts the
-// hold itself, instead of waiting the lock out on this thread.
-bool writesHeld(MessageWriteGate& gate)
+const QByteArray kBatchSave = HeldMessageWrite::kBatchSave;
+
+// A held change, by the name of the store's function and its arguments in order.
+template <typename... A>
+HeldMessageWrite change(const char* request, const A&... args)
 {
-    if (gate.isHolding())
-        return true;
+    return {request, {QVariant::fromValue(args)...}, {}, {}};
+}
+
+using Call = std::function<void(const HeldMessageWrite& write)>;
+
+template <typename... A, std::size_t... I>
+void callWith(bool (*function)(A...), const QVariantList& args, std::index_sequence<I...>)
+{
+    function(qvariant_cast<std::decay_t<A>>(args.at(int(I)))...);
+}
+
+template <typename... A>
+std::pair<int, Call> call(bool (*function)(A...))
+{
+    return {int(sizeof...(A)), [function](const HeldMessageWrite& write) {
+                callWith(function, write.args, std::index_sequence_for<A...>());
+            }};
+}
+
+// The changes a write may hold, with the number of their arguments.
+const QHash<QByteArray, std::pair<int, Call>>& changes()
+{
+    static const QHash<QByteArray, std::pair<int, Call>> table = {
+        {"updateMessageContent", call(&DBMessage::updateMessageContent)},
+        {"delMessageByFrdAndId", call(&DBMessage::delMessageByFrdAndId)},
+        {"delMessageByFriend", call(&DBMessage::delMessageByFriend)},
+        {"delMessageByGroup", call(&DBMessage::delMessageByGroup)},
+        {"updateMessageReadedBySequence", call(&DBMessage::updateMessageReadedBySequence)},
+        {"updateMessagesReaded", call(&DBMessage::updateMessagesReaded)},
+        {"updateFileMsgRecevieStatus", call(&DBMessage::updateFileMsgRecevieStatus)},
+        {"updateMessageSequenceByMessageId", call(&DBMessage::updateMessageSequenceByMessageId)},
+        {"updateMessageStatus", call(&DBMessage::updateMessageStatus)},
+        {"updateMessagesStatus", call(&DBMessage::updateMessagesStatus)},
+        {"updateMessageSendSuccess", call(&DBMessage::updateMessageSendSuccess)},
+        {"burnMessage", call(&DBMessage::burnMessage)},
+        {"burnMessageBySequence", call(&DBMessage::burnMessageBySequence)},
+        {"burnMessagesBySequence", call(&DBMessage::burnMessagesBySequence)},
+        {"deleteLocalMessages", call(&DBMessage::deleteLocalMessages)},
+        {"deleteLocalMessageByDbIds", call(&DBMessage::deleteLocalMessageByDbIds)},
+        {"updateMucMessageAtReadCount", call(&DBMessage::updateMucMessageAtReadCount)},
+        {"updateServiceDataJsonString", call(&DBMessage::updateServiceDataJsonString)},
+        {"recallMessageBySequence", call(&DBMessage::recallMessageBySequence)},
+        {"recallMessageBySequenceTrue", call(&DBMessage::recallMessageBySequenceTrue)},
+        {"updateValidateMessageStatus", call(&DBMessage::updateValidateMessageStatus)},
+        {"updateCloudFileMessageStatus", call(&DBMessage::updateCloudFileMessageStatus)},
+        {"updateAddFriendMessageStatus", call(&DBMessage::updateAddFriendMessageStatus)},
+        {"updateAuthApplyMsgStatus", call(&DBMessage::updateAuthApplyMsgStatus)},
+        {"updateISrvApplyStatus", call(&DBMessage::updateISrvApplyStatus)},
+        {"updataVideoMessage", {0, [](const HeldMessageWrite& write) {
+             if (write.messages.size() == 1)
+                 DBMessage::updataVideoMessage(write.messages.first());
+         }}},
+    };
+    return table;
+}
+
+// Whether another program holds the lock now; if so, the writes are held from here on,
+// instead of each waiting the lock out on this thread.
+bool lockTakenElsewhere(MessageWriteGate& gate)
+{
     if (!gate.isWriteLockTakenElsewhere())
         return false;
     gate.startHolding(QStringLiteral("another program holds the write lock"), false);
     return true;
 }
 
+// Runs a change now; false when it found the file held, and holds from then on. A change
+// that runs and finds the file taken since the check (another program took the lock in
+// between) is run again whole later: each change sets values or removes rows, so running
+// its first statements twice changes nothing more.
+bool runChange(const HeldMessageWrite& write)
+{
+    const auto known = changes().constFind(write.request);
+    if (known == changes().constEnd() || (known->first > 0 && known->first != write.args.size())) {
+        IMLOG_ERROR << QStringLiteral("DBMessageOperateThread: a held write ") << QString::fromLatin1(write.request)
+                    << QStringLiteral(" with ") << write.args.size() << QStringLiteral(" values is not one this program knows; not run") << "\n";
+        return true;
+    }
+    MessageWriteGate& gate = MessageWriteGate::instance();
+    if (lockTakenElsewhere(gate))
+        return false;
+    const quint64 busyBefore = DBSql::busyFailures();
+    known->second(write);
+    if (DBSql::busyFailures() == busyBefore)
+        return true;
+    gate.startHolding(QStringLiteral("a change found the file held"), false);
+    return false;
+}
+
 // While the message file cannot be written, a change waits behind the held messages, in
-// order; past the gate's bound it is dropped (the gate tells the user). A change that runs
-// and finds the file taken since the check (another program took the lock in between)
-// starts the hold and waits there too, to run again whole: each change sets values or
-// removes rows, so running its first statements twice changes nothing more.
-void writeOrHold(const std::function<void()>& write)
+// order, and is kept with them.
+void writeOrHold(const HeldMessageWrite& write)
 {
     MessageWriteGate& gate = MessageWriteGate::instance();
-    if (!writesHeld(gate)) {
-        const quint64 busyBefore = DBSql::busyFailures();
-        write();
-        if (DBSql::busyFailures() == busyBefore)
-            return;
-        gate.startHolding(QStringLiteral("a change found the file held"), false);
-    }
-    gate.hold(1, [write] { writeOrHold(write); });
+    if (!gate.isHolding() && runChange(write))
+        return;
+    gate.hold(write);
 }
 
 // The tables of an older version's file get their indexes on the gate's connection; the
@@ -490,28 +575,47 @@ bool indexesRebuiltAside(MessageWriteGate& gate, const QList<DBMessageSave>& sav
                          std::move(work));
 }
 
+// Saves the batch now and reports it; false when it found the file held (or its chats'
+// indexes handed over), and holds from then on.
+bool runBatch(const QList<DBMessageSave>& saveList, bool bSaveRightNow, DBMessageOperateThread* reporter)
+{
+    MessageWriteGate& gate = MessageWriteGate::instance();
+    if (lockTakenElsewhere(gate) || indexesRebuiltAside(gate, saveList))
+        return false;
+    MessageBatchOutcome outcome;
+    DBMessage::saveMessage(saveList, bSaveRightNow, &outcome);
+    if (outcome.fileUnavailable) {
+        // The file is not open, or another program holds it: the batch waits for it, and
+        // so do the writes after it, without each waiting out the lock here.
+        gate.startHolding(QStringLiteral("a batch of messages found the file held"), false);
+        return false;
+    }
+    if (reporter)
+        emit reporter->signal_batchSaveMessageResult(outcome.stored, outcome.skippedIds);
+    return true;
+}
+
+bool runHeldWrite(const HeldMessageWrite& write)
+{
+    if (write.request != kBatchSave)
+        return runChange(write);
+    auto* asker = qobject_cast<DBMessageOperateThread*>(write.asker.data());
+    return runBatch(write.messages, !write.args.isEmpty() && write.args.first().toBool(),
+                    asker ? asker : DBMessageOperateThread::instance());
+}
+
 } // namespace
 
 void DBMessageOperateThread::slot_batchSaveMessage(const QList<DBMessageSave>& saveList,
                                                    bool bSaveRightNow)
 {
-    const auto again = [=] { slot_batchSaveMessage(saveList, bSaveRightNow); };
     MessageWriteGate& gate = MessageWriteGate::instance();
-    MessageBatchOutcome outcome;
-    if (!writesHeld(gate) && !indexesRebuiltAside(gate, saveList)) {
-        DBMessage::saveMessage(saveList, bSaveRightNow, &outcome);
-        if (!outcome.fileUnavailable) {
-            emit signal_batchSaveMessageResult(outcome.stored, outcome.skippedIds);
-            return;
-        }
-        // The file is not open, or another program holds it: the batch waits for it, and
-        // so do the writes after it, without each waiting out the lock here.
-        gate.startHolding(QStringLiteral("a batch of messages found the file held"), false);
-    }
-    if (gate.hold(saveList.size(), again))
+    if (!gate.isHolding() && runBatch(saveList, bSaveRightNow, this))
+        return;
+    if (gate.hold({kBatchSave, {bSaveRightNow}, saveList, this}))
         return;
     // Refused: the batch is reported left out whole.
-    outcome = MessageBatchOutcome();
+    MessageBatchOutcome outcome;
     for (const DBMessageSave& message : saveList)
         outcome.skippedIds.append(message.messageid.isEmpty() ? message.id : message.messageid);
     emit signal_batchSaveMessageResult(outcome.stored, outcome.skippedIds);
@@ -522,14 +626,14 @@ void DBMessageOperateThread::slot_updateMessageContent(const QString& myjid,
                                                        const QString& strMessageId,
                                                        const QString& strMsgContent)
 {
-    writeOrHold([=] { DBMessage::updateMessageContent(myjid, friendjid, strMessageId, strMsgContent); });
+    writeOrHold(change("updateMessageContent", myjid, friendjid, strMessageId, strMsgContent));
 }
 
 void DBMessageOperateThread::slot_delMessageByFrdAndId(const QString& strMyJid,
                                                        const QString& strFrdJid,
                                                        const QStringList& listId)
 {
-    writeOrHold([=] { DBMessage::delMessageByFrdAndId(strMyJid, strFrdJid, listId); });
+    writeOrHold(change("delMessageByFrdAndId", strMyJid, strFrdJid, listId));
 }
 
 void DBMessageOperateThread::slot_delMessageByFriend(const QString& myjid,
@@ -537,25 +641,25 @@ void DBMessageOperateThread::slot_delMessageByFriend(const QString& myjid,
                                                      const QString& starttime,
                                                      const QString& endtime)
 {
-    writeOrHold([=] { DBMessage::delMessageByFriend(myjid, friendjid, m_selection, starttime, endtime); });
+    writeOrHold(change("delMessageByFriend", myjid, friendjid, m_selection, starttime, endtime));
 }
 
 void DBMessageOperateThread::slot_delMessageByGroup(const QString& myjid,
                                                     const QStringList& friendList)
 {
-    writeOrHold([=] { DBMessage::delMessageByGroup(myjid, friendList); });
+    writeOrHold(change("delMessageByGroup", myjid, friendList));
 }
 
 void DBMessageOperateThread::slot_updataVideoMessage(const DBMessageSave& messgedata)
 {
-    writeOrHold([=] { DBMessage::updataVideoMessage(messgedata); });
+    writeOrHold({"updataVideoMessage", {}, {messgedata}, {}});
 }
 
 void DBMessageOperateThread::slot_updateMessageReadedBySequence(const QString& strMyId,
                                                                 const QString& strChatId,
                                                                 const QString& strSequence)
 {
-    writeOrHold([=] { DBMessage::updateMessageReadedBySequence(strMyId, strChatId, strSequence); });
+    writeOrHold(change("updateMessageReadedBySequence", strMyId, strChatId, strSequence));
 }
 
 void DBMessageOperateThread::slot_updateMessagesReaded(const QString& strMyId,
@@ -563,7 +667,7 @@ void DBMessageOperateThread::slot_updateMessagesReaded(const QString& strMyId,
                                                        qlonglong nStartSequence,
                                                        qlonglong nEndSequence)
 {
-    writeOrHold([=] { DBMessage::updateMessagesReaded(strMyId, strChatId, nStartSequence, nEndSequence); });
+    writeOrHold(change("updateMessagesReaded", strMyId, strChatId, nStartSequence, nEndSequence));
 }
 
 void DBMessageOperateThread::slot_updateFileMsgRecevieStatus(QString strChatId, QString strMsgID,
@@ -571,7 +675,7 @@ void DBMessageOperateThread::slot_updateFileMsgRecevieStatus(QString strChatId, 
                                                              QString strLocalFilePath,
                                                              bool bIsTransmit)
 {
-    writeOrHold([=] { DBMessage::updateFileMsgRecevieStatus(strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit); });
+    writeOrHold(change("updateFileMsgRecevieStatus", strChatId, strMsgID, bIsRecevie, strLocalFilePath, bIsTransmit));
 }
 
 void DBMessageOperateThread::slot_updateMessageSequenceByMessageId(const QString& strMyId,
@@ -579,7 +683,7 @@ void DBMessageOperateThread::slot_updateMessageSequenceByMessageId(const QString
                                                                    const QString& strMessageId,
                                                                    const QString& strSequence)
 {
-    writeOrHold([=] { DBMessage::updateMessageSequenceByMessageId(strMyId, strChatId, strMessageId, strSequence); });
+    writeOrHold(change("updateMessageSequenceByMessageId", strMyId, strChatId, strMessageId, strSequence));
 }
 
 void DBMessageOperateThread::slot_updateMessageStatus(const QString& myjid,
@@ -587,7 +691,7 @@ void DBMessageOperateThread::slot_updateMessageStatus(const QString& myjid,
                                                       const QString& strMessageSequence,
                                                       const QString& strMessageStatus)
 {
-    writeOrHold([=] { DBMessage::updateMessageStatus(myjid, friendjid, strMessageSequence, strMessageStatus); });
+    writeOrHold(change("updateMessageStatus", myjid, friendjid, strMessageSequence, strMessageStatus));
 }
 
 void DBMessageOperateThread::slot_updateMessagesStatus(const QString& myjid,
@@ -596,7 +700,7 @@ void DBMessageOperateThread::slot_updateMessagesStatus(const QString& myjid,
                                                        qlonglong nEndSequence,
                                                        const QString& strMessageStatus)
 {
-    writeOrHold([=] { DBMessage::updateMessagesStatus(myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus); });
+    writeOrHold(change("updateMessagesStatus", myjid, friendjid, nStartSequence, nEndSequence, strMessageStatus));
 }
 
 void DBMessageOperateThread::slot_updateMessageSendSuccess(const QString& myjid,
@@ -605,20 +709,20 @@ void DBMessageOperateThread::slot_updateMessageSendSuccess(const QString& myjid,
                                                            const QString& strSequence,
                                                            const QString& strTimeStamp)
 {
-    writeOrHold([=] { DBMessage::updateMessageSendSuccess(myjid, friendjid, strMesageId, strSequence, strTimeStamp); });
+    writeOrHold(change("updateMessageSendSuccess", myjid, friendjid, strMesageId, strSequence, strTimeStamp));
 }
 
 void DBMessageOperateThread::slot_burnMessage(const QString& myjid, const QString& friendjid,
                                               const QString& strMessageId)
 {
-    writeOrHold([=] { DBMessage::burnMessage(myjid, friendjid, strMessageId); });
+    writeOrHold(change("burnMessage", myjid, friendjid, strMessageId));
 }
 
 void DBMessageOperateThread::slot_burnMessageBySequence(const QString& myjid,
                                                         const QString& friendjid,
                                                         const QString& strMessageSequence)
 {
-    writeOrHold([=] { DBMessage::burnMessageBySequence(myjid, friendjid, strMessageSequence); });
+    writeOrHold(change("burnMessageBySequence", myjid, friendjid, strMessageSequence));
 }
 
 void DBMessageOperateThread::slot_burnMessagesBySequence(const QString& myjid,
@@ -626,7 +730,7 @@ void DBMessageOperateThread::slot_burnMessagesBySequence(const QString& myjid,
                                                          qlonglong nStartSequence,
                                                          qlonglong nEndSequence)
 {
-    writeOrHold([=] { DBMessage::burnMessagesBySequence(myjid, friendjid, nStartSequence, nEndSequence); });
+    writeOrHold(change("burnMessagesBySequence", myjid, friendjid, nStartSequence, nEndSequence));
 }
 
 void DBMessageOperateThread::slot_deleteLocalMessages(const QString& myjid,
@@ -634,14 +738,14 @@ void DBMessageOperateThread::slot_deleteLocalMessages(const QString& myjid,
                                                       qlonglong nStartSequence,
                                                       qlonglong nEndSequence)
 {
-    writeOrHold([=] { DBMessage::deleteLocalMessages(myjid, friendjid, nStartSequence, nEndSequence); });
+    writeOrHold(change("deleteLocalMessages", myjid, friendjid, nStartSequence, nEndSequence));
 }
 
 void DBMessageOperateThread::slot_deleteLocalMessageByDbIds(const QString& myjid,
                                                             const QString& friendjid,
                                                             const QStringList& listDbId)
 {
-    writeOrHold([=] { DBMessage::deleteLocalMessageByDbIds(myjid, friendjid, listDbId); });
+    writeOrHold(change("deleteLocalMessageByDbIds", myjid, friendjid, listDbId));
 }
 
 void DBMessageOperateThread::slot_updateMucMessageAtReadCount(const QString& myjid,
@@ -649,7 +753,7 @@ void DBMessageOperateThread::slot_updateMucMessageAtReadCount(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               int nReadCount)
 {
-    writeOrHold([=] { DBMessage::updateMucMessageAtReadCount(myjid, friendjid, nMessageSequence, nReadCount); });
+    writeOrHold(change("updateMucMessageAtReadCount", myjid, friendjid, nMessageSequence, nReadCount));
 }
 
 void DBMessageOperateThread::slot_updateServiceDataJsonString(const QString& myjid,
@@ -657,7 +761,7 @@ void DBMessageOperateThread::slot_updateServiceDataJsonString(const QString& myj
                                                               qlonglong nMessageSequence,
                                                               const QString& strJson)
 {
-    writeOrHold([=] { DBMessage::updateServiceDataJsonString(myjid, friendjid, nMessageSequence, strJson); });
+    writeOrHold(change("updateServiceDataJsonString", myjid, friendjid, nMessageSequence, strJson));
 }
 
 void DBMessageOperateThread::slot_recallMessageBySequence(const QString& myjid,
@@ -666,14 +770,14 @@ void DBMessageOperateThread::slot_recallMessageBySequence(const QString& myjid,
                                                           const QString& strRecallContent,
                                                           const QString& strContent)
 {
-    writeOrHold([=] { DBMessage::recallMessageBySequence(myjid, friendjid, nMessageSequence, strRecallContent, strContent); });
+    writeOrHold(change("recallMessageBySequence", myjid, friendjid, nMessageSequence, strRecallContent, strContent));
 }
 
 void DBMessageOperateThread::slot_recallMessageBySequenceTrue(const QString& myjid,
                                                               const QString& friendjid,
                                                               qlonglong nMessageSequence)
 {
-    writeOrHold([=] { DBMessage::recallMessageBySequenceTrue(myjid, friendjid, nMessageSequence); });
+    writeOrHold(change("recallMessageBySequenceTrue", myjid, friendjid, nMessageSequence));
 }
 
 void DBMessageOperateThread::slot_updateValidateMessageStatus(const QString& myjid,
@@ -682,7 +786,7 @@ void DBMessageOperateThread::slot_updateValidateMessageStatus(const QString& myj
                                                               const QString& strStatus,
                                                               const QString& strAuditName)
 {
-    writeOrHold([=] { DBMessage::updateValidateMessageStatus(myjid, friendjid, nMessageSequence, strStatus, strAuditName); });
+    writeOrHold(change("updateValidateMessageStatus", myjid, friendjid, nMessageSequence, strStatus, strAuditName));
 }
 
 void DBMessageOperateThread::slot_updateCloudFileMessageStatus(const QString& notice,
@@ -690,7 +794,7 @@ void DBMessageOperateThread::slot_updateCloudFileMessageStatus(const QString& no
                                                                const QString& friendjid,
                                                                qlonglong nMessageSequence)
 {
-    writeOrHold([=] { DBMessage::updateCloudFileMessageStatus(notice, myjid, friendjid, nMessageSequence); });
+    writeOrHold(change("updateCloudFileMessageStatus", notice, myjid, friendjid, nMessageSequence));
 }
 
 void DBMessageOperateThread::slot_updateAddFriendMessageStatus(const QString& myjid,
@@ -698,21 +802,21 @@ void DBMessageOperateThread::slot_updateAddFriendMessageStatus(const QString& my
                                                                const QString& strRequestId,
                                                                const QString& strStatus)
 {
-    writeOrHold([=] { DBMessage::updateAddFriendMessageStatus(myjid, friendjid, strRequestId, strStatus); });
+    writeOrHold(change("updateAddFriendMessageStatus", myjid, friendjid, strRequestId, strStatus));
 }
 
 void DBMessageOperateThread::slot_updateAuthApplyMsgStatus(const QString& strChatId,
                                                            const QString& strRequestId,
                                                            const QString& strStatus)
 {
-    writeOrHold([=] { DBMessage::updateAuthApplyMsgStatus(strChatId, strRequestId, strStatus); });
+    writeOrHold(change("updateAuthApplyMsgStatus", strChatId, strRequestId, strStatus));
 }
 
 void DBMessageOperateThread::slot_updateISrvApplyStatus(const QString& friendjid,
                                                         const QString& strRequestId,
                                                         const QString& strStatus)
 {
-    writeOrHold([=] { DBMessage::updateISrvApplyStatus(friendjid, strRequestId, strStatus); });
+    writeOrHold(change("updateISrvApplyStatus", friendjid, strRequestId, strStatus));
 }
 
 void DBMessageOperateThread::slot_getLastMessageByJid(const QString& strTableName,

@@ -33,6 +33,15 @@ public:
         MessageFileOpened = 2,
         // Messages were refused: the file stayed closed and the held ones reached the bound.
         MessagesRefused = 3,
+        // Messages were not stored: the file cannot be written and neither can the side file
+        // that keeps held messages (detail: how many at the first refusal).
+        MessagesNotStored = 4,
+        // A half-done set-aside's record proved nothing: the file opened as it stands, and
+        // detail names, one per line, the files left beside it untouched (the record first).
+        SetAsideUnproven = 10,
+        // A link stood in the file's place: kept under detail, its target untouched, and a
+        // new file was made.
+        FileWasLink = 11,
     };
 
     static DBNotices* instance();

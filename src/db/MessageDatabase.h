@@ -10,7 +10,8 @@
 // the file cannot be opened now: the user is told (DBNotices), message writes are held
 // meanwhile (MessageWriteGate), and the file is tried again until it opens.
 bool openMessageDatabase(const QString& userFolder);
-// Closes the file, and no longer tries to open one; writes still held are dropped and logged.
+// Closes the file, and no longer tries to open one; writes still held wait on disk for its
+// next open.
 void closeMessageDatabase();
 // Why the message file of the signed-in user is not open, or empty when it is (or none is
 // wanted). Any thread.

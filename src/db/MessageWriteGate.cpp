@@ -7,12 +7,16 @@
 #include "db/MessageDatabase.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <system_error>
 
 namespace {
 
@@ -92,8 +96,36 @@ void MessageWriteGate::setFile(const QString& file)
     if (file == this->file())
         return;
     stop();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_file = file;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_file = file;
+    }
+    loadSideFile();
+}
+
+void MessageWriteGate::loadSideFile()
+{
+    const QString target = file();
+    if (target.isEmpty())
+        return;
+    QString error;
+    const bool read = m_side.load(target, &m_held, &error);
+    if (!error.isEmpty())
+        IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << error << "\n";
+    if (!read && m_held.empty())
+        return;
+    for (const HeldWritesFile::Entry& entry : m_held) {
+        m_weight += entry.write.messageCount();
+        m_changes += entry.write.messageCount() == 0 ? 1 : 0;
+    }
+    if (m_held.empty())
+        return;
+    // What an earlier session could not store goes first; writes asked for now wait behind it
+    // until the file opens.
+    IMLOG_INFO << QStringLiteral("MessageWriteGate: ") << int(m_held.size()) << QStringLiteral(" held writes (")
+               << int(m_weight) << QStringLiteral(" messages) wait in ") << m_side.path()
+               << QStringLiteral(" to be stored in ") << target << "\n";
+    m_holding = true;
 }
 
 QString MessageWriteGate::file() const
@@ -131,22 +163,32 @@ void MessageWriteGate::startHolding(const QString& reason, bool notOpen)
     startWatcher();
 }
 
-bool MessageWriteGate::hold(int weight, std::function<void()> work)
+bool MessageWriteGate::hold(const HeldMessageWrite& write)
 {
     if (file().isEmpty() || !onOwnThread())
         return false;
-    if (m_weight + weight > m_bound) {
+    const int messages = write.messageCount();
+    // A change adds no message; changes have a bound of their own, far above, for memory.
+    if ((messages > 0 && m_weight + messages > m_bound) || (messages == 0 && m_changes >= m_bound * 10)) {
         if (!m_refusedTold) {
             m_refusedTold = true;
-            IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(m_weight)
-                        << QStringLiteral(" messages are held already; further writes are refused until ")
+            IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(m_weight) << QStringLiteral(" messages and ")
+                        << m_changes << QStringLiteral(" changes are held already; further writes are refused until ")
                         << file() << QStringLiteral(" can be written") << "\n";
             DBNotices::instance()->post(DBNotices::MessagesRefused, file());
         }
         return false;
     }
-    m_held.emplace_back(weight, std::move(work));
-    m_weight += weight;
+    HeldWritesFile::Entry entry;
+    QString error;
+    if (!m_side.append(write, &entry.number, &error)) {
+        refuse(write, error);
+        return false;
+    }
+    entry.write = write;
+    m_held.push_back(std::move(entry));
+    m_weight += messages;
+    m_changes += messages == 0 ? 1 : 0;
     {
         // The next write is a moment to try again.
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -154,6 +196,17 @@ bool MessageWriteGate::hold(int weight, std::function<void()> work)
     }
     m_wake.notify_all();
     return true;
+}
+
+void MessageWriteGate::refuse(const HeldMessageWrite& write, const QString& why)
+{
+    IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << QString::fromLatin1(write.request) << QStringLiteral(" with ")
+                << write.messageCount() << QStringLiteral(" messages is not stored: ") << file()
+                << QStringLiteral(" cannot be written and the held writes cannot be kept: ") << why << "\n";
+    if (m_notStoredTold)
+        return;
+    m_notStoredTold = true;
+    DBNotices::instance()->post(DBNotices::MessagesNotStored, file(), QString::number(qMax(1, write.messageCount())));
 }
 
 bool MessageWriteGate::runAside(const QString& what, std::vector<FileWork> work)
@@ -166,16 +219,22 @@ bool MessageWriteGate::runAside(const QString& what, std::vector<FileWork> work)
     const QSqlDatabase db = currentMessageDatabase();
     if (!db.isOpen() || db.databaseName() != target)
         return false;
+    const size_t count = work.size();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (FileWork& item : work)
             m_aside.push_back(std::move(item));
         m_kick = true;
     }
+    m_wake.notify_all();
+    if (!startWatcher()) {
+        // No thread to hand it to: the caller does it itself.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_aside.resize(m_aside.size() - qMin(count, m_aside.size()));
+        return false;
+    }
     IMLOG_INFO << QStringLiteral("MessageWriteGate: message writes wait while ") << what << "\n";
     m_holding = true;
-    m_wake.notify_all();
-    startWatcher();
     return true;
 }
 
@@ -226,47 +285,60 @@ void MessageWriteGate::runHeld()
 {
     if (!m_holding || m_watcher.joinable())
         return;
+    // Writes asked for meanwhile (by whoever hears a stored batch) still wait behind these.
+    int stored = 0;
+    while (!m_held.empty()) {
+        const HeldWritesFile::Entry& next = m_held.front();
+        if (!m_runner)
+            return;
+        // Held again: this write and those behind it keep their places.
+        if (!m_runner(next.write))
+            return;
+        m_side.markStored(next.number);
+        m_weight -= next.write.messageCount();
+        m_changes -= next.write.messageCount() == 0 ? 1 : 0;
+        m_held.pop_front();
+        if (m_afterHeldStored)
+            m_afterHeldStored(++stored);
+    }
+    m_side.removeAll();
     m_holding = false;
     m_refusedTold = false;
-    std::deque<std::pair<int, std::function<void()>>> work;
-    work.swap(m_held);
-    m_weight = 0;
-    while (!work.empty()) {
-        auto next = std::move(work.front());
-        work.pop_front();
-        next.second();
-        if (m_holding) {
-            // Held again: what is left stays behind what was just held.
-            for (auto& rest : work) {
-                m_weight += rest.first;
-                m_held.push_back(std::move(rest));
-            }
-            return;
-        }
-    }
+    m_notStoredTold = false;
 }
 
 void MessageWriteGate::stop()
 {
     stopWatcher();
-    // Closing: what is held gets its last chance on the file that is still open (a write
-    // that finds the lock still held holds the rest again).
+    // Closing: what is held gets its last chance on the file that is still open, for a short
+    // while if another program holds its lock.
     const QSqlDatabase db = currentMessageDatabase();
     if (m_holding && !m_held.empty() && db.isOpen() && db.databaseName() == file()) {
         // Nothing is handed over now: the writes do their work themselves.
         m_closing = true;
-        runHeld();
+        QDeadlineTimer wait(m_closeWaitMs);
+        for (;;) {
+            stopWatcher();
+            runHeld();
+            if (m_held.empty() || wait.hasExpired())
+                break;
+            QThread::msleep(50);
+        }
         m_closing = false;
         stopWatcher();
     }
     if (!m_held.empty()) {
-        IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(m_weight) << QStringLiteral(" held messages of ")
-                    << file() << QStringLiteral(" are not stored: the file is closed") << "\n";
+        IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(m_held.size()) << QStringLiteral(" held writes (")
+                    << int(m_weight) << QStringLiteral(" messages) of ") << file() << QStringLiteral(" wait in ")
+                    << m_side.path() << QStringLiteral(" until the file opens again") << "\n";
     }
+    m_side.close();
     m_held.clear();
     m_weight = 0;
+    m_changes = 0;
     m_holding = false;
     m_refusedTold = false;
+    m_notStoredTold = false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_notOpenReason.clear();
     m_aside.clear();
@@ -286,16 +358,47 @@ void MessageWriteGate::slot_tryNow()
     openMessageDatabase(QFileInfo(target).absolutePath());
 }
 
-void MessageWriteGate::startWatcher()
+bool MessageWriteGate::startWatcher()
 {
     if (m_watcher.joinable())
-        return;
+        return true;
+    if (m_closing)
+        return false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopWatcher = false;
         m_kick = false;
     }
-    m_watcher = std::thread(&MessageWriteGate::watch, this, file());
+    const QString target = file();
+    std::function<void()> body = [this, target] { watch(target); };
+    try {
+        m_watcher = m_threadStarter ? m_threadStarter(std::move(body)) : std::thread(std::move(body));
+    } catch (const std::system_error& error) {
+        if (!m_threadRefusalTold) {
+            m_threadRefusalTold = true;
+            IMLOG_ERROR << QStringLiteral("MessageWriteGate: no thread can wait for ") << target
+                        << QStringLiteral(" now (") << QString::fromLocal8Bit(error.what())
+                        << QStringLiteral("); the held writes are tried again from the timer") << "\n";
+        }
+        retryLater();
+        return false;
+    }
+    m_threadRefusalTold = false;
+    return true;
+}
+
+void MessageWriteGate::retryLater()
+{
+    if (m_retryPlanned)
+        return;
+    m_retryPlanned = true;
+    QTimer::singleShot(int(m_retryMs), this, [this] {
+        m_retryPlanned = false;
+        if (!m_holding || m_watcher.joinable())
+            return;
+        // Opened or not, held again or stored: each way ends here again or in the watcher.
+        slot_tryNow();
+    });
 }
 
 void MessageWriteGate::stopWatcher()

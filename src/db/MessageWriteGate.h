@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/HeldMessageWrite.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,8 +19,11 @@
 // it cannot be read), while another program holds its write lock (each write would wait
 // out the lock on the GUI thread only to fail), or while the watcher does long work on the
 // file that needs the lock. A watcher thread waits for the file instead, on a private
-// connection, and the held writes run when it is free. The held writes are bounded; past
-// the bound a write is refused and the user is told once (DBNotices).
+// connection, and the held writes run when it is free. Each held write is kept on disk beside
+// the file as well (HeldWritesFile) until it is stored, so a close, a quit or a kill leaves it
+// for the next open of the file, in this session or the next. The held messages are
+// bounded; past the bound a save is refused and the user is told once (DBNotices). A change
+// to messages adds none and is not refused by it.
 // Belongs to the main thread, which opens the message file.
 class MessageWriteGate : public QObject
 {
@@ -37,9 +42,14 @@ public:
     // driver's text). Starts the watcher. notOpen: the file itself could not be opened; the
     // user is told.
     void startHolding(const QString& reason, bool notOpen);
-    // Keeps the work for later; weight counts the messages it stores. False when the bound
-    // is reached: the work is dropped, and the user told once.
-    bool hold(int weight, std::function<void()> work);
+    // Keeps the write for later, on disk too. False when it cannot be kept (the bound of
+    // held messages, or the side file cannot be written): it is not stored, and the user is
+    // told once.
+    bool hold(const HeldMessageWrite& write);
+    // Runs a held write now: true when it is done, false when it found the file held again
+    // (it has held itself then, through startHolding or runAside).
+    using Runner = std::function<bool(const HeldMessageWrite& write)>;
+    void setRunner(Runner runner) { m_runner = std::move(runner); }
     // Long work that needs the file's write lock (rebuilding the indexes of an older
     // version's chat table): the watcher runs it on its own connection, one transaction per
     // item, and writes are held meanwhile, to run after it in their order. False when it
@@ -52,13 +62,15 @@ public:
     bool isWriteLockTakenElsewhere() const;
     // The file is open and writable again: the held writes run, queued to this object's thread.
     void released();
-    // Stops the watcher; the writes still held are run once more when the file is open, and
-    // those that still cannot run are dropped and logged.
+    // Stops the watcher; the writes still held are run once more when the file is open,
+    // waiting a short bound for another program's lock; those that still cannot run stay in
+    // the side file for the next open.
     void stop();
 
     // Why the wanted file is not open, or empty when it is (or none is wanted). Any thread.
     QString notOpenReason() const;
-    int heldCount() const { return int(m_weight); }
+    // Held messages and changes.
+    int heldCount() const { return int(m_weight) + m_changes; }
 
     // For tests: the watcher's pause between tries of a file that is not busy but failed, and
     // the bound of held messages.
@@ -66,6 +78,12 @@ public:
     void setBound(int messages) { m_bound = messages; }
     // For tests: runs after a lock check that found the lock free, before the write it was for.
     void setAfterFreeLockCheck(std::function<void()> hook) { m_afterFreeLockCheck = std::move(hook); }
+    // For tests: runs after each held write is stored, with how many are stored so far.
+    void setAfterHeldStored(std::function<void(int)> hook) { m_afterHeldStored = std::move(hook); }
+    // For tests: starts the watcher thread in place of std::thread (a thread that cannot start).
+    void setThreadStarter(std::function<std::thread(std::function<void()>)> starter) { m_threadStarter = std::move(starter); }
+    // How long the close waits for another program's lock.
+    void setCloseWait(int ms) { m_closeWaitMs = ms; }
 
 signals:
     // From the watcher: the file answered a write probe, or failed otherwise than busy.
@@ -79,7 +97,11 @@ private:
     ~MessageWriteGate() override;
     void runHeld();
     bool onOwnThread() const;
-    void startWatcher();
+    // False when no thread can be had now: the GUI thread's timer tries again.
+    bool startWatcher();
+    void retryLater();
+    void loadSideFile();
+    void refuse(const HeldMessageWrite& write, const QString& why);
     void stopWatcher();
     void watch(QString file);
     // Runs the work handed over, on a private connection; false when another program held
@@ -92,7 +114,16 @@ private:
     std::atomic<bool> m_holding{false};
     bool m_refusedTold = false;
     bool m_closing = false;
-    std::deque<std::pair<int, std::function<void()>>> m_held;
+    std::deque<HeldWritesFile::Entry> m_held;
+    HeldWritesFile m_side;
+    Runner m_runner;
+    int m_changes = 0;
+    bool m_notStoredTold = false;
+    bool m_retryPlanned = false;
+    bool m_threadRefusalTold = false;
+    int m_closeWaitMs = 2000;
+    std::function<void(int)> m_afterHeldStored;
+    std::function<std::thread(std::function<void()>)> m_threadStarter;
     // Handed over by runAside, not done yet; under m_mutex.
     std::deque<FileWork> m_aside;
     std::atomic<int> m_weight{0};

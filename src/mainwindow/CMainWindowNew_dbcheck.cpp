@@ -74,6 +74,15 @@ QString shownName(const QString& path)
     return wrappable(QFileInfo(path).fileName());
 }
 
+// Names given one per line, as the list shows them.
+QString shownNames(const QString& lines)
+{
+    QStringList names;
+    for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << shownName(line);
+    return names.join(QLatin1Char('\n'));
+}
+
 // The check's notices: boxes that grow to show their whole text.
 void showNotice(const QString& title, const QString& text, const CMainWindowNew::MessageRunner& runner)
 {
@@ -104,6 +113,9 @@ QStringList problemLines(const QList<DBFileProblem>& problems)
             break;
         case DBFileProblem::NotOpen:
             lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotOpen").arg(name, problem.detail);
+            break;
+        case DBFileProblem::LeftAside:
+            lines << QCoreApplication::translate("CMainWindowNew", "dbFileLeftAside").arg(name, shownNames(problem.detail));
             break;
         default: {
             QStringList entries;
@@ -241,10 +253,13 @@ void CMainWindowNew::slot_dbCheckResult(int nResult)
         IMLOG_INFO << "exit CMainWindowNew::slot_dbCheckResult:m_bCheckDB is false" << "\n";
         return;
     }
-    if (nResult == CDBCheckThread::NotChecked || nResult == CDBCheckThread::NotReadable) {
-        // Nothing damaged was found, but a file went unchecked: nothing to set aside, and
-        // the user learns what stands in the way.
-        const QString head = nResult == CDBCheckThread::NotChecked ? tr("sqlnotchecked") : tr("sqlnotreadable");
+    if (nResult == CDBCheckThread::NotChecked || nResult == CDBCheckThread::NotReadable
+        || nResult == CDBCheckThread::FilesLeft) {
+        // Nothing damaged was found, but a file went unchecked or files were left: nothing
+        // to set aside, and the user learns what stands in the way.
+        const QString head = nResult == CDBCheckThread::NotChecked ? tr("sqlnotchecked")
+            : nResult == CDBCheckThread::FilesLeft                 ? tr("sqlfilesleft")
+                                                                   : tr("sqlnotreadable");
         showNotice(tr("tip"), (QStringList{head} + problems).join(kParagraph), m_messageRunner);
     } else if (nResult == CDBCheckThread::AllGood) {
         showNotice(tr("tip"), tr("sqlnormal"), m_messageRunner);
@@ -377,6 +392,15 @@ void CMainWindowNew::slot_showDatabaseNotices()
             break;
         case DBNotices::MessageFileOpened:
             paragraphs << tr("dbNoticeMessageFileOpened").arg(name);
+            break;
+        case DBNotices::SetAsideUnproven:
+            paragraphs << tr("dbNoticeSetAsideUnproven").arg(name, shownNames(notice.detail));
+            break;
+        case DBNotices::FileWasLink:
+            paragraphs << tr("dbNoticeFileWasLink").arg(name, shownName(notice.detail));
+            break;
+        case DBNotices::MessagesNotStored:
+            paragraphs << tr("dbNoticeMessagesNotStored").arg(name, notice.detail);
             break;
         default:
             paragraphs << tr("dbNoticeMessagesRefused").arg(name);

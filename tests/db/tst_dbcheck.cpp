@@ -5,6 +5,7 @@
 #include "db/DBConnectionSlot.h"
 #include "db/DBNotices.h"
 #include "db/DBSql.h"
+#include "db/MessageDatabase.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,6 +28,8 @@ namespace {
 
 const QStringList kCheckConnections = {"my_sql_db_check", "my_sql_msgdb_check", "my_sql_agentdb_check"};
 constexpr int kNoSignal = -1;
+// A row that sets up its leftovers by hand instead of killing a set-aside.
+constexpr int kNoChild = -2;
 constexpr int kCheckTimeoutMs = 60000;
 
 bool writeGood(const QString& file)
@@ -345,6 +348,8 @@ private slots:
     void leftoversProveNothing_data();
     void leftoversProveNothing();
     void messageFileNotOpenIsNotFine();
+    void fileThatIsALink_data();
+    void fileThatIsALink();
 };
 
 void TestDBCheck::matrix_data()
@@ -614,6 +619,7 @@ void TestDBCheck::killedBetweenRenamesLosesNothing_data()
     QTest::addColumn<int>("killAt");
     QTest::addColumn<bool>("setAside");
     QTest::addColumn<bool>("fullOpen");
+    QTest::newRow("while its record was written") << -1 << false << true;
     QTest::newRow("before the first rename") << 0 << false << true;
     QTest::newRow("after the -wal moved") << 1 << false << true;
     QTest::newRow("after the -wal moved, login-only open") << 1 << false << false;
@@ -622,7 +628,7 @@ void TestDBCheck::killedBetweenRenamesLosesNothing_data()
     QTest::newRow("not killed") << 99 << true << true;
     // What an older set-aside that moved the file first left when it was killed: no record
     // proves whose the -wal is, so it is joined to nothing and kept under a name of its own.
-    QTest::newRow("file moved first, killed, no record") << -1 << true << true;
+    QTest::newRow("file moved first, killed, no record") << kNoChild << true << true;
 }
 
 void TestDBCheck::killedBetweenRenamesLosesNothing()
@@ -639,7 +645,7 @@ void TestDBCheck::killedBetweenRenamesLosesNothing()
     QVERIFY(QFileInfo::exists(file + "-wal"));
     QVERIFY(QFileInfo::exists(file + "-shm"));
 
-    if (killAt >= 0) {
+    if (killAt != kNoChild) {
         QProcess::ExitStatus status = QProcess::NormalExit;
         const QString out = runChild(QStringLiteral("moveaside"),
                                      {QStringLiteral("VEMBRO_DBCHECK_FILE=") + file,
@@ -651,7 +657,7 @@ void TestDBCheck::killedBetweenRenamesLosesNothing()
         const QString aside = file + ".damaged-20200101-000000";
         QVERIFY(QFile::rename(file, aside));
     }
-    const QByteArray loneWal = killAt < 0 ? DBTest::bytesOnDisk(file) : QByteArray();
+    const QByteArray loneWal = killAt == kNoChild ? DBTest::bytesOnDisk(file) : QByteArray();
     DBNotices::instance()->take();
 
     // The next start: the program opens the user's files again, writes, and closes them.
@@ -666,8 +672,10 @@ void TestDBCheck::killedBetweenRenamesLosesNothing()
         if (!name.endsWith("-wal") && !name.endsWith("-shm"))
             keptFiles << name;
     }
-    QVERIFY(!QFileInfo::exists(file + ".setaside"));
-    if (killAt < 0) {
+    // No record, whole or in part, is left behind.
+    QCOMPARE(QDir(data).entryList({"basicInfo.db.setaside*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+             QStringList());
+    if (killAt == kNoChild) {
         // The -wal keeps every byte under its own name, and the user is told where; joined
         // to its file again by hand, every row is there.
         const QStringList alone = QDir(data).entryList({"basicInfo.db-wal.alone-*"}, QDir::Files);
@@ -726,8 +734,23 @@ void TestDBCheck::failedRenameIsUndone()
     QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QStringLiteral("200"));
 }
 
+namespace {
+
+// Name, kind, device, inode and owner of an entry, without following a link.
+QString identity(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("absent");
+    return QStringLiteral("%1 %2:%3 %4 %5").arg(S_ISLNK(info.st_mode) ? "link" : "file").arg(info.st_dev)
+        .arg(info.st_ino).arg(info.st_uid).arg(info.st_size);
+}
+
+} // namespace
+
 // A -wal with no file beside it is joined to no file: kept under a name of its own, and a
-// new file is made; one that is a link or another user's stays, and no file is made.
+// new file is made. Only the name moves: a link's target and another user's file are left
+// as they are.
 void TestDBCheck::walWithoutItsFile_data()
 {
     QTest::addColumn<QString>("kind");
@@ -757,22 +780,16 @@ void TestDBCheck::walWithoutItsFile()
     QVERIFY(!wal.isEmpty());
     DBNotices::instance()->take();
 
-    const bool opened = openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true);
-    const QStringList alone = QDir(data).entryList({"basicInfo.db-wal.alone-*"}, QDir::Files);
+    const QString walBefore = identity(file + "-wal");
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+    const QStringList alone = QDir(data).entryList({"basicInfo.db-wal.alone-*"}, QDir::Files | QDir::System);
     const QList<DBNotice> notices = DBNotices::instance()->take();
-    if (kind != "own") {
-        QVERIFY(!opened);
-        QVERIFY(!QFileInfo::exists(file));
-        QCOMPARE(DBTest::bytesOnDisk(file), wal);
-        QCOMPARE(alone, QStringList());
-        QCOMPARE(notices.size(), 0);
-        return;
-    }
-    QVERIFY(opened);
     QVERIFY(DBSql::exec(currentDatabase(), "INSERT INTO last_time (sessionId, lastTime) VALUES ('k', 'v')"));
     closeAllDatabases();
     QCOMPARE(alone.size(), 1);
+    QCOMPARE(identity(data + "/" + alone.first()), walBefore);
     QCOMPARE(DBTest::bytesOnDisk(data + "/" + alone.first()), wal);
+
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.first().kind, int(DBNotices::WalKeptAlone));
     QCOMPARE(notices.first().path, file);
@@ -780,46 +797,44 @@ void TestDBCheck::walWithoutItsFile()
     QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
 }
 
-namespace {
-
-// Name, kind, device, inode and owner of an entry, without following a link.
-QString identity(const QString& path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("absent");
-    return QStringLiteral("%1 %2:%3 %4 %5").arg(S_ISLNK(info.st_mode) ? "link" : "file").arg(info.st_dev)
-        .arg(info.st_ino).arg(info.st_uid).arg(info.st_size);
-}
-
-} // namespace
 
 // What lies beside a file is joined to it only where a set-aside's record proves it was
-// its own: planted leftovers, and a record whose files were since replaced or given to
-// someone else, leave the live rows whole and the leftovers where they are.
+// its own: planted leftovers, and a record that is cut, stray, or whose files were since
+// replaced or given to someone else, leave the leftovers where they are. The file opens as
+// it stands at every start; a record that proves nothing is kept aside, the user is told
+// which files were left, and the check does not call the folder fine.
 void TestDBCheck::leftoversProveNothing_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("leftover");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("another database's -wal") << "foreign wal" << true;
-    QTest::newRow("another user's -wal") << "other owner" << true;
-    QTest::newRow("a link to another database's -wal") << "link" << true;
-    QTest::newRow("a kept copy deleted without its -wal") << "kept deleted" << true;
-    // Killed after the -wal moved; since then the moved -wal changed hands.
-    QTest::newRow("record, its -wal given to another user") << "record, other owner" << false;
-    QTest::newRow("record, a link where its -wal went") << "record, link" << false;
-    QTest::newRow("record, its -wal replaced") << "record, replaced" << false;
+    const QString basic = QStringLiteral("basicInfo.db");
+    const QString messages = QStringLiteral("localDataNew.db");
+    QTest::newRow("another database's -wal") << basic << "foreign wal";
+    QTest::newRow("another user's -wal") << basic << "other owner";
+    QTest::newRow("a link to another database's -wal") << basic << "link";
+    QTest::newRow("a kept copy deleted without its -wal") << basic << "kept deleted";
+    // Killed after the -wal moved; since then the moved -wal changed hands or went.
+    QTest::newRow("record, its -wal given to another user") << basic << "record, other owner";
+    QTest::newRow("record, a link where its -wal went") << basic << "record, link";
+    QTest::newRow("record, its -wal replaced") << basic << "record, replaced";
+    QTest::newRow("record, its -wal deleted") << basic << "record, deleted";
+    QTest::newRow("record cut short") << basic << "record, cut";
+    QTest::newRow("stray record") << basic << "stray record";
+    QTest::newRow("record naming a second name of another database's -wal") << basic << "planted hard link";
+    QTest::newRow("message file, record, its -wal deleted") << messages << "record, deleted";
+    QTest::newRow("message file, record cut short") << messages << "record, cut";
 }
 
 void TestDBCheck::leftoversProveNothing()
 {
+    QFETCH(QString, fileName);
     QFETCH(QString, leftover);
-    QFETCH(bool, opens);
     if (leftover.contains("other owner") && ::geteuid() != 0)
         QSKIP("only root can give a file to another user");
     DBTestFixture fx;
     const QString data = fx.userFolder();
-    const QString file = data + "/basicInfo.db";
+    const QString file = data + "/" + fileName;
+    const QString record = file + ".setaside";
     const QString kept = file + ".damaged-20200101-000000";
     const QString other = fx.home.filePath("other/localDataNew.db");
     QVERIFY(QDir().mkpath(data));
@@ -841,14 +856,30 @@ void TestDBCheck::leftoversProveNothing()
             QVERIFY(chownTo(kept + "-wal", 65534));
     } else if (leftover == "link") {
         QVERIFY(QFile::link(other + "-wal", kept + "-wal"));
+    } else if (leftover == "stray record") {
+        QFile stray(record);
+        QVERIFY(stray.open(QIODevice::WriteOnly) && stray.write("notes\n") == 6);
+    } else if (leftover == "planted hard link") {
+        // The record names the live file and a second name of another database's -wal,
+        // as if that -wal were the one set aside.
+        QVERIFY(QFile::remove(file + "-wal") && QFile::remove(file + "-shm"));
+        QVERIFY(::link(QFile::encodeName(other + "-wal").constData(), QFile::encodeName(kept + "-wal").constData()) == 0);
+        struct stat live, wal;
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &live) == 0);
+        QVERIFY(::stat(QFile::encodeName(kept + "-wal").constData(), &wal) == 0);
+        QFile planted(record);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write(QStringLiteral("vembro set-aside 1\nkept %1\nowner %2\nentry -wal %3 %4\nentry file %5 %6\n")
+                          .arg(QFileInfo(kept).fileName()).arg(::geteuid()).arg(wal.st_dev).arg(wal.st_ino)
+                          .arg(live.st_dev).arg(live.st_ino).toUtf8());
     } else if (leftover.startsWith("record")) {
         QProcess::ExitStatus status = QProcess::NormalExit;
         runChild(QStringLiteral("moveaside"),
                  {QStringLiteral("VEMBRO_DBCHECK_FILE=") + file, QStringLiteral("VEMBRO_DBCHECK_KILL_AT=1")}, {},
                  &status);
         QCOMPARE(status, QProcess::CrashExit);
-        QVERIFY(QFileInfo::exists(file + ".setaside"));
-        const QStringList moved = QDir(data).entryList({"basicInfo.db.damaged-*-wal"}, QDir::Files);
+        QVERIFY(QFileInfo::exists(record));
+        const QStringList moved = QDir(data).entryList({fileName + ".damaged-*-wal"}, QDir::Files);
         QCOMPARE(moved.size(), 1);
         const QString movedWal = data + "/" + moved.first();
         if (leftover == "record, other owner") {
@@ -856,42 +887,79 @@ void TestDBCheck::leftoversProveNothing()
         } else if (leftover == "record, link") {
             QVERIFY(QFile::rename(movedWal, data + "/moved-away"));
             QVERIFY(QFile::link(other + "-wal", movedWal));
-        } else {
+        } else if (leftover == "record, replaced") {
             QVERIFY(QFile::remove(movedWal));
             QVERIFY(QFile::copy(other + "-wal", movedWal));
+        } else if (leftover == "record, deleted") {
+            QVERIFY(QFile::remove(movedWal));
+        } else {
+            QFile cut(record);
+            QVERIFY(cut.resize(cut.size() / 2));
         }
     }
-    const QString otherBefore = DBTest::dump(other);
+    const bool hasRecord = QFileInfo::exists(record);
+    // Read from the disk: a reader would write the other database's -wal back and delete it.
+    const QByteArray otherBefore = DBTest::bytesOnDisk(other);
     QMap<QString, QString> before;
     for (const QFileInfo& entry : QDir(data).entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
         if (entry.fileName().contains(".damaged-") || entry.fileName().contains(".setaside"))
             before.insert(entry.fileName(), identity(entry.filePath()));
     }
-    const QString liveInFile = DBTest::sqlite3(file, "SELECT count(*) FROM friends;");
+    const int liveRows = DBTest::sqlite3(file, "SELECT count(*) FROM friends;").toInt();
+    QVERIFY(liveRows > 0);
+    DBNotices::instance()->take();
 
     // Two starts: each opens the user's files, writes and closes them.
+    QList<DBNotice> notices;
     for (int start = 0; start < 2; ++start) {
-        QCOMPARE(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true), opens);
-        if (opens)
-            QVERIFY(DBSql::exec(currentDatabase(), QStringLiteral("INSERT OR REPLACE INTO last_time (sessionId, lastTime) "
-                                                                  "VALUES ('k', '%1')").arg(start)));
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        const QSqlDatabase db = fileName == "basicInfo.db" ? currentDatabase() : currentMessageDatabase();
+        QVERIFY(db.isOpen());
+        QVERIFY(DBSql::exec(db, QStringLiteral("INSERT OR REPLACE INTO friends (id, name) VALUES (100000, '%1')").arg(start)));
         closeAllDatabases();
+        notices += DBNotices::instance()->take();
     }
 
     QCOMPARE(DBTest::integrityCheck(file), QStringLiteral("ok"));
-    if (opens) {
-        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QStringLiteral("300"));
-        QCOMPARE(DBTest::sqlite3(file, "SELECT lastTime FROM last_time WHERE sessionId = 'k';"), QStringLiteral("1"));
-    } else {
-        // Nothing was opened: the file is as the killed set-aside left it.
-        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), liveInFile);
-    }
-    // Every leftover is where it was, the same file, and the other database is untouched.
+    QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM friends;"), QString::number(liveRows + 1));
+    QCOMPARE(DBTest::sqlite3(file, "SELECT name FROM friends WHERE id = 100000;"), QStringLiteral("1"));
+
+    // Every leftover is where it was, the same file, the record under a name of its own;
+    // and the other database is untouched.
+    const QStringList unproven = DBFiles::unprovenRecords(file);
     QMap<QString, QString> after;
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        after.insert(it.key(), identity(data + "/" + it.key()));
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QString now = it.key() == QFileInfo(record).fileName() ? unproven.value(0) : it.key();
+        after.insert(it.key(), identity(data + "/" + now));
+    }
     QCOMPARE(after, before);
-    QCOMPARE(DBTest::dump(other), otherBefore);
+    QCOMPARE(DBTest::bytesOnDisk(other), otherBefore);
+
+    QList<DBFileProblem> problems;
+    const int result = runCheck(data, QString(), true, 1, 100, &problems);
+    if (!hasRecord) {
+        QCOMPARE(unproven, QStringList());
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(result, int(CDBCheckThread::AllGood));
+        return;
+    }
+    QCOMPARE(unproven.size(), 1);
+    // Told once, with the record first and what it left.
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().kind, int(DBNotices::SetAsideUnproven));
+    QCOMPARE(notices.first().path, file);
+    const QStringList left = notices.first().detail.split('\n');
+    QCOMPARE(left.value(0), unproven.first());
+    // A record that can still be read names the files it left; one cut short or stray names none.
+    for (const QString& name : before.keys()) {
+        if (name.contains(".damaged-") && leftover != "record, cut" && leftover != "stray record")
+            QVERIFY2(left.contains(name), qPrintable(notices.first().detail));
+    }
+    QCOMPARE(result, int(CDBCheckThread::FilesLeft));
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().kind, int(DBFileProblem::LeftAside));
+    QCOMPARE(problems.first().path, file);
+    QCOMPARE(problems.first().detail, unproven.first());
 }
 
 // A message file the program could not open is no sound file, even where the check finds
@@ -902,18 +970,70 @@ void TestDBCheck::messageFileNotOpenIsNotFine()
     const QString data = fx.userFolder();
     const QString file = data + "/localDataNew.db";
     QVERIFY(QDir().mkpath(data));
-    QVERIFY(DBTest::buildFileWithWal(data + "/elsewhere.db", 5, 20));
-    QVERIFY(QFile::link(data + "/elsewhere.db-wal", file + "-wal"));
+    QVERIFY(DBTest::buildFileWithWal(file, 5, 20));
+    DBTest::Sqlite3Holder holder(file, true);
+    QVERIFY2(holder.isHolding(), qPrintable(holder.error()));
     QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
     QVERIFY(currentDatabase().isOpen());
     QList<DBFileProblem> problems;
     QCOMPARE(runCheck(data, QString(), true, 1, 100, &problems), int(CDBCheckThread::NotReadable));
-    QCOMPARE(problems.size(), 1);
-    QCOMPARE(problems.first().kind, int(DBFileProblem::NotOpen));
-    QCOMPARE(problems.first().path, file);
-    QVERIFY(!problems.first().detail.isEmpty());
+    QStringList kinds;
+    for (const DBFileProblem& problem : problems) {
+        QCOMPARE(problem.path, file);
+        kinds << QString::number(problem.kind);
+        if (problem.kind == DBFileProblem::NotOpen)
+            QVERIFY(!problem.detail.isEmpty());
+    }
+    QCOMPARE(kinds, QStringList({QString::number(DBFileProblem::Busy), QString::number(DBFileProblem::NotOpen)}));
     // Quiet, it reports nothing: nothing is damaged.
     QCOMPARE(runCheck(data, QString(), false, 1, 100), kNoSignal);
+    holder.release();
+}
+
+// A link in a database's place is never opened: the link is kept aside, its target left
+// as it is, and a new file is made; the login-only open, which makes nothing, leaves it.
+void TestDBCheck::fileThatIsALink_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("basic data") << "basicInfo.db";
+    QTest::newRow("messages") << "localDataNew.db";
+}
+
+void TestDBCheck::fileThatIsALink()
+{
+    QFETCH(QString, fileName);
+    DBTestFixture fx;
+    const QString data = fx.userFolder();
+    const QString file = data + "/" + fileName;
+    const QString target = fx.home.filePath("other/" + fileName);
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QVERIFY(writeGood(target));
+    QVERIFY(QFile::link(target, file));
+    const QString targetBefore = DBTest::dump(target);
+    const QString linkBefore = identity(file);
+    DBNotices::instance()->take();
+
+    if (fileName == "basicInfo.db")
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), false));
+    QCOMPARE(identity(file), linkBefore);
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+    const QSqlDatabase db = fileName == "basicInfo.db" ? currentDatabase() : currentMessageDatabase();
+    QVERIFY(db.isOpen());
+    QVERIFY(DBSql::exec(db, "CREATE TABLE written_here (a)"));
+    closeAllDatabases();
+
+    const QStringList kept = QDir(data).entryList({fileName + ".link-*"}, QDir::AllEntries | QDir::System);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(identity(data + "/" + kept.first()), linkBefore);
+    QCOMPARE(DBTest::dump(target), targetBefore);
+    QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+    QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM written_here;"), QStringLiteral("0"));
+    const QList<DBNotice> notices = DBNotices::instance()->take();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().kind, int(DBNotices::FileWasLink));
+    QCOMPARE(notices.first().path, file);
+    QCOMPARE(notices.first().detail, data + "/" + kept.first());
 }
 
 int main(int argc, char** argv)

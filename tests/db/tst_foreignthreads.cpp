@@ -4,6 +4,7 @@
 
 #include "db/AgentDatabase.h"
 #include "db/DBAgentMessage.h"
+#include "db/DBLoginInfo.h"
 #include "db/DBMessage.h"
 #include "db/MessageDatabase.h"
 
@@ -47,6 +48,7 @@ private slots:
     void cleanupTestCase() { m_log.stop(); }
 
     // First: a caller's refusal is logged once per process, and the readers below are refused too.
+    void refusalLoggedOncePerCaller_data();
     void refusalLoggedOncePerCaller();
     void readersBesideGrowingCache_data();
     void readersBesideGrowingCache();
@@ -167,30 +169,52 @@ void TestForeignThreads::readersBesideGrowingCache()
     }
 }
 
+void TestForeignThreads::refusalLoggedOncePerCaller_data()
+{
+    QTest::addColumn<bool>("messages");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("message store") << true << "MessageRecord";
+    QTest::newRow("saved logins") << false << "getAllLoginAccount";
+}
+
 // Plugin threads calling a reader a thousand times leave one line, naming the caller.
 void TestForeignThreads::refusalLoggedOncePerCaller()
 {
+    QFETCH(bool, messages);
+    QFETCH(QString, said);
     DBTestFixture fx;
     openMessageDatabase(fx.userFolder());
     QVERIFY(DBMessage::saveMessage({MessageTest::text("c1", "m1", MessageTest::minute(1))}, true));
+    if (!messages)
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
     m_log.newLines();
 
+    const auto read = [messages] {
+        if (messages)
+            DBMessage::getLastMessageTime("u1001", "c1");
+        else
+            DBLoginInfo::getAllLoginAccount();
+    };
     const auto refusalsOf = [&](int calls) {
-        std::thread worker([calls] {
+        std::thread worker([calls, &read] {
             for (int i = 0; i < calls; ++i)
-                DBMessage::getLastMessageTime("u1001", "c1");
+                read();
         });
         worker.join();
         return m_log.newLines();
     };
     const QStringList once = refusalsOf(1);
     QVERIFY(!once.isEmpty());
-    // One line for each function of the store that was asked, and no other.
+    QVERIFY2(once.size() <= 2, qPrintable(once.join('\n')));
+    // The refusal, and at most one line of the function that was refused.
     for (const QString& line : once)
-        QVERIFY2(line.contains("MessageRecord") && line.contains("foreign thread"), qPrintable(line));
+        QVERIFY2(line.contains(said) || line.contains("foreign thread"), qPrintable(line));
     // Another thread of the same caller, a thousand calls: nothing more.
     QCOMPARE(refusalsOf(1000), QStringList());
-    QCOMPARE(DBMessage::getLastMessageTime("u1001", "c1"), MessageTest::minute(1));
+    if (messages)
+        QCOMPARE(DBMessage::getLastMessageTime("u1001", "c1"), MessageTest::minute(1));
+    else
+        QCOMPARE(m_log.newLines(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestForeignThreads)

@@ -2,8 +2,10 @@
 #include "../appcore/TestLog.h"
 
 #include "MessageTestData.h"
+#include "TestFiles.h"
 #include "TestWait.h"
 
+#include "db/DBConnectionSlot.h"
 #include "db/DBInstall.h"
 #include "db/DBLoginInfo.h"
 #include "db/DBMessageOperateThread.h"
@@ -13,12 +15,21 @@
 #include "db/MessageRowFormat.h"
 #include "db/MessageWriteGate.h"
 
+#include <QDirIterator>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <system_error>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // A database file that a real sqlite3 program holds: the program neither waits out every
 // statement nor runs its schema on a file it could not read, and says what happened.
@@ -95,6 +106,100 @@ QList<int> kinds(const QList<DBNotice>& notices)
     for (const DBNotice& notice : notices)
         list << notice.kind;
     return list;
+}
+
+const char* const kChildMode = "VEMBRO_HELDFILES_CHILD";
+
+// Child: signs in on the folders under VEMBRO_HELDFILES_ROOT, and is killed once
+// VEMBRO_HELDFILES_KILL_AFTER held writes are stored.
+int childReplayUntilKilled()
+{
+    DBTestFixture fx;
+    DBInstall();
+    const int killAfter = qEnvironmentVariableIntValue("VEMBRO_HELDFILES_KILL_AFTER");
+    MessageWriteGate::instance().setAfterHeldStored([killAfter](int stored) {
+        if (stored == killAfter)
+            ::raise(SIGKILL);
+    });
+    openBasicInfoDatabase(QStringLiteral("u1001"), qEnvironmentVariable("VEMBRO_HELDFILES_ROOT"), true);
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && MessageWriteGate::instance().heldCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return 3;
+}
+
+// Messages held while the message file is held at sign-in, then the program quits.
+bool holdAndQuit(DBTestFixture& fx, int batches, int perBatch)
+{
+    const QString file = fx.userFolder() + "/localDataNew.db";
+    std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+    if (!held || !held->isHolding() || openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true))
+        return false;
+    for (int batch = 0; batch < batches; ++batch)
+        DBMessageOperateThread::instance()->batchSaveMessage(messages(batch * perBatch, perBatch));
+    const bool allHeld = MessageWriteGate::instance().heldCount() == batches * perBatch;
+    closeAllDatabases();
+    return allHeld;
+}
+
+// Gives the tree under path to the user nobody, and lets nobody pass through the folders
+// from home down to it.
+bool giveToNobody(const QString& home, const QString& path)
+{
+    QString folder = QDir(home).absolutePath();
+    const QFileDevice::Permissions pass = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const QString& part : QDir(path).absolutePath().mid(folder.size()).split('/', Qt::SkipEmptyParts)) {
+        if (!QFile::setPermissions(folder, pass))
+            return false;
+        folder += '/' + part;
+    }
+    QStringList entries{path};
+    QDirIterator below(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (below.hasNext())
+        entries << below.next();
+    for (const QString& entry : entries) {
+        if (::lchown(QFile::encodeName(entry).constData(), 65534, 65534) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The forked child of threadsExhausted: becomes nobody with no thread to be had, signs in
+// on a held message file and saves 30 messages; once the parent has let the file go, waits
+// for them to be stored. Exit codes: 0 stored, 5 threads not limited here, others failures.
+int signInWithoutThreads(const QString& root, int toParent, int fromParent)
+{
+    rlimit none{1, 1};
+    if (::getrlimit(RLIMIT_NPROC, &none) != 0)
+        return 4;
+    none.rlim_cur = 1;
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+        return 3;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+        return 4;
+    try {
+        std::thread probe([] {});
+        probe.join();
+        return 5;
+    } catch (const std::system_error&) {
+    }
+    if (openBasicInfoDatabase(QStringLiteral("u1001"), root, true))
+        return 6;
+    for (int batch = 0; batch < 3; ++batch)
+        DBMessageOperateThread::instance()->batchSaveMessage(messages(batch * 10, 10));
+    if (MessageWriteGate::instance().heldCount() != 30)
+        return 7;
+    char byte = 'h';
+    if (::write(toParent, &byte, 1) != 1 || ::read(fromParent, &byte, 1) != 1)
+        return 8;
+    QDeadlineTimer deadline(TestWait::bound(10000));
+    while (!deadline.hasExpired() && MessageWriteGate::instance().heldCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QSqlQuery count(currentMessageDatabase());
+    if (!count.exec(QStringLiteral("SELECT count(*) FROM msgrecord_c1")) || !count.next())
+        return 9;
+    return count.value(0).toInt() == 30 ? 0 : 10;
 }
 
 QList<SessionData> sessions(int count)
@@ -469,7 +574,294 @@ private slots:
         QCOMPARE(MessageWriteGate::instance().heldCount(), 0);
         QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;"), QStringLiteral("3"));
     }
+
+    void heldMessagesOutliveTheClose_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("file held at sign-in, quit") << "held at sign-in";
+        QTest::newRow("lock taken after the open, quit") << "lock after open";
+        QTest::newRow("damaged file, set aside") << "damaged";
+    }
+    // Messages held when the file closes wait on disk and are stored at its next open: the
+    // next start once the holder has gone, or the fresh file after a set-aside.
+    void heldMessagesOutliveTheClose()
+    {
+        QFETCH(QString, how);
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> holder;
+        if (how == "held at sign-in") {
+            holder = holdNewFile(file);
+            QVERIFY(holder && holder->isHolding());
+            QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        } else if (how == "lock after open") {
+            holder = lockAfterFirstSave(fx);
+            QVERIFY(holder && holder->isHolding());
+        } else {
+            QVERIFY(QDir().mkpath(fx.userFolder()));
+            QVERIFY(TestFiles::writeFile(file, QByteArray(8192, 'x')));
+            QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        }
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        gate.setCloseWait(100);
+        const auto restore = qScopeGuard([&gate] { gate.setCloseWait(2000); });
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        for (int batch = 1; batch <= 3; ++batch)
+            writer->batchSaveMessage(messages(batch * 10, 10));
+        writer->burnMessage(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m15"));
+        QCOMPARE(gate.heldCount(), 31);
+        m_log.newLines();
+
+        if (how == "damaged") {
+            closeMessageDatabase();
+            QVERIFY(!DBFiles::moveAside(file, QDateTime::currentDateTime()).isEmpty());
+            QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        } else {
+            closeAllDatabases();
+            QCOMPARE(gate.heldCount(), 0);
+            QCOMPARE(m_log.newLinesWith({QStringLiteral("wait in"), file + ".held"}).size(), 1);
+            holder.reset();
+            QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
+        closeAllDatabases();
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1 WHERE messageid <> 'm0';"), QStringLiteral("30"));
+        QCOMPARE(DBTest::sqlite3(file, "SELECT readed FROM msgrecord_c1 WHERE messageid = 'm15';"), QStringLiteral("3"));
+        QVERIFY(!QFileInfo::exists(file + ".held"));
+    }
+
+    // Killed while the held writes are stored: the next start stores the rest, none twice.
+    void killedDuringTheReplay()
+    {
+        DBTestFixture fx;
+        QVERIFY(holdAndQuit(fx, 300, 10));
+        const QString file = fx.userFolder() + "/localDataNew.db";
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kChildMode), QStringLiteral("replay"));
+        env.insert(QStringLiteral("VEMBRO_HELDFILES_ROOT"), fx.root());
+        env.insert(QStringLiteral("VEMBRO_HELDFILES_KILL_AFTER"), QStringLiteral("120"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(TestWait::bound(30000)));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;"), QStringLiteral("1200"));
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(10000));
+        closeAllDatabases();
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*), count(DISTINCT messageid) FROM msgrecord_c1;"),
+                 QStringLiteral("3000|3000"));
+        QVERIFY(!QFileInfo::exists(file + ".held"));
+    }
+
+    void damagedSideFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("logged");
+        // Killed inside the write of the last batch: the batches before it are whole.
+        QTest::newRow("torn last record") << "torn" << 20 << "are not a whole record";
+        QTest::newRow("another program's file") << "foreign" << 0 << "is not a file of held messages; kept as";
+    }
+    // A side file that is not whole or not the program's own loses nothing of what it holds
+    // whole, and is never written over.
+    void damagedSideFile()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, stored);
+        QFETCH(QString, logged);
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        const QString side = file + ".held";
+        QVERIFY(holdAndQuit(fx, 3, 10));
+        if (damage == "torn") {
+            QFile cut(side);
+            QVERIFY(cut.resize(cut.size() - 5));
+        } else {
+            QVERIFY(QFile::remove(side));
+            QVERIFY(TestFiles::writeFile(side, "not held messages"));
+        }
+        m_log.newLines();
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+        QCOMPARE(m_log.newLinesWith({logged}).size(), 1);
+        // A chat's table is made with its first message.
+        QCOMPARE(DBTest::column(currentMessageDatabase(),
+                                stored ? "SELECT count(*) FROM msgrecord_c1" : "SELECT count(*) FROM sqlite_master WHERE name = 'msgrecord_c1'"),
+                 QStringList{QString::number(stored)});
+        closeAllDatabases();
+        QVERIFY(!QFileInfo::exists(side));
+        if (damage == "foreign") {
+            const QStringList kept = QDir(fx.userFolder()).entryList({"localDataNew.db.held.unreadable-*"});
+            QCOMPARE(kept.size(), 1);
+            QFile keptFile(fx.userFolder() + "/" + kept.first());
+            QVERIFY(keptFile.open(QIODevice::ReadOnly));
+            QCOMPARE(keptFile.readAll(), QByteArray("not held messages"));
+        }
+    }
+
+    // A link planted at the side file's name is never followed: held messages are refused
+    // and reported, and the link's target is untouched.
+    void sideFileIsALink()
+    {
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        const QString target = fx.home.filePath(QStringLiteral("target"));
+        QVERIFY(TestFiles::writeFile(target, "target"));
+        QVERIFY(QFile::link(target, file + ".held"));
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBNotices::instance()->take();
+        QSignalSpy results(DBMessageOperateThread::instance(), &DBMessageOperateThread::signal_batchSaveMessageResult);
+        DBMessageOperateThread::instance()->batchSaveMessage(messages(0, 4));
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(results.at(0).at(1).toStringList().size(), 4);
+        QCOMPARE(kinds(DBNotices::instance()->take()), QList<int>{DBNotices::MessagesNotStored});
+        QFile check(target);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("target"));
+    }
+
+    // Neither the file nor the side file can be written: the user learns how many messages
+    // are not stored, and the batch results name them.
+    void sideFileCannotBeWritten()
+    {
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        QVERIFY(QDir().mkpath(file + ".held"));
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBNotices::instance()->take();
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        QSignalSpy results(writer, &DBMessageOperateThread::signal_batchSaveMessageResult);
+        writer->batchSaveMessage(messages(0, 10));
+        writer->batchSaveMessage(messages(10, 5));
+        QCOMPARE(results.count(), 2);
+        QCOMPARE(results.at(0).at(0).toInt(), 0);
+        QCOMPARE(results.at(0).at(1).toStringList().size(), 10);
+        QCOMPARE(results.at(1).at(1).toStringList().size(), 5);
+        const QList<DBNotice> notices = DBNotices::instance()->take();
+        QCOMPARE(kinds(notices), QList<int>{DBNotices::MessagesNotStored});
+        QCOMPARE(notices.first().detail, QStringLiteral("10"));
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 0);
+        QVERIFY(QFileInfo(file + ".held").isDir());
+    }
+
+    // No thread can be had for the watcher: no abort; the writes stay held, and the timer
+    // stores them once the file is free.
+    void watcherThreadCannotStart()
+    {
+        DBTestFixture fx;
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        gate.setThreadStarter([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        gate.setRetryInterval(20);
+        const auto restore = qScopeGuard([&gate] {
+            gate.setThreadStarter({});
+            gate.setRetryInterval(3000);
+        });
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        for (int batch = 0; batch < 3; ++batch)
+            writer->batchSaveMessage(messages(batch * 10, 10));
+        QCOMPARE(gate.heldCount(), 30);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("no thread can wait for")}).size(), 1);
+
+        held->release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
+        QCOMPARE(DBTest::column(currentMessageDatabase(), "SELECT count(*) FROM msgrecord_c1"), QStringList{"30"});
+    }
+
+    // The same with every thread refused by the system (the user's process limit reached).
+    void threadsExhausted()
+    {
+        DBTestFixture fx;
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        gate.setRetryInterval(20);
+        const auto restore = qScopeGuard([&gate] { gate.setRetryInterval(3000); });
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        QVERIFY(giveToNobody(fx.home.path(), fx.userFolder()));
+        int up[2];
+        int down[2];
+        QVERIFY(::pipe(up) == 0 && ::pipe(down) == 0);
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // The holder's pipes stay the parent's alone, so its sqlite3 ends when let go; the
+            // parent's event notifiers on them are the parent's business.
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+            for (int fd = 3; fd < 1024; ++fd) {
+                if (fd != up[1] && fd != down[0])
+                    ::close(fd);
+            }
+            ::_exit(signInWithoutThreads(fx.root(), up[1], down[0]));
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        char byte = 0;
+        const bool childHeld = ::read(up[0], &byte, 1) == 1;
+        held->release();
+        ::write(down[1], "g", 1);
+        ::close(up[0]);
+        ::close(down[1]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code == 5)
+            QSKIP("the process limit does not hold threads back here");
+        QVERIFY2(childHeld, qPrintable(QString::number(code)));
+        QCOMPARE(code, 0);
+    }
+
+    // Past the bound, changes to messages already held are still held, and applied in order.
+    void changesPastTheBound()
+    {
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        gate.setBound(10);
+        const auto restore = qScopeGuard([&gate] { gate.setBound(20000); });
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBNotices::instance()->take();
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        writer->batchSaveMessage(messages(0, 10));
+        writer->burnMessage(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m3"));
+        writer->delMessageByFrdAndId(QStringLiteral("u1001"), QStringLiteral("c1"), {QStringLiteral("row-m5")});
+        writer->updateMessageContent(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m7"),
+                                     QStringLiteral("edited"));
+        QCOMPARE(gate.heldCount(), 13);
+        QCOMPARE(kinds(DBNotices::instance()->take()), QList<int>());
+
+        held->release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
+        const auto column = [](const QString& sql) { return DBTest::column(currentMessageDatabase(), sql); };
+        QCOMPARE(column("SELECT msgStatus FROM msgrecord_c1 WHERE messageid = 'm3'"), QStringList{"burn"});
+        QCOMPARE(column("SELECT readed FROM msgrecord_c1 WHERE messageid = 'm5'"), QStringList{"3"});
+        QCOMPARE(column("SELECT content FROM msgrecord_c1 WHERE messageid = 'm7'"), QStringList{"edited"});
+    }
 };
 
-QTEST_GUILESS_MAIN(TestHeldFiles)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qgetenv(kChildMode) == "replay")
+        return childReplayUntilKilled();
+    TestHeldFiles test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_heldfiles.moc"

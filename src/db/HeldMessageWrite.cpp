@@ -1,0 +1,347 @@
+#include "db/HeldMessageWrite.h"
+
+#include "common/CLogManger.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint8 kWriteVersion = 1;
+const QByteArray kMagic = QByteArrayLiteral("VMHELD1\n");
+enum RecordKind : quint8 { HeldRecord = 1, StoredRecord = 2 };
+constexpr int kRecordHead = 8;
+
+template <typename Message, typename Visit>
+void eachField(Message& m, Visit&& visit)
+{
+    visit(m.message_flag), visit(m.jid), visit(m.unique_jid), visit(m.content), visit(m.true_content);
+    visit(m.sender), visit(m.time), visit(m.ztime), visit(m.title_color), visit(m.id);
+    visit(m.message_type), visit(m.locationExt1), visit(m.locationExt2), visit(m.mediaExt1);
+    visit(m.videoExt2), visit(m.videoAtList), visit(m.fileExt3), visit(m.videoRotateFor4);
+    visit(m.voiceExt2), visit(m.cardExt3), visit(m.cardExt2), visit(m.cardExt1), visit(m.receivedExt1);
+    visit(m.receivedExt2), visit(m.messageid), visit(m.receivetime), visit(m.fileExt1), visit(m.fileExt2);
+    visit(m.readed), visit(m.videoRotate), visit(m.senderJid), visit(m.type20Ext1), visit(m.msgStatus);
+    visit(m.burnFlag), visit(m.atlist), visit(m.sequenceId), visit(m.ext1Number), visit(m.textExt1);
+    visit(m.textExt2Number), visit(m.textExt3), visit(m.type44Ext1), visit(m.type44Ext2);
+    visit(m.type51Text), visit(m.type51Number), visit(m.ext2Number), visit(m.picSubDir);
+    visit(m.bIsSecurity), visit(m.spareText48);
+}
+
+quint32 checksum(const char* data, int size)
+{
+    quint32 hash = 2166136261u;
+    for (int i = 0; i < size; ++i) {
+        hash ^= quint8(data[i]);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void putU32(QByteArray& out, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char((value >> shift) & 0xff));
+}
+
+quint32 getU32(const char* in)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | quint8(in[i]);
+    return value;
+}
+
+QByteArray recordBytes(const QByteArray& payload)
+{
+    QByteArray record;
+    record.reserve(kRecordHead + payload.size());
+    putU32(record, quint32(payload.size()));
+    putU32(record, checksum(payload.constData(), payload.size()));
+    record += payload;
+    return record;
+}
+
+QByteArray payloadOf(RecordKind kind, quint64 number, const QByteArray& body = QByteArray())
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_12);
+    out << quint8(kind) << number;
+    return payload + body;
+}
+
+QString lastError()
+{
+    return QString::fromLocal8Bit(::strerror(errno));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Opens path without following a link or waiting on a FIFO; -1 unless it is a regular file
+// of this user.
+int openOwnFile(const QString& path, int flags, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *error = path + QStringLiteral(": ") + lastError();
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        *error = path + QStringLiteral(" is not a file of this program's");
+        return -1;
+    }
+    return fd;
+}
+
+bool sameFile(int fd, const QString& path)
+{
+    struct stat open;
+    struct stat named;
+    return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+} // namespace
+
+QByteArray HeldMessageWrite::encode() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_12);
+    out << kWriteVersion << request << args << qint32(messages.size());
+    for (const DBMessageSave& message : messages)
+        eachField(message, [&out](const auto& field) { out << field; });
+    return bytes;
+}
+
+bool HeldMessageWrite::decode(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_12);
+    quint8 version = 0;
+    qint32 count = 0;
+    in >> version >> request >> args >> count;
+    // Each message takes well over a byte; a count the bytes cannot carry is damage.
+    if (in.status() != QDataStream::Ok || version != kWriteVersion || count < 0 || count > bytes.size())
+        return false;
+    messages.clear();
+    messages.reserve(count);
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        DBMessageSave message;
+        eachField(message, [&in](auto& field) { in >> field; });
+        messages.append(message);
+    }
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+QString HeldWritesFile::pathFor(const QString& databaseFile)
+{
+    return databaseFile + QStringLiteral(".held");
+}
+
+HeldWritesFile::~HeldWritesFile()
+{
+    close();
+}
+
+bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pending, QString* error)
+{
+    close();
+    m_path = pathFor(databaseFile);
+    m_next = 1;
+    pending->clear();
+    struct stat st;
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *error = m_path + QStringLiteral(": ") + lastError();
+        return false;
+    }
+
+    QByteArray bytes;
+    {
+        const int fd = openOwnFile(m_path, O_RDONLY, error);
+        if (fd < 0)
+            return false;
+        QFile reader;
+        if (reader.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            bytes = reader.readAll();
+        else
+            ::close(fd);
+    }
+    if (!bytes.startsWith(kMagic)) {
+        // Not written by this program, or cut inside its first bytes: kept under a name of its
+        // own, and holding starts afresh.
+        const QString aside = m_path + QStringLiteral(".unreadable-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        const bool moved = !QFileInfo::exists(aside) && QFile::rename(m_path, aside);
+        *error = m_path + QStringLiteral(" is not a file of held messages; ")
+            + (moved ? QStringLiteral("kept as ") + aside : QStringLiteral("left as it is"));
+        return moved;
+    }
+
+    std::map<quint64, HeldMessageWrite> held;
+    int unreadable = 0;
+    int at = kMagic.size();
+    while (bytes.size() - at >= kRecordHead) {
+        const quint32 length = getU32(bytes.constData() + at);
+        const quint32 sum = getU32(bytes.constData() + at + 4);
+        if (length > quint32(bytes.size() - at - kRecordHead) || checksum(bytes.constData() + at + kRecordHead, int(length)) != sum)
+            break;
+        const QByteArray payload = bytes.mid(at + kRecordHead, int(length));
+        at += kRecordHead + int(length);
+        QDataStream in(payload);
+        in.setVersion(QDataStream::Qt_5_12);
+        quint8 kind = 0;
+        quint64 number = 0;
+        in >> kind >> number;
+        HeldMessageWrite write;
+        if (in.status() == QDataStream::Ok && kind == StoredRecord)
+            held.erase(number);
+        else if (in.status() == QDataStream::Ok && kind == HeldRecord && write.decode(payload.mid(9)))
+            held[number] = write;
+        else
+            ++unreadable;
+    }
+    if (at < bytes.size()) {
+        IMLOG_ERROR << QStringLiteral("HeldWritesFile: the last ") << (bytes.size() - at) << QStringLiteral(" bytes of ")
+                    << m_path << QStringLiteral(" are not a whole record (the program ended while writing it)") << "\n";
+    }
+    if (unreadable > 0)
+        *error = QString::number(unreadable) + QStringLiteral(" records of ") + m_path + QStringLiteral(" cannot be read");
+
+    for (const auto& item : held)
+        pending->push_back({m_next++, item.second});
+
+    // Written anew with only what is left, under the numbers given now.
+    const QString fresh = m_path + QStringLiteral(".new");
+    if (QFileInfo(fresh).isFile() && !QFileInfo(fresh).isSymLink())
+        QFile::remove(fresh);
+    QString problem;
+    const int fd = openOwnFile(fresh, O_WRONLY | O_CREAT | O_EXCL, &problem);
+    QByteArray content = kMagic;
+    for (const Entry& entry : *pending)
+        content += recordBytes(payloadOf(HeldRecord, entry.number, entry.write.encode()));
+    const bool written = fd >= 0 && writeAll(fd, content) && ::fdatasync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        // The old file still holds everything: it is appended to as it is, under its numbers.
+        IMLOG_ERROR << QStringLiteral("HeldWritesFile: ") << m_path << QStringLiteral(" not written anew: ")
+                    << (problem.isEmpty() ? lastError() : problem) << "\n";
+        if (fd >= 0)
+            QFile::remove(fresh);
+        pending->clear();
+        for (const auto& item : held)
+            pending->push_back({item.first, item.second});
+        m_next = held.empty() ? 1 : held.rbegin()->first + 1;
+    }
+    if (pending->empty())
+        removeAll();
+    return unreadable == 0;
+}
+
+bool HeldWritesFile::openForAppend(QString* error)
+{
+    if (m_fd >= 0)
+        return true;
+    if (m_path.isEmpty()) {
+        *error = QStringLiteral("no message file");
+        return false;
+    }
+    m_fd = openOwnFile(m_path, O_WRONLY | O_APPEND | O_CREAT, error);
+    if (m_fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0 && st.st_size == 0 && !writeAll(m_fd, kMagic)) {
+        *error = m_path + QStringLiteral(": ") + lastError();
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool HeldWritesFile::writeRecord(const QByteArray& payload, QString* error)
+{
+    if (!openForAppend(error))
+        return false;
+    // One write of the whole record: a process killed around it leaves it whole or missing.
+    if (writeAll(m_fd, recordBytes(payload)))
+        return true;
+    *error = m_path + QStringLiteral(": ") + lastError();
+    return false;
+}
+
+bool HeldWritesFile::append(const HeldMessageWrite& write, quint64* number, QString* error)
+{
+    const QByteArray body = write.encode();
+    if (body.size() > kRecordBound) {
+        *error = QStringLiteral("the write is too large to keep");
+        return false;
+    }
+    if (!writeRecord(payloadOf(HeldRecord, m_next, body), error))
+        return false;
+    *number = m_next++;
+    return true;
+}
+
+bool HeldWritesFile::markStored(quint64 number)
+{
+    QString error;
+    if (writeRecord(payloadOf(StoredRecord, number), &error))
+        return true;
+    // Stored all the same; the next start stores it again, which adds nothing.
+    IMLOG_ERROR << QStringLiteral("HeldWritesFile: cannot mark a stored write in ") << error << "\n";
+    return false;
+}
+
+void HeldWritesFile::removeAll()
+{
+    if (m_path.isEmpty())
+        return;
+    QString error;
+    const int fd = m_fd >= 0 ? m_fd : openOwnFile(m_path, O_RDONLY, &error);
+    if (fd >= 0 && sameFile(fd, m_path))
+        ::unlink(QFile::encodeName(m_path).constData());
+    if (fd >= 0 && fd != m_fd)
+        ::close(fd);
+    close();
+}
+
+void HeldWritesFile::close()
+{
+    if (m_fd < 0)
+        return;
+    ::fdatasync(m_fd);
+    ::close(m_fd);
+    m_fd = -1;
+}

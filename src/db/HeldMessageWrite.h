@@ -1,0 +1,77 @@
+#pragma once
+
+#include "records/DBMessageSave.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <deque>
+
+// A request of the message store that waits while its file cannot be written: its name and
+// arguments, so that it can wait on disk and run in a later session as well.
+struct HeldMessageWrite
+{
+    QByteArray request;
+    QVariantList args;
+    // The messages of a batch save, or the one message a change carries whole.
+    QList<DBMessageSave> messages;
+    // Who hears the outcome, while this session lasts; not kept on disk.
+    QPointer<QObject> asker;
+
+    static constexpr const char* kBatchSave = "batchSaveMessage";
+    // The messages it adds: a change adds none.
+    int messageCount() const { return request == kBatchSave ? messages.size() : 0; }
+
+    QByteArray encode() const;
+    // False for bytes that are not one whole write.
+    bool decode(const QByteArray& bytes);
+};
+
+// The held writes of one message file, kept beside it ("<file>.held") until they are
+// stored. A write is appended whole when it is held and marked when it is stored, so a
+// program that ends by any means leaves the next start exactly what is still to store. The
+// file is the program's own: made without following links, only the user may read it, and
+// one that is not a regular file of this user is never read, written or removed.
+class HeldWritesFile
+{
+public:
+    struct Entry
+    {
+        quint64 number = 0;
+        HeldMessageWrite write;
+    };
+
+    static QString pathFor(const QString& databaseFile);
+
+    HeldWritesFile() = default;
+    ~HeldWritesFile();
+    HeldWritesFile(const HeldWritesFile&) = delete;
+    HeldWritesFile& operator=(const HeldWritesFile&) = delete;
+
+    // Reads what the file of databaseFile still holds, in its order, and writes it anew
+    // without what was stored. True also when there is no file. A torn last record (a process
+    // ended inside a write) is left out; anything else unreadable is reported in error.
+    bool load(const QString& databaseFile, std::deque<Entry>* pending, QString* error);
+    // Appends the write under the next number; false when it is not on disk.
+    bool append(const HeldMessageWrite& write, quint64* number, QString* error);
+    bool markStored(quint64 number);
+    // Everything is stored: the file goes.
+    void removeAll();
+    // Flushes to the disk and lets go of the file (it stays for the next start).
+    void close();
+    QString path() const { return m_path; }
+
+    // For tests: the length bound of one record.
+    static constexpr int kRecordBound = 256 * 1024 * 1024;
+
+private:
+    bool openForAppend(QString* error);
+    bool writeRecord(const QByteArray& payload, QString* error);
+
+    QString m_path;
+    int m_fd = -1;
+    quint64 m_next = 1;
+};
