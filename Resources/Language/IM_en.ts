@@ -1024,6 +1024,30 @@ A new, empty one has taken its place.</translation>
         <translation>The message database %1 cannot be written, and the messages waiting for it cannot be kept either: %2 messages are not stored on this computer. Check the disk's free space and the folder's rights.</translation>
     </message>
     <message>
+        <source>dbReasonHeld</source>
+        <translation>another program is using it</translation>
+    </message>
+    <message>
+        <source>dbReasonDamaged</source>
+        <translation>it is damaged or not a database</translation>
+    </message>
+    <message>
+        <source>dbReasonReadOnly</source>
+        <translation>it can only be read</translation>
+    </message>
+    <message>
+        <source>dbReasonNoAccess</source>
+        <translation>it cannot be reached: check the rights of the file and its folder</translation>
+    </message>
+    <message>
+        <source>dbReasonFull</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>dbReasonDiskError</source>
+        <translation>the disk reported an error</translation>
+    </message>
+    <message>
         <source>dbFileNotMoved</source>
         <translation>%1 could not be moved and was left as it was. Close the program and try again.</translation>
     </message>

@@ -1024,6 +1024,30 @@
         <translation>消息数据库 %1 无法写入，等待写入的消息也无法暂存：%2 条消息未保存在本机。请检查磁盘剩余空间和文件夹权限。</translation>
     </message>
     <message>
+        <source>dbReasonHeld</source>
+        <translation>另一个程序正在使用该文件</translation>
+    </message>
+    <message>
+        <source>dbReasonDamaged</source>
+        <translation>文件已损坏或不是数据库</translation>
+    </message>
+    <message>
+        <source>dbReasonReadOnly</source>
+        <translation>文件只能读取</translation>
+    </message>
+    <message>
+        <source>dbReasonNoAccess</source>
+        <translation>无法访问该文件：请检查文件及其文件夹的权限</translation>
+    </message>
+    <message>
+        <source>dbReasonFull</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>dbReasonDiskError</source>
+        <translation>磁盘报告了错误</translation>
+    </message>
+    <message>
         <source>dbFileNotMoved</source>
         <translation>%1 无法移开，已保持原样。请关闭程序后重试。</translation>
     </message>

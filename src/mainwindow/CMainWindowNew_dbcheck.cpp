@@ -83,6 +83,32 @@ QString shownNames(const QString& lines)
     return names.join(QLatin1Char('\n'));
 }
 
+// Why a file did not open, in the user's language: SQLite's own messages are fixed English
+// texts, named here by their stable words; anything else is shown as it came.
+QString shownReason(const QString& reason)
+{
+    static const struct
+    {
+        const char* words;
+        const char* key;
+    } known[] = {
+        {"database is locked", "dbReasonHeld"},
+        {"database table is locked", "dbReasonHeld"},
+        {"file is not a database", "dbReasonDamaged"},
+        {"database disk image is malformed", "dbReasonDamaged"},
+        {"attempt to write a readonly database", "dbReasonReadOnly"},
+        {"access permission denied", "dbReasonNoAccess"},
+        {"unable to open database file", "dbReasonNoAccess"},
+        {"database or disk is full", "dbReasonFull"},
+        {"disk I/O error", "dbReasonDiskError"},
+    };
+    for (const auto& entry : known) {
+        if (reason.contains(QLatin1String(entry.words), Qt::CaseInsensitive))
+            return QCoreApplication::translate("CMainWindowNew", entry.key);
+    }
+    return reason;
+}
+
 // The check's notices: boxes that grow to show their whole text.
 void showNotice(const QString& title, const QString& text, const CMainWindowNew::MessageRunner& runner)
 {
@@ -112,7 +138,7 @@ QStringList problemLines(const QList<DBFileProblem>& problems)
             lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotMoved").arg(name);
             break;
         case DBFileProblem::NotOpen:
-            lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotOpen").arg(name, problem.detail);
+            lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotOpen").arg(name, shownReason(problem.detail));
             break;
         case DBFileProblem::LeftAside:
             lines << QCoreApplication::translate("CMainWindowNew", "dbFileLeftAside").arg(name, shownNames(problem.detail));
@@ -388,7 +414,7 @@ void CMainWindowNew::slot_showDatabaseNotices()
             paragraphs << tr("dbNoticeWalKeptAlone").arg(name, shownName(notice.detail));
             break;
         case DBNotices::MessageFileNotOpen:
-            paragraphs << tr("dbNoticeMessageFileNotOpen").arg(name, notice.detail);
+            paragraphs << tr("dbNoticeMessageFileNotOpen").arg(name, shownReason(notice.detail));
             break;
         case DBNotices::MessageFileOpened:
             paragraphs << tr("dbNoticeMessageFileOpened").arg(name);

@@ -30,6 +30,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -747,6 +749,37 @@ private slots:
         DBNotices::instance()->post(DBNotices::MessageFileOpened, data + "/localDataNew.db");
         QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, TestWait::bound(500));
         QVERIFY2(notices.last().contains("dbNoticeMessageFileOpened"), qPrintable(notices.last()));
+    }
+
+    void databaseNoticeReasonsTranslated_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("held") << "database is locked Unable to fetch row" << "另一个程序正在使用该文件";
+        QTest::newRow("damaged") << "file is not a database Unable to fetch row" << "文件已损坏或不是数据库";
+        QTest::newRow("unknown") << "something else" << "something else";
+    }
+    // The driver's English reason reaches a Chinese user in Chinese.
+    void databaseNoticeReasonsTranslated()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto uninstall = qScopeGuard([&chinese] { QCoreApplication::removeTranslator(&chinese); });
+        const QString data = m_cache->m_strUserDataDir;
+        DBNotices::instance()->take();
+        DBNotices::instance()->post(DBNotices::MessageFileNotOpen, data + "/localDataNew.db", reason);
+        QStringList notices;
+        window()->setMessageRunner([&notices](ErrorMessage* box) {
+            notices << shownTexts(box);
+            box->slot_clickedCloseBtn();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, TestWait::bound(500));
+        QVERIFY2(notices.first().contains(shown), qPrintable(notices.first()));
+        if (shown != reason)
+            QVERIFY2(!notices.first().contains(reason), qPrintable(notices.first()));
     }
 
     // An agent database that is not there cannot be repaired.
