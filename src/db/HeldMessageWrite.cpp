@@ -38,6 +38,84 @@ void eachField(Message& m, Visit&& visit)
     visit(m.bIsSecurity), visit(m.spareText48);
 }
 
+// The values a request takes, each behind a tag of its own: a variant read back as any type
+// Qt knows would let damaged bytes build pictures, or end the program, in a reader.
+enum ValueTag : quint8 { TextValue = 1, NumberValue = 2, SmallNumberValue = 3, FlagValue = 4, TextListValue = 5 };
+
+bool writeValue(QDataStream& out, const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::QString:
+        out << quint8(TextValue) << value.toString();
+        return true;
+    case QMetaType::LongLong:
+        out << quint8(NumberValue) << value.toLongLong();
+        return true;
+    case QMetaType::Int:
+        out << quint8(SmallNumberValue) << qint32(value.toInt());
+        return true;
+    case QMetaType::Bool:
+        out << quint8(FlagValue) << value.toBool();
+        return true;
+    case QMetaType::QStringList: {
+        const QStringList list = value.toStringList();
+        out << quint8(TextListValue) << qint32(list.size());
+        for (const QString& text : list)
+            out << text;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QVariant readValue(QDataStream& in)
+{
+    quint8 tag = 0;
+    in >> tag;
+    switch (tag) {
+    case TextValue: {
+        QString text;
+        in >> text;
+        return text;
+    }
+    case NumberValue: {
+        qint64 number = 0;
+        in >> number;
+        return qlonglong(number);
+    }
+    case SmallNumberValue: {
+        qint32 number = 0;
+        in >> number;
+        return int(number);
+    }
+    case FlagValue: {
+        bool flag = false;
+        in >> flag;
+        return flag;
+    }
+    case TextListValue: {
+        // Counted by hand: Qt's own list reader reserves whatever count the bytes claim.
+        qint32 count = 0;
+        in >> count;
+        if (count < 0 || (in.device() && count > in.device()->bytesAvailable())) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return QVariant();
+        }
+        QStringList list;
+        for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString text;
+            in >> text;
+            list.append(text);
+        }
+        return list;
+    }
+    default:
+        in.setStatus(QDataStream::ReadCorruptData);
+        return QVariant();
+    }
+}
+
 quint32 checksum(const char* data, int size)
 {
     quint32 hash = 2166136261u;
@@ -136,7 +214,12 @@ QByteArray HeldMessageWrite::encode() const
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_12);
-    out << kWriteVersion << request << args << qint32(messages.size());
+    out << kWriteVersion << request << qint32(args.size());
+    for (const QVariant& value : args) {
+        if (!writeValue(out, value))
+            return QByteArray();
+    }
+    out << qint32(messages.size());
     for (const DBMessageSave& message : messages)
         eachField(message, [&out](const auto& field) { out << field; });
     return bytes;
@@ -147,10 +230,17 @@ bool HeldMessageWrite::decode(const QByteArray& bytes)
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_5_12);
     quint8 version = 0;
+    qint32 values = 0;
+    in >> version >> request >> values;
+    // Each value and message takes well over a byte; a count the bytes cannot carry is damage.
+    if (in.status() != QDataStream::Ok || version != kWriteVersion || values < 0 || values > bytes.size())
+        return false;
+    args.clear();
+    for (qint32 i = 0; i < values && in.status() == QDataStream::Ok; ++i)
+        args.append(readValue(in));
     qint32 count = 0;
-    in >> version >> request >> args >> count;
-    // Each message takes well over a byte; a count the bytes cannot carry is damage.
-    if (in.status() != QDataStream::Ok || version != kWriteVersion || count < 0 || count > bytes.size())
+    in >> count;
+    if (in.status() != QDataStream::Ok || count < 0 || count > bytes.size())
         return false;
     messages.clear();
     messages.reserve(count);
@@ -304,6 +394,10 @@ bool HeldWritesFile::writeRecord(const QByteArray& payload, QString* error)
 bool HeldWritesFile::append(const HeldMessageWrite& write, quint64* number, QString* error)
 {
     const QByteArray body = write.encode();
+    if (body.isEmpty()) {
+        *error = QStringLiteral("the write holds a value that cannot be kept");
+        return false;
+    }
     if (body.size() > kRecordBound) {
         *error = QStringLiteral("the write is too large to keep");
         return false;

@@ -1,0 +1,111 @@
+// Text from a peer or the service through the cuts that come before any layout, a label that
+// takes it, and the records' JSON readers: every cut keeps within its counts, whatever the
+// text holds.
+#include "common/InertText.h"
+#include "records/FavoriteData.h"
+#include "records/MessageBody.h"
+#include "records/ServiceMsgData.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+void ensureApplication()
+{
+    static std::unique_ptr<QApplication> application = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz_outsidetext";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+}
+
+int longestZeroWidthRun(const QString& text)
+{
+    int longest = 0;
+    int run = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar::Category category = text.at(i).category();
+        const bool zeroWidth = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+                               || category == QChar::Mark_Enclosing || category == QChar::Other_Format;
+        run = zeroWidth ? run + 1 : 0;
+        longest = qMax(longest, run);
+    }
+    return longest;
+}
+
+int lineBreaks(const QString& text)
+{
+    return text.count(QLatin1Char('\n')) + text.count(QChar(QChar::LineSeparator))
+           + text.count(QChar(QChar::ParagraphSeparator));
+}
+
+void check(bool holds)
+{
+    if (!holds)
+        __builtin_trap();
+}
+
+void cuts(const QString& text)
+{
+    constexpr int kChars = 64;
+    constexpr int kLines = 3;
+    const QString shown = InertText::shown(text, kChars, kLines);
+    check(shown.size() <= kChars);
+    check(longestZeroWidthRun(shown) <= InertText::kCombiningRun);
+    check(lineBreaks(shown) <= kLines);
+    const QString markup = InertText::cutMarkup(text, kChars);
+    check(markup.size() <= kChars);
+    check(InertText::cut(text, kChars).size() <= kChars);
+    check(InertText::drawnName(text).size() <= text.size());
+    InertText::toolTip(text);
+    InertText::elided(text, QFontMetrics(QApplication::font()), 80, Qt::ElideMiddle);
+
+    static QLabel label;
+    InertText::setLabelText(&label, text);
+    check(label.text().size() <= InertText::kShownChars);
+}
+
+void readers(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    TextMsgData font;
+    font.parseJson(text);
+    RichTextMsgData rich;
+    rich.parseJson(text);
+    ImageMsgData image;
+    image.parseJson(text);
+    ServiceMsgData notice;
+    notice.parse(text);
+
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &root, &errors))
+        return;
+    FavoriteData favorite;
+    favorite.parseJson(root);
+    if (const DynamicResponseData* post = favorite.dynamicMessage())
+        check(post->pictureIds.size() <= DynamicResponseData::kShownPictures);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ensureApplication();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    cuts(QString::fromUtf8(bytes));
+    readers(bytes);
+    return 0;
+}
