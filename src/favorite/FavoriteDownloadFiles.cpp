@@ -22,12 +22,8 @@ QString servicePicturePath(const QString& objectId)
     return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
 }
 
-QString finishDownload(const QString& reportedPath)
+QString finishDownload(const QString& target)
 {
-    static const QLatin1String tmp(".tmp");
-    QString target = reportedPath;
-    if (target.endsWith(tmp))
-        target.chop(tmp.size());
     if (target.isEmpty())
         return QString();
     // Only a download on record as the program's own and whole is moved, in one step; its

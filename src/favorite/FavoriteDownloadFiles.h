@@ -16,9 +16,9 @@ QString servicePicturePath(const QString& objectId);
 // Puts a finished download on its target: a resumable download's temporary file, on
 // record as the program's own and whole, is moved onto the target in one step and its
 // sidecar removed (CResumableFiles::finish); files at those names that the program did not
-// make stay as they are. A reported path ending in ".tmp" names the temporary file itself.
+// make stay as they are. target is the path the download reports, whatever its name.
 // Returns the target; empty when the download is not in place.
-QString finishDownload(const QString& reportedPath);
+QString finishDownload(const QString& target);
 
 // Starts the object download of a service picture to target (type 5, the object id also as
 // file name and key); connect hooks the caller's answer slot before the start.

@@ -11,24 +11,6 @@
 
 namespace {
 
-QJsonArray identityJson(const CTransferFile::Identity& identity)
-{
-    return QJsonArray{QString::number(identity.device), QString::number(identity.inode),
-                      QString::number(identity.born)};
-}
-
-CTransferFile::Identity identityFrom(const QJsonValue& value)
-{
-    const QJsonArray parts = value.toArray();
-    CTransferFile::Identity identity;
-    if (parts.size() != 3)
-        return identity;
-    identity.device = parts.at(0).toString().toULongLong();
-    identity.inode = parts.at(1).toString().toULongLong();
-    identity.born = parts.at(2).toString().toLongLong();
-    return identity;
-}
-
 QString fullPath(const QString& target)
 {
     return QFileInfo(target).absoluteFilePath();
@@ -50,11 +32,15 @@ bool CResumableFiles::load(const QString& target, Record* record)
     if (root.value(QStringLiteral("target")).toString() != fullPath(target))
         return false;
     record->temporary = root.value(QStringLiteral("temporary")).toString();
-    record->temporaryId = identityFrom(root.value(QStringLiteral("temporaryId")));
+    record->temporaryId = CTransferFile::Identity::fromJson(root.value(QStringLiteral("temporaryId")));
     record->sidecar = root.value(QStringLiteral("sidecar")).toString();
-    record->sidecarId = identityFrom(root.value(QStringLiteral("sidecarId")));
+    record->sidecarId = CTransferFile::Identity::fromJson(root.value(QStringLiteral("sidecarId")));
     record->complete = root.value(QStringLiteral("complete")).toBool();
-    return !record->temporary.isEmpty() && record->temporaryId.isSet();
+    // Only the names open() gives the files of target: a record naming anything else was
+    // not written by it.
+    const bool ownNames = CTransferFile::isBesideName(fullPath(record->temporary), fullPath(target), QStringLiteral(".tmp"))
+        && (record->sidecar.isEmpty() || record->sidecar == record->temporary + QStringLiteral(".cfg"));
+    return ownNames && record->temporaryId.isSet();
 }
 
 QString CResumableFiles::save(const QString& target, const Record& record)
@@ -66,9 +52,9 @@ QString CResumableFiles::save(const QString& target, const Record& record)
     QJsonObject root;
     root.insert(QStringLiteral("target"), fullPath(target));
     root.insert(QStringLiteral("temporary"), record.temporary);
-    root.insert(QStringLiteral("temporaryId"), identityJson(record.temporaryId));
+    root.insert(QStringLiteral("temporaryId"), record.temporaryId.toJson());
     root.insert(QStringLiteral("sidecar"), record.sidecar);
-    root.insert(QStringLiteral("sidecarId"), identityJson(record.sidecarId));
+    root.insert(QStringLiteral("sidecarId"), record.sidecarId.toJson());
     root.insert(QStringLiteral("complete"), record.complete);
     if (!QDir().mkpath(folder) || !CTransferFile::writeFresh(path, QJsonDocument(root).toJson(QJsonDocument::Compact)))
         return QStringLiteral("the download record cannot be written in ") + folder;

@@ -1,13 +1,18 @@
 #include "http/CTransferFile.h"
 
 #include "common/CommonFun.h"
+#include "http/CTransferLock.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,47 +80,158 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-// The names a file of a download's own beside target may have: "<target><suffix>" and
-// "<target>.<random><suffix>".
-QRegularExpression ownNames(const QString& fileName, const QString& suffix)
-{
-    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(fileName)
-                              + QStringLiteral("(\\.[0-9a-z]{1,7})?") + QRegularExpression::escape(suffix)
-                              + QStringLiteral("$"));
-}
-
 // Removes name when it is a leftover of a download that ended without cleaning up (killed):
-// a regular file of one link made by this user that nobody holds (a running download keeps
-// its file locked).
-void removeLeftover(const QByteArray& name)
+// the recorded file, of one link, made by this user, that nobody holds (a running download
+// keeps its file locked). False when it stays because a download holds it.
+bool removeLeftover(const QByteArray& name, const CTransferFile::Identity& recorded)
 {
     // O_NONBLOCK: a fifo must not hang the open.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return true;
+    bool held = false;
     struct stat info;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(name, info))
-        ::unlink(name.constData());
+        && sameFile(identityOf(fd), recorded)) {
+        held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!held && namesFile(name, info))
+            ::unlink(name.constData());
+    }
     ::close(fd);
+    return !held;
 }
 
+// Files a record keeps: enough for the downloads of one target that run at once.
+const int MAX_BESIDE_FILES = 32;
+const qint64 MAX_BESIDE_RECORD = 64 * 1024;
+
 } // namespace
+
+QJsonArray CTransferFile::Identity::toJson() const
+{
+    return QJsonArray{QString::number(device), QString::number(inode), QString::number(born)};
+}
+
+CTransferFile::Identity CTransferFile::Identity::fromJson(const QJsonValue& value)
+{
+    const QJsonArray parts = value.toArray();
+    Identity identity;
+    if (parts.size() != 3)
+        return identity;
+    identity.device = parts.at(0).toString().toULongLong();
+    identity.inode = parts.at(1).toString().toULongLong();
+    identity.born = parts.at(2).toString().toLongLong();
+    return identity;
+}
 
 CTransferFile::~CTransferFile()
 {
     discard();
 }
 
-void CTransferFile::removeLeftovers(const QString& target, const QString& suffix)
+QString CTransferFile::besideRecordPath(const QString& target, const QString& suffix)
 {
-    const QFileInfo info(target);
-    const QRegularExpression pattern = ownNames(info.fileName(), suffix);
-    const QDir folder(info.absolutePath());
-    const QStringList names = folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        if (pattern.match(name).hasMatch())
-            removeLeftover(QFile::encodeName(folder.filePath(name)));
+    return CTransferLock::programFile(target, QStringLiteral("transfer-beside"), suffix + QStringLiteral(".json"));
+}
+
+bool CTransferFile::isBesideName(const QString& name, const QString& target, const QString& suffix)
+{
+    if (name == target + suffix)
+        return true;
+    const int middle = name.size() - target.size() - 1 - suffix.size();
+    if (middle < 1 || middle > 7 || !name.startsWith(target) || name.at(target.size()) != QLatin1Char('.')
+        || !name.endsWith(suffix))
+        return false;
+    for (int i = target.size() + 1; i < target.size() + 1 + middle; ++i) {
+        const QChar c = name.at(i);
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return false;
+    }
+    return true;
+}
+
+QList<CTransferFile::BesideFile> CTransferFile::loadBeside(const QString& target, const QString& suffix)
+{
+    QList<BesideFile> files;
+    QFile file(besideRecordPath(target, suffix));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return files;
+    const QJsonObject root = QJsonDocument::fromJson(file.read(MAX_BESIDE_RECORD)).object();
+    if (root.value(QStringLiteral("target")).toString() != QFileInfo(target).absoluteFilePath())
+        return files;
+    const QJsonArray entries = root.value(QStringLiteral("files")).toArray();
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        const BesideFile recorded{entry.value(QStringLiteral("name")).toString(),
+                                  Identity::fromJson(entry.value(QStringLiteral("identity")))};
+        // A record names only files that createBeside() makes for this target.
+        if (recorded.identity.isSet() && isBesideName(recorded.name, target, suffix) && files.size() < MAX_BESIDE_FILES)
+            files << recorded;
+    }
+    return files;
+}
+
+void CTransferFile::saveBeside(const QString& target, const QString& suffix, const QList<BesideFile>& files)
+{
+    const QString path = besideRecordPath(target, suffix);
+    if (path.isEmpty())
+        return;
+    if (files.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QJsonArray entries;
+    for (const BesideFile& recorded : files)
+        entries.append(QJsonObject{{QStringLiteral("name"), recorded.name},
+                                   {QStringLiteral("identity"), recorded.identity.toJson()}});
+    const QJsonObject root{{QStringLiteral("target"), QFileInfo(target).absoluteFilePath()},
+                           {QStringLiteral("files"), entries}};
+    // Without the record only the clean-up after a killed download is lost.
+    if (QDir().mkpath(QFileInfo(path).absolutePath()))
+        writeFresh(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+QList<CTransferFile::BesideFile> CTransferFile::dropLeftovers(const QString& target, const QString& suffix)
+{
+    const QList<BesideFile> recorded = loadBeside(target, suffix);
+    QList<BesideFile> kept;
+    for (const BesideFile& file : recorded) {
+        // An inode number alone is soon another file's: without a birth time the file stays.
+        if (!names(file.name, file.identity) || file.identity.born == 0)
+            continue;
+        if (!removeLeftover(QFile::encodeName(file.name), file.identity))
+            kept << file;
+    }
+    if (kept.size() != recorded.size())
+        saveBeside(target, suffix, kept);
+    return kept;
+}
+
+void CTransferFile::recordBeside(const QString& target, const QString& suffix, QList<BesideFile> files)
+{
+    while (files.size() >= MAX_BESIDE_FILES)
+        files.removeFirst();
+    files << BesideFile{m_path, m_identity};
+    saveBeside(target, suffix, files);
+    m_besideTarget = target;
+    m_besideSuffix = suffix;
+}
+
+void CTransferFile::forgetBeside()
+{
+    if (m_besideTarget.isEmpty())
+        return;
+    QList<BesideFile> files = loadBeside(m_besideTarget, m_besideSuffix);
+    const int before = files.size();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [this](const BesideFile& file) {
+                                   return file.name == m_path && sameFile(file.identity, m_identity);
+                               }),
+                files.end());
+    if (files.size() != before)
+        saveBeside(m_besideTarget, m_besideSuffix, files);
+    m_besideTarget.clear();
+    m_besideSuffix.clear();
 }
 
 void CTransferFile::releaseHold()
@@ -137,6 +253,8 @@ void CTransferFile::reset(const QString& path, bool dropUnfinished)
     m_bDropUnfinished = dropUnfinished;
     m_identity = Identity();
     m_bNameTaken = false;
+    m_besideTarget.clear();
+    m_besideSuffix.clear();
 }
 
 void CTransferFile::noteError(const QString& text)
@@ -188,7 +306,7 @@ bool CTransferFile::createBeside(const QString& target, const QString& suffix)
 {
     // A file this object made before is its own: dropped, not left for the next download.
     discard();
-    removeLeftovers(target, suffix);
+    const QList<BesideFile> recorded = dropLeftovers(target, suffix);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QByteArray name = QFile::encodeName(besideName(target, suffix, attempt));
         reset(QFile::decodeName(name), true);
@@ -202,7 +320,10 @@ bool CTransferFile::createBeside(const QString& target, const QString& suffix)
         m_nHoldFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (m_nHoldFd >= 0)
             ::flock(m_nHoldFd, LOCK_EX | LOCK_NB);
-        return openDescriptor(fd);
+        if (!openDescriptor(fd))
+            return false;
+        recordBeside(target, suffix, recorded);
+        return true;
     }
     const int number = errno;
     m_path.clear();
@@ -332,6 +453,7 @@ void CTransferFile::discard()
     if (m_bDropUnfinished && isStillNamed())
         ::unlink(QFile::encodeName(m_path).constData());
     m_bDropUnfinished = false;
+    forgetBeside();
     releaseHold();
 }
 
@@ -370,10 +492,12 @@ bool CTransferFile::moveTo(const QString& to)
     // rename(2) swaps the target atomically: there is never a moment without a file.
     if (!isLinkOrOther(target) && std::rename(source.constData(), target.constData()) == 0) {
         m_bDropUnfinished = false;
+        forgetBeside();
         releaseHold();
         return true;
     }
     ::unlink(source.constData());
+    forgetBeside();
     return false;
 }
 

@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
+
+class QJsonArray;
+class QJsonValue;
 
 // The local file a storage download writes into, as the body arrives. It is never an
 // existing file opened by name: a fresh file is created without following links, so a
@@ -23,6 +27,8 @@ public:
         quint64 inode = 0;
         qint64 born = 0;
         bool isSet() const { return inode != 0; }
+        QJsonArray toJson() const;
+        static Identity fromJson(const QJsonValue& value);
     };
 
     CTransferFile() = default;
@@ -37,16 +43,19 @@ public:
     // A new file of this download's own beside target: "<target><suffix>", or while that
     // name is taken (by another download, or by anything planted there)
     // "<target>.<random><suffix>", created exclusively without following links, and held
-    // (an advisory lock) while this object has it. First, leftovers of killed downloads of
-    // target are removed (see removeLeftovers); nothing else at any of those names is
-    // removed or written. Dropped when the download does not finish.
+    // (an advisory lock) while this object has it, and named with its identity in a record
+    // in the program's own folder, so that what a killed download left is found by name,
+    // never by listing the folder. First the recorded files of target that no download holds
+    // go (see dropLeftovers); nothing else at any of those names is removed or written.
+    // Dropped when the download does not finish.
     bool createBeside(const QString& target, const QString& suffix = QStringLiteral(".part"));
     // The name of attempt beside target: "<target><suffix>" first, then
     // "<target>.<random><suffix>".
     static QString besideName(const QString& target, const QString& suffix, int attempt);
-    // Removes the files at createBeside's names for target that no download holds, when
-    // each is a regular file of one link made by this user: what a killed one left.
-    static void removeLeftovers(const QString& target, const QString& suffix);
+    // name is one that besideName() gives for target and suffix.
+    static bool isBesideName(const QString& name, const QString& target, const QString& suffix);
+    // The record of createBeside()'s files for target and suffix; empty without a data folder.
+    static QString besideRecordPath(const QString& target, const QString& suffix);
     // Continues the partial file at path after resumeOffset bytes. Only the file own
     // describes, a regular file of one link not longer than knownSize (when above 0), is
     // taken; false, with nothing touched, for anything else at the name. A file shorter than
@@ -109,6 +118,23 @@ public:
     static QString checkedTarget(const QString& path);
 
 private:
+    struct BesideFile
+    {
+        QString name;
+        Identity identity;
+    };
+    static QList<BesideFile> loadBeside(const QString& target, const QString& suffix);
+    static void saveBeside(const QString& target, const QString& suffix, const QList<BesideFile>& files);
+    // Removes the files that the record of target's files with suffix names, each only while
+    // its name leads to the very file recorded (device, inode and birth time; never on a
+    // file system that keeps no birth time) and no download holds it: what a killed one
+    // left. Nothing the record does not name is looked at. Returns the entries kept.
+    static QList<BesideFile> dropLeftovers(const QString& target, const QString& suffix);
+    // Puts this object's file on the record of target's files with suffix.
+    void recordBeside(const QString& target, const QString& suffix, QList<BesideFile> files);
+    // Takes this object's file off that record: it was moved or removed.
+    void forgetBeside();
+
     void reset(const QString& path, bool dropUnfinished);
     void releaseHold();
     bool openDescriptor(int fd);
@@ -125,4 +151,6 @@ private:
     QString m_error;
     bool m_bDropUnfinished = false;
     int m_nHoldFd = -1;
+    QString m_besideTarget;
+    QString m_besideSuffix;
 };

@@ -314,36 +314,74 @@ private slots:
         QVERIFY(!asked.isEmpty());
     }
 
+    // A picture whose name ends in ".tmp" (names come from favorited messages and moments)
+    // is shown from the file that was downloaded, never from the name without ".tmp".
+    void pictureNamedTmp_data()
+    {
+        QTest::addColumn<bool>("userStem");   // the user's own "x" beside "x.tmp"
+        QTest::newRow("alone") << false;
+        QTest::newRow("beside the user's x") << true;
+    }
+
+    void pictureNamedTmp()
+    {
+        QFETCH(bool, userStem);
+        const QString stem = rowFolder() + QStringLiteral("/x");
+        const QString target = stem + QStringLiteral(".tmp");
+        if (userStem)
+            QVERIFY(TestFiles::writeFile(stem, "user's x"));
+        auto* download = new ShareMediaDownload;
+        QSignalSpy spy(download, &ShareMediaDownload::singal_downloadFinished);
+        download->downloadFile(QStringLiteral("s1"), QStringLiteral("q1"), MEDIA_FILE_PICTURE, target,
+                               QStringLiteral("obj-x"));
+        QVERIFY(spy.wait(20000));
+        QCOMPARE(spy.first().value(0).toBool(), true);
+        QCOMPARE(spy.first().value(4).toString(), target);
+        QVERIFY(TestFiles::readFile(target).startsWith("object at "));
+        QCOMPARE(QFile::exists(stem), userStem);
+        if (userStem)
+            QCOMPARE(TestFiles::readFile(stem), QByteArray("user's x"));
+    }
+
     // Finishing moves only a download the program made and got whole, and its sidecar
     // with it; a file of the user's at those names stays as it is.
     void finishingRule_data()
     {
-        QTest::addColumn<QString>("temporary");   // own, own unfinished, user's or none
-        QTest::addColumn<bool>("reportTemporary");
+        QTest::addColumn<QString>("name");        // of the target
+        QTest::addColumn<QString>("temporary");   // own, own unfinished, user's, none or placed
+        QTest::addColumn<bool>("userStem");       // the user's file at the name without ".tmp"
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("own temporary moved") << "own" << false << QByteArray("new");
-        QTest::newRow("own temporary reported") << "own" << true << QByteArray("new");
-        QTest::newRow("own temporary unfinished") << "own unfinished" << false << QByteArray("old");
-        QTest::newRow("user's .tmp and .tmp.cfg") << "user's" << false << QByteArray("old");
-        QTest::newRow("temporary gone, target kept") << "none" << false << QByteArray("old");
+        QTest::newRow("own temporary moved") << "f.bin" << "own" << false << QByteArray("new");
+        QTest::newRow("own temporary unfinished") << "f.bin" << "own unfinished" << false << QByteArray("old");
+        QTest::newRow("user's .tmp and .tmp.cfg") << "f.bin" << "user's" << false << QByteArray("old");
+        QTest::newRow("temporary gone, target kept") << "f.bin" << "none" << false << QByteArray("old");
+        // A target's name may end in ".tmp" itself: nothing is cut from what is reported.
+        QTest::newRow("own temporary of x.tmp moved") << "x.tmp" << "own" << true << QByteArray("new");
+        QTest::newRow("x.tmp placed by its download") << "x.tmp" << "placed" << false << QByteArray("new");
+        QTest::newRow("x.tmp placed beside the user's x") << "x.tmp" << "placed" << true << QByteArray("new");
     }
 
     void finishingRule()
     {
+        QFETCH(QString, name);
         QFETCH(QString, temporary);
-        QFETCH(bool, reportTemporary);
+        QFETCH(bool, userStem);
         QFETCH(QByteArray, expected);
-        const QString target = rowFolder() + QStringLiteral("/f.bin");
+        const QString target = rowFolder() + QLatin1Char('/') + name;
         const QString tmp = target + QStringLiteral(".tmp");
         const QString cfg = tmp + QStringLiteral(".cfg");
-        QVERIFY(TestFiles::writeFile(target, "old"));
+        const QString stem = QString(target).remove(QRegularExpression(QStringLiteral("\\.tmp$")));
+        if (userStem)
+            QVERIFY(TestFiles::writeFile(stem, "user's x"));
+        QVERIFY(TestFiles::writeFile(target, temporary == QLatin1String("placed") ? "new" : "old"));
         if (temporary.startsWith(QLatin1String("own")))
             QVERIFY(ownDownload(target, "new", temporary == QLatin1String("own")));
         if (temporary == QLatin1String("user's"))
             QVERIFY(TestFiles::writeFile(tmp, "new") && TestFiles::writeFile(cfg, "[file]"));
-        const QString reported = reportTemporary ? tmp : target;
-        QCOMPARE(FavoriteDownloadFiles::finishDownload(reported), target);
+        QCOMPARE(FavoriteDownloadFiles::finishDownload(target), target);
         QCOMPARE(TestFiles::readFile(target), expected);
+        if (userStem)
+            QCOMPARE(TestFiles::readFile(stem), QByteArray("user's x"));
         if (temporary == QLatin1String("user's")) {
             QCOMPARE(TestFiles::readFile(tmp), QByteArray("new"));
             QCOMPARE(TestFiles::readFile(cfg), QByteArray("[file]"));
@@ -387,7 +425,7 @@ private slots:
                 QVERIFY(TestFiles::writeFile(tmp, "user's"));
         }
 
-        QCOMPARE(FavoriteDownloadFiles::finishDownload(tmp), QString());
+        QCOMPARE(FavoriteDownloadFiles::finishDownload(target), QString());
 
         QCOMPARE(TestFiles::readFile(victim), QByteArray("secret"));
         if (plant == QLatin1String("target link")) {

@@ -10,10 +10,14 @@
 #include "http/CHttpFunNew.h"
 #include "http/CResumableFiles.h"
 #include "http/CStorageQueue.h"
+#include "http/CTransferFile.h"
 #include "http/CTransferLock.h"
 #include "http/HttpFileDownload.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSettings>
@@ -22,9 +26,13 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,7 +57,26 @@ QByteArray sha1(const QByteArray& data)
 using TestFiles::readFile;
 using TestFiles::writeFile;
 
+// Reads of one folder by anyone in the process, counted where the system is asked.
+std::atomic<const char*> g_watchedFolder{nullptr};
+std::atomic<int> g_folderReads{0};
+
 } // namespace
+
+extern "C" DIR* opendir(const char* name)
+{
+    using Open = DIR* (*)(const char*);
+    static const Open next = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "opendir"));
+    const char* watched = g_watchedFolder.load();
+    if (watched) {
+        size_t length = std::strlen(name);
+        while (length > 1 && name[length - 1] == '/')
+            --length;
+        if (length == std::strlen(watched) && std::strncmp(name, watched, length) == 0)
+            ++g_folderReads;
+    }
+    return next(name);
+}
 
 // The object-storage transfer object against an IM-centre double (https) and a storage
 // double (plain http on another port, so the session never follows into it).
@@ -236,6 +263,28 @@ class TestHttpTransfer : public QObject
     }
 
     static void settle() { ServiceDouble::settle(3); }
+
+    // What a download of target killed while writing leaves: its file beside the target,
+    // named by the record of the program's own, and nobody holding it. Its path.
+    static QString killedDownload(const QString& target, const QByteArray& data)
+    {
+        const QString record = CTransferFile::besideRecordPath(target, QStringLiteral(".tmp"));
+        QString left;
+        QByteArray recorded;
+        {
+            CTransferFile file;
+            if (!file.createBeside(target, QStringLiteral(".tmp")) || !file.write(data) || !file.close())
+                return QString();
+            left = file.path();
+            recorded = readFile(record);
+            // A second name keeps the file when the object goes; the record is put back.
+            if (::link(QFile::encodeName(left).constData(), QFile::encodeName(left + QStringLiteral(".keep")).constData()) != 0)
+                return QString();
+        }
+        if (!QFile::remove(left + QStringLiteral(".keep")) || recorded.isEmpty() || !writeFile(record, recorded))
+            return QString();
+        return left;
+    }
 
     // What a type 4 download of the object cut after bytes leaves for a resume: its
     // temporary file and sidecar, on record as the program's own. The bytes kept; 0 when
@@ -684,7 +733,9 @@ private slots:
             QTest::addRow("type %d, folder at .tmp", type) << type << "tmp folder" << "";
             QTest::addRow("type %d, FIFO at .tmp", type) << type << "tmp fifo" << "";
             QTest::addRow("type %d, .tmp held by another process", type) << type << "tmp held" << "";
-            QTest::addRow("type %d, leftovers of a killed download", type) << type << "leftovers" << "";
+            QTest::addRow("type %d, user's files at the temporary names", type) << type << "user tmps" << "";
+            QTest::addRow("type %d, leftover of a killed download", type) << type << "leftover" << "";
+            QTest::addRow("type %d, user's file where a leftover was", type) << type << "leftover replaced" << "";
         }
         // The system's reason: the folder's (see ReadOnlyFolder).
         QTest::newRow("read-only folder") << 6 << "read-only" << "";
@@ -724,13 +775,25 @@ private slots:
         if (row == QLatin1String("tmp fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(tmp).constData(), 0644), 0);
         std::unique_ptr<HeldFile> holder;
-        if (row == QLatin1String("tmp held") || row == QLatin1String("leftovers")) {
+        if (row == QLatin1String("tmp held") || row == QLatin1String("user tmps")) {
             holder.reset(new HeldFile(tmp, "partial"));
             QVERIFY(holder->isHeld());
         }
-        if (row == QLatin1String("leftovers")) {
+        // What stays beside the target, with its bytes.
+        QMap<QString, QByteArray> stays;
+        if (row == QLatin1String("user tmps")) {
             holder->kill();
             QVERIFY(writeFile(target + QStringLiteral(".q7x.tmp"), "earlier leftover"));
+            stays.insert(tmp, "partial");
+            stays.insert(target + QStringLiteral(".q7x.tmp"), "earlier leftover");
+        }
+        if (row.startsWith(QLatin1String("leftover"))) {
+            const QString left = killedDownload(target, "partial");
+            QCOMPARE(left, tmp);
+            if (row == QLatin1String("leftover replaced")) {
+                QVERIFY(QFile::remove(left) && writeFile(left, "the user's"));
+                stays.insert(left, "the user's");
+            }
         }
         if (row == QLatin1String("held")) {
             QVERIFY(QDir().mkpath(QFileInfo(CTransferLock::lockPath(target)).absolutePath()));
@@ -783,9 +846,18 @@ private slots:
         if (type == 4 || type == 14)
             beside.removeAll(QFileInfo(tmp).fileName() + QStringLiteral(".cfg"));
         const bool plantStays = row.startsWith(QLatin1String("tmp ")) || type == 4 || type == 14;
-        QCOMPARE(beside, plantStays && QFileInfo::exists(tmp) ? QStringList{QFileInfo(tmp).fileName()} : QStringList());
         if (row == QLatin1String("tmp held"))
-            QCOMPARE(readFile(tmp), QByteArray("partial"));
+            stays.insert(tmp, "partial");
+        QStringList expected;
+        if (plantStays && QFileInfo::exists(tmp) && !stays.contains(tmp))
+            expected << QFileInfo(tmp).fileName();
+        for (auto it = stays.cbegin(); it != stays.cend(); ++it) {
+            expected << QFileInfo(it.key()).fileName();
+            QCOMPARE(readFile(it.key()), it.value());
+        }
+        beside.sort();
+        expected.sort();
+        QCOMPARE(beside, expected);
         // What it made before the record failed goes with it.
         if (row == QLatin1String("record blocked"))
             QVERIFY(!QFileInfo::exists(tmp) && !QFileInfo::exists(tmp + QStringLiteral(".cfg")));
@@ -895,6 +967,46 @@ private slots:
                              .value(QStringLiteral("FileInfo/TransferedSize"))
                              .toLongLong(),
                          qint64(data.size()));
+    }
+
+    // A record of a resumable download that names a file the download never made (planted
+    // in the program's folder, with that file's very identity) is not followed: the resume
+    // starts over in a file of its own and the named file stays as it was.
+    void plantedRecord()
+    {
+        const QByteArray data = randomBytes(64 * 1024);
+        holdObject(data);
+        redirectDownloads();
+        const QString folder = path(QStringLiteral("planted-record"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/report.pdf");
+        const QString victim = folder + QStringLiteral("/thesis.pdf");
+        QVERIFY(writeFile(victim, "the user's thesis"));
+        struct statx info;
+        QCOMPARE(::statx(AT_FDCWD, QFile::encodeName(victim).constData(), AT_SYMLINK_NOFOLLOW,
+                         STATX_BASIC_STATS | STATX_BTIME, &info), 0);
+        const QJsonArray identity{QString::number((quint64(info.stx_dev_major) << 32) | info.stx_dev_minor),
+                                  QString::number(info.stx_ino),
+                                  QString::number(qint64(info.stx_btime.tv_sec) * 1000000000 + info.stx_btime.tv_nsec)};
+        const QString record = CTransferLock::programFile(target, QStringLiteral("transfer-files"), QStringLiteral(".json"));
+        QVERIFY(QDir().mkpath(QFileInfo(record).absolutePath()));
+        const QJsonObject planted{{QStringLiteral("target"), target},
+                                  {QStringLiteral("temporary"), victim},
+                                  {QStringLiteral("temporaryId"), identity},
+                                  {QStringLiteral("complete"), false}};
+        QVERIFY(writeFile(record, QJsonDocument(planted).toJson()));
+
+        HttpRequestData request = download(4, target);
+        request.fileSize = QString::number(data.size());
+        request.resume = true;
+        request.resumeOffset = 3;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QVERIFY(!m_storage.requests().last().hasHeader("range"));
+        QCOMPARE(readFile(victim), QByteArray("the user's thesis"));
+        QCOMPARE(CResumableFiles::finish(target), CResumableFiles::Moved);
+        QCOMPARE(sha1(readFile(target)), sha1(data));
+        QCOMPARE(readFile(victim), QByteArray("the user's thesis"));
     }
 
     // The user's own files at a chat file's temporary names (a file, a link, a folder) are
@@ -1133,6 +1245,62 @@ private slots:
 
     // Two downloads of one target at once: the second waits for the first, and neither
     // reports a file done that is not whole.
+    // A folder the user's history filled (a picture cache is never pruned): many pictures
+    // downloaded into it at once all arrive, and no start reads the folder.
+    void crowdedFolder_data()
+    {
+        QTest::addColumn<int>("type");
+        for (const int type : {5, 6})
+            QTest::addRow("type %d", type) << type;
+    }
+
+    void crowdedFolder()
+    {
+        QFETCH(int, type);
+        const int downloads = 60;
+        const QString folder = path(QStringLiteral("crowded"));
+        if (!QFileInfo::exists(folder + QStringLiteral("/old-19999.jpg"))) {
+            QVERIFY(QDir().mkpath(folder));
+            for (int i = 0; i < 20000; ++i)
+                QVERIFY(writeFile(folder + QStringLiteral("/old-%1.jpg").arg(i, 5, 10, QLatin1Char('0')), QByteArray()));
+        }
+        const QByteArray data = randomBytes(8 * 1024);
+        holdObject(data);
+        routeDownloads(type);
+        const QByteArray watched = QFile::encodeName(folder);
+        g_watchedFolder = watched.constData();
+        const auto unwatch = qScopeGuard([] { g_watchedFolder = nullptr; });
+        // The count sees the program's way of reading a folder.
+        g_folderReads = 0;
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("old-0000*")}, QDir::Files).size(), 10);
+        QCOMPARE(g_folderReads.load(), 1);
+        g_folderReads = 0;
+
+        QList<QPointer<CHttpFunNew>> funs;
+        QList<HttpResponseData> results;
+        const auto leave = qScopeGuard([&] {
+            for (const QPointer<CHttpFunNew>& fun : qAsConst(funs))
+                delete fun.data();
+        });
+        for (int i = 0; i < downloads; ++i) {
+            auto* fun = new CHttpFunNew;
+            funs << fun;
+            connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
+                    [&results](const HttpResponseData& result) { results << result; });
+            HttpRequestData request = download(type, folder + QStringLiteral("/new-%1-%2.jpg").arg(type).arg(i));
+            request.fileSize = QString::number(data.size());
+            fun->startRequest(request);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return results.size() == downloads; }, TestWait::bound(20000)));
+        QVERIFY(QTest::qWaitFor([&] { return std::all_of(funs.cbegin(), funs.cend(), [](const QPointer<CHttpFunNew>& f) { return f.isNull(); }); },
+                                TestWait::bound(500)));
+        QCOMPARE(g_folderReads.load(), 0);
+        for (const HttpResponseData& result : qAsConst(results)) {
+            QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+            QCOMPARE(sha1(readFile(result.filePath)), sha1(data));
+        }
+    }
+
     void twoDownloadsOfOneTarget_data()
     {
         QTest::addColumn<int>("type");

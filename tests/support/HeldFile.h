@@ -21,8 +21,9 @@
 class HeldFile
 {
 public:
-    // Opens path (made when it is missing, with data written into a new file) and locks it.
-    explicit HeldFile(const QString& path, const QByteArray& data = QByteArray())
+    // Opens path (made when it is missing, with data written into a new file) and locks it,
+    // or, without lock, only keeps it open for writing.
+    explicit HeldFile(const QString& path, const QByteArray& data = QByteArray(), bool lock = true)
     {
         const QByteArray name = QFile::encodeName(path);
         int ready[2];
@@ -32,7 +33,7 @@ public:
         if (m_pid == 0) {
             ::close(ready[0]);
             const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            if (fd < 0 || (lock && ::flock(fd, LOCK_EX) != 0))
                 ::_exit(1);
             if (!data.isEmpty() && ::write(fd, data.constData(), size_t(data.size())) != data.size())
                 ::_exit(1);

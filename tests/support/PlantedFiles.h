@@ -52,8 +52,9 @@ inline QStringList othersIn(const QString& folder, const QStringList& named)
 // written gets a second name outside), "twice" (a second download of the target at once),
 // "empty" (Content-Length 0), "cut" (the body ends halfway), "part folder" and "part fifo"
 // (a folder or a FIFO at "<target>.part"), "held part" (another process holds a
-// "<target>.part" open), "leftovers" (what a killed download left: "<target>.part" and
-// "<target>.<random>.part"), "user lock" (the user's own "<target>.lock"), "long name" (a
+// "<target>.part" open), "user parts" (the user's "<target>.part", "<target>.old.part" and
+// "<target>.1.part", nobody holding them, and "<target>.w.part" that another process has
+// open for writing: no record of the program's names them), "user lock" (the user's own "<target>.lock"), "long name" (a
 // name of 253 bytes: its temporary's is too long); the target holds "earlier" unless a link
 // is planted there.
 class DownloadRow
@@ -96,12 +97,13 @@ public:
             return ::mkfifo(QFile::encodeName(part()).constData(), 0644) == 0;
         if (is("user lock"))
             return TestFiles::writeFile(target() + QStringLiteral(".lock"), "mine");
-        if (is("held part") || is("leftovers")) {
-            for (const QString& file : leftovers()) {
-                m_holders << std::make_shared<HeldFile>(file, QByteArray(1000, 'k'));
+        if (is("held part") || is("user parts")) {
+            for (const QString& file : besideParts()) {
+                const bool writer = file.endsWith(QLatin1String(".w.part"));
+                m_holders << std::make_shared<HeldFile>(file, QByteArray(1000, 'k'), !writer);
                 if (!m_holders.last()->isHeld())
                     return false;
-                if (is("leftovers"))
+                if (is("user parts") && !writer)
                     m_holders.last()->kill();
             }
         }
@@ -129,7 +131,7 @@ public:
     QString problem(const QString& errorText, const QList<QByteArray>& bodies) const
     {
         const bool success = is("part") || is("twice") || is("hard target") || is("part folder") || is("part fifo")
-                              || is("held part") || is("leftovers") || is("user lock");
+                              || is("held part") || is("user parts") || is("user lock");
         if (TestFiles::readFile(victim()) != "secret")
             return QStringLiteral("the outside file changed");
         if (errorText.isEmpty() != success)
@@ -148,19 +150,28 @@ public:
             if (TestFiles::readFile(target() + QStringLiteral(".lock")) != "mine")
                 return QStringLiteral("the user's .lock changed");
         }
-        if (is("held part") && TestFiles::readFile(part()) != QByteArray(1000, 'k'))
-            return QStringLiteral("the held file changed");
+        if (is("user parts"))
+            for (const QString& file : besideParts())
+                planted << QFileInfo(file).fileName();
+        for (const QString& file : besideParts())
+            if ((is("held part") || is("user parts")) && TestFiles::readFile(file) != QByteArray(1000, 'k'))
+                return QStringLiteral("%1 changed").arg(QFileInfo(file).fileName());
         if (is("part folder") && !QFileInfo(part()).isDir())
             return QStringLiteral("the folder at .part is gone");
-        const QStringList others = othersIn(m_folder, {name()});
+        QStringList others = othersIn(m_folder, {name()});
+        others.sort();
+        planted.sort();
         return others == planted ? QString() : QStringLiteral("left beside it: ") + others.join(QLatin1Char(' '));
     }
 
 private:
     QString name() const { return is("long name") ? QString(83, QChar(0x56FE)) + QStringLiteral(".jpg") : m_name; }
-    QStringList leftovers() const
+    QStringList besideParts() const
     {
-        return is("leftovers") ? QStringList{part(), target() + QStringLiteral(".k3j9x.part")} : QStringList{part()};
+        if (!is("user parts"))
+            return QStringList{part()};
+        return QStringList{part(), target() + QStringLiteral(".old.part"), target() + QStringLiteral(".1.part"),
+                           target() + QStringLiteral(".w.part")};
     }
     QString victim() const { return m_folder + QStringLiteral("-victim.txt"); }
     QString part() const { return target() + QStringLiteral(".part"); }
@@ -181,7 +192,7 @@ inline void addGuardRows()
     QTest::newRow("folder at the temporary") << QStringLiteral("part folder");
     QTest::newRow("FIFO at the temporary") << QStringLiteral("part fifo");
     QTest::newRow("temporary held by another process") << QStringLiteral("held part");
-    QTest::newRow("leftovers of a killed download") << QStringLiteral("leftovers");
+    QTest::newRow("the user's .part files beside") << QStringLiteral("user parts");
     QTest::newRow("the user's .lock beside") << QStringLiteral("user lock");
     QTest::newRow("name of 253 bytes") << QStringLiteral("long name");
 }
