@@ -30,10 +30,10 @@ bool formatNamesOutside(const QTextFormat& format)
 
 QString InertText::toolTip(const QString& text)
 {
-    const QString shown = cut(text, kToolTipChars);
-    if (!Qt::mightBeRichText(shown))
-        return shown;
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
+    const QString tip = shown(text, kToolTipChars);
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + tip.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString InertText::cut(const QString& text, int chars, Qt::TextElideMode mode)
@@ -63,6 +63,12 @@ bool isMark(uint code)
            || category == QChar::Mark_Enclosing;
 }
 
+// Stacks on the character before it, or draws as nothing.
+bool isZeroWidth(uint code)
+{
+    return isMark(code) || QChar::category(code) == QChar::Other_Format;
+}
+
 // Draws as nothing, at the start of a name.
 bool isInvisible(uint code)
 {
@@ -77,29 +83,80 @@ bool isInvisible(uint code)
            || isMark(code);
 }
 
+int widthAt(const QString& text, int i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+uint codeAt(const QString& text, int i, int width)
+{
+    return width == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+}
+
+// text from from on, each run of zero-width characters cut to kCombiningRun.
+QString withShortRuns(const QString& text, int from = 0)
+{
+    QString kept;
+    kept.reserve(text.size() - from);
+    int run = 0;
+    for (int i = from; i < text.size();) {
+        const int width = widthAt(text, i);
+        run = isZeroWidth(codeAt(text, i, width)) ? run + 1 : 0;
+        if (run <= InertText::kCombiningRun)
+            kept += text.midRef(i, width);
+        i += width;
+    }
+    return kept;
+}
+
+// Where the line after lines line breaks starts its break, or -1 when text has no more lines.
+int lineCutAt(const QString& text, int lines)
+{
+    int breaks = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort ch = text.at(i).unicode();
+        const bool lineFeed = ch == '\n' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator
+                              || (ch == '\r' && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n')));
+        if (lineFeed && ++breaks >= lines)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString InertText::drawnName(const QString& name)
 {
-    QString drawn;
-    drawn.reserve(name.size());
-    bool leading = true;
-    int marks = 0;
-    for (int i = 0; i < name.size();) {
-        const bool pair = name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
-        const uint code = pair ? QChar::surrogateToUcs4(name.at(i), name.at(i + 1)) : name.at(i).unicode();
-        const int width = pair ? 2 : 1;
-        if (leading && isInvisible(code)) {
-            i += width;
-            continue;
-        }
-        leading = false;
-        marks = isMark(code) ? marks + 1 : 0;
-        if (marks <= kCombiningRun)
-            drawn += name.midRef(i, width);
-        i += width;
+    int start = 0;
+    while (start < name.size()) {
+        const int width = widthAt(name, start);
+        if (!isInvisible(codeAt(name, start, width)))
+            break;
+        start += width;
     }
-    return drawn;
+    return withShortRuns(name, start);
+}
+
+QString InertText::shown(const QString& text, int chars, int lines)
+{
+    const QString kept = withShortRuns(cut(text, chars));
+    const int at = lineCutAt(kept, qMax(1, lines));
+    return at < 0 ? kept : kept.left(at) + QChar(0x2026);
+}
+
+QString InertText::cutMarkup(const QString& html, int chars)
+{
+    if (html.size() <= chars)
+        return withShortRuns(html);
+    QString kept = cut(html, chars);
+    kept.chop(1);
+    const int open = kept.lastIndexOf(QLatin1Char('<'));
+    if (open > kept.lastIndexOf(QLatin1Char('>')))
+        kept.truncate(open);
+    const int entity = kept.lastIndexOf(QLatin1Char('&'));
+    if (entity >= 0 && entity > kept.lastIndexOf(QLatin1Char(';')) && kept.size() - entity <= 12)
+        kept.truncate(entity);
+    return withShortRuns(kept) + QChar(0x2026);
 }
 
 int InertText::charsFor(int width, int lines)
@@ -135,12 +192,12 @@ bool InertText::namesOutside(const QString& html)
 
 void InertText::setLabelText(QLabel* label, const QString& text)
 {
-    // Markup shown as markup is bounded by its elements and size, and a cut would break it;
-    // any other text is cut.
-    const bool outside = namesOutside(text);
-    const bool markup = !outside && Qt::mightBeRichText(text);
-    label->setTextFormat(outside ? Qt::PlainText : Qt::AutoText);
-    label->setText(markup ? text : cut(text, kShownChars));
+    // Markup is cut before it is read: its elements are bounded, but not what they hold.
+    const bool rich = Qt::mightBeRichText(cut(text, kShownChars));
+    const QString markup = rich ? cutMarkup(text, kShownChars) : QString();
+    const bool asMarkup = rich && !namesOutside(markup);
+    label->setTextFormat(rich && !asMarkup ? Qt::PlainText : Qt::AutoText);
+    label->setText(asMarkup ? markup : shown(text));
 }
 
 void InertText::plain(QLabel* label)

@@ -23,14 +23,25 @@ constexpr int kShownChars = 8000;
 // Most combining marks drawn on one character: enough for any script, where longer runs
 // only stack over the lines above and below.
 constexpr int kCombiningRun = 4;
+// Most lines of a text from outside that any widget lays out.
+constexpr int kShownLines = 400;
 
 // A display name as drawn (never as stored): without the invisible characters it starts
 // with (format characters, marks without a base, blanks and fillers), and with each run of
-// combining marks cut to kCombiningRun.
+// combining marks and zero-width characters cut to kCombiningRun.
 QString drawnName(const QString& name);
 
-// A tool tip that shows the text as written (tool tips take markup for markup), cut to
-// kToolTipChars with "…".
+// A text from outside as a widget may lay it out: each run of combining marks and
+// zero-width characters cut to kCombiningRun, then at most chars characters and lines
+// lines, with "…" where it was cut.
+QString shown(const QString& text, int chars = kShownChars, int lines = kShownLines);
+
+// Markup cut to at most chars characters (the "…" included) like a text, but never inside a
+// tag or an entity; each run of combining marks cut as in shown().
+QString cutMarkup(const QString& html, int chars);
+
+// A tool tip that shows the text as written (tool tips take markup for markup), cut as
+// shown() does to kToolTipChars.
 QString toolTip(const QString& text);
 
 // The text cut to at most chars characters (the "…" included) when longer, with "…" where
@@ -53,7 +64,7 @@ bool namesOutside(const QString& html);
 
 // For labels whose markup is part of what they show: markup that names nothing outside the
 // program and stays within the markup bounds shows as markup, any other text as written;
-// either cut to kShownChars with "…".
+// either cut as shown() does.
 void setLabelText(QLabel* label, const QString& text);
 
 // A label that shows its text as written, whatever it looks like.

@@ -257,8 +257,8 @@ void ChangeMultiCompany::chooseCompany(const MULTIPLEVCARD& card)
         const DBLoginData saved = DBLoginInfo::getLoginAccount(card.userId);
         for (QLabel* label : {ui.lblAccount, ui.lblAccount2})
             InertText::plain(label);
-        ui.lblAccount->setText(card.employeeCode);
-        ui.lblAccount2->setText(card.employeeCode);
+        ui.lblAccount->setText(InertText::shown(card.employeeCode));
+        ui.lblAccount2->setText(InertText::shown(card.employeeCode));
         const QString photo = saved.photoUrl.isEmpty() ? kDefaultHead : saved.photoUrl;
         ui.lblFacePhone->setHeadImage(photo);
         ui.lblFacePhone2->setHeadImage(photo);
@@ -288,8 +288,8 @@ void ChangeMultiCompany::showPasswordPage()
     showPage(ChangeMultiCompanyForm::CompanyPasswdPage);
     for (QLabel* label : {ui.lblCompanyCode, ui.lblCompanyName})
         InertText::plain(label);
-    ui.lblCompanyCode->setText(m_curCard.companyCode);
-    ui.lblCompanyName->setText(m_curCard.companyName);
+    ui.lblCompanyCode->setText(InertText::shown(m_curCard.companyCode));
+    ui.lblCompanyName->setText(InertText::shown(m_curCard.companyName));
     ui.companyPasswdWidget->clear();
     ui.label_5->hide();
     if (m_curCard.activated) {

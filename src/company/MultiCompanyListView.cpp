@@ -55,7 +55,8 @@ void MultiCompanyListView::setCompanyList(QList<MULTIPLEVCARD> list)
         item->setData(card.companyName, RoleCompanyName);
         item->setData(card.companyCode == currentCode ? 1u : 0u, RoleIsCurrentCompany);
         // Shown as written: a name that looks like markup is escaped, a plain one stays plain.
-        item->setToolTip(InertText::toolTip(CommonFun::wrapTextByCharCount(card.companyName, 50)));
+        const QString tipName = InertText::cut(card.companyName, InertText::kToolTipChars);
+        item->setToolTip(InertText::toolTip(CommonFun::wrapTextByCharCount(tipName, 50)));
         m_pItemModel->appendRow(item);
         m_mapCodeItems[card.companyCode] = item;
         m_mapCodeCards[card.companyCode] = card;

@@ -469,7 +469,7 @@ void BaseDialogEx::fillContent()
         m_labContent->ensurePolished();
         QString fitted;
         // Measured and wrapped only as far as the label can ever show.
-        const bool wrapped = CommonFun::getParagraphMargin(InertText::cut(content, InertText::kShownChars), m_labContent,
+        const bool wrapped = CommonFun::getParagraphMargin(InertText::shown(content), m_labContent,
                                                            &fitted, 0);
         content = fitted;
         InertText::setLabelText(m_labContent, content);
@@ -494,7 +494,7 @@ void BaseDialogEx::fillContent()
     case DIALOG_TIP:
     case DIALOG_WIDE_TIP:
         bodyPages->setCurrentIndex(3);
-        m_textBrowserTipString->setPlainText(content);
+        m_textBrowserTipString->setPlainText(InertText::shown(content));
         m_textBrowserTipString->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
         m_textBrowserTipString->setStyleSheet(QStringLiteral("background:transparent;"));
         if (dialogType == DIALOG_TIP)

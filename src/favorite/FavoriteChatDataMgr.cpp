@@ -4,6 +4,7 @@
 #include "common/CGlobalData.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
+#include "common/InertText.h"
 #include "records/MessageBody.h"
 #include "records/MessageData.h"
 #include "records/ServiceMsgData.h"
@@ -98,11 +99,18 @@ QString chatUiText(const QString& content)
     const QString answer = MainEventProcess::sendBrelinview4260(content);
     if (!answer.isEmpty())
         return answer;
-    QString plain = content;
+    // A summary shows a few lines: only their markup is read.
+    QString plain = InertText::cutMarkup(content, InertText::kShownChars);
     CommonFun::htmlToPlainText(plain);
     plain.remove(QChar::ObjectReplacementCharacter);
     // The line feeds between paragraphs leave a blank at the end.
     return plain.trimmed();
+}
+
+// A text to view is converted only as far as a view shows it; a forwarded one stays whole.
+QString viewedText(const QString& text, bool forward)
+{
+    return forward ? text : InertText::cut(text, FavoriteChatDataMgr::kShownMessageChars);
 }
 
 QString imageWidthHeight()
@@ -162,8 +170,8 @@ void FavoriteChatDataMgr::convertMessageForForward(MessageData& message)
 void FavoriteChatDataMgr::convert(MessageData& message, bool forward)
 {
     switch (Fields::messageType(message)) {
-    case 1: convertPlainText(message); break;
-    case 2: convertFontText(message); break;
+    case 1: convertPlainText(message, forward); break;
+    case 2: convertFontText(message, forward); break;
     case 3: convertPicture(message, forward); break;
     case 4: convertRichText(message, forward); break;
     case 5:
@@ -411,20 +419,21 @@ FavoriteChatDataMgr::Picture FavoriteChatDataMgr::placePicture(const ImageMsgDat
     return picture;
 }
 
-void FavoriteChatDataMgr::convertPlainText(MessageData& message)
+void FavoriteChatDataMgr::convertPlainText(MessageData& message, bool forward)
 {
     Fields::displayKind(message) = 0;
+    message.content = viewedText(message.content, forward);
     const bool own = !CommonFun::getUserId().isEmpty() && message.fromJid == CommonFun::getUserId();
     textToParagraphs(message, own ? ownChatFontStyle() : QString());
     message.summaryText = chatUiText(message.content);
 }
 
-void FavoriteChatDataMgr::convertFontText(MessageData& message)
+void FavoriteChatDataMgr::convertFontText(MessageData& message, bool forward)
 {
     Fields::displayKind(message) = 0;
     TextMsgData body;
     body.parseJson(message.content);
-    message.content = body.text;
+    message.content = viewedText(body.text, forward);
     textToParagraphs(message, fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight,
                                         body.fontStyle, body.textDecoration));
     message.summaryText = chatUiText(message.content);
@@ -452,7 +461,7 @@ void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward)
     const QString style = fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight, body.fontStyle,
                                     body.textDecoration);
     bool mentioned = false;
-    const QString text = preparedText(body.text, style, message, &mentioned);
+    const QString text = preparedText(viewedText(body.text, forward), style, message, &mentioned);
     if (mentioned)
         Fields::mentionsMe(message) = true;
     const QString segment = spanTemplate(style);

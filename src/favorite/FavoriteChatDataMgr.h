@@ -32,6 +32,10 @@ class FavoriteChatDataMgr : public QObject
     Q_OBJECT
 
 public:
+    // Most characters of a saved text that the views get; conversion for viewing starts
+    // from this much.
+    static constexpr int kShownMessageChars = 512 * 1024;
+
     static FavoriteChatDataMgr* instance();
 
     void convertMessage(MessageData& message);
@@ -71,8 +75,8 @@ private:
     static Picture placePicture(const ImageMsgData& image, const MessageData& message, bool forward);
 
     void convert(MessageData& message, bool forward);
-    void convertPlainText(MessageData& message);
-    void convertFontText(MessageData& message);
+    void convertPlainText(MessageData& message, bool forward);
+    void convertFontText(MessageData& message, bool forward);
     void convertPicture(MessageData& message, bool forward);
     void convertRichText(MessageData& message, bool forward);
     void convertLocation(MessageData& message);

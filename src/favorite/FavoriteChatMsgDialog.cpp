@@ -15,6 +15,7 @@
 #include "ctrls/CMenuEx.h"
 #include "ctrls/ErrorMessage.h"
 #include "db/DBFavoriteFileLocalInfo.h"
+#include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoriteDownloadFiles.h"
 #include "favorite/FavoritePageForm.h"
 #include "favorite/FavoritePessamr.h"
@@ -103,27 +104,10 @@ QString fileTemplate()
     return templateText(text, "FavoriteFile.html");
 }
 
-// For values inside attributes of either quote style.
-// Most characters of a saved message the page gets; a larger one shows cut, with a notice.
-constexpr int kShownMessageChars = 512 * 1024;
 // Messages up to this size are made into a page call on the GUI thread, larger ones off it.
 constexpr int kPreparedInline = 64 * 1024;
 
-// Display HTML cut to at most chars characters, never inside a tag, an entity or a pair.
-QString cutHtml(const QString& html, int chars)
-{
-    QString cut = html.left(chars);
-    if (!cut.isEmpty() && cut.at(cut.size() - 1).isHighSurrogate())
-        cut.chop(1);
-    const int open = cut.lastIndexOf(QLatin1Char('<'));
-    if (open > cut.lastIndexOf(QLatin1Char('>')))
-        cut.truncate(open);
-    const int entity = cut.lastIndexOf(QLatin1Char('&'));
-    if (entity >= 0 && entity > cut.lastIndexOf(QLatin1Char(';')) && cut.size() - entity <= 12)
-        cut.truncate(entity);
-    return cut + QChar(0x2026);
-}
-
+// For values inside attributes of either quote style.
 QString escapeAttribute(const QString& text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
@@ -453,9 +437,10 @@ QString FavoriteChatMsgDialog::appendScript(const QString& html, const QString& 
 void FavoriteChatMsgDialog::showTextMessage(const MessageData& message)
 {
     // A message too large for the page shows its beginning and says so, never a blank page.
-    const bool cut = message.content.size() > kShownMessageChars;
-    QString text = CommonFun::convertFaceToHtml(cut ? cutHtml(message.content, kShownMessageChars) : message.content,
-                                                false, 0);
+    const int shown = FavoriteChatDataMgr::kShownMessageChars;
+    const bool cut = message.content.size() > shown;
+    QString text =
+        CommonFun::convertFaceToHtml(cut ? InertText::cutMarkup(message.content, shown) : message.content, false, 0);
     if (cut)
         text += QStringLiteral("<p class=\"favorite-cut\">%1</p>").arg(tr("favoriteMessageCut").toHtmlEscaped());
     QString html = messageTemplate();

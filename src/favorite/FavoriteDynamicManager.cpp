@@ -612,7 +612,7 @@ QString FavoriteDynamicManager::pictureGridHtml(const QStringList& pictureIds)
     const QString folder = cacheFolder(QLatin1String("dynamic"));
     QString html;
     int n = 0;
-    for (const QString& id : pictureIds) {
+    for (const QString& id : pictureIds.mid(0, DynamicResponseData::kShownPictures)) {
         ++n;
         if (id.isEmpty() || beforeLastDot(id).isEmpty())
             continue;
@@ -627,8 +627,10 @@ QString FavoriteDynamicManager::pictureGridHtml(const QStringList& pictureIds)
             source = QStringLiteral("file:///") + full;
         } else {
             source = QStringLiteral("./images/loading.gif");
-            if (!m_picQueue.contains(id))
+            if (m_picQueue.size() < kPictureQueueBound && !m_picQueued.contains(id)) {
                 m_picQueue.append(id);
+                m_picQueued.insert(id);
+            }
             if (!m_picTimer.isActive())
                 m_picTimer.start();
         }
@@ -799,7 +801,9 @@ void FavoriteDynamicManager::slot_downPic()
         m_picTimer.stop();
         return;
     }
-    downloadPicture(m_picQueue.takeFirst(), true);
+    const QString id = m_picQueue.takeFirst();
+    m_picQueued.remove(id);
+    downloadPicture(id, true);
 }
 
 void FavoriteDynamicManager::slot_downPicDone(const HttpResponseData& repData)

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -56,6 +57,9 @@ public:
     QString praiseNamesHtml(const QList<DynamicPraiseData>& praises, int praiseCount);
     bool isPraisedByMe(const QString& statusId) const;
 
+    // Most thumbnails waiting: a few posts' grids.
+    static constexpr int kPictureQueueBound = 3 * DynamicResponseData::kShownPictures;
+
     QTimer* pictureTimer() { return &m_picTimer; }
     QTimer* cardTimer() { return &m_cardTimer; }
     QStringList pictureQueue() const { return m_picQueue; }
@@ -90,6 +94,7 @@ private:
 
     QMap<QString, QList<DynamicPraiseData>> m_praises;
     QStringList m_picQueue;
+    QSet<QString> m_picQueued;
     QStringList m_failedThumbnails;
     QTimer m_picTimer;
     QStringList m_cardQueue;

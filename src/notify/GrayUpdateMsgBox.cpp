@@ -1,5 +1,7 @@
 #include "notify/GrayUpdateMsgBox.h"
 
+#include "common/InertText.h"
+
 #include "common/CGlobalData.h"
 #include "common/DpiScale.h"
 #include "ctrls/CBaseFormEx.h"
@@ -155,8 +157,9 @@ void GrayUpdateMsgBox::setUpdateText()
 {
     NOTIFY_FUN_SCOPE(2, "GrayUpdateMsgBox::setUpdateText()");
     const CGlobalData* context = CGlobalData::instance();
-    // The server's text is shown as written, never read as markup.
-    textBrowserTip->setPlainText(context ? context->getUpgradeChangeLog() : QString());
+    // The server's text is shown as written, never read as markup, and only as much as a
+    // reader scrolls through.
+    textBrowserTip->setPlainText(InertText::shown(context ? context->getUpgradeChangeLog() : QString()));
 }
 
 void GrayUpdateMsgBox::showMsgBox()

@@ -111,6 +111,10 @@ public:
 class DynamicResponseData
 {
 public:
+    // Most pictures of one post that a view shows (ten rows of three): a post's list from
+    // outside is cut to these before anything walks it.
+    static constexpr int kShownPictures = 30;
+
     void setPhotoName(const QString &name) { photoName = name; }
 
     QString statusId;

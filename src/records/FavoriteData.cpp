@@ -158,7 +158,8 @@ DynamicResponseData readPost(const Json::Value &c)
     post.address = readAddress(text(c, "address"));
 
     const Json::Value &pictures = BodyJson::arrayMember(c, "pictures");   // sizes are not read here
-    for (Json::ArrayIndex i = 0; i < pictures.size(); ++i)
+    const Json::ArrayIndex shown = qMin<Json::ArrayIndex>(pictures.size(), DynamicResponseData::kShownPictures);
+    for (Json::ArrayIndex i = 0; i < shown; ++i)
         post.pictureIds << text(pictures[i], "photoid");
     return post;
 }

@@ -5,6 +5,7 @@
 #include "company/AddCompanyMemberWidget.h"
 #include "company/SmsCodeCountdown.h"
 #include "common/CommonFun.h"
+#include "common/InertText.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CPushButtonIconEx.h"
 #include "qcef/CaptchaPlatformWidget.h"
@@ -13,6 +14,8 @@
 #include "WindowShots.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QtTest>
 
@@ -612,6 +616,46 @@ private slots:
         QTRY_COMPARE(requestsTo(kRegister).size(), 1);
         QCOMPARE(requestsTo(kRegister).first().params.value("companyName"), name);
         QCoreApplication::removeTranslator(&translator);
+    }
+
+    // A name of megabytes, or one that stacks marks, is cut before it is measured or laid
+    // out: the prompt and the success page show a cut name.
+    void hostileCompanyName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("4 MB on one line") << QStringLiteral("Acme 公司").repeated(4 * 1024 * 1024 / 7);
+        QTest::newRow("a and 60,000 marks") << QStringLiteral("a") + QString(60000, QChar(0x0301));
+        QTest::newRow("2,000 lines") << QStringLiteral("Acme\n").repeated(2000);
+    }
+
+    void hostileCompanyName()
+    {
+        QFETCH(QString, name);
+        // The success text names the company only through its translation.
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        const QByteArray answer = QByteArray("{\"code\":0,\"data\":{\"companyName\":\"")
+                                  + QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact).mid(2).chopped(2)
+                                  + "\"}}";
+        m_service.answerAt(kLookup, 200, answer);
+        m_service.answerAt(kJoin, 200, R"({"code":0,"data":{"userId":"u-77"}})");
+        QPointer<AddCompanyMemberWidget> form = openForm(JoinByEnterpriseCode);
+        toCompanyCode(form);
+        BoxAnswerer boxes;
+        type(form, "enterCompanyCodeLineEdit", "ABCD");
+        click(form, "btnEnterCompanyCodeNext");
+        QTRY_COMPARE_WITH_TIMEOUT(pageShown(form), QStringLiteral("joinSuccessPage"), 30000);
+        QCOMPARE(boxes.texts.size(), 1);
+        const QString prompt = boxes.texts.first();
+        const QString joined = part<QLabel>(form, "label_37")->text();
+        for (const QString& shown : {prompt, joined}) {
+            QVERIFY2(shown.size() <= InertText::kShownChars + 40, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.contains(QChar(0x2026)));
+            QVERIFY(shown.count(QChar(0x0301)) <= InertText::kCombiningRun);
+            QVERIFY(shown.count(QLatin1Char('\n')) <= InertText::kShownLines);
+        }
     }
 
     void pendingApplication()

@@ -5,6 +5,7 @@
 #include "company/ChangeMultiCompany.h"
 #include "company/MultiCompanyListView.h"
 #include "company/SmsCodeCountdown.h"
+#include "common/InertText.h"
 #include "common/LoginUserInfo.h"
 #include "constants/CUrlConfig.h"
 #include "ctrls/CPushButtonIconEx.h"
@@ -244,6 +245,37 @@ private slots:
         QCOMPARE(pageShown(dialog), QStringLiteral("companyPasswdPage"));
         QCOMPARE(shownText(part<QLabel>(dialog, "lblCompanyName")), marked.companyName);
         QCOMPARE(shownText(part<QLabel>(dialog, "lblCompanyCode")), marked.companyCode);
+    }
+
+    // A name of megabytes, or one that stacks marks, shows cut in the list row, its tool tip
+    // and the password page.
+    void hostileCompanyName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("4 MB on one line") << QStringLiteral("Acme 公司").repeated(4 * 1024 * 1024 / 7);
+        QTest::newRow("a and 60,000 marks") << QStringLiteral("a") + QString(60000, QChar(0x0301));
+        QTest::newRow("2,000 lines") << QStringLiteral("Acme\n").repeated(2000);
+    }
+
+    void hostileCompanyName()
+    {
+        QFETCH(QString, name);
+        MULTIPLEVCARD hostile = card(QStringLiteral("HX"), QStringLiteral("u-hx"), true, name);
+        hostile.companyName = name;
+        QPointer<ChangeMultiCompany> dialog = openDialog({hostile});
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* list = part<MultiCompanyListView>(dialog, "listView");
+        const QString tip = list->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.size() <= 2 * InertText::kToolTipChars, qPrintable(QString::number(tip.size())));
+        choose(dialog, "u-hx");
+        QCOMPARE(pageShown(dialog), QStringLiteral("companyPasswdPage"));
+        for (const char* label : {"lblCompanyName", "lblCompanyCode"}) {
+            const QString shown = text(dialog, label);
+            QVERIFY2(shown.size() <= InertText::kShownChars, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.count(QChar(0x0301)) <= InertText::kCombiningRun);
+            QVERIFY(shown.count(QLatin1Char('\n')) <= InertText::kShownLines);
+        }
+        QVERIFY(text(dialog, "lblCompanyName").endsWith(QChar(0x2026)));
     }
 
     // An account without password: SMS code, then a new password, then the sign-in with it.

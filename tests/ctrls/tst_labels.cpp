@@ -11,8 +11,13 @@
 
 #include "HostileHeads.h"
 #include "TempHome.h"
+#include "TestWait.h"
+#include "common/PictureCache.h"
+#include "ctrls/PictureLabelBinder.h"
 
 #include <QAction>
+#include <QPainter>
+#include <QBuffer>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -20,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolTip>
@@ -547,17 +553,42 @@ private slots:
         const QString rows = QStringLiteral("<table>") + QStringLiteral("<tr><td>words</td><td>cell</td></tr>").repeated(1000)
                              + QStringLiteral("</table>");
         const QString million = QStringLiteral("words 词语 ").repeated(111112);
+        const QString marks(60000, QChar(0x0301));
         const QList<QPair<const char*, QString>> texts{{"a million characters", million},
                                                       {"12 nested tables", nested},
                                                       {"1,000-row table", rows},
                                                       {"a million characters of markup", QStringLiteral("<b>words</b> ") + million}};
-        for (const char* widget : {"dialog", "error message", "tool tip", "paste", "dialog paste"}) {
+        // Plain texts whose cost is not in their size.
+        const QList<QPair<const char*, QString>> plainTexts{
+            {"10 MB on one line", QStringLiteral("words,词语.").repeated(1048576)},
+            {"2,000 empty lines", QString(2000, QLatin1Char('\n'))},
+            {"a base and 100,000 marks", QStringLiteral("a") + QString(100000, QChar(0x0301))},
+            {"zero-width run", QStringLiteral("a") + QString(9000, QChar(0x200B)) + QStringLiteral("words")}};
+        for (const char* widget : {"dialog", "error message", "tool tip", "paste", "dialog paste", "tip dialog"}) {
+            const bool paste = QByteArray(widget).endsWith("paste");
             for (const auto& text : texts) {
-                const bool plainPaste = QByteArray(widget).endsWith("paste") && text.second == million;
-                if (!plainPaste)
+                if (!(paste && text.second == million))
                     QTest::addRow("%s, %s", widget, text.first) << widget << text.second << (text.second.size() > 8000);
             }
+            if (!paste)
+                QTest::addRow("%s, <b>a and 60,000 marks", widget) << widget << QStringLiteral("<b>a") + marks << true;
+            for (const auto& text : plainTexts) {
+                if (!paste)
+                    QTest::addRow("%s, %s", widget, text.first) << widget << text.second << true;
+            }
         }
+    }
+
+    static int longestZeroWidthRun(const QString& text)
+    {
+        int longest = 0;
+        int run = 0;
+        for (const QChar ch : text) {
+            const bool zeroWidth = ch.category() == QChar::Mark_NonSpacing || ch.category() == QChar::Other_Format;
+            run = zeroWidth ? run + 1 : 0;
+            longest = qMax(longest, run);
+        }
+        return longest;
     }
 
     void outsideTextIsBounded()
@@ -573,6 +604,20 @@ private slots:
             QVERIFY(shown.toPlainText().size() <= InertText::kToolTipChars);
             QVERIFY(shown.toPlainText().endsWith(ellipsis));
             QVERIFY(shown.rootFrame()->childFrames().isEmpty());
+            QVERIFY(longestZeroWidthRun(shown.toPlainText()) <= InertText::kCombiningRun);
+            return;
+        }
+        if (widget == QLatin1String("tip dialog")) {
+            // The change log of an update: a text browser, laid out whole.
+            BaseDialogEx tipDialog(nullptr, QStringLiteral("提示"), text, BaseDialogEx::DIALOG_WIDE_TIP, 4, 0);
+            auto* browser = tipDialog.findChild<QTextBrowser*>(QStringLiteral("m_textBrowserTipString"));
+            QVERIFY(browser);
+            const QTextDocument* laidOut = browser->document();
+            QVERIFY2(laidOut->characterCount() <= InertText::kShownChars + 1,
+                     qPrintable(QString::number(laidOut->characterCount())));
+            QVERIFY2(laidOut->blockCount() <= InertText::kShownLines + 1, qPrintable(QString::number(laidOut->blockCount())));
+            QVERIFY(longestZeroWidthRun(laidOut->toPlainText()) <= InertText::kCombiningRun);
+            QCOMPARE(laidOut->toPlainText().endsWith(ellipsis), cut);
             return;
         }
         if (widget.endsWith(QLatin1String("paste"))) {
@@ -606,9 +651,61 @@ private slots:
         // The dialog breaks its lines itself.
         const QString shown = QString(label->text()).remove(QLatin1Char('\n'));
         QVERIFY2(shown.size() <= InertText::kShownChars, qPrintable(QString::number(shown.size())));
+        // The dialog's own line breaks are not the text's.
+        const int lines = label->text().count(QLatin1Char('\n'));
+        QVERIFY2(widget == QLatin1String("dialog") || lines <= InertText::kShownLines, qPrintable(QString::number(lines)));
+        QVERIFY(longestZeroWidthRun(shown) <= InertText::kCombiningRun);
         QCOMPARE(shown.endsWith(ellipsis), cut);
         if (!cut)
             QCOMPARE(shown, text);
+    }
+
+    // A crop smaller than its label is enlarged to cover it at every show: only its middle,
+    // the part that shows, is scaled, so a thin picture costs the label's area and no more.
+    void cropCoversLabel_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<bool>("redMiddle"); // red in the middle, blue at both ends
+        const auto stripe = [](const QSize& size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QPainter painter(&image);
+            painter.fillRect(QRect(QPoint(size.width() * 3 / 8, size.height() * 3 / 8), size * 2 / 8).adjusted(0, 0, 1, 1), Qt::red);
+            painter.end();
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") ? bytes : QByteArray();
+        };
+        QTest::newRow("1x284 PNG") << stripe(QSize(1, 284)) << true;
+        QTest::newRow("284x1 PNG") << stripe(QSize(284, 1)) << true;
+        QTest::newRow("1x284 GIF") << HostilePictures::gif(1, 284, 1) << false;
+        QTest::newRow("284x1 GIF") << HostilePictures::gif(284, 1, 1) << false;
+        QTest::newRow("wide, 100x40") << stripe(QSize(100, 40)) << true;
+    }
+
+    void cropCoversLabel()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(bool, redMiddle);
+        const QString file = m_home->path() + QStringLiteral("/crop-%1").arg(QTest::currentDataTag()).remove(QLatin1Char(' '));
+        QVERIFY(HostilePictures::write(file, picture));
+        QLabel label;
+        label.resize(284, 284);
+        const QSize device = (QSizeF(label.size()) * label.devicePixelRatioF()).toSize();
+        const qint64 before = PictureLabelBinder::scaledPixels();
+        int shows = 0;
+        for (; shows < 8; ++shows) {
+            PictureLabelBinder::of(&label)->show(file, QString(), PictureFile::CropCentre);
+            QTRY_VERIFY_WITH_TIMEOUT(!label.pixmap(Qt::ReturnByValue).isNull(), TestWait::bound(1000));
+        }
+        const QImage shown = label.pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(shown.size(), device);
+        if (redMiddle) {
+            QCOMPARE(QColor(shown.pixel(device.width() / 2, device.height() / 2)), QColor(Qt::red));
+        }
+        // Each show scaled once, and one more when its picture came.
+        const qint64 scaled = PictureLabelBinder::scaledPixels() - before;
+        QVERIFY2(scaled <= 2 * shows * qint64(device.width()) * device.height(), qPrintable(QString::number(scaled)));
     }
 };
 

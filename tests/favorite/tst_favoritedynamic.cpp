@@ -547,6 +547,30 @@ private slots:
         QVERIFY(m_page.calls.isEmpty());
     }
 
+    // A post of 60,000 pictures: the grid holds what the page shows, and the waiting queue
+    // stays bounded over posts, each id in it once.
+    void hugePictureListIsCut()
+    {
+        m_double.answerAt(kDownload, 404, QByteArray("{}"));
+        const int shown = DynamicResponseData::kShownPictures;
+        for (int post = 0; post < 4; ++post) {
+            DynamicResponseData huge = basePost(QStringLiteral("0"));
+            for (int i = 0; i < 60000; ++i)
+                huge.pictureIds << QStringLiteral("p%1-%2").arg(post % 3).arg(i);
+            const QString html = manager()->buildCard(huge);
+            QCOMPARE(html.count(QStringLiteral("./images/loading.gif")), shown);
+            QCOMPARE(html.count(QStringLiteral("<br>")), shown / 3);
+            QCOMPARE(manager()->pictureQueue().size(), qMin((post + 1) * shown, manager()->kPictureQueueBound));
+        }
+        const QStringList queue = manager()->pictureQueue();
+        QCOMPARE(QSet<QString>(queue.begin(), queue.end()).size(), queue.size());
+        // Drained, so that the next test starts with an empty queue.
+        manager()->pictureTimer()->stop();
+        while (!manager()->pictureQueue().isEmpty())
+            tick(manager()->pictureTimer());
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2 * queue.size(), 120000);
+    }
+
     void pictureGridSkipsEmptyEntries()
     {
         DynamicResponseData post = basePost(QStringLiteral("0"));

@@ -6,6 +6,7 @@
 #include "WindowShots.h"
 
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteDelegate.h"
 #include "favorite/FavoriteListView.h"
@@ -552,6 +553,31 @@ private slots:
         QStandardItem* item = view.itemOf(favorite.favoriteCode);
         QVERIFY(item);
         QCOMPARE(item->data(role).toString(), expected);
+    }
+
+    // A saved text of 20 MiB is converted only as far as a row shows it: the row's text is cut.
+    void hugeChatTextRow_data()
+    {
+        QTest::addColumn<int>("subType");
+        QTest::addColumn<QString>("body");
+        const QString huge = QStringLiteral("saved words 收藏 ").repeated(20 * 1024 * 1024 / 15);
+        QTest::newRow("plain text") << 1 << huge;
+        QTest::newRow("text with font") << 2 << QStringLiteral("{\"t\":\"") + huge + QStringLiteral("\",\"fs\":\"12\"}");
+        QTest::newRow("rich text") << 4 << QStringLiteral("{\"t\":\"") + huge + QStringLiteral("\",\"imgs\":[]}");
+    }
+
+    void hugeChatTextRow()
+    {
+        QFETCH(int, subType);
+        QFETCH(QString, body);
+        FavoriteListView view;
+        view.slot_showServerSearchedResult({chatOf(61, subType, body)});
+        QStandardItem* item = view.itemOf(61);
+        QVERIFY(item);
+        const QString text = item->data(FavoriteListView::TextRole).toString();
+        QVERIFY2(text.size() <= InertText::kShownChars, qPrintable(QString::number(text.size())));
+        QVERIFY(text.startsWith(QStringLiteral("saved words 收藏")));
+        QVERIFY(text.contains(QChar(0x2026)));
     }
 
     // A chat picture answer that comes after a reset is ignored.

@@ -227,6 +227,9 @@ private slots:
         QTest::newRow("service without part") << kindOf(1, "serviceMessage") << int(DefaultPage) << true << "";
         QTest::newRow("web") << kindOf(2, "webMessage") << int(ServicePage) << true << "https://web.example.com/p";
         QTest::newRow("chat text") << chatOf(kBig, 1, "hello") << int(ChatPage) << true << "";
+        QTest::newRow("chat text of 20 MiB")
+            << chatOf(kBig, 1, QStringLiteral("saved words 收藏 ").repeated(20 * 1024 * 1024 / 15)) << int(ChatPage)
+            << true << "";
         QTest::newRow("chat file") << chatOf(3, 23, "{\"id\":\"c1\",\"n\":\"plan.doc\",\"sz\":2048}") << int(ChatPage)
                                    << true << "";
         QTest::newRow("chat notice keeps page") << chatOf(4, 5, "{\"t\":\"Notice\"}") << int(DefaultPage) << true << "";

@@ -20,13 +20,16 @@ namespace {
 
 void ensureApplication()
 {
-    static std::unique_ptr<QApplication> application = [] {
+    // Never destroyed: the fuzzer ends the process from anywhere, and Qt's widgets would be
+    // torn down after the statics they use.
+    static QApplication* application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "fuzz_outsidetext";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
+    Q_UNUSED(application)
 }
 
 int longestZeroWidthRun(const QString& text)
@@ -70,7 +73,7 @@ void cuts(const QString& text)
     InertText::toolTip(text);
     InertText::elided(text, QFontMetrics(QApplication::font()), 80, Qt::ElideMiddle);
 
-    static QLabel label;
+    QLabel label;
     InertText::setLabelText(&label, text);
     check(label.text().size() <= InertText::kShownChars);
 }

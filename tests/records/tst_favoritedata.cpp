@@ -508,6 +508,20 @@ private slots:
         QCOMPARE(kindPart(read), part);
     }
 
+    // A post's picture list is cut to what a view shows before anything walks it.
+    void postPicturesCutToWhatAViewShows()
+    {
+        QByteArray pictures;
+        for (int i = 0; i < 60000; ++i)
+            pictures += QByteArray(i ? "," : "") + "{\"photoid\":\"p" + QByteArray::number(i) + "\"}";
+        FavoriteData read;
+        QVERIFY(read.parseJson(json("{\"favoriteType\":\"dynamicMessage\",\"content\":{\"pictures\":[" + pictures + "]}}")));
+        QVERIFY(read.dynamicMessage());
+        const QStringList ids = read.dynamicMessage()->pictureIds;
+        QCOMPARE(ids.size(), DynamicResponseData::kShownPictures);
+        QCOMPARE(ids.last(), QStringLiteral("p%1").arg(DynamicResponseData::kShownPictures - 1));
+    }
+
     void readKeepsTheStyledContent()
     {
         FavoriteData read;
