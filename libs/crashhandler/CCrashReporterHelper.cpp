@@ -46,10 +46,9 @@ std::string Format(const char *format, ...)
 
 // A new file only: an existing one is removed first, a link is never followed. When the old
 // one cannot be removed, errno tells why (a read-only folder, say), not that it exists.
+// Never a name someone else holds: what lies there is left as it is.
 int CreatePrivateFile(const std::string &path)
 {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT)
-        return -1;
     return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
@@ -160,8 +159,10 @@ void CCrashReporterHelper::ReleaseCurrentCrashReportHandler()
 
 CCrashReporterHelper::~CCrashReporterHelper()
 {
-    if (m_logFile >= 0)
-        close(m_logFile);
+    for (int file : {m_logFile, m_dumpKept, m_logKept}) {
+        if (file >= 0)
+            close(file);
+    }
 }
 
 bool CCrashReporterHelper::Init(ZqCrInitOutputData *data)
@@ -242,9 +243,9 @@ int CCrashReporterHelper::Run()
     }
     // After the release: the crashed process then ends and its log files are complete.
     if (result)
-        CrashPackBundle(crash.processId, crash.savePath, crash.crashName,
-                        crash.crashName + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp"),
-                        m_logCreated ? crash.crashName + ".txt" : std::string());
+        CrashPackBundle(crash.processId, crash.savePath, m_crashStem,
+                        {m_dumpKept, m_crashStem + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp")},
+                        {m_logKept, m_crashStem + ".txt"});
     return result;
 }
 
@@ -252,10 +253,8 @@ int CCrashReporterHelper::WriteDumpAndLog()
 {
     const CrashData &crash = m_crashData;
     const bool full = m_dumpKind == 2;
-    const std::string dumpName = crash.crashName + (full ? "_full.dmp" : "_mini.dmp");
-    const std::string dumpPath = crash.savePath + "/" + dumpName;
+    const std::string stem = CrashBundleName(crash.crashName, crash.processId, time(nullptr));
     MakeFolderWithParents(crash.savePath, 0700);
-    unlink(dumpPath.c_str());
 
     int result = 0;
     if (crash.exceptionPointers == 0) {
@@ -265,7 +264,16 @@ int CCrashReporterHelper::WriteDumpAndLog()
         if (!m_process.Seize(crash.processId)) {
             PrintAndTrace(Format("Create Dump and Log thread : 打开Crash进程失败,errorcode:%d", errno));
         } else {
-            const int file = CreatePrivateFile(dumpPath);
+            // A taken name (a pid used again within a second) gets "-2", "-3"...
+            std::string dumpPath;
+            int file = -1;
+            for (int attempt = 1; file < 0 && attempt <= 100; ++attempt) {
+                m_crashStem = stem + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+                dumpPath = crash.savePath + "/" + m_crashStem + (full ? "_full.dmp" : "_mini.dmp");
+                file = CreatePrivateFile(dumpPath);
+                if (file < 0 && errno != EEXIST)
+                    break;
+            }
             if (file < 0) {
                 PrintAndTrace(Format("Create Dump and Log thread : 无法创建minidump文件,errorcode:%d",
                                      errno));
@@ -287,8 +295,10 @@ int CCrashReporterHelper::WriteDumpAndLog()
                     PrintAndTrace(Format("Create Dump and Log thread : 写入minidump失败,errorcode:%d",
                                          dumpError));
                     unlink(dumpPath.c_str());
+                    close(file);
+                } else {
+                    m_dumpKept = file;
                 }
-                close(file);
             }
             m_process.Release();
         }
@@ -334,10 +344,10 @@ std::string CCrashReporterHelper::LogHeader()
 {
     CrashTrace("CCrashReporterHelper::LogHeader");
     const CrashData &crash = m_crashData;
-    m_logPath = crash.savePath + "/" + crash.crashName + ".txt";
+    m_logPath = crash.savePath + "/" + m_crashStem + ".txt";
     CrashPrint("LOG Header Path:%s", m_logPath.c_str());
     m_logFile = CreatePrivateFile(m_logPath);
-    m_logCreated = m_logFile >= 0;
+    m_logKept = m_logFile >= 0 ? fcntl(m_logFile, F_DUPFD_CLOEXEC, 0) : -1;
     if (m_logFile < 0) {
         CrashPrint("Create Dump and Log thread : 无法创建Log文件,errorcode:%d", errno);
         return std::string();

@@ -50,8 +50,13 @@ private:
     void LogLine(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     int m_logFile = -1;
-    bool m_logCreated = false; // this crash's log, not an earlier one's, lies at m_logPath
+    // This crash's own files, kept open for the bundle: it packs what was written here, not
+    // what lies under a name by then.
+    int m_dumpKept = -1;
+    int m_logKept = -1;
     int m_dumpKind = 1;
+    // <crashName>_<time>_<pid>: no other crash's dump, log or bundle has this name.
+    std::string m_crashStem;
     std::string m_logPath;
     CrashData m_crashData;
     bool m_initialised = false;

@@ -55,14 +55,9 @@ bool IsPlainFile(const QFileInfo &info)
     return info.exists() && info.isFile() && !info.isSymLink();
 }
 
-QStringList BundleEntries(const QDir &folder, const std::string &dumpName, const std::string &logName)
+QStringList CurrentLogs(const QDir &folder)
 {
     QStringList names;
-    for (const std::string &own : {dumpName, logName}) {
-        const QString name = QString::fromStdString(own);
-        if (!name.isEmpty() && IsPlainFile(QFileInfo(folder.filePath(name))))
-            names << name;
-    }
     const QFileInfoList logs = folder.entryInfoList({QStringLiteral("*.log")},
                                                     QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &log : logs) {
@@ -72,11 +67,10 @@ QStringList BundleEntries(const QDir &folder, const std::string &dumpName, const
     return names;
 }
 
-bool AddBundleEntry(QuaZip &zip, const QString &path, const QString &name)
+bool CopyIntoEntry(QFile &source, QuaZip &zip, const QuaZipNewInfo &info)
 {
-    QFile source(path);
     QuaZipFile entry(&zip);
-    if (!source.open(QIODevice::ReadOnly) || !entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path)))
+    if (!entry.open(QIODevice::WriteOnly, info))
         return false;
     bool ok = true;
     QByteArray block;
@@ -85,6 +79,21 @@ bool AddBundleEntry(QuaZip &zip, const QString &path, const QString &name)
     ok = ok && source.error() == QFileDevice::NoError;
     entry.close();
     return ok && entry.getZipError() == ZIP_OK;
+}
+
+bool AddBundleEntry(QuaZip &zip, const QString &path, const QString &name)
+{
+    QFile source(path);
+    return source.open(QIODevice::ReadOnly) && CopyIntoEntry(source, zip, QuaZipNewInfo(name, path));
+}
+
+bool AddOwnEntry(QuaZip &zip, const CrashOwnFile &own)
+{
+    if (own.descriptor < 0)
+        return true;
+    QFile source;
+    return source.open(own.descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && source.seek(0)
+        && CopyIntoEntry(source, zip, QuaZipNewInfo(QString::fromStdString(own.name)));
 }
 
 } // namespace
@@ -98,16 +107,16 @@ std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, 
     return crashName + "_" + stamp + "_" + std::to_string(crashedProcess);
 }
 
-std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashName,
-                            const std::string &dumpName, const std::string &logName)
+std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashStem,
+                            const CrashOwnFile &dump, const CrashOwnFile &log)
 {
     KeepBrokenOutputFromEndingThread();
     CrashTrace("CrashPackBundle");
-    const std::string base = folder + "/" + CrashBundleName(crashName, crashedProcess, time(nullptr));
+    const std::string base = folder + "/" + crashStem;
     WaitForCrashedProcessEnd(crashedProcess);
 
     const QDir dir(QString::fromStdString(folder));
-    const QStringList names = BundleEntries(dir, dumpName, logName);
+    const QStringList names = CurrentLogs(dir);
     std::string partialName = base + ".zip.XXXXXX";
     const int fd = mkostemp(&partialName[0], O_CLOEXEC);
     const std::string partial = partialName;
@@ -120,7 +129,7 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
     if (ok) {
         QuaZip zip(&out);
         zip.setAutoClose(false);
-        ok = zip.open(QuaZip::mdCreate);
+        ok = zip.open(QuaZip::mdCreate) && AddOwnEntry(zip, dump) && AddOwnEntry(zip, log);
         for (int i = 0; ok && i < names.size(); ++i)
             ok = AddBundleEntry(zip, dir.filePath(names.at(i)), names.at(i));
         zip.close();

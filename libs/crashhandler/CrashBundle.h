@@ -13,12 +13,18 @@
 // before ".zip" when that is taken; two report programs at once never share a file.
 std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, time_t when);
 
+// A file this crash wrote, still open: packed from the descriptor under the given entry name;
+// a descriptor < 0 leaves it out.
+struct CrashOwnFile
+{
+    int descriptor = -1;
+    std::string name;
+};
+
 // Waits (bounded) for the crashed process to end, so that its log files are final, then
-// writes the bundle through a temporary file of its own, and gives it its name only when it
-// is complete; nothing that exists is replaced. The path written, or empty when none was.
-// Leaves SIGPIPE blocked on the calling thread (the collector's worker, which ends soon
-// after).
-// The dump and the log go in by the names given; an empty name leaves it out (a log this crash
-// could not write is an earlier crash's).
-std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashName,
-                            const std::string &dumpName, const std::string &logName);
+// writes the bundle <folder>/<crashStem>.zip through a temporary file of its own, and gives it
+// its name only when it is complete; nothing that exists is replaced. The path written, or
+// empty when none was. Leaves SIGPIPE blocked on the calling thread (the collector's worker,
+// which ends soon after).
+std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashStem,
+                            const CrashOwnFile &dump, const CrashOwnFile &log);

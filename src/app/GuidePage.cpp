@@ -109,11 +109,6 @@ GuidePage::GuidePage(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.x() + (available.width() - width()) / 2, available.y() + (available.height() - height()) / 2);
-    }
-
     closeContineBtn->setStyleSheet(QStringLiteral(
         "QPushButton{border-image:url(Resources/images/CommonCtrls/guide_right.png);}"
         "QPushButton:hover{border-image:url(Resources/images/CommonCtrls/guide_right_hover.png);}"));
@@ -145,6 +140,11 @@ GuidePage::GuidePage(QWidget* parent)
     }
     DpiScale::scaleWidget(this);
     showCurrentPage();
+    // Centred at the size it is shown at, after scaling.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.x() + (available.width() - width()) / 2, available.y() + (available.height() - height()) / 2);
+    }
 
     connect(btnClose, &QPushButton::clicked, this, &GuidePage::slot_closeButtonClick);
     connect(btnCloseMac, &CIconButtonEx::clicked, this, &GuidePage::slot_closeButtonClick);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +17,17 @@ int s_pipe[2] = {-1, -1};
 // thread): exactly one of them is the first.
 std::atomic<int> s_firstSignal {0};
 static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+// When the first was taken (monotonic milliseconds, 0 until stored).
+std::atomic<long long> s_firstAt {0};
+static_assert(std::atomic<long long>::is_always_lock_free, "used in a signal handler");
+std::atomic<bool> s_loopEnded {false};
+
+long long monotonicMs()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qMax(1LL, (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
 
 // Ends the process by `signal` as if no handler were installed (async-signal-safe).
 void endBy(int signal)
@@ -42,14 +54,22 @@ void onWatchdog(int)
     endBy(first != 0 ? first : SIGTERM);
 }
 
-// Only async-signal-safe work here: one byte into the pipe, the watchdog armed; a second
-// quit signal ends the program at once.
+// Only async-signal-safe work here: one byte into the pipe, the watchdog armed. A repeat
+// within the span of the first is that same request and changes nothing.
 void onSignal(int signal)
 {
+    const long long now = monotonicMs();
     int none = 0;
-    if (!s_firstSignal.compare_exchange_strong(none, signal))
+    if (!s_firstSignal.compare_exchange_strong(none, signal)) {
+        const long long first = s_firstAt.load();
+        if (first == 0 || now - first < QuitSignals::SAME_REQUEST_SECONDS * 1000LL)
+            return;
+        static const char told[] = "VembroIM: a repeated quit signal ends the program at once\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told, sizeof told - 1);
         endBy(signal);
-    ::alarm(QuitSignals::ANSWER_SECONDS);
+    }
+    s_firstAt.store(now);
+    ::alarm(s_loopEnded.load() ? QuitSignals::EXIT_SECONDS : QuitSignals::ANSWER_SECONDS);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
 }
@@ -67,7 +87,8 @@ QuitSignals::QuitSignals(QObject* parent)
         while (::read(s_pipe[0], buffer, sizeof buffer) > 0) {
         }
         // The loop answered: what is left is the ordered exit, which may take a while.
-        ::alarm(QuitSignals::EXIT_SECONDS);
+        if (!s_loopEnded.load())
+            ::alarm(QuitSignals::EXIT_SECONDS);
         ProgramLeaving::quit();
     });
     struct sigaction watchdog = {};
@@ -93,6 +114,11 @@ QuitSignals::QuitSignals(QObject* parent)
         if (::sigaction(signal, &action, nullptr) == 0)
             m_installed << signal;
     }
+}
+
+void QuitSignals::mainLoopEnded()
+{
+    s_loopEnded.store(true);
 }
 
 QuitSignals::~QuitSignals()

@@ -32,6 +32,7 @@
 #include "db/DBInstall.h"
 #include "http/CMonitorLogger.h"
 #include "http/HttpFeatureControl.h"
+#include "mainwindow/ProgramLeaving.h"
 #include "qcef/MailPickers.h"
 #include "qcef/QCefQuery.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char* argv[])
     MyFilter nativeFilter;
     app.installNativeEventFilter(&nativeFilter);
     QuitSignals quitSignals;
+    ProgramLeaving::startUp();
     QStringList arguments = QCoreApplication::arguments().mid(1);
     QCoreApplication::setApplicationName(QStringLiteral("VembroIM"));
     // Relative resource paths and the helper programs resolve against the program folder.
@@ -156,7 +158,8 @@ int main(int argc, char* argv[])
     // Crashes before this point are not caught; a refused install leaves the program without hooks.
     CrashReporting::install(CrashReporting::initTexts(QCoreApplication::applicationFilePath(), CommonFun::getVersion(),
                                                       QFileInfo(CLogFile::logFilePath(environment)).absolutePath()));
-    const int rc = app.exec();
+    const int rc = ProgramLeaving::runMainLoop();
+    quitSignals.mainLoopEnded();
 
     PluginManager::getInstance()->unloadAllPlugins();
     // Records still waiting are dropped; failed uploads stay in their store file.

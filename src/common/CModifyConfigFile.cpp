@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QReadLocker>
-#include <QSettings>
 #include <QWriteLocker>
 
 #include <atomic>
@@ -193,8 +192,6 @@ void CModifyConfigFile::writeValues(const QString& strConfigFilePath,
     // An empty path would name no file (before sign-in the per-user path is empty).
     if (strConfigFilePath.isEmpty() || keyValueMap.isEmpty())
         return;
-    if (nType == 1 && !SettingsFile::usable(strConfigFilePath))
-        return;
     if (nType != 1) {
         for (auto it = keyValueMap.cbegin(); it != keyValueMap.cend(); ++it) {
             if (!it.key().isEmpty())
@@ -202,13 +199,7 @@ void CModifyConfigFile::writeValues(const QString& strConfigFilePath,
         }
         return;
     }
-    QSettings settings(strConfigFilePath, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    for (auto it = keyValueMap.cbegin(); it != keyValueMap.cend(); ++it) {
-        if (!it.key().isEmpty())
-            settings.setValue(it.key(), it.value());
-    }
-    settings.sync();
+    SettingsFile::write(strConfigFilePath, keyValueMap);
 }
 
 void CModifyConfigFile::removeValue(const QString& strConfigFilePath, const QString& strKey,
@@ -220,10 +211,5 @@ void CModifyConfigFile::removeValue(const QString& strConfigFilePath, const QStr
         CRegistryStore::remove(strConfigFilePath, strKey);
         return;
     }
-    if (!SettingsFile::usable(strConfigFilePath))
-        return;
-    QSettings settings(strConfigFilePath, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    settings.remove(strKey);
-    settings.sync();
+    SettingsFile::write(strConfigFilePath, {}, {strKey});
 }

@@ -5,16 +5,6 @@
 
 #include <QSettings>
 
-namespace {
-
-bool finish(QSettings& settings)
-{
-    settings.sync();
-    return settings.status() == QSettings::NoError;
-}
-
-} // namespace
-
 QString CRegistryStore::filePath()
 {
     const QString folder = CommonFun::getDataLocation();
@@ -47,10 +37,7 @@ bool CRegistryStore::setValue(const QString& registryKey, const QString& name,
     const QString file = filePath();
     if (key.isEmpty() || file.isEmpty() || !CommonFun::makePath(CommonFun::getDataLocation()))
         return false;
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    settings.setValue(key, value);
-    return finish(settings);
+    return SettingsFile::write(file, {{key, value}});
 }
 
 bool CRegistryStore::remove(const QString& registryKey, const QString& name)
@@ -59,8 +46,5 @@ bool CRegistryStore::remove(const QString& registryKey, const QString& name)
     const QString file = filePath();
     if (key.isEmpty() || file.isEmpty())
         return false;
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    settings.remove(key);
-    return finish(settings);
+    return SettingsFile::write(file, {}, {key});
 }

@@ -2,7 +2,11 @@
 
 #include "common/CLogManger.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
@@ -20,7 +24,7 @@ namespace {
 
 enum class Found { Missing, Refused, Read };
 
-void warnOnce(const QString& path)
+void warnOnce(const QString& path, const char* why = "is not a regular file")
 {
     // Once per path: the readers ask on every read.
     static QMutex lock;
@@ -28,7 +32,7 @@ void warnOnce(const QString& path)
     QMutexLocker locker(&lock);
     if (!warned.contains(path)) {
         warned.insert(path);
-        IMLOG_WARN << "settings file " << path << " is not a regular file; taken as missing" << "\n";
+        IMLOG_WARN << "settings file " << path << " " << why << "; taken as missing" << "\n";
     }
 }
 
@@ -51,6 +55,11 @@ Found openChecked(const QString& path, int* fd)
         warnOnce(path);
         return Found::Refused;
     }
+    if (status.st_size > MAX_BYTES) {
+        ::close(opened);
+        warnOnce(path, "is over the size bound");
+        return Found::Refused;
+    }
     *fd = opened;
     return Found::Read;
 }
@@ -66,7 +75,13 @@ Found readChecked(const QString& path, QByteArray* bytes)
         ::close(fd);
         return Found::Missing;
     }
-    *bytes = file.readAll();
+    // Read no more than the bound, whatever the file grew to since fstat.
+    *bytes = file.read(MAX_BYTES + 1);
+    if (bytes->size() > MAX_BYTES) {
+        bytes->clear();
+        warnOnce(path, "is over the size bound");
+        return Found::Refused;
+    }
     return file.error() == QFileDevice::NoError ? Found::Read : Found::Missing;
 }
 
@@ -106,6 +121,16 @@ Snapshot::~Snapshot()
         QFile::remove(m_copy);
 }
 
+// A lock path another program could make block us (a FIFO) or spin for ever (a folder) is
+// refused; QLockFile itself would open it by name and wait without end.
+static bool lockPathUsable(const QString& lockPath)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(lockPath).constData(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
 bool usable(const QString& path)
 {
     int fd = -1;
@@ -113,6 +138,55 @@ bool usable(const QString& path)
     if (fd >= 0)
         ::close(fd);
     return found != Found::Refused;
+}
+
+} // namespace SettingsFile
+
+namespace SettingsFile {
+
+bool write(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed, const char* codec)
+{
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QString lockPath = path + QStringLiteral(".lock");
+    if (!lockPathUsable(lockPath)) {
+        IMLOG_WARN << "settings file " << path << ": its lock is not a regular file; not written" << "\n";
+        return false;
+    }
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(LOCK_WAIT_MS)) {
+        IMLOG_WARN << "settings file " << path << ": lock not had (" << int(lock.error()) << "); not written" << "\n";
+        return false;
+    }
+    Snapshot file(path, codec);
+    if (file.refused()) {
+        IMLOG_WARN << "settings file " << path << " refused; not written" << "\n";
+        return false;
+    }
+    QSettings& settings = file.settings();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!it.key().isEmpty())
+            settings.setValue(it.key(), it.value());
+    }
+    for (const QString& key : removed) {
+        if (!key.isEmpty())
+            settings.remove(key);
+    }
+    settings.sync();
+    QFile copy(settings.fileName());
+    QByteArray text;
+    if (settings.status() == QSettings::NoError && copy.open(QIODevice::ReadOnly))
+        text = copy.read(MAX_BYTES + 1);
+    if (settings.status() != QSettings::NoError || copy.error() != QFileDevice::NoError || text.size() > MAX_BYTES) {
+        IMLOG_WARN << "settings file " << path << ": the new text could not be made; not written" << "\n";
+        return false;
+    }
+    QSaveFile saved(path);
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(text) != text.size() || !saved.commit()) {
+        IMLOG_WARN << "settings file " << path << " not written: " << saved.errorString() << "\n";
+        return false;
+    }
+    return true;
 }
 
 } // namespace SettingsFile

@@ -1,11 +1,15 @@
 #include "mainwindow/ProgramLeaving.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 
 namespace ProgramLeaving {
 namespace {
 
+enum class Phase { Running, StartUp, Ended };
+
 bool s_quitRequested = false;
+Phase s_phase = Phase::Running;
 
 std::function<void()>& quitter()
 {
@@ -26,6 +30,13 @@ std::function<void()>& ownExit()
 void quit()
 {
     s_quitRequested = true;
+    if (s_phase == Phase::Ended)
+        return;
+    if (s_phase == Phase::StartUp) {
+        // QCoreApplication::exec() forgets a quit asked before it: the request waits for it.
+        QCoreApplication::quit();
+        return;
+    }
     if (ownExit())
         ownExit()();
     else if (quitter())
@@ -37,6 +48,21 @@ void quit()
 bool quitRequested()
 {
     return s_quitRequested;
+}
+
+void startUp()
+{
+    s_phase = Phase::StartUp;
+}
+
+int runMainLoop()
+{
+    s_phase = Phase::Running;
+    if (s_quitRequested)
+        QTimer::singleShot(0, qApp, [] { quit(); });
+    const int rc = QApplication::exec();
+    s_phase = Phase::Ended;
+    return rc;
 }
 
 void setOwnExit(const void* owner, std::function<void()> exit)
@@ -61,6 +87,7 @@ void setQuitter(std::function<void()> replacement)
 void resetForTests()
 {
     s_quitRequested = false;
+    s_phase = Phase::Running;
 }
 
 } // namespace ProgramLeaving

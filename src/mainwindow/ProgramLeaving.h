@@ -10,9 +10,16 @@
 // once. GUI thread only.
 namespace ProgramLeaving {
 
-// Notes the request and runs the program's own exit, or ends the event loop.
+// Notes the request and runs the program's own exit, or ends the event loop. Before the main
+// loop runs (start-up marked by startUp()), it ends the modal loops of start-up and keeps the
+// request for the main loop; after the main loop it only notes the request.
 void quit();
 bool quitRequested();
+
+// main: start-up begins; a quit from here on waits for runMainLoop().
+void startUp();
+// main: runs the application's event loop; a quit kept from start-up is run once it runs.
+int runMainLoop();
 
 // The program's own exit, which ends the event loop when it is done; `owner` removes it.
 void setOwnExit(const void* owner, std::function<void()> exit);

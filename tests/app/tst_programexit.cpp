@@ -41,15 +41,20 @@ private slots:
     void quitWhileTheLoopHangs_data()
     {
         QTest::addColumn<QList<int>>("quitSignals");
+        QTest::addColumn<int>("gapMs");
         QTest::addColumn<bool>("watchdog");
-        QTest::newRow("one SIGTERM: the watchdog") << QList<int>{SIGTERM} << true;
-        QTest::newRow("a second SIGTERM: at once") << QList<int>{SIGTERM, SIGTERM} << false;
+        QTest::newRow("one SIGTERM: the watchdog") << QList<int>{SIGTERM} << 0 << true;
+        QTest::newRow("SIGTERM, SIGHUP at once: one request") << QList<int>{SIGTERM, SIGHUP} << 0 << true;
+        QTest::newRow("SIGTERM, SIGINT, SIGTERM at once: one request") << QList<int>{SIGTERM, SIGINT, SIGTERM} << 0 << true;
+        // Well past the span of one request (5 s), well before the watchdog (15 s).
+        QTest::newRow("a second SIGTERM 8 s later: at once") << QList<int>{SIGTERM, SIGTERM} << 8000 << false;
     }
     // The login plugin sleeps for two minutes on the start-login request, before the event
     // loop runs, so the loop never takes the quit: the program still ends by the signal.
     void quitWhileTheLoopHangs()
     {
         QFETCH(QList<int>, quitSignals);
+        QFETCH(int, gapMs);
         QFETCH(bool, watchdog);
         TempHome home;
         QVERIFY(home.isValid());
@@ -57,49 +62,70 @@ private slots:
         start(program, home, QStringLiteral("SlowWidgetDovaneView"));
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(probe(home) == "sleeping", startBound());
-        for (int signal : quitSignals) {
+        for (int i = 0; i < quitSignals.size(); ++i) {
             // Taken before the next is sent: two pending at once would be one.
-            QTRY_VERIFY_WITH_TIMEOUT(!pending(program, signal), startBound());
-            QVERIFY(sendSignal(program, signal));
+            QTRY_VERIFY_WITH_TIMEOUT(!pending(program, quitSignals.at(i)), startBound());
+            if (i > 0 && gapMs > 0)
+                QTest::qWait(gapMs); // a span of time is what the row is about
+            QVERIFY(sendSignal(program, quitSignals.at(i)));
         }
         QVERIFY2(program.waitForFinished(TestWait::bound(15000)), "still running after the quit signals");
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
         QCOMPARE(program.exitCode(), int(SIGTERM));
         const QByteArray told = program.readAllStandardError();
         QVERIFY2(told.contains("the quit was not done in time") == watchdog, told.right(2000).constData());
+        QVERIFY2(told.contains("a repeated quit signal") == !watchdog, told.right(2000).constData());
         QVERIFY(!readLog(home.path()).contains(exitLine()));
     }
 
     void quitLetsTheExitFinish_data()
     {
+        QTest::addColumn<QList<int>>("quitSignals");
         QTest::addColumn<int>("writes");
         QTest::addColumn<int>("saveMs");
-        QTest::newRow("1,000 queued settings writes") << 1000 << 0;
-        QTest::newRow("a plugin that saves for 8 s on exit") << 0 << 8000;
+        QTest::addColumn<QString>("when");
+        QTest::newRow("1,000 queued settings writes") << QList<int>{SIGTERM} << 1000 << 0 << "started";
+        QTest::newRow("SIGTERM, SIGHUP together: 1,000 writes") << QList<int>{SIGTERM, SIGHUP} << 1000 << 0 << "started";
+        QTest::newRow("a plugin that saves for 8 s on exit") << QList<int>{SIGTERM} << 0 << 8000 << "started";
+        // No loop is there to answer: the exit's bound holds, not the loop's (15 s).
+        QTest::newRow("in the own exit, a plugin saving 25 s") << QList<int>{SIGTERM} << 0 << 25000 << "saving";
+        QTest::newRow("in the own exit, SIGTERM, SIGHUP") << QList<int>{SIGTERM, SIGHUP} << 0 << 25000 << "saving";
+        QTest::newRow("in a modal loop before the main loop") << QList<int>{SIGTERM} << 1000 << 0 << "modal";
+        QTest::newRow("in a modal loop, SIGTERM, SIGHUP") << QList<int>{SIGTERM, SIGHUP} << 1000 << 0 << "modal";
     }
     // A quit signal is an ordinary exit: once the loop takes it, what the exit has to finish
-    // is finished, however long it takes on this machine.
+    // is finished, however long it takes on this machine. "saving": the program leaves by its
+    // own exit and a plugin saves as it is unloaded; "modal": start-up runs a modal loop.
     void quitLetsTheExitFinish()
     {
+        QFETCH(QList<int>, quitSignals);
         QFETCH(int, writes);
         QFETCH(int, saveMs);
+        QFETCH(QString, when);
         TempHome home;
         QVERIFY(home.isValid());
         QProcess program;
-        start(program, home, QStringLiteral("ShellSession"), QString(),
-              {{QStringLiteral("VEMBRO_TEST_SESSION_WRITES"), QString::number(writes)},
-               {QStringLiteral("VEMBRO_TEST_SESSION_SAVE_MS"), QString::number(saveMs)}});
+        QMap<QString, QString> environment {{QStringLiteral("VEMBRO_TEST_SESSION_WRITES"), QString::number(writes)},
+                                            {QStringLiteral("VEMBRO_TEST_SESSION_SAVE_MS"), QString::number(saveMs)}};
+        if (when == QLatin1String("saving"))
+            environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_EXIT"), QStringLiteral("quit"));
+        if (when == QLatin1String("modal"))
+            environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_MODAL"), QStringLiteral("1"));
+        start(program, home, QStringLiteral("ShellSession"), QString(), environment);
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("started")), startBound());
-        program.terminate();
-        QVERIFY2(program.waitForFinished(TestWait::bound(6000 + saveMs)), "still running after SIGTERM");
+        QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(when), startBound());
+        for (int signal : quitSignals)
+            QVERIFY(sendSignal(program, signal));
+        QVERIFY2(program.waitForFinished(TestWait::bound(6000 + saveMs)), "still running after the quit");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(4000).constData());
         const QStringList lines = logLines(home.path());
         QVERIFY2(!lines.isEmpty() && lines.last().contains(exitLine()), qPrintable(lines.value(lines.size() - 1)));
+        const QStringList told = probeLines(home);
         if (saveMs > 0)
-            QCOMPARE(probeLines(home).mid(probeLines(home).indexOf(QStringLiteral("saving"))),
-                     (QStringList{QStringLiteral("saving"), QStringLiteral("saved")}));
+            QCOMPARE(told.mid(told.indexOf(QStringLiteral("saving"))), (QStringList{"saving", "saved"}));
+        if (when == QLatin1String("modal"))
+            QVERIFY2(told.contains(QStringLiteral("modal ended")), qPrintable(told.join(QLatin1Char(','))));
         if (writes > 0) {
             QSettings stored(probePath(home) + QStringLiteral(".ini"), QSettings::IniFormat);
             stored.beginGroup(QStringLiteral("queued"));
@@ -111,29 +137,44 @@ private slots:
     void quitRunsTheExitSequence_data()
     {
         QTest::addColumn<QString>("leaveBy");
-        QTest::newRow("the tray menu's exit") << "tray";
-        QTest::newRow("SIGTERM") << "SIGTERM";
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("the tray menu's exit") << "tray" << false;
+        QTest::newRow("SIGTERM") << "SIGTERM" << false;
+        QTest::newRow("SIGTERM, SIGHUP together (a session's end)") << "SIGTERM SIGHUP" << false;
+        QTest::newRow("SIGTERM in a modal loop before the main loop") << "SIGTERM" << true;
     }
     // Once a user is logged in, a quit signal runs the program's own exit sequence: the window
     // size is stored, the plugins are told (one saves for 8 s and completes), the logout is
-    // announced, then the ordered shut-down.
+    // announced, then the ordered shut-down; the 1,000 settings writes queued at start are kept.
     void quitRunsTheExitSequence()
     {
         QFETCH(QString, leaveBy);
+        QFETCH(bool, modal);
         TempHome home;
         QVERIFY(home.isValid());
         QProcess program;
-        start(program, home, QStringLiteral("ShellSession"), QString(),
-              {{QStringLiteral("VEMBRO_TEST_SESSION_LOGIN"), QStringLiteral("1000x700")},
-               {QStringLiteral("VEMBRO_TEST_SESSION_SAVE_MS"), QStringLiteral("8000")},
-               {QStringLiteral("VEMBRO_TEST_SESSION_EXIT"), leaveBy}});
+        QMap<QString, QString> environment {{QStringLiteral("VEMBRO_TEST_SESSION_LOGIN"), QStringLiteral("1000x700")},
+                                            {QStringLiteral("VEMBRO_TEST_SESSION_SAVE_MS"), QStringLiteral("8000")},
+                                            {QStringLiteral("VEMBRO_TEST_SESSION_WRITES"), QStringLiteral("1000")},
+                                            {QStringLiteral("VEMBRO_TEST_SESSION_EXIT"), leaveBy}};
+        if (modal)
+            environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_MODAL"), QStringLiteral("1"));
+        start(program, home, QStringLiteral("ShellSession"), QString(), environment);
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("logged in")), startBound());
-        if (leaveBy == QLatin1String("SIGTERM"))
-            program.terminate();
+        if (modal)
+            QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("modal")), startBound());
+        if (leaveBy.startsWith(QLatin1String("SIGTERM"))) {
+            QVERIFY(sendSignal(program, SIGTERM));
+            if (leaveBy.contains(QLatin1String("SIGHUP")))
+                QVERIFY(sendSignal(program, SIGHUP));
+        }
         QVERIFY2(program.waitForFinished(TestWait::bound(6000 + 8000)), "still running after the exit");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(4000).constData());
+        QSettings queued(probePath(home) + QStringLiteral(".ini"), QSettings::IniFormat);
+        queued.beginGroup(QStringLiteral("queued"));
+        QCOMPARE(queued.childKeys().size(), 1000);
         const QStringList lines = logLines(home.path());
         QVERIFY2(!lines.isEmpty() && lines.last().contains(exitLine()), qPrintable(lines.value(lines.size() - 1)));
         QCOMPARE(lines.filter(QStringLiteral("exit fun CMainWindowNew::slot_exitWithoutNotice()")).size(), 1);

@@ -2,6 +2,7 @@
 #include "../http/ServiceDouble.h"
 #include "EventPayload.h"
 
+#include "app/GuidePage.h"
 #include "app/MainEventHandler.h"
 #include "appcore/EventManager.h"
 #include "common/BaseEvent.h"
@@ -15,6 +16,9 @@
 #include "ctrls/ErrorMessage.h"
 #include "mainwindow/CMainWindowNew.h"
 
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -77,6 +81,30 @@ private slots:
         CommonFun::setUserConfigCache(nullptr);
         m_double.stop();
         m_log.stop();
+    }
+
+    // The first window a new user sees lies wholly on the screen, centred at the size it is
+    // shown at, with its close button inside it.
+    void guideCentredAtItsShownSize()
+    {
+        QDir folder(GuidePage::pageFolder());
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QImage page(88, 61, QImage::Format_RGB32);
+        page.fill(Qt::darkCyan);
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY(page.save(folder.filePath(QStringLiteral("guide_%1.png").arg(i))));
+        QPointer<GuidePage> guide = GuidePage::instance();
+        guide->show();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        const QRect shown = guide->frameGeometry();
+        QVERIFY2(available().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QVERIFY((shown.center() - available().center()).manhattanLength() <= 2);
+        auto* close = guide->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        QVERIFY(close && close->isVisible());
+        QVERIFY(guide->rect().contains(QRect(close->mapTo(guide, QPoint()), close->size())));
+        delete guide;
+        folder.removeRecursively();
     }
 
     // 4937 takes the list width only within the range a stored width has at start, and the

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLocale>
 #include <QProcess>
 #include <QSettings>
@@ -161,6 +162,85 @@ private slots:
         const QFileInfo after(path);
         QVERIFY(after.exists() && !after.isFile());
         QCOMPARE(after.isSymLink(), planted == QLatin1String("link to fifo") || planted == QLatin1String("device"));
+    }
+
+    void refusedLock_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a FIFO at the lock") << "fifo";
+        QTest::newRow("a folder at the lock") << "folder";
+        QTest::newRow("a link at the lock") << "link";
+        QTest::newRow("a lock held by a live writer") << "held";
+    }
+    // A lock that cannot be had, or could make the writer wait without end, is a failed write:
+    // the file stays as it was, the planted lock too, and the writer's drain at exit ends.
+    void refusedLock()
+    {
+        QFETCH(QString, planted);
+        const QString path = file(QStringLiteral("locked.ini"));
+        const QString lockPath = path + QStringLiteral(".lock");
+        {
+            std::unique_ptr<QSettings> before(openIni(path));
+            before->setValue(QStringLiteral("/g/kept"), 1);
+        }
+        QFile::remove(lockPath);
+        QLockFile held(lockPath);
+        if (planted == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+        else if (planted == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+        else if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(file(QStringLiteral("elsewhere")), lockPath));
+        else
+            QVERIFY(held.tryLock(0));
+        const QString key = QStringLiteral("/g/k");
+        QVERIFY(!SettingsFile::write(path, {{key, 2}}));
+        QVERIFY(!SettingsFile::write(path, {}, {QStringLiteral("/g/kept")}));
+        startWriter();
+        for (int i = 0; i < 3; ++i)
+            CommonFun::setConfigValueAsync(path, key, i, 1);
+        m_writer->stop();
+        QCOMPARE(iniKeys(path), QStringList{QStringLiteral("g/kept")});
+        QVERIFY(QFileInfo(lockPath).exists() || QFileInfo(lockPath).isSymLink());
+        if (planted == QLatin1String("held")) {
+            held.unlock();
+            QVERIFY(SettingsFile::write(path, {{key, 2}}));
+            QCOMPARE(iniValue(path, key).toInt(), 2);
+        }
+    }
+
+    void overTheSizeBound_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the bound") << SettingsFile::MAX_BYTES << false;
+        QTest::newRow("one byte over") << SettingsFile::MAX_BYTES + 1 << true;
+        QTest::newRow("200 MB") << qint64(200) * 1024 * 1024 << true;
+    }
+    // A settings file over the bound is refused by readers and writers, like a FIFO, and kept.
+    void overTheSizeBound()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, refused);
+        const QString path = file(QStringLiteral("big.ini"));
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray head("[g]\nk=1\n");
+        QVERIFY(big.write(head) == head.size());
+        QByteArray comment(int(qMin(size, SettingsFile::MAX_BYTES + 1) - head.size()), ';');
+        comment[comment.size() - 1] = '\n';
+        QVERIFY(big.write(comment) == comment.size());
+        QVERIFY(big.resize(size)); // the rest a hole: the size alone must refuse it
+        big.close();
+        QCOMPARE(QFileInfo(path).size(), size);
+        {
+            SettingsFile::Snapshot snapshot(path);
+            QCOMPARE(snapshot.refused(), refused);
+        }
+        QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), 7).toInt(), refused ? 7 : 1);
+        QCOMPARE(SettingsFile::write(path, {{QStringLiteral("/g/n"), 2}}), !refused);
+        if (refused)
+            QCOMPARE(QFileInfo(path).size(), size);
     }
 
     // What a reader gets is what QSettings reads from the file itself: keys and values outside

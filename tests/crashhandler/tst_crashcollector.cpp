@@ -190,11 +190,12 @@ private slots:
     void secondCreateKeepsFirstRecord();
     void collectorRefusesOrReleases_data();
     void collectorRefusesOrReleases();
-    void dumpKindNamesTheFile_data();
-    void dumpKindNamesTheFile();
+    void earlierDumpsStay_data();
+    void earlierDumpsStay();
     void endToEnd_data();
     void endToEnd();
     void failedDumpAfterAGoodCrash();
+    void overlappingCrashesKeepTheirBundles_data();
     void overlappingCrashesKeepTheirBundles();
     void dumpNameTaken();
 };
@@ -309,7 +310,7 @@ void tst_CrashCollector::collectorRefusesOrReleases_data()
     QTest::newRow("no marker") << QByteArray("VembroIM") << true << false << false << false << true
                                << true << QByteArray("Parse Command Fail");
     QTest::newRow("no context block") << QByteArray("VembroIM") << true << true << true << true
-                                      << false << false << QByteArray("异常指针为空");
+                                      << false << true << QByteArray("异常指针为空");
     // A refused payload still releases the waiting process.
     QTest::newRow("not the parent") << QByteArray("VembroIM") << false << true << true << true
                                     << false << true << QByteArray("not the parent");
@@ -354,32 +355,30 @@ void tst_CrashCollector::collectorRefusesOrReleases()
     }
 }
 
-void tst_CrashCollector::dumpKindNamesTheFile_data()
+void tst_CrashCollector::earlierDumpsStay_data()
 {
     QTest::addColumn<int>("dumpType");
-    QTest::addColumn<QString>("replaced");
-    QTest::newRow("0") << 0 << "VembroIM_mini.dmp";
-    QTest::newRow("1") << 1 << "VembroIM_mini.dmp";
-    QTest::newRow("2") << 2 << "VembroIM_full.dmp";
-    QTest::newRow("3") << 3 << "VembroIM_mini.dmp";
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("2") << 2;
+    QTest::newRow("3") << 3;
 }
 
-void tst_CrashCollector::dumpKindNamesTheFile()
+// Files under the crash name alone belong to no crash of this collector: another crash's or
+// an older version's, they stay as they are.
+void tst_CrashCollector::earlierDumpsStay()
 {
     QFETCH(int, dumpType);
-    QFETCH(QString, replaced);
     QTemporaryDir dir;
     const QString save = dir.filePath("new/IMLog");
     QVERIFY(QDir().mkpath(save));
     QVERIFY(Touch(save + "/VembroIM_mini.dmp"));
     QVERIFY(Touch(save + "/VembroIM_full.dmp"));
     Pipe wait;
-    // Without a context block only the earlier dump of this kind goes.
     const Collected collected = Collect(CommandLine(0, getppid(), "VembroIM", save, wait.fds[1]),
                                         dumpType, -1);
     QVERIFY(collected.created);
-    QCOMPARE(QDir(save).entryList(QDir::Files),
-             QStringList{replaced == "VembroIM_mini.dmp" ? "VembroIM_full.dmp" : "VembroIM_mini.dmp"});
+    QCOMPARE(QDir(save).entryList(QDir::Files), (QStringList{"VembroIM_full.dmp", "VembroIM_mini.dmp"}));
 }
 
 void tst_CrashCollector::endToEnd_data()
@@ -451,8 +450,17 @@ void tst_CrashCollector::endToEnd()
     CrashData crash;
     QVERIFY(CrashPayloadReadCommandLine(marker.constData(), size_t(marker.size()), crash));
 
-    const QString dumpPath = dir.filePath(dumpType == 2 ? "VembroIM_full.dmp" : "VembroIM_mini.dmp");
-    const QString logPath = dir.filePath("VembroIM.txt");
+    // The dump and the log have this crash's own names.
+    const QStringList dumps = QDir(dir.path()).entryList({"*.dmp"}, QDir::Files);
+    QCOMPARE(dumps.size(), 1);
+    const QRegularExpressionMatch named =
+        QRegularExpression("^(VembroIM_\\d{8}-\\d{6}_" + QString::number(childPid) + ")_(mini|full)\\.dmp$")
+            .match(dumps.first());
+    QVERIFY2(named.hasMatch(), qPrintable(dumps.first()));
+    QCOMPARE(named.captured(2), QString(dumpType == 2 ? "full" : "mini"));
+    const QString stem = named.captured(1);
+    const QString dumpPath = dir.filePath(dumps.first());
+    const QString logPath = dir.filePath(stem + ".txt");
     for (const QString &path : {dumpPath, logPath}) {
         struct stat info {};
         QVERIFY2(stat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(output));
@@ -468,12 +476,11 @@ void tst_CrashCollector::endToEnd()
     // worker has packed it.
     QTRY_COMPARE_WITH_TIMEOUT(Bundles(dir.path()).size(), 1, 60000);
     const QString bundle = dir.filePath(Bundles(dir.path()).first());
-    QVERIFY2(QRegularExpression("^VembroIM_\\d{8}-\\d{6}_" + QString::number(childPid) + "\\.zip$")
-                 .match(QFileInfo(bundle).fileName()).hasMatch(), qPrintable(bundle));
+    QCOMPARE(QFileInfo(bundle).fileName(), stem + ".zip");
     const QString dumpName = QFileInfo(dumpPath).fileName();
-    QCOMPARE(ZipEntryNames(bundle), (QStringList{dumpName, "VembroIM.txt", "Debug.log", "DebugSit.log"}));
+    QCOMPARE(ZipEntryNames(bundle), (QStringList{dumpName, stem + ".txt", "Debug.log", "DebugSit.log"}));
     QCOMPARE(ZipEntry(bundle, dumpName), dump);
-    QCOMPARE(ZipEntry(bundle, "VembroIM.txt"), log);
+    QCOMPARE(ZipEntry(bundle, stem + ".txt"), log);
     QCOMPARE(ZipEntry(bundle, "DebugSit.log"), "DebugSit.log" + logText);
     QCOMPARE(QFileInfo(bundle).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QVERIFY(BundleLeftovers(dir.path()).isEmpty());
@@ -559,34 +566,54 @@ void tst_CrashCollector::failedDumpAfterAGoodCrash()
     // made of what the first crash left.
     const QByteArray output = CrashOnce(dir.path(), nullptr, "4096");
     QVERIFY2(output.contains("写入minidump失败"), output);
-    QVERIFY(!QFileInfo::exists(dir.filePath("VembroIM_mini.dmp")));
+    QCOMPARE(QDir(dir.path()).entryList({"*.dmp"}, QDir::Files),
+             QStringList{QFileInfo(first).completeBaseName() + "_mini.dmp"});
     QCOMPARE(Bundles(dir.path()), QStringList{QFileInfo(first).fileName()});
     QFile kept(first);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), firstBundle);
 }
 
-// Two crashes whose report programs run at once: each bundle has its own name and is whole.
+void tst_CrashCollector::overlappingCrashesKeepTheirBundles_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("200 ms apart") << 200;
+    QTest::newRow("500 ms apart") << 500;
+}
+
+// Two crashes whose report programs run at once: each bundle has its own name and holds its
+// own crash's whole dump and log.
 void tst_CrashCollector::overlappingCrashesKeepTheirBundles()
 {
+    QFETCH(int, gapMs);
     QTemporaryDir dir;
     qint64 pids[2] = {0, 0};
-    std::thread other([&] { CrashOnce(dir.path(), &pids[1]); });
+    std::thread other([&] {
+        QThread::msleep(ulong(gapMs)); // the gap between the crashes is the row
+        CrashOnce(dir.path(), &pids[1]);
+    });
     CrashOnce(dir.path(), &pids[0]);
     other.join();
     QTRY_COMPARE_WITH_TIMEOUT(Bundles(dir.path()).size(), 2, TestWait::bound(6000));
     const QStringList bundles = Bundles(dir.path());
     for (int i = 0; i < 2; ++i) {
         QVERIFY(pids[i] > 0);
-        QCOMPARE(bundles.filter(QRegularExpression("_" + QString::number(pids[i]) + "\\.zip$")).size(), 1);
+        const QStringList own = bundles.filter(QRegularExpression("_" + QString::number(pids[i]) + "\\.zip$"));
+        QCOMPARE(own.size(), 1);
+        const QString stem = QFileInfo(own.first()).completeBaseName();
+        QCOMPARE(ZipEntryNames(dir.filePath(own.first())).mid(0, 2), (QStringList{stem + "_mini.dmp", stem + ".txt"}));
+        QFile dump(dir.filePath(stem + "_mini.dmp"));
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        const QByteArray written = dump.readAll();
+        QVERIFY(written.startsWith("MDMP"));
+        QCOMPARE(ZipEntry(dir.filePath(own.first()), stem + "_mini.dmp"), written);
     }
-    for (const QString &bundle : bundles)
-        QVERIFY2(ZipEntryNames(dir.filePath(bundle)).contains("VembroIM_mini.dmp"), qPrintable(bundle));
     QVERIFY(BundleLeftovers(dir.path()).isEmpty());
 }
 
-// A dump that cannot replace what lies under its name (here a folder; a read-only folder
-// alike): the log tells the real reason, and nothing of the earlier files is bundled.
+// Files an earlier crash left under the crash name alone (here a folder where a dump was, and
+// a log) are neither replaced nor packed: the bundle holds this crash's own files.
 void tst_CrashCollector::dumpNameTaken()
 {
     QTemporaryDir dir;
@@ -594,11 +621,17 @@ void tst_CrashCollector::dumpNameTaken()
     QFile earlierLog(dir.filePath("VembroIM.txt"));
     QVERIFY(earlierLog.open(QIODevice::WriteOnly) && earlierLog.write("an earlier crash") > 0);
     earlierLog.close();
-    const QByteArray output = CrashOnce(dir.path());
-    QVERIFY2(output.contains("无法创建minidump文件,errorcode:" + QByteArray::number(EISDIR)), output);
-    QVERIFY2(!output.contains("errorcode:" + QByteArray::number(EEXIST)), output);
-    QTest::qWait(TestWait::scaled(500));
-    QVERIFY(Bundles(dir.path()).isEmpty());
+    qint64 pid = 0;
+    const QByteArray output = CrashOnce(dir.path(), &pid);
+    QTRY_VERIFY2_WITH_TIMEOUT(Bundles(dir.path()).size() == 1, output.constData(), TestWait::bound(3000));
+    const QString bundle = Bundles(dir.path()).first();
+    QVERIFY2(bundle.endsWith("_" + QString::number(pid) + ".zip"), qPrintable(bundle));
+    const QString stem = QFileInfo(bundle).completeBaseName();
+    QCOMPARE(ZipEntryNames(dir.filePath(bundle)), (QStringList{stem + "_mini.dmp", stem + ".txt"}));
+    QVERIFY(QFileInfo(dir.filePath("VembroIM_mini.dmp/inside")).isDir());
+    QFile kept(dir.filePath("VembroIM.txt"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an earlier crash"));
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCollector)

@@ -6,6 +6,9 @@
 //   VEMBRO_TEST_SESSION_LOGIN=WxH    once the event loop runs, log user "u1" in as a login
 //                                    plugin does, size the main window WxH, note "logged in"
 //   VEMBRO_TEST_SESSION_EXIT=tray    then leave by the tray menu's exit
+//   VEMBRO_TEST_SESSION_EXIT=quit    end the event loop as soon as it runs (no login needed)
+//   VEMBRO_TEST_SESSION_MODAL=1      at start, before the main loop, run a modal loop until
+//                                    something ends it ("modal", then "modal ended")
 // Everything it does is appended, one line each, to the file VEMBRO_TEST_PROBE_FILE.
 #pragma GCC visibility push(default)
 #include "appcore/EventManager.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QThread>
@@ -58,6 +62,10 @@ public:
         note("started");
         if (qEnvironmentVariableIsSet("VEMBRO_TEST_SESSION_LOGIN"))
             QTimer::singleShot(0, this, &ShellSessionPlugin::login);
+        if (qEnvironmentVariable("VEMBRO_TEST_SESSION_EXIT") == QLatin1String("quit"))
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (qEnvironmentVariableIsSet("VEMBRO_TEST_SESSION_MODAL"))
+            runModal();
     }
 
 protected:
@@ -91,6 +99,15 @@ private:
         note("logged in");
         if (qEnvironmentVariable("VEMBRO_TEST_SESSION_EXIT") == QLatin1String("tray"))
             QMetaObject::invokeMethod(SystemTrayManager::getInstance(), "slot_quit"); // its menu action
+    }
+
+    // As a start box or a modal login window does: the loop runs until the application quits.
+    void runModal()
+    {
+        QEventLoop modal;
+        QTimer::singleShot(0, this, [] { note("modal"); });
+        modal.exec();
+        note("modal ended");
     }
 
     static void note(const char* line)
