@@ -105,8 +105,10 @@ void CAnswerReader::read()
         return;
     if (!m_bBegun && !begin(false) && !m_answer.isRefused())
         return;
-    if (!m_answer.isRefused() && m_answer.append(m_reply->readAll()))
-        return;
+    // Taken in pieces, so an answer whose read limit the network layer lost (it sets it
+    // on its own thread after the request went out) stops here once it passes the limit.
+    while (!m_answer.isRefused() && m_reply->bytesAvailable() > 0)
+        m_answer.append(m_reply->read(READ_BUFFER));
     if (!m_answer.isRefused())
         return;
     CLogManger::instance()->writeLog(2, QStringLiteral("AnswerReader"),

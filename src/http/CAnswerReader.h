@@ -28,6 +28,10 @@ public:
     static constexpr qint64 READ_BUFFER = 256 * 1024;
     // Largest file a download of unknown size writes to disk (never held in memory).
     static constexpr qint64 FILE_LIMIT = 1024LL * 1024 * 1024;
+    // A download of a user's file that swells past these (boundInflation) is a bomb, not a
+    // document.
+    static constexpr int FILE_INFLATION_RATIO = 100;
+    static constexpr qint64 FILE_INFLATION_FLOOR = 64 * 1024 * 1024;
 
     // A deadline of 0 or less leaves the end of the call to the caller.
     static QNetworkReply* get(QNetworkAccessManager* manager, const QNetworkRequest& request,

@@ -75,6 +75,12 @@ void CHttpTransferFrame::setLockWait(int nMilliseconds)
         m_nLockWait = nMilliseconds;
 }
 
+void CHttpTransferFrame::setQueueWait(int nMilliseconds)
+{
+    if (nMilliseconds > 0)
+        m_nQueueWait = nMilliseconds;
+}
+
 void CHttpTransferFrame::setSessionTimeout(int nMilliseconds)
 {
     if (nMilliseconds <= 0)
@@ -280,6 +286,14 @@ void CHttpTransferFrame::startStorage(const QUrl& url, const std::function<void(
         connect(reply, &QNetworkReply::finished, this, finished);
         m_secondTimer.start(m_nStepTimeout);
         return reply;
+    }, m_nQueueWait, [this, url, finished] {
+        if (m_bReported || m_bIsCanceled)
+            return;
+        logLine(4, QStringLiteral("SecondReplyTimeOut: no connection to the storage was free"));
+        // The step's own finish slot reports it, as any step that timed out.
+        m_bStorageTimedOut = true;
+        m_pSecondReply = CStorageQueue::unsentReply(url);
+        connect(m_pSecondReply, &QNetworkReply::finished, this, finished);
     });
 }
 

@@ -42,6 +42,9 @@ public:
     // another download of it (maybe in another process) before it fails as busy.
     static constexpr int LOCK_POLL_MS = 50;
     static constexpr int LOCK_WAIT_MS = 30000;
+    // How long a storage step waits for a connection to its host before it fails as timed
+    // out (the connections ahead of it may be kept busy for ever).
+    static constexpr int QUEUE_WAIT_MS = 6 * STEP_TIMEOUT_MS;
     // resultCode of a canceled transfer and of an expired login.
     static const QString CANCELED_CODE;
     static const QString LOGIN_EXPIRED_CODE;
@@ -54,6 +57,8 @@ public:
     void setSessionTimeout(int nMilliseconds);
     // How long a download waits for its target's lock (LOCK_WAIT_MS unless set).
     void setLockWait(int nMilliseconds);
+    // How long a storage step waits for a connection (QUEUE_WAIT_MS unless set).
+    void setQueueWait(int nMilliseconds);
     // Stops every running step; the transfer reports CANCELED_CODE.
     void abortRequest();
 
@@ -171,6 +176,7 @@ private:
     QTimer m_lockTimer;
     QElapsedTimer m_lockClock;
     int m_nLockWait = LOCK_WAIT_MS;
+    int m_nQueueWait = QUEUE_WAIT_MS;
     std::function<void()> m_startWhenLocked;
     std::function<void(const QString&)> m_refuseLock;
     QPointer<QNetworkReply> m_pSecondReply;

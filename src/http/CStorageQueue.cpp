@@ -3,10 +3,12 @@
 #include "http/CHttpSession.h"
 
 #include <QHash>
+#include <QNetworkAccessManager>
 #include <QList>
 #include <QNetworkReply>
 #include <QPair>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -18,6 +20,31 @@ struct Waiting
     QPointer<QObject> owner;
     QString host;
     CStorageQueue::Start start;
+    // The call's bound, owned by owner; stopped once the call leaves the queue.
+    QPointer<QTimer> bound;
+};
+
+// Never on the wire: reads as a call that timed out.
+class UnsentReply : public QNetworkReply
+{
+public:
+    explicit UnsentReply(const QUrl& url)
+    {
+        setUrl(url);
+        setOperation(QNetworkAccessManager::GetOperation);
+        open(QIODevice::ReadOnly);
+        setError(QNetworkReply::TimeoutError, QStringLiteral("no connection to the host was free"));
+        setFinished(true);
+        // After the caller has connected to it.
+        QMetaObject::invokeMethod(this, [this] {
+            emit errorOccurred(QNetworkReply::TimeoutError);
+            emit finished();
+        }, Qt::QueuedConnection);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
 };
 
 using Slot = QPair<QNetworkAccessManager*, QString>;
@@ -93,23 +120,42 @@ void resume()
             continue;
         }
         s_waiting.removeAt(i);
+        delete waiting.bound.data();
         tryStart(waiting);
     }
 }
 
 } // namespace
 
-void CStorageQueue::send(QObject* owner, const QUrl& url, const Start& start)
+void CStorageQueue::send(QObject* owner, const QUrl& url, const Start& start, int waitMs,
+                         const std::function<void()>& expired)
 {
-    Waiting waiting{owner, hostKey(url), start};
+    Waiting waiting{owner, hostKey(url), start, nullptr};
+    bool behind = false;
     // Behind those already waiting for the same host.
     for (const Waiting& earlier : qAsConst(s_waiting))
-        if (earlier.owner && earlier.host == waiting.host) {
-            s_waiting.append(waiting);
-            return;
-        }
-    if (!tryStart(waiting))
-        s_waiting.append(waiting);
+        behind = behind || (earlier.owner && earlier.host == waiting.host);
+    if (!behind && tryStart(waiting))
+        return;
+    auto* bound = new QTimer(owner);
+    bound->setSingleShot(true);
+    QObject::connect(bound, &QTimer::timeout, owner, [bound, expired] {
+        for (int i = 0; i < s_waiting.size(); ++i)
+            if (s_waiting.at(i).bound == bound) {
+                s_waiting.removeAt(i);
+                break;
+            }
+        bound->deleteLater();
+        expired();
+    });
+    bound->start(waitMs);
+    waiting.bound = bound;
+    s_waiting.append(waiting);
+}
+
+QNetworkReply* CStorageQueue::unsentReply(const QUrl& url)
+{
+    return new UnsentReply(url);
 }
 
 int CStorageQueue::waitingCount()

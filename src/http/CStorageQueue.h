@@ -13,7 +13,8 @@ class QUrl;
 // open connections for them. A manager runs at most CONNECTIONS_PER_HOST calls to one
 // host and silently queues the rest, so a transfer's timer would run while nothing was
 // sent: here the call waits instead, in order, and the transfer starts its timer when the
-// call is handed over.
+// call is handed over. A call waits no longer than its bound: a host that keeps every
+// connection busy ends the calls behind them as not sent, never leaves them waiting.
 class CStorageQueue
 {
 public:
@@ -24,8 +25,12 @@ public:
     using Start = std::function<QNetworkReply*(QNetworkAccessManager* manager)>;
 
     // Runs start with a manager that has a connection free for url's host: at once, or once
-    // a call to that host ends. Nothing runs once owner is gone.
-    static void send(QObject* owner, const QUrl& url, const Start& start);
+    // a call to that host ends; or, when none is free within waitMs, expired instead (it
+    // is then no longer waiting). Nothing runs once owner is gone.
+    static void send(QObject* owner, const QUrl& url, const Start& start, int waitMs,
+                     const std::function<void()>& expired);
+    // A finished reply for a call that was never sent: it ends with a time-out error.
+    static QNetworkReply* unsentReply(const QUrl& url);
     // Calls waiting for a connection.
     static int waitingCount();
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -101,6 +102,38 @@ bool removeLeftover(const QByteArray& name, const CTransferFile::Identity& recor
     return !held;
 }
 
+// "." and up to 7 base-36 digits of a random number.
+const int RANDOM_PART = 8;
+// A file of the program's own beside a target whose name leaves no room for a suffix.
+const QLatin1String SHORT_PREFIX(".vembro-");
+
+// "<name of target><extra bytes><suffix>" is a name the file system takes.
+bool fitsBeside(const QString& target, const QString& suffix, int extra)
+{
+    const int nameBytes = QFile::encodeName(target.mid(target.lastIndexOf(QLatin1Char('/')) + 1)).size();
+    return nameBytes + extra + QFile::encodeName(suffix).size() <= NAME_MAX;
+}
+
+// target's folder with its separator ("" for a bare name).
+QString folderOf(const QString& target)
+{
+    return target.left(target.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// text is start and then 1 to 7 base-36 digits.
+bool isRandomAfter(const QString& text, const QString& start)
+{
+    const int digits = text.size() - start.size();
+    if (digits < 1 || digits > RANDOM_PART - 1 || !text.startsWith(start))
+        return false;
+    for (int i = start.size(); i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return false;
+    }
+    return true;
+}
+
 // Files a record keeps: enough for the downloads of one target that run at once.
 const int MAX_BESIDE_FILES = 32;
 const qint64 MAX_BESIDE_RECORD = 64 * 1024;
@@ -138,16 +171,13 @@ bool CTransferFile::isBesideName(const QString& name, const QString& target, con
 {
     if (name == target + suffix)
         return true;
-    const int middle = name.size() - target.size() - 1 - suffix.size();
-    if (middle < 1 || middle > 7 || !name.startsWith(target) || name.at(target.size()) != QLatin1Char('.')
-        || !name.endsWith(suffix))
+    if (!name.endsWith(suffix))
         return false;
-    for (int i = target.size() + 1; i < target.size() + 1 + middle; ++i) {
-        const QChar c = name.at(i);
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('z')))
-            return false;
-    }
-    return true;
+    const QString head = name.left(name.size() - suffix.size());
+    if (isRandomAfter(head, target + QLatin1Char('.')))
+        return true;
+    // The short names only where besideName() gives them.
+    return !fitsBeside(target, suffix, RANDOM_PART) && isRandomAfter(head, folderOf(target) + SHORT_PREFIX);
 }
 
 QList<CTransferFile::BesideFile> CTransferFile::loadBeside(const QString& target, const QString& suffix)
@@ -289,9 +319,12 @@ bool CTransferFile::openDescriptor(int fd)
 
 QString CTransferFile::besideName(const QString& target, const QString& suffix, int attempt)
 {
-    if (attempt == 0)
+    const QString random = QString::number(QRandomGenerator::global()->generate(), 36);
+    if (attempt == 0 && fitsBeside(target, suffix, 0))
         return target + suffix;
-    return target + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36) + suffix;
+    if (fitsBeside(target, suffix, RANDOM_PART))
+        return target + QLatin1Char('.') + random + suffix;
+    return folderOf(target) + SHORT_PREFIX + random + suffix;
 }
 
 bool CTransferFile::createNew(const QString& path, bool keepUnfinished)

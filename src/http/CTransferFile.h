@@ -50,7 +50,8 @@ public:
     // Dropped when the download does not finish.
     bool createBeside(const QString& target, const QString& suffix = QStringLiteral(".part"));
     // The name of attempt beside target: "<target><suffix>" first, then
-    // "<target>.<random><suffix>".
+    // "<target>.<random><suffix>"; where the target's name leaves no room for those,
+    // ".vembro-<random><suffix>" in its folder (a record names it with the target).
     static QString besideName(const QString& target, const QString& suffix, int attempt);
     // name is one that besideName() gives for target and suffix.
     static bool isBesideName(const QString& name, const QString& target, const QString& suffix);

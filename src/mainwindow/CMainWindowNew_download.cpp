@@ -99,6 +99,9 @@ void CMainWindowNew::startDownload(QUrl url)
                                              [this](QNetworkReply* reply, const char* data, qint64 size) {
                                                  return writeDownloadPiece(reply, data, size);
                                              });
+    // A small answer that swells into a huge file is a bomb, not a download.
+    CAnswerReader::boundInflation(m_pDownloadReply, CAnswerReader::FILE_INFLATION_RATIO,
+                                  CAnswerReader::FILE_INFLATION_FLOOR);
     connect(m_pDownloadManager, &QNetworkAccessManager::finished, this, &CMainWindowNew::replyFinished);
     connect(m_pDownloadReply, &QNetworkReply::readyRead, this, &CMainWindowNew::slot_readyRead);
     connect(m_pDownloadReply, &QNetworkReply::finished, this, &CMainWindowNew::slot_downlaodFinished);

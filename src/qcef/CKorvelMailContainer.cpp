@@ -188,7 +188,7 @@ void CKorvelMailContainer::startDownload(const QString& url, const QString& targ
                                                      return takePiece(answer, data, size);
                                                  });
     // A small attachment that swells into a huge file is a bomb, not a document.
-    CAnswerReader::boundInflation(reply, ATTACHMENT_INFLATION_RATIO, ATTACHMENT_INFLATION_FLOOR);
+    CAnswerReader::boundInflation(reply, CAnswerReader::FILE_INFLATION_RATIO, CAnswerReader::FILE_INFLATION_FLOOR);
     auto* stall = new QTimer(reply);
     stall->setSingleShot(true);
     connect(stall, &QTimer::timeout, reply, &QNetworkReply::abort);

@@ -36,9 +36,6 @@ public:
     void setDownloadStallTimeoutMs(int milliseconds) { m_stallTimeoutMs = milliseconds; }
     // A download whose answer passes this many bytes (on the wire or inflated) fails at once.
     void setDownloadLimit(qint64 bytes) { m_downloadLimit = bytes; }
-    // A compressed attachment fails once it inflates past both of these.
-    static constexpr int ATTACHMENT_INFLATION_RATIO = 100;
-    static constexpr qint64 ATTACHMENT_INFLATION_FLOOR = 64 * 1024 * 1024;
 
 signals:
     void signal_close(int nCurrentType);

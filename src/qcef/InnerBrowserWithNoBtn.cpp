@@ -132,6 +132,8 @@ void InnerBrowserWithNoBtn::beginDownload(const QUrl& url)
                                                   return true;
                                               return m_downloadTarget.write(data, size);
                                           });
+    CAnswerReader::boundInflation(downloadReply, CAnswerReader::FILE_INFLATION_RATIO,
+                                  CAnswerReader::FILE_INFLATION_FLOOR);
     connect(networkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(replyFinished(QNetworkReply*)));
     connect(downloadReply.data(), SIGNAL(finished()), this, SLOT(slot_downlaodFinished()));
     connect(downloadReply.data(), SIGNAL(error(QNetworkReply::NetworkError)), this,

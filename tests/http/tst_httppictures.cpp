@@ -218,13 +218,14 @@ private slots:
     }
 
     // What stands in the way of a picture ends it with one report of why; the user's own
-    // "<name>.lock" beside it is never touched.
+    // "<name>.lock" beside it is never touched; the longest names download.
     void refusalsReportedOnce_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("failure");   // a part of the text; empty: success
-        QTest::newRow("name of 253 bytes") << "long name" << int(Error_OpenFailed) << "File name too long";
+        QTest::newRow("name of 253 bytes") << "long name" << int(Error_Success) << "";
+        QTest::newRow("name of 255 bytes") << "longest name" << int(Error_Success) << "";
         QTest::newRow("lock held by another process") << "held" << int(Error_OpenFailed) << "another download";
         QTest::newRow("user's .lock beside") << "user lock" << int(Error_Success) << "";
     }
@@ -236,9 +237,9 @@ private slots:
         QFETCH(QString, failure);
         setFirstStep(302, QByteArray(), {{"Location", storageLocation()}});
         setStorage(200, NEW_PICTURE);
-        const QString path = row == QLatin1String("long name")
-                                 ? m_dir.filePath(QString(83, QChar(0x56FE)) + QStringLiteral(".jpg"))
-                                 : target();
+        const QString longName = QString(83, QChar(0x56FE))
+                                 + QLatin1String(row == QLatin1String("longest name") ? "ab.jpg" : ".jpg");
+        const QString path = row.startsWith(QLatin1String("long")) ? m_dir.filePath(longName) : target();
         const QString userLock = path + QStringLiteral(".lock");
         if (row == QLatin1String("user lock"))
             QVERIFY(writeFile(userLock, "mine"));
@@ -255,6 +256,8 @@ private slots:
         if (row == QLatin1String("user lock"))
             QCOMPARE(readFile(userLock), QByteArray("mine"));
         QFile::remove(userLock);
+        if (path != target())
+            QFile::remove(path);
     }
 
     // A write the system refuses (here a file-size limit of 64 KiB) fails with its reason;

@@ -710,8 +710,7 @@ private slots:
         QCOMPARE(result.errorMsg, QStringLiteral("下载路径读取失败!"));
     }
 
-    // Whatever stands in a download's way (a name too long for its temporary file, a
-    // folder it cannot write, a file planted where its folder should be, another download
+    // Whatever stands in a download's way (a folder it cannot write, a file planted where its folder should be, another download
     // of the target holding the lock, in another process) ends it with one report of why,
     // never the program; the lock lives in the program's own folder, so a name ending in
     // ".lock" beside the target is nobody's business but the user's.
@@ -720,10 +719,11 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("row");       // see targetRefusals()
         QTest::addColumn<QString>("failure");   // a part of the error text; empty: success
-        const QString tooLong = QStringLiteral("File name too long");
         for (const int type : {4, 6}) {
+            // The longest names leave no room for "<target>.tmp": a short name of the program's own.
             QTest::addRow("type %d, name of 250 bytes", type) << type << "82 characters" << "";
-            QTest::addRow("type %d, name of 253 bytes", type) << type << "83 characters" << tooLong;
+            QTest::addRow("type %d, name of 253 bytes", type) << type << "83 characters" << "";
+            QTest::addRow("type %d, name of 255 bytes", type) << type << "255 bytes" << "";
             QTest::addRow("type %d, lock held by another process", type) << type << "held" << "another download";
         }
         for (const int type : {4, 5, 6, 10, 14})
@@ -762,6 +762,8 @@ private slots:
         if (row.endsWith(QLatin1String(" characters")))
             target = folder + QLatin1Char('/') + QString(row.section(QLatin1Char(' '), 0, 0).toInt(), QChar(0x56FE))
                      + QStringLiteral(".jpg");
+        if (row == QLatin1String("255 bytes"))
+            target = folder + QLatin1Char('/') + QString(83, QChar(0x56FE)) + QStringLiteral("ab.jpg");
         const QString userLock = target + QStringLiteral(".lock");
         if (row == QLatin1String("user lock"))
             QVERIFY(writeFile(userLock, "GEM\n  specs:\n"));
@@ -826,7 +828,7 @@ private slots:
             QVERIFY(QFile::remove(blocked));
         if (failure.isEmpty()) {
             QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
-            const QString written = type == 4 || type == 14 ? target + QStringLiteral(".tmp") : target;
+            const QString written = type == 4 || type == 14 ? CResumableFiles::temporaryOf(target) : target;
             QCOMPARE(sha1(readFile(written)), sha1(data));
         } else {
             QVERIFY2(result.errorMsg.contains(failure), qPrintable(result.errorMsg));
@@ -843,8 +845,14 @@ private slots:
         beside.removeAll(QFileInfo(target).fileName());
         beside.removeAll(QFileInfo(userLock).fileName());
         beside.removeAll(QStringLiteral("sub"));
-        if (type == 4 || type == 14)
+        if (type == 4 || type == 14) {
+            // Kept for the caller to finish, under the name the record gives it.
+            const QString kept = QFileInfo(CResumableFiles::temporaryOf(target)).fileName();
+            beside.removeAll(kept + QStringLiteral(".cfg"));
+            if (kept != QFileInfo(tmp).fileName())
+                beside.removeAll(kept);
             beside.removeAll(QFileInfo(tmp).fileName() + QStringLiteral(".cfg"));
+        }
         const bool plantStays = row.startsWith(QLatin1String("tmp ")) || type == 4 || type == 14;
         if (row == QLatin1String("tmp held"))
             stays.insert(tmp, "partial");
@@ -1502,6 +1510,50 @@ private slots:
             QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
         QCOMPARE(m_storage.requestCount(), busy + 1);
         QCOMPARE(CStorageQueue::waitingCount(), 0);
+    }
+
+    // A host that keeps every connection busy: a download queued behind them ends at its
+    // bound, reported as timed out and never sent, and the queue holds nothing of it.
+    void queuedDownloadEndsAtItsBound_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("chat file") << 4;
+        QTest::newRow("cloud file") << 6;
+    }
+
+    void queuedDownloadEndsAtItsBound()
+    {
+        QFETCH(int, type);
+        const QByteArray data = randomBytes(4096);
+        holdObject(data);
+        setLocked(m_holdStorage, true);
+        routeDownloads(type);
+        const int busy = CStorageQueue::CONNECTIONS_PER_HOST * CHttpSession::poolManagers().size();
+        QList<HttpResponseData> results;
+        const auto start = [&](int index, int queueWaitMs) {
+            auto* fun = new CHttpFunNew;
+            fun->setQueueWait(queueWaitMs);
+            connect(fun, &CHttpFunNew::signal_httpRequestFinished, this,
+                    [&results](const HttpResponseData& result) { results << result; });
+            HttpRequestData request = download(type, rowPath(QStringLiteral("bound-%1-").arg(index)));
+            request.fileSize = QString::number(data.size());
+            fun->startRequest(request);
+        };
+        for (int i = 0; i < busy; ++i)
+            start(i, TestWait::bound(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_storage.requestCount(), busy, TestWait::bound(2000));
+        start(busy, kHeldAnswerTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, TestWait::bound(3 * kHeldAnswerTimeoutMs));
+        QCOMPARE(results.first().errorMsg, QStringLiteral("Http请求超时!"));
+        QVERIFY(!QFileInfo::exists(rowPath(QStringLiteral("bound-%1-").arg(busy))));
+        QCOMPARE(CStorageQueue::waitingCount(), 0);
+        QCOMPARE(m_storage.requestCount(), busy);
+        setLocked(m_holdStorage, false);
+        m_storage.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), busy + 1, TestWait::bound(3000));
+        for (int i = 1; i < results.size(); ++i)
+            QVERIFY2(results.at(i).errorMsg.isEmpty(), qPrintable(results.at(i).errorMsg));
+        QCOMPARE(m_storage.requestCount(), busy);
     }
 
     void storageTimeOut()

@@ -314,6 +314,8 @@ private slots:
         QTest::newRow("redirect to http") << "tohttp";
         QTest::newRow("redirect to the service") << "moved";
         QTest::newRow("gzip bomb") << "bomb";
+        // Under the file limit, but far more than its size on the wire.
+        QTest::newRow("gzip bomb under the file limit") << "bigbomb";
         QTest::newRow("longer than the limit") << "long";
     }
 
@@ -337,10 +339,11 @@ private slots:
         ServiceDouble::Answer bomb(200, gzipBomb("one"), {{"Content-Encoding", "gzip"}});
         bomb.contentType = "application/octet-stream";
         m_double.answersAt(QStringLiteral("/bomb"), {bomb});
+        m_double.answersAt(QStringLiteral("/bigbomb"), {bomb});
         ServiceDouble::Answer longer(200, QByteArray(3 * 1024 * 1024, 'l'));
         longer.contentType = "application/octet-stream";
         m_double.answersAt(QStringLiteral("/long"), {longer});
-        window()->setDownloadLimit(1024 * 1024);
+        window()->setDownloadLimit(first == QLatin1String("bigbomb") ? 1024LL * 1024 * 1024 : 1024 * 1024);
         m_double.answerAt(QStringLiteral("/pkg/two"), 200, "two");
         // Only the cookie whose domain is the download's host travels.
         window()->slot_cookieAdded([] {
@@ -397,6 +400,7 @@ private slots:
         QTest::newRow("two downloads of the target at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";
+        QTest::newRow("chunked body cut between chunks") << "cut chunked";
         PlantedFiles::addGuardRows();
     }
 
@@ -416,6 +420,7 @@ private slots:
             if (path == QStringLiteral("/pkg/whole"))
                 answer.resumeAfterFirstPiece = row.resumeAfterFirstPiece();
             answer.cutAfter = row.cutAfter(sent);
+            answer.announceLength = row.announceLength();
             m_double.answersAt(path, {answer});
         }
 
@@ -437,6 +442,8 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toString(), row.target());
         const QString problem = row.problem(ended.first().last().toString(), {body, otherBody});
+        if (row.is("cut chunked"))
+            QEXPECT_FAIL("", "Qt 5.15 ends a chunked answer whose connection closes before its last chunk as complete", Continue);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };

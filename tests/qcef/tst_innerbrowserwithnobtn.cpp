@@ -177,22 +177,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("compressed");
+        QTest::addColumn<qint64>("limit");   // 0: the window's own
         // 256 MiB in about 260 KB.
-        QTest::newRow("gzip bomb") << gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256) << true;
-        QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false;
+        const QByteArray bomb = gzipped(QByteArray(), QByteArray(1024 * 1024, 'b'), 256);
+        QTest::newRow("gzip bomb") << bomb << true << qint64(1024 * 1024);
+        // Under the file limit, but far more than its size on the wire.
+        QTest::newRow("gzip bomb under the file limit") << bomb << true << qint64(0);
+        QTest::newRow("longer than the limit") << QByteArray(3 * 1024 * 1024, 'l') << false << qint64(1024 * 1024);
     }
 
     void directDownloadStopsAtItsLimit()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, compressed);
+        QFETCH(qint64, limit);
         LoopbackServer::Headers headers;
         if (compressed)
             headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
         m_server.route("GET", "^/big$", LoopbackServer::answer(200, body, headers, "application/octet-stream"));
-        const qint64 limit = 1024 * 1024;
         InnerBrowserWithNoBtn window;
-        window.setDownloadLimit(limit);
+        if (limit > 0)
+            window.setDownloadLimit(limit);
         const QString folder = rowFolder();
         const QString file = folder + QStringLiteral("/big.bin");
         QVERIFY(TestFiles::writeFile(file, "earlier"));
@@ -224,6 +229,7 @@ private slots:
         QTest::newRow("two downloads of the file at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";
+        QTest::newRow("chunked body cut between chunks") << "cut chunked";
         PlantedFiles::addGuardRows();
     }
 
@@ -242,13 +248,15 @@ private slots:
             const QByteArray served = row.served(route.second);
             const int pieceDelayMs = row.pieceDelayMs();
             const int cutAfter = row.cutAfter(route.second);
+            const bool announceLength = row.announceLength();
             const auto resume = route.first == whole ? row.resumeAfterFirstPiece() : nullptr;
-            m_server.route("GET", route.first, [served, pieceDelayMs, cutAfter, resume](const LoopbackRequest&, LoopbackReply& reply) {
+            m_server.route("GET", route.first, [served, pieceDelayMs, cutAfter, announceLength, resume](const LoopbackRequest&, LoopbackReply& reply) {
                 reply.contentType = "application/octet-stream";
                 reply.body = served;
                 reply.pieceDelayMs = pieceDelayMs;
                 reply.resumeAfterFirstPiece = resume;
                 reply.cutAfter = cutAfter;
+                reply.announceLength = announceLength;
             });
         }
 
@@ -271,6 +279,8 @@ private slots:
             QCOMPARE(secondEnded->first().first().toString(), QString());
         }
         const QString problem = row.problem(ended.first().first().toString(), {body, otherBody});
+        if (row.is("cut chunked"))
+            QEXPECT_FAIL("", "Qt 5.15 ends a chunked answer whose connection closes before its last chunk as complete", Continue);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

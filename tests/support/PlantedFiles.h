@@ -50,13 +50,14 @@ inline QStringList othersIn(const QString& folder, const QStringList& named)
 // (the target a hard link of an outside file), "part" (a link at "<target>.part"),
 // "swapped" (the file being written becomes such a link), "hard linked" (the file being
 // written gets a second name outside), "twice" (a second download of the target at once),
-// "empty" (Content-Length 0), "cut" (the body ends halfway), "part folder" and "part fifo"
+// "empty" (Content-Length 0), "cut" (the body ends halfway), "cut chunked" (a chunked body
+// whose connection closes halfway, before its last chunk), "part folder" and "part fifo"
 // (a folder or a FIFO at "<target>.part"), "held part" (another process holds a
 // "<target>.part" open), "user parts" (the user's "<target>.part", "<target>.old.part" and
 // "<target>.1.part", nobody holding them, and "<target>.w.part" that another process has
-// open for writing: no record of the program's names them), "user lock" (the user's own "<target>.lock"), "long name" (a
-// name of 253 bytes: its temporary's is too long); the target holds "earlier" unless a link
-// is planted there.
+// open for writing: no record of the program's names them), "user lock" (the user's own "<target>.lock"), "long name" and
+// "longest name" (names of 253 and 255 bytes: "<target>.part" would be too long); the target
+// holds "earlier" unless a link is planted there.
 class DownloadRow
 {
 public:
@@ -77,7 +78,8 @@ public:
         return is("swapped") || is("hard linked") ? m_resume : nullptr;
     }
     QByteArray served(const QByteArray& body) const { return is("empty") ? QByteArray() : body; }
-    int cutAfter(const QByteArray& body) const { return is("cut") ? body.size() / 2 : -1; }
+    int cutAfter(const QByteArray& body) const { return is("cut") || is("cut chunked") ? body.size() / 2 : -1; }
+    bool announceLength() const { return !is("cut chunked"); }
 
     bool plant()
     {
@@ -131,7 +133,8 @@ public:
     QString problem(const QString& errorText, const QList<QByteArray>& bodies) const
     {
         const bool success = is("part") || is("twice") || is("hard target") || is("part folder") || is("part fifo")
-                              || is("held part") || is("user parts") || is("user lock");
+                              || is("held part") || is("user parts") || is("user lock") || is("long name")
+                              || is("longest name");
         if (TestFiles::readFile(victim()) != "secret")
             return QStringLiteral("the outside file changed");
         if (errorText.isEmpty() != success)
@@ -165,7 +168,12 @@ public:
     }
 
 private:
-    QString name() const { return is("long name") ? QString(83, QChar(0x56FE)) + QStringLiteral(".jpg") : m_name; }
+    QString name() const
+    {
+        if (is("long name"))
+            return QString(83, QChar(0x56FE)) + QStringLiteral(".jpg");
+        return is("longest name") ? QString(83, QChar(0x56FE)) + QStringLiteral("ab.jpg") : m_name;
+    }
     QStringList besideParts() const
     {
         if (!is("user parts"))
@@ -195,6 +203,7 @@ inline void addGuardRows()
     QTest::newRow("the user's .part files beside") << QStringLiteral("user parts");
     QTest::newRow("the user's .lock beside") << QStringLiteral("user lock");
     QTest::newRow("name of 253 bytes") << QStringLiteral("long name");
+    QTest::newRow("name of 255 bytes") << QStringLiteral("longest name");
 }
 
 } // namespace PlantedFiles
