@@ -267,12 +267,14 @@ def write_picture(folder, file_name):
     sends in its place."""
     stem, suffix = os.path.splitext(file_name)
     writer = {".png": save_png, ".gif": save_gif, ".webp": save_webp}[suffix]
-    writer(file_name, os.path.join(folder, file_name), 1)
+    # An animation plays the face of its still (the same stem), which the grid shows.
+    face_name = stem + ".png"
+    writer(face_name, os.path.join(folder, file_name), 1)
     if suffix == ".webp":
         for scale, twin in ((1, ""), (2, "@2x")):
-            save_gif(file_name, os.path.join(folder, stem + twin + ".gif"), scale)
+            save_gif(face_name, os.path.join(folder, stem + twin + ".gif"), scale)
     else:
-        writer(file_name, os.path.join(folder, stem + "@2x" + suffix), 2)
+        writer(face_name, os.path.join(folder, stem + "@2x" + suffix), 2)
 
 
 def main():

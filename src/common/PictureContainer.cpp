@@ -1,9 +1,13 @@
 #include "common/PictureContainer.h"
 
+#include <QHash>
 #include <QIODevice>
+#include <QSet>
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -127,6 +131,80 @@ qint64 pictureArea(const QSize& size)
     return qint64(size.width()) * size.height();
 }
 
+PictureContainer::Cost pictureRefused(const PictureContainer::Cost& walked, PictureContainer::Verdict verdict)
+{
+    PictureContainer::Cost cost = pictureCost(verdict);
+    cost.elements = walked.elements;
+    return cost;
+}
+
+quint32 pictureCrc32(const QByteArray& bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> values{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            values[n] = c;
+        }
+        return values;
+    }();
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ quint8(byte)) & 0xffu] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+// Ancillary chunks a PNG may hold once, with their fixed length (-1: of any length).
+const QHash<QByteArray, int>& pictureOnceOnlyChunks()
+{
+    static const QHash<QByteArray, int> chunks{{"cHRM", 32}, {"gAMA", 4}, {"iCCP", -1}, {"sBIT", -1}, {"sRGB", 1},
+                                               {"bKGD", -1}, {"hIST", -1}, {"tRNS", -1}, {"pHYs", 9}, {"tIME", 7},
+                                               {"eXIf", -1}, {"oFFs", 9}, {"pCAL", -1}, {"sCAL", -1}};
+    return chunks;
+}
+
+int pictureChannels(int colourType)
+{
+    switch (colourType) {
+    case 0:
+    case 3:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+// The most image data a PNG of this header needs: its rows (a filter byte and the samples,
+// in each pass when interlaced) deflated at worst. Encoders of fixed codes spend up to nine
+// bits a byte, and some end a block at every row.
+qint64 pictureDeflatedLimit(quint32 width, quint32 height, qint64 bitsPerPixel, bool interlaced)
+{
+    if (width > (1u << 24) || height > (1u << 24))
+        return std::numeric_limits<qint64>::max(); // refused for its size
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const int whole[1][4] = {{0, 0, 1, 1}};
+    qint64 raw = 0;
+    qint64 rows = 0;
+    const int count = interlaced ? 7 : 1;
+    for (int n = 0; n < count; ++n) {
+        const int* pass = interlaced ? passes[n] : whole[0];
+        const qint64 columns = width > quint32(pass[0]) ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const qint64 lines = height > quint32(pass[1]) ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        if (columns == 0 || lines == 0)
+            continue;
+        raw += lines * (1 + (columns * bitsPerPixel + 7) / 8);
+        rows += lines;
+    }
+    return raw + raw / 8 + 8 * rows + 1024;
+}
+
 } // namespace
 
 PictureContainer::Cost PictureContainer::walk(QIODevice& device, const QByteArray& format, qint64 start, qint64 length)
@@ -153,7 +231,13 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
     bool header = false;
     bool interlaced = false;
     int depth = 8;
-    int profiles = 0;
+    qint64 dataLimit = std::numeric_limits<qint64>::max();
+    qint64 data = 0;
+    int dataChunks = 0;
+    bool dataEnded = false;
+    int chunks = 0;
+    int damaged = 0;
+    QSet<QByteArray> seen;
     qint64 ancillary = 0;
     qint64 compressed = 0;
     for (;;) {
@@ -162,48 +246,74 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
         if (head.size() != 8 && header)
             break;
         if (head.size() != 8)
-            return pictureCost(Broken);
+            return pictureRefused(cost, Broken);
+        ++cost.elements;
         const quint32 size = pictureBe32(head, 0);
         const QByteArray type = head.mid(4, 4);
         if (size > 0x7fffffffu)
-            return pictureCost(Broken);
+            return pictureRefused(cost, Broken);
         if (!header) {
             if (type != "IHDR" || size != 13)
-                return pictureCost(Broken);
+                return pictureRefused(cost, Broken);
             const QByteArray ihdr = scan.take(13);
             if (ihdr.size() != 13)
-                return pictureCost(Broken);
-            cost.size = pictureSize(pictureBe32(ihdr, 0), pictureBe32(ihdr, 4));
+                return pictureRefused(cost, Broken);
+            const quint32 width = pictureBe32(ihdr, 0);
+            const quint32 height = pictureBe32(ihdr, 4);
+            cost.size = pictureSize(width, height);
             depth = quint8(ihdr.at(8));
             interlaced = ihdr.at(12) != 0;
+            dataLimit = pictureDeflatedLimit(width, height, pictureChannels(quint8(ihdr.at(9))) * depth, interlaced);
             header = true;
             scan.skip(4);
             continue;
         }
         if (type == "IEND")
             break;
-        // Lower case first: ancillary, not needed to draw the picture.
-        if (type.at(0) >= 'a' && type.at(0) <= 'z') {
-            ancillary += size;
-            if (type == "zTXt") {
-                compressed += size;
-            } else if (type == "iTXt") {
-                // Keyword (up to 79 bytes), its end, then the compression flag.
-                const QByteArray text = scan.take(int(qMin<quint32>(size, 81)));
-                const int end = text.indexOf('\0');
-                if (end >= 0 && end + 1 < text.size() && text.at(end + 1) != 0)
-                    compressed += size;
-                scan.skip(size - text.size() + 4);
-                if (ancillary > kMaxPngAncillaryBytes || compressed > kMaxPngCompressedTextBytes)
-                    return pictureCost(TooCostly);
-                continue;
-            } else if (type == "iCCP" && ++profiles > 1) {
-                return pictureCost(Broken);
-            }
-            if (ancillary > kMaxPngAncillaryBytes || compressed > kMaxPngCompressedTextBytes)
-                return pictureCost(TooCostly);
+        if (type == "IDAT") {
+            // libpng inflates every byte of image data, past the last row too.
+            data += size;
+            if (data > dataLimit || ++dataChunks > kMaxPngChunks + data / kPngDataBytesPerChunk)
+                return pictureRefused(cost, TooCostly);
+            // Image data comes in one run; libpng warns of every piece after another chunk.
+            if (dataEnded && ++damaged > kMaxPngDamagedChunks)
+                return pictureRefused(cost, Broken);
+            scan.skip(qint64(size) + 4);
+            continue;
         }
-        scan.skip(qint64(size) + 4);
+        dataEnded = dataChunks > 0;
+        if (++chunks > kMaxPngChunks)
+            return pictureRefused(cost, TooCostly);
+        // Lower case first: ancillary, not needed to draw the picture.
+        if (type.at(0) < 'a' || type.at(0) > 'z') {
+            scan.skip(qint64(size) + 4);
+            continue;
+        }
+        ancillary += size;
+        if (ancillary > kMaxPngAncillaryBytes)
+            return pictureRefused(cost, TooCostly);
+        const QByteArray body = scan.take(int(size));
+        const QByteArray crc = scan.take(4);
+        if (crc.size() != 4)
+            break;
+        if (type == "zTXt") {
+            compressed += size;
+        } else if (type == "iTXt") {
+            // Keyword (up to 79 bytes), its end, then the compression flag.
+            const int end = body.left(80).indexOf('\0');
+            if (end >= 0 && end + 1 < body.size() && body.at(end + 1) != 0)
+                compressed += size;
+        } else if (type == "iCCP" && seen.contains(type)) {
+            return pictureRefused(cost, Broken);
+        }
+        if (compressed > kMaxPngCompressedTextBytes)
+            return pictureRefused(cost, TooCostly);
+        const int fixedSize = pictureOnceOnlyChunks().value(type, -2);
+        const bool again = fixedSize != -2 && seen.contains(type);
+        const bool misfit = fixedSize >= 0 && quint32(fixedSize) != size;
+        seen.insert(type);
+        if ((again || misfit || pictureCrc32(type + body) != pictureBe32(crc, 0)) && ++damaged > kMaxPngDamagedChunks)
+            return pictureRefused(cost, Broken);
     }
     // Qt holds 16-bit samples as 16-bit; an interlaced picture is read whole before it is
     // scaled, beside the scaled copy.
@@ -238,26 +348,31 @@ PictureContainer::Cost PictureContainer::walkJpeg(QIODevice& device, qint64 star
         marker = -1;
         if (current < 0 || current == 0xd9)
             break;
+        // A stuffed zero is no marker: libjpeg drops the pair and looks on for one.
+        if (current == 0x00)
+            continue;
+        if (++cost.elements > kMaxJpegSegments)
+            return pictureRefused(cost, TooCostly);
         if (current == 0x01 || (current >= 0xd0 && current <= 0xd7))
             continue; // no length
         const QByteArray lengthBytes = scan.take(2);
         if (lengthBytes.size() != 2 || pictureBe16(lengthBytes, 0) < 2)
-            return pictureCost(Broken);
+            return pictureRefused(cost, Broken);
         const int segment = pictureBe16(lengthBytes, 0) - 2;
         const bool isFrame = current >= 0xc0 && current <= 0xcf && current != 0xc4 && current != 0xc8 && current != 0xcc;
         if (isFrame && frame.isEmpty()) {
             frame = scan.take(segment);
             if (frame.size() != segment || segment < 6)
-                return pictureCost(Broken);
+                return pictureRefused(cost, Broken);
             progressive = current == 0xc2 || current == 0xc6 || current == 0xca || current == 0xce;
             continue;
         }
         if (!scan.skip(segment))
-            return pictureCost(Broken);
+            return pictureRefused(cost, Broken);
         if (current != 0xda)
             continue;
         if (++scans > kMaxJpegScans)
-            return pictureCost(TooCostly);
+            return pictureRefused(cost, TooCostly);
         // Entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
         while (marker < 0 && scan.find(char(0xff))) {
             scan.skip(1);
@@ -273,17 +388,17 @@ PictureContainer::Cost PictureContainer::walkJpeg(QIODevice& device, qint64 star
             break;
     }
     if (frame.isEmpty())
-        return pictureCost(Broken);
+        return pictureRefused(cost, Broken);
     cost.size = QSize(pictureBe16(frame, 3), pictureBe16(frame, 1));
     const int components = quint8(frame.at(5));
     if (components < 1 || frame.size() < 6 + 3 * components || cost.size.isEmpty())
-        return pictureCost(Broken);
+        return pictureRefused(cost, Broken);
     int hMax = 1;
     int vMax = 1;
     for (int c = 0; c < components; ++c) {
         const int sampling = quint8(frame.at(7 + 3 * c));
         if ((sampling >> 4) < 1 || (sampling >> 4) > 4 || (sampling & 15) < 1 || (sampling & 15) > 4)
-            return pictureCost(Broken);
+            return pictureRefused(cost, Broken);
         hMax = qMax(hMax, sampling >> 4);
         vMax = qMax(vMax, sampling & 15);
     }
@@ -322,6 +437,7 @@ PictureContainer::Cost PictureContainer::walkGif(QIODevice& device, qint64 start
     cost.size = canvas;
     qint64 work = 0;
     for (int block = scan.byte(); block >= 0 && block != 0x3b; block = scan.byte()) {
+        ++cost.elements;
         if (block == 0x21) {
             scan.byte(); // label
             skipBlocks();
@@ -335,7 +451,7 @@ PictureContainer::Cost PictureContainer::walkGif(QIODevice& device, qint64 start
             work += qMax(pictureArea(canvas), pictureArea(area));
             ++cost.frames;
             if (work > kMaxGifWorkPixels)
-                return pictureCost(TooCostly);
+                return pictureRefused(cost, TooCostly);
             if (quint8(image.at(8)) & 0x80)
                 scan.skip(3LL << ((quint8(image.at(8)) & 7) + 1));
             scan.byte(); // code size
@@ -345,7 +461,7 @@ PictureContainer::Cost PictureContainer::walkGif(QIODevice& device, qint64 start
         }
     }
     if (cost.frames == 0)
-        return pictureCost(Broken);
+        return pictureRefused(cost, Broken);
     cost.decodeBytes = pictureArea(cost.size) * 4;
     return cost;
 }

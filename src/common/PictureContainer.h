@@ -23,6 +23,16 @@ public:
     static constexpr int kMaxJpegScans = 100;
     // The GIF decoder fills the canvas (or a larger frame) for every frame: frames x area.
     static constexpr qint64 kMaxGifWorkPixels = 8LL * 1024 * 1024 * 1024;
+    // Chunks and marker segments of any length, even empty: each costs the decoder a step,
+    // a saved copy (libjpeg walks its list of saved segments at every append) or a warning.
+    // Encoders write a few dozen.
+    static constexpr int kMaxPngChunks = 512;
+    static constexpr int kMaxJpegSegments = 512;
+    // Image data comes in larger pieces: beyond kMaxPngChunks, one IDAT per this many bytes.
+    static constexpr qint64 kPngDataBytesPerChunk = 1024;
+    // Ancillary chunks libpng warns about (a bad CRC, a second copy of a chunk allowed once,
+    // a wrong fixed length), one line each: a few are damage, more are made to flood the log.
+    static constexpr int kMaxPngDamagedChunks = 4;
 
     enum Verdict { Fits, Broken, TooCostly };
 
@@ -32,6 +42,7 @@ public:
         QSize size;            // what the decoder will allocate for one picture
         qint64 decodeBytes = 0; // its memory, at full size
         int frames = 0;        // GIF frames; 1 for the others
+        int elements = 0;      // chunks, marker segments or GIF blocks walked, refused or not
     };
 
     // The container holding length bytes from start (the whole device when length < 0),

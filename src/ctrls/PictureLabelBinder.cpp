@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLabel>
 
+qint64 PictureLabelBinder::s_scaledPixels = 0;
+
 PictureLabelBinder* PictureLabelBinder::of(QLabel* label)
 {
     if (!label)
@@ -52,17 +54,19 @@ void PictureLabelBinder::refresh()
         if (fitted.isValid() && !fitted.isEmpty() && fitted != picture.size()) {
             picture = picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             picture.setDevicePixelRatio(ratio);
+            s_scaledPixels += qint64(picture.width()) * picture.height();
         }
     }
     // A crop covers the label: a smaller picture is enlarged to cover it, its middle kept.
+    // Only the middle is scaled, so a thin picture costs no more than the label's area.
     if (!picture.isNull() && m_fit == PictureFile::CropCentre) {
         const QSize device = (QSizeF(size) * ratio).toSize();
         if (!device.isEmpty() && (picture.width() < device.width() || picture.height() < device.height())) {
-            const QPixmap covering = picture.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            picture = covering.copy(QRect(QPoint((covering.width() - device.width()) / 2,
-                                                 (covering.height() - device.height()) / 2),
-                                          device));
+            const QSize shown = device.scaled(picture.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const QRect middle(QPoint((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2), shown);
+            picture = picture.copy(middle).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             picture.setDevicePixelRatio(ratio);
+            s_scaledPixels += qint64(device.width()) * device.height();
         }
     }
     // Until the picture is ready the label stays empty rather than showing the one before.

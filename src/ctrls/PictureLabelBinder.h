@@ -21,10 +21,14 @@ public:
     // An empty path shows the fallback; an empty fallback shows nothing for a refused file.
     void show(const QString& path, const QString& fallback, PictureFile::Fit fit);
     const QString& path() const { return m_path; }
+    // Pixels every binder made by scaling on the GUI thread so far.
+    static qint64 scaledPixels() { return s_scaledPixels; }
 
 private:
     explicit PictureLabelBinder(QLabel* label);
     void refresh();
+
+    static qint64 s_scaledPixels; // GUI thread only
 
     QPointer<QLabel> m_label;
     QString m_path;

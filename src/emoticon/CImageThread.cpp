@@ -25,20 +25,34 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <sys/stat.h>
+
 namespace {
+
+enum class ListLock { Taken, NotTaken, NotAFile };
+
+// Something other than a file in the lock's place (a folder, a link, a FIFO) is never taken
+// or removed, and would be waited on for ever.
+bool lockPathIsForeign(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
 
 // Jobs may run long, so only a lock whose process is gone counts as stale. A process killed
 // between making its lock file and writing its name leaves a file Qt cannot read and, with no
 // age limit, never calls stale: one that stays unreadable past a short grace is abandoned.
-bool lockListFile(QLockFile& lock, const QString& path)
+ListLock lockListFile(QLockFile& lock, const QString& path)
 {
     constexpr qint64 kUnreadableGraceMs = 5000;
     lock.setStaleLockTime(0);
     for (;;) {
+        if (lockPathIsForeign(path))
+            return ListLock::NotAFile;
         if (lock.tryLock(200))
-            return true;
+            return ListLock::Taken;
         if (lock.error() != QLockFile::LockFailedError)
-            return false;
+            return ListLock::NotTaken;
         qint64 pid = 0;
         QString host;
         QString app;
@@ -446,7 +460,17 @@ void CImageThread::run()
             continue;
         const QString lockPath = list + QStringLiteral(".lock");
         locks.push_back(std::make_unique<QLockFile>(lockPath));
-        if (!lockListFile(*locks.back(), lockPath))
+        const ListLock taken = lockListFile(*locks.back(), lockPath);
+        if (taken == ListLock::NotAFile) {
+            IMLOG_WARN << "CImageThread::run: list lock is not a file, path=" << lockPath << "\n";
+            m_mutex.lock();
+            const QString group = m_strGroup;
+            const QString image = job == JobDelete || job == JobMoveToFirst ? m_strPicturePath : QString();
+            m_mutex.unlock();
+            emit signal_listNotSaved(group, image);
+            return;
+        }
+        if (taken == ListLock::NotTaken)
             IMLOG_INFO << "CImageThread::run: list not locked, path=" << list << "\n";
     }
     switch (job) {

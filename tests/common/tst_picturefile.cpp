@@ -1,9 +1,12 @@
 #include "HostilePictures.h"
+#include "MessageLog.h"
 #include "TestWait.h"
 #include "common/PictureCache.h"
+#include "common/PictureContainer.h"
 #include "common/PictureFile.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +21,26 @@ class TestPictureFile : public QObject
     QTemporaryDir m_dir;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Qt's own encoding of a picture of noise, which deflate cannot shrink.
+    static QByteArray noise(const QSize& size, const char* format, bool progressive = false)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                image.setPixel(x, y, seed);
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly))
+            return QByteArray();
+        QImageWriter writer(&buffer, format);
+        writer.setProgressiveScanWrite(progressive);
+        return writer.write(image) ? bytes : QByteArray();
+    }
 
     static QByteArray encoded(const QSize& size, const char* format)
     {
@@ -66,6 +89,11 @@ private slots:
         QTest::newRow("interlaced RGBA PNG, 64 megapixels") << "interlaced.png" << int(PictureFile::TooCostly) << QSize() << 16;
         QTest::newRow("progressive JPEG 7999x7999 of no data")
             << "lying-progressive.jpg" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("1x1 PNG, 500,000 empty tIME of bad CRCs") << "empty-chunks.png" << int(PictureFile::Broken) << QSize() << 16;
+        QTest::newRow("1x1 PNG, 450,000 private chunks of bad CRCs") << "bad-crcs.png" << int(PictureFile::Broken) << QSize() << 16;
+        QTest::newRow("JPEG after 50,000 COM") << "segments.jpg" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("20000 scans behind FF 00") << "hidden-scans.jpg" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("1x1 PNG of 1 GiB image data") << "surplus.png" << int(PictureFile::TooCostly) << QSize() << 16;
         QTest::newRow("sound, small") << "sound.png" << int(PictureFile::Accepted) << QSize(64, 32).scaled(48, 48, Qt::KeepAspectRatio) << 16;
         QTest::newRow("4000x3000 photo") << "photo.png" << int(PictureFile::Accepted) << QSize(48, 36) << 160;
         QTest::newRow("format from content") << "renamed.gif" << int(PictureFile::Accepted) << QSize(20, 10) << 16;
@@ -125,6 +153,42 @@ private slots:
         QTest::newRow("GIF of clipped 16000x16000 frames") << HostilePictures::gif(16, 16, 1, QSize(16000, 16000)) << int(PictureFile::TooLarge);
         QTest::newRow("GIF work at its limit") << HostilePictures::gif(4096, 4096, 512) << int(PictureFile::Accepted);
         QTest::newRow("GIF work one frame more") << HostilePictures::gif(4096, 4096, 513) << int(PictureFile::TooCostly);
+        // Elements are counted, whatever their length.
+        using HostilePictures::chunks;
+        const int most = PictureContainer::kMaxPngChunks;
+        QTest::newRow("empty private chunks at the limit") << pngOf(1, 1, 8, false, chunks("prVt", {}, most)) << int(PictureFile::Accepted);
+        QTest::newRow("one more") << pngOf(1, 1, 8, false, chunks("prVt", {}, most + 1)) << int(PictureFile::TooCostly);
+        const int damaged = PictureContainer::kMaxPngDamagedChunks;
+        QTest::newRow("bad CRCs at the limit") << pngOf(1, 1, 8, false, chunks("prVt", "x", damaged, false)) << int(PictureFile::Accepted);
+        QTest::newRow("one bad CRC more") << pngOf(1, 1, 8, false, chunks("prVt", "x", damaged + 1, false)) << int(PictureFile::Broken);
+        QTest::newRow("one tIME and one gAMA") << pngOf(1, 1, 8, false, chunks("tIME", QByteArray(7, '\1'), 1) + chunks("gAMA", QByteArray("\0\0\xb1\x8f", 4), 1))
+                                                << int(PictureFile::Accepted);
+        QTest::newRow("tIME of the wrong length, repeated") << pngOf(1, 1, 8, false, chunks("tIME", "x", damaged + 1)) << int(PictureFile::Broken);
+        QTest::newRow("many texts") << pngOf(1, 1, 8, false, chunks("tEXt", QByteArray("Comment\0hello", 13), 300)) << int(PictureFile::Accepted);
+        QTest::newRow("IDAT in 512 pieces") << HostilePictures::pngOfEmptyDataChunks(most) << int(PictureFile::Accepted);
+        // Its image data and a chunk, then more empty image data.
+        const QByteArray interrupted = pngOf(1, 1, 8, false).chopped(12) + chunks("prVt", {}, 1);
+        QTest::newRow("IDAT after another chunk, at the limit") << interrupted + chunks("IDAT", {}, damaged) + chunks("IEND", {}, 1)
+                                                                << int(PictureFile::Accepted);
+        QTest::newRow("one more") << interrupted + chunks("IDAT", {}, damaged + 1) + chunks("IEND", {}, 1) << int(PictureFile::Broken);
+        QTest::newRow("IDAT in 513 pieces") << HostilePictures::pngOfEmptyDataChunks(most + 1) << int(PictureFile::TooCostly);
+        // Image data beyond what the rows need (with a deflate's overhead at worst) is inflated
+        // after the last row.
+        QTest::newRow("1x1, 1 KiB more to inflate") << pngOf(1, 1, 8, false, {}, 1024) << int(PictureFile::Accepted);
+        QTest::newRow("1x1, 1 GiB more to inflate") << pngOf(1, 1, 8, false, {}, 1LL << 30) << int(PictureFile::TooCostly);
+        QTest::newRow("noise as Qt encodes it") << noise(QSize(300, 200), "PNG") << int(PictureFile::Accepted);
+        QTest::newRow("a stored block a row") << HostilePictures::pngStored(301, 199, false) << int(PictureFile::Accepted);
+        QTest::newRow("interlaced, stored") << HostilePictures::pngStored(301, 199, true) << int(PictureFile::Accepted);
+        QTest::newRow("1x1 rows, a stored block each") << HostilePictures::pngStored(1, 4000, false) << int(PictureFile::Accepted);
+        QTest::newRow("progressive noise JPEG") << noise(QSize(300, 200), "JPG", true) << int(PictureFile::Accepted);
+        const int segments = PictureContainer::kMaxJpegSegments - 4; // the picture's own four
+        QTest::newRow("COM segments at the limit") << HostilePictures::jpegWithSegments(0xfe, segments) << int(PictureFile::Accepted);
+        QTest::newRow("one more") << HostilePictures::jpegWithSegments(0xfe, segments + 1) << int(PictureFile::TooCostly);
+        QTest::newRow("noise as Qt encodes it, JPEG") << noise(QSize(300, 200), "JPG") << int(PictureFile::Accepted);
+        QTest::newRow("FF 00 before the frame") << QByteArray("\xff\xd8\xff\x00", 4) + noise(QSize(30, 20), "JPG").mid(2)
+                                               << int(PictureFile::Accepted);
+        QTest::newRow("100 scans behind FF 00") << HostilePictures::jpegOfHiddenScans(64, 64, 100) << int(PictureFile::Accepted);
+        QTest::newRow("101 scans behind FF 00") << HostilePictures::jpegOfHiddenScans(64, 64, 101) << int(PictureFile::TooCostly);
     }
 
     // From the header alone.
@@ -134,6 +198,65 @@ private slots:
         QFETCH(int, refusal);
         QVERIFY(HostilePictures::write(path(QStringLiteral("limit.png")), data));
         QCOMPARE(int(PictureFile::readHeader(path(QStringLiteral("limit.png"))).refusal), refusal);
+    }
+
+    // The floods of empty or small elements: each is refused from the header after a few
+    // hundred elements at most, and no decode of it writes more than a few lines.
+    void everyElementCounted_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<int>("maxElements");
+        using namespace HostilePictures;
+        const int chunkBound = PictureContainer::kMaxPngChunks + 2;
+        const int damageBound = PictureContainer::kMaxPngDamagedChunks + 2;
+        const int segmentBound = PictureContainer::kMaxJpegSegments + 1;
+        // 6 MB each.
+        QTest::newRow("500,000 empty tIME, bad CRCs") << pngOf(1, 1, 8, false, chunks("tIME", {}, 500000, false))
+                                                   << QByteArray("png") << int(PictureFile::Broken) << damageBound;
+        QTest::newRow("500,000 empty tIME") << pngOf(1, 1, 8, false, chunks("tIME", {}, 500000)) << QByteArray("png")
+                                         << int(PictureFile::Broken) << damageBound;
+        QTest::newRow("500,000 private chunks, bad CRCs") << pngOf(1, 1, 8, false, chunks("prVt", "x", 500000, false))
+                                                       << QByteArray("png") << int(PictureFile::Broken) << damageBound;
+        QTest::newRow("500,000 empty private chunks") << pngOf(1, 1, 8, false, chunks("prVt", {}, 500000))
+                                                   << QByteArray("png") << int(PictureFile::TooCostly) << chunkBound;
+        QTest::newRow("500,000 empty IDAT") << pngOfEmptyDataChunks(500000) << QByteArray("png")
+                                         << int(PictureFile::TooCostly) << chunkBound;
+        QTest::newRow("1x1 IDAT of 1 GiB") << pngOf(1, 1, 8, false, {}, 1LL << 30) << QByteArray("png")
+                                        << int(PictureFile::TooCostly) << 2;
+        QTest::newRow("bad CRCs at the limit") << pngOf(1, 1, 8, false, chunks("prVt", "x", PictureContainer::kMaxPngDamagedChunks, false))
+                                            << QByteArray("png") << int(PictureFile::Accepted) << damageBound + 1;
+        QTest::newRow("50,000 COM") << jpegWithSegments(0xfe, 50000) << QByteArray("jpeg") << int(PictureFile::TooCostly)
+                                 << segmentBound;
+        QTest::newRow("50,000 APP1") << jpegWithSegments(0xe1, 50000) << QByteArray("jpeg") << int(PictureFile::TooCostly)
+                                  << segmentBound;
+        QTest::newRow("50,000 APP2") << jpegWithSegments(0xe2, 50000) << QByteArray("jpeg") << int(PictureFile::TooCostly)
+                                  << segmentBound;
+        QTest::newRow("20,000 scans behind FF 00") << jpegOfHiddenScans(2048, 2048, 20000) << QByteArray("jpeg")
+                                                << int(PictureFile::TooCostly) << PictureContainer::kMaxJpegScans + 4;
+    }
+
+    void everyElementCounted()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, format);
+        QFETCH(int, refusal);
+        QFETCH(int, maxElements);
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const PictureContainer::Cost cost = PictureContainer::walk(buffer, format);
+        QVERIFY2(cost.elements <= maxElements, qPrintable(QString::number(cost.elements)));
+        const QString file = path(QStringLiteral("flood.") + format);
+        QVERIFY(HostilePictures::write(file, data));
+        MessageLog log;
+        QCOMPARE(int(PictureFile::check(file)), refusal);
+        PictureFile::decode(file, QSize(48, 48), PictureFile::Inside);
+        PictureCache cache(1024 * 1024);
+        cache.picture(file, QSize(48, 48), 1.0, PictureFile::Inside);
+        QVERIFY(cache.waitForIdle(TestWait::bound(6000)));
+        const QStringList lines = log.lines(QtWarningMsg) + log.lines(QtInfoMsg) + log.lines(QtDebugMsg);
+        QVERIFY2(lines.size() <= 3 * PictureContainer::kMaxPngDamagedChunks, qPrintable(lines.mid(0, 5).join('\n')));
     }
 
     void fits_data()

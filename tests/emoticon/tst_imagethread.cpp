@@ -10,10 +10,24 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace EmoticonFixtures;
 using Node = QMap<QString, QString>;
 
 namespace {
+
+// A list file naming the pictures, each its own still.
+bool writeList(const QString& xml, const QStringList& names)
+{
+    QList<Node> entries;
+    for (const QString& name : names)
+        entries << Node{{QStringLiteral("image"), name}, {QStringLiteral("showimage"), name}};
+    return CImageThread::createXmlFile(xml, QStringLiteral("emoticons"))
+        && CImageThread::appendNodeList(xml, QStringLiteral("emoticon"), entries);
+}
 
 // One group in a temporary folder: its folder, list file and the jobs run on it.
 struct Group
@@ -150,6 +164,8 @@ private slots:
     void failedAddLeavesNoCopies();
     void moveToFrontKilledLosesNothing();
     void abandonedLockFileIsTaken();
+    void foreignLockRefusesJob_data();
+    void foreignLockRefusesJob();
 
 private:
     KeyTranslator m_translator;
@@ -693,12 +709,8 @@ void TestImageThread::abandonedLockFileIsTaken()
 {
     QTemporaryDir dir;
     const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
-    QVERIFY(CImageThread::createXmlFile(xml, QStringLiteral("emoticons")));
     const QStringList names{QStringLiteral("0.png"), QStringLiteral("1.png")};
-    QList<Node> entries;
-    for (const QString& name : names)
-        entries << Node{{QStringLiteral("image"), name}, {QStringLiteral("showimage"), name}};
-    QVERIFY(CImageThread::appendNodeList(xml, QStringLiteral("emoticon"), entries));
+    QVERIFY(writeList(xml, names));
     QFile lock(xml + QStringLiteral(".lock"));
     QVERIFY(lock.open(QIODevice::WriteOnly));
     QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
@@ -716,6 +728,56 @@ void TestImageThread::abandonedLockFileIsTaken()
     }
     QVERIFY(ended);
     QCOMPARE(fieldValues(xml, QStringLiteral("image")), (QStringList{QStringLiteral("1.png"), QStringLiteral("0.png")}));
+}
+
+void TestImageThread::foreignLockRefusesJob_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("dangling link") << "link";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+// What is not a file in the lock's place is neither taken nor waited on: the job is refused
+// with the list's failure, and the list stays as it was.
+void TestImageThread::foreignLockRefusesJob()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
+    const QStringList names{QStringLiteral("0.png"), QStringLiteral("1.png")};
+    QVERIFY(writeList(xml, names));
+    const QString lock = xml + QStringLiteral(".lock");
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(lock));
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), lock));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+
+    const QString folder = QFileInfo(xml).absolutePath();
+    CImageThread job;
+    QSignalSpy refused(&job, &CImageThread::signal_listNotSaved);
+    QSignalSpy done(&job, &CImageThread::signal_moveEmoToFirstFinished);
+    job.setEmoGroupInfo(QStringLiteral("mine"), xml, folder, names.size(), names);
+    job.moveEmoticonToFirst(folder + QStringLiteral("/1.png"));
+    const bool ended = job.wait(60000);
+    if (!ended) {
+        // Lets the waiting job go, so the failure is reported and not a destroyed running thread:
+        // a writer opens the FIFO its reader waits on.
+        const int writer = ::open(QFile::encodeName(lock).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        QDir(lock).removeRecursively();
+        QFile::remove(lock);
+        job.wait();
+    }
+    QVERIFY(ended);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().at(0).toString(), QStringLiteral("mine"));
+    QCOMPARE(done.size(), 0);
+    QCOMPARE(fieldValues(xml, QStringLiteral("image")), names);
 }
 
 int main(int argc, char* argv[])

@@ -74,6 +74,7 @@ private slots:
     void twoLoadersKeepBothGroups();
     void builtInSetsAreComplete();
     void builtInGifsHaveClearSurrounds();
+    void builtInAnimationsPlayTheirStill();
     void listedNamesStayInFolder_data();
     void listedNamesStayInFolder();
     void startCheckReadsHeadersOnly();
@@ -289,6 +290,50 @@ void TestLoadEmotion::builtInGifsHaveClearSurrounds()
         }
     }
     QVERIFY(checked > 0);
+}
+
+// The grid shows the still and the animation is what plays and is sent: the same face, the
+// animation's first frame pixel for pixel the still, at both sizes.
+void TestLoadEmotion::builtInAnimationsPlayTheirStill()
+{
+    const auto sameFace = [](const QString& stillPath, const QString& animationPath) {
+        const QImage still = QImage(stillPath, "png").convertToFormat(QImage::Format_ARGB32);
+        QImageReader reader(animationPath, "gif");
+        const QImage first = reader.read().convertToFormat(QImage::Format_ARGB32);
+        if (still.isNull() || still.size() != first.size())
+            return false;
+        for (int y = 0; y < still.height(); ++y) {
+            for (int x = 0; x < still.width(); ++x) {
+                const QRgb a = still.pixel(x, y);
+                const QRgb b = first.pixel(x, y);
+                if ((qAlpha(a) > 127) != (qAlpha(b) > 127))
+                    return false;
+                if (qAlpha(a) > 127
+                    && qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)))) > 8)
+                    return false;
+            }
+        }
+        return true;
+    };
+    int pairs = 0;
+    for (const EmoticonSet& set : EmoticonSets::all()) {
+        const QString folder = EmoticonSets::absoluteFolder(set.key);
+        const EmoticonSets::ParsedSet parsed =
+            EmoticonSets::parse(EmoticonSets::jsonText(set.key), folder, set.key == QLatin1String("emoji"));
+        for (const GIFEMOTICON& record : parsed.records) {
+            const QFileInfo animation(record.strImagePath);
+            if (animation.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+                continue;
+            const QString stem = animation.absolutePath() + QLatin1Char('/') + animation.completeBaseName();
+            const QString still = record.strShowImagePath;
+            const QString stillTwin = QFileInfo(still).absolutePath() + QLatin1Char('/') + QFileInfo(still).completeBaseName()
+                + QStringLiteral("@2x.png");
+            QVERIFY2(sameFace(still, stem + QStringLiteral(".gif")), qPrintable(record.strImagePath));
+            QVERIFY2(sameFace(stillTwin, stem + QStringLiteral("@2x.gif")), qPrintable(record.strImagePath));
+            ++pairs;
+        }
+    }
+    QCOMPARE(pairs, 402);
 }
 
 void TestLoadEmotion::listedNamesStayInFolder_data()

@@ -301,14 +301,52 @@ inline QByteArray gzipOfBlanks(const QByteArray& head, qint64 spaces, const QByt
 }
 
 // A black RGBA PNG, 8 or 16 bits a sample, interlaced or not, a few hundred bytes a
-// megapixel, with chunks put before its image data.
-inline QByteArray pngOf(int width, int height, int depth, bool interlaced, const QByteArray& before = QByteArray())
+// megapixel, with chunks put before its image data, and image data that inflates to surplus
+// zero bytes more than its rows need.
+inline QByteArray pngOf(int width, int height, int depth, bool interlaced, const QByteArray& before = QByteArray(),
+                        qint64 surplus = 0)
 {
     QByteArray header = detail::be32(quint32(width)) + detail::be32(quint32(height));
     header.append(char(depth)).append(char(6)).append(char(0)).append(char(0)).append(char(interlaced ? 1 : 0));
     const qint64 raw = detail::pngRawBytes(width, height, 4 * depth / 8, interlaced);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + detail::chunk("IHDR", header) + before
-        + detail::chunk("IDAT", detail::zlibRun(0, raw)) + detail::chunk("IEND", QByteArray());
+        + detail::chunk("IDAT", detail::zlibRun(0, raw + surplus)) + detail::chunk("IEND", QByteArray());
+}
+
+// A black RGBA PNG of image data stored, not compressed: a deflate block for each row, or
+// blocks as large as they go when interlaced. The most an encoder writes for its size.
+inline QByteArray pngStored(int width, int height, bool interlaced)
+{
+    QByteArray header = detail::be32(quint32(width)) + detail::be32(quint32(height));
+    header.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(interlaced ? 1 : 0));
+    const qint64 raw = detail::pngRawBytes(width, height, 4, interlaced);
+    const int block = interlaced ? 65535 : 1 + 4 * width;
+    detail::BitWriter w(QByteArray("\x78\x01", 2));
+    for (qint64 at = 0; at < raw; at += block)
+        detail::storedBlock(w, QByteArray(int(qMin<qint64>(block, raw - at)), '\0'), at + block >= raw);
+    quint32 a = 1;
+    quint32 b = 0;
+    detail::adlerRun(a, b, 0, raw);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + detail::chunk("IHDR", header)
+        + detail::chunk("IDAT", w.out() + detail::be32((b << 16) | a)) + detail::chunk("IEND", QByteArray());
+}
+
+// count copies of one chunk, with its CRC or a wrong one.
+inline QByteArray chunks(const char* type, const QByteArray& data, int count, bool soundCrc = true)
+{
+    QByteArray one = detail::chunk(type, data);
+    if (!soundCrc)
+        one.replace(one.size() - 4, 4, detail::be32(~detail::crc32(QByteArray(type, 4) + data)));
+    return one.repeated(count);
+}
+
+// A 1x1 PNG whose one row comes in count IDAT chunks, the first holding the stream and the
+// others empty.
+inline QByteArray pngOfEmptyDataChunks(int count)
+{
+    const QByteArray sound = pngOf(1, 1, 8, false);
+    const int end = sound.size() - 12; // IEND
+    return sound.left(end) + chunks("IDAT", QByteArray(), count - 1) + sound.mid(end);
 }
 
 // count zTXt chunks, each inflating to about inflated bytes (libpng takes up to 8 MB).
@@ -340,6 +378,31 @@ inline QByteArray progressiveJpeg(int width, int height, int scans, int componen
     scan += QByteArray("\x00\x00\x00", 3) + QByteArray(4, '\0');
     for (int n = 0; n < scans; ++n)
         data += scan;
+    return data + QByteArray("\xff\xd9", 2);
+}
+
+// A small JPEG with count empty-ish segments of the marker (COM, APPn: FF xx 00 03 'a')
+// before its frame; libjpeg saves those Qt asks for in a list it walks at every append.
+inline QByteArray jpegWithSegments(int marker, int count)
+{
+    const QByteArray segment = QByteArray(1, char(0xff)) + char(marker) + QByteArray("\x00\x03" "a", 3);
+    return QByteArray("\xff\xd8", 2) + segment.repeated(count) + progressiveJpeg(16, 16, 1).mid(2);
+}
+
+// progressiveJpeg with its scans behind FF 00 pairs followed by a length, as if they were
+// segments: libjpeg drops each pair and reads the scans.
+inline QByteArray jpegOfHiddenScans(int width, int height, int scans)
+{
+    const QByteArray head = progressiveJpeg(width, height, 0).chopped(2);
+    const QByteArray whole = progressiveJpeg(width, height, scans);
+    const QByteArray body = whole.mid(head.size(), whole.size() - head.size() - 2);
+    const int scanSize = scans > 0 ? body.size() / scans : 1;
+    const int piece = 4200 * scanSize; // whole scans; no length byte is FF
+    QByteArray data = head;
+    for (int at = 0; at < body.size(); at += piece) {
+        const QByteArray part = body.mid(at, piece);
+        data += QByteArray("\xff\x00", 2) + char((part.size() + 2) >> 8) + char((part.size() + 2) & 0xff) + part;
+    }
     return data + QByteArray("\xff\xd9", 2);
 }
 
@@ -376,7 +439,9 @@ inline QStringList names()
             QStringLiteral("fifo.png"),           QStringLiteral("svgz-bomb.png"),     QStringLiteral("svg-data-uris.png"),
             QStringLiteral("svg-fifo-image.gif"), QStringLiteral("lying-directory.ico"), QStringLiteral("texts-10.png"),
             QStringLiteral("texts-50.png"),       QStringLiteral("texts.ico"),         QStringLiteral("scans.jpg"),
-            QStringLiteral("deep.png"),           QStringLiteral("interlaced.png"),    QStringLiteral("lying-progressive.jpg")};
+            QStringLiteral("deep.png"),           QStringLiteral("interlaced.png"),    QStringLiteral("lying-progressive.jpg"),
+            QStringLiteral("empty-chunks.png"),   QStringLiteral("bad-crcs.png"),      QStringLiteral("segments.jpg"),
+            QStringLiteral("hidden-scans.jpg"),   QStringLiteral("surplus.png")};
 }
 
 // A FIFO that svg-fifo-image.gif names; apart, so nothing that lists the folder meets it.
@@ -421,6 +486,13 @@ inline QStringList make(const QString& folder)
     write(dir + QStringLiteral("deep.png"), pngOf(8000, 8000, 16, false));
     write(dir + QStringLiteral("interlaced.png"), pngOf(8000, 8000, 8, true));
     write(dir + QStringLiteral("lying-progressive.jpg"), progressiveJpeg(7999, 7999, 1, 3));
+    // Elements that cost the decoder a step, a warning or a saved copy each, whatever their
+    // length, and image data past what the rows need: 6 MB or less apiece.
+    write(dir + QStringLiteral("empty-chunks.png"), pngOf(1, 1, 8, false, chunks("tIME", QByteArray(), 500000, false)));
+    write(dir + QStringLiteral("bad-crcs.png"), pngOf(1, 1, 8, false, chunks("prVt", "x", 450000, false)));
+    write(dir + QStringLiteral("segments.jpg"), jpegWithSegments(0xfe, 50000));
+    write(dir + QStringLiteral("hidden-scans.jpg"), jpegOfHiddenScans(2048, 2048, 20000));
+    write(dir + QStringLiteral("surplus.png"), pngOf(1, 1, 8, false, QByteArray(), 1LL << 30));
     return names();
 }
 
