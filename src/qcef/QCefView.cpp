@@ -444,6 +444,8 @@ void QCefView::onUpLoadfile(QStringList accept_filters)
     dialog.kind = CefRuntimeDialog::OpenFiles;
     dialog.title = QStringLiteral("打开文件");
     dialog.filters = fileNameFilters(accept_filters);
+    dialog.fromPage = true;
+    dialog.window = window();
     const CefRuntimeDialogAnswer answer = CefRuntime::runDialog(dialog);
     if (d_ && d_->handler)
         d_->handler->finishFileDialog(answer.accepted ? answer.paths : QStringList());

@@ -51,6 +51,28 @@ const char kOpenerPage[] =
     "setTimeout(function () { openAll('scripted', 30); document.title = 'scripted'; }, 0);"
     "</script></body></html>";
 
+// A pad of the main document at the top left, and below it a frame of another origin that
+// asks for a mail link every 100 ms. A press on the pad lets the main document ask for its own
+// mail link once the frame has asked 10 more times.
+const char kPressHostPage[] =
+    "<!DOCTYPE html><html><head><title>press host</title></head><body style='margin:0'>"
+    "<div id='pad' style='width:300px;height:120px;background:#36c'></div>"
+    "<iframe id='other' style='display:block;border:0;width:300px;height:120px'></iframe><script>"
+    "document.getElementById('other').src = location.protocol + '//localhost:' + location.port + '/press-frame.html';"
+    "var tries = 0, from = -1;"
+    "window.addEventListener('message', function (e) { tries = Number(e.data); });"
+    "function askOnce() { if (tries < from + 10) { setTimeout(askOnce, 50); return; }"
+    " var a = document.createElement('a'); a.href = 'mailto:main@mail.test'; document.body.appendChild(a);"
+    " a.click(); document.title = 'main asked'; }"
+    "document.getElementById('pad').onmousedown = function () { from = tries; document.title = 'pressed'; askOnce(); };"
+    "</script></body></html>";
+const char kPressFramePage[] =
+    "<!DOCTYPE html><html><head><title>frame</title></head><body><script>"
+    "var n = 0; setInterval(function () { var a = document.createElement('a');"
+    " a.href = 'mailto:frame' + n + '@mail.test'; document.body.appendChild(a); a.click(); a.remove();"
+    " parent.postMessage(String(++n), '*'); }, 100);"
+    "</script></body></html>";
+
 // The engine's view that shows this address.
 QWebEngineView* engineViewShowing(const QUrl& url)
 {
@@ -76,6 +98,18 @@ QMailCefView* showInAppBrowser(KvMailInnerBrowner& inner)
     if (!QTest::qWaitForWindowExposed(&inner))
         return nullptr;
     return inner.findChild<QMailCefView*>(QStringLiteral("webEngineView"));
+}
+
+// Shows an in-app browser with this page; its mail view once the page has the title, or null.
+QMailCefView* showInAppPage(KvMailInnerBrowner& inner, const QUrl& page, const QString& title)
+{
+    QMailCefView* mailView = showInAppBrowser(inner);
+    if (!mailView)
+        return nullptr;
+    inner.load(page);
+    if (!QTest::qWaitFor([&]() { return mailView->title() == title; }, TestWait::bound(10000)))
+        return nullptr;
+    return mailView;
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -108,6 +142,7 @@ private slots:
     void reportedLinksReachTheOwner();
     void onlyARealPressOpensTheDesktop();
     void aPressStaysWithItsDocument();
+    void aPressInTheMainDocumentIsNoSubFramesOwn();
     void onlyARealPressOpensAWindow_data();
     void onlyARealPressOpensAWindow();
 
@@ -139,6 +174,8 @@ void TestCefEngineNavigation::initTestCase()
     server_.route("GET", "^/sub.html$", LoopbackServer::answer(200, kSubPage, {}, "text/html"));
     server_.route("GET", "^/other.html$", LoopbackServer::answer(200, kOtherPage, {}, "text/html"));
     server_.route("GET", "^/opener.html$", LoopbackServer::answer(200, kOpenerPage, {}, "text/html"));
+    server_.route("GET", "^/press-host.html$", LoopbackServer::answer(200, kPressHostPage, {}, "text/html"));
+    server_.route("GET", "^/press-frame.html$", LoopbackServer::answer(200, kPressFramePage, {}, "text/html"));
     // A foreign page that carries the chat page's marker and calls its bridge if it has one.
     server_.route("GET", "^/index/index.html$",
                   LoopbackServer::answer(200,
@@ -446,11 +483,9 @@ void TestCefEngineNavigation::onlyARealPressOpensTheDesktop()
 {
     DesktopRecorder desktop;
     KvMailInnerBrowner inner;
-    QMailCefView* mailView = showInAppBrowser(inner);
-    QVERIFY(mailView);
     const QString hostUrl = server_.url("/host.html").toString();
-    inner.load(QUrl(hostUrl));
-    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("host"), TestWait::bound(10000));
+    QMailCefView* mailView = showInAppPage(inner, QUrl(hostUrl), QStringLiteral("host"));
+    QVERIFY(mailView);
     const CefRefPtr<CefBrowser> page = browser();
 
     // Each new frame clicks 30 mail links once it has loaded, then the main frame does.
@@ -501,6 +536,21 @@ void TestCefEngineNavigation::aPressStaysWithItsDocument()
     // The link leads nowhere ('#'): the press is not used up by a navigation of its own.
     QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
     open(hostUrl, &opened);
+}
+
+// A press belongs to the document it landed in: a frame of another origin that keeps asking
+// for mail links does not spend a press made on the main document, which still has it.
+void TestCefEngineNavigation::aPressInTheMainDocumentIsNoSubFramesOwn()
+{
+    DesktopRecorder desktop;
+    KvMailInnerBrowner inner;
+    const QString hostUrl = server_.url("/press-host.html").toString();
+    QMailCefView* mailView = showInAppPage(inner, QUrl(hostUrl), QStringLiteral("press host"));
+    QVERIFY(mailView);
+    pressTheLink(QUrl(hostUrl));
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("main asked"), TestWait::bound(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, TestWait::bound(2000));
+    QCOMPARE(desktop.opened, QStringList{QStringLiteral("mailto:main@mail.test")});
 }
 
 // A web page in the in-app browser opens no window by itself, however often it asks; the

@@ -6,7 +6,7 @@
 #include "browser/CefRuntime.h"
 #include "shared/CefThreads.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
@@ -22,6 +22,18 @@ std::atomic<int64> nextFrameId{1};
 
 
 bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
+
+// The program's own window with this native id (the page wraps it in a foreign window of its
+// own, with the same id).
+QWindow* ownWindow(CefWindowHandle handle)
+{
+    if (!handle)
+        return nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->type() != Qt::ForeignWindow && w->handle() && w->winId() == handle)
+            return w;
+    return nullptr;
+}
 
 // Runs on the GUI thread: at once when called there, posted otherwise.
 void onGui(std::function<void()> work)
@@ -432,16 +444,21 @@ void CefBrowserImpl::start(CefPage* page, const QUrl& url)
 
 void CefBrowserImpl::watchParent(CefWindowHandle parent)
 {
-    if (!parent)
-        return;
-    // The page wraps the parent in a foreign window of its own, with the same id: only the
-    // owner's window is destroyed with the native one, so only it can warn in time.
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->type() != Qt::ForeignWindow && w->handle() && w->winId() == parent) {
-            parentWatch_ = new ParentWatch(w, this);
-            return;
-        }
+    // Only the owner's window is destroyed with the native one, so only it can warn in time.
+    if (QWindow* w = ownWindow(parent))
+        parentWatch_ = new ParentWatch(w, this);
+}
+
+QWidget* CefBrowserImpl::hostWindow()
+{
+    if (QWindow* top = ownWindow(windowInfo_.parent_window)) {
+        while (top->parent())
+            top = top->parent();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == top)
+                return widget;
     }
+    return page_ ? page_->widget() : nullptr;
 }
 
 void CefBrowserImpl::deliver(Callback callback, CefThreadId thread)
@@ -888,6 +905,8 @@ void CefBrowserImpl::fileDialog(cef_file_dialog_mode_t mode, const QString& titl
     dialog.title = title;
     dialog.defaultValue = defaultPath;
     dialog.filters = acceptFilters;
+    dialog.fromPage = true;
+    dialog.window = hostWindow();
     const CefRuntimeDialogAnswer answer = CefRuntime::runDialog(dialog);
     done(answer.accepted, answer.paths);
 }
@@ -921,6 +940,8 @@ void CefBrowserImpl::jsDialog(cef_jsdialog_type_t type, const QUrl& origin, cons
     dialog.title = origin.host();
     dialog.text = message;
     dialog.defaultValue = defaultText;
+    dialog.fromPage = true;
+    dialog.window = hostWindow();
     const CefRuntimeDialogAnswer answer = CefRuntime::runDialog(dialog);
     done(answer.accepted, answer.text);
 }
@@ -942,6 +963,8 @@ void CefBrowserImpl::beforeUnloadDialog(const QString& message, bool isReload, s
     CefRuntimeDialog dialog;
     dialog.kind = CefRuntimeDialog::Confirm;
     dialog.text = message;
+    dialog.fromPage = true;
+    dialog.window = hostWindow();
     done(CefRuntime::runDialog(dialog).accepted);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+class QWidget;
 class QWindow;
 
 // One browser: the CefBrowser and CefBrowserHost of its client, and the bridge from its page
@@ -65,6 +66,8 @@ public:
     bool isClosed();
     QString currentUrl();
     void frameAction(std::function<void(CefPage*)> action);
+    // The program's top-level window that shows the browser: its page's dialogs are modal to it.
+    QWidget* hostWindow();
     // Closes at once, as when the runtime shuts down.
     void closeNow();
 

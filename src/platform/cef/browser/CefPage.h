@@ -9,6 +9,7 @@
 #include <functional>
 
 class CefBrowserImpl;
+class QWidget;
 
 // What the engine does for one browser, on the GUI thread. The page reports back through
 // its CefBrowserImpl's event functions.
@@ -21,6 +22,8 @@ public:
     explicit CefPage(CefBrowserImpl* browser);
 
     virtual CefWindowHandle nativeWindow() = 0;
+    // The widget that shows the page, when it has one.
+    virtual QWidget* widget() { return nullptr; }
     // Places the page's window under the native window `parent` (0: a top-level window).
     virtual void attach(CefWindowHandle parent, const QRect& bounds) = 0;
     // The parent is going away: the page's window must not go down with it.

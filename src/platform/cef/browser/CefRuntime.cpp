@@ -3,6 +3,7 @@
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefLocalPages.h"
+#include "browser/CefPageDialogs.h"
 #include "browser/CefPageBridge.h"
 #include "browser/CefPageFactory.h"
 #include "browser/CefRenderProcess.h"
@@ -172,7 +173,9 @@ void CefRuntime::setDialogFunction(DialogFunction function) { state().dialogFunc
 
 CefRuntimeDialogAnswer CefRuntime::runDialog(const CefRuntimeDialog& dialog)
 {
-    return state().dialogFunction ? state().dialogFunction(dialog) : defaultDialog(dialog);
+    if (state().dialogFunction)
+        return state().dialogFunction(dialog);
+    return dialog.fromPage ? CefPageDialogs::show(dialog) : defaultDialog(dialog);
 }
 
 void CefRuntime::trustCertificateForTesting(const QSslCertificate& certificate)

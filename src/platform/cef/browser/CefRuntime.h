@@ -3,10 +3,12 @@
 #include "include/cef_app.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 
@@ -22,6 +24,10 @@ struct CefRuntimeDialog
     QString text;         // message of a page dialog
     QString defaultValue; // proposed path, or the prompt's default text
     QStringList filters;
+    // A page's dialog is modal to its view's window only, and ends with it; none is shown
+    // once that window is gone. The program's own dialogs have no such window.
+    bool fromPage = false;
+    QPointer<QWidget> window;
 };
 
 struct CefRuntimeDialogAnswer

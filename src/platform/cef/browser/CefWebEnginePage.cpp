@@ -1,6 +1,7 @@
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefLocalPages.h"
 #include "browser/CefPageBridge.h"
+#include "browser/CefPageDialogs.h"
 #include "browser/CefPageFactory.h"
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
@@ -14,8 +15,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -25,6 +28,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -36,6 +40,8 @@
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEnginePage, "vembro.cef.page")
 
 // Windows virtual-key codes, which the key handlers of the browser layer expect.
 int windowsKeyCode(int key)
@@ -100,7 +106,33 @@ public:
     static int linkMs() { return CefRuntime::userPressSpanMs(); }
     static int windowMs() { return qMax(kWindowMs, CefRuntime::userPressSpanMs()); }
 
-    void record() { at_.start(); }
+    void record()
+    {
+        at_.start();
+        ++serial_;
+        where_ = Where::Unknown;
+        waiting_ = nullptr;
+    }
+    int serial() const { return serial_; }
+    // Where the engine's document says the press landed; an answer for an older press is
+    // stale.
+    void placed(int serial, bool inSubFrame)
+    {
+        if (serial != serial_)
+            return;
+        where_ = inSubFrame ? Where::SubFrame : Where::MainDocument;
+        if (auto waiting = std::move(waiting_)) {
+            waiting_ = nullptr;
+            waiting(inSubFrame && take());
+        }
+    }
+    // A press belongs to the document it landed in and its ancestors: one made in the main
+    // document is no sub-frame's. Before the document has answered, the press counts for a
+    // sub-frame where it refuses more (a local file), and a sub-frame's desktop link waits.
+    bool reaches(bool mainFrame) const { return mainFrame || where_ != Where::MainDocument; }
+    bool placing() const { return where_ == Where::Unknown && recent(); }
+    // Decided with the press once its document has said where it landed; dropped by the next.
+    void whenPlaced(std::function<void(bool pressed)> decide) { waiting_ = std::move(decide); }
     bool recent(int freshMs = linkMs()) const { return at_.isValid() && at_.elapsed() <= freshMs; }
     bool take(int freshMs = linkMs())
     {
@@ -109,9 +141,66 @@ public:
         return fresh;
     }
 
+    // A main-frame navigation spends the press; should its answer be a download, the press
+    // goes on to that download, until the navigation puts a document in place.
+    void carryToNavigation()
+    {
+        if (take(windowMs()))
+            carried_.start();
+    }
+    void dropCarried() { carried_.invalidate(); }
+    // A download needs a press: the user's own, or the one carried by its navigation.
+    bool takeForDownload()
+    {
+        const bool carried = carried_.isValid() && carried_.elapsed() <= windowMs();
+        carried_.invalidate();
+        return take(windowMs()) || carried;
+    }
+
 private:
+    enum class Where { Unknown, MainDocument, SubFrame };
     QElapsedTimer at_;
+    QElapsedTimer carried_;
+    int serial_ = 0;
+    Where where_ = Where::Unknown;
+    std::function<void(bool)> waiting_;
 };
+
+// An engine page freed inside one of its dialogs' calls would return into freed memory: while
+// a dialog of the view is open, the page and its view go only once the call has returned.
+bool heldWhileInDialog(QObject* object, QEvent* e, CefPageDialogs& dialogs)
+{
+    if (e->type() != QEvent::DeferredDelete || !dialogs.isOpen())
+        return false;
+    QPointer<QObject> guarded(object);
+    dialogs.whenEnded([guarded]() {
+        if (guarded)
+            guarded->deleteLater();
+    });
+    return true;
+}
+
+// Asks the document in the view where a press landed: in a frame's element, or on the main
+// document itself. Runs in a world of the program's, out of reach of the page's scripts.
+void placePress(QWebEnginePage* page, const std::shared_ptr<UserGesture>& gesture, const QEvent* e)
+{
+    if (!page)
+        return;
+    QString probe = QStringLiteral("document.activeElement");
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+        const QPointF at = static_cast<const QMouseEvent*>(e)->localPos() / qMax(0.01, page->zoomFactor());
+        probe = QStringLiteral("document.elementFromPoint(%1, %2)").arg(at.x()).arg(at.y());
+    }
+    const std::weak_ptr<UserGesture> weak = gesture;
+    const int serial = gesture->serial();
+    page->runJavaScript(QStringLiteral("(function () { var e = %1;"
+                                       " return !!e && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(e.tagName); })()")
+                            .arg(probe),
+                        QWebEngineScript::ApplicationWorld, [weak, serial](const QVariant& inFrame) {
+                            if (const std::shared_ptr<UserGesture> g = weak.lock())
+                                g->placed(serial, inFrame.toBool());
+                        });
+}
 
 bool isUserInput(const QEvent* e)
 {
@@ -237,7 +326,7 @@ protected:
     bool event(QEvent* e) override
     {
         if (isUserInput(e))
-            gesture_->record();
+            recordPress(e);
         if (e->type() == QEvent::ChildAdded)
             if (QObject* child = static_cast<QChildEvent*>(e)->child(); child && child->isWidgetType())
                 watchKeys(child);
@@ -247,7 +336,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (isUserInput(e))
-            gesture_->record();
+            recordPress(e);
         if (e->type() == QEvent::KeyPress && browser_->keyDown(toCefKeyEvent(static_cast<QKeyEvent*>(e))))
             return true;
         return QWebEngineView::eventFilter(watched, e);
@@ -321,6 +410,12 @@ protected:
     }
 
 private:
+    void recordPress(const QEvent* e)
+    {
+        gesture_->record();
+        placePress(page(), gesture_, e);
+    }
+
     CefBrowserImpl* browser_;
     std::shared_ptr<UserGesture> gesture_;
 };
@@ -334,9 +429,9 @@ class EnginePage : public QWebEnginePage
 {
 public:
     EnginePage(QWebEngineProfile* profile, CefBrowserImpl* browser, bool scriptsOff,
-               std::shared_ptr<UserGesture> gesture)
+               std::shared_ptr<UserGesture> gesture, std::shared_ptr<CefPageDialogs> dialogs)
         : QWebEnginePage(profile), scriptsOff(scriptsOff), guard(scriptsOff), browser_(browser),
-          gesture_(std::move(gesture))
+          gesture_(std::move(gesture)), dialogs_(std::move(dialogs))
     {
         QWebEngineSettings* s = settings();
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, !scriptsOff);
@@ -352,6 +447,8 @@ public:
 
     const bool scriptsOff;
     PageRequestGuard guard;
+
+    bool event(QEvent* e) override { return heldWhileInDialog(this, e, *dialogs_) || QWebEnginePage::event(e); }
     // Set when the browser has moved on to another engine page: this one decides nothing more.
     bool retired = false;
     bool loading = false;
@@ -385,17 +482,24 @@ protected:
         const bool redirect = type == NavigationTypeRedirect;
         // Only a real input event is a gesture, and one hands at most one link to the desktop.
         const bool toDesktop = !engineLoadsItself(url);
-        const bool gesture = (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted
-                              || type == NavigationTypeOther)
-                             && (toDesktop ? gesture_->take() : gesture_->recent());
+        const bool clicked = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted
+                             || type == NavigationTypeOther;
         // The program knows its local pages by their file addresses.
         const QUrl target = CefLocalPages::fromEngine(url);
         const bool moved = redirect && guard.moved.remove(url);
-        if (!isMainFrame) {
-            if (scriptsOff ? !CefLocalPages::staysLocal(url) : CefLocalPages::isUntrusted(target))
-                return false;
-            return moved || (browser_->allowNavigation(target, gesture, redirect, false) && engineLoadsItself(url));
+        if (!isMainFrame && (scriptsOff ? !CefLocalPages::staysLocal(url) : CefLocalPages::isUntrusted(target)))
+            return false;
+        if (!isMainFrame && toDesktop && clicked && gesture_->placing()) {
+            // The engine loads no desktop link itself: the policy may hear of it a moment later.
+            CefRefPtr<CefBrowserImpl> browser(browser_);
+            gesture_->whenPlaced([browser, target, redirect](bool pressed) {
+                browser->allowNavigation(target, pressed, redirect, false);
+            });
+            return false;
         }
+        const bool gesture = clicked && gesture_->reaches(isMainFrame) && (toDesktop ? gesture_->take() : gesture_->recent());
+        if (!isMainFrame)
+            return moved || (browser_->allowNavigation(target, gesture, redirect, false) && engineLoadsItself(url));
         const bool placed = skipPolicy;
         skipPolicy = false;
         // An untrusted local document opens nothing itself but another of its kind.
@@ -415,7 +519,7 @@ protected:
         }
         // A press belongs to the document it was made on: the frames of the next one did not
         // get it, however soon they load.
-        gesture_->take();
+        gesture_->carryToNavigation();
         if (loading)
             aborted = true; // the running load is replaced
         if (!redirect) {
@@ -452,6 +556,12 @@ protected:
 
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override
     {
+        // A chooser is the user's: one press of theirs in the view opens one.
+        if (!gesture_->take(UserGesture::windowMs()))
+            return {};
+        CefPageDialogs::Turn turn(*dialogs_, "a file chooser", browser_->hostWindow());
+        if (!turn)
+            return {};
         auto answered = std::make_shared<bool>(false);
         auto result = std::make_shared<QStringList>();
         browser_->fileDialog(mode == FileSelectOpenMultiple ? FILE_DIALOG_OPEN_MULTIPLE : FILE_DIALOG_OPEN, QString(),
@@ -465,6 +575,9 @@ protected:
 
     void javaScriptAlert(const QUrl& origin, const QString& msg) override
     {
+        CefPageDialogs::Turn turn(*dialogs_, "an alert", browser_->hostWindow());
+        if (!turn)
+            return;
         auto answered = std::make_shared<bool>(false);
         browser_->jsDialog(JSDIALOGTYPE_ALERT, CefLocalPages::fromEngine(origin), msg, QString(),
                            [answered](bool, const QString&) { *answered = true; });
@@ -473,6 +586,9 @@ protected:
 
     bool javaScriptConfirm(const QUrl& origin, const QString& msg) override
     {
+        CefPageDialogs::Turn turn(*dialogs_, "a confirm", browser_->hostWindow());
+        if (!turn)
+            return false;
         auto answered = std::make_shared<bool>(false);
         auto accepted = std::make_shared<bool>(false);
         browser_->jsDialog(JSDIALOGTYPE_CONFIRM, CefLocalPages::fromEngine(origin), msg, QString(),
@@ -486,6 +602,9 @@ protected:
 
     bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue, QString* result) override
     {
+        CefPageDialogs::Turn turn(*dialogs_, "a prompt", browser_->hostWindow());
+        if (!turn)
+            return false;
         auto answered = std::make_shared<bool>(false);
         auto accepted = std::make_shared<bool>(false);
         auto text = std::make_shared<QString>();
@@ -524,6 +643,7 @@ private:
 
     CefBrowserImpl* browser_;
     std::shared_ptr<UserGesture> gesture_;
+    std::shared_ptr<CefPageDialogs> dialogs_;
 };
 
 class WebEnginePage : public CefPage
@@ -532,7 +652,7 @@ public:
     explicit WebEnginePage(CefBrowserImpl* browser) : CefPage(browser)
     {
         view_ = new EngineView(browser, gesture_);
-        usePage(new EnginePage(CefRuntime::profile(), browser, false, gesture_));
+        usePage(new EnginePage(CefRuntime::profile(), browser, false, gesture_, dialogs_));
         if (CefRenderProcess::isRunning()) {
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
             page_->guard.bridgeToken = bridge_->token();
@@ -614,6 +734,7 @@ public:
         });
         connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) { browser_->loadProgress(progress); });
         connect(p, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+            gesture_->dropCarried();
             syncHistory();
             browser_->urlChanged(CefLocalPages::fromEngine(url));
         });
@@ -641,7 +762,7 @@ public:
         old->navigationLetGo = nullptr;
         disconnect(old, nullptr, this, nullptr);
         const bool wasLoading = old->loading;
-        usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document), gesture_));
+        usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document), gesture_, dialogs_));
         if (bridge_) {
             bridge_->replacePage(page_->scriptsOff ? nullptr : page_);
             if (!page_->scriptsOff)
@@ -659,7 +780,10 @@ public:
             moveToPageFor(document);
     }
 
+    bool event(QEvent* e) override { return heldWhileInDialog(this, e, *dialogs_) || CefPage::event(e); }
+
     CefWindowHandle nativeWindow() override { return view_ ? view_->winId() : 0; }
+    QWidget* widget() override { return view_; }
 
     void startLoad()
     {
@@ -702,6 +826,7 @@ public:
         placeFor(document);
         if (page_->loading)
             page_->aborted = true;
+        dialogs_->reset();
         page_->load(CefLocalPages::toEngine(document));
     }
     void loadHtml(const QString& html, const QUrl& baseUrl) override
@@ -713,6 +838,7 @@ public:
         if (page_->loading)
             page_->aborted = true;
         page_->skipPolicy = true;
+        dialogs_->reset();
         page_->setHtml(html, CefLocalPages::toEngine(base));
     }
     void goBack() override { page_->triggerAction(QWebEnginePage::Back); }
@@ -801,6 +927,12 @@ private:
     {
         if (item->page() != page_)
             return;
+        // A download of the page's needs the user's press in this view, as a window does: one
+        // press, one download.
+        if (!gesture_->takeForDownload()) {
+            refuseDownload(item);
+            return;
+        }
         CefBrowserImpl::DownloadInfo info = describe(item);
         CefBrowserImpl::DownloadAnswer answer = browser_->beforeDownload(info);
         if (!answer.accepted) {
@@ -809,9 +941,16 @@ private:
         }
         QString path = answer.path.isEmpty() ? QDir(item->downloadDirectory()).filePath(item->downloadFileName()) : answer.path;
         if (answer.showDialog) {
+            CefPageDialogs::Turn turn(*dialogs_, "a download's save place", browser_->hostWindow());
+            if (!turn) {
+                refuseDownload(item);
+                return;
+            }
             CefRuntimeDialog dialog;
             dialog.kind = CefRuntimeDialog::SaveFile;
             dialog.defaultValue = path;
+            dialog.fromPage = true;
+            dialog.window = browser_->hostWindow();
             const CefRuntimeDialogAnswer chosen = CefRuntime::runDialog(dialog);
             if (!chosen.accepted || chosen.paths.isEmpty()) {
                 item->cancel();
@@ -842,6 +981,17 @@ private:
         item->accept();
     }
 
+    // A page that starts downloads without end gets a log line at 1, 10, 100... of them.
+    void refuseDownload(QWebEngineDownloadItem* item)
+    {
+        item->cancel();
+        ++refusedDownloads_;
+        for (qint64 mark = 1; mark <= refusedDownloads_; mark *= 10)
+            if (mark == refusedDownloads_)
+                qCWarning(lcEnginePage) << "cancelled" << refusedDownloads_
+                                        << "downloads the page started without the user's press, or with a dialog up";
+    }
+
     static CefBrowserImpl::DownloadInfo describe(QWebEngineDownloadItem* item)
     {
         CefBrowserImpl::DownloadInfo info;
@@ -860,9 +1010,11 @@ private:
 
     // Shared by the view, which records it, and every engine page it shows.
     std::shared_ptr<UserGesture> gesture_ = std::make_shared<UserGesture>();
+    std::shared_ptr<CefPageDialogs> dialogs_ = std::make_shared<CefPageDialogs>();
     EnginePage* page_ = nullptr;
     EngineView* view_ = nullptr;
     double zoomLevel_ = 0.0;
+    qint64 refusedDownloads_ = 0;
     std::unique_ptr<CefPageBridge::Page> bridge_;
     QWindow* foreignParent_ = nullptr;
 };
