@@ -21,6 +21,8 @@ constexpr quint8 kWriteVersion = 1;
 const QByteArray kMagic = QByteArrayLiteral("VMHELD1\n");
 enum RecordKind : quint8 { HeldRecord = 1, StoredRecord = 2 };
 constexpr int kRecordHead = 8;
+// A payload begins with its kind (one byte) and its number (eight).
+constexpr int kPayloadHead = 9;
 
 template <typename Message, typename Visit>
 void eachField(Message& m, Visit&& visit)
@@ -316,7 +318,7 @@ bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pendin
         HeldMessageWrite write;
         if (in.status() == QDataStream::Ok && kind == StoredRecord)
             held.erase(number);
-        else if (in.status() == QDataStream::Ok && kind == HeldRecord && write.decode(payload.mid(9)))
+        else if (in.status() == QDataStream::Ok && kind == HeldRecord && write.decode(payload.mid(kPayloadHead)))
             held[number] = write;
         else
             ++unreadable;

@@ -109,11 +109,9 @@ void MessageWriteGate::loadSideFile()
     if (target.isEmpty())
         return;
     QString error;
-    const bool read = m_side.load(target, &m_held, &error);
+    m_side.load(target, &m_held, &error);
     if (!error.isEmpty())
         IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << error << "\n";
-    if (!read && m_held.empty())
-        return;
     for (const HeldWritesFile::Entry& entry : m_held) {
         m_weight += entry.write.messageCount();
         m_changes += entry.write.messageCount() == 0 ? 1 : 0;
