@@ -5,6 +5,7 @@
 #include "company/ChangeMultiCompany.h"
 #include "company/MultiCompanyListView.h"
 #include "company/SmsCodeCountdown.h"
+#include "common/CommonFun.h"
 #include "common/InertText.h"
 #include "common/LoginUserInfo.h"
 #include "constants/CUrlConfig.h"
@@ -20,10 +21,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -247,8 +252,8 @@ private slots:
         QCOMPARE(shownText(part<QLabel>(dialog, "lblCompanyCode")), marked.companyCode);
     }
 
-    // A name of megabytes, or one that stacks marks, shows cut in the list row, its tool tip
-    // and the password page.
+    // A name of megabytes, or one that stacks marks, from the service's list of the user's
+    // companies shows cut in the list row, its tool tip and the password page.
     void hostileCompanyName_data()
     {
         QTest::addColumn<QString>("name");
@@ -260,9 +265,22 @@ private slots:
     void hostileCompanyName()
     {
         QFETCH(QString, name);
-        MULTIPLEVCARD hostile = card(QStringLiteral("HX"), QStringLiteral("u-hx"), true, name);
-        hostile.companyName = name;
-        QPointer<ChangeMultiCompany> dialog = openDialog({hostile});
+        const QJsonObject entry{{"companyName", name}, {"companyCode", "HX"}, {"employeeCode", name},
+                                {"userId", "u-hx"}, {"activated", true}};
+        const QJsonObject answer{{"code", 0}, {"data", QJsonObject{{"dataList", QJsonArray{entry}}}}};
+        m_service.answerAt(pathOf(CUrlConfig::getVCardsByMobileUrl()), 200,
+                           QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        HttpGetVcardByMobile request;
+        QSignalSpy done(&request, &HttpGetVcardByMobile::signal_OnRequestFinish);
+        connect(&request, &HttpGetVcardByMobile::signal_OnRequestFinish,
+                [](bool bSuccess, int, const QList<MULTIPLEVCARD>& list, const QString&) {
+                    HttpGetVcardByMobile::storeResult(bSuccess, list);
+                });
+        const auto forget = qScopeGuard([] { CommonFun::setMultipleVcardList({}); });
+        request.getVcardByMobile(kMobile);
+        QVERIFY(done.wait(60000));
+        QCOMPARE(done.first().at(0).toBool(), true);
+        QPointer<ChangeMultiCompany> dialog = openDialog(CommonFun::getMultipleVcardList());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         auto* list = part<MultiCompanyListView>(dialog, "listView");
         const QString tip = list->model()->index(0, 0).data(Qt::ToolTipRole).toString();
