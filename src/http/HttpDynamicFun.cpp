@@ -158,7 +158,10 @@ bool readPost(const Json::Value& element, const PostColumn& column, DynamicRespo
             const Json::Value* pictures = nullptr;
             if (!optionalArray(element, "pictures", &pictures))
                 return false;
-            for (const Json::Value& picture : *pictures) {
+            const Json::ArrayIndex shown =
+                qMin<Json::ArrayIndex>(pictures->size(), DynamicResponseData::kShownPictures);
+            for (Json::ArrayIndex i = 0; i < shown; ++i) {
+                const Json::Value& picture = (*pictures)[i];
                 post.pictureIds << text(picture, "photoid");
                 post.pictureSizes << text(picture, "size");
                 const int width = toInt(picture, "width", -1);

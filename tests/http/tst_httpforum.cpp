@@ -307,6 +307,34 @@ private slots:
         QCOMPARE(post.statuses[1].noticeNick, QStringLiteral("n"));
     }
 
+    // A post of 60,000 pictures, in a list and by id: each keeps what a view shows, the first
+    // ones with their sizes.
+    void hugePictureListIsCut()
+    {
+        QByteArray pictures;
+        for (int i = 0; i < 60000; ++i)
+            pictures += QByteArray(i ? "," : "") + "{\"photoid\":\"p" + QByteArray::number(i) + "\",\"size\":\"7\","
+                        + "\"width\":9,\"height\":9}";
+        const QByteArray post = "{\"_id\":5,\"uid\":\"u\",\"topics\":[],\"pictures\":[" + pictures + "]}";
+        const int shown = DynamicResponseData::kShownPictures;
+        const auto check = [shown](const DynamicResponseData& read) {
+            QCOMPARE(read.pictureIds.size(), shown);
+            QCOMPARE(read.pictureIds.last(), QStringLiteral("p%1").arg(shown - 1));
+            QCOMPARE(read.pictureSizes.size(), shown);
+            QCOMPARE(read.pictureDimensions.size(), shown);
+        };
+        answerWith(200, "{\"code\":0,\"data\":{\"statuses\":[" + post + "]}}");
+        auto report = run([](HttpDynamicFun* f) { f->getSquareList(request(), false, 1); });
+        QCOMPARE(report.first, QByteArray("signal_getSquareListFinished"));
+        const auto posts = report.second.at(2).value<QList<DynamicResponseData>>();
+        QCOMPARE(posts.size(), 1);
+        check(posts.first());
+        answerWith(200, "{\"code\":0,\"data\":" + post + "}");
+        report = run([](HttpDynamicFun* f) { f->getDynamicById(request([](auto& r) { r.statusId = "5"; }), 1); });
+        QCOMPARE(report.first, QByteArray("signal_getDynamicByIdDone"));
+        check(report.second.at(2).value<DynamicResponseData>());
+    }
+
     void topicsNoticesAndComments()
     {
         answerWith(200, J("{'code':0,'data':{'classifyList':["
