@@ -3,6 +3,9 @@
 // fetching the same object from the same loopback server (cpp-httplib in this process,
 // making the object as it sends it). Prints the time ratio and the growth of this process's
 // peak resident memory over the download, which stays flat at any size.
+// Also what a folder the user's history filled costs a download: small picture downloads
+// (type 5: start, file beside the target, move into place) into a folder of 50,000 files
+// against the same into an empty folder, taking turns; the ratio of the medians.
 #include "BenchRatio.h"
 
 #include "http/CHttpFunNew.h"
@@ -34,6 +37,8 @@ namespace {
 
 constexpr qint64 kObjectBytes = 200LL * 1000 * 1000;
 constexpr std::size_t kPiece = 256 * 1024;
+constexpr int kPictureBytes = 8 * 1024;
+constexpr int kCrowd = 50000;
 
 // The object: a repeating pattern, made while it is sent; every byte is checked after.
 char patternByte(qint64 at)
@@ -54,6 +59,13 @@ public:
         m_server.Get("/center/im/downloadObject.do", [this](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "http://127.0.0.1:" + std::to_string(m_port) + "/bucket/obj?salAccessKeyId=k1");
+        });
+        m_server.Get("/center/im/downloadPicture.do", [this](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "http://127.0.0.1:" + std::to_string(m_port) + "/bucket/pic?salAccessKeyId=k1");
+        });
+        m_server.Get("/bucket/pic", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(m_piece.data(), kPictureBytes, "image/jpeg");
         });
         m_server.Get("/bucket/obj", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(static_cast<std::size_t>(kObjectBytes), "application/octet-stream",
@@ -220,6 +232,114 @@ void transferPath(benchmark::State& state)
 
 const bench::Goal transferGoal("download/project", 1.5);
 
+// One picture download into folder, to its report; its time, or -1 when it failed.
+double pictureDownload(const QString& folder)
+{
+    const QString target = folder + QStringLiteral("/picture.jpg");
+    HttpRequestData request;
+    request.localPath = target;
+    request.fileName = QStringLiteral("picture.jpg");
+    request.fileSize = QString::number(kPictureBytes);
+    request.objectId = QStringLiteral("PIC-1");
+    request.resultKey = QStringLiteral("bench");
+    request.setRequestType(5);
+    request.url = g_storage->url("/center/im/downloadPicture.do");
+
+    auto* transfer = new CHttpFunNew;
+    HttpResponseData result;
+    bool ended = false;
+    QEventLoop loop;
+    QObject::connect(transfer, &CHttpFunNew::signal_httpRequestFinished, &loop, [&](const HttpResponseData& data) {
+        result = data;
+        ended = true;
+        loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    transfer->startRequest(request);
+    if (!ended)
+        loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool whole = result.errorMsg.isEmpty() && QFileInfo(target).size() == kPictureBytes;
+    if (!whole)
+        std::fprintf(stderr, "bench_download: picture download failed: %s\n", qPrintable(result.errorMsg));
+    QFile::remove(target);
+    return whole ? seconds : -1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The folders of the start-cost runs: one empty, one with kCrowd files (made once).
+struct StartFolders
+{
+    QTemporaryDir empty{QDir::currentPath() + QStringLiteral("/bench_download_empty-XXXXXX")};
+    QTemporaryDir crowded{QDir::currentPath() + QStringLiteral("/bench_download_crowded-XXXXXX")};
+    bool made = false;
+
+    StartFolders()
+    {
+        if (!empty.isValid() || !crowded.isValid())
+            return;
+        for (int i = 0; i < kCrowd; ++i) {
+            QFile file(crowded.filePath(QStringLiteral("old-%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+        }
+        made = true;
+    }
+};
+
+std::vector<double> g_emptyStarts;
+std::vector<double> g_crowdedStarts;
+
+// Turns of one download into each folder, so that whatever else the machine does falls on
+// both alike; the figures are the medians of each side.
+void startCost(benchmark::State& state)
+{
+    static StartFolders folders;
+    if (!folders.made) {
+        state.SkipWithError("the folders for the start-cost runs could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        const bool crowdedFirst = g_emptyStarts.size() % 2;
+        double times[2] = {0, 0};
+        for (int side = 0; side < 2; ++side) {
+            const bool crowded = (side == 0) == crowdedFirst;
+            times[crowded ? 1 : 0] = pictureDownload(crowded ? folders.crowded.path() : folders.empty.path());
+        }
+        if (times[0] < 0 || times[1] < 0) {
+            state.SkipWithError("a picture download failed");
+            break;
+        }
+        g_emptyStarts.push_back(times[0]);
+        g_crowdedStarts.push_back(times[1]);
+        state.SetIterationTime(times[0] + times[1]);
+    }
+    const double emptyMedian = median(g_emptyStarts);
+    const double crowdedMedian = median(g_crowdedStarts);
+    if (emptyMedian <= 0)
+        return;
+    bench::figure("downloadstart/baseline", emptyMedian);
+    bench::figure("downloadstart/crowded", crowdedMedian);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "downloadstart: a picture download into a folder of %d files %.3f ms, into an empty one "
+                  "%.3f ms (medians of %zu turns)",
+                  kCrowd, crowdedMedian * 1e3, emptyMedian * 1e3, g_crowdedStarts.size());
+    bench::note(line);
+}
+
+const bench::Goal startGoal("downloadstart/crowded", 1.2);
+
 // Runs before the benchmarks: the server, and a folder for the files (on the disk the
 // program would use, not in memory).
 struct Setup
@@ -258,6 +378,13 @@ void project(benchmark::State& state)
         transferPath(state);
 }
 
+void starts(benchmark::State& state)
+{
+    ensureSetup(state);
+    if (g_storage)
+        startCost(state);
+}
+
 } // namespace
 
 BENCHMARK(baseline)->Name("download/baseline")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
@@ -268,3 +395,6 @@ BENCHMARK(project)->Name("download/project")->Unit(benchmark::kMillisecond)->Ite
     ->UseManualTime()->ComputeStatistics("min", [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
     })->DisplayAggregatesOnly(true);
+// Named outside the topic "downloadstart": its ratio is of the medians, given as figures.
+BENCHMARK(starts)->Name("startturns/alternating")->Unit(benchmark::kMillisecond)->Iterations(400)
+    ->UseManualTime();
