@@ -63,10 +63,33 @@ bool isMark(uint code)
            || category == QChar::Mark_Enclosing;
 }
 
-// Stacks on the character before it, or draws as nothing.
+// Embeddings, overrides and their end (U+202A..U+202E), isolates and their end (U+2066..U+2069).
+bool isDirectionControl(uint code)
+{
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+bool isIsolateControl(uint code)
+{
+    return code >= 0x2066 && code <= 0x2069;
+}
+
+// Stacks on the character before it, or draws as nothing. Isolate controls are not counted:
+// they stack nothing, and a name's isolate must keep its end.
 bool isZeroWidth(uint code)
 {
-    return isMark(code) || QChar::category(code) == QChar::Other_Format;
+    return (isMark(code) || QChar::category(code) == QChar::Other_Format) && !isIsolateControl(code);
+}
+
+QString withoutDirectionControls(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar ch : text) {
+        if (!isDirectionControl(ch.unicode()))
+            kept += ch;
+    }
+    return kept;
 }
 
 // Draws as nothing, at the start of a name.
@@ -101,8 +124,10 @@ QString withShortRuns(const QString& text, int from = 0)
     int run = 0;
     for (int i = from; i < text.size();) {
         const int width = widthAt(text, i);
-        run = isZeroWidth(codeAt(text, i, width)) ? run + 1 : 0;
-        if (run <= InertText::kCombiningRun)
+        const uint code = codeAt(text, i, width);
+        if (!isIsolateControl(code))
+            run = isZeroWidth(code) ? run + 1 : 0;
+        if (run <= InertText::kCombiningRun || isIsolateControl(code))
             kept += text.midRef(i, width);
         i += width;
     }
@@ -127,14 +152,20 @@ int lineCutAt(const QString& text, int lines)
 
 QString InertText::drawnName(const QString& name)
 {
+    const QString drawn = withoutDirectionControls(name);
     int start = 0;
-    while (start < name.size()) {
-        const int width = widthAt(name, start);
-        if (!isInvisible(codeAt(name, start, width)))
+    while (start < drawn.size()) {
+        const int width = widthAt(drawn, start);
+        if (!isInvisible(codeAt(drawn, start, width)))
             break;
         start += width;
     }
-    return withShortRuns(name, start);
+    return withShortRuns(drawn, start);
+}
+
+QString InertText::isolated(const QString& name)
+{
+    return QChar(0x2068) + withoutDirectionControls(name) + QChar(0x2069);
 }
 
 QString InertText::shown(const QString& text, int chars, int lines)
@@ -220,16 +251,118 @@ bool InertText::pasteBounded(QTextEdit* edit, const QMimeData* source)
     return true;
 }
 
+namespace {
+
+bool startsWithTag(const QString& html, int at, QLatin1String name)
+{
+    if (html.midRef(at, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+        return false;
+    const int after = at + name.size();
+    return after >= html.size() || !html.at(after).isLetterOrNumber();
+}
+
+// The character an entity stands for, and the length read; a null character when it is none
+// of the common ones.
+QPair<QChar, int> entityAt(const QString& html, int at)
+{
+    static const QPair<QLatin1String, QChar> named[] = {
+        {QLatin1String("&amp;"), QLatin1Char('&')},  {QLatin1String("&lt;"), QLatin1Char('<')},
+        {QLatin1String("&gt;"), QLatin1Char('>')},   {QLatin1String("&quot;"), QLatin1Char('"')},
+        {QLatin1String("&apos;"), QLatin1Char('\'')}, {QLatin1String("&nbsp;"), QLatin1Char(' ')}};
+    for (const auto& entity : named) {
+        if (html.midRef(at, entity.first.size()).compare(entity.first, Qt::CaseInsensitive) == 0)
+            return {entity.second, entity.first.size()};
+    }
+    if (html.midRef(at, 2) == QLatin1String("&#")) {
+        const bool hex = at + 2 < html.size() && (html.at(at + 2) == QLatin1Char('x') || html.at(at + 2) == QLatin1Char('X'));
+        const int digits = at + (hex ? 3 : 2);
+        const int end = digits + html.midRef(digits, 8).indexOf(QLatin1Char(';'));
+        if (end > digits) {
+            bool ok = false;
+            const uint code = html.midRef(digits, end - digits).toUInt(&ok, hex ? 16 : 10);
+            if (ok && code > 0 && code < 0x10000 && !QChar::isSurrogate(code))
+                return {QChar(code), end + 1 - at};
+        }
+    }
+    return {QChar(), 0};
+}
+
+// The words of markup read in one pass, with no parser that recurses or lays out: tags
+// dropped (a line break for those that end a line), the contents of style and script
+// dropped, runs of blanks made one, the common entities read.
+QString markupWords(const QString& html)
+{
+    QString words;
+    words.reserve(qMin(html.size(), InertText::kShownChars * 8));
+    bool blank = false;
+    for (int i = 0; i < html.size();) {
+        const QChar ch = html.at(i);
+        if (ch == QLatin1Char('<')) {
+            const int end = html.indexOf(QLatin1Char('>'), i);
+            if (end < 0)
+                break;
+            for (QLatin1String hidden : {QLatin1String("style"), QLatin1String("script")}) {
+                if (startsWithTag(html, i + 1, hidden)) {
+                    const int close = html.indexOf(QLatin1String("</") + hidden, end, Qt::CaseInsensitive);
+                    i = close < 0 ? html.size() : close;
+                    break;
+                }
+            }
+            if (i < html.size() && html.at(i) == QLatin1Char('<')) {
+                const int from = i + (html.midRef(i, 2) == QLatin1String("</") ? 2 : 1);
+                for (QLatin1String line : {QLatin1String("br"), QLatin1String("p"), QLatin1String("div"),
+                                           QLatin1String("li"), QLatin1String("tr")}) {
+                    if (startsWithTag(html, from, line)) {
+                        if (!words.isEmpty() && !words.endsWith(QLatin1Char('\n')))
+                            words += QLatin1Char('\n');
+                        blank = false;
+                        break;
+                    }
+                }
+                i = html.indexOf(QLatin1Char('>'), i) + 1;
+            }
+            continue;
+        }
+        if (ch.isSpace()) {
+            blank = !words.isEmpty() && !words.endsWith(QLatin1Char('\n'));
+            ++i;
+            continue;
+        }
+        QChar shown = ch;
+        int length = 1;
+        if (ch == QLatin1Char('&')) {
+            const QPair<QChar, int> entity = entityAt(html, i);
+            if (entity.second > 0) {
+                shown = entity.first;
+                length = entity.second;
+            }
+        }
+        if (blank)
+            words += QLatin1Char(' ');
+        blank = false;
+        words += shown;
+        i += length;
+    }
+    return words;
+}
+
+} // namespace
+
 void InertText::pastePlain(QTextEdit* edit, const QMimeData* source)
 {
     if (!source)
         return;
     QString text = source->text();
     if (!source->hasText() && source->hasHtml()) {
-        // Parsed without layout, and loading nothing, for its words alone.
-        InertTextDocument words;
-        words.setHtml(source->html());
-        text = words.toPlainText();
+        const QString html = source->html();
+        if (MarkupLimits::htmlWithinBounds(html)) {
+            // Parsed without layout, and loading nothing, for its words alone.
+            InertTextDocument words;
+            words.setHtml(html);
+            text = words.toPlainText();
+        } else {
+            text = markupWords(html);
+        }
     }
     if (text.isEmpty())
         return;

@@ -27,9 +27,16 @@ constexpr int kCombiningRun = 4;
 constexpr int kShownLines = 400;
 
 // A display name as drawn (never as stored): without the invisible characters it starts
-// with (format characters, marks without a base, blanks and fillers), and with each run of
-// combining marks and zero-width characters cut to kCombiningRun.
+// with (format characters, marks without a base, blanks and fillers), without explicit
+// direction controls (embeddings, overrides, isolates: an override shows "exe.pdf" for
+// "pdf.exe"), and with each run of combining marks and zero-width characters cut to
+// kCombiningRun.
 QString drawnName(const QString& name);
+
+// A name from outside to stand among the program's own words: without explicit direction
+// controls, in a first-strong isolate, so that the name and the words around it never
+// reorder each other. Cut or elide the name before, never the result.
+QString isolated(const QString& name);
 
 // A text from outside as a widget may lay it out: each run of combining marks and
 // zero-width characters cut to kCombiningRun, then at most chars characters and lines

@@ -200,7 +200,7 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
     }
     m_fileIcon->setPixmap(getFileIcon(data.fileName));
     m_fileNameLabel->setToolTip(
-        InertText::toolTip(CommonFun::wrapTextByCharCount(InertText::cut(data.fileName, InertText::kToolTipChars), 40)));
+        InertText::toolTip(CommonFun::wrapTextByCharCount(InertText::drawnName(InertText::cut(data.fileName, InertText::kToolTipChars)), 40)));
     // Elided in the width the label has once laid out, in the font it draws with.
     if (layout())
         layout()->activate();
@@ -209,11 +209,17 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
                                                QFontMetrics(m_fileNameLabel->font()),
                                                m_fileNameLabel->contentsRect().width()));
 
+    // Names stand in isolates among the program's words.
+    const QFontMetrics senderMetrics = m_senderLabel->fontMetrics();
+    const int senderWidth = DpiScale::scaleValue(250);
     QString title;
     QString text;
     if (data.chatType == kGroupChat) {
-        title = tr("muc") + QLatin1Char(':') + MainEventProcess::queryGroup(data.groupJid).roomName;
-        text = MainEventProcess::sendFileOffer(data.memberJid, data.spareText8, data.rawContent);
+        const QString prefix = tr("muc") + QLatin1Char(':');
+        title = prefix + InertText::isolated(InertText::elided(MainEventProcess::queryGroup(data.groupJid).roomName, senderMetrics,
+                                                               senderWidth - senderMetrics.horizontalAdvance(prefix)));
+        text = InertText::isolated(InertText::cut(
+            MainEventProcess::sendFileOffer(data.memberJid, data.spareText8, data.rawContent), InertText::kShownChars));
         if (data.messageType == kGroupShareFile)
             text += tr("uploadedDiscussGroupShareFile");
         else if (data.messageType == kCloudFile)
@@ -221,12 +227,11 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
         else
             text += tr("sendDiscussGroupFile");
     } else {
-        title = MainEventProcess::getFriendData(m_jid).showName();
+        title = InertText::isolated(InertText::elided(MainEventProcess::getFriendData(m_jid).showName(), senderMetrics, senderWidth));
         text = data.messageType == kCloudFile ? tr("sendYouCloudFile") : tr("sendYouFile");
     }
     m_textLabel->setText(text);
-    m_senderLabel->setText(
-        InertText::elided(title, m_senderLabel->fontMetrics(), DpiScale::scaleValue(250)));
+    m_senderLabel->setText(title);
 
     m_backWidget->setTranslucent(true);
     moveToScreenCorner(this);

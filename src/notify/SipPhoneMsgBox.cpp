@@ -114,8 +114,9 @@ void SipPhoneMsgBox::setdata(const MessageData& message)
     const QString request = tr("requestcall");
     const QFontMetrics metrics(m_textLabel->font());
     const int nameWidth = m_textLabel->width() - metrics.horizontalAdvance(request);
-    m_textLabel->setToolTip(InertText::toolTip(message.senderNick + request));
-    m_textLabel->setText(InertText::elided(message.senderNick, metrics, nameWidth) + request);
+    m_textLabel->setToolTip(
+        InertText::toolTip(InertText::isolated(InertText::cut(message.senderNick, InertText::kToolTipChars / 2)) + request));
+    m_textLabel->setText(InertText::isolated(InertText::elided(message.senderNick, metrics, nameWidth)) + request);
 
     m_imgIcon->setFixedSize(DpiScale::scaleSize(QSize(16, 16)));
     m_imgIcon->setStyleSheet(

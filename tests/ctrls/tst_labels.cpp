@@ -660,6 +660,42 @@ private slots:
             QCOMPARE(shown, text);
     }
 
+    // Markup without plain text, pasted: its words come in, and markup beyond the bounds
+    // (20,000 nested blocks) is read in one pass, never by the rich-text parser.
+    void pasteOfMarkupAlone_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("words");
+        const QString deep = QStringLiteral("<div>").repeated(20000) + QStringLiteral("deep &amp; words")
+                             + QStringLiteral("</div>").repeated(20000);
+        const QString styled = QStringLiteral("<style>p{color:red}</style>") + QStringLiteral("<p>one &lt;two&gt;</p>").repeated(600)
+                               + QStringLiteral("<p>x&#20013;&#x6587;</p>");
+        for (const char* widget : {"paste", "dialog paste"}) {
+            QTest::addRow("%s, ordinary", widget) << widget << QStringLiteral("<p><b>bold</b> and <i>more</i></p>")
+                                                  << QStringLiteral("bold and more");
+            QTest::addRow("%s, 20,000 nested divs", widget) << widget << deep << QStringLiteral("deep & words");
+            QTest::addRow("%s, 601 paragraphs", widget)
+                << widget << styled << (QStringLiteral("one <two>\n").repeated(600) + QStringLiteral("x中文"));
+            QTest::addRow("%s, 100,000 unclosed brackets", widget)
+                << widget << QStringLiteral("a") + QString(100000, QLatin1Char('<')) + QStringLiteral("<b>") << QStringLiteral("a");
+        }
+    }
+
+    void pasteOfMarkupAlone()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, html);
+        QFETCH(QString, words);
+        auto* data = new QMimeData;
+        data->setHtml(html);
+        QApplication::clipboard()->setMimeData(data);
+        PasteTarget target(widget);
+        QVERIFY(target.edit);
+        target.edit->paste();
+        QCOMPARE(target.edit->toPlainText().trimmed(), words);
+    }
+
     // A crop smaller than its label is enlarged to cover it at every show: only its middle,
     // the part that shows, is scaled, so a thin picture costs the label's area and no more.
     void cropCoversLabel_data()

@@ -1,6 +1,6 @@
 // Text from a peer or the service through the cuts that come before any layout, a label that
-// takes it, and the records' JSON readers: every cut keeps within its counts, whatever the
-// text holds.
+// takes it, a paste of it as markup alone, and the records' JSON readers: every cut keeps
+// within its counts, whatever the text holds.
 #include "common/InertText.h"
 #include "records/FavoriteData.h"
 #include "records/MessageBody.h"
@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
 
 #include <json/json.h>
 
@@ -40,6 +44,10 @@ int longestZeroWidthRun(const QString& text)
         const QChar::Category category = text.at(i).category();
         const bool zeroWidth = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
                                || category == QChar::Mark_Enclosing || category == QChar::Other_Format;
+        // Isolate controls stack nothing: kept, and not counted.
+        const ushort code = text.at(i).unicode();
+        if (code >= 0x2066 && code <= 0x2069)
+            continue;
         run = zeroWidth ? run + 1 : 0;
         longest = qMax(longest, run);
     }
@@ -69,13 +77,26 @@ void cuts(const QString& text)
     const QString markup = InertText::cutMarkup(text, kChars);
     check(markup.size() <= kChars);
     check(InertText::cut(text, kChars).size() <= kChars);
-    check(InertText::drawnName(text).size() <= text.size());
+    const QString drawn = InertText::drawnName(text);
+    check(drawn.size() <= text.size());
+    const QString isolated = InertText::isolated(text);
+    for (const QString& name : {drawn, isolated.mid(1).chopped(1)}) {
+        for (const QChar ch : name)
+            check(!((ch.unicode() >= 0x202A && ch.unicode() <= 0x202E) || (ch.unicode() >= 0x2066 && ch.unicode() <= 0x2069)));
+    }
     InertText::toolTip(text);
     InertText::elided(text, QFontMetrics(QApplication::font()), 80, Qt::ElideMiddle);
 
     QLabel label;
     InertText::setLabelText(&label, text);
     check(label.text().size() <= InertText::kShownChars);
+
+    // Markup alone on the clipboard: only its words come in.
+    QMimeData pasted;
+    pasted.setHtml(text);
+    QTextEdit edit;
+    InertText::pastePlain(&edit, &pasted);
+    check(edit.document()->rootFrame()->childFrames().isEmpty());
 }
 
 void readers(const QByteArray& bytes)

@@ -100,9 +100,12 @@ private slots:
         QTest::newRow("short") << QStringLiteral("Bo") << false;
         QTest::newRow("markup") << QStringLiteral("<b>B") << false;
         QTest::newRow("long") << QStringLiteral("欧阳诸葛慕容上官司马东方西门南宫长孙宇文") << true;
+        // An override, and an isolate's end that would close the program's isolate early.
+        QTest::newRow("override") << QStringLiteral("\u202EBo\u2069\u202E") << false;
     }
 
-    // The name gives way; the words after it stay whole, and the tool tip keeps it all.
+    // The name gives way; the words after it stay whole, and the tool tip keeps it all. The
+    // name stands in an isolate without direction controls, so it reorders no word of ours.
     void callLine()
     {
         QFETCH(QString, name);
@@ -112,12 +115,17 @@ private slots:
         const QString request = SipPhoneMsgBox::tr("requestcall");
         QLabel* line = label(call(), "lbl_text");
         QVERIFY(line->text().endsWith(request));
-        const QString shownName = line->text().chopped(request.size());
+        const QChar fsi(0x2068);
+        const QChar pdi(0x2069);
+        const QString drawn = QString(name).remove(QChar(0x202E)).remove(pdi);
+        QString shownName = line->text().chopped(request.size());
+        QVERIFY(shownName.startsWith(fsi) && shownName.endsWith(pdi));
+        shownName = shownName.mid(1).chopped(1);
         QCOMPARE(shownName.endsWith(QChar(0x2026)), elided);
         if (!elided)
-            QCOMPARE(shownName, name);
+            QCOMPARE(shownName, drawn);
         QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width() + 2);
-        QCOMPARE(shownToolTip(line->toolTip()), name + request);
+        QCOMPARE(shownToolTip(line->toolTip()), fsi + drawn + pdi + request);
         QCOMPARE(label(call(), "Sender_lab")->text(), SipPhoneMsgBox::tr("callingtip"));
         QCOMPARE(callTimer()->interval(), 5000);
     }

@@ -63,6 +63,9 @@ class TestSystemTray : public QObject
         return req;
     }
 
+    // A name as it stands among the program's words: in a first-strong isolate.
+    static QString isolated(const QString& name) { return QChar(0x2068) + name + QChar(0x2069); }
+
     static PushButtonEx* button(QWidget* form, const char* name)
     {
         return form->findChild<PushButtonEx*>(QLatin1String(name));
@@ -352,14 +355,16 @@ private slots:
         QTest::addColumn<bool>("threeButtons");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        const QString group = FileMsgBox::tr("muc") + QStringLiteral(":Team A");
-        QTest::newRow("file, chat") << 1 << 2 << true << "Bo" << FileMsgBox::tr("sendYouFile");
-        QTest::newRow("cloud, chat") << 14 << 2 << true << "Bo" << FileMsgBox::tr("sendYouCloudFile");
-        QTest::newRow("shared, chat") << 17 << 2 << false << "Bo" << FileMsgBox::tr("sendYouFile");
-        QTest::newRow("file, group") << 18 << 3 << true << group << "Cy " + FileMsgBox::tr("sendDiscussGroupFile");
-        QTest::newRow("cloud, group") << 14 << 3 << true << group << "Cy " + FileMsgBox::tr("sendCloudFile");
+        const QString group = FileMsgBox::tr("muc") + QLatin1Char(':') + isolated(QStringLiteral("Team A"));
+        const QString bo = isolated(QStringLiteral("Bo"));
+        const QString cy = isolated(QStringLiteral("Cy "));
+        QTest::newRow("file, chat") << 1 << 2 << true << bo << FileMsgBox::tr("sendYouFile");
+        QTest::newRow("cloud, chat") << 14 << 2 << true << bo << FileMsgBox::tr("sendYouCloudFile");
+        QTest::newRow("shared, chat") << 17 << 2 << false << bo << FileMsgBox::tr("sendYouFile");
+        QTest::newRow("file, group") << 18 << 3 << true << group << cy + FileMsgBox::tr("sendDiscussGroupFile");
+        QTest::newRow("cloud, group") << 14 << 3 << true << group << cy + FileMsgBox::tr("sendCloudFile");
         QTest::newRow("shared, group") << 17 << 3 << false << group
-                                       << "Cy " + FileMsgBox::tr("uploadedDiscussGroupShareFile");
+                                       << cy + FileMsgBox::tr("uploadedDiscussGroupShareFile");
     }
 
     void fileOffer()
@@ -386,6 +391,40 @@ private slots:
         QCOMPARE(label(offer, "Text_lab")->text(), text);
         QCOMPARE(label(offer, "FileName_lab")->textFormat(), Qt::PlainText);
         QCOMPARE(m_bench->chat.offerQueries.size(), chatType == 3 ? 1 : 0);
+    }
+
+    // Direction controls in names from outside (an override, an isolate's end that would close
+    // the program's isolate early) reorder neither the names nor the program's words, and a
+    // file name shows its real extension.
+    void namesReorderNothing()
+    {
+        const QChar rlo(0x202E);
+        const QChar pdi(0x2069);
+        m_bench->chat.groups.insert(QStringLiteral("room42"), QStringLiteral("Team ") + pdi + rlo + QStringLiteral("A"));
+        m_bench->chat.offerText = rlo + QStringLiteral("Cy") + pdi + rlo;
+        MessageData msg = unreadMessage(18);
+        msg.chatType = 3;
+        msg.groupJid = QStringLiteral("room42");
+        msg.memberJid = QStringLiteral("u3003");
+        msg.fileName = QStringLiteral("invoice") + rlo + QStringLiteral("fdp.exe");
+        tray()->addUnreadMsg(QStringLiteral("u2002"), msg);
+        FileMsgBox* offer = FileMsgBox::current();
+        QVERIFY(offer && offer->isVisible());
+        QCOMPARE(label(offer, "Sender_lab")->text(), FileMsgBox::tr("muc") + QLatin1Char(':') + isolated(QStringLiteral("Team A")));
+        QCOMPARE(label(offer, "Text_lab")->text(), isolated(QStringLiteral("Cy")) + FileMsgBox::tr("sendDiscussGroupFile"));
+        QCOMPARE(label(offer, "FileName_lab")->text(), QStringLiteral("invoicefdp.exe"));
+        QVERIFY(!shownToolTip(label(offer, "FileName_lab")->toolTip()).contains(rlo));
+        offer->slot_close();
+
+        VNCMsgBox* vnc = VNCMsgBox::getInstance();
+        PopupMsgData remote = request(1, QStringLiteral("u2002"));
+        remote.peerName = QStringLiteral("Bo") + pdi + rlo;
+        tray()->addRemoteRequest(0, remote);
+        QVERIFY(vnc->isVisible());
+        const QString words = isolated(QStringLiteral("Bo")) + VNCMsgBox::tr("requestremote");
+        QCOMPARE(label(vnc, "lbl_text")->text(), words);
+        QCOMPARE(shownToolTip(label(vnc, "lbl_text")->toolTip()), words);
+        tray()->addRemoteRequest(0, request(3, QStringLiteral("u2002")));
     }
 
     void fileOfferAnswers_data()
@@ -443,7 +482,7 @@ private slots:
         QVERIFY(vnc->isVisible());
         QVERIFY(tray()->hasRemoteRequest());
         QVERIFY(label(vnc, "lbl_text")->text().endsWith(VNCMsgBox::tr("requestremote")));
-        QCOMPARE(shownToolTip(label(vnc, "lbl_text")->toolTip()), QStringLiteral("Bo <b>") + VNCMsgBox::tr("requestremote"));
+        QCOMPARE(shownToolTip(label(vnc, "lbl_text")->toolTip()), isolated(QStringLiteral("Bo <b>")) + VNCMsgBox::tr("requestremote"));
         // Another requester's withdrawal changes nothing.
         vnc->closeMsgBox(QStringLiteral("u9999"));
         tray()->addRemoteRequest(0, request(0, QStringLiteral("u9999")));
