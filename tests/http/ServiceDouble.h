@@ -50,9 +50,10 @@ public:
         QByteArray body;
         Headers headers;
         // As in LoopbackReply: the body cut after this many bytes, with or without the
-        // whole body's length announced; a content type of its own.
+        // whole body's length announced, or in chunks; a content type of its own.
         int cutAfter = -1;
         bool announceLength = true;
+        bool chunked = false;
         QByteArray contentType;
         // As in LoopbackReply: the body in 64 KiB pieces with this pause between them.
         int pieceDelayMs = 0;
@@ -299,6 +300,7 @@ private:
             reply.contentType = canned.contentType;
         reply.cutAfter = canned.cutAfter;
         reply.announceLength = canned.announceLength;
+        reply.chunked = canned.chunked;
         reply.pieceDelayMs = canned.pieceDelayMs;
         reply.resumeAfterFirstPiece = canned.resumeAfterFirstPiece;
     }

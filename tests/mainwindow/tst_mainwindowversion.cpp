@@ -400,6 +400,7 @@ private slots:
         QTest::newRow("two downloads of the target at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";
+        QTest::newRow("chunked body") << "chunked";
         QTest::newRow("chunked body cut between chunks") << "cut chunked";
         PlantedFiles::addGuardRows();
     }
@@ -420,7 +421,7 @@ private slots:
             if (path == QStringLiteral("/pkg/whole"))
                 answer.resumeAfterFirstPiece = row.resumeAfterFirstPiece();
             answer.cutAfter = row.cutAfter(sent);
-            answer.announceLength = row.announceLength();
+            answer.chunked = row.chunked();
             m_double.answersAt(path, {answer});
         }
 
@@ -442,8 +443,6 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toString(), row.target());
         const QString problem = row.problem(ended.first().last().toString(), {body, otherBody});
-        if (row.is("cut chunked"))
-            QEXPECT_FAIL("", "Qt 5.15 ends a chunked answer whose connection closes before its last chunk as complete", Continue);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };

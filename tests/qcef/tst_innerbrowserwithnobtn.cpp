@@ -229,6 +229,7 @@ private slots:
         QTest::newRow("two downloads of the file at once") << "twice";
         QTest::newRow("Content-Length 0") << "empty";
         QTest::newRow("body cut short") << "cut";
+        QTest::newRow("chunked body") << "chunked";
         QTest::newRow("chunked body cut between chunks") << "cut chunked";
         PlantedFiles::addGuardRows();
     }
@@ -248,15 +249,15 @@ private slots:
             const QByteArray served = row.served(route.second);
             const int pieceDelayMs = row.pieceDelayMs();
             const int cutAfter = row.cutAfter(route.second);
-            const bool announceLength = row.announceLength();
+            const bool chunked = row.chunked();
             const auto resume = route.first == whole ? row.resumeAfterFirstPiece() : nullptr;
-            m_server.route("GET", route.first, [served, pieceDelayMs, cutAfter, announceLength, resume](const LoopbackRequest&, LoopbackReply& reply) {
+            m_server.route("GET", route.first, [served, pieceDelayMs, cutAfter, chunked, resume](const LoopbackRequest&, LoopbackReply& reply) {
                 reply.contentType = "application/octet-stream";
                 reply.body = served;
                 reply.pieceDelayMs = pieceDelayMs;
                 reply.resumeAfterFirstPiece = resume;
                 reply.cutAfter = cutAfter;
-                reply.announceLength = announceLength;
+                reply.chunked = chunked;
             });
         }
 
@@ -279,8 +280,6 @@ private slots:
             QCOMPARE(secondEnded->first().first().toString(), QString());
         }
         const QString problem = row.problem(ended.first().first().toString(), {body, otherBody});
-        if (row.is("cut chunked"))
-            QEXPECT_FAIL("", "Qt 5.15 ends a chunked answer whose connection closes before its last chunk as complete", Continue);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

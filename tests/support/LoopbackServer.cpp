@@ -177,15 +177,22 @@ struct LoopbackServer::Private
         res.status = reply.status;
         for (const auto& h : reply.headers)
             res.set_header(h.first.toStdString(), h.second.toStdString());
-        if (reply.cutAfter >= 0) {
+        if (reply.cutAfter >= 0 || reply.chunked) {
             auto body = std::make_shared<std::string>(reply.body.toStdString());
-            const size_t cut = std::min<size_t>(reply.cutAfter, body->size());
-            const auto provide = [body, cut](size_t offset, httplib::DataSink& sink) {
-                if (offset >= cut)
+            const bool whole = reply.cutAfter < 0;
+            const size_t cut = whole ? body->size() : std::min<size_t>(reply.cutAfter, body->size());
+            const auto provide = [body, cut, whole](size_t offset, httplib::DataSink& sink) {
+                if (offset < cut)
+                    return sink.write(body->data() + offset, cut - offset);
+                if (!whole)
                     return false; // the connection closes here
-                return sink.write(body->data() + offset, cut - offset);
+                sink.done();
+                return true;
             };
-            if (reply.announceLength)
+            if (reply.chunked)
+                res.set_chunked_content_provider(reply.contentType.toStdString(),
+                    [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
+            else if (reply.announceLength)
                 res.set_content_provider(body->size(), reply.contentType.toStdString(),
                     [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
             else

@@ -47,9 +47,13 @@ struct LoopbackReply
     // server stops), so a test acts while the client is surely in the middle of the body.
     std::shared_ptr<std::atomic<bool>> resumeAfterFirstPiece;
     // Send only this many bytes of the body, then close the connection; with
-    // announceLength the whole body's Content-Length goes out first, without it none.
+    // announceLength the whole body's Content-Length goes out first, without it none (the
+    // close ends the body, as HTTP allows).
     int cutAfter = -1;
     bool announceLength = true;
+    // The body goes out in chunks (Transfer-Encoding: chunked), with no length; cut, the
+    // connection closes after the chunk that ends at cutAfter, before the last, empty one.
+    bool chunked = false;
 };
 
 // A client's time-out for an answer the service holds back: long enough for a loaded machine to

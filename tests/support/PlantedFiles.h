@@ -50,8 +50,9 @@ inline QStringList othersIn(const QString& folder, const QStringList& named)
 // (the target a hard link of an outside file), "part" (a link at "<target>.part"),
 // "swapped" (the file being written becomes such a link), "hard linked" (the file being
 // written gets a second name outside), "twice" (a second download of the target at once),
-// "empty" (Content-Length 0), "cut" (the body ends halfway), "cut chunked" (a chunked body
-// whose connection closes halfway, before its last chunk), "part folder" and "part fifo"
+// "empty" (Content-Length 0), "cut" (the body ends halfway), "chunked" (a whole chunked
+// body), "cut chunked" (a chunked body whose connection closes halfway, after a whole chunk
+// and before the last, empty one), "part folder" and "part fifo"
 // (a folder or a FIFO at "<target>.part"), "held part" (another process holds a
 // "<target>.part" open), "user parts" (the user's "<target>.part", "<target>.old.part" and
 // "<target>.1.part", nobody holding them, and "<target>.w.part" that another process has
@@ -79,7 +80,7 @@ public:
     }
     QByteArray served(const QByteArray& body) const { return is("empty") ? QByteArray() : body; }
     int cutAfter(const QByteArray& body) const { return is("cut") || is("cut chunked") ? body.size() / 2 : -1; }
-    bool announceLength() const { return !is("cut chunked"); }
+    bool chunked() const { return is("chunked") || is("cut chunked"); }
 
     bool plant()
     {
@@ -134,7 +135,7 @@ public:
     {
         const bool success = is("part") || is("twice") || is("hard target") || is("part folder") || is("part fifo")
                               || is("held part") || is("user parts") || is("user lock") || is("long name")
-                              || is("longest name");
+                              || is("longest name") || is("chunked");
         if (TestFiles::readFile(victim()) != "secret")
             return QStringLiteral("the outside file changed");
         if (errorText.isEmpty() != success)
