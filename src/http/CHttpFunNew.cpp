@@ -805,7 +805,7 @@ void CHttpFunNew::slot_downloadFinished()
         m_bWriteFailed = true;
     // Also after a failure or a cancel: a later resume starts from what is on disk.
     writeSidecar(true);
-    m_resumable.closeSidecar();
+    m_resumable.closeSidecar(m_file);
     if (isEnded() || isCanceled()) {
         m_file.discard();
         return;

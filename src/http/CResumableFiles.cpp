@@ -155,9 +155,16 @@ QString CResumableFiles::markComplete()
     return save(m_target, m_record);
 }
 
-void CResumableFiles::closeSidecar()
+void CResumableFiles::closeSidecar(const CTransferFile& data)
 {
     m_sidecar.close();
+    if (m_target.isEmpty() || m_record.temporary.isEmpty() || data.isOpen() || data.path() != m_record.temporary)
+        return;
+    m_record.temporaryId = data.identity();
+    if (!m_record.sidecar.isEmpty())
+        m_record.sidecarId = m_sidecar.identity();
+    // Without it a later resume only starts over.
+    save(m_target, m_record);
 }
 
 CResumableFiles::Finish CResumableFiles::finish(const QString& target)

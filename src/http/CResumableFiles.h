@@ -23,7 +23,9 @@ public:
     QString sidecarPath() const { return m_sidecar.path(); }
     // The download arrived whole: only now may finish() move it. Empty on success.
     QString markComplete();
-    void closeSidecar();
+    // Closes the sidecar and, data being closed, puts both files on record as they are left:
+    // where the file system keeps no birth time, only files left so are taken later.
+    void closeSidecar(const CTransferFile& data);
 
     enum Finish { NothingRecorded, Moved, Refused };
     // Puts a complete recorded temporary file of target onto target and removes its sidecar

@@ -50,12 +50,23 @@ bool identify(int dirFd, const char* name, int flags, CTransferFile::Identity* i
     identity->born = (info->stx_mask & STATX_BTIME)
         ? qint64(info->stx_btime.tv_sec) * 1000000000 + info->stx_btime.tv_nsec
         : 0;
+    identity->size = qint64(info->stx_size);
+    identity->changed = qint64(info->stx_ctime.tv_sec) * 1000000000 + info->stx_ctime.tv_nsec;
     return true;
 }
 
-bool sameFile(const CTransferFile::Identity& a, const CTransferFile::Identity& b)
+// The same inode: what a file this program holds open keeps, whatever it writes.
+bool sameInode(const CTransferFile::Identity& a, const CTransferFile::Identity& b)
 {
     return a.isSet() && a.device == b.device && a.inode == b.inode && a.born == b.born;
+}
+
+// recorded describes found: without a birth time an inode number may be another file's
+// now, so the file must also be as it was recorded.
+bool sameFile(const CTransferFile::Identity& found, const CTransferFile::Identity& recorded)
+{
+    return sameInode(found, recorded)
+           && (recorded.born != 0 || (recorded.size == found.size && recorded.changed == found.changed));
 }
 
 CTransferFile::Identity identityOf(int fd)
@@ -142,18 +153,25 @@ const qint64 MAX_BESIDE_RECORD = 64 * 1024;
 
 QJsonArray CTransferFile::Identity::toJson() const
 {
-    return QJsonArray{QString::number(device), QString::number(inode), QString::number(born)};
+    return QJsonArray{QString::number(device), QString::number(inode), QString::number(born), QString::number(size),
+                      QString::number(changed)};
 }
 
 CTransferFile::Identity CTransferFile::Identity::fromJson(const QJsonValue& value)
 {
     const QJsonArray parts = value.toArray();
     Identity identity;
-    if (parts.size() != 3)
+    // Three parts: a record from before sizes were kept (no size: nothing without a birth
+    // time matches it).
+    if (parts.size() != 3 && parts.size() != 5)
         return identity;
     identity.device = parts.at(0).toString().toULongLong();
     identity.inode = parts.at(1).toString().toULongLong();
     identity.born = parts.at(2).toString().toLongLong();
+    if (parts.size() == 5) {
+        identity.size = parts.at(3).toString().toLongLong();
+        identity.changed = parts.at(4).toString().toLongLong();
+    }
     return identity;
 }
 
@@ -255,7 +273,7 @@ void CTransferFile::forgetBeside()
     const int before = files.size();
     files.erase(std::remove_if(files.begin(), files.end(),
                                [this](const BesideFile& file) {
-                                   return file.name == m_path && sameFile(file.identity, m_identity);
+                                   return file.name == m_path && sameInode(file.identity, m_identity);
                                }),
                 files.end());
     if (files.size() != before)
@@ -471,6 +489,10 @@ bool CTransferFile::close()
     const bool flushed = m_file.flush();
     if (!flushed)
         noteError(m_file.errorString());
+    // As the file is left: what a record of it must match later.
+    const Identity closed = identityOf(m_file.handle());
+    if (sameInode(closed, m_identity))
+        m_identity = closed;
     m_file.close();
     if (!flushed || m_file.error() != QFileDevice::NoError) {
         noteError(m_file.errorString());
@@ -481,8 +503,8 @@ bool CTransferFile::close()
 
 void CTransferFile::discard()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    // Through close(): the name is then checked against the file as it was left.
+    close();
     if (m_bDropUnfinished && isStillNamed())
         ::unlink(QFile::encodeName(m_path).constData());
     m_bDropUnfinished = false;
@@ -498,6 +520,11 @@ void CTransferFile::remove()
 
 CTransferFile::Identity CTransferFile::identity() const
 {
+    if (m_file.isOpen()) {
+        const Identity now = identityOf(m_file.handle());
+        if (sameInode(now, m_identity))
+            return now;
+    }
     return m_identity;
 }
 
@@ -513,7 +540,7 @@ QString CTransferFile::path() const
 
 bool CTransferFile::isStillNamed() const
 {
-    return !m_path.isEmpty() && names(m_path, m_identity);
+    return !m_path.isEmpty() && names(m_path, identity());
 }
 
 bool CTransferFile::moveTo(const QString& to)

@@ -20,12 +20,16 @@ class CTransferFile
 {
 public:
     // What tells one file from another that later takes its name: device and inode, and
-    // the birth time where the file system keeps one (an inode number is soon reused).
+    // the birth time where the file system keeps one (an inode number is soon reused);
+    // where it keeps none, also the size and change time the file had when this was taken,
+    // so only a file left as it was is recognised.
     struct Identity
     {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 born = 0;
+        qint64 size = -1;
+        qint64 changed = 0;
         bool isSet() const { return inode != 0; }
         QJsonArray toJson() const;
         static Identity fromJson(const QJsonValue& value);
@@ -85,7 +89,7 @@ public:
     // Closes and removes the file this object made or took, kept for a resume or not,
     // while its name still leads to it.
     void remove();
-    // Of the file this object opened last.
+    // Of the file this object opened last: as it is now while open, else as it was closed.
     Identity identity() const;
     // Why the last open, write or close failed, as the system said it.
     QString errorString() const;

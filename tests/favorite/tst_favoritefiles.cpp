@@ -459,7 +459,7 @@ private:
         if (!files.open(target, false, 0, 0, &data).isEmpty() || !files.writeSidecar("[FileInfo]\n")
             || !data.write(bytes) || !data.close())
             return false;
-        files.closeSidecar();
+        files.closeSidecar(data);
         return !complete || files.markComplete().isEmpty();
     }
 };

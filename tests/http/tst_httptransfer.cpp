@@ -1,6 +1,7 @@
 #include "CompressedAnswers.h"
 #include "FileSizeLimit.h"
 #include "HeldFile.h"
+#include "NoBirthTimeFolder.h"
 #include "ReadOnlyFolder.h"
 #include "ServiceDouble.h"
 #include "StreamingStorage.h"
@@ -89,6 +90,9 @@ class TestHttpTransfer : public QObject
     LoopbackServer m_storage{LoopbackServer::Http};
     // Answers without end, or longer than any test holds in memory.
     StreamingStorage m_streaming;
+
+    // Made on first use; unmounted before the servers stop.
+    std::unique_ptr<NoBirthTimeFolder> m_noBirthTime;
 
     // The storage's thread reads and writes these under m_mutex; so does the test.
     QMutex m_mutex;
@@ -264,6 +268,20 @@ class TestHttpTransfer : public QObject
 
     static void settle() { ServiceDouble::settle(3); }
 
+    // The folder without birth times; empty when there is none (m_noBirthTime says why).
+    QString noBirthTimeFolder()
+    {
+        if (!m_noBirthTime)
+            m_noBirthTime = std::make_unique<NoBirthTimeFolder>();
+        return m_noBirthTime->problem().isEmpty() ? m_noBirthTime->path() : QString();
+    }
+
+    static ino_t inodeOf(const QString& path)
+    {
+        struct stat info;
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+
     // What a download of target killed while writing leaves: its file beside the target,
     // named by the record of the program's own, and nobody holding it. Its path.
     static QString killedDownload(const QString& target, const QByteArray& data)
@@ -320,7 +338,11 @@ private slots:
         QCOMPARE(CUrlConfig::cloudGetDownloadUrlUrl(), m_service.url(CLOUD_DOWNLOAD).toString());
     }
 
-    void cleanupTestCase() { m_double.stop(); }
+    void cleanupTestCase()
+    {
+        m_noBirthTime.reset();
+        m_double.stop();
+    }
 
     void init()
     {
@@ -1015,6 +1037,88 @@ private slots:
         QCOMPARE(CResumableFiles::finish(target), CResumableFiles::Moved);
         QCOMPARE(sha1(readFile(target)), sha1(data));
         QCOMPARE(readFile(victim), QByteArray("the user's thesis"));
+    }
+
+    // Where the file system keeps no birth time, the recorded files of a chat file are
+    // resumed from or removed only while they are as the download left them: a user's new
+    // file that got the freed inode number of the recorded one is neither, and the download
+    // starts over under a name of its own.
+    void recordWithoutBirthTime_data()
+    {
+        QTest::addColumn<bool>("reused");
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("resumed, left as it was") << false << true;
+        QTest::newRow("started over, left as it was") << false << false;
+        QTest::newRow("resumed, inode reused by the user's file") << true << true;
+        QTest::newRow("started over, inode reused by the user's file") << true << false;
+    }
+
+    void recordWithoutBirthTime()
+    {
+        QFETCH(bool, reused);
+        QFETCH(bool, resume);
+        const QString folder = noBirthTimeFolder();
+        if (folder.isEmpty())
+            QSKIP(qPrintable(m_noBirthTime->problem()));
+        const QByteArray data = randomBytes(256 * 1024);
+        holdObject(data);
+        const QString name = QStringLiteral("chat-%1%2.bin").arg(int(reused)).arg(int(resume));
+        const QString target = folder + QLatin1Char('/') + name;
+        const qint64 kept = cutDownload(target, 100 * 1024);
+        QVERIFY(kept > 0);
+        const QString tmp = target + QStringLiteral(".tmp");
+        QCOMPARE(CResumableFiles::temporaryOf(target), tmp);
+        const QByteArray mine = "the user's own file";
+        if (reused) {
+            const ino_t inode = inodeOf(tmp);
+            QVERIFY(QFile::remove(tmp));
+            QVERIFY(writeFile(tmp, mine));
+            QVERIFY2(inodeOf(tmp) == inode, "the file system gave the new file another inode number");
+        }
+
+        HttpRequestData request = download(4, target);
+        request.fileSize = QString::number(data.size());
+        request.resume = resume;
+        request.resumeOffset = kept;
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(m_storage.requests().last().header("range"),
+                 resume && !reused ? "bytes=" + QByteArray::number(kept) + '-' : QByteArray());
+        QCOMPARE(CResumableFiles::finish(target), CResumableFiles::Moved);
+        QCOMPARE(sha1(readFile(target)), sha1(data));
+        QStringList beside = QDir(folder).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+        beside.sort();
+        const QStringList left = reused ? QStringList{name, name + QStringLiteral(".tmp")} : QStringList{name};
+        QCOMPARE(beside, left);
+        if (reused)
+            QCOMPARE(readFile(tmp), mine);
+    }
+
+    // Every download that writes beside its target finishes there too, where its file is
+    // told apart by its size and change time: nothing of it stays.
+    void downloadsWithoutBirthTime_data()
+    {
+        QTest::addColumn<int>("type");
+        for (const int type : {5, 6, 10})
+            QTest::addRow("type %d", type) << type;
+    }
+
+    void downloadsWithoutBirthTime()
+    {
+        QFETCH(int, type);
+        const QString folder = noBirthTimeFolder();
+        if (folder.isEmpty())
+            QSKIP(qPrintable(m_noBirthTime->problem()));
+        const QByteArray data = randomBytes(256 * 1024);
+        holdObject(data);
+        routeDownloads(type);
+        const QString name = QStringLiteral("picture-%1.jpg").arg(type);
+        HttpRequestData request = download(type, folder + QLatin1Char('/') + name);
+        request.fileSize = QString::number(data.size());
+        const HttpResponseData result = run(new CHttpFunNew, request);
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(sha1(readFile(folder + QLatin1Char('/') + name)), sha1(data));
+        QCOMPARE(QDir(folder).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden), QStringList(name));
     }
 
     // The user's own files at a chat file's temporary names (a file, a link, a folder) are
