@@ -551,23 +551,37 @@ void VoteOptionDetail::writeWorkbook(const QString& strFilePath)
     QThread* writer = QThread::create([strFilePath, voters, header, done, written] {
         *written = VoterWorkbook::write(strFilePath, voters, header, [done](int count) { *done = count; });
     });
+    writer->setStackSize(s_writerStackSize);
     auto* progress = new QTimer(this);
     const int total = qMax(1, voters.size());
     connect(progress, &QTimer::timeout, this,
             [this, done, total] { btnExport->setText(QStringLiteral("%1%").arg(qint64(done->load()) * 100 / total)); });
-    connect(writer, &QThread::finished, writer, &QObject::deleteLater);
-    connect(writer, &QThread::finished, this, [this, progress, written] {
+    // Stopped first: a tick already due would show its share after the end.
+    const auto end = [this, progress](bool ok) {
+        progress->stop();
         progress->deleteLater();
         if (--m_nWritesRunning == 0) {
             btnExport->setText(tr("export"));
             btnExport->setEnabled(!m_bExportPending);
         }
-        showNotice(*written ? tr("exportVotingOptionDetailsComplete") : tr("exportVotingOptionDetailsFailed"));
-    });
+        showNotice(ok ? tr("exportVotingOptionDetailsComplete") : tr("exportVotingOptionDetailsFailed"));
+    };
+    connect(writer, &QThread::finished, writer, &QObject::deleteLater);
+    connect(writer, &QThread::finished, this, [end, written] { end(*written); });
     ++m_nWritesRunning;
     btnExport->setEnabled(false);
     progress->start(100);
     writer->start();
+    // Neither running nor finished: the system gave no thread, and no end will come.
+    if (!writer->isRunning() && !writer->isFinished()) {
+        delete writer;
+        end(false);
+    }
+}
+
+void VoteOptionDetail::setWriterStackSize(uint bytes)
+{
+    s_writerStackSize = bytes;
 }
 
 void VoteOptionDetail::showNotice(const QString& strText)

@@ -40,6 +40,9 @@ public:
     // Writes off the GUI thread, the button showing the share written; the notice tells
     // the outcome.
     void writeWorkbook(const QString& strFilePath);
+    // The stack of the writer's thread, 0 for the system's own; tests give one the system
+    // refuses, so that the thread does not start.
+    static void setWriterStackSize(uint bytes);
     // The export once a file is chosen: loads what is missing, then writes the workbook.
     void startExport(const QString& strFilePath);
     QString voterHeadPath(const QString& strUserId);
@@ -117,5 +120,6 @@ private:
     bool m_bExportPending = false;
     // Workbooks being written; the button waits for them.
     int m_nWritesRunning = 0;
+    static inline uint s_writerStackSize = 0;
     QSet<QString> m_loadedIds;
 };

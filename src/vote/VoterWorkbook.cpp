@@ -1,6 +1,7 @@
 #include "vote/VoterWorkbook.h"
 
 #include "common/CLogManger.h"
+#include "common/InertText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -227,7 +228,7 @@ QByteArray sheet(const QList<VoteOptionSelectInfo>& voters, int first, int last,
                 xml.writeStartElement(QStringLiteral("is"));
                 xml.writeStartElement(QStringLiteral("t"));
                 xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                writeText(xml, xmlText(cells.at(column)));
+                writeText(xml, xmlText(InertText::cut(cells.at(column), kCellChars)));
                 xml.writeEndElement();
                 xml.writeEndElement();
                 xml.writeEndElement();

@@ -13,6 +13,8 @@
 namespace VoterWorkbook {
 
 constexpr int kVotersPerSheet = 4999;
+// The most characters a cell of the format holds; a longer text is cut, with "…".
+constexpr int kCellChars = 32767;
 
 // Writes a new workbook beside path and moves it over path once complete, so an existing
 // file stays until then. header: the three column titles.

@@ -253,6 +253,43 @@ private slots:
         QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 0)).value(0), QStringLiteral("s:工号") + shown);
     }
 
+    // A text longer than a cell holds is cut to the format's limit, with "…".
+    void longCellIsCut()
+    {
+        QList<VoteOptionSelectInfo> voters = VoteFixture::voters(1, 2);
+        voters[0].userName = QStringLiteral("名").repeated(100000);
+        voters[1].userName = QStringLiteral("名").repeated(VoterWorkbook::kCellChars);
+        const QString file = path(QStringLiteral("long.xlsx"));
+        QVERIFY(VoterWorkbook::write(file, voters, {QStringLiteral("工号"), QStringLiteral("姓名")}));
+        const QJsonObject book = readBack(file);
+        const QString cut = texts(row(book, QStringLiteral("Sheet1"), 1)).value(1);
+        QCOMPARE(cut.size(), 2 + VoterWorkbook::kCellChars);
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QCOMPARE(texts(row(book, QStringLiteral("Sheet1"), 2)).value(1), QStringLiteral("s:") + voters[1].userName);
+    }
+
+    // A writer thread that cannot start is an ordinary failure: a notice, and the button
+    // back as it was.
+    void writerThatCannotStart()
+    {
+        VoteOptionDetail* detail = panel(3, 3);
+        VoteOptionDetail::setWriterStackSize(1);
+        const auto restore = qScopeGuard([] { VoteOptionDetail::setWriterStackSize(0); });
+        const QString file = path(QStringLiteral("unstarted.xlsx"));
+        detail->startExport(file);
+        QTRY_COMPARE(m_notices.shown, 1);
+        auto* button = detail->findChild<QPushButton*>(QStringLiteral("btnExport"));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), VoteOptionDetail::tr("export"));
+        QVERIFY(!QFile::exists(file));
+
+        VoteOptionDetail::setWriterStackSize(0);
+        detail->startExport(file);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notices.shown, 2, 20000);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(button->text(), VoteOptionDetail::tr("export"));
+    }
+
     // A real write error still fails, and leaves nothing beside the target.
     void writeErrorFails()
     {
