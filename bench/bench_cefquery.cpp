@@ -3,6 +3,8 @@
 // call of a C++ method in a QWebEnginePage. Both pages are shown alike, side by side, on the
 // runtime's profile; they stay up for the whole run and take turns, each timing batches of
 // round trips itself, one after another. Goal: the median round trip within 3x the bare one's.
+// Then a third view floods the bridge with queries of nearly 1 MiB, and the query page's round
+// trip is timed again. Goal: its median within 5x its quiet median.
 // Needs an X server: run under xvfb-run with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
 #include "MinimumReporter.h"
@@ -132,11 +134,54 @@ struct PageQuery
     }
 };
 
+// A view whose page keeps queries of nearly 1 MiB coming as fast as the bridge takes them; opened
+// before the first flooded batch, so the quiet batches run without it.
+struct Flood
+{
+    std::unique_ptr<QCefChatView> view;
+    CefRefPtr<CefBrowser> browser;
+
+    bool start()
+    {
+        if (view)
+            return browser != nullptr;
+        view = std::make_unique<QCefChatView>();
+        view->setGeometry(0, 470, 600, 450);
+        view->show();
+        view->loadUrl(false, QStringLiteral("qrc:/cefquery/flood/index/index.html"));
+        if (!spin([&]() { return view->title() == QLatin1String("flooding"); })) {
+            std::fprintf(stderr, "the flood page did not start: %s\n", qPrintable(view->title()));
+            return false;
+        }
+        browser = CefRuntime::browsers().last();
+        // Let the flood reach its pace before anything is timed.
+        QElapsedTimer settle;
+        settle.start();
+        spin([&]() { return settle.elapsed() > 2000; });
+        return true;
+    }
+    // How many of its queries were answered: a flood the bridge starves proves nothing.
+    long answers()
+    {
+        static int serial = 0;
+        const QString tag = QStringLiteral("answers %1 ").arg(++serial);
+        browser->GetMainFrame()->ExecuteJavaScript(QStringLiteral("report(%1);").arg(serial).toStdString(), "", 0);
+        spin([&]() { return view->title().startsWith(tag); }, 20000);
+        return view->title().startsWith(tag) ? view->title().mid(tag.size()).toLong() : -1;
+    }
+};
+
 // Every batch's time of one round trip, by side, for the medians.
 std::vector<double>& batchTimes(bool bare)
 {
     static std::vector<double> times[2];
     return times[bare ? 1 : 0];
+}
+
+std::vector<double>& floodedTimes()
+{
+    static std::vector<double> times;
+    return times;
 }
 
 double median(std::vector<double> v)
@@ -149,12 +194,8 @@ double median(std::vector<double> v)
 }
 
 template <class Side>
-void measure(benchmark::State& state, Side* side)
+void runBatches(benchmark::State& state, Side* side, std::vector<double>& times)
 {
-    if (!side) {
-        state.SkipWithError("the page did not load");
-        return;
-    }
     for (auto _ : state) {
         const double seconds = side->batch();
         if (seconds <= 0) {
@@ -162,8 +203,25 @@ void measure(benchmark::State& state, Side* side)
             break;
         }
         state.SetIterationTime(seconds);
-        batchTimes(std::is_same<Side, BareChannel>::value).push_back(seconds);
+        times.push_back(seconds);
     }
+}
+
+template <class Side>
+void measure(benchmark::State& state, Side* side)
+{
+    if (!side)
+        state.SkipWithError("the page did not load");
+    else
+        runBatches(state, side, batchTimes(std::is_same<Side, BareChannel>::value));
+}
+
+void measureFlooded(benchmark::State& state, PageQuery* side, Flood* flood)
+{
+    if (!side || !flood->start())
+        state.SkipWithError("the query page or the flood did not load");
+    else
+        runBatches(state, side, floodedTimes());
 }
 
 } // namespace
@@ -207,9 +265,18 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("cefquery/runtime" + n).c_str(), measure<PageQuery>, query.get())
             ->UseManualTime()->Iterations(3);
     }
+    Flood flood;
+    constexpr int kFloodedTurns = 20;
+    for (int turn = 0; turn < kFloodedTurns; ++turn)
+        benchmark::RegisterBenchmark(("cefquery/flooded/" + std::to_string(turn)).c_str(), measureFlooded, query.get(),
+                                     &flood)
+            ->UseManualTime()->Iterations(3);
     benchmark::Initialize(&argc, argv);
     MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const long floodAnswers = flood.view ? flood.answers() : -1;
+    flood.browser = nullptr;
+    flood.view.reset();
     query.reset();
     bare.reset();
     CefShutdown();
@@ -226,6 +293,12 @@ int main(int argc, char** argv)
                     "(%.3f ms against %.3f ms; goal 3x)\n",
                     queryMedian / bareMedian, batchTimes(false).size(), batchTimes(true).size(), queryMedian * 1e3,
                     bareMedian * 1e3);
+    const double floodedMedian = median(floodedTimes());
+    if (queryMedian > 0 && floodedMedian > 0)
+        std::printf("cefquery/flooded: %.2fx the quiet round trip while another view floods queries of nearly "
+                    "1 MiB, ratio of medians of %zu and %zu batches (%.3f ms against %.3f ms; %ld flood queries answered; goal 5x)\n",
+                    floodedMedian / queryMedian, floodedTimes().size(), batchTimes(false).size(),
+                    floodedMedian * 1e3, queryMedian * 1e3, floodAnswers);
     return 0;
 }
 

@@ -155,6 +155,7 @@ void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns_data()
     QTest::newRow("small calls") << 50000 << 16 << false;
     QTest::newRow("calls of nearly 1 MiB") << 48 << 1000000 << false;
     QTest::newRow("small queries") << 50000 << 16 << true;
+    QTest::newRow("queries of nearly 1 MiB") << 48 << 1000000 << true;
 }
 
 // A page that keeps calling as fast as it can has a bounded share of the way: a view made

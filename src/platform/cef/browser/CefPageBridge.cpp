@@ -29,6 +29,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -565,7 +566,13 @@ struct BridgeCallQueues
     // By browser, in the order they left.
     std::map<int, std::deque<BridgeCallInFlight>> inFlight;
     std::map<int, qint64> inFlightBytes;
+    // By browser: until when (on bridgeClockNs) its calls rest after a long piece of work,
+    // and when it last used the bridge.
+    std::map<int, qint64> restUntil;
+    std::map<int, qint64> lastUse;
     bool pumpScheduled = false;
+    // When a pump waits for the first resting page to be due (0: none waits).
+    qint64 wakeAt = 0;
 };
 
 BridgeCallQueues& callQueues()
@@ -581,10 +588,74 @@ qint64 callSize(const BridgeQueuedCall& call)
     return call.path.size() + call.args.size();
 }
 
+qint64 bridgeClockNs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed();
+}
+
+// A big call whose work held the GUI thread long (the conversion of its arguments, a query
+// the program answers at once, the answer's way back) makes its page rest several times as
+// long before its next call leaves, while another page uses the bridge: the bound on calls in
+// flight counts calls and bytes on their way, this one the thread's work, which grows with
+// the bytes. A page flooding big calls or queries has a bounded share of the thread, and
+// other views answer in between; alone, it goes at full pace.
+constexpr qint64 kRestFreeBytes = 64 * 1024;
+constexpr int kRestPerWork = 8;
+constexpr qint64 kContendedNs = 1000LL * 1000 * 1000;
+constexpr qint64 kMaxRestNs = 5000LL * 1000 * 1000;
+
+void restAfterWork(int browserId, qint64 bytes, qint64 workNs)
+{
+    if (bytes < kRestFreeBytes)
+        return;
+    const qint64 now = bridgeClockNs();
+    qint64& until = callQueues().restUntil[browserId];
+    until = std::min(std::max(until, now) + kRestPerWork * workNs, now + kMaxRestNs);
+}
+
+// The page made a call or a document a moment ago.
+void noteBridgeUse(int browserId)
+{
+    callQueues().lastUse[browserId] = bridgeClockNs();
+}
+
+bool othersUseBridge(int browserId, qint64 now)
+{
+    BridgeCallQueues& q = callQueues();
+    for (auto it = q.lastUse.begin(); it != q.lastUse.end();) {
+        if (now - it->second > kContendedNs) {
+            it = q.lastUse.erase(it);
+            continue;
+        }
+        if (it->first != browserId)
+            return true;
+        ++it;
+    }
+    return false;
+}
+
+bool pageRested(int browserId)
+{
+    BridgeCallQueues& q = callQueues();
+    auto it = q.restUntil.find(browserId);
+    if (it == q.restUntil.end())
+        return true;
+    const qint64 now = bridgeClockNs();
+    if (it->second > now && othersUseBridge(browserId, now))
+        return false;
+    q.restUntil.erase(it);
+    return true;
+}
+
 // Whether a page may have another call of this size on its way.
 bool pageHasRoom(int browserId, qint64 size)
 {
     BridgeCallQueues& q = callQueues();
+    if (!pageRested(browserId))
+        return false;
     auto it = q.inFlight.find(browserId);
     if (it == q.inFlight.end() || it->second.empty())
         return true;
@@ -600,7 +671,8 @@ bool callMayLeave(int browserId, const BridgeQueuedCall& call)
         return pageHasRoom(browserId, call.path.size() + call.args.size());
     BridgeCallQueues& q = callQueues();
     auto it = q.inFlight.find(browserId);
-    return it == q.inFlight.end() || it->second.empty();
+    const bool rested = pageRested(browserId);
+    return rested && (it == q.inFlight.end() || it->second.empty());
 }
 
 void dispatchRouterCall(int browserId, int64 frameId, const BridgeQueuedCall& call);
@@ -613,7 +685,17 @@ void callDone(int browserId, const BridgeCallInFlight& call)
         callSettled(browserId, call.channelDocument, call.bytes);
 }
 
+void sendBridgeCallNow(int browserId, int64 frameId, const BridgeQueuedCall& call);
+
 void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
+{
+    QElapsedTimer work;
+    work.start();
+    sendBridgeCallNow(browserId, frameId, call);
+    restAfterWork(browserId, callSize(call), work.nsecsElapsed());
+}
+
+void sendBridgeCallNow(int browserId, int64 frameId, const BridgeQueuedCall& call)
 {
     if (call.router) {
         dispatchRouterCall(browserId, frameId, call);
@@ -666,6 +748,29 @@ void scheduleBridgePump(int delayMs)
     QTimer::singleShot(delayMs, []() { pumpBridgeCalls(); });
 }
 
+// Every frame left waits: those of a resting page get a pump when the first such page is due.
+void wakeForRestingPages()
+{
+    BridgeCallQueues& q = callQueues();
+    const qint64 now = bridgeClockNs();
+    qint64 due = 0;
+    for (const auto& entry : q.calls) {
+        auto rest = q.restUntil.find(entry.first.first);
+        if (rest != q.restUntil.end() && rest->second > now && (!due || rest->second < due))
+            due = rest->second;
+    }
+    if (!due || (q.wakeAt && q.wakeAt <= due))
+        return;
+    q.wakeAt = due;
+    const int delayMs = int(qBound<qint64>(0, (due - now + 999999) / 1000000, 60000));
+    QTimer::singleShot(delayMs, [due]() {
+        BridgeCallQueues& q = callQueues();
+        if (q.wakeAt == due)
+            q.wakeAt = 0;
+        scheduleBridgePump(0);
+    });
+}
+
 void pumpBridgeCalls()
 {
     BridgeCallQueues& q = callQueues();
@@ -700,6 +805,7 @@ void pumpBridgeCalls()
             q.turns.push_back(key);
         sendBridgeCall(key.first, key.second, call);
     }
+    wakeForRestingPages();
 }
 
 void releaseHeldAnswers();
@@ -733,6 +839,7 @@ Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
     BridgeCallQueues& q = callQueues();
     const std::pair<int, int64> key(browserId, frameId);
     const qint64 size = callSize(call);
+    noteBridgeUse(browserId);
     if (!q.calls.count(key) && CefRenderProcess::takesCalls() && callMayLeave(browserId, call)) {
         sendBridgeCall(browserId, frameId, call);
         return Admitted::Left;
@@ -772,6 +879,8 @@ void dropBridgeCalls(int browserId)
     }
     q.inFlight.erase(browserId);
     q.inFlightBytes.erase(browserId);
+    q.restUntil.erase(browserId);
+    q.lastUse.erase(browserId);
 }
 
 void logRefusedCall(qint64 size)
@@ -976,7 +1085,11 @@ struct CefPageBridge::Page::State
             const qint64 bytes = f.doneBytes;
             f.doneCalls = 0;
             f.doneBytes = 0;
+            const int id = browserId;
+            QElapsedTimer work;
+            work.start();
             emit channelObject->run(double(frameId), double(f.serial), double(calls), double(bytes), instructions);
+            restAfterWork(id, instructions.size(), work.nsecsElapsed());
             return;
         }
         if (!f.waiting || (f.inbox.isEmpty() && !freedDue))
@@ -1329,6 +1442,7 @@ private:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
+        noteBridgeUse(page->browserId);
         // Only the first document after a main-frame navigation is the main frame's, whatever
         // a frame says of itself.
         const bool main = page->mainArmed && q.queryItemValue(QStringLiteral("main")) == QLatin1String("1");
