@@ -288,8 +288,10 @@ void ChangeMultiCompany::showPasswordPage()
     showPage(ChangeMultiCompanyForm::CompanyPasswdPage);
     for (QLabel* label : {ui.lblCompanyCode, ui.lblCompanyName})
         InertText::plain(label);
-    ui.lblCompanyCode->setText(InertText::shown(m_curCard.companyCode));
-    ui.lblCompanyName->setText(InertText::shown(m_curCard.companyName));
+    // No more than three lines of the dialog's width can show.
+    const int shownChars = InertText::charsFor(width(), 3);
+    ui.lblCompanyCode->setText(InertText::shown(m_curCard.companyCode, shownChars, 3));
+    ui.lblCompanyName->setText(InertText::shown(m_curCard.companyName, shownChars, 3));
     ui.companyPasswdWidget->clear();
     ui.label_5->hide();
     if (m_curCard.activated) {
