@@ -141,7 +141,7 @@ void CommonFun::loadRoomMsgSetting(const QString& oldIniPath, const QString& new
         return jid;
     };
 
-    QSettings& old = oldFile.settings();
+    SettingsFile::Values& old = oldFile.settings();
     QMap<QString, QVariant> pending;
     const QStringList groups = old.childGroups();
     for (const QString& group : groups) {

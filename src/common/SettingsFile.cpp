@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace SettingsFile {
@@ -37,7 +39,7 @@ void warnOnce(const QString& path, const char* why = "is not a regular file")
 }
 
 // The one open of a settings file: it never blocks, and only a regular file is kept open.
-Found openChecked(const QString& path, int* fd)
+Found openChecked(const QString& path, int* fd, struct stat* opened_status = nullptr)
 {
     *fd = -1;
     if (path.isEmpty())
@@ -61,21 +63,17 @@ Found openChecked(const QString& path, int* fd)
         return Found::Refused;
     }
     *fd = opened;
+    if (opened_status)
+        *opened_status = status;
     return Found::Read;
 }
 
-Found readChecked(const QString& path, QByteArray* bytes)
+// Reads what `fd` holds, no more than the bound whatever the file grew to since fstat.
+Found readOpened(const QString& path, int fd, QByteArray* bytes)
 {
-    int fd = -1;
-    const Found found = openChecked(path, &fd);
-    if (found != Found::Read)
-        return found;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return Found::Missing;
-    }
-    // Read no more than the bound, whatever the file grew to since fstat.
     *bytes = file.read(MAX_BYTES + 1);
     if (bytes->size() > MAX_BYTES) {
         bytes->clear();
@@ -94,31 +92,313 @@ QString newCopyPath()
     return folder.isValid() ? folder.filePath(QStringLiteral("%1.ini").arg(++next)) : QString();
 }
 
-} // namespace
-
-Snapshot::Snapshot(const QString& path, const char* codec)
-    : m_path(path)
+// QSettings working on a private copy of `bytes`; the copy goes with it.
+class PrivateCopy
 {
-    QByteArray bytes;
-    const Found found = readChecked(path, &bytes);
-    m_refused = found == Found::Refused;
-    m_present = found == Found::Read;
-    // The copy is a new private file of ours; QSettings parses it by name, nothing else.
-    m_copy = newCopyPath();
-    QFile copy(m_copy);
-    if (!m_copy.isEmpty() && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        copy.write(bytes);
-    copy.close();
-    m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
-    if (codec)
-        m_settings->setIniCodec(codec);
+public:
+    PrivateCopy(const QByteArray& bytes, const char* codec)
+        : m_path(newCopyPath())
+    {
+        QFile copy(m_path);
+        if (!m_path.isEmpty() && !bytes.isEmpty() && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            copy.write(bytes);
+        copy.close();
+        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+        if (codec)
+            m_settings->setIniCodec(codec);
+    }
+    ~PrivateCopy()
+    {
+        m_settings.reset();
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    PrivateCopy(const PrivateCopy&) = delete;
+    PrivateCopy& operator=(const PrivateCopy&) = delete;
+    QSettings& settings() { return *m_settings; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+std::shared_ptr<const Values::Map> parse(const QByteArray& bytes, const char* codec)
+{
+    auto values = std::make_shared<Values::Map>();
+    if (bytes.isEmpty())
+        return values;
+    PrivateCopy copy(bytes, codec);
+    for (const QString& key : copy.settings().allKeys())
+        values->insert(key, copy.settings().value(key));
+    return values;
 }
 
-Snapshot::~Snapshot()
+// What tells one state of a file from another without reading it.
+struct Identity
 {
-    m_settings.reset();
-    if (!m_copy.isEmpty())
-        QFile::remove(m_copy);
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    timespec changed = {};
+
+    explicit Identity(const struct stat& status = {})
+        : device(status.st_dev), inode(status.st_ino), size(status.st_size), modified(status.st_mtim),
+          changed(status.st_ctim)
+    {
+    }
+    bool operator==(const Identity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+               && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+               && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+    bool operator!=(const Identity& other) const { return !(*this == other); }
+    qint64 changedMs() const { return qint64(changed.tv_sec) * 1000 + changed.tv_nsec / 1000000; }
+};
+
+qint64 nowMs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The last bytes read of one path, and their parses by codec. Its lock is held while the
+// file is read, so threads asking for the same file at once read it once.
+struct Slot
+{
+    QMutex lock;
+    bool reusable = false;
+    Identity identity;
+    QByteArray bytes;
+    QHash<QByteArray, std::shared_ptr<const Values::Map>> parsed;
+
+    void forget()
+    {
+        reusable = false;
+        identity = Identity();
+        bytes.clear();
+        parsed.clear();
+    }
+    void keep(const Identity& kept, const QByteArray& text, bool reuse)
+    {
+        identity = kept;
+        bytes = text;
+        parsed.clear();
+        reusable = reuse;
+    }
+    std::shared_ptr<const Values::Map> values(const char* codec)
+    {
+        const QByteArray name(codec ? codec : "");
+        auto found = parsed.constFind(name);
+        if (found != parsed.constEnd())
+            return found.value();
+        auto made = parse(bytes, codec);
+        parsed.insert(name, made);
+        return made;
+    }
+};
+
+struct Cache
+{
+    // Settings files are few; the bound only keeps a run over many paths (tests) small.
+    static constexpr int MAX_SLOTS = 64;
+    QMutex lock;
+    QHash<QString, std::shared_ptr<Slot>> entries;
+    QHash<QString, quint64> reads;
+};
+
+Cache& cache()
+{
+    static Cache* const shared = new Cache; // never destroyed: readers may run at exit
+    return *shared;
+}
+
+std::shared_ptr<Slot> slotFor(const QString& path)
+{
+    Cache& c = cache();
+    QMutexLocker locker(&c.lock);
+    auto found = c.entries.constFind(path);
+    if (found != c.entries.constEnd())
+        return found.value();
+    if (c.entries.size() >= Cache::MAX_SLOTS) {
+        for (auto it = c.entries.begin(); it != c.entries.end();) {
+            if (it.value().use_count() == 1)
+                it = c.entries.erase(it);
+            else
+                ++it;
+        }
+    }
+    auto made = std::make_shared<Slot>();
+    c.entries.insert(path, made);
+    return made;
+}
+
+void countRead(const QString& path)
+{
+    Cache& c = cache();
+    QMutexLocker locker(&c.lock);
+    ++c.reads[path];
+}
+
+// Brings the slot (its lock held) up to what `path` holds now; reads the bytes only when
+// the file is not the one last read.
+Found refresh(const QString& path, Slot& slot)
+{
+    int fd = -1;
+    struct stat status = {};
+    const Found found = openChecked(path, &fd, &status);
+    if (found != Found::Read) {
+        slot.forget();
+        return found;
+    }
+    const Identity before(status);
+    if (slot.reusable && slot.identity == before) {
+        ::close(fd);
+        return Found::Read;
+    }
+    const qint64 started = nowMs();
+    QByteArray bytes;
+    countRead(path);
+    const Found read = readOpened(path, fd, &bytes);
+    struct stat after = {};
+    const bool same = ::fstat(fd, &after) == 0 && Identity(after) == before;
+    ::close(fd);
+    if (read != Found::Read) {
+        slot.forget();
+        return read;
+    }
+    // Changed while read, or too recently to trust: these bytes serve this reader only.
+    slot.keep(before, bytes, same && before.changedMs() + SETTLED_MS <= started);
+    return Found::Read;
+}
+
+} // namespace
+
+Values::Values()
+    : m_values(std::make_shared<Map>())
+{
+}
+
+Values::Values(std::shared_ptr<const Map> values)
+    : m_values(values ? std::move(values) : std::make_shared<Map>())
+{
+}
+
+// As QSettings: no slash at either end, none doubled.
+static QString normalizedKey(const QString& key)
+{
+    QString result;
+    result.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == QLatin1Char('/') && (result.isEmpty() || result.endsWith(QLatin1Char('/'))))
+            continue;
+        result.append(c);
+    }
+    if (result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
+QString Values::fullKey(const QString& key) const
+{
+    const QString group = m_groups.isEmpty() ? QString() : m_groups.last();
+    return normalizedKey(group.isEmpty() ? key : group + QLatin1Char('/') + key);
+}
+
+QVariant Values::value(const QString& key, const QVariant& defaultValue) const
+{
+    return m_values->value(fullKey(key), defaultValue);
+}
+
+bool Values::contains(const QString& key) const
+{
+    return m_values->contains(fullKey(key));
+}
+
+QStringList Values::allKeys() const
+{
+    const QString group = m_groups.isEmpty() ? QString() : m_groups.last();
+    const QString prefix = group.isEmpty() ? QString() : group + QLatin1Char('/');
+    QStringList keys;
+    for (auto it = m_values->lowerBound(prefix); it != m_values->cend() && it.key().startsWith(prefix); ++it)
+        keys << it.key().mid(prefix.size());
+    return keys;
+}
+
+QStringList Values::childKeys() const
+{
+    QStringList keys;
+    for (const QString& key : allKeys()) {
+        if (!key.contains(QLatin1Char('/')))
+            keys << key;
+    }
+    return keys;
+}
+
+QStringList Values::childGroups() const
+{
+    QStringList groups;
+    for (const QString& key : allKeys()) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash > 0)
+            groups << key.left(slash);
+    }
+    groups.removeDuplicates();
+    return groups;
+}
+
+void Values::beginGroup(const QString& prefix)
+{
+    m_groups << fullKey(prefix);
+}
+
+void Values::endGroup()
+{
+    if (!m_groups.isEmpty())
+        m_groups.removeLast();
+}
+
+Snapshot::Snapshot(const QString& path, const char* codec)
+{
+    if (path.isEmpty())
+        return;
+    const std::shared_ptr<Slot> slot = slotFor(path);
+    QMutexLocker locker(&slot->lock);
+    const Found found = refresh(path, *slot);
+    m_refused = found == Found::Refused;
+    m_present = found == Found::Read;
+    if (m_present)
+        m_values = Values(slot->values(codec));
+}
+
+bool storableNumber(const QString& text)
+{
+    if (text.size() > MAX_NUMBER_CHARS)
+        return false;
+    if (text.isEmpty())
+        return true;
+    int at = text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+') ? 1 : 0;
+    int digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+quint64 readCount(const QString& path)
+{
+    Cache& c = cache();
+    QMutexLocker locker(&c.lock);
+    return c.reads.value(path);
 }
 
 // A lock path another program could make block us (a FIFO) or spin for ever (a folder) is
@@ -158,34 +438,53 @@ bool write(const QString& path, const QMap<QString, QVariant>& values, const QSt
         IMLOG_WARN << "settings file " << path << ": lock not had (" << int(lock.error()) << "); not written" << "\n";
         return false;
     }
-    Snapshot file(path, codec);
-    if (file.refused()) {
-        IMLOG_WARN << "settings file " << path << " refused; not written" << "\n";
-        return false;
+    const std::shared_ptr<Slot> slot = slotFor(path);
+    QByteArray current;
+    {
+        QMutexLocker locker(&slot->lock);
+        if (refresh(path, *slot) == Found::Refused) {
+            IMLOG_WARN << "settings file " << path << " refused; not written" << "\n";
+            return false;
+        }
+        current = slot->bytes;
     }
-    QSettings& settings = file.settings();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!it.key().isEmpty())
-            settings.setValue(it.key(), it.value());
-    }
-    for (const QString& key : removed) {
-        if (!key.isEmpty())
-            settings.remove(key);
-    }
-    settings.sync();
-    QFile copy(settings.fileName());
     QByteArray text;
-    if (settings.status() == QSettings::NoError && copy.open(QIODevice::ReadOnly))
-        text = copy.read(MAX_BYTES + 1);
-    if (settings.status() != QSettings::NoError || copy.error() != QFileDevice::NoError || text.size() > MAX_BYTES) {
-        IMLOG_WARN << "settings file " << path << ": the new text could not be made; not written" << "\n";
-        return false;
+    {
+        PrivateCopy copy(current, codec);
+        QSettings& settings = copy.settings();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!it.key().isEmpty())
+                settings.setValue(it.key(), it.value());
+        }
+        for (const QString& key : removed) {
+            if (!key.isEmpty())
+                settings.remove(key);
+        }
+        settings.sync();
+        QFile made(settings.fileName());
+        if (settings.status() == QSettings::NoError && made.open(QIODevice::ReadOnly))
+            text = made.read(MAX_BYTES + 1);
+        if (settings.status() != QSettings::NoError || made.error() != QFileDevice::NoError || text.size() > MAX_BYTES) {
+            IMLOG_WARN << "settings file " << path << ": the new text could not be made; not written" << "\n";
+            return false;
+        }
     }
     QSaveFile saved(path);
-    if (!saved.open(QIODevice::WriteOnly) || saved.write(text) != text.size() || !saved.commit()) {
+    struct stat written = {};
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(text) != text.size() || !saved.flush()
+        || ::fstat(saved.handle(), &written) != 0 || !saved.commit()) {
         IMLOG_WARN << "settings file " << path << " not written: " << saved.errorString() << "\n";
         return false;
     }
+    // Our own text is the copy for later readers, as long as the name still holds our file.
+    struct stat now = {};
+    QMutexLocker locker(&slot->lock);
+    if (::stat(QFile::encodeName(path).constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == written.st_dev
+        && now.st_ino == written.st_ino && now.st_size == written.st_size
+        && now.st_mtim.tv_sec == written.st_mtim.tv_sec && now.st_mtim.tv_nsec == written.st_mtim.tv_nsec)
+        slot->keep(Identity(now), text, true);
+    else
+        slot->forget();
     return true;
 }
 

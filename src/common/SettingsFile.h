@@ -7,16 +7,15 @@
 
 #include <memory>
 
-class QSettings;
-
 // Every settings file of the program is read here, and only here. QSettings opens a file by
 // name with a blocking open: a FIFO or a device in place of a settings file would hang the
 // caller (at start, the whole program), and a check of the path before that open can be
 // raced. So a settings file is opened without blocking, the open descriptor is checked to be
 // a regular file, and its bytes are read from that descriptor into a private copy that
-// QSettings then parses. Anything but a regular file, or a file over MAX_BYTES, is refused
-// with a warning (once per path) and taken as missing. Writers go through write(): the same
-// checked read, the change made on the private copy, the whole text saved over the file.
+// QSettings then parses, once per change of the file. Anything but a regular file, or a file
+// over MAX_BYTES, is refused with a warning (once per path) and taken as missing. Writers go
+// through write(): the same checked read, the change made on the private copy, the whole
+// text saved over the file.
 namespace SettingsFile {
 
 // Settings files are small; a bigger one is not the program's and is not read.
@@ -24,30 +23,65 @@ constexpr qint64 MAX_BYTES = 4 * 1024 * 1024;
 // How long a writer waits for another writer's lock.
 constexpr int LOCK_WAIT_MS = 2000;
 
-// What a settings file held when it was read.
+// The values of a settings file as read: the part of QSettings' reading interface the
+// program uses, over a parsed copy that readers of the unchanged file share.
+class Values
+{
+public:
+    using Map = QMap<QString, QVariant>;
+    Values();
+    explicit Values(std::shared_ptr<const Map> values);
+
+    QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
+    bool contains(const QString& key) const;
+    // Under the current group, as QSettings gives them.
+    QStringList allKeys() const;
+    QStringList childKeys() const;
+    QStringList childGroups() const;
+    void beginGroup(const QString& prefix);
+    void endGroup();
+
+private:
+    QString fullKey(const QString& key) const;
+    std::shared_ptr<const Map> m_values;
+    QStringList m_groups;
+};
+
+// What a settings file held when it was read. A file is read and parsed once per change:
+// later snapshots share that copy while the file's identity (device, inode, size, change
+// times) is the same, and a write through write() leaves its own text as the copy.
 class Snapshot
 {
 public:
     // Reads `path` as an INI file with the given codec (none: QSettings' default).
     explicit Snapshot(const QString& path, const char* codec = "UTF-8");
-    ~Snapshot();
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
 
     // The values read; no keys when the file is missing or refused.
-    QSettings& settings() { return *m_settings; }
+    Values& settings() { return m_values; }
+    const Values& settings() const { return m_values; }
     // A file was there but was refused (not a regular file).
     bool refused() const { return m_refused; }
     // A regular file was there and its bytes were read.
     bool present() const { return m_present; }
 
 private:
-    QString m_path;
-    QString m_copy;
-    std::unique_ptr<QSettings> m_settings;
+    Values m_values;
     bool m_refused = false;
     bool m_present = false;
 };
+
+// How many times the bytes of `path` were read (the size check alone is no read).
+quint64 readCount(const QString& path);
+
+// A file changed this recently may change again within the same tick of the file system's
+// clock without its identity showing it; its copy is not reused until it is older.
+constexpr qint64 SETTLED_MS = 100;
+
+// Longest number from a service that is stored in a settings file.
+constexpr int MAX_NUMBER_CHARS = 32;
+// Whether a service's text may be stored as a number: empty, or a decimal number (a sign,
+// digits, a fraction) of at most MAX_NUMBER_CHARS characters.
+bool storableNumber(const QString& text);
 
 // True when the path names no file or a regular file (opened without blocking, and checked).
 bool usable(const QString& path);

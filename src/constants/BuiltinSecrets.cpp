@@ -24,7 +24,7 @@ const Defaults& defaults()
     return d;
 }
 
-QString readOr(const QSettings& settings, const QString& key, const QString& fallback)
+QString readOr(const SettingsFile::Values& settings, const QString& key, const QString& fallback)
 {
     const QString value = settings.value(key).toString().trimmed();
     return value.isEmpty() ? fallback : value;
@@ -46,7 +46,7 @@ CBuiltinSecrets::CBuiltinSecrets(const QString& iniPath)
     SettingsFile::Snapshot file(iniPath);
     if (!file.present())
         return;
-    const QSettings& settings = file.settings();
+    const SettingsFile::Values& settings = file.settings();
     m_faceAppSecretPrd = readOr(settings, QStringLiteral("face/appSecretPRD"), m_faceAppSecretPrd);
     m_faceAppSecretSit = readOr(settings, QStringLiteral("face/appSecretSIT"), m_faceAppSecretSit);
     m_faceAppSecretPre = readOr(settings, QStringLiteral("face/appSecretPRE"), m_faceAppSecretPre);

@@ -100,7 +100,7 @@ void applyValue(EnvTexts& values, int environment, const QString& value)
 
 // The signed object's key id and signature; secrets.ini beside the program wins over the
 // built-in text. A signature may be given raw (Base64) or as it stands in the URL.
-UrlConstants::SignedObjectKey signedObjectKey(const QSettings* secrets, const QString& suffix,
+UrlConstants::SignedObjectKey signedObjectKey(const SettingsFile::Values* secrets, const QString& suffix,
                                               const UrlConstants::SignedObjectKey& fallback)
 {
     UrlConstants::SignedObjectKey key = fallback;
@@ -144,8 +144,8 @@ std::shared_ptr<const Tables> buildTables(const QString& folder)
         overridesFile = std::make_unique<SettingsFile::Snapshot>(overridesPath, nullptr);
         secretsFile = std::make_unique<SettingsFile::Snapshot>(QDir(folder).filePath(CBuiltinSecrets::fileName()), nullptr);
     }
-    QSettings* overrides = overridesFile && overridesFile->present() ? &overridesFile->settings() : nullptr;
-    QSettings* secrets = secretsFile && secretsFile->present() ? &secretsFile->settings() : nullptr;
+    SettingsFile::Values* overrides = overridesFile && overridesFile->present() ? &overridesFile->settings() : nullptr;
+    SettingsFile::Values* secrets = secretsFile && secretsFile->present() ? &secretsFile->settings() : nullptr;
 
     inputs.signedObjectPrd = signedObjectKey(secrets, QStringLiteral("PRD"),
                                              UrlConstants::defaultSignedObjectKey(UrlConstants::PRD));

@@ -240,7 +240,7 @@ void CEmoticonManager::loadUserGroups()
         return;
     m_bGroupsLoaded = true;
     SettingsFile::Snapshot file(ini);
-    QSettings& settings = file.settings();
+    SettingsFile::Values& settings = file.settings();
     m_groupList = settings.value(QStringLiteral("/GroupList/groupList")).toStringList();
     const int empty = m_groupList.indexOf(QString());
     if (empty >= 0)

@@ -167,7 +167,7 @@ void LoadEmotionThread::loadUserGroups()
     if (m_strEmoticonDir.isEmpty())
         return;
     SettingsFile::Snapshot file(m_strEmoticonDir + QStringLiteral("/UserAddGroup.ini"));
-    QSettings& ini = file.settings();
+    SettingsFile::Values& ini = file.settings();
     m_groupList = ini.value(QStringLiteral("/GroupList/groupList")).toStringList();
     const int firstEmpty = m_groupList.indexOf(QString());
     if (firstEmpty >= 0)

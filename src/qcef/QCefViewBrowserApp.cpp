@@ -22,7 +22,7 @@ struct ProxySetting
 ProxySetting readProxySetting(const QString& path, int type)
 {
     SettingsFile::Snapshot file(path);
-    const QSettings& settings = file.settings();
+    const SettingsFile::Values& settings = file.settings();
     const QString group = QStringLiteral("/NetSetting%1/").arg(type);
     ProxySetting proxy;
     proxy.ip = settings.value(group + QStringLiteral("ip")).toString();

@@ -6,15 +6,19 @@
 
 #include "TempHome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QLocale>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 #include <sys/stat.h>
@@ -60,6 +64,24 @@ int runQuitChild(int argc, char** argv)
     const int rc = app.exec();
     CommonFun::setGlobalData(nullptr);
     return rc;
+}
+
+// Whether the file's last change lies far enough back for its copy to be kept.
+bool settled(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    const qint64 changedMs = qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000;
+    return changedMs + SettingsFile::SETTLED_MS < QDateTime::currentMSecsSinceEpoch();
+}
+
+void writeInPlace(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(0));
+    QCOMPARE(file.write(text), qint64(text.size()));
 }
 
 } // namespace
@@ -237,10 +259,113 @@ private slots:
             SettingsFile::Snapshot snapshot(path);
             QCOMPARE(snapshot.refused(), refused);
         }
-        QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), 7).toInt(), refused ? 7 : 1);
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), 7).toInt(), refused ? 7 : 1);
         QCOMPARE(SettingsFile::write(path, {{QStringLiteral("/g/n"), 2}}), !refused);
-        if (refused)
+        if (refused) {
             QCOMPARE(QFileInfo(path).size(), size);
+            // The size alone refused it: not one byte was read.
+            QCOMPARE(SettingsFile::readCount(path), quint64(0));
+        }
+    }
+
+    void readOncePerChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten in place, longer") << "in place";
+        QTest::newRow("rewritten in place, the same size") << "same size";
+        QTest::newRow("replaced by a new file") << "replaced";
+        QTest::newRow("written by another process's QSettings") << "qsettings";
+    }
+    // A file is read once per change however many values are asked for, and a change by
+    // another writer is seen at the next read.
+    void readOncePerChange()
+    {
+        QFETCH(QString, change);
+        const QString path = file(QStringLiteral("once.ini"));
+        writeInPlace(path, "[g]\nk=1\nlist=a, b\n");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(path), 5000);
+        const quint64 before = SettingsFile::readCount(path);
+        for (int i = 0; i < 1000; ++i) {
+            QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), 1);
+            QVERIFY(CommonFun::isConfigKeyExist(path, QStringLiteral("g/list")));
+        }
+        QCOMPARE(SettingsFile::Snapshot(path).settings().value(QStringLiteral("g/list")).toStringList(),
+                 (QStringList{"a", "b"}));
+        QCOMPARE(SettingsFile::readCount(path), before + 1);
+
+        if (change == QLatin1String("in place")) {
+            writeInPlace(path, "[g]\nk=22\n");
+        } else if (change == QLatin1String("same size")) {
+            writeInPlace(path, "[g]\nk=2\nlist=a, c\n");
+        } else if (change == QLatin1String("replaced")) {
+            QSaveFile replaced(path);
+            QVERIFY(replaced.open(QIODevice::WriteOnly));
+            replaced.write("[g]\nk=2\n");
+            QVERIFY(replaced.commit());
+        } else {
+            std::unique_ptr<QSettings> other(openIni(path));
+            other->setValue(QStringLiteral("g/k"), 2);
+        }
+        const int expected = change == QLatin1String("in place") ? 22 : 2;
+        QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), expected);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(path), 5000);
+        const quint64 changed = SettingsFile::readCount(path);
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), expected);
+        QCOMPARE(SettingsFile::readCount(path), changed + 1);
+    }
+
+    // What the program writes itself is the copy later readers get: no read after it, and
+    // the queued writer's burst reads the file at most once.
+    void ownWritesAreNotReadBack()
+    {
+        const QString path = file(QStringLiteral("own.ini"));
+        QVERIFY(SettingsFile::write(path, {{QStringLiteral("/g/k"), 1}}));
+        const quint64 before = SettingsFile::readCount(path);
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), 1);
+        startWriter();
+        for (int i = 0; i < 300; ++i)
+            CommonFun::setConfigValueAsync(path, QStringLiteral("/burst/k%1").arg(i), i, 1);
+        m_writer->drain();
+        QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/burst/k299"), QVariant()).toInt(), 299);
+        QCOMPARE(SettingsFile::readCount(path), before);
+        QCOMPARE(iniKeys(path).size(), 301);
+    }
+
+    // Readers on several threads while a writer changes the file: each gets a value that was
+    // written, never a missing one.
+    void readersOnThreadsWhileWritten()
+    {
+        const QString path = file(QStringLiteral("threads.ini"));
+        QVERIFY(SettingsFile::write(path, {{QStringLiteral("/g/k"), 0}}));
+        const int writes = 50;
+        std::atomic<bool> wrong{false};
+        std::atomic<bool> done{false};
+        QList<QThread*> readers;
+        for (int t = 0; t < 6; ++t) {
+            readers << QThread::create([&] {
+                while (!done) {
+                    const QVariant value = CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant());
+                    bool number = false;
+                    const int read = value.toInt(&number);
+                    if (!number || read < 0 || read >= writes)
+                        wrong = true;
+                    QThread::yieldCurrentThread();
+                }
+            });
+            readers.last()->start();
+        }
+        for (int i = 1; i < writes; ++i)
+            QVERIFY(SettingsFile::write(path, {{QStringLiteral("/g/k"), i}}));
+        done = true;
+        for (QThread* reader : readers) {
+            QVERIFY(reader->wait(60000));
+            delete reader;
+        }
+        QVERIFY(!wrong);
+        QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), writes - 1);
     }
 
     // What a reader gets is what QSettings reads from the file itself: keys and values outside
@@ -272,7 +397,22 @@ private slots:
         QVERIFY(!snapshot.refused());
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             QCOMPARE(snapshot.settings().value(it.key()), iniValue(real, it.key()));
-        QCOMPARE(snapshot.settings().allKeys().size(), values.size());
+        SettingsFile::Values& read = snapshot.settings();
+        std::unique_ptr<QSettings> settings(openIni(real));
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        QCOMPARE(sorted(read.allKeys()), sorted(settings->allKeys()));
+        QCOMPARE(sorted(read.childGroups()), sorted(settings->childGroups()));
+        QCOMPARE(sorted(read.childKeys()), sorted(settings->childKeys()));
+        read.beginGroup(QStringLiteral("/g/"));
+        settings->beginGroup(QStringLiteral("/g/"));
+        QCOMPARE(sorted(read.childKeys()), sorted(settings->childKeys()));
+        QCOMPARE(read.value(QStringLiteral("number")), settings->value(QStringLiteral("number")));
+        QVERIFY(read.contains(QStringLiteral("//list")));
+        read.endGroup();
+        QVERIFY(!read.contains(QStringLiteral("list")));
     }
 
     void mapWithEmptyKeyWritesTheOthers()
