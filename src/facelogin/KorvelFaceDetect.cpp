@@ -314,11 +314,16 @@ void KorvelFaceDetect::readThresholds()
     const QString path = CommonFun::getIMInfoIniPath();
     {
         SettingsFile::Snapshot file(path);
-        const QSettings& settings = file.settings();
-        clarityScore = settings.value(QStringLiteral("face/clarityScore")).toInt();
-        angleScore = settings.value(QStringLiteral("face/angleScore")).toInt();
-        brightScore = settings.value(QStringLiteral("face/brightScore")).toInt();
-        minConfidence = settings.value(QStringLiteral("face/confidence")).toFloat();
+        const SettingsFile::Values& settings = file.settings();
+        // Anything but a short number reads as unset, as 0 does.
+        const auto number = [&settings](const char* key) {
+            const QString text = settings.value(QLatin1String(key)).toString();
+            return SettingsFile::storableNumber(text) ? text : QString();
+        };
+        clarityScore = number("face/clarityScore").toInt();
+        angleScore = number("face/angleScore").toInt();
+        brightScore = number("face/brightScore").toInt();
+        minConfidence = number("face/confidence").toFloat();
     }
     if (clarityScore == 0)
         clarityScore = 3;

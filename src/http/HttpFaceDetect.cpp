@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CPassportLoginServer.h"
 #include "common/CommonFun.h"
+#include "common/SettingsFile.h"
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
 #include "http/CAnswerReader.h"
@@ -24,6 +25,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -31,6 +33,8 @@ namespace {
 
 const int MS_PER_DAY = 24 * 60 * 60 * 1000;
 const QString FORM_TYPE = QStringLiteral("application/x-www-form-urlencoded");
+// The thresholds are a few short numbers; what they are stored in is read at every login.
+const qint64 THRESHOLD_ANSWER_LIMIT = 64 * 1024;
 
 void debugLine(const QString& text)
 {
@@ -272,7 +276,7 @@ void HttpFaceDetect::getARFaceThreshold(qint64 version)
     QNetworkRequest request = formRequest(CUrlConfig::getFaceDetectConfigUrl(), body);
     dropReply(m_pThresholdReply);
     // No timer of its own: the reader ends the call at its deadline.
-    m_pThresholdReply = postDirect(request, body, m_nTimeout);
+    m_pThresholdReply = postDirect(request, body, m_nTimeout, THRESHOLD_ANSWER_LIMIT);
     debugLine(QStringLiteral("exit HttpFaceDetect::getARFaceThreshold"));
 }
 
@@ -287,22 +291,26 @@ void HttpFaceDetect::slot_aRFaceThresholdFinish(QNetworkReply* pReply)
     const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
     const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = answer->readAll();
+    if (answer->error() != QNetworkReply::NoError)
+        IMLOG_WARN << "face thresholds not read: " << answer->errorString() << "\n";
 
     int code = 0;
     Json::Value root;
     if (status == STATUS_OK && answer->error() == QNetworkReply::NoError && ServiceJson::parseObject(bytes, &root)) {
         qint64 serviceCode = 0;
         const bool readable = ServiceJson::serviceCode(root, &serviceCode);
-        if (readable && serviceCode == 0) {
-            emit signal_aRFaceThresholdFinish(true, 0, ServiceJson::toInt64(root, "version"),
-                                              ServiceJson::text(root, "parameter"),
-                                              ServiceJson::text(root, "clarityScore"),
-                                              ServiceJson::text(root, "angleScore"),
-                                              ServiceJson::text(root, "brightScore"),
-                                              ServiceJson::text(root, "minConfidenceValue"));
+        const QStringList numbers{ServiceJson::text(root, "parameter"), ServiceJson::text(root, "clarityScore"),
+                                  ServiceJson::text(root, "angleScore"), ServiceJson::text(root, "brightScore"),
+                                  ServiceJson::text(root, "minConfidenceValue")};
+        const bool storable = std::all_of(numbers.cbegin(), numbers.cend(), SettingsFile::storableNumber);
+        if (readable && serviceCode == 0 && storable) {
+            emit signal_aRFaceThresholdFinish(true, 0, ServiceJson::toInt64(root, "version"), numbers.at(0),
+                                              numbers.at(1), numbers.at(2), numbers.at(3), numbers.at(4));
             return;
         }
-        if (readable)
+        if (readable && serviceCode == 0)
+            IMLOG_WARN << "face thresholds refused: a value is no short number" << "\n";
+        else if (readable)
             code = static_cast<int>(qBound<qint64>(INT_MIN, serviceCode, INT_MAX));
     }
     debugLine(QStringLiteral("exit HttpFaceDetect::slot_aRFaceThresholdFinish"));
@@ -405,9 +413,11 @@ int HttpFaceDetect::elapsedMs(const QTime& start, const QTime& end)
     return elapsed < 0 ? elapsed + MS_PER_DAY : elapsed;
 }
 
-QNetworkReply* HttpFaceDetect::postDirect(const QNetworkRequest& request, const QByteArray& body, int deadlineMs)
+QNetworkReply* HttpFaceDetect::postDirect(const QNetworkRequest& request, const QByteArray& body, int deadlineMs,
+                                          qint64 limit)
 {
-    return CAnswerReader::post(m_pNetworkManager, request, body, CAnswerReader::DEFAULT_LIMIT, deadlineMs);
+    return CAnswerReader::post(m_pNetworkManager, request, body, limit > 0 ? limit : CAnswerReader::DEFAULT_LIMIT,
+                               deadlineMs);
 }
 
 void HttpFaceDetect::startRecord(const QString& url, const QString& body)

@@ -74,7 +74,8 @@ private slots:
 private:
     void reportOverdue();
     // Read within the transport's answer limit; with a deadline the call ends there.
-    QNetworkReply* postDirect(const QNetworkRequest& request, const QByteArray& body, int deadlineMs = 0);
+    QNetworkReply* postDirect(const QNetworkRequest& request, const QByteArray& body, int deadlineMs = 0,
+                              qint64 limit = -1);
     void startRecord(const QString& url, const QString& body);
     void finishRecord(QNetworkReply* pReply, int status, int size);
     // The reply in hand when it is the sender, released later and cleared; else null.

@@ -13,8 +13,9 @@
 #include "http/HttpFaceDetect.h"
 #include "notify/FaceUnregTips.h"
 
-#include <QSettings>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,11 +65,12 @@ void CMainWindowNew::runConnectionExtras(bool connectednow)
 qint64 CMainWindowNew::storedFaceVersion()
 {
     SettingsFile::Snapshot file(CommonFun::getIMInfoIniPath());
-    const QSettings& settings = file.settings();
+    const SettingsFile::Values& settings = file.settings();
     const QString key = QStringLiteral("/face/version");
-    if (!settings.contains(key) || settings.value(key).toString().isEmpty())
+    const QString version = settings.value(key).toString();
+    if (!settings.contains(key) || version.isEmpty() || !SettingsFile::storableNumber(version))
         return -1;
-    return settings.value(key).toLongLong();
+    return version.toLongLong();
 }
 
 void CMainWindowNew::getARFaceThreshold()
@@ -89,6 +91,11 @@ void CMainWindowNew::slot_aRFaceThresholdFinish(bool bSuccess, int nCode, qint64
                << " nVersion" << nVersion << " strMsg" << strMsg << "\n";
     if (!bSuccess || nCode != 0)
         return;
+    const QStringList numbers{strMsg, strClarityScore, strAngleScore, strBrightScore, strConfidence};
+    if (!std::all_of(numbers.cbegin(), numbers.cend(), SettingsFile::storableNumber)) {
+        IMLOG_WARN << "face thresholds not stored: a value is no short number" << "\n";
+        return;
+    }
     const QMap<QString, QVariant> values{{QStringLiteral("face/threshold"), strMsg},
                                          {QStringLiteral("face/clarityScore"), strClarityScore},
                                          {QStringLiteral("face/angleScore"), strAngleScore},

@@ -1,6 +1,7 @@
 #include "AccountServiceDouble.h"
 #include "CompressedAnswers.h"
 
+#include "common/SettingsFile.h"
 #include "http/HttpFaceDetect.h"
 
 #include <QMessageAuthenticationCode>
@@ -305,6 +306,19 @@ private slots:
         QTest::newRow("code as text") << 200 << QByteArray("{\"code\":\"x\"}") << "false|0|0|||||" << false;
         QTest::newRow("not JSON") << 200 << QByteArray("busy") << "false|0|0|||||" << false;
         QTest::newRow("server error") << 500 << QByteArray("{\"code\":0}") << "false|0|0|||||" << false;
+        // What is stored is read at every login: only short numbers are taken.
+        const QByteArray bound(SettingsFile::MAX_NUMBER_CHARS, '7');
+        QTest::newRow("numbers at the length bound")
+            << 200 << QByteArray("{\"code\":0,\"version\":1,\"parameter\":\"" + bound + "\",\"clarityScore\":\"-" + bound.mid(1)
+                                 + "\",\"angleScore\":\"\",\"brightScore\":\"6\",\"minConfidenceValue\":\"." + bound.mid(1) + "\"}")
+            << QString::fromLatin1("true|0|1|" + bound + "|-" + bound.mid(1) + "||6|." + bound.mid(1)) << true;
+        QTest::newRow("a threshold one past the bound")
+            << 200 << QByteArray("{\"code\":0,\"parameter\":\"" + bound + "7\"}") << "false|0|0|||||" << false;
+        QTest::newRow("a score that is no number")
+            << 200 << QByteArray("{\"code\":0,\"parameter\":\"0.8\",\"angleScore\":\"1e5\"}") << "false|0|0|||||" << false;
+        QTest::newRow("a 30 MB threshold")
+            << 200 << QByteArray("{\"code\":0,\"parameter\":\"" + QByteArray(30 * 1024 * 1024, '9') + "\"}")
+            << "false|0|0|||||" << false;
     }
 
     void thresholds()
@@ -441,7 +455,7 @@ private slots:
     {
         m_double.answerAt(pathOf(CUrlConfig::updateRecognitionUrl()), 200, "{\"code\":0,\"msg\":\"u\"}");
         m_double.answerAt(pathOf(CUrlConfig::findpersonUrl()), 200, "{\"status\":0,\"msg\":\"f\"}");
-        m_double.answerAt(pathOf(CUrlConfig::getFaceDetectConfigUrl()), 200, "{\"code\":0,\"parameter\":\"t\"}");
+        m_double.answerAt(pathOf(CUrlConfig::getFaceDetectConfigUrl()), 200, "{\"code\":0,\"parameter\":\"0.7\"}");
         m_double.answerAt(pathOf(CUrlConfig::verifyPasswordUrl()), 200, "{\"code\":0}");
         HttpFaceDetect face;
         QSignalSpy update(&face, &HttpFaceDetect::signal_updateRecpgnitionFinish);
@@ -459,7 +473,7 @@ private slots:
         QCOMPARE(find.count(), 1);
         QCOMPARE(find.first().at(2).toString(), QStringLiteral("f"));
         QCOMPARE(threshold.count(), 1);
-        QCOMPARE(threshold.first().at(3).toString(), QStringLiteral("t"));
+        QCOMPARE(threshold.first().at(3).toString(), QStringLiteral("0.7"));
         QCOMPARE(check.count(), 1);
         QVERIFY(check.first().at(0).toBool());
     }

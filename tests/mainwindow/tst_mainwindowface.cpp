@@ -1,5 +1,6 @@
 #include "MainWindowHome.h"
 
+#include "common/SettingsFile.h"
 #include "db/CAllUserInfoDB.h"
 #include "db/DBSql.h"
 #include "db/DBInstall.h"
@@ -121,13 +122,13 @@ private slots:
         }
         const QString path = QUrl(CUrlConfig::getFaceDetectConfigUrl()).path();
         m_double.answerAt(path, 200,
-                          "{\"code\":0,\"version\":7,\"parameter\":\"p\",\"clarityScore\":\"c\",\"angleScore\":\"a\","
-                          "\"brightScore\":\"b\",\"minConfidenceValue\":\"m\"}");
+                          "{\"code\":0,\"version\":7,\"parameter\":\"0.8\",\"clarityScore\":\"3\",\"angleScore\":\"5\","
+                          "\"brightScore\":\"6\",\"minConfidenceValue\":\"0.5\"}");
         m_window->getARFaceThreshold();
         QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(path).size(), 1, 15000);
         QCOMPARE(m_double.requestsTo(path).first().params.value(QStringLiteral("version")), sent);
-        const QVariantMap expected{{"threshold", "p"},  {"clarityScore", "c"}, {"angleScore", "a"},
-                                   {"brightScore", "b"}, {"confidence", "m"},   {"version", "7"}};
+        const QVariantMap expected{{"threshold", "0.8"}, {"clarityScore", "3"}, {"angleScore", "5"},
+                                   {"brightScore", "6"},   {"confidence", "0.5"}, {"version", "7"}};
         QTRY_COMPARE_WITH_TIMEOUT(faceValues(), expected, 15000);
         QCOMPARE(CMainWindowNew::storedFaceVersion(), 7);
     }
@@ -152,19 +153,45 @@ private slots:
     {
         QTest::addColumn<bool>("success");
         QTest::addColumn<int>("code");
-        QTest::newRow("success with code 5") << true << 5;
-        QTest::newRow("failure") << false << 0;
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<QString>("score");
+        QTest::newRow("success with code 5") << true << 5 << "0.9" << "4";
+        QTest::newRow("failure") << false << 0 << "0.9" << "4";
+        QTest::newRow("a threshold past the length bound")
+            << true << 0 << QString(SettingsFile::MAX_NUMBER_CHARS + 1, QLatin1Char('9')) << "4";
+        QTest::newRow("a 30 MB threshold") << true << 0 << QString(30 * 1024 * 1024, QLatin1Char('9')) << "4";
+        QTest::newRow("a score that is no number") << true << 0 << "0.9" << "four";
     }
 
     void thresholdKeptUnlessSuccessWithCodeZero()
     {
         QFETCH(bool, success);
         QFETCH(int, code);
-        m_window->slot_aRFaceThresholdFinish(true, 0, 3, "p", "c", "a", "b", "m");
-        m_window->slot_aRFaceThresholdFinish(success, code, 9, "x", "x", "x", "x", "x");
+        QFETCH(QString, threshold);
+        QFETCH(QString, score);
+        m_window->slot_aRFaceThresholdFinish(true, 0, 3, "0.8", "3", "5", "6", "0.5");
+        m_window->slot_aRFaceThresholdFinish(success, code, 9, threshold, score, "5", "6", "0.5");
         const QVariantMap values = faceValues();
         QCOMPARE(values.value("version").toString(), QStringLiteral("3"));
-        QCOMPARE(values.value("threshold").toString(), QStringLiteral("p"));
+        QCOMPARE(values.value("threshold").toString(), QStringLiteral("0.8"));
+        QCOMPARE(values.value("clarityScore").toString(), QStringLiteral("3"));
+    }
+
+    // A stored version that is no short number reads as none stored.
+    void storedVersionOutsideTheBound_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("at the bound") << QString(SettingsFile::MAX_NUMBER_CHARS - 1, QLatin1Char('0')) + "8" << qint64(8);
+        QTest::newRow("past the bound") << QString(SettingsFile::MAX_NUMBER_CHARS, QLatin1Char('0')) + "8" << qint64(-1);
+        QTest::newRow("no number") << "v8" << qint64(-1);
+    }
+    void storedVersionOutsideTheBound()
+    {
+        QFETCH(QString, stored);
+        QFETCH(qint64, read);
+        QVERIFY(SettingsFile::write(CommonFun::getIMInfoIniPath(), {{QStringLiteral("face/version"), stored}}));
+        QCOMPARE(CMainWindowNew::storedFaceVersion(), read);
     }
 
     void enrolmentAnswer_data()
