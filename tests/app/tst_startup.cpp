@@ -59,25 +59,34 @@ private slots:
     }
 
     // A FIFO in place of a settings file would block its reader in the open for good: it is
-    // refused with a warning, as if missing, and the program starts (logs in) and quits.
+    // refused with a warning, as if missing, and the program starts (logs in) and quits. A
+    // FIFO or a folder at a settings file's lock would make its writer wait without end: the
+    // writes are reported as failed and the exit still ends.
     void settingsFileNotRegular_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("planted");
         QTest::addColumn<bool>("login");
-        QTest::newRow("Version.ini") << "Version.ini" << false;
-        QTest::newRow("newIMInfo.ini") << "newIMInfo.ini" << false;
-        QTest::newRow("newIMInfo.ini, through a login") << "newIMInfo.ini" << true;
-        QTest::newRow("the old IMInfo.ini, on a first start") << "IMInfo.ini" << false;
+        QTest::newRow("Version.ini") << "Version.ini" << "fifo" << false;
+        QTest::newRow("newIMInfo.ini") << "newIMInfo.ini" << "fifo" << false;
+        QTest::newRow("newIMInfo.ini, through a login") << "newIMInfo.ini" << "fifo" << true;
+        QTest::newRow("the old IMInfo.ini, on a first start") << "IMInfo.ini" << "fifo" << false;
+        QTest::newRow("a FIFO at newIMInfo.ini.lock, through a login") << "newIMInfo.ini.lock" << "fifo" << true;
+        QTest::newRow("a folder at newIMInfo.ini.lock, through a login") << "newIMInfo.ini.lock" << "folder" << true;
     }
     void settingsFileNotRegular()
     {
         QFETCH(QString, file);
+        QFETCH(QString, planted);
         QFETCH(bool, login);
         TempHome home;
         QVERIFY(home.isValid());
         QVERIFY(QDir().mkpath(appDataDir()));
-        const QString fifo = appDataDir() + QLatin1Char('/') + file;
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString at = appDataDir() + QLatin1Char('/') + file;
+        if (planted == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(at + QStringLiteral("/inside")));
         QProcess program;
         if (login)
             start(program, home, QStringLiteral("ShellSession"), QString(),
@@ -86,7 +95,10 @@ private slots:
             start(program, home);
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(startLine()), startBound());
-        const QString warning = QStringLiteral("settings file %1 is not a regular file").arg(fifo);
+        const bool lock = file.endsWith(QLatin1String(".lock"));
+        const QString settingsFile = lock ? at.chopped(5) : at;
+        const QString warning = lock ? QStringLiteral("settings file %1: its lock is not a regular file; not written").arg(settingsFile)
+                                     : QStringLiteral("settings file %1 is not a regular file").arg(at);
         QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(warning), startBound());
         if (login) {
             QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("logged in")), startBound());
@@ -97,10 +109,12 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(4000).constData());
         QVERIFY(readLog(home.path()).contains(exitLine()));
-        // Still the FIFO: nothing was written in its place.
+        // Still what was planted: nothing was written in its place, nor past its lock.
         struct stat status = {};
-        QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &status), 0);
-        QVERIFY(S_ISFIFO(status.st_mode));
+        QCOMPARE(::lstat(QFile::encodeName(at).constData(), &status), 0);
+        QVERIFY(planted == QLatin1String("fifo") ? S_ISFIFO(status.st_mode) : S_ISDIR(status.st_mode));
+        if (lock)
+            QVERIFY(!QFileInfo::exists(settingsFile));
     }
 
     // Under nohup SIGHUP is ignored from the start, and stays so; SIGTERM still quits.
