@@ -108,9 +108,9 @@ QString chatUiText(const QString& content)
 }
 
 // A text to view is converted only as far as a view shows it; a forwarded one stays whole.
-QString viewedText(const QString& text, bool forward)
+QString viewedText(const QString& text, bool forward, int shownChars)
 {
-    return forward ? text : InertText::cut(text, FavoriteChatDataMgr::kShownMessageChars);
+    return forward ? text : InertText::cut(text, shownChars);
 }
 
 QString imageWidthHeight()
@@ -157,9 +157,11 @@ FavoriteChatDataMgr* FavoriteChatDataMgr::instance()
     return converter;
 }
 
-void FavoriteChatDataMgr::convertMessage(MessageData& message)
+void FavoriteChatDataMgr::convertMessage(MessageData& message, int shownChars)
 {
+    m_shownChars = shownChars;
     convert(message, false);
+    m_shownChars = kShownMessageChars;
 }
 
 void FavoriteChatDataMgr::convertMessageForForward(MessageData& message)
@@ -422,7 +424,7 @@ FavoriteChatDataMgr::Picture FavoriteChatDataMgr::placePicture(const ImageMsgDat
 void FavoriteChatDataMgr::convertPlainText(MessageData& message, bool forward)
 {
     Fields::displayKind(message) = 0;
-    message.content = viewedText(message.content, forward);
+    message.content = viewedText(message.content, forward, m_shownChars);
     const bool own = !CommonFun::getUserId().isEmpty() && message.fromJid == CommonFun::getUserId();
     textToParagraphs(message, own ? ownChatFontStyle() : QString());
     message.summaryText = chatUiText(message.content);
@@ -433,7 +435,7 @@ void FavoriteChatDataMgr::convertFontText(MessageData& message, bool forward)
     Fields::displayKind(message) = 0;
     TextMsgData body;
     body.parseJson(message.content);
-    message.content = viewedText(body.text, forward);
+    message.content = viewedText(body.text, forward, m_shownChars);
     textToParagraphs(message, fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight,
                                         body.fontStyle, body.textDecoration));
     message.summaryText = chatUiText(message.content);
@@ -461,7 +463,7 @@ void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward)
     const QString style = fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight, body.fontStyle,
                                     body.textDecoration);
     bool mentioned = false;
-    const QString text = preparedText(viewedText(body.text, forward), style, message, &mentioned);
+    const QString text = preparedText(viewedText(body.text, forward, m_shownChars), style, message, &mentioned);
     if (mentioned)
         Fields::mentionsMe(message) = true;
     const QString segment = spanTemplate(style);

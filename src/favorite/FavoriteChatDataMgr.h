@@ -38,7 +38,9 @@ public:
 
     static FavoriteChatDataMgr* instance();
 
-    void convertMessage(MessageData& message);
+    // shownChars: the most characters of the text that the view gets (a list row shows fewer
+    // than a page).
+    void convertMessage(MessageData& message, int shownChars = kShownMessageChars);
     void convertMessageForForward(MessageData& message);
 
     // CSS declarations; a field that is no plain value is left out.
@@ -75,6 +77,8 @@ private:
     static Picture placePicture(const ImageMsgData& image, const MessageData& message, bool forward);
 
     void convert(MessageData& message, bool forward);
+    // Of the conversion under way.
+    int m_shownChars = kShownMessageChars;
     void convertPlainText(MessageData& message, bool forward);
     void convertFontText(MessageData& message, bool forward);
     void convertPicture(MessageData& message, bool forward);

@@ -6,6 +6,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "common/PictureFile.h"
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteChatDataMgr.h"
@@ -456,7 +457,8 @@ void FavoriteListView::addChatMessageItem(const FavoriteData& favorite)
     message.content = chat->body;
     message.fromJid = chat->creater;
     const QString body = chat->body;
-    FavoriteChatDataMgr::instance()->convertMessage(message);
+    // A row shows a few lines of the text.
+    FavoriteChatDataMgr::instance()->convertMessage(message, InertText::kShownChars);
 
     int layout = 0;
     int height = ROW_HEIGHT_TEXT;
