@@ -158,8 +158,9 @@ void GrayUpdateMsgBox::setUpdateText()
     NOTIFY_FUN_SCOPE(2, "GrayUpdateMsgBox::setUpdateText()");
     const CGlobalData* context = CGlobalData::instance();
     // The server's text is shown as written, never read as markup, and only as much as a
-    // reader scrolls through.
-    textBrowserTip->setPlainText(InertText::shown(context ? context->getUpgradeChangeLog() : QString()));
+    // reader scrolls through in this small box; the update dialog has more of it.
+    textBrowserTip->setPlainText(
+        InertText::shown(context ? context->getUpgradeChangeLog() : QString(), kShownLogChars, kShownLogLines));
 }
 
 void GrayUpdateMsgBox::showMsgBox()

@@ -21,6 +21,10 @@ public:
     // Does not create the prompt.
     static bool isShown();
 
+    // Most characters and lines of the change log that the prompt lays out.
+    static constexpr int kShownLogChars = 2000;
+    static constexpr int kShownLogLines = 100;
+
     // Takes the change log from the application context.
     void setUpdateText();
     void showMsgBox();

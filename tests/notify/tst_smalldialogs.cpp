@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTranslator>
 #include <QtTest>
 
@@ -113,6 +114,27 @@ private slots:
         QCOMPARE(prompt->pos(), screenCorner(prompt));
         QCOMPARE(prompt->findChild<QTextBrowser*>("textBrowserTip")->toPlainText(), log);
         QVERIFY(!(prompt->windowFlags() & Qt::WindowStaysOnTopHint));
+        prompt->closeMsgBox();
+    }
+
+    // A change log of megabytes, or of thousands of lines, is cut to what the small box lays
+    // out, with "…".
+    void grayLogCut_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::newRow("10 MB on one line") << QStringLiteral("words,词语.").repeated(1048576);
+        QTest::newRow("5,000 lines") << QStringLiteral("- fix\n").repeated(5000);
+    }
+
+    void grayLogCut()
+    {
+        QFETCH(QString, log);
+        GrayUpdateMsgBox* prompt = announce(log);
+        const QTextDocument* laidOut = prompt->findChild<QTextBrowser*>("textBrowserTip")->document();
+        QVERIFY2(laidOut->characterCount() <= GrayUpdateMsgBox::kShownLogChars + 1,
+                 qPrintable(QString::number(laidOut->characterCount())));
+        QVERIFY(laidOut->blockCount() <= GrayUpdateMsgBox::kShownLogLines + 1);
+        QVERIFY(laidOut->toPlainText().endsWith(QChar(0x2026)));
         prompt->closeMsgBox();
     }
 
