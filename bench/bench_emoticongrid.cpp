@@ -3,7 +3,8 @@
 // Then a fast scroll: a grid of 2000 pictures of 1024x1024 dragged from top to bottom with a
 // paint at each step; the time until the last page shows every picture is printed against
 // the time the first page took (goal: within 2x). Last, a page of sound pictures with two
-// hostile files of the table among them, against the same page without them (goal: within 2x).
+// files in its last cells that take seconds to decode (progressive pictures of 40 megapixels,
+// of a hundred and of ten scans), against the same page without them (goal: within 2x).
 #include "HostilePictures.h"
 #include "MinimumAggregateReporter.h"
 #include "TempHome.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -109,9 +111,11 @@ void paintGrid(CImageTable& grid)
     grid.viewport()->render(&painter);
 }
 
-// Every cell in view has its picture in the cache, at the size the delegate draws it.
-bool pageShown(CImageTable& grid)
+// Every cell in view among the first rows has its picture in the cache, at the size the
+// delegate draws it. Every cell in view is asked for, in the order of a paint.
+bool pageShown(CImageTable& grid, int rows)
 {
+    bool whole = true;
     const int inset = DpiScale::scaleValue(4);
     const QRect view = grid.viewport()->rect();
     for (int row = 0; row < grid.model()->rowCount(); ++row) {
@@ -123,20 +127,20 @@ bool pageShown(CImageTable& grid)
         bool refused = false;
         const QPixmap shown = CImageTable::stillOf(index, cell.adjusted(inset, inset, -inset, -inset).size(), 1.0,
                                                    &twin, &refused);
-        if (shown.isNull() && !refused)
-            return false;
+        if (shown.isNull() && !refused && row < rows)
+            whole = false;
     }
-    return true;
+    return whole;
 }
 
-// Paints as the event loop would, until the page in view is whole.
-double untilShown(CImageTable& grid)
+// Paints as the event loop would, until the page in view is whole (its first rows).
+double untilShown(CImageTable& grid, int rows = std::numeric_limits<int>::max())
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         paintGrid(grid);
-        if (pageShown(grid))
+        if (pageShown(grid, rows))
             return clock.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -185,17 +189,11 @@ ScrollFigures fastScroll(const QList<GIFEMOTICON>& records)
 
 constexpr int kPagePictures = 60;
 
-// The page's sound pictures, after the hostile files when there are any: those are asked for
-// first, and would hold both workers if they were decoded.
+// The page's sound pictures, then the slow files when there are any: those are asked for
+// last at every paint, so taken first, and would hold both workers if they were decoded there.
 QList<GIFEMOTICON> pageRecords(const QString& folder, const QStringList& hostile)
 {
     QList<GIFEMOTICON> records;
-    for (const QString& name : hostile) {
-        GIFEMOTICON e;
-        e.strImagePath = folder + QLatin1Char('/') + name;
-        e.strShortCut = QStringLiteral("/:h");
-        records << e;
-    }
     for (int n = 0; n < kPagePictures; ++n) {
         const QString path = folder + QStringLiteral("/p%1.png").arg(n);
         if (!QFileInfo::exists(path))
@@ -205,6 +203,12 @@ QList<GIFEMOTICON> pageRecords(const QString& folder, const QStringList& hostile
         e.strShortCut = QStringLiteral("/:p");
         records << e;
     }
+    for (const QString& name : hostile) {
+        GIFEMOTICON e;
+        e.strImagePath = folder + QLatin1Char('/') + name;
+        e.strShortCut = QStringLiteral("/:h");
+        records << e;
+    }
     return records;
 }
 
@@ -212,7 +216,7 @@ double pageTime(const QList<GIFEMOTICON>& records)
 {
     CImageTable grid;
     showRecords(grid, QSize(600, 800), 8, records);
-    const double shown = untilShown(grid);
+    const double shown = untilShown(grid, kPagePictures);
     PictureCache::instance()->waitForIdle(600000);
     return shown;
 }
@@ -278,8 +282,10 @@ int main(int argc, char** argv)
                 best.lastPage / best.firstPage);
 
     const QString page = folder.filePath(QStringLiteral("page"));
-    HostilePictures::make(page);
-    const QStringList hostile{QStringLiteral("scans.jpg"), QStringLiteral("texts-50.png")};
+    QDir().mkpath(page);
+    HostilePictures::write(page + QStringLiteral("/scans-100.jpg"), HostilePictures::progressiveJpeg(8000, 5000, 100));
+    HostilePictures::write(page + QStringLiteral("/scans-10.jpg"), HostilePictures::progressiveJpeg(8000, 5000, 10));
+    const QStringList hostile{QStringLiteral("scans-100.jpg"), QStringLiteral("scans-10.jpg")};
     double plain = 0;
     double withHostile = 0;
     for (int run = 0; run < 3; ++run) {

@@ -21,6 +21,7 @@ constexpr qint64 kPictureCacheRestatMs = 1000;
 constexpr qint64 kPictureCacheBudget = 96LL * 1024 * 1024;
 constexpr int kPictureCacheFailedEntries = 4096;
 constexpr int kPictureCacheWorkers = 2;
+constexpr int kPictureCacheHeavyWorkers = 1;
 // A request not asked again while others were asked for this long belongs to a cell that is
 // no longer painted (scrolled past in a drag): it is dropped rather than decoded.
 constexpr qint64 kPictureCacheStaleMs = 1000;
@@ -70,7 +71,7 @@ PictureCache::PictureCache(qint64 budgetBytes, QObject* parent)
     m_link->owner = this;
     m_pictures.setMaxCost(int(qMax<qint64>(1, budgetBytes / 1024)));
     m_failed.setMaxCost(kPictureCacheFailedEntries);
-    m_pool->setMaxThreadCount(kPictureCacheWorkers);
+    m_pool->setMaxThreadCount(kPictureCacheWorkers + kPictureCacheHeavyWorkers);
     m_recheckTimer.setSingleShot(true);
     m_recheckTimer.setInterval(int(kPictureCacheRestatMs));
     connect(&m_recheckTimer, &QTimer::timeout, this, &PictureCache::recheckFailed);
@@ -172,11 +173,11 @@ void PictureCache::enqueue(const Key& key, qreal ratio)
 {
     Queued& queued = m_queued[key];
     if (queued.order != 0)
-        m_order.erase(queued.order);
+        orderOf(queued.heavy).erase(queued.order);
     queued.order = ++m_nextOrder;
     queued.askedAt = pictureCacheNowMs();
     queued.ratio = ratio;
-    m_order.emplace(queued.order, key);
+    orderOf(queued.heavy).emplace(queued.order, key);
 }
 
 void PictureCache::startDecodes()
@@ -184,36 +185,52 @@ void PictureCache::startDecodes()
     // Dropped only for a newer ask: a request that waits while nothing else is asked for (a
     // label, a test) is kept however long the decodes before it take.
     QStringList dropped;
-    const qint64 newest = m_order.empty() ? 0 : m_queued.value(m_order.rbegin()->second).askedAt;
-    while (!m_order.empty()) {
-        const auto oldest = m_order.begin();
-        const auto queued = m_queued.find(oldest->second);
-        if (newest - queued->askedAt <= kPictureCacheStaleMs && int(m_order.size()) <= kPictureCacheMaxQueued)
-            break;
-        dropped << oldest->second.path;
-        m_pending.remove(oldest->second);
-        m_queued.erase(queued);
-        m_order.erase(oldest);
+    qint64 newest = 0;
+    for (const bool heavy : {false, true}) {
+        if (!orderOf(heavy).empty())
+            newest = qMax(newest, m_queued.value(orderOf(heavy).rbegin()->second).askedAt);
     }
-    while (m_decoding < kPictureCacheWorkers && !m_order.empty()) {
-        const auto last = std::prev(m_order.end());
+    for (const bool heavy : {false, true}) {
+        std::map<quint64, Key>& order = orderOf(heavy);
+        while (!order.empty()) {
+            const auto oldest = order.begin();
+            const auto queued = m_queued.find(oldest->second);
+            if (newest - queued->askedAt <= kPictureCacheStaleMs && int(order.size()) <= kPictureCacheMaxQueued)
+                break;
+            dropped << oldest->second.path;
+            m_pending.remove(oldest->second);
+            m_queued.erase(queued);
+            order.erase(oldest);
+        }
+    }
+    const auto start = [this](bool heavy) {
+        std::map<quint64, Key>& order = orderOf(heavy);
+        const auto last = std::prev(order.end());
         const Key key = last->second;
-        m_order.erase(last);
+        order.erase(last);
         const qreal deviceRatio = m_queued.take(key).ratio;
-        ++m_decoding;
+        ++(heavy ? m_heavyDecoding : m_decoding);
         ++pictureCacheRunning;
-        m_pool->start(QRunnable::create([link = m_link, key, deviceRatio]() {
-            const QImage image = PictureFile::decode(key.path, key.device, PictureFile::Fit(key.fit), nullptr, deviceRatio);
+        m_pool->start(QRunnable::create([link = m_link, key, deviceRatio, heavy]() {
+            qint64 work = 0;
+            const QImage image = PictureFile::decode(key.path, key.device, PictureFile::Fit(key.fit), nullptr,
+                                                     deviceRatio, heavy ? kJobWork : kMomentWork, &work);
             {
                 QMutexLocker locked(&link->mutex);
                 if (PictureCache* owner = link->owner)
                     QMetaObject::invokeMethod(
-                        owner, [owner, key, image, deviceRatio]() { owner->finished(key, image, deviceRatio); },
+                        owner, [owner, key, image, deviceRatio, heavy, work]() {
+                            owner->finished(key, image, deviceRatio, heavy, work);
+                        },
                         Qt::QueuedConnection);
             }
             --pictureCacheRunning;
         }));
-    }
+    };
+    while (m_decoding < kPictureCacheWorkers && !m_order.empty())
+        start(false);
+    while (m_heavyDecoding < kPictureCacheHeavyWorkers && !m_heavyOrder.empty())
+        start(true);
     // Whoever waits for a dropped picture hears of it and asks again if it still shows it;
     // not from inside the paint that asked.
     if (!dropped.isEmpty()) {
@@ -228,17 +245,34 @@ void PictureCache::startDecodes()
     }
 }
 
-void PictureCache::finished(const Key& key, const QImage& image, qreal ratio)
+void PictureCache::finished(const Key& key, const QImage& image, qreal ratio, bool heavy, qint64 work)
 {
-    --m_decoding;
+    --(heavy ? m_heavyDecoding : m_decoding);
     // Not when cleared meanwhile.
-    if (m_pending.remove(key)) {
+    if (m_pending.contains(key)) {
+        // Refused undecoded for more than a moment: it waits for the worker of larger pictures.
+        if (!heavy && image.isNull() && work > kMomentWork) {
+            ++m_lanes.passedOn;
+            Queued& queued = m_queued[key];
+            if (queued.order != 0)
+                orderOf(queued.heavy).erase(queued.order);
+            queued.heavy = true;
+            queued.order = ++m_nextOrder;
+            queued.askedAt = pictureCacheNowMs();
+            queued.ratio = ratio;
+            m_heavyOrder.emplace(queued.order, key);
+            startDecodes();
+            return;
+        }
+        m_pending.remove(key);
         // Asked again after a clear() while this decode ran: this result serves it.
         if (const auto queued = m_queued.find(key); queued != m_queued.end()) {
-            m_order.erase(queued->order);
+            orderOf(queued->heavy).erase(queued->order);
             m_queued.erase(queued);
         }
         if (image.isNull()) {
+            if (work > kJobWork)
+                ++m_lanes.overBudget;
             m_failed.insert(key, new bool(true));
             // A file that appears (or changes) right after a failed ask would otherwise stay
             // refused until something else makes its view ask again.
@@ -246,6 +280,7 @@ void PictureCache::finished(const Key& key, const QImage& image, qreal ratio)
             if (!m_recheckTimer.isActive())
                 m_recheckTimer.start();
         } else {
+            (heavy ? m_lanes.longSteps : m_lanes.momentSteps) += work;
             QPixmap pixmap = QPixmap::fromImage(image);
             pixmap.setDevicePixelRatio(ratio);
             m_pictures.insert(key, new QPixmap(pixmap), pictureCacheCost(pixmap));
@@ -282,6 +317,7 @@ void PictureCache::clear()
     m_pending.clear();
     m_queued.clear();
     m_order.clear();
+    m_heavyOrder.clear();
     m_stamps.clear();
 }
 
@@ -301,6 +337,11 @@ bool PictureCache::waitForIdle(int msecs)
 qint64 PictureCache::budget() const
 {
     return qint64(m_pictures.maxCost()) * 1024;
+}
+
+PictureCache::Lanes PictureCache::lanes() const
+{
+    return m_lanes;
 }
 
 int PictureCache::pendingCount() const

@@ -20,6 +20,10 @@
 // identity (inode, size, modification and change times), and the cache keeps to a byte budget. A paint never reads a file.
 // The picture asked last is decoded first; a request nobody asked again for a while (its
 // cell scrolled away) is dropped, with pictureReady, so a view that still shows it asks again.
+// Each decode has a budget of steps (PictureFile::decode), counted from the file's header
+// before any decoder runs: two workers take the pictures of a moment, and pass a larger one
+// on to a worker of its own, so a file that takes long never holds the others; one over
+// the larger budget is refused and remembered as failed.
 // Lives on the GUI thread.
 class PictureCache : public QObject
 {
@@ -36,6 +40,20 @@ public:
     // *refused tells a file that was refused (no picture will come) from one still decoding.
     QPixmap picture(const QString& path, const QSize& size, qreal ratio, PictureFile::Fit fit,
                     bool* refused = nullptr);
+
+    // A decode of a moment: a picture of about a megapixel, read and scaled.
+    static constexpr qint64 kMomentWork = 24LL * 1024 * 1024;
+    // The most one decode may take: a photo at the pixel limit, or a progressive one of a
+    // dozen scans.
+    static constexpr qint64 kJobWork = 2LL * 1024 * 1024 * 1024;
+    struct Lanes
+    {
+        qint64 momentSteps = 0; // decoded by the workers of a moment
+        qint64 longSteps = 0;   // decoded by the worker of larger pictures
+        int passedOn = 0;       // requests over a moment, passed on
+        int overBudget = 0;     // requests over kJobWork, refused
+    };
+    Lanes lanes() const;
     // Drops every entry (and the memory of failed files).
     void clear();
     // Waits until no decode is queued or running; false on time-out. A request dropped while
@@ -91,11 +109,13 @@ private:
         quint64 order = 0;
         qint64 askedAt = 0;
         qreal ratio = 1.0;
+        bool heavy = false; // over a moment: for the worker of larger pictures
     };
     const Stamp& stampOf(const QString& path);
     void enqueue(const Key& key, qreal ratio);
     void startDecodes();
-    void finished(const Key& key, const QImage& image, qreal ratio);
+    void finished(const Key& key, const QImage& image, qreal ratio, bool heavy, qint64 work);
+    std::map<quint64, Key>& orderOf(bool heavy) { return heavy ? m_heavyOrder : m_order; }
     void recheckFailed();
     struct Link;
 
@@ -104,8 +124,11 @@ private:
     QSet<Key> m_pending; // queued or being decoded
     QHash<Key, Queued> m_queued;
     std::map<quint64, Key> m_order; // by Queued::order: the newest last
+    std::map<quint64, Key> m_heavyOrder; // the same, of the heavy requests
     quint64 m_nextOrder = 0;
     int m_decoding = 0;
+    int m_heavyDecoding = 0;
+    Lanes m_lanes;
     QHash<QString, Stamp> m_stamps;
     // Failed files looked at again once their stamp may have changed.
     struct Recheck

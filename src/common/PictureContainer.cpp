@@ -5,9 +5,10 @@
 #include <QSet>
 #include <QtEndian>
 
-#include <array>
 #include <cstring>
 #include <limits>
+
+#include <zlib.h>
 
 namespace {
 
@@ -24,6 +25,22 @@ public:
 
     bool atEnd() const { return m_at >= m_end; }
     qint64 left() const { return m_end - m_at; }
+    qint64 at() const { return m_at; }
+
+    // The CRC-32 of the next count bytes, read in blocks; false when the span ends first.
+    bool crc(qint64 count, quint32* value)
+    {
+        quint32 running = *value;
+        while (count > 0 && ensure()) {
+            const int offset = int(m_at - m_blockAt);
+            const int part = int(qMin<qint64>(count, m_block.size() - offset));
+            running = quint32(::crc32(running, reinterpret_cast<const Bytef*>(m_block.constData() + offset), uInt(part)));
+            m_at += part;
+            count -= part;
+        }
+        *value = running;
+        return count == 0;
+    }
 
     // The next byte, or -1 at the end.
     int byte()
@@ -140,20 +157,50 @@ PictureContainer::Cost pictureRefused(const PictureContainer::Cost& walked, Pict
 
 quint32 pictureCrc32(const QByteArray& bytes)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> values{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            values[n] = c;
-        }
-        return values;
-    }();
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes)
-        crc = table[(crc ^ quint8(byte)) & 0xffu] ^ (crc >> 8);
-    return crc ^ 0xffffffffu;
+    return quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
+// The bytes a zlib stream inflates to, counted up to just past limit; the output is dropped.
+qint64 pictureInflated(const QByteArray& stream, qint64 limit)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return 0;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    static thread_local Bytef sink[16 * 1024];
+    qint64 total = 0;
+    for (;;) {
+        z.next_out = sink;
+        z.avail_out = sizeof(sink);
+        const int status = ::inflate(&z, Z_NO_FLUSH);
+        total += qint64(sizeof(sink) - z.avail_out);
+        if (status != Z_OK || total > limit || (z.avail_in == 0 && z.avail_out != 0))
+            break;
+    }
+    inflateEnd(&z);
+    return total;
+}
+
+// Where the compressed part of a kept chunk begins, or -1: a zTXt's text and an iCCP's
+// profile after their name and method; an iTXt's text when its flag says so.
+int pictureCompressedAt(const QByteArray& type, const QByteArray& body)
+{
+    const int name = body.left(80).indexOf('\0');
+    if (name < 0)
+        return -1;
+    if (type == "zTXt" || type == "iCCP")
+        return name + 2 <= body.size() ? name + 2 : -1;
+    if (type != "iTXt" || name + 3 > body.size() || body.at(name + 1) == 0)
+        return -1;
+    const int language = body.indexOf('\0', name + 3);
+    const int translated = language < 0 ? -1 : body.indexOf('\0', language + 1);
+    return translated < 0 ? -1 : translated + 1;
+}
+
+bool pictureKeptChunk(const QByteArray& type)
+{
+    return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "iCCP" || type == "sPLT" || type == "eXIf";
 }
 
 // Ancillary chunks a PNG may hold once, with their fixed length (-1: of any length).
@@ -181,16 +228,17 @@ int pictureChannels(int colourType)
 }
 
 // The most image data a PNG of this header needs: its rows (a filter byte and the samples,
-// in each pass when interlaced) deflated at worst. Encoders of fixed codes spend up to nine
-// bits a byte, and some end a block at every row.
-qint64 pictureDeflatedLimit(quint32 width, quint32 height, qint64 bitsPerPixel, bool interlaced)
+// in each pass when interlaced; *raw) deflated at worst. Encoders of fixed codes spend up to
+// nine bits a byte, and some end a block at every row.
+qint64 pictureDeflatedLimit(quint32 width, quint32 height, qint64 bitsPerPixel, bool interlaced, qint64* raw)
 {
+    *raw = 0;
     if (width > (1u << 24) || height > (1u << 24))
         return std::numeric_limits<qint64>::max(); // refused for its size
     static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     static const int whole[1][4] = {{0, 0, 1, 1}};
-    qint64 raw = 0;
+    qint64& bytes = *raw;
     qint64 rows = 0;
     const int count = interlaced ? 7 : 1;
     for (int n = 0; n < count; ++n) {
@@ -199,10 +247,23 @@ qint64 pictureDeflatedLimit(quint32 width, quint32 height, qint64 bitsPerPixel, 
         const qint64 lines = height > quint32(pass[1]) ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
         if (columns == 0 || lines == 0)
             continue;
-        raw += lines * (1 + (columns * bitsPerPixel + 7) / 8);
+        bytes += lines * (1 + (columns * bitsPerPixel + 7) / 8);
         rows += lines;
     }
-    return raw + raw / 8 + 8 * rows + 1024;
+    return bytes + bytes / 8 + 8 * rows + 1024;
+}
+
+// What Qt holds for a PNG, per pixel: 16-bit samples stay 16-bit, and the premultiplied
+// copy a smooth scale makes of them is as large; grey and palette pictures are held a byte
+// a pixel and copied to four; an interlaced picture is read whole, then converted beside
+// itself; other pictures are scaled row by row, or converted in place.
+qint64 picturePngBytesPerPixel(int depth, int colourType, bool interlaced)
+{
+    if (depth == 16)
+        return 16;
+    if (colourType == 0 || colourType == 3)
+        return 5;
+    return interlaced ? 8 : 4;
 }
 
 } // namespace
@@ -231,6 +292,8 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
     bool header = false;
     bool interlaced = false;
     int depth = 8;
+    int colourType = 6;
+    qint64 raw = 0;
     qint64 dataLimit = std::numeric_limits<qint64>::max();
     qint64 data = 0;
     int dataChunks = 0;
@@ -238,8 +301,8 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
     int chunks = 0;
     int damaged = 0;
     QSet<QByteArray> seen;
-    qint64 ancillary = 0;
-    qint64 compressed = 0;
+    qint64 kept = 0;
+    qint64 inflated = 0;
     for (;;) {
         // A file cut short is walked as far as it goes; its decode tells it is damaged.
         const QByteArray head = scan.take(8);
@@ -262,8 +325,9 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
             const quint32 height = pictureBe32(ihdr, 4);
             cost.size = pictureSize(width, height);
             depth = quint8(ihdr.at(8));
+            colourType = quint8(ihdr.at(9));
             interlaced = ihdr.at(12) != 0;
-            dataLimit = pictureDeflatedLimit(width, height, pictureChannels(quint8(ihdr.at(9))) * depth, interlaced);
+            dataLimit = pictureDeflatedLimit(width, height, pictureChannels(colourType) * depth, interlaced, &raw);
             header = true;
             scan.skip(4);
             continue;
@@ -289,35 +353,45 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
             scan.skip(qint64(size) + 4);
             continue;
         }
-        ancillary += size;
-        if (ancillary > kMaxPngAncillaryBytes)
-            return pictureRefused(cost, TooCostly);
-        const QByteArray body = scan.take(int(size));
-        const QByteArray crc = scan.take(4);
-        if (crc.size() != 4)
-            break;
-        if (type == "zTXt") {
-            compressed += size;
-        } else if (type == "iTXt") {
-            // Keyword (up to 79 bytes), its end, then the compression flag.
-            const int end = body.left(80).indexOf('\0');
-            if (end >= 0 && end + 1 < body.size() && body.at(end + 1) != 0)
-                compressed += size;
-        } else if (type == "iCCP" && seen.contains(type)) {
-            return pictureRefused(cost, Broken);
+        bool sound = false;
+        if (pictureKeptChunk(type)) {
+            kept += size;
+            if (kept > kMaxPngKeptBytes)
+                return pictureRefused(cost, TooCostly);
+            const QByteArray body = scan.take(int(size));
+            const QByteArray crc = scan.take(4);
+            if (crc.size() != 4)
+                break;
+            sound = pictureCrc32(type + body) == pictureBe32(crc, 0);
+            if (type == "iCCP" && seen.contains(type))
+                return pictureRefused(cost, Broken);
+            const int compressedAt = pictureCompressedAt(type, body);
+            if (compressedAt >= 0) {
+                inflated += pictureInflated(body.mid(compressedAt), kMaxPngInflatedBytes - inflated);
+                if (inflated > kMaxPngInflatedBytes)
+                    return pictureRefused(cost, TooCostly);
+            }
+        } else {
+            // Read past by libpng, its CRC checked: animation frames, private data.
+            quint32 crc = pictureCrc32(type);
+            if (!scan.crc(size, &crc))
+                break;
+            const QByteArray stored = scan.take(4);
+            if (stored.size() != 4)
+                break;
+            sound = crc == pictureBe32(stored, 0);
         }
-        if (compressed > kMaxPngCompressedTextBytes)
-            return pictureRefused(cost, TooCostly);
         const int fixedSize = pictureOnceOnlyChunks().value(type, -2);
         const bool again = fixedSize != -2 && seen.contains(type);
         const bool misfit = fixedSize >= 0 && quint32(fixedSize) != size;
         seen.insert(type);
-        if ((again || misfit || pictureCrc32(type + body) != pictureBe32(crc, 0)) && ++damaged > kMaxPngDamagedChunks)
+        if ((again || misfit || !sound) && ++damaged > kMaxPngDamagedChunks)
             return pictureRefused(cost, Broken);
     }
-    // Qt holds 16-bit samples as 16-bit; an interlaced picture is read whole before it is
-    // scaled, beside the scaled copy.
-    cost.decodeBytes = pictureArea(cost.size) * (depth == 16 ? 8 : 4) * (interlaced ? 2 : 1);
+    const qint64 held = pictureArea(cost.size) * picturePngBytesPerPixel(depth, colourType, interlaced);
+    // Pictures held whole beside a copy also hold the decoder's rows and tables.
+    cost.decodeBytes = held + (held > pictureArea(cost.size) * 4 ? kDecoderOverheadBytes : 0);
+    cost.work = data + raw + held + kept + inflated;
     return cost;
 }
 
@@ -403,20 +477,23 @@ PictureContainer::Cost PictureContainer::walkJpeg(QIODevice& device, qint64 star
         vMax = qMax(vMax, sampling & 15);
     }
     cost.decodeBytes = pictureArea(cost.size) * 4;
-    // A progressive or many-scan picture keeps every coefficient of every block until its
-    // last scan: 64 of two bytes for each block of each component.
-    if (progressive || scans > 1) {
-        for (int c = 0; c < components; ++c) {
-            const int sampling = quint8(frame.at(7 + 3 * c));
-            const int h = sampling >> 4;
-            const int v = sampling & 15;
-            const qint64 width = (qint64(cost.size.width()) * h + hMax - 1) / hMax;
-            const qint64 height = (qint64(cost.size.height()) * v + vMax - 1) / vMax;
-            const qint64 across = ((width + 7) / 8 + h - 1) / h * h;
-            const qint64 down = ((height + 7) / 8 + v - 1) / v * v;
-            cost.decodeBytes += across * down * 64 * 2;
-        }
+    // Every scan passes over the coefficients of the blocks it holds: 64 of two bytes for
+    // each block of each component. A progressive or many-scan picture keeps them all until
+    // its last scan.
+    qint64 coefficients = 0;
+    for (int c = 0; c < components; ++c) {
+        const int sampling = quint8(frame.at(7 + 3 * c));
+        const int h = sampling >> 4;
+        const int v = sampling & 15;
+        const qint64 width = (qint64(cost.size.width()) * h + hMax - 1) / hMax;
+        const qint64 height = (qint64(cost.size.height()) * v + vMax - 1) / vMax;
+        const qint64 across = ((width + 7) / 8 + h - 1) / h * h;
+        const qint64 down = ((height + 7) / 8 + v - 1) / v * v;
+        coefficients += across * down * 64 * 2;
     }
+    if (progressive || scans > 1)
+        cost.decodeBytes += coefficients;
+    cost.work = scan.at() - start + pictureArea(cost.size) * 4 + coefficients * qMax(1, scans);
     return cost;
 }
 
@@ -463,5 +540,7 @@ PictureContainer::Cost PictureContainer::walkGif(QIODevice& device, qint64 start
     if (cost.frames == 0)
         return pictureRefused(cost, Broken);
     cost.decodeBytes = pictureArea(cost.size) * 4;
+    // A still is the first frame, on the whole canvas.
+    cost.work = scan.at() - start + pictureArea(cost.size) * 4;
     return cost;
 }

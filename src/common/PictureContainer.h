@@ -13,11 +13,15 @@ class PictureContainer
 public:
     // The memory one decode may take: a 64-megapixel picture at four bytes a pixel.
     static constexpr qint64 kMaxDecodeBytes = 256LL * 1024 * 1024;
-    // Ancillary chunks of a PNG (text, profiles, private data): libpng reads all of them
-    // before the first row, and Qt copies each text. Real files hold a few kilobytes.
-    static constexpr qint64 kMaxPngAncillaryBytes = 64 * 1024;
-    // Of those, what is inflated (zTXt, compressed iTXt): each byte can become a thousand.
-    static constexpr qint64 kMaxPngCompressedTextBytes = 8 * 1024;
+    // The chunks libpng keeps (texts, profile, palettes, Exif): it reads all of them before
+    // the first row, and Qt copies each text. Real files hold a few kilobytes, XMP a few
+    // hundred. Other ancillary chunks (animation frames, private data) are only read past.
+    static constexpr qint64 kMaxPngKeptBytes = 1024 * 1024;
+    // What their compressed ones (zTXt, compressed iTXt, iCCP) inflate to, measured by the
+    // walk: one byte can become a thousand, and libpng inflates each at every read.
+    static constexpr qint64 kMaxPngInflatedBytes = 256 * 1024;
+    // Memory beside a picture held whole with a copy: the decoder's rows and tables.
+    static constexpr qint64 kDecoderOverheadBytes = 4 * 1024 * 1024;
     // An encoder writes a dozen scans; each scan of a progressive JPEG passes over the
     // whole picture.
     static constexpr int kMaxJpegScans = 100;
@@ -40,7 +44,10 @@ public:
     {
         Verdict verdict = Broken;
         QSize size;            // what the decoder will allocate for one picture
-        qint64 decodeBytes = 0; // its memory, at full size
+        qint64 decodeBytes = 0; // its memory at full size, Qt's converted copy included
+        // Bytes the decoder reads, inflates and writes for one picture at full size: its
+        // image data, its rows, its texts, and every scan over the coefficients.
+        qint64 work = 0;
         int frames = 0;        // GIF frames; 1 for the others
         int elements = 0;      // chunks, marker segments or GIF blocks walked, refused or not
     };

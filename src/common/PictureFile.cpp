@@ -5,10 +5,14 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <QtEndian>
 
@@ -267,6 +271,15 @@ void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool co
     // decoder allocates the whole canvas, or a frame larger than it, whatever the reader says.
     header.size = header.format == "ico" ? cost.size : reader.size().expandedTo(cost.size);
     cost.size = header.size;
+    const qint64 area = qint64(header.size.width()) * header.size.height();
+    // A bitmap of a palette is held a byte a pixel, and copied to four to be scaled.
+    const qint64 held = area * (header.format == "bmp" && head.size() >= 30 && pictureFileLe32(head, 14) >= 40
+                                        && qFromLittleEndian<quint16>(head.constData() + 28) <= 8
+                                    ? 5
+                                    : 4);
+    if (header.format == "bmp")
+        cost.decodeBytes = held + (held > area * 4 ? PictureContainer::kDecoderOverheadBytes : 0);
+    header.work = qMax(cost.work, held);
     header.refusal = pictureFileAffordable(cost, header.format == "gif" ? PictureFile::kMaxGifPixels : PictureFile::kMaxPixels);
     if (header.refusal != PictureFile::Accepted)
         return;
@@ -281,8 +294,10 @@ void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool co
 }
 
 QImage pictureFileDecode(PictureFileOpened& opened, const QSize& box, PictureFile::Fit fit,
-                         PictureFile::Refusal* refusal, qreal ratio)
+                         PictureFile::Refusal* refusal, qreal ratio, qint64 maxWork = -1, qint64* work = nullptr)
 {
+    if (work)
+        *work = 0;
     const auto refuse = [refusal](PictureFile::Refusal why) {
         if (refusal)
             *refusal = why;
@@ -322,23 +337,44 @@ QImage pictureFileDecode(PictureFileOpened& opened, const QSize& box, PictureFil
     }
     }
 
+    // The decoder's steps, then a smooth scale reads every pixel and writes the smaller
+    // picture, and a crop or a circle draws the box.
+    const qint64 area = qint64(natural.width()) * natural.height();
+    qint64 steps = opened.header.work + qint64(decodeSize.width()) * decodeSize.height() * 4;
+    if (decodeSize != natural)
+        steps += area * 4;
+    if (fit == PictureFile::CropCentre || fit == PictureFile::Circle)
+        steps += qint64(box.width()) * box.height() * 8;
+    if (work)
+        *work = steps;
+    if (maxWork >= 0 && steps > maxWork)
+        return refuse(PictureFile::TooCostly);
+
     // Most formats decode the whole picture before scaling it: large ones go one at a time,
     // so two threads never hold two of them.
     static QMutex pictureFileLargeDecodes;
-    QMutexLocker oneLarge(qint64(natural.width()) * natural.height() > PictureFile::kSerialPixels
-                              ? &pictureFileLargeDecodes
-                              : nullptr);
+    QMutexLocker oneLarge(area > PictureFile::kSerialPixels ? &pictureFileLargeDecodes : nullptr);
     QImageReader& reader = *opened.reader;
     // Small pictures are read whole, where every reader reports a damaged file; only large
-    // ones are handed the scaled size (some readers then skip what is not needed).
-    if (decodeSize != natural && qint64(natural.width()) * natural.height() > PictureFile::kWholeReadPixels)
+    // ones are handed the scaled size, and only by readers that scale as they read.
+    if (decodeSize != natural && area > PictureFile::kWholeReadPixels
+        && reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(decodeSize);
     QImage image;
     // A truncated or damaged file fails here, after a header that looked sound.
     if (!reader.read(&image) || image.isNull())
         return refuse(PictureFile::Broken);
-    if (image.size() != decodeSize)
+    const auto shownFormat = [](const QImage& picture) {
+        return picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    };
+    if (image.size() != decodeSize) {
+        // In place where the depth allows, so the scale makes no copy of the whole picture.
+        if (image.depth() == 32) {
+            const QImage::Format format = shownFormat(image);
+            image = std::move(image).convertToFormat(format);
+        }
         image = image.scaled(decodeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (fit == PictureFile::CropCentre) {
         if (crop.isValid() && crop != image.rect())
             image = image.copy(crop);
@@ -349,8 +385,8 @@ QImage pictureFileDecode(PictureFileOpened& opened, const QSize& box, PictureFil
     }
     if (refusal)
         *refusal = PictureFile::Accepted;
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    const QImage::Format format = shownFormat(image);
+    return std::move(image).convertToFormat(format);
 }
 
 } // namespace
@@ -384,8 +420,27 @@ PictureFile::Header PictureFile::readHeader(const QByteArray& bytes)
     return opened.header;
 }
 
-QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal, qreal ratio)
+void PictureFile::readHeaderLater(const QString& path, QObject* context, std::function<void(const Header&)> done)
 {
+    QPointer<QObject> receiver(context);
+    QThreadPool::globalInstance()->start(QRunnable::create([path, receiver, done]() {
+        const Header header = readHeader(path);
+        // The receiver is looked at only on its own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver, header, done]() {
+                if (receiver)
+                    done(header);
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal, qreal ratio,
+                          qint64 maxWork, qint64* work)
+{
+    if (work)
+        *work = 0;
     if (box.isEmpty()) {
         if (refusal)
             *refusal = Broken;
@@ -393,7 +448,7 @@ QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refus
     }
     PictureFileOpened opened;
     pictureFileOpen(path, opened, false);
-    return pictureFileDecode(opened, box, fit, refusal, ratio);
+    return pictureFileDecode(opened, box, fit, refusal, ratio, maxWork, work);
 }
 
 PictureFile::Refusal PictureFile::check(const QString& path)

@@ -5,6 +5,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // Pictures from outside (peers, the service, the user's disk). The header is read before
 // anything is decoded; what is not a regular file, not a picture, or too big is refused
 // with a reason; a picture is decoded only at the size it is needed. The program's own
@@ -45,6 +49,7 @@ public:
         QSize size;
         QByteArray format;
         int frames = 0; // counted only when asked for
+        qint64 work = 0; // steps of a decode at full size (PictureContainer::Cost::work)
     };
 
     // True for a regular file, or a link to one (never a FIFO, device or folder).
@@ -54,11 +59,17 @@ public:
     static Header readHeader(const QString& path, bool countFrames = false);
     // The same for a picture already read whole from the one descriptor it was opened on.
     static Header readHeader(const QByteArray& bytes);
+    // readHeader on a worker thread; done gets the header on the GUI thread, unless context
+    // (an object of the GUI thread) is gone by then.
+    static void readHeaderLater(const QString& path, QObject* context, std::function<void(const Header&)> done);
     // The picture decoded at the size the fit gives for the box (device pixels); null
     // when refused, with the reason in *refusal. With a device ratio, Inside keeps a small
     // picture at its own size in logical pixels.
+    // Its steps (bytes the decoder reads, inflates and writes, and those scaled) are counted
+    // from the header before any decoder runs: over maxWork (when not negative) the picture
+    // is refused as TooCostly undecoded. *work gets the count, refused or not.
     static QImage decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal = nullptr,
-                         qreal ratio = 1.0);
+                         qreal ratio = 1.0, qint64 maxWork = -1, qint64* work = nullptr);
     // A picture already decoded, stretched to the box and cut to the circle it holds.
     static QImage circle(const QImage& picture, const QSize& box);
     // Header, frame count and a small decode: the file is a picture that can be shown.

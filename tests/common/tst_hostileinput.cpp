@@ -223,9 +223,9 @@ private slots:
         QTest::newRow("plain: svg naming a FIFO") << "svg-fifo-image.gif" << css << plain;
         QTest::newRow("plain: svgz bomb") << "svgz-bomb.png" << attribute << plain;
         QTest::newRow("plain: ico with a lying directory") << "lying-directory.ico" << css << plain;
-        QTest::newRow("plain: 8000x8000 PNG") << HostileHeads::big() << css << plain;
+        QTest::newRow("plain: 8000x6400 PNG") << HostileHeads::big() << css << plain;
         QTest::newRow("escaped: FIFO by style") << "fifo.png" << css << escaped;
-        QTest::newRow("escaped: 8000x8000 PNG") << HostileHeads::big() << attribute << escaped;
+        QTest::newRow("escaped: 8000x6400 PNG") << HostileHeads::big() << attribute << escaped;
     }
 
     void markupNamingOutsidePictures()

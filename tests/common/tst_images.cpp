@@ -363,7 +363,7 @@ private slots:
         const QString folder = m_home->filePath(QStringLiteral("large"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/big.png");
-        QVERIFY(HostilePictures::write(path, HostilePictures::png(8000, 8000, 0xff0000)));
+        QVERIFY(HostilePictures::write(path, HostilePictures::png(8000, 6400, 0xff0000)));
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
             QString checked = path;
             QVERIFY(!CommonFun::checkImageFile(checked));

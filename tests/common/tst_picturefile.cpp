@@ -124,29 +124,61 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<int>("refusal");
-        QTest::newRow("64 megapixels") << HostilePictures::png(8000, 8000) << int(PictureFile::Accepted);
-        QTest::newRow("one row more") << HostilePictures::png(8000, 8001) << int(PictureFile::TooLarge);
+        QTest::newRow("64 megapixels") << HostilePictures::pngOf(8000, 8000, 8, false) << int(PictureFile::Accepted);
+        QTest::newRow("one row more") << HostilePictures::pngOf(8000, 8001, 8, false) << int(PictureFile::TooLarge);
         QTest::newRow("longest side") << HostilePictures::png(16384, 1) << int(PictureFile::Accepted);
         QTest::newRow("one pixel longer") << HostilePictures::png(16385, 1) << int(PictureFile::TooLarge);
         QTest::newRow("GIF canvas at its limit") << HostilePictures::gif(4096, 4096, 1) << int(PictureFile::Accepted);
         QTest::newRow("GIF canvas one row more") << HostilePictures::gif(4096, 4097, 1) << int(PictureFile::TooLarge);
-        // What the decoder holds: four bytes a pixel, eight at 16 bits, the whole picture
-        // twice when interlaced, the coefficients of every block when progressive.
+        // What the decoder and Qt hold: four bytes a pixel; a byte for grey or a palette and
+        // the copy of four a scale makes; eight at 16 bits and a copy as large; the whole
+        // picture and its copy when interlaced; the coefficients of every block when
+        // progressive. Each held whole beside a copy with the decoder's rows.
         using HostilePictures::pngOf;
         using HostilePictures::progressiveJpeg;
-        QTest::newRow("16-bit at its limit") << pngOf(8192, 4096, 16, false) << int(PictureFile::Accepted);
-        QTest::newRow("16-bit, one row more") << pngOf(8192, 4097, 16, false) << int(PictureFile::TooCostly);
-        QTest::newRow("interlaced at its limit") << pngOf(8192, 4096, 8, true) << int(PictureFile::Accepted);
-        QTest::newRow("interlaced, one row more") << pngOf(8192, 4097, 8, true) << int(PictureFile::TooCostly);
+        const qint64 rows = PictureContainer::kDecoderOverheadBytes;
+        const qint64 memory = PictureContainer::kMaxDecodeBytes;
+        QTest::newRow("grey, 51 megapixels") << HostilePictures::png(8000, int((memory - rows) / 5 / 8000)) << int(PictureFile::Accepted);
+        QTest::newRow("grey, 64 megapixels") << HostilePictures::png(8000, 8000) << int(PictureFile::TooCostly);
+        QTest::newRow("palette, 64 megapixels") << HostilePictures::png(8000, 8000, 0x102030) << int(PictureFile::TooCostly);
+        QTest::newRow("16-bit at its limit") << pngOf(4096, int((memory - rows) / 16 / 4096), 16, false) << int(PictureFile::Accepted);
+        QTest::newRow("16-bit, 16 megapixels") << pngOf(4096, 4096, 16, false) << int(PictureFile::TooCostly);
+        QTest::newRow("16-bit, 32 megapixels") << pngOf(8192, 4096, 16, false) << int(PictureFile::TooCostly);
+        QTest::newRow("interlaced at its limit") << pngOf(8192, int((memory - rows) / 8 / 8192), 8, true) << int(PictureFile::Accepted);
+        QTest::newRow("interlaced, 32 megapixels") << pngOf(8192, 4096, 8, true) << int(PictureFile::TooCostly);
         QTest::newRow("progressive grey, 40 megapixels") << progressiveJpeg(8000, 5000, 1) << int(PictureFile::Accepted);
         QTest::newRow("progressive colour, 40 megapixels") << progressiveJpeg(8000, 5000, 1, 3) << int(PictureFile::TooCostly);
         QTest::newRow("progressive, 100 scans") << progressiveJpeg(64, 64, 100) << int(PictureFile::Accepted);
         QTest::newRow("progressive, 101 scans") << progressiveJpeg(64, 64, 101) << int(PictureFile::TooCostly);
-        // One text chunk is bounded by libpng; many are not.
-        QTest::newRow("one zTXt of 7.9 MB") << pngOf(1, 1, 8, false, HostilePictures::compressedTexts(1)) << int(PictureFile::Accepted);
-        QTest::newRow("two zTXt of 7.9 MB") << pngOf(1, 1, 8, false, HostilePictures::compressedTexts(2)) << int(PictureFile::TooCostly);
-        QTest::newRow("64 KiB of plain text") << pngOf(1, 1, 8, false, HostilePictures::detail::chunk("tEXt", "Comment" + QByteArray(65536 - 7, '\0'))) << int(PictureFile::Accepted);
-        QTest::newRow("a byte more") << pngOf(1, 1, 8, false, HostilePictures::detail::chunk("tEXt", "Comment" + QByteArray(65537 - 7, '\0'))) << int(PictureFile::TooCostly);
+        // Compressed texts and profiles are measured by what they inflate to: each costs the
+        // decoder as much at every read.
+        using HostilePictures::compressedTexts;
+        using HostilePictures::detail::chunk;
+        using HostilePictures::detail::zlibRun;
+        const qint64 inflated = PictureContainer::kMaxPngInflatedBytes;
+        QTest::newRow("one zTXt of 7.9 MB") << pngOf(1, 1, 8, false, compressedTexts(1)) << int(PictureFile::TooCostly);
+        QTest::newRow("zTXt of 8 KiB inflating 1000 times") << pngOf(1, 1, 8, false, compressedTexts(1, 8 * 1024 * 1000)) << int(PictureFile::TooCostly);
+        QTest::newRow("zTXt at the inflated limit") << pngOf(1, 1, 8, false, compressedTexts(1, inflated)) << int(PictureFile::Accepted);
+        QTest::newRow("a byte more") << pngOf(1, 1, 8, false, compressedTexts(1, inflated + 1)) << int(PictureFile::TooCostly);
+        QTest::newRow("zTXt at the limit in two") << pngOf(1, 1, 8, false, compressedTexts(2, inflated / 2)) << int(PictureFile::Accepted);
+        QTest::newRow("compressed iTXt over the limit") << pngOf(1, 1, 8, false, chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\1\0\0\0", 22) + zlibRun(' ', inflated + 1)))
+                                                        << int(PictureFile::TooCostly);
+        QTest::newRow("iCCP over the limit") << pngOf(1, 1, 8, false, chunk("iCCP", QByteArray("ICC\0\0", 5) + zlibRun(' ', inflated + 1)))
+                                             << int(PictureFile::TooCostly);
+        QTest::newRow("iCCP of a real size") << pngOf(1, 1, 8, false, chunk("iCCP", QByteArray("ICC\0\0", 5) + zlibRun(' ', 3144))) << int(PictureFile::Accepted);
+        // Only the chunks libpng keeps count toward the kept bytes.
+        const qint64 kept = PictureContainer::kMaxPngKeptBytes;
+        QTest::newRow("kept text at the limit") << pngOf(1, 1, 8, false, chunk("tEXt", "Comment" + QByteArray(int(kept) - 7, '\0'))) << int(PictureFile::Accepted);
+        QTest::newRow("a byte more") << pngOf(1, 1, 8, false, chunk("tEXt", "Comment" + QByteArray(int(kept) - 6, '\0'))) << int(PictureFile::TooCostly);
+        QTest::newRow("100 KB of plain XMP") << pngOf(1, 1, 8, false, chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + QByteArray(100000, ' ')))
+                                             << int(PictureFile::Accepted);
+        const QByteArray still = pngOf(1, 1, 8, false);
+        const QByteArray frameControl = chunk("fcTL", QByteArray(26, '\0'));
+        QTest::newRow("APNG of 2 MB of frames") << still.left(33) + chunk("acTL", QByteArray("\0\0\0\x14\0\0\0\0", 8)) + frameControl
+                                                       + still.mid(33, still.size() - 45)
+                                                       + (frameControl + chunk("fdAT", QByteArray(100000, '\0'))).repeated(20) + still.right(12)
+                                                << int(PictureFile::Accepted);
+        QTest::newRow("a private chunk of 2 MB") << pngOf(1, 1, 8, false, chunk("prVt", QByteArray(2000000, 'x'))) << int(PictureFile::Accepted);
         // The decode tells a damaged body; the header is sound.
         QTest::newRow("PNG cut short") << pngOf(40, 40, 8, false).chopped(12) << int(PictureFile::Accepted);
         QTest::newRow("PNG cut in its header") << pngOf(40, 40, 8, false).left(20) << int(PictureFile::Broken);
@@ -520,25 +552,103 @@ private slots:
         QCOMPARE(cache.picture(first, QSize(40, 40), 1.0, PictureFile::Inside).size(), QSize(40, 20));
     }
 
-    // Quitting does not wait for decodes that take long (within every limit, a progressive
-    // picture of a hundred scans): the cache goes, they end by themselves and report nowhere.
+    // Quitting does not wait for decodes that take long (within every limit and the budget,
+    // a progressive picture of ten scans): the cache goes, they end by themselves and report
+    // nowhere.
     void destroyedWhileDecoding()
     {
         const QString first = path(QStringLiteral("slow1.jpg"));
         const QString second = path(QStringLiteral("slow2.jpg"));
         for (const QString& file : {first, second}) {
-            QVERIFY(HostilePictures::write(file, HostilePictures::progressiveJpeg(8000, 5000, 100)));
+            QVERIFY(HostilePictures::write(file, HostilePictures::progressiveJpeg(8000, 5000, 10)));
             QCOMPARE(int(PictureFile::readHeader(file).refusal), int(PictureFile::Accepted));
         }
         auto* cache = new PictureCache(8 * 1024 * 1024);
         QSignalSpy ready(cache, &PictureCache::pictureReady);
         cache->picture(first, QSize(40, 40), 1.0, PictureFile::Inside);
         cache->picture(second, QSize(40, 40), 1.0, PictureFile::Inside);
-        QTRY_VERIFY_WITH_TIMEOUT(PictureCache::runningDecodes() == 2, TestWait::bound(100));
+        // Both passed on to the worker of larger pictures, which decodes one.
+        QTRY_VERIFY_WITH_TIMEOUT(cache->lanes().passedOn == 2 && PictureCache::runningDecodes() == 1, TestWait::bound(100));
         delete cache;
         QTRY_COMPARE_WITH_TIMEOUT(PictureCache::runningDecodes(), 0, TestWait::bound(20000));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(ready.size(), 0);
+    }
+
+    // A decode's steps are counted from the header before any decoder runs: over its budget
+    // it is refused undecoded, and the count tells how far over.
+    void decodeBudget_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("decoded");
+        using namespace HostilePictures;
+        const qint64 moment = PictureCache::kMomentWork;
+        const qint64 job = PictureCache::kJobWork;
+        QTest::newRow("64x64 in a moment") << png(64, 64, 0x336699) << moment << true;
+        QTest::newRow("a megapixel in a moment") << pngOf(1000, 1000, 8, false) << moment << true;
+        QTest::newRow("3000x3000 over a moment") << png(3000, 3000) << moment << false;
+        QTest::newRow("3000x3000 within a job") << png(3000, 3000) << job << true;
+        QTest::newRow("progressive 8000x5000, 100 scans") << progressiveJpeg(8000, 5000, 100) << job << false;
+        QTest::newRow("progressive 8000x5000, 10 scans") << progressiveJpeg(8000, 5000, 10) << moment << false;
+    }
+
+    void decodeBudget()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, budget);
+        QFETCH(bool, decoded);
+        const QString file = path(QStringLiteral("budget.png"));
+        QVERIFY(HostilePictures::write(file, data));
+        QCOMPARE(int(PictureFile::readHeader(file).refusal), int(PictureFile::Accepted));
+        qint64 work = -1;
+        PictureFile::Refusal why = PictureFile::Accepted;
+        const QImage image = PictureFile::decode(file, QSize(48, 48), PictureFile::Inside, &why, 1.0, budget, &work);
+        QCOMPARE(!image.isNull(), decoded);
+        QCOMPARE(work <= budget, decoded);
+        QVERIFY(work > 0);
+        QCOMPARE(int(why), int(decoded ? PictureFile::Accepted : PictureFile::TooCostly));
+    }
+
+    // Files that take long, asked for last (so taken first), hold no worker of the pictures of
+    // a moment: each is passed on undecoded, to be decoded by a worker of its own or refused
+    // over the larger budget, while the others are served.
+    void slowFilesHoldNoWorkerOfOthers()
+    {
+        PictureCache cache(8 * 1024 * 1024);
+        const QString over = path(QStringLiteral("slow-scans.jpg"));
+        const QString large = path(QStringLiteral("slow-large.png"));
+        QVERIFY(HostilePictures::write(over, HostilePictures::progressiveJpeg(8000, 5000, 100)));
+        QVERIFY(HostilePictures::write(large, HostilePictures::png(3000, 3000)));
+        QStringList sound;
+        qint64 soundWork = 0;
+        for (int n = 0; n < 12; ++n) {
+            sound << path(QStringLiteral("moment%1.png").arg(n));
+            QVERIFY(HostilePictures::write(sound.last(), HostilePictures::png(64, 64, 0x010203 * n)));
+            qint64 work = 0;
+            PictureFile::decode(sound.last(), QSize(40, 40), PictureFile::Inside, nullptr, 1.0, 0, &work);
+            soundWork += work;
+        }
+        // As a grid paints them, the slow ones in its last cells: every ask in this order.
+        const auto shown = [&] {
+            bool whole = true;
+            for (const QString& file : sound + QStringList{over, large}) {
+                if (cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside).isNull() && sound.contains(file))
+                    whole = false;
+            }
+            return whole;
+        };
+        QVERIFY(!shown());
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), TestWait::bound(1000));
+        QCOMPARE(cache.lanes().passedOn, 2);
+        QCOMPARE(cache.lanes().momentSteps, soundWork);
+        QVERIFY(cache.waitForIdle(TestWait::bound(5000)));
+        bool refused = false;
+        QVERIFY(cache.picture(over, QSize(40, 40), 1.0, PictureFile::Inside, &refused).isNull());
+        QVERIFY(refused);
+        QCOMPARE(cache.lanes().overBudget, 1);
+        QCOMPARE(cache.picture(large, QSize(40, 40), 1.0, PictureFile::Inside).size(), QSize(40, 40));
+        QVERIFY(cache.lanes().longSteps > PictureCache::kMomentWork);
     }
 
     // A file that appears right after a failed ask is asked for again.

@@ -295,6 +295,64 @@ private slots:
         QVERIFY(shown.width() <= cell && shown.height() <= cell);
     }
 
+    // Two files that would take long, in the last cells (painted last, so decoded first): the
+    // sound pictures of the grid are shown without waiting for them. Neither is decoded by
+    // the workers of a moment; the one over every budget ends refused.
+    void slowFilesDoNotHoldTheGrid()
+    {
+        const QString folder = m_home->pictures() + QStringLiteral("/slow");
+        QDir().mkpath(folder);
+        QList<GIFEMOTICON> list;
+        for (int n = 0; n < 16; ++n) {
+            const QString file = folder + QStringLiteral("/p%1.png").arg(n);
+            QVERIFY(HostilePictures::write(file, HostilePictures::png(64, 64, 0x102030 * (n + 1))));
+            list << record(file, QStringLiteral("/:p"));
+        }
+        const QString over = folder + QStringLiteral("/scans.jpg");
+        const QString large = folder + QStringLiteral("/large.png");
+        QVERIFY(HostilePictures::write(over, HostilePictures::progressiveJpeg(8000, 5000, 100)));
+        QVERIFY(HostilePictures::write(large, HostilePictures::png(3000, 3000)));
+        list << record(over, QStringLiteral("/:s")) << record(large, QStringLiteral("/:l"));
+
+        CImageTable grid;
+        grid.resize(400, 400);
+        grid.setGroupName(QStringLiteral("g1"));
+        grid.setColumnCount(6);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        PictureCache* cache = PictureCache::instance();
+        cache->clear();
+        const PictureCache::Lanes before = cache->lanes();
+        grid.setEmoticonList(list);
+        const int inset = DpiScale::scaleValue(4);
+        const auto still = [&](int row, bool* refused) {
+            const QModelIndex index = grid.model()->index(row, 0);
+            const QRect cell = grid.visualRect(index).adjusted(inset, inset, -inset, -inset);
+            bool twin = false;
+            return CImageTable::stillOf(index, cell.size(), grid.devicePixelRatioF(), &twin, refused);
+        };
+        // Painted as the event loop paints it, until every sound picture shows; looked at in
+        // the order of a paint.
+        const auto soundShown = [&] {
+            grid.viewport()->repaint();
+            bool whole = true;
+            for (int row = 0; row < list.size(); ++row) {
+                bool refused = false;
+                if (still(row, &refused).isNull() && row < 16)
+                    whole = false;
+            }
+            return whole;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(soundShown(), TestWait::bound(1000));
+        QCOMPARE(cache->lanes().passedOn - before.passedOn, 2);
+        QVERIFY(cache->waitForIdle(TestWait::bound(5000)));
+        bool refused = false;
+        QVERIFY(still(16, &refused).isNull());
+        QVERIFY(refused);
+        QCOMPARE(cache->lanes().overBudget - before.overBudget, 1);
+        QVERIFY(!still(17, &refused).isNull());
+    }
+
     // Each hostile file in a cell: a refused or missing one is marked (never a blank cell)
     // and cannot be chosen; hovering reads nothing on this thread, and an animation's frames
     // come at the cell's size, as many as a bounded decode gives.

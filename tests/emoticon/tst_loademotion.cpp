@@ -400,13 +400,13 @@ void TestLoadEmotion::listedNamesStayInFolder()
     QFile::remove(dir + QStringLiteral("/link.png"));
 }
 
-// At start a display picture's header is read, never the picture: a 64-megapixel PNG costs
+// At start a display picture's header is read, never the picture: a 51-megapixel PNG costs
 // the loader no more than a small one.
 void TestLoadEmotion::startCheckReadsHeadersOnly()
 {
     const QString dir = emoticonDir();
     writePicture(dir, 1, QStringLiteral("in.png"));
-    QVERIFY(HostilePictures::write(dir + QStringLiteral("/big.png"), HostilePictures::png(8000, 8000)));
+    QVERIFY(HostilePictures::write(dir + QStringLiteral("/big.png"), HostilePictures::png(8000, 6400)));
     writeText(dir + QStringLiteral("/UserDefine.xml"),
               "<emoticons><emoticon><image>in.png</image><showimage>big.png</showimage></emoticon></emoticons>");
     const qint64 grown = HostilePictures::peakGrowthMiB([] {

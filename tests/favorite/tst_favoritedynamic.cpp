@@ -628,7 +628,7 @@ private slots:
         QTest::addColumn<bool>("refreshed");
         QTest::newRow("small picture") << "small.png" << true;
         QTest::newRow("sound 300x300") << HostileHeads::sound() << false;
-        QTest::newRow("8000x8000 PNG") << HostileHeads::big() << false;
+        QTest::newRow("8000x6400 PNG") << HostileHeads::big() << false;
         // Headers of small pictures: a damaged body or many frames are for the page to show.
         for (const QString& name : HostilePictures::names())
             QTest::newRow(qPrintable(name))

@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return 0;
     file.close();
-    // Large pictures within the limits take their time to decode, which is no find here.
-    const bool small = header.refusal != PictureFile::Accepted || qint64(header.size.width()) * header.size.height() <= 2048 * 2048;
+    // Large pictures within the limits take their time to decode, which is no find here: on a
+    // loaded machine a 3-megapixel canvas decoded twice under the sanitizer passes -timeout=2.
+    const bool small = header.refusal != PictureFile::Accepted || qint64(header.size.width()) * header.size.height() <= 1024 * 1024;
     if (small && PictureFile::check(path) == PictureFile::Accepted)
         PictureFile::decode(path, QSize(48, 48), PictureFile::CropCentre);
     // Three reads of the file: a few lines each at most.

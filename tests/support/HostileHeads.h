@@ -37,7 +37,7 @@ inline void addRows()
     QTest::addColumn<bool>("red");
     QTest::addColumn<bool>("refused");
     QTest::newRow("sound 300x300") << sound() << true << false;
-    QTest::newRow("8000x8000 PNG") << big() << true << false;
+    QTest::newRow("8000x6400 PNG") << big() << true << false;
     for (const QString& name : HostilePictures::names())
         QTest::newRow(qPrintable(name)) << name << false << (name != QLatin1String("frames.gif"));
 }
@@ -48,11 +48,11 @@ inline bool make(const QString& folder)
     HostilePictures::make(folder);
     const QString dir = folder + QLatin1Char('/');
     return HostilePictures::write(dir + sound(), HostilePictures::png(300, 300, 0xff0000))
-        && (QFileInfo(dir + big()).size() > 0 || HostilePictures::write(dir + big(), HostilePictures::png(8000, 8000, 0xff0000)));
+        && (QFileInfo(dir + big()).size() > 0 || HostilePictures::write(dir + big(), HostilePictures::png(8000, 6400, 0xff0000)));
 }
 
 // How far memory may rise while the workers decode the row's file: Qt's PNG reader decodes the
-// large picture whole on a worker before scaling it (some 340 MiB), once and one at a time.
+// large picture whole on a worker before scaling it (some 260 MiB), once and one at a time.
 inline qint64 workerBoundMiB(const QString& name)
 {
     return name == big() ? 512 : 64;
