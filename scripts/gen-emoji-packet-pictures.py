@@ -34,10 +34,10 @@ def _face(draw, box, colour, width):
              fill=colour, width=width)
 
 
-def detail_background():
+def detail_background(scale=1):
     """Banner of a packet's detail page before its own picture arrives: a soft green
-    ground with a row of pale faces."""
-    width, height = 520, 240
+    ground with a row of pale faces. scale draws it on a finer grid, for scaled screens."""
+    width, height = 520 * scale, 240 * scale
     image = Image.new("RGBA", (width, height), PALE_GREEN)
     draw = ImageDraw.Draw(image)
     for row in range(height):
@@ -45,7 +45,7 @@ def detail_background():
         draw.line([(0, row), (width, row)], fill=(214 - shade, 242 - shade // 2, 235 - shade, 255))
     for n in range(5):
         x = 40 + n * 96
-        _face(draw, [x, 80, x + 72, 152], WHITE, 5)
+        _face(draw, [x * scale, 80 * scale, (x + 72) * scale, 152 * scale], WHITE, 5 * scale)
     return image
 
 
@@ -91,6 +91,7 @@ def no_content():
 
 PICTURES = [
     ("emotion/emotionDetailBackGroup.png", detail_background),
+    ("emotion/emotionDetailBackGroup@2x.png", lambda: detail_background(2)),
     ("icon/promotiondefault.png", cover_default),
     ("icon/ic_main_delete1.png", cancel_download),
     ("icon/ic_main_delete1@2x.png", lambda: cancel_download(2)),

@@ -41,7 +41,7 @@ QBoxLayout* bareLayout(QBoxLayout* layout, const char* name, int spacing)
 
 QString EmotionDetail::defaultBackgroundPath()
 {
-    return QStringLiteral("Resources/images/Emotion/emotionDetailBackGroup.png");
+    return DpiScale::pictureFile(QStringLiteral("Resources/images/Emotion/emotionDetailBackGroup.png"));
 }
 
 EmotionDetail::EmotionDetail(QWidget* parent)

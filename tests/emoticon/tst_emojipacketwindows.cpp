@@ -526,12 +526,46 @@ private slots:
         QCOMPARE(cancel->icon().availableSizes(), QList<QSize>{picture});
         QCOMPARE(cancel->iconSize(), shown);
     }
+    // The banner shown before a packet's own is drawn from its double-size twin on a 2x
+    // screen, the same picture at twice the pixels.
+    void defaultBanner_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        for (const double factor : {1.0, 2.0}) {
+            if (qFuzzyCompare(factor, DpiScale::scaleFactor()))
+                QTest::addRow("x%g", factor) << QSize(520, 240) * factor;
+        }
+    }
+    void defaultBanner()
+    {
+        QFETCH(QSize, picture);
+        const QString path = EmotionDetail::defaultBackgroundPath();
+        const QImage banner(path);
+        QCOMPARE(banner.size(), picture);
+        const QImage plain = QImage(QFINDTESTDATA("../../Resources/images/emotion/emotionDetailBackGroup.png"))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        const QImage halved = banner.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
+        // Same ground and faces: no pixel far from the plain picture's.
+        int far = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb a = plain.pixel(x, y);
+                const QRgb b = halved.pixel(x, y);
+                if (qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 96)
+                    ++far;
+            }
+        }
+        QVERIFY2(far < plain.width() * plain.height() / 100, qPrintable(QString::number(far)));
+    }
     void detailPageOnAScaledScreen()
     {
         if (DpiChild::isChild())
             QSKIP("runs in the parent process");
         QByteArray output;
-        QVERIFY2(DpiChild::run("192", &output, {QStringLiteral("detailPageScalesOnce"), QStringLiteral("cancelMark")}),
+        QVERIFY2(DpiChild::run("192", &output,
+                               {QStringLiteral("detailPageScalesOnce"), QStringLiteral("cancelMark"),
+                                QStringLiteral("defaultBanner")}),
                  output.constData());
     }
 
