@@ -961,13 +961,24 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
             showNotice(tr("yourImIsOffline"));
         return;
     }
-    // The header of the one opened file, by its first bytes: what is missing, no regular file
-    // (a FIFO is never opened), not on the allow-list or too large is not handed to the chat,
-    // and nothing is decoded here.
-    if (PictureFile::readHeader(strImageName).refusal != PictureFile::Accepted) {
-        showNotice(tr("cloudImgBeDeleted"));
-        return;
-    }
+    // The header of the one opened file, by its first bytes, read on a worker: what is
+    // missing, no regular file (a FIFO is never opened), not on the allow-list or too large is
+    // not handed to the chat, and nothing is read or decoded here.
+    PictureFile::readHeaderLater(
+        strImageName, this,
+        [this, strShortCut, strImageName, chat = jid, chatMode = mode](const PictureFile::Header& header) {
+            if (header.refusal != PictureFile::Accepted)
+                showNotice(tr("cloudImgBeDeleted"));
+            else
+                sendChosenPicture(chat, strShortCut, strImageName, chatMode);
+        });
+    trace(QStringLiteral("exit fun CImageSelect::slot_selectEmoticon()"));
+}
+
+void CImageSelect::sendChosenPicture(const QString& chat, const QString& strShortCut, const QString& strImageName,
+                                     int chatMode)
+{
+    trace(QStringLiteral("entry fun CImageSelect::sendChosenPicture()"));
     const QString packetId =
         CGlobalData::instance() ? CGlobalData::instance()->findEmoticon(strShortCut) : QString();
     if (!packetId.isEmpty()) {
@@ -987,9 +998,9 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
         auto* log = new CHttpSubmitLog;
         log->submitLog(12, QString::fromStdString(report.toStyledString()));
     }
-    MainEventProcess::sendSelectedEmoticonToChat(jid, strShortCut, strImageName, mode);
+    MainEventProcess::sendSelectedEmoticonToChat(chat, strShortCut, strImageName, chatMode);
     hidePicker();
-    trace(QStringLiteral("exit fun CImageSelect::slot_selectEmoticon()"));
+    trace(QStringLiteral("exit fun CImageSelect::sendChosenPicture()"));
 }
 
 // ---- tabs ----

@@ -161,6 +161,8 @@ private:
     void rememberFolder(const QStringList& files, const QString& startFolder);
     QString askGroupName(const QString& title, const QString& preset, const QStringList& taken);
     void showNotice(const QString& text);
+    // Hands a chosen picture whose header was read to the chat, and closes the picker.
+    void sendChosenPicture(const QString& chat, const QString& strShortCut, const QString& strImageName, int chatMode);
     // A picture shipped with the program, as the button's style sheet.
     void styleImageButton(QAbstractButton* button, const QString& path);
     // A picture from outside (the promotion picture, packet pictures): never named by a style

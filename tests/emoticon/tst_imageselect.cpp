@@ -166,6 +166,16 @@ class TestImageSelect : public QObject
     CImageTable* defineTable() { return child<CImageTable>("defineTable"); }
     int defineRows() { return defineTable()->model()->rowCount(); }
 
+    // What the picker handed on: every event but its hiding.
+    QList<Seen> chosenOnes() const
+    {
+        QList<Seen> out;
+        for (const Seen& s : m_seen)
+            if (s.code != MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN)
+                out << s;
+        return out;
+    }
+
     QList<Seen> seenOf(int code) const
     {
         QList<Seen> out;
@@ -405,6 +415,12 @@ private slots:
         m_seen.clear();
 
         m_picker->slot_selectEmoticon(group, QStringLiteral("[smile]"), path);
+        // A picture of a group has its header read on a worker: the click returns first.
+        const bool later = group == QLatin1String("g1") || (code == MainEventProcess::EVT_EMOTICON_SELECTED_2);
+        if (later)
+            QVERIFY(chosenOnes().isEmpty() && m_tips.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(chosenOnes().size() == receivers.size() && m_tips.size() == (notice.isEmpty() ? 0 : 1),
+                                 TestWait::bound(1000));
 
         QStringList got;
         for (const Seen& s : m_seen) {
@@ -429,7 +445,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("8000x8000 PNG") << HostileHeads::big() << true;
+        QTest::newRow("8000x6400 PNG") << HostileHeads::big() << true;
         for (const char* name : {"fifo.png", "svgz-bomb.png", "svg-data-uris.png", "svg-fifo-image.gif",
                                  "lying-directory.ico", "huge.png", "huge.gif"})
             QTest::newRow(name) << QString::fromLatin1(name) << false;
@@ -447,8 +463,13 @@ private slots:
         QTRY_VERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size() >= 2);
         m_seen.clear();
 
-        const qint64 grown = HostilePictures::peakGrowthMiB(
-            [&] { m_picker->slot_selectEmoticon(QStringLiteral("g1"), QStringLiteral("[smile]"), path); });
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            m_picker->slot_selectEmoticon(QStringLiteral("g1"), QStringLiteral("[smile]"), path);
+            // Its header is read on a worker: nothing of it here.
+            QVERIFY(chosenOnes().isEmpty() && m_tips.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(chosenOnes().size() == (sent ? 2 : 0) && m_tips.size() == (sent ? 0 : 1),
+                                     TestWait::bound(1000));
+        });
 
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
         QVERIFY2(row.fifosOpened().isEmpty(), qPrintable(row.fifosOpened().join(QLatin1Char(' '))));
@@ -964,6 +985,7 @@ private slots:
             QTRY_VERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size() >= 2);
             m_seen.clear();
             m_picker->slot_selectEmoticon(shortcut == emoji ? packet.packetId : QStringLiteral("g1"), shortcut, path);
+            QTRY_COMPARE_WITH_TIMEOUT(chosenOnes().size(), 2, TestWait::bound(1000));
             QStringList receivers;
             for (const Seen& s : seenOf(MainEventProcess::EVT_EMOTICON_SELECTED_2)) {
                 QCOMPARE(s.texts, (QStringList{kJid, shortcut, path}));
