@@ -569,6 +569,8 @@ private slots:
         while (!manager()->pictureQueue().isEmpty())
             tick(manager()->pictureTimer());
         QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2 * queue.size(), 120000);
+        // Each failed download is reported to the monitor: their uploads end too.
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, 120000);
     }
 
     void pictureGridSkipsEmptyEntries()
