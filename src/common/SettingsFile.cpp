@@ -5,17 +5,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QSaveFile>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -401,15 +406,100 @@ quint64 readCount(const QString& path)
     return c.reads.value(path);
 }
 
-// A lock path another program could make block us (a FIFO) or spin for ever (a folder) is
-// refused; QLockFile itself would open it by name and wait without end.
-static bool lockPathUsable(const QString& lockPath)
+// The writers' lock "<file>.lock", in QLockFile's format, so a QLockFile elsewhere sees it.
+// QLockFile opens a lock it finds by name with a blocking open: a FIFO swapped in there would
+// hang the writer, and the exit that drains it. Here nothing at that name is opened in a way
+// that can block or follow a link, whenever it is swapped in: what is no regular file is
+// refused, and a live holder is waited for a bounded time.
+class WriterLock
 {
-    struct stat status = {};
-    if (::lstat(QFile::encodeName(lockPath).constData(), &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode);
-}
+public:
+    enum class Result { Had, Refused, Busy };
+
+    explicit WriterLock(const QString& path)
+        : m_path(QFile::encodeName(path))
+    {
+    }
+    ~WriterLock()
+    {
+        struct stat status = {};
+        if (m_had && ::lstat(m_path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
+            ::unlink(m_path.constData());
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+    Result lock(int waitMs)
+    {
+        QDeadlineTimer deadline(waitMs);
+        for (int pause = 5;; pause = qMin(pause * 2, 100)) {
+            const Result result = tryOnce();
+            if (result != Result::Busy || deadline.hasExpired())
+                return result;
+            QThread::msleep(ulong(qMin<qint64>(pause, qMax<qint64>(1, deadline.remainingTime()))));
+        }
+    }
+
+private:
+    Result tryOnce()
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const QByteArray info = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                                    + QCoreApplication::applicationName().toUtf8() + '\n'
+                                    + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+                                    + QSysInfo::bootUniqueId() + '\n';
+            struct stat status = {};
+            const bool kept = ::write(fd, info.constData(), size_t(info.size())) == info.size() && ::fstat(fd, &status) == 0;
+            ::close(fd);
+            if (!kept) {
+                ::unlink(m_path.constData());
+                return Result::Refused;
+            }
+            m_had = true;
+            m_device = status.st_dev;
+            m_inode = status.st_ino;
+            return Result::Had;
+        }
+        if (errno != EEXIST)
+            return Result::Refused;
+        const int held = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (held < 0)
+            return errno == ENOENT ? Result::Busy : Result::Refused; // gone meanwhile: try again
+        struct stat status = {};
+        if (::fstat(held, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(held);
+            return Result::Refused;
+        }
+        char text[512];
+        const ssize_t got = ::read(held, text, sizeof text);
+        ::close(held);
+        const QList<QByteArray> lines = QByteArray(text, int(qMax<ssize_t>(got, 0))).split('\n');
+        if (stale(lines, status)) {
+            // Only the lock looked at goes, not one another writer has made since.
+            struct stat now = {};
+            if (::lstat(m_path.constData(), &now) == 0 && now.st_dev == status.st_dev && now.st_ino == status.st_ino)
+                ::unlink(m_path.constData());
+        }
+        return Result::Busy;
+    }
+
+    // As QLockFile judges: a holder on this machine is alive or not; any other lock is stale
+    // once it is older than QLockFile's default stale time.
+    static bool stale(const QList<QByteArray>& lines, const struct stat& status)
+    {
+        const qint64 pid = lines.value(0).toLongLong();
+        if (pid > 0 && lines.value(2) == QSysInfo::machineHostName().toUtf8())
+            return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - qint64(status.st_mtim.tv_sec) * 1000;
+        return qAbs(ageMs) > 30000;
+    }
+
+    QByteArray m_path;
+    bool m_had = false;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
 
 bool usable(const QString& path)
 {
@@ -428,14 +518,15 @@ bool write(const QString& path, const QMap<QString, QVariant>& values, const QSt
 {
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    const QString lockPath = path + QStringLiteral(".lock");
-    if (!lockPathUsable(lockPath)) {
+    WriterLock lock(path + QStringLiteral(".lock"));
+    switch (lock.lock(LOCK_WAIT_MS)) {
+    case WriterLock::Result::Had:
+        break;
+    case WriterLock::Result::Refused:
         IMLOG_WARN << "settings file " << path << ": its lock is not a regular file; not written" << "\n";
         return false;
-    }
-    QLockFile lock(lockPath);
-    if (!lock.tryLock(LOCK_WAIT_MS)) {
-        IMLOG_WARN << "settings file " << path << ": lock not had (" << int(lock.error()) << "); not written" << "\n";
+    case WriterLock::Result::Busy:
+        IMLOG_WARN << "settings file " << path << ": lock not had; not written" << "\n";
         return false;
     }
     const std::shared_ptr<Slot> slot = slotFor(path);

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +230,41 @@ private slots:
             QVERIFY(SettingsFile::write(path, {{key, 2}}));
             QCOMPARE(iniValue(path, key).toInt(), 2);
         }
+    }
+
+    // Something swapped in and out at the lock while writes run (a FIFO, a folder) is refused
+    // whenever it is there: no write waits on it, and writes go on once it is gone.
+    void lockSwappedWhileWriting()
+    {
+        const QString path = file(QStringLiteral("swapped.ini"));
+        const QByteArray lockName = QFile::encodeName(path + QStringLiteral(".lock"));
+        std::atomic<bool> done{false};
+        std::atomic<int> written{0};
+        QThread* swapper = QThread::create([&] {
+            for (int turn = 0; !done; ++turn) {
+                if (turn % 2 == 0 && ::mkfifo(lockName.constData(), 0600) == 0)
+                    ::unlink(lockName.constData());
+                else if (turn % 2 == 1 && ::mkdir(lockName.constData(), 0700) == 0)
+                    ::rmdir(lockName.constData());
+            }
+        });
+        QThread* writer = QThread::create([&] {
+            for (int i = 0; i < 300; ++i) {
+                if (SettingsFile::write(path, {{QStringLiteral("/g/k%1").arg(i), i}}))
+                    ++written;
+            }
+        });
+        swapper->start();
+        writer->start();
+        const bool ended = writer->wait(120000);
+        done = true;
+        QVERIFY(swapper->wait(60000));
+        delete swapper;
+        QVERIFY2(ended, "a write waits on what was swapped in at its lock");
+        delete writer;
+        QVERIFY(SettingsFile::write(path, {{QStringLiteral("/g/last"), 1}}));
+        QCOMPARE(iniKeys(path).size(), written + 1);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
     }
 
     void overTheSizeBound_data()
