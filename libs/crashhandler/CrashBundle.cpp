@@ -96,6 +96,34 @@ bool AddOwnEntry(QuaZip &zip, const CrashOwnFile &own)
         && CopyIntoEntry(source, zip, QuaZipNewInfo(QString::fromStdString(own.name)));
 }
 
+// Gives `partial` the name `name` unless something is there already; false with errno EEXIST
+// when the name is taken.
+bool NameWithoutReplacing(const std::string &partial, const std::string &name)
+{
+    if (renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag (FUSE, NFS, eCryptfs): a hard link fails on a taken name.
+    if (link(partial.c_str(), name.c_str()) == 0) {
+        unlink(partial.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Without hard links either: an exclusive create takes the name, the rename fills it.
+    const int held = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (held < 0)
+        return false;
+    close(held);
+    if (rename(partial.c_str(), name.c_str()) == 0)
+        return true;
+    const int failed = errno;
+    unlink(name.c_str());
+    errno = failed;
+    return false;
+}
+
 } // namespace
 
 std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, time_t when)
@@ -141,7 +169,7 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
     std::string target;
     for (int attempt = 1; ok && target.empty() && attempt <= 100; ++attempt) {
         const std::string name = base + (attempt == 1 ? std::string() : "-" + std::to_string(attempt)) + ".zip";
-        if (renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+        if (NameWithoutReplacing(partial, name))
             target = name;
         else if (errno != EEXIST)
             break;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "CCrashHandler.h"
+#include "CrashBundle.h"
 #include "CapturedOutput.h"
 #include "CrashHelpers.h"
 #include "CrashPayload.h"
@@ -13,7 +14,33 @@
 #include "ZqCrashHandler.h"
 #include "TestWait.h"
 
+#include <atomic>
+#include <cstdio>
+#include <sys/syscall.h>
 #include <thread>
+
+// File systems the bundle must work on too, played by the calls it names files with: one
+// without RENAME_NOREPLACE (FUSE, NFS, eCryptfs), one without hard links either.
+static std::atomic<bool> gWithoutNoReplace{false};
+static std::atomic<bool> gWithoutLinks{false};
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags) noexcept
+{
+    if ((flags & RENAME_NOREPLACE) && gWithoutNoReplace) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int link(const char *from, const char *to) noexcept
+{
+    if (gWithoutLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
 
 namespace {
 
@@ -198,6 +225,8 @@ private slots:
     void overlappingCrashesKeepTheirBundles_data();
     void overlappingCrashesKeepTheirBundles();
     void dumpNameTaken();
+    void bundleWithoutNoReplaceRename_data();
+    void bundleWithoutNoReplaceRename();
 };
 
 void tst_CrashCollector::createChecks_data()
@@ -632,6 +661,55 @@ void tst_CrashCollector::dumpNameTaken()
     QFile kept(dir.filePath("VembroIM.txt"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("an earlier crash"));
+}
+
+void tst_CrashCollector::bundleWithoutNoReplaceRename_data()
+{
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("hard links, the name free") << true << false;
+    QTest::newRow("hard links, the name taken") << true << true;
+    QTest::newRow("no hard links, the name free") << false << false;
+    QTest::newRow("no hard links, the name taken") << false << true;
+}
+
+// Where a rename cannot refuse a taken name, the bundle still gets a name of its own, whole,
+// and what holds the name already is kept.
+void tst_CrashCollector::bundleWithoutNoReplaceRename()
+{
+    QFETCH(bool, links);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stem = QStringLiteral("VembroIM_20260101-000000_7");
+    QFile dump(dir.filePath(stem + "_mini.dmp"));
+    QFile log(dir.filePath(stem + ".txt"));
+    QVERIFY(dump.open(QIODevice::ReadWrite) && log.open(QIODevice::ReadWrite));
+    const QByteArray dumpBytes = QByteArray("MDMP") + QByteArray(70000, 'd');
+    QVERIFY(dump.write(dumpBytes) == dumpBytes.size() && dump.flush());
+    QVERIFY(log.write("the log") == 7 && log.flush());
+    if (taken) {
+        QFile other(dir.filePath(stem + ".zip"));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another crash's bundle") > 0);
+    }
+    gWithoutNoReplace = true;
+    gWithoutLinks = !links;
+    // No process to wait for: process id 0 is refused at once.
+    const std::string made = CrashPackBundle(0, QFile::encodeName(dir.path()).toStdString(),
+                                             stem.toStdString(), {dump.handle(), stem.toStdString() + "_mini.dmp"},
+                                             {log.handle(), stem.toStdString() + ".txt"});
+    gWithoutNoReplace = false;
+    gWithoutLinks = false;
+    const QString bundle = dir.filePath(stem + (taken ? "-2" : "") + ".zip");
+    QCOMPARE(QString::fromStdString(made), bundle);
+    QCOMPARE(ZipEntry(bundle, stem + "_mini.dmp"), dumpBytes);
+    QCOMPARE(ZipEntry(bundle, stem + ".txt"), QByteArray("the log"));
+    if (taken) {
+        QFile other(dir.filePath(stem + ".zip"));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("another crash's bundle"));
+    }
+    QVERIFY(BundleLeftovers(dir.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCollector)
