@@ -1,6 +1,7 @@
 #include "common/PictureFile.h"
 
 #include "common/PictureContainer.h"
+#include "common/WorkerHandoff.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,9 +11,6 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QRunnable>
-#include <QThreadPool>
 
 #include <QtEndian>
 
@@ -422,18 +420,7 @@ PictureFile::Header PictureFile::readHeader(const QByteArray& bytes)
 
 void PictureFile::readHeaderLater(const QString& path, QObject* context, std::function<void(const Header&)> done)
 {
-    QPointer<QObject> receiver(context);
-    QThreadPool::globalInstance()->start(QRunnable::create([path, receiver, done]() {
-        const Header header = readHeader(path);
-        // The receiver is looked at only on its own thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [receiver, header, done]() {
-                if (receiver)
-                    done(header);
-            },
-            Qt::QueuedConnection);
-    }));
+    handOffToWorker(context, [path]() { return readHeader(path); }, done);
 }
 
 QImage PictureFile::decode(const QString& path, const QSize& box, Fit fit, Refusal* refusal, qreal ratio,

@@ -1,14 +1,12 @@
 #include "notify/CTextFileReader.h"
 
 #include "common/PictureFile.h"
+#include "common/WorkerHandoff.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QRunnable>
 #include <QTextCodec>
-#include <QThreadPool>
 
 CTextFileReader::CTextFileReader(const QString& path)
 {
@@ -54,16 +52,5 @@ QString CTextFileReader::errorText() const
 void CTextFileReader::readLater(const QString& path, QObject* context,
                                 std::function<void(const CTextFileReader&)> done)
 {
-    QPointer<QObject> receiver(context);
-    QThreadPool::globalInstance()->start(QRunnable::create([path, receiver, done]() {
-        const CTextFileReader reader(path);
-        // The receiver is looked at only on its own thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [receiver, reader, done]() {
-                if (receiver)
-                    done(reader);
-            },
-            Qt::QueuedConnection);
-    }));
+    handOffToWorker(context, [path]() { return CTextFileReader(path); }, done);
 }
