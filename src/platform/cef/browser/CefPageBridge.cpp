@@ -597,13 +597,14 @@ qint64 bridgeClockNs()
 }
 
 // A big call whose work held the GUI thread long (the conversion of its arguments, a query
-// the program answers at once, the answer's way back) makes its page rest several times as
-// long before its next call leaves, while another page uses the bridge: the bound on calls in
+// the program answers at once, the answer's way back) makes its page rest many times as long
+// before its next call leaves, while another page uses the bridge: the bound on calls in
 // flight counts calls and bytes on their way, this one the thread's work, which grows with
-// the bytes. A page flooding big calls or queries has a bounded share of the thread, and
-// other views answer in between; alone, it goes at full pace.
+// the bytes. What is timed here is only part of that work (the channel reads the call before
+// the bridge sees it), hence the large factor. A page flooding big calls or queries has a
+// small share of the thread, and other views answer in between; alone, it goes at full pace.
 constexpr qint64 kRestFreeBytes = 64 * 1024;
-constexpr int kRestPerWork = 8;
+constexpr int kRestPerWork = 24;
 constexpr qint64 kContendedNs = 1000LL * 1000 * 1000;
 constexpr qint64 kMaxRestNs = 5000LL * 1000 * 1000;
 
