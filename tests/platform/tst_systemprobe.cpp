@@ -115,6 +115,48 @@ private slots:
         QVERIFY(SystemProbe::processRunQueueWaitNs(SystemProbe::currentProcessId()) >= 0);
     }
 
+    // A program whose helper thread waits for the busy processor while its main thread sleeps:
+    // only the main thread's wait counts, or a hung main thread looks merely slow.
+    void runQueueWaitIsTheMainThreads()
+    {
+        BusyProcessor processor(2);
+        QVERIFY(processor.busy());
+        QProcess program;
+        program.start(QStringLiteral("taskset"),
+                      processor.pinned({QStringLiteral("perl"), QStringLiteral("-Mthreads"), QStringLiteral("-e"),
+                                        QStringLiteral("threads->create(sub { 1 while 1 })->detach; sleep 1000")}));
+        QVERIFY(program.waitForStarted(TestWait::bound(1000)));
+        const qint64 pid = program.processId();
+        // Every thread's wait, read independently of the code under test.
+        const auto allThreads = [pid] {
+            const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+            qint64 sum = 0;
+            for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                sum += readProc(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat")).split(' ').value(1).toLongLong();
+            return sum;
+        };
+        // The helper runs and the main thread has gone to sleep.
+        const auto mainState = [pid] {
+            const QByteArray stat = readProc(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+            return stat.mid(stat.lastIndexOf(')') + 2, 1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                         .size() == 2
+                                     && mainState() == "S",
+                                 TestWait::bound(1500));
+        const qint64 mainBefore = SystemProbe::processRunQueueWaitNs(pid);
+        const qint64 allBefore = allThreads();
+        QVERIFY(mainBefore >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(allThreads() - allBefore > 500000000LL, TestWait::bound(3000));
+        const qint64 mainGrown = SystemProbe::processRunQueueWaitNs(pid) - mainBefore;
+        const qint64 allGrown = allThreads() - allBefore;
+        program.kill();
+        program.waitForFinished(TestWait::bound(1000));
+        QVERIFY2(mainGrown >= 0 && mainGrown < allGrown / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(mainGrown).arg(allGrown)));
+    }
+
     void memoryMatchesProc()
     {
         const qint64 rss = procNumber(QStringLiteral("/proc/self/status"), "VmRSS:");

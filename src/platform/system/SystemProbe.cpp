@@ -140,19 +140,15 @@ qint64 processRunQueueWaitNs(qint64 pid)
 {
     if (pid <= 0)
         return -1;
-    // One thread may wait on another that waits for a processor: all of them count.
-    const QString tasks = procPath(pid, "task");
-    qint64 waited = -1;
-    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // "<time on a processor> <time waiting for one> <time slices>"
-        const QList<QByteArray> fields =
-            readProcFile(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat")).simplified().split(' ');
-        bool ok = false;
-        const qint64 threadWaited = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : -1;
-        if (ok && threadWaited >= 0)
-            waited = qMax<qint64>(waited, 0) + threadWaited;
-    }
-    return waited;
+    // Only the main thread: busy helper threads wait for a processor while it may hang.
+    // "<time on a processor> <time waiting for one> <time slices>"
+    const QList<QByteArray> fields =
+        readProcFile(procPath(pid, "task") + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/schedstat"))
+            .simplified()
+            .split(' ');
+    bool ok = false;
+    const qint64 waited = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : -1;
+    return ok && waited >= 0 ? waited : -1;
 }
 
 qint64 monotonicNs()

@@ -34,8 +34,8 @@ qint64 currentProcessId();
 int processorCount();
 // User plus system time the process has used, in nanoseconds; -1 when unreadable.
 qint64 processCpuTimeNs(qint64 pid);
-// Time the threads of the process have spent ready to run but waiting for a processor, summed,
-// in nanoseconds: what a busy machine costs it. -1 when unreadable.
+// Time the process's main thread has spent ready to run but waiting for a processor, in
+// nanoseconds: what a busy machine costs it. -1 when unreadable.
 qint64 processRunQueueWaitNs(qint64 pid);
 // Monotonic clock for CPU sampling intervals, in nanoseconds.
 qint64 monotonicNs();
