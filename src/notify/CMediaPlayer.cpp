@@ -191,6 +191,7 @@ bool CMediaPlayer::play(QObject* pObj, qint64 winId, int rotation)
     m_bPaused = false;
     m_bSizePending = true;
     m_process->start(program, arguments, QIODevice::ReadWrite);
+    m_positionClock.start();
     // Only the exec is awaited: a player that cannot start is a failed play() at once.
     m_process->waitForStarted(kPlayerStartMs);
     if (!m_bPlaying)
@@ -340,8 +341,16 @@ float CMediaPlayer::playLength() const
 
 bool CMediaPlayer::positionAtEnd() const
 {
-    // Never the length, which may be an estimate: only the player knows its end of the file.
-    return m_bOpened && m_bEndOfFile;
+    // Only the player knows its end of the file; but a file shorter than its header says
+    // ends early, so the end counts only near the length answered. An estimated length the
+    // playback passed is no bar.
+    if (!m_bOpened || !m_bEndOfFile)
+        return false;
+    if (m_fLength <= 0)
+        return true;
+    // The player went on after its last answer until the end it told.
+    const float reached = m_fPosition + (m_positionClock.isValid() ? float(m_positionClock.elapsed()) : 0.f);
+    return reached + std::max(kEndSlackMs, m_fLength / 10) >= m_fLength;
 }
 
 void CMediaPlayer::playerLeftFile(const char* reason)
@@ -463,6 +472,7 @@ void CMediaPlayer::readPosition(float milliseconds)
 {
     m_bOpened = true;
     m_fPosition = std::max(0.f, milliseconds);
+    m_positionClock.start();
     const float length = playLength();
     if (m_bVideo && length > 0)
         emit signal_currentPlayTime(m_ConnectObject, playedTimes(m_fPosition, length));

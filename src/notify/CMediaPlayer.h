@@ -61,6 +61,8 @@ public:
     // down but does not make it hung.
     static constexpr int kFirstAnswerMs = 5000;
     static constexpr int kAnswerMs = 3000;
+    // How far short of the answered length the player's end may come and still be the end.
+    static constexpr float kEndSlackMs = 1000;
 
 signals:
     void signal_playing_time(QObject* pObject, QString filePath, QString strPercent);
@@ -140,6 +142,8 @@ private:
     // A question is on its way; m_answerWait runs from when the player had it.
     bool m_bAwaitingAnswer = false;
     QElapsedTimer m_answerWait;
+    // Since the last position answered (or the start).
+    QElapsedTimer m_positionClock;
     // The player's time spent waiting for a processor when m_answerWait started; -1 unknown.
     qint64 m_nAnswerWaitQueuedNs = -1;
     std::unique_ptr<QTemporaryDir> m_linkFolder;

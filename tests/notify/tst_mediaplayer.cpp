@@ -639,6 +639,21 @@ private slots:
         m_player->stop(&m_owner);
     }
 
+    // A WAV whose header promises 12 s but whose data ends after 1 s: the player reaches the
+    // end of the file far short of the length it answered, so the playback stopped, never "100%".
+    void realPlayerFileShorterThanItsHeader()
+    {
+        QSignalSpy percent(m_player, &CMediaPlayer::signal_playing_time);
+        QSignalSpy stopOther(m_player, &CMediaPlayer::signal_stopOther);
+        QVERIFY(playReal(QStringLiteral("short.wav"), silentWav(12000).left(44 + 8000 * 2)));
+        stopOther.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), TestWait::bound(6000));
+        QCOMPARE(stopOther.size(), 1);
+        checkProgress(percent);
+        QVERIFY2(!texts(percent, 2).contains(QStringLiteral("100%")), qPrintable(texts(percent, 2).join(QLatin1Char(' '))));
+        QVERIFY(highestPercent(percent) < 50);
+    }
+
     // Names the player would echo as answers, or as a picture size, are never read: the
     // player never sees them.
     void hostileNames_data()
