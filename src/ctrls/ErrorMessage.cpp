@@ -411,7 +411,9 @@ void ErrorMessage::fitMessage()
     const int baseHeight = DpiScale::scaleValue(158);
     const int needed = frame + msgLabel->heightForWidth(labelWidth) + DpiScale::scaleValue(4);
     int height = qMax(baseHeight, needed);
-    height = qMin(height, qMax(baseHeight, FormSizing::availableScreenSize(this).height()));
+    // A longer text scrolls: the cap sits above the program's own longest messages.
+    const int most = qMin(DpiScale::scaleValue(kMostHeight), FormSizing::availableScreenSize(this).height());
+    height = qMin(height, qMax(baseHeight, most));
     setFixed(backWidget, width, height);
     resize(width, height);
 }

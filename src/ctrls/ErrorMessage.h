@@ -28,6 +28,9 @@ class ErrorMessage : public QDialog
     Q_OBJECT
 
 public:
+    // The tallest the box grows for its text, in unscaled pixels; a longer text scrolls.
+    static constexpr int kMostHeight = 520;
+
     explicit ErrorMessage(const QString& acceptText = QString(), const QString& closeText = QString(),
                           QWidget* parent = nullptr);
     ~ErrorMessage() override;

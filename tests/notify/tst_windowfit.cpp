@@ -785,6 +785,25 @@ private slots:
             QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
+    // A long message grows the box only to its bound, then scrolls.
+    void longMessageScrolls()
+    {
+        ErrorMessage message;
+        int height = 0;
+        int scrolls = 0;
+        lookAtModal(&message, [&](QWidget* shown) {
+            if (!QTest::qWaitForWindowExposed(shown))
+                return;
+            QCoreApplication::sendPostedEvents();
+            height = shown->height();
+            const auto* scroll = shown->findChild<QScrollArea*>(QStringLiteral("msgScroll"));
+            scrolls = scroll ? scroll->verticalScrollBar()->maximum() : -1;
+        }, [&message]() { message.setErrorMsg(QStringLiteral("tip"), QStringLiteral("word ").repeated(1500)); });
+        QVERIFY(height > 0);
+        QVERIFY2(height <= DpiScale::scaleValue(ErrorMessage::kMostHeight), qPrintable(QString::number(height)));
+        QVERIFY(scrolls > 0);
+    }
+
     // In English the company switch and the registration wizard show no Chinese of their own:
     // captions, buttons, field prompts and the first entries of the wizard's lists.
     void englishSwitchAndWizard()
