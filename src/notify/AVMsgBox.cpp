@@ -3,6 +3,7 @@
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -175,7 +176,7 @@ void AVMsgBox::showConfInvite(const QString& inviteId, const QString& inviterJid
         title = tr("confInvite");
         break;
     }
-    startInvite(title, name + tr("inviteYouTo").arg(topic));
+    startInvite(title, outside(name, 1) + tr("inviteYouTo").arg(outside(topic, 2)));
 }
 
 void AVMsgBox::showCallInvite(const QString& inviteId, const QString& inviterJid, int callType,
@@ -188,7 +189,7 @@ void AVMsgBox::showCallInvite(const QString& inviteId, const QString& inviterJid
     m_callType = callType;
     const QString name = inviterName(inviterJid);
     const bool audio = callType == 0;
-    const QString text = name + QStringLiteral("邀请你进行") + (audio ? QStringLiteral("音频通话") : QStringLiteral("视频通话"));
+    const QString text = outside(name, 1) + QStringLiteral("邀请你进行") + (audio ? QStringLiteral("音频通话") : QStringLiteral("视频通话"));
     startInvite(audio ? QStringLiteral("音频通话邀请") : QStringLiteral("视频通话邀请"), text);
 }
 
@@ -285,14 +286,23 @@ void AVMsgBox::timerEvent(QTimerEvent* event)
 QString AVMsgBox::confText(const QString& name) const
 {
     if (m_confType == kLiveStreamConf)
-        return tr("inviteYouWatchLive").arg(name);
+        return tr("inviteYouWatchLive").arg(outside(name, 1));
     // Kinds without a wording of their own read like a plain conference.
-    return name + tr("inviteYouTo").arg(m_confTopic);
+    return outside(name, 1) + tr("inviteYouTo").arg(outside(m_confTopic, 2));
+}
+
+QString AVMsgBox::outside(const QString& text, int lines) const
+{
+    m_textLabel->ensurePolished();
+    const int margins = DpiScale::scaleValue(20);
+    const int room = qMax(1, width() - margins) * lines;
+    return InertText::isolated(InertText::elided(InertText::drawnName(InertText::cut(text, InertText::charsFor(room))),
+                                                 m_textLabel->fontMetrics(), room));
 }
 
 QString AVMsgBox::callText(const QString& name) const
 {
-    return name + QStringLiteral("邀请你进行") + (m_callType == 0 ? tr("audioCall") : tr("videoCall"));
+    return outside(name, 1) + QStringLiteral("邀请你进行") + (m_callType == 0 ? tr("audioCall") : tr("videoCall"));
 }
 
 void AVMsgBox::slot_updateStranger(QMap<QString, FriendData> mapData)

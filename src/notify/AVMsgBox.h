@@ -52,6 +52,9 @@ private:
     void stopTimer();
     void answerReplaced();
     void sendAnswer(int answer);
+    // A name or topic from outside as the box shows it: elided to lines of the text's width,
+    // in an isolate so that it never reorders the program's own words.
+    QString outside(const QString& text, int lines) const;
     QString confText(const QString& name) const;
     QString callText(const QString& name) const;
 

@@ -2,11 +2,13 @@
 
 #include "notify/AVMsgBox.h"
 #include "DpiChild.h"
+#include "common/InertText.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimerEvent>
+#include <QTranslator>
 #include <QtTest>
 
 using MEP = MainEventProcess;
@@ -144,8 +146,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        const QString name = QStringLiteral("Mira <b>&");
-        const QString topic = AVMsgBox::tr("inviteYouTo").arg(QStringLiteral("Weekly"));
+        const QString name = InertText::isolated(QStringLiteral("Mira <b>&"));
+        const QString topic = AVMsgBox::tr("inviteYouTo").arg(InertText::isolated(QStringLiteral("Weekly")));
         QTest::newRow("audio call") << -1 << QStringLiteral("音频通话邀请") << name + QStringLiteral("邀请你进行音频通话");
         QTest::newRow("video call") << -2 << QStringLiteral("视频通话邀请") << name + QStringLiteral("邀请你进行视频通话");
         QTest::newRow("video conference") << 0 << AVMsgBox::tr("videoconfinvite") << name + topic;
@@ -175,7 +177,52 @@ private slots:
         QVERIFY(!label->text().contains(QStringLiteral("Tomas")));
         AVMsgBox::getInstance()->slot_updateStranger(
             {{QStringLiteral("u3003"), contact(QStringLiteral("u3003"), QStringLiteral("Tomas"))}});
-        QCOMPARE(label->text(), AVMsgBox::tr("inviteYouWatchLive").arg(QStringLiteral("Tomas")));
+        QCOMPARE(label->text(), AVMsgBox::tr("inviteYouWatchLive").arg(InertText::isolated(QStringLiteral("Tomas"))));
+    }
+
+    // A name and a topic from outside: a direction override never reaches the program's own
+    // words, and a huge one is cut to what the box shows, with "…", before any measuring.
+    void outsideNameAndTopic_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("topic");
+        const QString override = QString(QChar(0x202E)) + QStringLiteral("fdp.exe");
+        const QString huge = QStringLiteral("word ").repeated(200000);
+        QTest::newRow("override in the name, call") << -1 << override << QStringLiteral("Weekly");
+        QTest::newRow("override in the name, conference") << 0 << override << QStringLiteral("Weekly");
+        QTest::newRow("override in the topic") << 0 << QStringLiteral("Mira") << override;
+        QTest::newRow("1 MB name, call") << -2 << huge << QStringLiteral("Weekly");
+        QTest::newRow("1 MB name and topic, conference") << 1 << huge << huge;
+    }
+
+    void outsideNameAndTopic()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, topic);
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        m_bench->friends.contacts.insert(kInviter, contact(kInviter, name));
+        if (kind < 0)
+            AVMsgBox::getInstance()->showCallInvite(kKey, kInviter, -kind - 1, QString(), QString());
+        else
+            AVMsgBox::getInstance()->showConfInvite(kKey, kInviter, topic, QString(), kind);
+        const QString text = AVMsgBox::getInstance()->findChild<QLabel*>(QStringLiteral("lbl_text"))->text();
+        QCoreApplication::removeTranslator(&english);
+        QVERIFY(!text.contains(QChar(0x202E)));
+        // Each outside part stands in its own isolate; the words between are the program's.
+        const int parts = kind < 0 ? 1 : 2;
+        QCOMPARE(text.count(QChar(0x2068)), parts);
+        QCOMPARE(text.count(QChar(0x2069)), parts);
+        QVERIFY(text.startsWith(QChar(0x2068)));
+        if (kind >= 0)
+            QVERIFY2(text.contains(QStringLiteral(" invites you to the meeting: ") + QChar(0x2068)), qPrintable(text.left(200)));
+        if (name.size() > 1000) {
+            QVERIFY(text.contains(QChar(0x2026)));
+            QVERIFY2(text.size() < 2000, qPrintable(QString::number(text.size())));
+        }
     }
 
     void hiddenBoxCloseSendsNothing()
