@@ -242,10 +242,12 @@ int CCrashReporterHelper::Run()
         SetEvent(crash.waitDescriptor);
     }
     // After the release: the crashed process then ends and its log files are complete.
-    if (result)
+    if (result) {
         CrashPackBundle(crash.processId, crash.savePath, m_crashStem,
                         {m_dumpKept, m_crashStem + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp")},
                         {m_logKept, m_crashStem + ".txt"});
+        CrashPruneBundles(crash.savePath, crash.crashName);
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "CrashBundle.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +11,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -148,6 +151,9 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
     std::string partialName = base + ".zip.XXXXXX";
     const int fd = mkostemp(&partialName[0], O_CLOEXEC);
     const std::string partial = partialName;
+    // Held while packing: a temporary nobody holds is a killed packer's, and may go.
+    if (fd >= 0)
+        flock(fd, LOCK_EX | LOCK_NB);
     if (fd < 0) {
         CrashPrint("Crash Bundle Create Fail error = %d", errno);
         return std::string();
@@ -181,4 +187,35 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
     }
     CrashTrace("Crash Bundle = %s", target.c_str());
     return target;
+}
+
+void CrashPruneBundles(const std::string &folder, const std::string &crashName, int keep)
+{
+    const QDir dir(QString::fromStdString(folder));
+    const QString name = QRegularExpression::escape(QString::fromStdString(crashName));
+    const QRegularExpression bundle("^(" + name + "_\\d{8}-\\d{6}_\\d+(?:-\\d+)?)\\.zip$");
+    const QRegularExpression partial("^" + name + "_\\d{8}-\\d{6}_\\d+(?:-\\d+)?\\.zip\\.[A-Za-z0-9]{6}$");
+    QFileInfoList bundles;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        if (bundle.match(file.fileName()).hasMatch()) {
+            bundles << file;
+        } else if (partial.match(file.fileName()).hasMatch()) {
+            const QByteArray path = QFile::encodeName(file.filePath());
+            const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+                unlink(path.constData());
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+    std::sort(bundles.begin(), bundles.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime left = a.lastModified(), right = b.lastModified();
+        return left != right ? left > right : a.fileName() > b.fileName();
+    });
+    for (int i = qMax(0, keep); i < bundles.size(); ++i) {
+        const QString stem = bundle.match(bundles.at(i).fileName()).captured(1);
+        for (const QString &own : {stem + ".zip", stem + "_mini.dmp", stem + "_full.dmp", stem + ".txt"})
+            unlink(QFile::encodeName(dir.filePath(own)).constData());
+    }
 }

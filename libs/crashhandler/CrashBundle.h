@@ -28,3 +28,11 @@ struct CrashOwnFile
 // which ends soon after).
 std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, const std::string &crashStem,
                             const CrashOwnFile &dump, const CrashOwnFile &log);
+
+// Bundles kept beside the newest crash.
+constexpr int kCrashBundlesKept = 5;
+
+// Removes all but the newest `keep` bundles of crashName in folder, with the dump and log
+// each was made from, and the temporaries of packers that were killed (a live packer holds a
+// lock on its own).
+void CrashPruneBundles(const std::string &folder, const std::string &crashName, int keep = kCrashBundlesKept);

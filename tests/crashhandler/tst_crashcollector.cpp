@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,7 @@ private slots:
     void dumpNameTaken();
     void bundleWithoutNoReplaceRename_data();
     void bundleWithoutNoReplaceRename();
+    void pruneKeepsTheNewest();
 };
 
 void tst_CrashCollector::createChecks_data()
@@ -710,6 +712,50 @@ void tst_CrashCollector::bundleWithoutNoReplaceRename()
         QCOMPARE(other.readAll(), QByteArray("another crash's bundle"));
     }
     QVERIFY(BundleLeftovers(dir.path()).isEmpty());
+}
+
+// Bundles pile up no more than a few: the oldest go with the dump and log they were made
+// from; a killed packer's temporary goes, a live packer's (it holds its lock) stays, and
+// what is not this program's bundle stays.
+void tst_CrashCollector::pruneKeepsTheNewest()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto make = [&dir](const QString &name, int ageHours) {
+        QFile file(dir.filePath(name));
+        const bool made = file.open(QIODevice::WriteOnly) && file.write("x") == 1
+            && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * ageHours), QFileDevice::FileModificationTime);
+        return made;
+    };
+    QStringList stems;
+    for (int i = 0; i < 8; ++i) {
+        const QString stem = QStringLiteral("VembroIM_2026010%1-000000_%2").arg(i + 1).arg(100 + i) + (i == 3 ? "-2" : "");
+        stems << stem;
+        for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
+            QVERIFY(make(stem + suffix, 8 - i));
+    }
+    QVERIFY(make("VembroIM_20250101-000000_9.zip.AbC123", 1));
+    QVERIFY(make("VembroIM_20250101-000000_10.zip.XyZ789", 1));
+    QVERIFY(make("VembroIMWeb_20200101-000000_1.zip", 100));
+    QVERIFY(make("VembroIM_notes.zip", 100));
+    const int held = open(QFile::encodeName(dir.filePath("VembroIM_20250101-000000_10.zip.XyZ789")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0);
+
+    CrashPruneBundles(QFile::encodeName(dir.path()).toStdString(), "VembroIM", 5);
+    close(held);
+
+    QStringList expected{"VembroIM_notes.zip"};
+    for (int i = 3; i < 8; ++i)
+        expected << stems.at(i) + ".zip";
+    expected.sort();
+    QCOMPARE(Bundles(dir.path()), expected);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(QFileInfo::exists(dir.filePath(stems.at(i) + "_mini.dmp")), i >= 3);
+        QCOMPARE(QFileInfo::exists(dir.filePath(stems.at(i) + ".txt")), i >= 3);
+    }
+    QVERIFY(!QFileInfo::exists(dir.filePath("VembroIM_20250101-000000_9.zip.AbC123")));
+    QVERIFY(QFileInfo::exists(dir.filePath("VembroIM_20250101-000000_10.zip.XyZ789")));
+    QVERIFY(QFileInfo::exists(dir.filePath("VembroIMWeb_20200101-000000_1.zip")));
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCollector)
