@@ -15,17 +15,20 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTextCodec>
 #include <QThread>
 #include <QUuid>
 
 #include <json/json.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -226,8 +229,21 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
 void KorvelFaceDetect::savePicture(const QImage& picture)
 {
     const QString path = programmerPicturePath();
-    if (path.isEmpty() || !picture.save(path, "JPG"))
+    if (!writePicture(picture, path))
         IMLOG_DEBUG << " fun save qImage.save() failed strPath:" << path << "\n";
+}
+
+bool KorvelFaceDetect::writePicture(const QImage& picture, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QTemporaryFile written(QFileInfo(path).absolutePath() + QStringLiteral("/.programmer-XXXXXX.jpg"));
+    if (!written.open() || !picture.save(&written, "JPG") || !written.flush())
+        return false;
+    if (::rename(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    written.setAutoRemove(false);
+    return true;
 }
 
 QString KorvelFaceDetect::programmerPicturePath()

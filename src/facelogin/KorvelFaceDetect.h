@@ -56,6 +56,9 @@ public:
     // The picture a scan saves when asked to: "programmer.jpg" in the month folder of the
     // received pictures; empty when that folder cannot be made.
     static QString programmerPicturePath();
+    // Writes the picture as a JPEG to a new file beside `path` and renames it there: a link
+    // planted at that name is replaced, never written through.
+    static bool writePicture(const QImage& picture, const QString& path);
     // The capture devices by index, screen-capture devices left out.
     static std::map<int, QString> listCameras();
     bool cameraOpen() const { return camera.isConnected(); }

@@ -215,6 +215,26 @@ private slots:
         QVERIFY(m_double.finish());
     }
 
+    // A link planted at the picture's name is replaced by the picture; what it pointed at stays.
+    void pictureWrittenOverAPlantedLink()
+    {
+        const QString folder = m_double.home().filePath(QStringLiteral("planted"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString victim = folder + QStringLiteral("/victim.txt");
+        QVERIFY(writeBytes(victim, "keep"));
+        const QString path = folder + QStringLiteral("/programmer.jpg");
+        QVERIFY(QFile::link(victim, path));
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(KorvelFaceDetect::writePicture(picture, path));
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(QImage(path, "JPG").size(), QSize(16, 16));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"programmer.jpg", "victim.txt"}));
+    }
+
     // The record describes the file by its absolute path, whatever path it was given.
     void uploadRecord()
     {
