@@ -170,8 +170,11 @@ bool CLoadDefaultDataThread::buildSkinList(const QString& language, QList<SysUID
 {
     QList<SysUIData> list = builtInThemes();
     QFile file(SkinThemeBundle::documentPath(language));
-    // A language without a document still has the built-in skins, under their translated names.
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A language without a document of its own shows the default document's themes, so the
+    // personality heading never stands over an empty grid.
+    if (!file.open(QIODevice::ReadOnly))
+        file.setFileName(SkinThemeBundle::documentPath(QString()));
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly)) {
         *skins = list;
         return true;
     }

@@ -133,16 +133,17 @@ private slots:
         QCOMPARE(fields.value(field), expected);
     }
 
-    // The built-in skins are there in every language, named in it; a theme document only adds.
+    // The built-in skins are there in every language, named in it; the language's theme document, or
+    // the default one where it has none, adds the rest.
     void builtInSkinsInEveryLanguage_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("count");
-        QTest::newRow("en, no document") << "en" << QStringList{"Fresh green", "Sky blue", "Classic grey"} << 3;
+        QTest::newRow("en, no document: the default one") << "en" << QStringList{"Fresh green", "Sky blue", "Classic grey"} << 8;
         QTest::newRow("zh_CN, with its document") << "zh_CN" << QStringList{"清新绿", "天空蓝", "经典灰"} << 8;
         QTest::newRow("fr, no document, no translation")
-            << "fr" << QStringList{"ThemeGreen", "ThemeBlue", "ThemeGrey"} << 3;
+            << "fr" << QStringList{"ThemeGreen", "ThemeBlue", "ThemeGrey"} << 8;
     }
 
     void builtInSkinsInEveryLanguage()

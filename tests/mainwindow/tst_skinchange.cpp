@@ -305,7 +305,8 @@ private slots:
         QFETCH(QString, language);
         QList<SysUIData> skins;
         QVERIFY(CLoadDefaultDataThread::buildSkinList(language, &skins));
-        QVERIFY(!skins.isEmpty());
+        // Every language has cells under the personality heading, not only its colours.
+        QVERIFY(std::any_of(skins.cbegin(), skins.cend(), [](const SysUIData& skin) { return skin.getIsSkinPack(); }));
         m_double.context().setSkinList(skins);
         m_double.context().setBubbleList({});
         CSkinChangeWidget* chooser = CSkinChangeWidget::instance();
