@@ -542,7 +542,7 @@ bool CommonFun::getParagraphMargin(const QString& text, QWidget* label, QString*
             lineCount = maximumLines;
             out.chop(1);
             out.truncate(previousCharStart(out, out.size()));
-            out += QLatin1String("...");
+            out += QChar(0x2026);
             break;
         }
     }

@@ -467,14 +467,9 @@ void BaseDialogEx::fillContent()
         bodyPages->setCurrentIndex(0);
         // The label's size comes from the dialog's sheet: measure with the polished font.
         m_labContent->ensurePolished();
-        QString fitted;
-        // Measured and wrapped only as far as the label can ever show.
-        const bool wrapped = CommonFun::getParagraphMargin(InertText::shown(content), m_labContent,
-                                                           &fitted, 0);
-        content = fitted;
-        InertText::setLabelText(m_labContent, content);
-        m_labContent->setAlignment(wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
-        m_labContent->move(DpiScale::scaleValue(20), DpiScale::scaleValue(15));
+        // The lines between the label's place and the buttons show; the last ends in "…" when cut.
+        const int room = height() - titleWidget->height() - bottomWidget->height() - DpiScale::scaleValue(15);
+        fillPrompt(qMax(1, room / qMax(1, QFontMetrics(m_labContent->font()).height())));
         break;
     }
     case DIALOG_EDIT:
@@ -504,6 +499,16 @@ void BaseDialogEx::fillContent()
     default:
         break;
     }
+}
+
+void BaseDialogEx::fillPrompt(int lines)
+{
+    QString fitted;
+    // Measured and wrapped only as far as the label can ever show.
+    const bool wrapped = CommonFun::getParagraphMargin(InertText::shown(content), m_labContent, &fitted, lines);
+    InertText::setLabelText(m_labContent, fitted);
+    m_labContent->setAlignment(wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
+    m_labContent->move(DpiScale::scaleValue(20), DpiScale::scaleValue(15));
 }
 
 void BaseDialogEx::resetStyleSheet()
@@ -648,8 +653,10 @@ void BaseDialogEx::adjustToContent()
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(qMax(1, DpiScale::scaleValue(12)));
+    // The box grows to its whole text.
+    fillPrompt(0);
     const QString wrapped =
-        CommonFun::wrapTextByWidth(m_labContent->width(), content, QFontMetrics(font), 0);
+        CommonFun::wrapTextByWidth(m_labContent->width(), InertText::shown(content), QFontMetrics(font), 0);
     lineCount = int(wrapped.count(QLatin1Char('\n')));
     resizePrompt();
 }

@@ -103,6 +103,8 @@ private:
     void initDialog();
     void applyStyleType();
     void fillContent();
+    // The prompt's text wrapped to its label in at most lines lines (0: all).
+    void fillPrompt(int lines);
     void resizePrompt();
 
     // form

@@ -395,12 +395,12 @@ void TestTextHelpers::paragraphMarginWrapsWithinWidth()
         QVERIFY2(fm.horizontalAdvance(line) < label.width() - 5, qPrintable(line));
     QCOMPARE(label.height(), fm.height() * parts.size() + 3);
 
-    // Limited to two lines: the second ends in "..." in place of its last character.
+    // Limited to two lines: the second ends in "…" in place of its last character.
     QVERIFY(CommonFun::getParagraphMargin(text, &label, &result, 2));
     const QStringList cut = lines(result);
     QCOMPARE(cut.size(), 2);
     QCOMPARE(cut.at(0), parts.at(0));
-    QCOMPARE(cut.at(1), parts.at(1).chopped(1) + "...");
+    QCOMPARE(cut.at(1), parts.at(1).chopped(1) + QChar(0x2026));
     QCOMPARE(label.height(), fm.height() * 2 + 3);
 }
 
@@ -427,7 +427,7 @@ void TestTextHelpers::paragraphMarginOnePixelLabel()
     QCOMPARE(parts.size(), expectedLines);
     QCOMPARE(parts.first(), QString(QChar(0x4E2D)));
     if (maximumLines != 0)
-        QCOMPARE(parts.last(), QString("..."));
+        QCOMPARE(parts.last(), QString(QChar(0x2026)));
     const qint64 height = qint64(QFontMetrics(label.font()).height()) * expectedLines + 3;
     QCOMPARE(label.height(), int(qMin<qint64>(height, QWIDGETSIZE_MAX)));
 }

@@ -496,16 +496,22 @@ private slots:
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("cut");
 
-        QTest::newRow("one line is centred") << "确定删除吗？" << false;
-        QTest::newRow("long text wraps to the left")
-            << repeated(QStringLiteral("这是一段很长的提示内容，"), 6) << true;
+        QTest::newRow("one line is centred") << "确定删除吗？" << false << false;
+        QTest::newRow("three lines wrap to the left")
+            << repeated(QStringLiteral("这是一段很长的提示内容，"), 4) << true << false;
+        QTest::newRow("four lines: the third ends in …")
+            << repeated(QStringLiteral("这是一段很长的提示内容，"), 6) << true << true;
+        QTest::newRow("1 MB: the third line ends in …") << QString(1 << 20, QChar(0x7F51)) << true << true;
     }
 
+    // The prompt shows what fits between its place and the buttons; a cut shows "…".
     void promptLayout()
     {
         QFETCH(QString, content);
         QFETCH(bool, wrapped);
+        QFETCH(bool, cut);
 
         BaseDialogEx dialog(nullptr, QStringLiteral("提示"), content, 180, 4, 0);
         auto* label = dialog.findChild<QLabel*>(QStringLiteral("m_labContent"));
@@ -516,13 +522,30 @@ private slots:
         QCOMPARE(label->alignment(), wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
         QCOMPARE(label->text().contains(QLatin1Char('\n')), wrapped);
         QString joined = label->text();
-        QCOMPARE(joined.remove(QLatin1Char('\n')), content);
+        joined.remove(QLatin1Char('\n'));
+        if (cut) {
+            QVERIFY(joined.endsWith(QChar(0x2026)));
+            QVERIFY(content.startsWith(joined.chopped(1)));
+        } else {
+            QCOMPARE(joined, content);
+        }
         if (wrapped) {
             // Every wrapped line fits the label.
             const QFontMetrics metrics(label->font());
             for (const QString& line : label->text().split(QLatin1Char('\n')))
                 QVERIFY2(metrics.horizontalAdvance(line) <= label->width(), qPrintable(line));
         }
+        // Every line's glyphs stand above the buttons.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QFontMetrics metrics(label->font());
+        const int lines = label->text().count(QLatin1Char('\n')) + 1;
+        const int lastBaseline =
+            label->mapTo(&dialog, QPoint(0, 0)).y() + (lines - 1) * metrics.height() + metrics.ascent();
+        const int buttons = dialog.findChild<QWidget*>(QStringLiteral("bottomWidget"))->mapTo(&dialog, QPoint(0, 0)).y();
+        QVERIFY2(lastBaseline <= buttons, qPrintable(QStringLiteral("%1 > %2").arg(lastBaseline).arg(buttons)));
+        if (cut)
+            QCOMPARE(lines, 3);
     }
 
     void openRebuilds()

@@ -566,9 +566,12 @@ private slots:
             {"zero-width run", QStringLiteral("a") + QString(9000, QChar(0x200B)) + QStringLiteral("words")}};
         for (const char* widget : {"dialog", "error message", "tool tip", "paste", "dialog paste", "tip dialog"}) {
             const bool paste = QByteArray(widget).endsWith("paste");
+            // The prompt shows three lines: each of these texts takes more.
+            const bool prompt = QByteArray(widget) == "dialog";
             for (const auto& text : texts) {
                 if (!(paste && text.second == million))
-                    QTest::addRow("%s, %s", widget, text.first) << widget << text.second << (text.second.size() > 8000);
+                    QTest::addRow("%s, %s", widget, text.first)
+                        << widget << text.second << (prompt || text.second.size() > 8000);
             }
             if (!paste)
                 QTest::addRow("%s, <b>a and 60,000 marks", widget) << widget << QStringLiteral("<b>a") + marks << true;
@@ -653,7 +656,8 @@ private slots:
         QVERIFY2(shown.size() <= InertText::kShownChars, qPrintable(QString::number(shown.size())));
         // The dialog's own line breaks are not the text's.
         const int lines = label->text().count(QLatin1Char('\n'));
-        QVERIFY2(widget == QLatin1String("dialog") || lines <= InertText::kShownLines, qPrintable(QString::number(lines)));
+        QVERIFY2(widget == QLatin1String("dialog") ? lines < 3 : lines <= InertText::kShownLines,
+                 qPrintable(QString::number(lines)));
         QVERIFY(longestZeroWidthRun(shown) <= InertText::kCombiningRun);
         QCOMPARE(shown.endsWith(ellipsis), cut);
         if (!cut)
