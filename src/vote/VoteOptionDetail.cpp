@@ -446,18 +446,37 @@ QString VoteOptionDetail::voterHeadPath(const QString& strUserId)
     const UserInfoData self = MainEventProcess::getUserInfoData();
     const bool isSelf = !strUserId.isEmpty() && strUserId == self.getJid();
     const VcardInfo card = isSelf ? self.getVcard() : MainEventProcess::getFriendData(strUserId).getVcard();
-    QString path = card.getPhotoPath().isEmpty() ? QString() : QFileInfo(card.getPhotoPath()).absoluteFilePath();
-    // The header only, through the allow-list: the row's picture is decoded off the GUI thread.
-    if (path.isEmpty() || PictureFile::readHeader(path).refusal != PictureFile::Accepted) {
-        path = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png");
-        if (!isSelf && !strUserId.isEmpty() && !MainEventProcess::requestHeadImage(strUserId)
-            && !m_listHeadQueue.contains(strUserId) && !m_listHeadRequested.contains(strUserId)) {
-            m_listHeadQueue.append(strUserId);
-            if (!m_pVcardTimer->isActive())
-                m_pVcardTimer->start(1000);
-        }
+    const QString path = card.getPhotoPath().isEmpty() ? QString() : QFileInfo(card.getPhotoPath()).absoluteFilePath();
+    const QString fallback = QFileInfo(QCoreApplication::applicationDirPath()
+                                       + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png"))
+                                 .absoluteFilePath();
+    if (path.isEmpty()) {
+        askForHead(strUserId, isSelf);
+        return fallback;
     }
-    return QFileInfo(path).absoluteFilePath();
+    // The header only, through the allow-list and on a worker: the cell shows the default head
+    // until it is read, and the row's picture is decoded off the GUI thread.
+    PictureFile::readHeaderLater(path, this, [this, strUserId, isSelf, path, fallback](const PictureFile::Header& header) {
+        QStandardItem* item = m_mapUserItem.value(strUserId);
+        // A cell of a later page, or one a newer head reached first, is not this read's.
+        if (!item || item->data(kHeadRole).toString() != fallback)
+            return;
+        if (header.refusal == PictureFile::Accepted)
+            item->setData(path, kHeadRole);
+        else
+            askForHead(strUserId, isSelf);
+    });
+    return fallback;
+}
+
+void VoteOptionDetail::askForHead(const QString& strUserId, bool isSelf)
+{
+    if (!isSelf && !strUserId.isEmpty() && !MainEventProcess::requestHeadImage(strUserId)
+        && !m_listHeadQueue.contains(strUserId) && !m_listHeadRequested.contains(strUserId)) {
+        m_listHeadQueue.append(strUserId);
+        if (!m_pVcardTimer->isActive())
+            m_pVcardTimer->start(1000);
+    }
 }
 
 void VoteOptionDetail::slot_getVcard()

@@ -46,6 +46,7 @@ public:
     // The export once a file is chosen: loads what is missing, then writes the workbook.
     void startExport(const QString& strFilePath);
     QString voterHeadPath(const QString& strUserId);
+    void askForHead(const QString& strUserId, bool isSelf);
 
     void setVoteItemPic(const QString& strObjectId);
     void resizePic(QString strFilePath);

@@ -273,6 +273,8 @@ private slots:
         QImage first;
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
             detail->showFirstPage(true, VoteFixture::voters(1, 3), 200);
+            // The header is read on a worker: the cell is built before it is read.
+            QVERIFY(cellAt(detail, 2, Qt::UserRole + 94).endsWith(QLatin1String("/defaultHead.png")));
             first = table->viewport()->grab().toImage();
             first = table->viewport()->grab().toImage();
         });
@@ -286,7 +288,15 @@ private slots:
         QVERIFY(!HostileHeads::isRed(first.pixelColor(centre)));
         QVERIFY2(first.pixelColor(centre) != QColor(Qt::white), "the default head shows until the picture comes");
 
-        const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
+        const qint64 settled = HostilePictures::peakGrowthMiB([&] {
+            QVERIFY(HostileHeads::settle());
+            // A sound header over a damaged body, or many frames, passes the header and fails at the decode.
+            QCOMPARE(cellAt(detail, 2, Qt::UserRole + 94) == dir.filePath(name),
+                     red || name == QLatin1String("truncated.png") || name == QLatin1String("frames.gif"));
+            // The next paint asks for the picture the header let in.
+            table->viewport()->grab();
+            QVERIFY(HostileHeads::settle());
+        });
         QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
         const QImage shown = table->viewport()->grab().toImage();
         QCOMPARE(HostileHeads::isRed(shown.pixelColor(centre)), red);
