@@ -609,10 +609,13 @@ void FavoriteListView::addServiceMixMessageItem(const FavoriteData& favorite)
         const QString fid = mix->imgs.first().fid;
         const QString path = childPath(CommonFun::getPicFavoritePath(QString()), withPngSuffix(fid));
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            // The header only, through the allow-list (a FIFO is never opened): the row's
-            // delegate has the picture decoded off the GUI thread at the size it draws.
-            const bool readable = PictureFile::readHeader(path).refusal == PictureFile::Accepted;
-            item->setData(readable ? path : absolutePathOf(kServiceFailed), PictureRole);
+            // The header only, through the allow-list (a FIFO is never opened) and on a worker:
+            // the row gets its picture when it is read, and the delegate has it decoded off the
+            // GUI thread at the size it draws.
+            PictureFile::readHeaderLater(path, this, [this, code, path](const PictureFile::Header& header) {
+                const bool readable = header.refusal == PictureFile::Accepted;
+                setPicture(code, readable ? path : absolutePathOf(kServiceFailed));
+            });
         } else {
             item->setData(absolutePathOf(kServiceFailed), PictureRole);
             downServicePic(code, fid);

@@ -787,17 +787,25 @@ private slots:
             return false;
         };
         bool redAtOnce = true;
+        bool pictureAtOnce = true;
+        const auto rowPicture = [&view] {
+            QStandardItem* item = view.itemOf(41);
+            return item ? item->data(FavoriteListView::PictureRole).toString() : QString();
+        };
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
             view.slot_showServerSearchedResult({favorite});
             view.doItemsLayout(); // as the next turn of the event loop would
             redAtOnce = anyRed();
+            // The header is read on a worker: the row is built before it is read.
+            pictureAtOnce = !rowPicture().isEmpty();
+            QTRY_VERIFY_WITH_TIMEOUT(!rowPicture().isEmpty(), TestWait::bound(1000));
         });
         if (name != HostileHeads::big())
             QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
         QVERIFY(!redAtOnce);
-        QStandardItem* item = view.itemOf(41);
-        QVERIFY(item);
-        const QString shown = item->data(FavoriteListView::PictureRole).toString();
+        QVERIFY(!pictureAtOnce);
+        QVERIFY(view.itemOf(41));
+        const QString shown = rowPicture();
         // A sound header over a damaged body, or many frames, passes here and fails at the decode.
         QCOMPARE(shown == target, red || name == QLatin1String("truncated.png") || name == QLatin1String("frames.gif"));
         if (shown != target)
