@@ -831,14 +831,16 @@ void FavoriteDynamicManager::slot_downOriginalPicDone(const HttpResponseData& re
     const QString path = placedDownload(repData);
     if (path.isEmpty())
         return;
-    // Only its size matters here: the header alone, through the allow-list (the page shows the
-    // picture itself).
-    const PictureFile::Header header = PictureFile::readHeader(path);
-    if (header.refusal != PictureFile::Accepted || header.size.width() >= 256 || header.size.height() >= 256)
-        return;
-    if (IFavoriteDynamicPage* target = page())
-        target->refreshPic(repData.id, QStringLiteral("file:///") + path);
-    QFile::remove(path + kThumbnailSuffix + extensionOf(path));
+    // Only its size matters here: the header alone, through the allow-list and on a worker
+    // (the page shows the picture itself).
+    const QString id = repData.id;
+    PictureFile::readHeaderLater(path, this, [this, id, path](const PictureFile::Header& header) {
+        if (header.refusal != PictureFile::Accepted || header.size.width() >= 256 || header.size.height() >= 256)
+            return;
+        if (IFavoriteDynamicPage* target = page())
+            target->refreshPic(id, QStringLiteral("file:///") + path);
+        QFile::remove(path + kThumbnailSuffix + extensionOf(path));
+    });
 }
 
 void FavoriteDynamicManager::slot_downTopicAvatarDone(const HttpResponseData& repData)

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -654,6 +655,10 @@ private slots:
         const qint64 grown = HostilePictures::peakGrowthMiB([&] {
             QVERIFY(QMetaObject::invokeMethod(manager(), "slot_downOriginalPicDone", Qt::DirectConnection,
                                               Q_ARG(HttpResponseData, answer)));
+            // The header is read on a worker: the slot returns before its outcome.
+            QVERIFY(m_page.calls.isEmpty());
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(TestWait::bound(5000)));
+            QCoreApplication::sendPostedEvents();
         });
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
         const QStringList expected{QStringLiteral("refreshPic original1 file:///") + dir.filePath(name)};
