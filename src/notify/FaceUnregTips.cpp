@@ -18,6 +18,7 @@ QLabel* textLine(QWidget* parent, const char* name, int width, int height, int p
     label->setObjectName(QLatin1String(name));
     label->setFixedSize(width, height);
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-family:'微软雅黑'; font-size:%1px; color:%2;")
                              .arg(pixelSize)
                              .arg(QLatin1String(colour)));
@@ -56,8 +57,16 @@ FaceUnregTips::FaceUnregTips(QWidget* parent)
     connect(btnMin, &CIconButtonEx::clicked, this, &FaceUnregTips::slot_min);
     connect(btnOk, &QPushButton::clicked, this, &QWidget::close);
     DpiScale::scaleWidget(this);
-    label_6->setPixmap(QPixmap(QStringLiteral("Resources/images/MainWindow/faceunregtip.png"))
-                           .scaled(label_6->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    // A translated line may need more than its design height at the scaled size: each takes
+    // the height its wrapped text needs, and the window grows by as much.
+    for (QLabel* line : {label, label_2, label_4}) {
+        line->ensurePolished();
+        line->setFixedHeight(qMax(line->height(), line->heightForWidth(line->width())));
+    }
+    setFixedHeight(qMax(height(), sizeHint().height()));
+    const QPixmap picture(DpiScale::pictureFile(QStringLiteral("Resources/images/MainWindow/faceunregtip.png")));
+    label_6->setAlignment(Qt::AlignCenter);
+    label_6->setPixmap(picture.scaled(label_6->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 FaceUnregTips::~FaceUnregTips() = default;
@@ -93,11 +102,10 @@ void FaceUnregTips::setupForm()
     pictureRow->addWidget(label_6, 0, Qt::AlignCenter);
     tipsColumn->addWidget(picture);
     QWidget* lines = block(tips, "labWidget");
-    lines->setFixedHeight(99);
+    lines->setMinimumHeight(99);
     auto* linesColumn = new QVBoxLayout(lines);
     label = textLine(lines, "label", 258, 21, 16, "#333333");
     label_2 = textLine(lines, "label_2", 258, 32, 12, "#999999");
-    label_2->setWordWrap(true);
     label_4 = textLine(lines, "label_4", 272, 16, 12, "#999999");
     for (QLabel* line : {label, label_2, label_4})
         linesColumn->addWidget(line, 0, Qt::AlignHCenter);

@@ -19,6 +19,7 @@
 #include "mainwindow/MainWindowWarn.h"
 #include "notify/CPassWordChang.h"
 #include "notify/CQuickMsgNoticeWidget.h"
+#include "notify/FaceUnregTips.h"
 #include "notify/FileMsgBox.h"
 #include "notify/GrayUpdateMsgBox.h"
 #include "notify/LaterMsgBox.h"
@@ -523,6 +524,7 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"FileMsgBox-longChineseName", [](const FitLook& look) {
              fileOffer(look, QStringLiteral("第三季度各地区销售办事处预算审核报告").repeated(4) + QStringLiteral(".docx"));
          }},
+        {"FaceUnregTips", [](const FitLook& look) { lookAtOwned(new FaceUnregTips, look); }},
         {"MainWindowWarn-departed", [](const FitLook& look) {
              MainWindowWarn::instance()->showDepartedContact(QStringLiteral("u9"), false);
              look(MainWindowWarn::instance());
