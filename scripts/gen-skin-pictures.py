@@ -244,16 +244,18 @@ def draw_icons(folder, rest_colour):
 # ---------------------------------------------------------------- other pictures
 
 
-def draw_preview(path, left, theme, chat, listground):
+def draw_preview(path, left, theme, chat, listground, k=1):
+    """k = 2 draws the double-size twin that scaled screens use."""
     palette = [rgb(chat), rgb(left), rgb(listground), WHITE, rgb(theme), mix(rgb(chat), BLACK, 0.08)]
-    flat_picture(path, 180, 150, palette, [
-        (rect(0, 0, 28, 150), 1),
-        (circle(14, 16, 7), 3),
-        (rect(28, 0, 78, 150), 2),
-        (rect(34, 10, 72, 22), 5), (rect(34, 30, 72, 42), 5), (rect(34, 50, 72, 62), 5),
-        (rounded_rect(86, 24, 140, 44, 6), 3),
-        (rounded_rect(116, 56, 172, 76, 6), 4),
-        (rounded_rect(86, 88, 150, 108, 6), 3),
+    flat_picture(path, 180 * k, 150 * k, palette, [
+        (rect(0, 0, 28 * k, 150 * k), 1),
+        (circle(14 * k, 16 * k, 7 * k), 3),
+        (rect(28 * k, 0, 78 * k, 150 * k), 2),
+        (rect(34 * k, 10 * k, 72 * k, 22 * k), 5), (rect(34 * k, 30 * k, 72 * k, 42 * k), 5),
+        (rect(34 * k, 50 * k, 72 * k, 62 * k), 5),
+        (rounded_rect(86 * k, 24 * k, 140 * k, 44 * k, 6 * k), 3),
+        (rounded_rect(116 * k, 56 * k, 172 * k, 76 * k, 6 * k), 4),
+        (rounded_rect(86 * k, 88 * k, 150 * k, 108 * k, 6 * k), 3),
     ])
 
 
@@ -340,6 +342,7 @@ def main():
         folder = os.path.join(TARGET, name)
         draw_icons(folder, rest)
         draw_preview(os.path.join(folder, "bg_preview.png"), left, theme, chat, listground)
+        draw_preview(os.path.join(folder, "bg_preview@2x.png"), left, theme, chat, listground, 2)
         for file_name, (w, h) in EXTRAS[name].items():
             path = os.path.join(folder, file_name)
             if file_name == "nail_on.png":

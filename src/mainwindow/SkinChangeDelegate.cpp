@@ -45,7 +45,8 @@ void SkinChangeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     PictureCache* cache = PictureCache::instance();
     const QPixmap picture = path.isEmpty() || !cache || area.isEmpty()
         ? QPixmap()
-        : cache->picture(path, area.size(), painter->device()->devicePixelRatioF(), PictureFile::Stretch);
+        : cache->picture(DpiScale::pictureFile(path), area.size(), painter->device()->devicePixelRatioF(),
+                         PictureFile::Stretch);
     // The name shows whatever the picture's state: still decoding, refused or missing.
     if (!picture.isNull())
         painter->drawPixmap(area, picture);

@@ -5,6 +5,7 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -53,6 +54,15 @@ private slots:
         // The green theme is the program's default skin itself.
         QCOMPARE(skins.first().getCheckBoxDisabledStyle(), BuiltInSkin::green().getCheckBoxDisabledStyle());
         QCOMPARE(skins.first().getChatIcon(), kTheme.arg("ThemeGreen", "icon_message.png"));
+        // A scaled screen draws each preview from its double-size twin, not a 1x picture blown up.
+        for (const SysUIData& skin : skins) {
+            const QString preview = skin.getPreviewBG();
+            QString twin = preview;
+            twin.insert(twin.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+            const QSize one = QImageReader(preview).size();
+            QVERIFY2(one.isValid(), qPrintable(preview));
+            QCOMPARE(QImageReader(twin).size(), one * 2);
+        }
     }
 
     void skinValues_data()
