@@ -117,6 +117,38 @@ private slots:
             QVERIFY(!QFileInfo::exists(settingsFile));
     }
 
+    // A settings file far over the size bound is refused from its size alone: the program logs
+    // in without reading a byte of it, quits cleanly, and leaves the file as it was.
+    void hugeSettingsFileRefusedUnread()
+    {
+        TempHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir().mkpath(appDataDir()));
+        const QString at = appDataDir() + QStringLiteral("/newIMInfo.ini");
+        const qint64 size = 200LL * 1024 * 1024;
+        {
+            QFile huge(at);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.write("[FaceThreshold]\nvalue=0.8\n") > 0);
+            QVERIFY(huge.resize(size));
+        }
+        QProcess program;
+        start(program, home, QStringLiteral("ShellSession"), QString(),
+              {{QStringLiteral("VEMBRO_TEST_SESSION_LOGIN"), QStringLiteral("1000x700")},
+               {QStringLiteral("VEMBRO_TEST_SESSION_READS"), at}});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("logged in")), startBound());
+        QVERIFY(readLog(home.path()).contains(QStringLiteral("settings file %1 is over the size bound").arg(at)));
+        QVERIFY(readLog(home.path()).contains(QStringLiteral("entry CMainWindowNew::getARFaceThreshold()")));
+        QVERIFY2(probeLines(home).contains(QStringLiteral("reads 0")), qPrintable(probeLines(home).join(QLatin1Char('|'))));
+        program.terminate();
+        QVERIFY2(program.waitForFinished(startBound()), qPrintable(program.errorString()));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(4000).constData());
+        QVERIFY(readLog(home.path()).contains(exitLine()));
+        QCOMPARE(QFileInfo(at).size(), size);
+    }
+
     // Under nohup SIGHUP is ignored from the start, and stays so; SIGTERM still quits.
     void sighupIgnoredUnderNohup()
     {

@@ -5,6 +5,7 @@
 //                                    unloaded) take that long to save, then note "saved"
 //   VEMBRO_TEST_SESSION_LOGIN=WxH    once the event loop runs, log user "u1" in as a login
 //                                    plugin does, size the main window WxH, note "logged in"
+//   VEMBRO_TEST_SESSION_READS=path   then note "reads N": how often the bytes of path were read
 //   VEMBRO_TEST_SESSION_EXIT=tray    then leave by the tray menu's exit
 //   VEMBRO_TEST_SESSION_EXIT=quit    end the event loop as soon as it runs (no login needed)
 //   VEMBRO_TEST_SESSION_MODAL=1      at start, before the main loop, run a modal loop until
@@ -18,6 +19,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/LoginUserInfo.h"
+#include "common/SettingsFile.h"
 #include "common/ModuleIds.h"
 #include "notify/SystemTrayManager.h"
 #pragma GCC visibility pop
@@ -97,6 +99,10 @@ private:
                 window->resize(size.value(0).toInt(), size.value(1).toInt());
         }
         note("logged in");
+        if (qEnvironmentVariableIsSet("VEMBRO_TEST_SESSION_READS")) {
+            const quint64 reads = SettingsFile::readCount(qEnvironmentVariable("VEMBRO_TEST_SESSION_READS"));
+            note(QByteArray("reads " + QByteArray::number(reads)).constData());
+        }
         if (qEnvironmentVariable("VEMBRO_TEST_SESSION_EXIT") == QLatin1String("tray"))
             QMetaObject::invokeMethod(SystemTrayManager::getInstance(), "slot_quit"); // its menu action
     }
