@@ -376,7 +376,7 @@ void ErrorMessage::setErrorMsg(const QString& title, const QString& message)
     acceptBtn->hide();
     stackedWidget->setCurrentIndex(PAGE_MSG);
     closeBtn->setText(tr("sure"));
-    InertText::setLabelText(titlelabel, title);
+    setTitle(title);
     InertText::setLabelText(msgLabel, message);
     msgLabel->show();
     fitMessage();
@@ -389,7 +389,7 @@ void ErrorMessage::setConfirmMsg(const QString& title, const QString& message)
     stackedWidget->setCurrentIndex(PAGE_MSG);
     acceptBtn->show();
     acceptBtn->setEnabled(true);
-    InertText::setLabelText(titlelabel, title);
+    setTitle(title);
     InertText::setLabelText(msgLabel, message);
     msgLabel->show();
     if (message.contains(tr("lookupHistoryMsg"), Qt::CaseSensitive))
@@ -397,6 +397,20 @@ void ErrorMessage::setConfirmMsg(const QString& title, const QString& message)
     fitMessage();
     setDefaultButton(true);
     exec();
+}
+
+void ErrorMessage::setTitle(const QString& title)
+{
+    if (Qt::mightBeRichText(title)) {
+        InertText::setLabelText(titlelabel, title);
+        return;
+    }
+    // Between the corner buttons, their margins and the spacers, less a few pixels the
+    // eliding's measure and the drawing's may differ by; a longer title ends in "…".
+    titlelabel->ensurePolished();
+    const QMargins outer = backWidgetLayout->contentsMargins();
+    const int room = backWidget->minimumWidth() - outer.left() - outer.right() - DpiScale::scaleValue(2 * (5 + 24 + 10) + 4);
+    InertText::setLabelText(titlelabel, InertText::elided(title, titlelabel->fontMetrics(), room));
 }
 
 void ErrorMessage::fitMessage()
@@ -431,7 +445,7 @@ void ErrorMessage::showHotKeyConflict(const QString& title, int type)
     acceptBtn->hide();
     applyHotKeyTexts(type);
     closeBtn->setText(tr("sure"));
-    InertText::setLabelText(titlelabel, title);
+    setTitle(title);
     setDefaultButton(false);
     show();
 }
@@ -447,7 +461,7 @@ QString ErrorMessage::showLineEdit(const QString& title)
     acceptBtn->show();
     acceptBtn->setEnabled(true);
     setDefaultButton(true);
-    InertText::setLabelText(titlelabel, title);
+    setTitle(title);
     exec();
     return lineEdit->text();
 }
@@ -461,7 +475,7 @@ QString ErrorMessage::showAddTag(const QString& title)
     stackedWidget->setCurrentIndex(PAGE_ADD_TAG);
     acceptBtn->show();
     setDefaultButton(true);
-    InertText::setLabelText(titlelabel, title);
+    setTitle(title);
     exec();
     return AddLineEdit->text();
 }
@@ -472,7 +486,7 @@ QString ErrorMessage::showTextEdit(const QString& title, const QString& text)
     acceptBtn->show();
     acceptBtn->setEnabled(true);
     setDefaultButton(true);
-    InertText::setLabelText(titlelabel, title);
+    setTitle(title);
     // A reply is plain text: markup in it stays visible as typed.
     AutoReplytextEdit->setPlainText(text);
     exec();

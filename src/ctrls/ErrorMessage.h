@@ -79,6 +79,7 @@ private:
     void pasteTag();
     // Grows the box so the message shows whole, up to the screen's height.
     void fitMessage();
+    void setTitle(const QString& title);
 
     // form
     QVBoxLayout* verticalLayout = nullptr;

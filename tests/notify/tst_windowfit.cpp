@@ -787,12 +787,16 @@ private slots:
             QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
-    // A long message grows the box only to its bound, then scrolls.
+    // A long message grows the box only to its bound, then scrolls; a long title ends in "…"
+    // within its label.
     void longMessageScrolls()
     {
         ErrorMessage message;
         int height = 0;
         int scrolls = 0;
+        QString title;
+        int titleNeeds = 0;
+        int titleHas = 0;
         lookAtModal(&message, [&](QWidget* shown) {
             if (!QTest::qWaitForWindowExposed(shown))
                 return;
@@ -800,10 +804,18 @@ private slots:
             height = shown->height();
             const auto* scroll = shown->findChild<QScrollArea*>(QStringLiteral("msgScroll"));
             scrolls = scroll ? scroll->verticalScrollBar()->maximum() : -1;
-        }, [&message]() { message.setErrorMsg(QStringLiteral("tip"), QStringLiteral("word ").repeated(1500)); });
+            const auto* label = shown->findChild<QLabel*>(QStringLiteral("titlelabel"));
+            title = label->text();
+            titleNeeds = label->fontMetrics().horizontalAdvance(title);
+            titleHas = label->contentsRect().width();
+        }, [&message]() {
+            message.setErrorMsg(QStringLiteral("title ").repeated(2000), QStringLiteral("word ").repeated(1500));
+        });
         QVERIFY(height > 0);
         QVERIFY2(height <= DpiScale::scaleValue(ErrorMessage::kMostHeight), qPrintable(QString::number(height)));
         QVERIFY(scrolls > 0);
+        QVERIFY2(title.startsWith(QStringLiteral("title")) && title.endsWith(QChar(0x2026)), qPrintable(title));
+        QVERIFY2(titleNeeds <= titleHas, qPrintable(QStringLiteral("%1 > %2").arg(titleNeeds).arg(titleHas)));
     }
 
     // In English the company switch and the registration wizard show no Chinese of their own:
