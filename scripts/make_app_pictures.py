@@ -205,8 +205,8 @@ def qr_like(path, size):
     write_png(path, size, size, pixel)
 
 
-def face_on_phone(path, width, height, colour):
-    """A phone outline holding a face inside scanning corners, width x height."""
+def face_on_phone(path, width, height, colour, scale=1):
+    """A phone outline holding a face inside scanning corners, width x height (at 1x)."""
     c = rgb(colour)
     grey = rgb("#c8ccd2")
     cx, cy = width / 2.0, height / 2.0
@@ -227,7 +227,7 @@ def face_on_phone(path, width, height, colour):
         if 24 <= px <= 25.5 and 14 <= py <= 27 or 24 <= py + 4 <= 25.5 and 14 <= px <= 25.5:
             return c + (255,)
         return (0, 0, 0, 0)
-    write_png(path, width, height, pixel, 1, 3)
+    write_png(path, width, height, pixel, scale, 3)
 
 
 def _segment_distance(x, y, a, b):
@@ -320,6 +320,7 @@ def main():
     # The mobile client hint, the face-not-enrolled tip, the city delete square.
     qr_like(os.path.join(mainwindow, "kvim_ic_about_code.png"), 170)
     face_on_phone(os.path.join(mainwindow, "faceunregtip.png"), 180, 140, "#34BB9C")
+    face_on_phone(os.path.join(mainwindow, "faceunregtip@2x.png"), 180, 140, "#34BB9C", 2)
     round_sign(os.path.join(ROOT, "images", "weather", "kvim_cancle_normal.png"), 11, rgb("#9a9a9a"), "cross")
 
     bubbles = os.path.join(ROOT, "images", "bubbles")

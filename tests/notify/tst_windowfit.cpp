@@ -52,6 +52,7 @@
 #include <QDir>
 #include <QPropertyAnimation>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1028,6 +1029,24 @@ private slots:
     }
 
     // The later box's line under its title area runs clear of the message and its time.
+    // The face enrolment notice's picture keeps its shape, drawn from its double-size twin on a
+    // scaled screen.
+    void faceNoticePictureSharp()
+    {
+        FaceUnregTips notice;
+        notice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&notice));
+        const auto* label = notice.findChild<QLabel*>(QStringLiteral("label_6"));
+        const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.width() * 140, shown.height() * 180);
+        const QString source = DpiScale::pictureFile(QStringLiteral("Resources/images/MainWindow/faceunregtip.png"));
+        if (DpiScale::scaleFactor() >= 2.0) {
+            QVERIFY2(source.endsWith(QLatin1String("@2x.png")), qPrintable(source));
+            QCOMPARE(shown.size(), QImageReader(source).size());
+        }
+    }
+
     void laterBoxTimeClearOfLine()
     {
         useLanguage(QStringLiteral("zh_CN"));
