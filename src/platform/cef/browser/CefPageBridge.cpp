@@ -277,14 +277,17 @@ QString channelScript(const QString& token)
       try {
         open(x, 'call', call.query, true);
         x.onloadend = (function (size) {
-          return function () { waiting -= size; sending = false; sendCalls(); };
+          return function () { waiting -= size; showRoom(); sending = false; sendCalls(); };
         })(call.size);
         x.send();
         sending = true;
-      } catch (e) { waiting -= call.size; }
+      } catch (e) { waiting -= call.size; showRoom(); }
     }
   }
   var port = document.createElement('span');
+  // Once the frame was full, the page's world refuses a call that cannot fit before it writes
+  // it out: a page that keeps calling while its frame is full costs next to nothing.
+  function showRoom() { if (fullTold) port.setAttribute('data-room', String(@MAXQUEUED@ - waiting)); }
   // A call is its path's JSON, a line break (which JSON text never holds), then its arguments'.
   port.addEventListener('vembro-call', function () {
     var text = port.getAttribute('data-call'), cut = text.indexOf('\n');
@@ -302,9 +305,11 @@ QString channelScript(const QString& token)
       port.setAttribute('data-refused', 'full');
       if (!fullTold) ask('refused', 'size=' + size + '&waiting=' + waiting, false);
       fullTold = true;
+      showRoom();
       return;
     }
     waiting += size;
+    showRoom();
     calls.push({path: path, args: args, query: query, size: size});
     sendCalls();
   });
@@ -333,6 +338,7 @@ QString channelScript(const QString& token)
         flying -= m.args[2];
         flyingBytes -= m.args[3];
         waiting -= m.args[3];
+        showRoom();
         if (m.args[4]) run(m.args[4]);
         sendCalls();
       }
@@ -379,8 +385,15 @@ const char kPageWorldScript[] = R"JS((function () {
   var port = null, fns = Object.create(null), live = 0, nextFn = (Math.random() * 0x3fffffff) | 0;
   // The message router's queries of this document, by id, until answered or cancelled.
   var queries = Object.create(null), open = 0, nextQuery = 0, routerPath = stringify(['\u0001router']);
+  // Whether a call of at least this many characters may fit in what the frame may have waiting
+  // (one too big to be taken at all is refused as such where it is sent).
+  function fits(length) {
+    var room = apply(getAttr, port, ['data-room']);
+    return room === null || length > limit || length - 1 <= +room;
+  }
   // False when the frame has as much waiting as it may: the call is not made.
   function send(text) {
+    if (!fits(text.length)) return false;
     apply(setAttr, port, ['data-call', text]);
     apply(fire, port, [callEvent]);
     var refused = apply(getAttr, port, ['data-refused']);
@@ -394,6 +407,7 @@ const char kPageWorldScript[] = R"JS((function () {
     if (typeof request !== 'string')
       throw new Error('Invalid arguments; expecting a single object with a request string');
     var persistent = options.persistent === true, ok = options.onSuccess, fail = options.onFailure;
+    if (!fits(request.length)) return false;
     var id = nextQuery = nextQuery % 0x7fffffff + 1;
     if (!send(routerPath + '\n' + stringify(['query', id, request, persistent]))) return false;
     queries[id] = { s: typeof ok === 'function' ? ok : null, f: typeof fail === 'function' ? fail : null,
