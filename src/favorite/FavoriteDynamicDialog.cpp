@@ -395,6 +395,11 @@ void FavoriteDynamicDialog::updatePhoto(QString name, QString fileUrl)
     callPage("updatePhoto", {name, fileUrl});
 }
 
+void FavoriteDynamicDialog::refreshHead(const QString& uid, const QString& fileUrl)
+{
+    callPage("refreshHead", {uid, fileUrl});
+}
+
 void FavoriteDynamicDialog::updateVedioImg(const QString& fileId, const QString& path)
 {
     callPage("updateVedioImg", {fileId, CommonFun::getFileUrl(path)});
@@ -702,7 +707,7 @@ void FavoriteDynamicDialog::slot_getVoteStatusFinished(int, QString strVoteId)
 
 void FavoriteDynamicDialog::slot_updateFrdHead(QString uid, QString path)
 {
-    callPage("refreshHead", {uid, CommonFun::getFileUrl(QFileInfo(path).absoluteFilePath())});
+    refreshHead(uid, CommonFun::getFileUrl(QFileInfo(path).absoluteFilePath()));
 }
 
 void FavoriteDynamicDialog::slot_updateFriendInfo(QString jid)

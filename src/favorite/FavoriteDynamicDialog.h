@@ -37,6 +37,7 @@ public:
                        bool noAccess) override;
     void refreshPic(const QString& pictureId, const QString& fileUrl) override;
     void updatePhoto(QString name, QString fileUrl) override;
+    void refreshHead(const QString& uid, const QString& fileUrl) override;
     void updateVedioImg(const QString& fileId, const QString& path) override;
     void showNoAuthorityTip(QString errorCode) override;
     void changeSkin();

@@ -372,15 +372,19 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
         setText("@TOPIC_ID@", topic.topicId);
         setText("@TOPIC_NAME_TOOLTIP@", topic.name);
         const QString file = cachedFile(cacheFolder(QLatin1String("dynamic")), fullPictureName(topic.photoId));
-        QString avatar;
+        // The card shows the stand-by picture until the cached one's header, read through the
+        // allow-list on a worker, lets it in.
+        setText("@TOPIC_HEAD_NAME@", topic.photoId);
         if (!file.isEmpty() && QFileInfo::exists(file)) {
-            avatar = file;
+            PictureFile::readHeaderLater(file, this, [this, file](const PictureFile::Header& header) {
+                IFavoriteDynamicPage* target = page();
+                if (header.refusal == PictureFile::Accepted && target)
+                    target->updatePhoto(afterLastSlash(file), CommonFun::getFileUrl(file));
+            });
         } else {
-            setText("@TOPIC_HEAD_NAME@", topic.photoId);
             downloadTopicAvatar(topic.topicId, topic.photoId);
         }
-        if (PictureFile::readHeader(avatar).refusal != PictureFile::Accepted)
-            avatar = managerProgramFolder() + QStringLiteral("/Resources/images/Dynamic/head_icon_hot_topic.png");
+        const QString avatar = managerProgramFolder() + QStringLiteral("/Resources/images/Dynamic/head_icon_hot_topic.png");
         setText("@TOPIC_HEAD@", CommonFun::getFileUrl(QFileInfo(avatar).absoluteFilePath()));
     } else {
         set("@TOPIC_DIPLAY@", QStringLiteral("none"));
@@ -679,19 +683,36 @@ QString FavoriteDynamicManager::getHeadImageUrl(const QString& uid)
 {
     const UserInfoData me = MainEventProcess::getUserInfoData();
     const bool mine = uid == me.jid;
-    QString path = mine ? me.card.photoPath : MainEventProcess::getFriendData(uid).card.photoPath;
-    path = QFileInfo(path).absoluteFilePath();
-    // Only the header is read: the page decodes the picture, and a hostile one is refused.
-    if (PictureFile::readHeader(path).refusal != PictureFile::Accepted) {
-        path = managerProgramFolder() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png");
-        if (!mine && !uid.isEmpty() && !MainEventProcess::requestHeadImage(uid)
-            && !m_cardQueue.contains(uid) && !m_requestedCards.contains(uid)) {
-            m_cardQueue.append(uid);
-            if (!m_cardTimer.isActive())
-                m_cardTimer.start();
-        }
+    const QString photo = mine ? me.card.photoPath : MainEventProcess::getFriendData(uid).card.photoPath;
+    const QString fallback = CommonFun::getFileUrl(
+        QFileInfo(managerProgramFolder() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png"))
+            .absoluteFilePath());
+    if (photo.isEmpty()) {
+        askForCard(uid, mine);
+        return fallback;
     }
-    return CommonFun::getFileUrl(QFileInfo(path).absoluteFilePath());
+    // Only the header is read, on a worker: the page shows the default head until it lets the
+    // picture in, then decodes the picture itself; a hostile one is refused.
+    const QString path = QFileInfo(photo).absoluteFilePath();
+    PictureFile::readHeaderLater(path, this, [this, uid, mine, path](const PictureFile::Header& header) {
+        if (header.refusal != PictureFile::Accepted) {
+            askForCard(uid, mine);
+            return;
+        }
+        if (IFavoriteDynamicPage* target = page())
+            target->refreshHead(uid, CommonFun::getFileUrl(path));
+    });
+    return fallback;
+}
+
+void FavoriteDynamicManager::askForCard(const QString& uid, bool mine)
+{
+    if (!mine && !uid.isEmpty() && !MainEventProcess::requestHeadImage(uid) && !m_cardQueue.contains(uid)
+        && !m_requestedCards.contains(uid)) {
+        m_cardQueue.append(uid);
+        if (!m_cardTimer.isActive())
+            m_cardTimer.start();
+    }
 }
 
 QString FavoriteDynamicManager::getNickName(const QString& uid)

@@ -21,6 +21,7 @@ public:
                                bool noAccess) = 0;
     virtual void refreshPic(const QString& pictureId, const QString& fileUrl) = 0;
     virtual void updatePhoto(QString name, QString fileUrl) = 0;
+    virtual void refreshHead(const QString& uid, const QString& fileUrl) = 0;
     virtual void updateVedioImg(const QString& fileId, const QString& path) = 0;
     virtual void showNoAuthorityTip(QString errorCode) = 0;
 };
@@ -89,6 +90,8 @@ private:
     void startObjectDownload(const QString& name, const QString& target, const QString& tag, const QString& objectId,
                              bool thumbnail, void (FavoriteDynamicManager::*answer)(const HttpResponseData&));
     void requestCard(const QString& uid);
+    // Queues a card request for a head that is missing or refused; never for mine.
+    void askForCard(const QString& uid, bool mine);
     void startServicePicture(const QString& pictureId);
     void startMediaDownload(const QString& fileId, const QString& path);
 

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -40,6 +41,10 @@ public:
     void updatePhoto(QString name, QString fileUrl) override
     {
         calls << QStringLiteral("updatePhoto %1 %2").arg(name, fileUrl);
+    }
+    void refreshHead(const QString& uid, const QString& fileUrl) override
+    {
+        calls << QStringLiteral("refreshHead %1 %2").arg(uid, fileUrl);
     }
     void updateVedioImg(const QString& fileId, const QString& path) override
     {
@@ -663,6 +668,67 @@ private slots:
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
         const QStringList expected{QStringLiteral("refreshPic original1 file:///") + dir.filePath(name)};
         QCOMPARE(m_page.calls, refreshed ? expected : QStringList());
+        QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
+    }
+
+    void cardPicturesFromOutside_data() { HostileHeads::addRows(); }
+
+    // A card's cached topic picture and its author's head come from outside: the card is
+    // built with the stand-by pictures before their headers are read on a worker; what a
+    // header lets in reaches the page afterwards, what it refuses never does (the page
+    // decodes the picture itself). No FIFO is opened, memory stays bounded.
+    void cardPicturesFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QTemporaryDir heads;
+        QTemporaryDir topics;
+        QVERIFY(HostileHeads::make(heads.path()) && HostileHeads::make(topics.path()));
+        const QString topicFile = dataFolder() + QStringLiteral("/dynamic/outside-topic.jpg");
+        QDir().mkpath(dataFolder() + QStringLiteral("/dynamic"));
+        QVERIFY(HostilePictures::place(topics.path(), name, topicFile));
+        FifoReaderWatch fifos(HostileHeads::fifos(heads.path())
+                              << topicFile << HostilePictures::svgFifoTarget(topics.path()));
+        UserInfoData me = MainEventProcess::getUserInfoData();
+        const UserInfoData before = me;
+        me.card.photoPath = heads.filePath(name);
+        m_double.context().setUserInfoData(me);
+        const auto restore = qScopeGuard([&] {
+            m_double.context().setUserInfoData(before);
+            QFile::remove(topicFile);
+        });
+
+        DynamicResponseData post = basePost(QStringLiteral("1"));
+        post.uid = kMe;
+        post.topic = {QStringLiteral("t01"), QStringLiteral("Trip"), QStringLiteral("desc"),
+                      QStringLiteral("outside-topic"), QStringLiteral("12")};
+        const qint64 grown = HostilePictures::peakGrowthMiB([&] {
+            const QString html = manager()->buildCard(post);
+            // Neither header is read yet: the card holds the stand-by pictures only.
+            QVERIFY(m_page.calls.isEmpty());
+            QVERIFY(html.contains(QStringLiteral("head_icon_hot_topic.png")));
+            QVERIFY(html.contains(QStringLiteral("FriendDetail/defaultHead.png")));
+            QVERIFY(!html.contains(QStringLiteral("outside-topic.jpg")));
+            QVERIFY(html.contains(QStringLiteral("head_") + kMe + QStringLiteral("\" src=\"")
+                                  + CommonFun::getFileUrl(QFileInfo(QCoreApplication::applicationDirPath()
+                                                                    + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png"))
+                                                              .absoluteFilePath())));
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(TestWait::bound(10000)));
+            QCoreApplication::sendPostedEvents();
+        });
+        if (name != HostileHeads::big())
+            QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        // A sound header over a damaged body, or many frames, passes; the page fails at the decode.
+        const bool letIn = red || name == QLatin1String("truncated.png") || name == QLatin1String("frames.gif");
+        QStringList expected;
+        if (letIn)
+            expected << QStringLiteral("updatePhoto outside-topic.jpg ") + CommonFun::getFileUrl(topicFile)
+                     << QStringLiteral("refreshHead ") + kMe + QLatin1Char(' ')
+                            + CommonFun::getFileUrl(heads.filePath(name));
+        QStringList calls = m_page.calls;
+        calls.sort();
+        expected.sort();
+        QCOMPARE(calls, expected);
         QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 
