@@ -706,16 +706,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<bool>("redMiddle"); // red in the middle, blue at both ends
-        const auto stripe = [](const QSize& size) {
-            QImage image(size, QImage::Format_RGB32);
-            image.fill(Qt::blue);
-            QPainter painter(&image);
-            painter.fillRect(QRect(QPoint(size.width() * 3 / 8, size.height() * 3 / 8), size * 2 / 8).adjusted(0, 0, 1, 1), Qt::red);
-            painter.end();
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") ? bytes : QByteArray();
-        };
+        using HostilePictures::stripe;
         QTest::newRow("1x284 PNG") << stripe(QSize(1, 284)) << true;
         QTest::newRow("284x1 PNG") << stripe(QSize(284, 1)) << true;
         QTest::newRow("1x284 GIF") << HostilePictures::gif(1, 284, 1) << false;

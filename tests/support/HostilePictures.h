@@ -3,12 +3,15 @@
 // Pictures and files a peer or the service could send to hurt a reader, made at run time
 // (small on disk, huge or endless when decoded or read) so no large file is committed.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QSize>
 #include <QtEndian>
 
@@ -423,6 +426,19 @@ inline QByteArray icoHolding(const QByteArray& picture)
 {
     return QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\0\0\0\0\1\0\x20\0", 8) + detail::le32(quint32(picture.size()))
         + detail::le32(22) + picture;
+}
+
+// A PNG, blue with a red middle quarter each way: the crop of a thin one's middle is all red.
+inline QByteArray stripe(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(size.width() * 3 / 8, size.height() * 3 / 8), size * 2 / 8).adjusted(0, 0, 1, 1), Qt::red);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") ? bytes : QByteArray();
 }
 
 inline bool write(const QString& path, const QByteArray& data)

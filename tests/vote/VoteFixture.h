@@ -4,6 +4,8 @@
 
 #include "common/CGlobalData.h"
 #include "common/CUserConfigCache.h"
+#include "common/CommonFun.h"
+#include "common/LoginUserInfo.h"
 #include "records/ContactData.h"
 #include "records/VoteData.h"
 
@@ -67,6 +69,16 @@ inline void signIn(CGlobalData& context, const QString& userId)
 inline void setUserDataDir(const QString& folder)
 {
     CUserConfigCache::instance()->m_strUserDataDir = folder;
+}
+
+// The context the vote widgets read, "me" signed in, option pictures cached under folder.
+inline void setUpContext(CGlobalData& context, LoginUserInfo& login, const QString& folder)
+{
+    CommonFun::setGlobalData(&context);
+    login.userId = QStringLiteral("me");
+    context.setLoginUserInfo(&login);
+    signIn(context, login.userId);
+    setUserDataDir(folder);
 }
 
 inline VoteOptionSelectInfo voter(int n, qint64 subTime = 0)

@@ -33,11 +33,7 @@ private slots:
     void initTestCase()
     {
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
-        CommonFun::setGlobalData(&m_context);
-        m_login.userId = QStringLiteral("me");
-        m_context.setLoginUserInfo(&m_login);
-        VoteFixture::signIn(m_context, QStringLiteral("me"));
-        VoteFixture::setUserDataDir(m_files.path());
+        VoteFixture::setUpContext(m_context, m_login, m_files.path());
         const QString language = qEnvironmentVariable("VEMBRO_SHOT_LANGUAGE", QStringLiteral("zh_CN"));
         if (m_translator.load(QStringLiteral("Resources/Language/IM_%1.qm").arg(language)))
             QCoreApplication::installTranslator(&m_translator);
