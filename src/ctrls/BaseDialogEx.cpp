@@ -30,6 +30,7 @@
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -170,14 +171,15 @@ void BaseDialogEx::setupForm()
     macMinMaxWidget->setMaximumWidth(48);
     verticalLayout_7->addWidget(macMinMaxWidget);
     horizontalLayout_4->addWidget(widget);
-    horizontalLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // No width of their own: they centre the title, never squeeze it.
+    horizontalLayout_4->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     titleLabel = new QLabel(titleWidget);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setMinimumWidth(50);
     titleLabel->setFont(pointFont(10));
     horizontalLayout_4->addWidget(titleLabel);
-    horizontalLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout_4->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     widget1 = new QWidget(titleWidget);
     widget1->setObjectName(QStringLiteral("widget1"));
@@ -396,7 +398,6 @@ void BaseDialogEx::initDialog()
 
     m_lineEdit->setMaxByteLength(editMaxLength);
 
-    InertText::setLabelText(titleLabel, title);
     backWidget->setTranslucent(false);
     backWidget->setNoBottomRadius(false);
 
@@ -447,7 +448,28 @@ void BaseDialogEx::initDialog()
     resetStyleSheet();
     applyStyleType();
     setButtonFlags(buttonFlags);
+    fillTitle();
     fillContent();
+}
+
+void BaseDialogEx::fillTitle()
+{
+    if (Qt::mightBeRichText(title)) {
+        InertText::setLabelText(titleLabel, title);
+        return;
+    }
+    // The room is what the bar's layout gives a title wider than the dialog (a bounded cut).
+    titleLabel->ensurePolished();
+    InertText::setLabelText(titleLabel, InertText::cut(title, InertText::charsFor(width())));
+    // Hidden widgets take their geometry only from their own layout's activation, outside in.
+    for (QLayout* layout : {static_cast<QLayout*>(BaseDialogLayout), static_cast<QLayout*>(backWidgetLayout), titleWidget->layout()})
+        layout->activate();
+    const int room = titleLabel->contentsRect().width();
+    QString shown = InertText::elided(title, titleLabel->fontMetrics(), qMax(1, room));
+    // A cut title keeps a few pixels the eliding's measure and the drawing's may differ by.
+    if (shown != title)
+        shown = InertText::elided(title, titleLabel->fontMetrics(), qMax(1, room - DpiScale::scaleValue(2)));
+    InertText::setLabelText(titleLabel, shown);
 }
 
 void BaseDialogEx::applyStyleType()

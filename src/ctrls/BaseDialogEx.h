@@ -105,6 +105,8 @@ private:
     void fillContent();
     // The prompt's text wrapped to its label in at most lines lines (0: all).
     void fillPrompt(int lines);
+    // The title, elided to the bar's room between the corner boxes.
+    void fillTitle();
     void resizePrompt();
 
     // form

@@ -3,6 +3,7 @@
 #include "company/ChangeMultiCompanyForm.h"
 #include "company/EnterpriseRegister.h"
 #include "company/MultiCompanyListView.h"
+#include "ctrls/BaseDialogEx.h"
 #include "ctrls/CLineEditEx.h"
 #include "ctrls/ComboboxEx.h"
 #include "ctrls/CtrlFonts.h"
@@ -817,6 +818,56 @@ private slots:
         QVERIFY(scrolls > 0);
         QVERIFY2(title.startsWith(QStringLiteral("title")) && title.endsWith(QChar(0x2026)), qPrintable(title));
         QVERIFY2(titleNeeds <= titleHas, qPrintable(QStringLiteral("%1 > %2").arg(titleNeeds).arg(titleHas)));
+    }
+
+    void dialogTitleElided_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        const QString longTitle = QStringLiteral("title ").repeated(2000);
+        const QString wideCut = QStringLiteral("版本更新说明").repeated(20);
+        QTest::newRow("prompt, long") << int(BaseDialogEx::DIALOG_PROMPT) << longTitle << true;
+        QTest::newRow("tip, long") << int(BaseDialogEx::DIALOG_TIP) << longTitle << true;
+        QTest::newRow("edit, long") << int(BaseDialogEx::DIALOG_EDIT) << longTitle << true;
+        QTest::newRow("wide tip, long") << int(BaseDialogEx::DIALOG_WIDE_TIP) << wideCut << true;
+        QTest::newRow("multi edit, long") << int(BaseDialogEx::DIALOG_MULTI_EDIT) << longTitle << true;
+        QTest::newRow("tip, short stays whole") << int(BaseDialogEx::DIALOG_TIP) << QStringLiteral("提示") << false;
+        QTest::newRow("wide tip, 18 characters stay whole")
+            << int(BaseDialogEx::DIALOG_WIDE_TIP) << QStringLiteral("版本更新说明").repeated(3) << false;
+    }
+
+    // A dialog's title shows between its corner boxes; a longer one ends in "…".
+    void dialogTitleElided()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        BaseDialogEx dialog(nullptr, title, QStringLiteral("text"), type, 0, 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("titleLabel"));
+        QVERIFY(label);
+        const QString shown = label->text();
+        if (cut) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(title.startsWith(shown.chopped(1)));
+        } else {
+            QCOMPARE(shown, title);
+        }
+        const int needs = label->fontMetrics().horizontalAdvance(shown);
+        QVERIFY2(needs <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needs).arg(label->contentsRect().width())));
+        // Clear of the corner boxes on both sides.
+        const QWidget* left = dialog.findChild<QWidget*>(QStringLiteral("widget"));
+        const QWidget* right = dialog.findChild<QWidget*>(QStringLiteral("widget1"));
+        QVERIFY(left && right);
+        QVERIFY2(label->geometry().left() >= left->geometry().right() && label->geometry().right() < right->geometry().left(),
+                 qPrintable(QStringLiteral("%1-%2 between %3 and %4")
+                                .arg(label->geometry().left())
+                                .arg(label->geometry().right())
+                                .arg(left->geometry().right())
+                                .arg(right->geometry().left())));
     }
 
     // In English the company switch and the registration wizard show no Chinese of their own:
