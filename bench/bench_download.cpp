@@ -164,6 +164,25 @@ void curlBaseline(benchmark::State& state)
                     "(apt-get install curl)");
 }
 
+// Runs one download through the program's transfer to its report; its time, in seconds.
+double timedTransfer(const HttpRequestData& request, HttpResponseData* result)
+{
+    auto* transfer = new CHttpFunNew;
+    bool ended = false;
+    QEventLoop loop;
+    QObject::connect(transfer, &CHttpFunNew::signal_httpRequestFinished, &loop, [&](const HttpResponseData& data) {
+        *result = data;
+        ended = true;
+        loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    transfer->startRequest(request);
+    if (!ended)
+        loop.exec();
+    return clock.nsecsElapsed() / 1e9;
+}
+
 void transferPath(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -186,22 +205,8 @@ void transferPath(benchmark::State& state)
 
         const qint64 rssBefore = statusField("VmRSS");
         const bool peakReset = resetPeak();
-        auto* transfer = new CHttpFunNew;
         HttpResponseData result;
-        bool ended = false;
-        QEventLoop loop;
-        QObject::connect(transfer, &CHttpFunNew::signal_httpRequestFinished, &loop,
-                         [&](const HttpResponseData& data) {
-                             result = data;
-                             ended = true;
-                             loop.quit();
-                         });
-        QElapsedTimer clock;
-        clock.start();
-        transfer->startRequest(request);
-        if (!ended)
-            loop.exec();
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime(timedTransfer(request, &result));
 
         state.PauseTiming();
         const qint64 peak = statusField("VmHWM");
@@ -245,21 +250,8 @@ double pictureDownload(const QString& folder)
     request.setRequestType(5);
     request.url = g_storage->url("/center/im/downloadPicture.do");
 
-    auto* transfer = new CHttpFunNew;
     HttpResponseData result;
-    bool ended = false;
-    QEventLoop loop;
-    QObject::connect(transfer, &CHttpFunNew::signal_httpRequestFinished, &loop, [&](const HttpResponseData& data) {
-        result = data;
-        ended = true;
-        loop.quit();
-    });
-    QElapsedTimer clock;
-    clock.start();
-    transfer->startRequest(request);
-    if (!ended)
-        loop.exec();
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double seconds = timedTransfer(request, &result);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const bool whole = result.errorMsg.isEmpty() && QFileInfo(target).size() == kPictureBytes;
     if (!whole)
