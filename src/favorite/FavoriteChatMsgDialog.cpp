@@ -311,6 +311,7 @@ void FavoriteChatMsgDialog::slot_loadFinished(bool _isFinished)
     // Only the page's own address is the page: a failure page, or the blank document of a
     // restarted render process, is a failed try.
     if (_isFinished && isFavoritePageAddress(webEngineView->url(), pagePath())) {
+        m_loadTries.loaded();
         if (m_pageScripts.ready())
             return; // this document has what it shows
         m_pageLoaded = true;

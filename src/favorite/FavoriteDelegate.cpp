@@ -92,14 +92,24 @@ void FavoriteDelegate::repaintView()
 }
 
 QPixmap FavoriteDelegate::cachedPicture(QPainter* painter, const QStyleOptionViewItem& option, const QString& path,
-                                        const QSize& size, PictureFile::Fit fit) const
+                                        const QSize& size, PictureFile::Fit fit, bool* refused) const
 {
     PictureCache* cache = PictureCache::instance();
     if (!cache || path.isEmpty())
         return QPixmap();
     if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
         m_view = view;
-    return cache->picture(path, size, painter->device()->devicePixelRatioF(), fit);
+    return cache->picture(path, size, painter->device()->devicePixelRatioF(), fit, refused);
+}
+
+QPixmap FavoriteDelegate::shownPicture(QPainter* painter, const QStyleOptionViewItem& option, const QString& path,
+                                       const QSize& size, PictureFile::Fit fit, const QString& failed) const
+{
+    bool refused = false;
+    const QPixmap picture = cachedPicture(painter, option, path, size, fit, &refused);
+    if (!refused || path == failed)
+        return picture;
+    return cachedPicture(painter, option, failed, size, fit);
 }
 
 void FavoriteDelegate::setListHovered(bool hovered)
@@ -149,8 +159,8 @@ void FavoriteDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem
     painter->fillRect(r, background);
 
     const QRect avatarBox(r.x() + s(12), r.y() + s(12), s(20), s(20));
-    const QPixmap avatar = cachedPicture(painter, option, index.data(FavoriteListView::AvatarRole).toString(),
-                                         avatarBox.size(), PictureFile::Circle);
+    const QPixmap avatar = shownPicture(painter, option, index.data(FavoriteListView::AvatarRole).toString(),
+                                        avatarBox.size(), PictureFile::Circle, FavoriteListView::defaultHeadPicture());
     if (!avatar.isNull())
         painter->drawPixmap(avatarBox, avatar);
 
@@ -257,13 +267,17 @@ void FavoriteDelegate::paintChatRow(QPainter* painter, const QStyleOptionViewIte
     const int innerWidth = r.width() - s(24);
     const QString text = index.data(FavoriteListView::TextRole).toString();
     const QString picture = index.data(FavoriteListView::PictureRole).toString();
+    const QString failed = index.data(FavoriteListView::FavoriteKindRole).toString() == QLatin1String("serviceMixMessage")
+                               ? FavoriteListView::failedServicePicture()
+                               : FavoriteListView::placeholderPicture();
     switch (index.data(FavoriteListView::LayoutRole).toInt()) {
     case 1:
         paintWrappedText(painter, text, QRect(r.x() + s(12), r.y() + s(42), innerWidth, s(70)), innerWidth, 3,
                          m_textColor);
         break;
     case 2: {
-        const QPixmap pixmap = cachedPicture(painter, option, picture, QSize(innerWidth, s(100)), PictureFile::CropCentre);
+        const QPixmap pixmap = shownPicture(painter, option, picture, QSize(innerWidth, s(100)), PictureFile::CropCentre,
+                                            failed);
         if (!pixmap.isNull())
             painter->drawPixmap(r.x() + s(12), r.y() + s(42), pixmap);
         break;
@@ -272,7 +286,8 @@ void FavoriteDelegate::paintChatRow(QPainter* painter, const QStyleOptionViewIte
         const int lines = index.data(FavoriteListView::LineCountRole).toInt();
         paintWrappedText(painter, text, QRect(r.x() + s(12), r.y() + s(42), innerWidth, s(20 * lines)), innerWidth,
                          3, m_textColor);
-        const QPixmap pixmap = cachedPicture(painter, option, picture, QSize(innerWidth, s(100)), PictureFile::CropCentre);
+        const QPixmap pixmap = shownPicture(painter, option, picture, QSize(innerWidth, s(100)), PictureFile::CropCentre,
+                                            failed);
         if (!pixmap.isNull())
             painter->drawPixmap(r.x() + s(12), r.y() + s(20 * lines + 47), pixmap);
         break;
@@ -345,8 +360,8 @@ void FavoriteDelegate::paintMomentsRow(QPainter* painter, const QStyleOptionView
         return;
     }
     const QRect pictureBox(r.x() + s(12), pictureTop, innerWidth, s(100));
-    const QPixmap picture = cachedPicture(painter, option, index.data(FavoriteListView::PictureRole).toString(),
-                                          pictureBox.size(), PictureFile::Stretch);
+    const QPixmap picture = shownPicture(painter, option, index.data(FavoriteListView::PictureRole).toString(),
+                                         pictureBox.size(), PictureFile::Stretch, FavoriteListView::placeholderPicture());
     if (!picture.isNull())
         painter->drawPixmap(pictureBox, picture);
     if (video) {
@@ -366,8 +381,8 @@ void FavoriteDelegate::paintServiceRow(QPainter* painter, const QStyleOptionView
     paintHeader(painter, option, index, skin, true);
     const QRect& r = option.rect;
     const QRect pictureBox(r.x() + s(12), r.y() + s(44), s(60), s(60));
-    const QPixmap picture = cachedPicture(painter, option, index.data(FavoriteListView::PictureRole).toString(),
-                                          pictureBox.size(), PictureFile::Stretch);
+    const QPixmap picture = shownPicture(painter, option, index.data(FavoriteListView::PictureRole).toString(),
+                                         pictureBox.size(), PictureFile::Stretch, FavoriteListView::failedServicePicture());
     if (!picture.isNull())
         painter->drawPixmap(pictureBox, picture);
     paintWrappedText(painter, index.data(FavoriteListView::TextRole).toString(), QRect(r.x() + s(82), r.y() + s(44), s(125), s(60)),

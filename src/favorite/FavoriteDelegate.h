@@ -50,7 +50,11 @@ private:
                       const SysUIData& skin) const;
     // The picture at the size drawn, from the picture cache (null until it is decoded).
     QPixmap cachedPicture(QPainter* painter, const QStyleOptionViewItem& option, const QString& path,
-                          const QSize& size, PictureFile::Fit fit) const;
+                          const QSize& size, PictureFile::Fit fit, bool* refused = nullptr) const;
+    // A picture from outside: one the cache refused (a broken body behind a sound header, a
+    // file that is not a picture) shows as failed, not as an empty box.
+    QPixmap shownPicture(QPainter* painter, const QStyleOptionViewItem& option, const QString& path,
+                         const QSize& size, PictureFile::Fit fit, const QString& failed) const;
     void repaintView();
     // A row text laid out once: elided to width on one line (lines 1) or wrapped by width to at
     // most lines (0 for no limit). Shaping text on every paint costs more than the pictures.

@@ -295,6 +295,7 @@ void FavoriteDynamicDialog::slot_loadFinished(bool isFinished)
     // Only the page's own address is the page: a failure page, or the blank document of a
     // restarted render process, is a failed try.
     if (isFinished && isFavoritePageAddress(webEngineView->url(), pagePath())) {
+        m_loadTries.loaded();
         if (m_pageScripts.ready())
             return; // this document has what it shows
         m_pageLoadOk = true;

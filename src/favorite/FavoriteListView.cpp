@@ -561,6 +561,21 @@ QString FavoriteListView::chatPicture(qint64 favoriteCode, const MessageData& me
     return path;
 }
 
+QString FavoriteListView::placeholderPicture()
+{
+    return kPlaceholder;
+}
+
+QString FavoriteListView::failedServicePicture()
+{
+    return kServiceFailed;
+}
+
+QString FavoriteListView::defaultHeadPicture()
+{
+    return kDefaultHead;
+}
+
 QString FavoriteListView::servicePicture(qint64 favoriteCode, const QString& img)
 {
     const QString path = childPath(CommonFun::getPicFavoritePath(QString()), withPngSuffix(img));

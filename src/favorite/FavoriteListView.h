@@ -74,6 +74,11 @@ public:
     static QString getTimeStr(qint64 createTime, const QDateTime& now);
     static QString convertShowText(QString text);
     static int getTextLineCount(const QString& text);
+    // What a row shows where its picture or head cannot be shown: a file missing, or one the
+    // picture cache refused.
+    static QString placeholderPicture();
+    static QString failedServicePicture();
+    static QString defaultHeadPicture();
 
     void updateMessageDataPic(QString codeText, QString fileId, QString path);
     void updateServiceIcon(QString strFavoriteCode, QString strPath);

@@ -85,10 +85,13 @@ private:
 
 // Failed loads of a page that are tried again: three in any minute. A page that keeps
 // failing (or whose render process keeps ending) stops being loaded, and one that failed
-// once long ago is still tried again.
+// once long ago is still tried again. Only failures in a row count: once the page has loaded,
+// leaving it (a link the user followed) is not a failure of the page.
 class FavoritePageRetries
 {
 public:
+    void loaded() { m_tries.clear(); }
+
     static constexpr int kTries = 3;
     static constexpr qint64 kWindowMs = 60000;
 

@@ -34,6 +34,23 @@ public:
     std::unique_ptr<Dialog> open(QList<bool> loads, int* browsersSeen = nullptr,
                                  const std::function<void(std::common_type_t<Dialog>&)>& beforeLoad = {})
     {
+        std::unique_ptr<Dialog> dialog;
+        const int seen = answer(loads, [&] {
+            dialog = std::make_unique<Dialog>();
+            if (beforeLoad)
+                beforeLoad(*dialog);
+            // The page's browser is made on the first show, if no call has made it yet.
+            dialog->show();
+        });
+        if (browsersSeen)
+            *browsersSeen = seen;
+        return dialog;
+    }
+
+    // Runs `act`, then answers the loads of the browsers made meanwhile in turn with `loads`,
+    // as open() does; the number of browsers seen.
+    int answer(QList<bool> loads, const std::function<void()>& act)
+    {
         int seen = 0;
         QTimer poll;
         poll.setInterval(10);
@@ -52,17 +69,20 @@ public:
             }
         });
         poll.start();
-        auto dialog = std::make_unique<Dialog>();
-        if (beforeLoad)
-            beforeLoad(*dialog);
-        // The page's browser is made on the first show, if no call has made it yet.
-        dialog->show();
+        act();
         (void)QTest::qWaitFor([&] { return loads.isEmpty(); }, 10000);
         settle();
         poll.stop();
-        if (browsersSeen)
-            *browsersSeen = seen;
-        return dialog;
+        return seen;
+    }
+
+    // The page of the last browser is left for another address (a link followed in it); the
+    // browsers made meanwhile have their loads answered with `loads`. The number of them.
+    int leavePage(const QList<bool>& loads)
+    {
+        return answer(loads, [this] {
+            CefScriptedDriver(m_last).load(QUrl(QStringLiteral("file:///elsewhere/other.html")));
+        });
     }
 
     // The address the page answers the dialog's loads as, from the one asked for; unset, that one.

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +94,28 @@ bool killRenderProcess(bool webProcess, bool duringLoad, const QSet<QWebEngineVi
     return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
+// A chat-record dialog, shown, with one message for its page (which may not have loaded yet).
+std::unique_ptr<FavoriteChatMsgDialog> recordDialog(const MessageData& message)
+{
+    auto dialog = std::make_unique<FavoriteChatMsgDialog>();
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->resize(420, 360);
+    dialog->show();
+    dialog->clearWeb();
+    dialog->showTextMessage(message);
+    return dialog;
+}
+
+// The texts of the records the chat page shows, joined by "|", as the page reports them.
+QString shownRecords(QCefChatView* view)
+{
+    QSignalSpy selected(view, &QCefChatView::signal_selectImage);
+    view->runJsProc(QStringLiteral("(function () { var m = document.querySelectorAll('.message .probe-text'), t = [];"
+                                   " for (var i = 0; i < m.length; ++i) t.push(m[i].textContent);"
+                                   " messageObject.slot_selectImage(t.join('|')); })();"));
+    return selected.wait(10000) ? selected.first().value(0).toString() : QStringLiteral("<no answer>");
+}
+
 } // namespace
 
 // The saved chat-record and moments pages on the real engine under Xvfb, with the real
@@ -111,6 +135,7 @@ private slots:
     void chatRecordSurvivesARenderDeath();
     void momentsSurvivesARenderDeath_data();
     void momentsSurvivesARenderDeath();
+    void recordComesBackAfterEveryNavigation();
 
 private:
     void renderDeathRows();
@@ -173,14 +198,9 @@ void TestCefEngineFavoritePages::refusedLinkKeepsTheRecord()
     }
     const QString text = QStringLiteral("record kept %1").arg(QString::fromLatin1(QTest::currentDataTag()));
     DesktopRecorder desktop;
-    auto dialog = std::make_unique<FavoriteChatMsgDialog>();
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->resize(420, 360);
-    dialog->show();
+    auto dialog = recordDialog(textMessage(text, link));
     auto* view = dialog->findChild<QCefChatView*>(QStringLiteral("webEngineView"));
     QVERIFY(view);
-    dialog->clearWeb();
-    dialog->showTextMessage(textMessage(text, link));
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoaded(), 120000);
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
 
@@ -265,16 +285,7 @@ void TestCefEngineFavoritePages::chatRecordSurvivesARenderDeath()
     QVERIFY(killRenderProcess(webProcess, duringLoad, before, chatPagePath(*m_fx)));
     QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 60000);
 
-    QSignalSpy selected(view, &QCefChatView::signal_selectImage);
-    const QString probe = QStringLiteral(
-        "(function () { var m = document.querySelectorAll('.message .probe-text'), t = [];"
-        " for (var i = 0; i < m.length; ++i) t.push(m[i].textContent);"
-        " messageObject.slot_selectImage(t.join('|')); })();");
-    auto shown = [&]() {
-        selected.clear();
-        view->runJsProc(probe);
-        return selected.wait(10000) ? selected.first().value(0).toString() : QStringLiteral("<no answer>");
-    };
+    auto shown = [view]() { return shownRecords(view); };
     QTRY_COMPARE_WITH_TIMEOUT(shown(), text, 120000);
     // Shown after the death: it joins the record.
     const QString later = QStringLiteral("later %1").arg(QString::fromLatin1(QTest::currentDataTag()));
@@ -336,6 +347,34 @@ void TestCefEngineFavoritePages::momentsSurvivesARenderDeath()
     QVERIFY(engine);
     QCOMPARE(engine->page()->url().scheme(), QLatin1String(CefLocalPages::kScheme));
     FavoriteDynamicManager::instance()->setTargetPage(nullptr);
+}
+
+// The page navigates elsewhere, again and again within a minute: each time the record's
+// page comes back with the record, and it never stays blank.
+void TestCefEngineFavoritePages::recordComesBackAfterEveryNavigation()
+{
+    const QString text = QStringLiteral("record left and back");
+    auto dialog = recordDialog(textMessage(text, QStringLiteral("https://www.example.com/")));
+    auto* view = dialog->findChild<QCefChatView*>(QStringLiteral("webEngineView"));
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoaded(), 120000);
+    // A document of the page's own folder, other than the page.
+    const QString other = QFileInfo(chatPagePath(*m_fx)).absolutePath() + QStringLiteral("/other.html");
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><body>elsewhere</body></html>");
+    file.close();
+    const auto removeOther = qScopeGuard([&] { QFile::remove(other); });
+
+    auto shown = [view]() { return shownRecords(view); };
+    QSignalSpy finished(view, &QCefChatView::loadFinished);
+    for (int away = 1; away <= 5; ++away) {
+        const int before = finished.count();
+        view->runJsProc(QStringLiteral("location.href = 'other.html';"));
+        // The other document loads, then the page again.
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= before + 2 && dialog->isPageLoaded(), 60000);
+        QVERIFY2(shown() == text, qPrintable(QStringLiteral("left %1 times: %2").arg(away).arg(shown())));
+    }
 }
 
 int main(int argc, char** argv)

@@ -239,6 +239,28 @@ private slots:
         QCOMPARE(m_opened.urls, QList<QUrl>({QUrl(QStringLiteral("http://www.example.com/a"))}));
     }
 
+    // Leaving the page (a link followed in it) is not a failed load: however often it is left,
+    // the page comes back with what it showed, and failed tries still count in a row.
+    void pageComesBackAfterEveryNavigation()
+    {
+        ChatPageBench page;
+        auto dialog = page.open({true}, nullptr, [](FavoriteChatMsgDialog& opened) {
+            opened.clearWeb();
+            opened.ReplacePic(QStringLiteral("a.png"), QStringLiteral("F1"), false);
+        });
+        QVERIFY(dialog->isPageLoaded());
+        const QString shown = QStringLiteral("downPicFailed(\"a.png\",\"F1\")");
+        for (int away = 1; away <= 6; ++away) {
+            // Each time, one failed try of the page before it loads.
+            QCOMPARE(page.leavePage({false, true}), 2);
+            QVERIFY2(dialog->isPageLoaded(), qPrintable(QStringLiteral("left %1 times").arg(away)));
+            QCOMPARE(page.scripts().count(shown), 1);
+        }
+        // Three failures in a row still end the tries.
+        QCOMPARE(page.leavePage({false, false, false}), 3);
+        QVERIFY(!dialog->isPageLoaded());
+    }
+
     // The page's browser is made by the first call for the page or the first show, not by the
     // dialog's construction nor by a skin change, which waits and reaches the page once loaded.
     void browserOnDemand_data()

@@ -412,6 +412,27 @@ private slots:
         dialog->refreshPic(QStringLiteral("p2"), QStringLiteral("file:///c.png"));
         QCOMPARE(page.scripts().count(QStringLiteral("refreshPic(\"p2\",\"file:///c.png\")")), 1);
     }
+
+    // Leaving the page is not a failed load: however often it is left, the page comes back
+    // with what it showed, and failed tries still count in a row.
+    void pageComesBackAfterEveryNavigation()
+    {
+        ChatPageBench page;
+        page.ignoreOpenBrowsers();
+        auto dialog = page.open<FavoriteDynamicDialog>({true}, nullptr, [](FavoriteDynamicDialog& opened) {
+            opened.refreshPic(QStringLiteral("p1"), QStringLiteral("file:///a.png"));
+        });
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(dialog->isPageLoadOk());
+        const QString shown = QStringLiteral("refreshPic(\"p1\",\"file:///a.png\")");
+        for (int away = 1; away <= 6; ++away) {
+            QCOMPARE(page.leavePage({false, true}), 2);
+            QVERIFY2(dialog->isPageLoadOk(), qPrintable(QStringLiteral("left %1 times").arg(away)));
+            QCOMPARE(page.scripts().count(shown), 1);
+        }
+        QCOMPARE(page.leavePage({false, false, false}), 3);
+        QVERIFY(!dialog->isPageLoadOk());
+    }
 };
 
 QTEST_MAIN(TestFavoriteDynamicDialog)

@@ -31,6 +31,19 @@ Q_DECLARE_METATYPE(FavoriteData)
 
 namespace {
 
+// The test runs in the program's folder, where its own pictures are, while this lives.
+class InProgramFolder
+{
+public:
+    InProgramFolder() : m_before(QDir::currentPath()) { QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR)); }
+    ~InProgramFolder() { QDir::setCurrent(m_before); }
+    InProgramFolder(const InProgramFolder&) = delete;
+    InProgramFolder& operator=(const InProgramFolder&) = delete;
+
+private:
+    QString m_before;
+};
+
 const QString kList = QStringLiteral("/center/favorites/getFavoriteList.do");
 const qint64 kBigCode = Q_INT64_C(5000000000);
 
@@ -747,6 +760,86 @@ private slots:
         QCOMPARE(FavoriteListView::getTextLineCount(text.join(QLatin1Char(' '))), lines);
     }
 
+    // The picture box of a row as drawn once the workers are done: a paint asks for the
+    // picture, the workers decode it, a refused one makes the next paint ask for the failed
+    // mark, and the paint after that draws what there is.
+    static QImage drawnPictureBox(FavoriteListView& view, qint64 code)
+    {
+        QImage box;
+        for (int round = 0; round < 3; ++round) {
+            QStandardItem* item = view.itemOf(code);
+            if (!item)
+                return QImage();
+            const QRect row = view.visualRect(item->index());
+            const auto s = [](int v) { return DpiScale::scaleValue(v); };
+            const bool mix = item->data(FavoriteListView::FavoriteKindRole).toString()
+                             == QLatin1String("serviceMixMessage");
+            const int lines = item->data(FavoriteListView::LineCountRole).toInt();
+            const QRect rect = mix ? QRect(row.x() + s(12), row.y() + s(20 * lines + 47), row.width() - s(24), s(100))
+                                   : QRect(row.x() + s(12), row.y() + s(44), s(60), s(60));
+            box = view.viewport()->grab(rect).toImage();
+            if (!HostileHeads::settle())
+                return QImage();
+        }
+        return box;
+    }
+
+    // Something is drawn in the box: not one colour over it.
+    static bool isDrawn(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+        return false;
+    }
+
+    static bool anyRedIn(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (HostileHeads::isRed(image.pixelColor(x, y)))
+                    return true;
+        return false;
+    }
+
+    void webPictureFromOutside_data() { HostileHeads::addRows(); }
+
+    // A web page saved with a picture from the service: the row shows the picture once it is
+    // decoded, and a file the picture cache refuses (a sound header over a broken body too)
+    // shows the failed mark a missing picture shows, never an empty box.
+    void webPictureFromOutside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, red);
+        QFETCH(bool, refused);
+        const InProgramFolder programFolder;
+        const QString img = QStringLiteral("web-") + name;
+        HostileHeads::Row files(name, m_fx->pictureFolder() + img);
+        QVERIFY(files.isValid());
+        FavoriteData hostile = FavoriteRecords::web(61, QStringLiteral("https://w.example/"));
+        hostile.webMessage()->img = img;
+        FavoriteData missing = FavoriteRecords::web(62, QStringLiteral("https://w.example/"));
+        // A picture that is not there and is never asked for (a name no download takes): no
+        // request is left running when the test ends.
+        missing.webMessage()->img = QStringLiteral("../web-missing");
+        FavoriteListView view;
+        view.resize(FavoriteListView::ROW_WIDTH + 20, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.slot_showServerSearchedResult({hostile, missing});
+        view.doItemsLayout();
+
+        const QImage failedMark = drawnPictureBox(view, 62);
+        QVERIFY(!failedMark.isNull());
+        QVERIFY(isDrawn(failedMark));
+        const QImage shown = drawnPictureBox(view, 61);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(anyRedIn(shown), red);
+        QCOMPARE(shown == failedMark, refused);
+        QVERIFY2(files.fifosOpened().isEmpty(), qPrintable(files.fifosOpened().join(QLatin1Char(' '))));
+    }
+
     void serviceMixPictureFromOutside_data() { HostileHeads::addRows(); }
 
     // The picture of a service-mix row comes from the service: the row is built from its
@@ -756,6 +849,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, red);
+        QFETCH(bool, refused);
+        const InProgramFolder programFolder;
         QTemporaryDir dir;
         QVERIFY(HostileHeads::make(dir.path()));
         const QString fid = QStringLiteral("mix-") + name;
@@ -778,14 +873,7 @@ private slots:
         view.resize(FavoriteListView::ROW_WIDTH + 20, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const auto anyRed = [&view] {
-            const QImage shot = view.viewport()->grab().toImage();
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    if (HostileHeads::isRed(shot.pixelColor(x, y)))
-                        return true;
-            return false;
-        };
+        const auto anyRed = [&view] { return anyRedIn(view.viewport()->grab().toImage()); };
         bool redAtOnce = true;
         bool pictureAtOnce = true;
         const auto rowPicture = [&view] {
@@ -813,6 +901,18 @@ private slots:
         const qint64 settled = HostilePictures::peakGrowthMiB([&] { QVERIFY(HostileHeads::settle()); });
         QVERIFY2(settled < HostileHeads::workerBoundMiB(name), qPrintable(QStringLiteral("%1 MiB").arg(settled)));
         QCOMPARE(anyRed(), red);
+        // Whatever the decode refused, its header sound or not, shows the failed mark of a
+        // picture that is not there.
+        FavoriteData missing = favorite;
+        FavoriteServiceMixData missingMix = mix;
+        missingMix.imgs.first().fid = QStringLiteral("../mix-missing"); // never downloaded
+        missing.setServiceMixMessage(missingMix);
+        missing.favoriteCode = 42;
+        view.slot_showServerSearchedResult({favorite, missing});
+        view.doItemsLayout();
+        const QImage failedMark = drawnPictureBox(view, 42);
+        QVERIFY(isDrawn(failedMark));
+        QCOMPARE(drawnPictureBox(view, 41) == failedMark, refused);
         QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 };
