@@ -301,7 +301,7 @@ void FavoriteChatMsgDialog::pageRenderEnded()
 {
     pageDocumentGoing();
     favoritePageRenderEnded(
-        m_pageScripts, webEngineView->url(), pagePath(), [this]() { m_loadTimer.start(m_loadTimeLimitMs); },
+        m_pageScripts, m_loadTries, webEngineView->url(), pagePath(), [this]() { m_loadTimer.start(m_loadTimeLimitMs); },
         [this]() { pageLoadFailed(); });
 }
 

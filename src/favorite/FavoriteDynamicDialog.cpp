@@ -285,7 +285,7 @@ void FavoriteDynamicDialog::pageRenderEnded()
 {
     pageDocumentGoing();
     favoritePageRenderEnded(
-        m_pageScripts, webEngineView->url(), pagePath(), [this]() { m_loadTimer.start(m_loadTimeLimitMs); },
+        m_pageScripts, m_loadTries, webEngineView->url(), pagePath(), [this]() { m_loadTimer.start(m_loadTimeLimitMs); },
         [this]() { pageLoadFailed(); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
 #include "browser/CefLocalPages.h"
@@ -85,13 +86,13 @@ private:
 
 // Failed loads of a page that are tried again: three in any minute. A page that keeps
 // failing (or whose render process keeps ending) stops being loaded, and one that failed
-// once long ago is still tried again. Only failures in a row count: once the page has loaded,
-// leaving it (a link the user followed) is not a failure of the page.
+// once long ago is still tried again. Leaving a page that loaded (a link followed in it) is
+// no fault of the page: its good load forgives the tries since, but not a try that followed
+// the end of a render process, or a page whose renderer dies after each load would be
+// loaded for ever.
 class FavoritePageRetries
 {
 public:
-    void loaded() { m_tries.clear(); }
-
     static constexpr int kTries = 3;
     static constexpr qint64 kWindowMs = 60000;
 
@@ -100,17 +101,33 @@ public:
         if (!m_clock.isValid())
             m_clock.start();
         const qint64 now = m_clock.elapsed();
-        while (!m_tries.isEmpty() && now - m_tries.first() >= kWindowMs)
+        while (!m_tries.isEmpty() && now - m_tries.first().at >= kWindowMs)
             m_tries.removeFirst();
         if (m_tries.size() >= kTries)
             return false;
-        m_tries.append(now);
+        m_tries.append({now, m_renderEnded});
+        m_renderEnded = false;
         return true;
     }
 
+    void renderEnded() { m_renderEnded = true; }
+
+    void loaded()
+    {
+        m_tries.erase(std::remove_if(m_tries.begin(), m_tries.end(), [](const Try& t) { return !t.afterRenderEnd; }),
+                      m_tries.end());
+        m_renderEnded = false;
+    }
+
 private:
+    struct Try
+    {
+        qint64 at;
+        bool afterRenderEnd;
+    };
     QElapsedTimer m_clock;
-    QList<qint64> m_tries;
+    QList<Try> m_tries;
+    bool m_renderEnded = false;
 };
 
 // Whether the address a view reports is the page the dialog loads: the same local file, also
@@ -127,11 +144,13 @@ inline bool isFavoritePageAddress(const QString& viewUrl, const QString& pagePat
 // A render process of the page ended: the browser reloads the page (its load is awaited
 // again), or shows its failure page, which ends in a load. A page that had no address yet is
 // not reloaded by the browser: a failed try. Nothing is due before the first try.
-inline void favoritePageRenderEnded(const FavoritePageScripts& scripts, const QString& viewUrl, const QString& pagePath,
+inline void favoritePageRenderEnded(const FavoritePageScripts& scripts, FavoritePageRetries& tries,
+                                    const QString& viewUrl, const QString& pagePath,
                                     const std::function<void()>& awaitReload, const std::function<void()>& failed)
 {
     if (!scripts.started())
         return;
+    tries.renderEnded();
     if (isFavoritePageAddress(viewUrl, pagePath))
         awaitReload();
     else

@@ -239,6 +239,38 @@ private slots:
         QCOMPARE(m_opened.urls, QList<QUrl>({QUrl(QStringLiteral("http://www.example.com/a"))}));
     }
 
+    // The tries of a page, event by event: "t" a failed try (the answer is recorded), "l" a good
+    // load of the page, "r" the end of a page's render process.
+    void pageRetries_data()
+    {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("answers");
+        QTest::newRow("three failures in a row, no fourth") << "tttt" << "1110";
+        QTest::newRow("left six times, loaded between") << "tltltltltltl" << "111111";
+        QTest::newRow("a good load forgives what came before") << "ttltttt" << "111110";
+        QTest::newRow("renderer dies after each load") << "rtlrtlrtlrt" << "1110";
+        QTest::newRow("a good load after a render end forgives later departures")
+            << "rtltltltl" << "1111";
+        QTest::newRow("render ends and departures share the three") << "rtltlrtlrtlrt" << "11110";
+    }
+
+    void pageRetries()
+    {
+        QFETCH(QString, events);
+        QFETCH(QString, answers);
+        FavoritePageRetries tries;
+        QString answered;
+        for (const QChar event : events) {
+            if (event == QLatin1Char('t'))
+                answered += tries.allow() ? QLatin1Char('1') : QLatin1Char('0');
+            else if (event == QLatin1Char('l'))
+                tries.loaded();
+            else
+                tries.renderEnded();
+        }
+        QCOMPARE(answered, answers);
+    }
+
     // Leaving the page (a link followed in it) is not a failed load: however often it is left,
     // the page comes back with what it showed, and failed tries still count in a row.
     void pageComesBackAfterEveryNavigation()
