@@ -74,11 +74,10 @@ bool isIsolateControl(uint code)
     return code >= 0x2066 && code <= 0x2069;
 }
 
-// Stacks on the character before it, or draws as nothing. Isolate controls are not counted:
-// they stack nothing, and a name's isolate must keep its end.
+// Stacks on the character before it, or draws as nothing.
 bool isZeroWidth(uint code)
 {
-    return (isMark(code) || QChar::category(code) == QChar::Other_Format) && !isIsolateControl(code);
+    return isMark(code) || QChar::category(code) == QChar::Other_Format;
 }
 
 QString withoutDirectionControls(const QString& text)
@@ -125,9 +124,12 @@ QString withShortRuns(const QString& text, int from = 0)
     for (int i = from; i < text.size();) {
         const int width = widthAt(text, i);
         const uint code = codeAt(text, i, width);
-        if (!isIsolateControl(code))
+        // Isolate controls stack nothing, and a name's isolate must keep its end: kept, never
+        // counted.
+        const bool isolate = isIsolateControl(code);
+        if (!isolate)
             run = isZeroWidth(code) ? run + 1 : 0;
-        if (run <= InertText::kCombiningRun || isIsolateControl(code))
+        if (isolate || run <= InertText::kCombiningRun)
             kept += text.midRef(i, width);
         i += width;
     }
@@ -319,7 +321,8 @@ QString markupWords(const QString& html)
                         break;
                     }
                 }
-                i = html.indexOf(QLatin1Char('>'), i) + 1;
+                const int tagEnd = html.indexOf(QLatin1Char('>'), i);
+                i = tagEnd < 0 ? html.size() : tagEnd + 1;
             }
             continue;
         }

@@ -683,6 +683,13 @@ private slots:
                 << widget << styled << (QStringLiteral("one <two>\n").repeated(600) + QStringLiteral("x中文"));
             QTest::addRow("%s, 100,000 unclosed brackets", widget)
                 << widget << QStringLiteral("a") + QString(100000, QLatin1Char('<')) + QStringLiteral("<b>") << QStringLiteral("a");
+            // Over the element bound: the end tag of a style or script whose ">" never comes
+            // ends the words.
+            for (const char* hidden : {"style", "script"})
+                QTest::addRow("%s, %s never closed", widget, hidden)
+                    << widget
+                    << QStringLiteral("<p>w</p>").repeated(1001) + QStringLiteral("<%1>x</%1").arg(QLatin1String(hidden))
+                    << QStringLiteral("w\n").repeated(1000) + QStringLiteral("w");
         }
     }
 
