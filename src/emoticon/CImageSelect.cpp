@@ -964,9 +964,13 @@ void CImageSelect::slot_selectEmoticon(QString strGroup, QString strShortCut, QS
     // The header of the one opened file, by its first bytes, read on a worker: what is
     // missing, no regular file (a FIFO is never opened), not on the allow-list or too large is
     // not handed to the chat, and nothing is read or decoded here.
+    // A later click replaces the choice, and a picker closed meanwhile sends nothing.
+    const quint64 choice = ++m_choice;
     PictureFile::readHeaderLater(
         strImageName, this,
-        [this, strShortCut, strImageName, chat = jid, chatMode = mode](const PictureFile::Header& header) {
+        [this, choice, strShortCut, strImageName, chat = jid, chatMode = mode](const PictureFile::Header& header) {
+            if (choice != m_choice || !isVisible())
+                return;
             if (header.refusal != PictureFile::Accepted)
                 showNotice(tr("cloudImgBeDeleted"));
             else

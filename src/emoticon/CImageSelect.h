@@ -224,6 +224,8 @@ private:
     CPushBttonWithMenu* btnTarn = nullptr;
 
     QString jid;
+    // The latest choice whose header is being read: only it is sent.
+    quint64 m_choice = 0;
     bool defaultLoaded = false;
     CMenuEx* groupMenu = nullptr;
     QAction* addGroupAction = nullptr;

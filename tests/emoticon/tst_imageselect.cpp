@@ -438,6 +438,42 @@ private slots:
         QCOMPARE(m_picker->isVisible(), visible && !notice.isEmpty());
     }
 
+    // A choice waits for its picture's header: a second click meanwhile replaces it (one
+    // picture is sent, the last one), and a picker closed meanwhile sends nothing.
+    void choiceWhileItsHeaderIsRead_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("another picture clicked") << "click";
+        QTest::newRow("picker closed") << "hide";
+    }
+
+    void choiceWhileItsHeaderIsRead()
+    {
+        QFETCH(QString, then);
+        const QString first = writePicture(m_home->pictures(), 7);
+        const QString second = m_home->pictures() + QStringLiteral("/second.png");
+        QFile::remove(second);
+        QVERIFY(QFile::copy(first, second));
+        m_picker->showPicker(kJid, 1);
+        if (!m_picker->isVisible())
+            m_picker->showPicker(kJid, 1);
+        QTRY_VERIFY(seenOf(MainEventProcess::EVT_EMOTICON_PICKER_HIDDEN).size() >= 2);
+        m_seen.clear();
+
+        m_picker->slot_selectEmoticon(QStringLiteral("g1"), QStringLiteral("[smile]"), first);
+        if (then == QLatin1String("click"))
+            m_picker->slot_selectEmoticon(QStringLiteral("g1"), QStringLiteral("[smile]"), second);
+        else
+            m_picker->hidePicker();
+        QVERIFY(HostileHeads::settle());
+        QStringList paths;
+        for (const Seen& seen : chosenOnes())
+            paths << seen.texts.value(2);
+        const QStringList sent = then == QLatin1String("click") ? QStringList({second, second}) : QStringList();
+        QCOMPARE(paths, sent);
+        QVERIFY(m_tips.isEmpty());
+    }
+
     // A picture chosen from a group was sent or saved by others. Only its header is read, on
     // the one opened file: nothing is decoded on the GUI thread (memory stays where it was), no
     // FIFO is opened, and a file the allow-list refuses is never handed to the chat.
