@@ -151,15 +151,15 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
     std::string partialName = base + ".zip.XXXXXX";
     const int fd = mkostemp(&partialName[0], O_CLOEXEC);
     const std::string partial = partialName;
-    // Held while packing: a temporary nobody holds is a killed packer's, and may go.
-    if (fd >= 0)
-        flock(fd, LOCK_EX | LOCK_NB);
     if (fd < 0) {
         CrashPrint("Crash Bundle Create Fail error = %d", errno);
         return std::string();
     }
+    // Held while packing and until the bundle has its name: a temporary nobody holds is a
+    // killed packer's, and may go.
+    flock(fd, LOCK_EX | LOCK_NB);
     QFile out;
-    bool ok = out.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    bool ok = out.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle);
     if (ok) {
         QuaZip zip(&out);
         zip.setAutoClose(false);
@@ -169,8 +169,6 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
         zip.close();
         ok = ok && zip.getZipError() == ZIP_OK && out.flush() && fsync(out.handle()) == 0;
         out.close();
-    } else {
-        close(fd);
     }
     std::string target;
     for (int attempt = 1; ok && target.empty() && attempt <= 100; ++attempt) {
@@ -180,6 +178,9 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
         else if (errno != EEXIST)
             break;
     }
+    const int namingError = errno;
+    close(fd);
+    errno = namingError;
     if (target.empty()) {
         CrashPrint("Crash Bundle Write Fail error = %d", errno);
         unlink(partial.c_str());
