@@ -162,13 +162,6 @@ struct Identity
     qint64 changedMs() const { return qint64(changed.tv_sec) * 1000 + changed.tv_nsec / 1000000; }
 };
 
-qint64 nowMs()
-{
-    timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // The last bytes read of one path, and their parses by codec. Its lock is held while the
 // file is read, so threads asking for the same file at once read it once.
 struct Slot
@@ -263,7 +256,7 @@ Found refresh(const QString& path, Slot& slot)
         ::close(fd);
         return Found::Read;
     }
-    const qint64 started = nowMs();
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
     QByteArray bytes;
     countRead(path);
     const Found read = readOpened(path, fd, &bytes);
@@ -441,25 +434,36 @@ public:
     }
 
 private:
+    // What names this machine in a lock, read once: host, machine and boot.
+    static const QByteArray& hostName()
+    {
+        static const QByteArray name = QSysInfo::machineHostName().toUtf8();
+        return name;
+    }
+
+    static const QByteArray& thisMachine()
+    {
+        static const QByteArray text =
+            hostName() + '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+        return text;
+    }
+
     Result tryOnce()
     {
         const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             const QByteArray info = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
-                                    + QCoreApplication::applicationName().toUtf8() + '\n'
-                                    + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
-                                    + QSysInfo::bootUniqueId() + '\n';
+                                    + QCoreApplication::applicationName().toUtf8() + '\n' + thisMachine();
+            // Known as ours from here on: the destructor removes it, and only while it is ours.
             struct stat status = {};
-            const bool kept = ::write(fd, info.constData(), size_t(info.size())) == info.size() && ::fstat(fd, &status) == 0;
-            ::close(fd);
-            if (!kept) {
-                ::unlink(m_path.constData());
-                return Result::Refused;
+            if (::fstat(fd, &status) == 0) {
+                m_had = true;
+                m_device = status.st_dev;
+                m_inode = status.st_ino;
             }
-            m_had = true;
-            m_device = status.st_dev;
-            m_inode = status.st_ino;
-            return Result::Had;
+            const bool kept = m_had && ::write(fd, info.constData(), size_t(info.size())) == info.size();
+            ::close(fd);
+            return kept ? Result::Had : Result::Refused;
         }
         if (errno != EEXIST)
             return Result::Refused;
@@ -489,7 +493,7 @@ private:
     static bool stale(const QList<QByteArray>& lines, const struct stat& status)
     {
         const qint64 pid = lines.value(0).toLongLong();
-        if (pid > 0 && lines.value(2) == QSysInfo::machineHostName().toUtf8())
+        if (pid > 0 && lines.value(2) == hostName())
             return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
         const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - qint64(status.st_mtim.tv_sec) * 1000;
         return qAbs(ageMs) > 30000;
