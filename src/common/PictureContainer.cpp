@@ -303,6 +303,7 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
     QSet<QByteArray> seen;
     qint64 kept = 0;
     qint64 inflated = 0;
+    qint64 readPast = 0; // ancillary bytes libpng reads and checks
     for (;;) {
         // A file cut short is walked as far as it goes; its decode tells it is damaged.
         const QByteArray head = scan.take(8);
@@ -373,6 +374,7 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
             }
         } else {
             // Read past by libpng, its CRC checked: animation frames, private data.
+            readPast += size;
             quint32 crc = pictureCrc32(type);
             if (!scan.crc(size, &crc))
                 break;
@@ -391,7 +393,7 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
     const qint64 held = pictureArea(cost.size) * picturePngBytesPerPixel(depth, colourType, interlaced);
     // Pictures held whole beside a copy also hold the decoder's rows and tables.
     cost.decodeBytes = held + (held > pictureArea(cost.size) * 4 ? kDecoderOverheadBytes : 0);
-    cost.work = data + raw + held + kept + inflated;
+    cost.work = data + raw + held + kept + inflated + readPast;
     return cost;
 }
 

@@ -583,6 +583,7 @@ private slots:
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<bool>("decoded");
         using namespace HostilePictures;
+        using HostilePictures::detail::chunk;
         const qint64 moment = PictureCache::kMomentWork;
         const qint64 job = PictureCache::kJobWork;
         QTest::newRow("64x64 in a moment") << png(64, 64, 0x336699) << moment << true;
@@ -591,6 +592,11 @@ private slots:
         QTest::newRow("3000x3000 within a job") << png(3000, 3000) << job << true;
         QTest::newRow("progressive 8000x5000, 100 scans") << progressiveJpeg(8000, 5000, 100) << job << false;
         QTest::newRow("progressive 8000x5000, 10 scans") << progressiveJpeg(8000, 5000, 10) << moment << false;
+        // libpng reads every byte of a chunk it does not keep, to check it.
+        QTest::newRow("1x1 with 30 MB of private data over a moment")
+            << pngOf(1, 1, 8, false, chunk("prVt", QByteArray(30 * 1024 * 1024, 'x'))) << moment << false;
+        QTest::newRow("1x1 with 30 MB of private data within a job")
+            << pngOf(1, 1, 8, false, chunk("prVt", QByteArray(30 * 1024 * 1024, 'x'))) << job << true;
     }
 
     void decodeBudget()
