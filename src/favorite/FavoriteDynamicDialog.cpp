@@ -714,7 +714,11 @@ void FavoriteDynamicDialog::slot_updateFrdHead(QString uid, QString path)
 void FavoriteDynamicDialog::slot_updateFriendInfo(QString jid)
 {
     FavoriteDynamicManager* manager = FavoriteDynamicManager::instance();
-    callPage("refreshHead", {jid, manager->getHeadImageUrl(jid)});
+    // A head that is read later comes by refreshHead: the one shown stays, not the default.
+    bool later = false;
+    const QString head = manager->getHeadImageUrl(jid, &later);
+    if (!later)
+        refreshHead(jid, head);
     callPage("refreshFriendName", {jid, manager->getNickName(jid)});
 }
 

@@ -679,7 +679,7 @@ bool FavoriteDynamicManager::isPraisedByMe(const QString& statusId) const
     return false;
 }
 
-QString FavoriteDynamicManager::getHeadImageUrl(const QString& uid)
+QString FavoriteDynamicManager::getHeadImageUrl(const QString& uid, bool* later)
 {
     const UserInfoData me = MainEventProcess::getUserInfoData();
     const bool mine = uid == me.jid;
@@ -687,14 +687,21 @@ QString FavoriteDynamicManager::getHeadImageUrl(const QString& uid)
     const QString fallback = CommonFun::getFileUrl(
         QFileInfo(managerProgramFolder() + QStringLiteral("/Resources/images/FriendDetail/defaultHead.png"))
             .absoluteFilePath());
+    if (later)
+        *later = !photo.isEmpty();
     if (photo.isEmpty()) {
         askForCard(uid, mine);
         return fallback;
     }
     // Only the header is read, on a worker: the page shows the default head until it lets the
-    // picture in, then decodes the picture itself; a hostile one is refused.
+    // picture in, then decodes the picture itself; a hostile one is refused. One read of a
+    // head serves every card that asks meanwhile.
     const QString path = QFileInfo(photo).absoluteFilePath();
+    if (m_headReads.contains(path))
+        return fallback;
+    m_headReads.insert(path);
     PictureFile::readHeaderLater(path, this, [this, uid, mine, path](const PictureFile::Header& header) {
+        m_headReads.remove(path);
         if (header.refusal != PictureFile::Accepted) {
             askForCard(uid, mine);
             return;

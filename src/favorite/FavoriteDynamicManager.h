@@ -43,7 +43,9 @@ public:
 
     void showFavoriteDynamic(const DynamicResponseData& post);
     void resetPageState();
-    QString getHeadImageUrl(const QString& uid);
+    // The head to show now: the default one, or the user's once its header has been read. With
+    // later, whether the user's head may follow by the page's refreshHead.
+    QString getHeadImageUrl(const QString& uid, bool* later = nullptr);
     QString getNickName(const QString& uid);
 
     void downloadPicture(const QString& pictureId, bool thumbnail);
@@ -103,6 +105,7 @@ private:
     QStringList m_cardQueue;
     QTimer m_cardTimer;
     QStringList m_requestedCards;
+    QSet<QString> m_headReads; // heads whose header is being read
     IFavoriteDynamicPage* m_targetPage = nullptr;
     IFavoriteDynamicPage* m_sharedPage = nullptr;
 };

@@ -732,6 +732,31 @@ private slots:
         QVERIFY2(fifos.opened().isEmpty(), qPrintable(fifos.opened().join(QLatin1Char(' '))));
     }
 
+    // Cards of one author built while the head's header is read cost one read: the head
+    // reaches the page once; and the caller learns that it follows.
+    void oneHeadReadForManyCards()
+    {
+        QTemporaryDir heads;
+        QVERIFY(HostileHeads::make(heads.path()));
+        UserInfoData me = MainEventProcess::getUserInfoData();
+        const UserInfoData before = me;
+        me.card.photoPath = heads.filePath(HostileHeads::sound());
+        m_double.context().setUserInfoData(me);
+        const auto restore = qScopeGuard([&] { m_double.context().setUserInfoData(before); });
+        DynamicResponseData post = basePost(QStringLiteral("1"));
+        post.uid = kMe;
+        for (int card = 0; card < 5; ++card)
+            manager()->buildCard(post);
+        bool later = false;
+        manager()->getHeadImageUrl(kMe, &later);
+        QVERIFY(later);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(TestWait::bound(10000)));
+        QCoreApplication::sendPostedEvents();
+        const QStringList head{QStringLiteral("refreshHead ") + kMe + QLatin1Char(' ')
+                               + CommonFun::getFileUrl(heads.filePath(HostileHeads::sound()))};
+        QCOMPARE(m_page.calls, head);
+    }
+
     void topicAvatarAndAuthority()
     {
         manager()->downloadTopicAvatar(QStringLiteral("t9"), QStringLiteral("face"));
