@@ -490,9 +490,7 @@ bool CTransferFile::close()
     if (!flushed)
         noteError(m_file.errorString());
     // As the file is left: what a record of it must match later.
-    const Identity closed = identityOf(m_file.handle());
-    if (sameInode(closed, m_identity))
-        m_identity = closed;
+    m_identity = identity();
     m_file.close();
     if (!flushed || m_file.error() != QFileDevice::NoError) {
         noteError(m_file.errorString());

@@ -66,9 +66,8 @@ qint64 CMainWindowNew::storedFaceVersion()
 {
     SettingsFile::Snapshot file(CommonFun::getIMInfoIniPath());
     const SettingsFile::Values& settings = file.settings();
-    const QString key = QStringLiteral("/face/version");
-    const QString version = settings.value(key).toString();
-    if (!settings.contains(key) || version.isEmpty() || !SettingsFile::storableNumber(version))
+    const QString version = settings.value(QStringLiteral("/face/version")).toString();
+    if (version.isEmpty() || !SettingsFile::storableNumber(version))
         return -1;
     return version.toLongLong();
 }

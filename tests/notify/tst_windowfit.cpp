@@ -1079,7 +1079,6 @@ private slots:
         QVERIFY(tip.size() <= 256 && tip.startsWith(device.left(20).toHtmlEscaped()));
     }
 
-    // The later box's line under its title area runs clear of the message and its time.
     // The face enrolment notice's picture keeps its shape, drawn from its double-size twin on a
     // scaled screen.
     void faceNoticePictureSharp()
@@ -1098,6 +1097,7 @@ private slots:
         }
     }
 
+    // The later box's line under its title area runs clear of the message and its time.
     void laterBoxTimeClearOfLine()
     {
         useLanguage(QStringLiteral("zh_CN"));

@@ -190,14 +190,12 @@ struct LoopbackServer::Private
                 return true;
             };
             if (reply.chunked)
-                res.set_chunked_content_provider(reply.contentType.toStdString(),
-                    [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
+                res.set_chunked_content_provider(reply.contentType.toStdString(), provide);
             else if (reply.announceLength)
                 res.set_content_provider(body->size(), reply.contentType.toStdString(),
                     [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
             else
-                res.set_content_provider(reply.contentType.toStdString(),
-                    [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
+                res.set_content_provider(reply.contentType.toStdString(), provide);
             return;
         }
         if ((reply.pieceDelayMs > 0 || reply.resumeAfterFirstPiece) && !reply.body.isEmpty()) {

@@ -669,8 +669,6 @@ bool pageRested(int browserId)
 bool pageHasRoom(int browserId, qint64 size)
 {
     BridgeCallQueues& q = callQueues();
-    if (!pageRested(browserId))
-        return false;
     auto it = q.inFlight.find(browserId);
     if (it == q.inFlight.end() || it->second.empty())
         return true;
@@ -682,12 +680,14 @@ bool pageHasRoom(int browserId, qint64 size)
 // the page's calls and queries in the order the page made them.
 bool callMayLeave(int browserId, const BridgeQueuedCall& call)
 {
+    // A page resting after a large piece of work sends nothing yet.
+    if (!pageRested(browserId))
+        return false;
     if (!call.router)
         return pageHasRoom(browserId, call.path.size() + call.args.size());
     BridgeCallQueues& q = callQueues();
     auto it = q.inFlight.find(browserId);
-    const bool rested = pageRested(browserId);
-    return rested && (it == q.inFlight.end() || it->second.empty());
+    return it == q.inFlight.end() || it->second.empty();
 }
 
 void dispatchRouterCall(int browserId, int64 frameId, const BridgeQueuedCall& call);
