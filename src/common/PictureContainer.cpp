@@ -392,7 +392,7 @@ PictureContainer::Cost PictureContainer::walkPng(QIODevice& device, qint64 start
     }
     const qint64 held = pictureArea(cost.size) * picturePngBytesPerPixel(depth, colourType, interlaced);
     // Pictures held whole beside a copy also hold the decoder's rows and tables.
-    cost.decodeBytes = held + (held > pictureArea(cost.size) * 4 ? kDecoderOverheadBytes : 0);
+    cost.decodeBytes = decodeBytes(held, pictureArea(cost.size));
     cost.work = data + raw + held + kept + inflated + readPast;
     return cost;
 }

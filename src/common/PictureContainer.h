@@ -22,6 +22,8 @@ public:
     static constexpr qint64 kMaxPngInflatedBytes = 256 * 1024;
     // Memory beside a picture held whole with a copy: the decoder's rows and tables.
     static constexpr qint64 kDecoderOverheadBytes = 4 * 1024 * 1024;
+    // The memory a decode takes for `held` bytes of a picture of `area` pixels.
+    static qint64 decodeBytes(qint64 held, qint64 area) { return held + (held > area * 4 ? kDecoderOverheadBytes : 0); }
     // An encoder writes a dozen scans; each scan of a progressive JPEG passes over the
     // whole picture.
     static constexpr int kMaxJpegScans = 100;

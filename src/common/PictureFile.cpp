@@ -276,7 +276,7 @@ void pictureFileReadHeader(QIODevice& device, PictureFileOpened& opened, bool co
                                     ? 5
                                     : 4);
     if (header.format == "bmp")
-        cost.decodeBytes = held + (held > area * 4 ? PictureContainer::kDecoderOverheadBytes : 0);
+        cost.decodeBytes = PictureContainer::decodeBytes(held, area);
     header.work = qMax(cost.work, held);
     header.refusal = pictureFileAffordable(cost, header.format == "gif" ? PictureFile::kMaxGifPixels : PictureFile::kMaxPixels);
     if (header.refusal != PictureFile::Accepted)

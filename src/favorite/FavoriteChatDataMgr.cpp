@@ -159,9 +159,7 @@ FavoriteChatDataMgr* FavoriteChatDataMgr::instance()
 
 void FavoriteChatDataMgr::convertMessage(MessageData& message, int shownChars)
 {
-    m_shownChars = shownChars;
-    convert(message, false);
-    m_shownChars = kShownMessageChars;
+    convert(message, false, shownChars);
 }
 
 void FavoriteChatDataMgr::convertMessageForForward(MessageData& message)
@@ -169,13 +167,13 @@ void FavoriteChatDataMgr::convertMessageForForward(MessageData& message)
     convert(message, true);
 }
 
-void FavoriteChatDataMgr::convert(MessageData& message, bool forward)
+void FavoriteChatDataMgr::convert(MessageData& message, bool forward, int shownChars)
 {
     switch (Fields::messageType(message)) {
-    case 1: convertPlainText(message, forward); break;
-    case 2: convertFontText(message, forward); break;
+    case 1: convertPlainText(message, forward, shownChars); break;
+    case 2: convertFontText(message, forward, shownChars); break;
     case 3: convertPicture(message, forward); break;
-    case 4: convertRichText(message, forward); break;
+    case 4: convertRichText(message, forward, shownChars); break;
     case 5:
         if (forward) {
             Fields::displayKind(message) = 43;
@@ -421,21 +419,21 @@ FavoriteChatDataMgr::Picture FavoriteChatDataMgr::placePicture(const ImageMsgDat
     return picture;
 }
 
-void FavoriteChatDataMgr::convertPlainText(MessageData& message, bool forward)
+void FavoriteChatDataMgr::convertPlainText(MessageData& message, bool forward, int shownChars)
 {
     Fields::displayKind(message) = 0;
-    message.content = viewedText(message.content, forward, m_shownChars);
+    message.content = viewedText(message.content, forward, shownChars);
     const bool own = !CommonFun::getUserId().isEmpty() && message.fromJid == CommonFun::getUserId();
     textToParagraphs(message, own ? ownChatFontStyle() : QString());
     message.summaryText = chatUiText(message.content);
 }
 
-void FavoriteChatDataMgr::convertFontText(MessageData& message, bool forward)
+void FavoriteChatDataMgr::convertFontText(MessageData& message, bool forward, int shownChars)
 {
     Fields::displayKind(message) = 0;
     TextMsgData body;
     body.parseJson(message.content);
-    message.content = viewedText(body.text, forward, m_shownChars);
+    message.content = viewedText(body.text, forward, shownChars);
     textToParagraphs(message, fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight,
                                         body.fontStyle, body.textDecoration));
     message.summaryText = chatUiText(message.content);
@@ -455,7 +453,7 @@ void FavoriteChatDataMgr::convertPicture(MessageData& message, bool forward)
         Fields::pictureMap(message) = {{picture.fileId, picture.name}};
 }
 
-void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward)
+void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward, int shownChars)
 {
     Fields::displayKind(message) = 0;
     RichTextMsgData body;
@@ -463,7 +461,7 @@ void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward)
     const QString style = fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight, body.fontStyle,
                                     body.textDecoration);
     bool mentioned = false;
-    const QString text = preparedText(viewedText(body.text, forward, m_shownChars), style, message, &mentioned);
+    const QString text = preparedText(viewedText(body.text, forward, shownChars), style, message, &mentioned);
     if (mentioned)
         Fields::mentionsMe(message) = true;
     const QString segment = spanTemplate(style);

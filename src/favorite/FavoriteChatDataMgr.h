@@ -76,13 +76,11 @@ private:
     };
     static Picture placePicture(const ImageMsgData& image, const MessageData& message, bool forward);
 
-    void convert(MessageData& message, bool forward);
-    // Of the conversion under way.
-    int m_shownChars = kShownMessageChars;
-    void convertPlainText(MessageData& message, bool forward);
-    void convertFontText(MessageData& message, bool forward);
+    void convert(MessageData& message, bool forward, int shownChars = kShownMessageChars);
+    void convertPlainText(MessageData& message, bool forward, int shownChars);
+    void convertFontText(MessageData& message, bool forward, int shownChars);
     void convertPicture(MessageData& message, bool forward);
-    void convertRichText(MessageData& message, bool forward);
+    void convertRichText(MessageData& message, bool forward, int shownChars);
     void convertLocation(MessageData& message);
     void convertVideo(MessageData& message);
     void convertVoice(MessageData& message);
