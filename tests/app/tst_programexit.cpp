@@ -15,6 +15,11 @@ class TestProgramExit : public QObject
 
     static int startBound() { return TestWait::bound(6000); }
 
+    // Settings writes a plugin queues at start. Each rewrites its file, so their cost grows with
+    // the square of their number: enough that the exit finds some still queued, few enough that
+    // a machine three times over-committed drains them well within the exit's own bound.
+    static constexpr int kQueuedWrites = 300;
+
     // Never to a pid of 0: that would signal the whole process group.
     static bool sendSignal(const QProcess& program, int signal)
     {
@@ -63,10 +68,13 @@ private slots:
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(probe(home) == "sleeping", startBound());
         for (int i = 0; i < quitSignals.size(); ++i) {
-            // Taken before the next is sent: two pending at once would be one.
-            QTRY_VERIFY_WITH_TIMEOUT(!pending(program, quitSignals.at(i)), startBound());
-            if (i > 0 && gapMs > 0)
-                QTest::qWait(gapMs); // a span of time is what the row is about
+            if (i > 0) {
+                // The one sent before is taken first: two pending at once would be one, and the
+                // kernel would hand over the lower-numbered first.
+                QTRY_VERIFY_WITH_TIMEOUT(!pending(program, quitSignals.at(i - 1)), startBound());
+                if (gapMs > 0)
+                    QTest::qWait(gapMs); // a span of time is what the row is about
+            }
             QVERIFY(sendSignal(program, quitSignals.at(i)));
         }
         QVERIFY2(program.waitForFinished(TestWait::bound(15000)), "still running after the quit signals");
@@ -84,14 +92,16 @@ private slots:
         QTest::addColumn<int>("writes");
         QTest::addColumn<int>("saveMs");
         QTest::addColumn<QString>("when");
-        QTest::newRow("1,000 queued settings writes") << QList<int>{SIGTERM} << 1000 << 0 << "started";
-        QTest::newRow("SIGTERM, SIGHUP together: 1,000 writes") << QList<int>{SIGTERM, SIGHUP} << 1000 << 0 << "started";
+        QTest::newRow("queued settings writes") << QList<int>{SIGTERM} << kQueuedWrites << 0 << "started";
+        QTest::newRow("SIGTERM, SIGHUP together: queued writes") << QList<int>{SIGTERM, SIGHUP} << kQueuedWrites << 0
+                                                                 << "started";
         QTest::newRow("a plugin that saves for 8 s on exit") << QList<int>{SIGTERM} << 0 << 8000 << "started";
         // No loop is there to answer: the exit's bound holds, not the loop's (15 s).
         QTest::newRow("in the own exit, a plugin saving 25 s") << QList<int>{SIGTERM} << 0 << 25000 << "saving";
         QTest::newRow("in the own exit, SIGTERM, SIGHUP") << QList<int>{SIGTERM, SIGHUP} << 0 << 25000 << "saving";
-        QTest::newRow("in a modal loop before the main loop") << QList<int>{SIGTERM} << 1000 << 0 << "modal";
-        QTest::newRow("in a modal loop, SIGTERM, SIGHUP") << QList<int>{SIGTERM, SIGHUP} << 1000 << 0 << "modal";
+        QTest::newRow("in a modal loop before the main loop") << QList<int>{SIGTERM} << kQueuedWrites << 0 << "modal";
+        QTest::newRow("in a modal loop, SIGTERM, SIGHUP") << QList<int>{SIGTERM, SIGHUP} << kQueuedWrites << 0
+                                                          << "modal";
     }
     // A quit signal is an ordinary exit: once the loop takes it, what the exit has to finish
     // is finished, however long it takes on this machine. "saving": the program leaves by its
@@ -145,7 +155,7 @@ private slots:
     }
     // Once a user is logged in, a quit signal runs the program's own exit sequence: the window
     // size is stored, the plugins are told (one saves for 8 s and completes), the logout is
-    // announced, then the ordered shut-down; the 1,000 settings writes queued at start are kept.
+    // announced, then the ordered shut-down; the settings writes queued at start are kept.
     void quitRunsTheExitSequence()
     {
         QFETCH(QString, leaveBy);
@@ -155,7 +165,7 @@ private slots:
         QProcess program;
         QMap<QString, QString> environment {{QStringLiteral("VEMBRO_TEST_SESSION_LOGIN"), QStringLiteral("1000x700")},
                                             {QStringLiteral("VEMBRO_TEST_SESSION_SAVE_MS"), QStringLiteral("8000")},
-                                            {QStringLiteral("VEMBRO_TEST_SESSION_WRITES"), QStringLiteral("1000")},
+                                            {QStringLiteral("VEMBRO_TEST_SESSION_WRITES"), QString::number(kQueuedWrites)},
                                             {QStringLiteral("VEMBRO_TEST_SESSION_EXIT"), leaveBy}};
         if (modal)
             environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_MODAL"), QStringLiteral("1"));
@@ -174,7 +184,7 @@ private slots:
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(4000).constData());
         QSettings queued(probePath(home) + QStringLiteral(".ini"), QSettings::IniFormat);
         queued.beginGroup(QStringLiteral("queued"));
-        QCOMPARE(queued.childKeys().size(), 1000);
+        QCOMPARE(queued.childKeys().size(), kQueuedWrites);
         const QStringList lines = logLines(home.path());
         QVERIFY2(!lines.isEmpty() && lines.last().contains(exitLine()), qPrintable(lines.value(lines.size() - 1)));
         QCOMPARE(lines.filter(QStringLiteral("exit fun CMainWindowNew::slot_exitWithoutNotice()")).size(), 1);

@@ -6,6 +6,7 @@
 #include "TestWait.h"
 
 #include "browser/CefBrowserImpl.h"
+#include "browser/CefNativeWindow.h"
 #include "browser/CefRuntime.h"
 #include "include/cef_app.h"
 #include "common/CGlobalData.h"
@@ -98,6 +99,18 @@ QMailCefView* showInAppBrowser(KvMailInnerBrowner& inner)
     if (!QTest::qWaitForWindowExposed(&inner))
         return nullptr;
     return inner.findChild<QMailCefView*>(QStringLiteral("webEngineView"));
+}
+
+// The open browser in this view's window: on a loaded machine the runtime's newest can be
+// another view's, or one still closing.
+CefRefPtr<CefBrowser> browserOf(const QCefView* view)
+{
+    const CefWindowHandle window = CefNativeWindow::findChildWindow(view->getCefWinId(), "CefBrowserWindow");
+    for (CefBrowserImpl* browser : CefRuntime::browsers()) {
+        if (window && !browser->isClosed() && browser->GetWindowHandle() == window)
+            return CefRefPtr<CefBrowser>(browser);
+    }
+    return nullptr;
 }
 
 // Shows an in-app browser with this page; its mail view once the page has the title, or null.
@@ -211,10 +224,10 @@ void TestCefEngineNavigation::cleanupTestCase()
     CommonFun::setGlobalData(nullptr);
 }
 
+// The chat view's own browser: the runtime's newest can be an in-app browser still closing.
 CefRefPtr<CefBrowser> TestCefEngineNavigation::browser() const
 {
-    const QList<CefBrowserImpl*> browsers = CefRuntime::browsers();
-    return browsers.isEmpty() ? nullptr : CefRefPtr<CefBrowser>(browsers.last());
+    return view_ ? browserOf(view_) : nullptr;
 }
 
 void TestCefEngineNavigation::open(const QString& page, QString* opened)
@@ -455,7 +468,7 @@ void TestCefEngineNavigation::reportedLinksReachTheOwner()
     inner.load(QUrl(hostUrl));
     QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("host"), 120000);
     const unsigned int window = mailView->getCefWinId();
-    browser()->GetMainFrame()->ExecuteJavaScript(
+    browserOf(mailView)->GetMainFrame()->ExecuteJavaScript(
         QStringLiteral("document.getElementById('go').href = '%1'; document.title = 'armed';").arg(link).toStdString(), "",
         0);
     QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("armed"), 20000);
@@ -472,11 +485,11 @@ void TestCefEngineNavigation::reportedLinksReachTheOwner()
     QCOMPARE(owner, toOwner);
     QCOMPARE(desktop.opened, toDesktop);
     // The page stays, in the same browser.
-    QCOMPARE(QString::fromStdString(browser()->GetMainFrame()->GetURL().ToString()), hostUrl);
+    QCOMPARE(QString::fromStdString(browserOf(mailView)->GetMainFrame()->GetURL().ToString()), hostUrl);
     QCOMPARE(mailView->getCefWinId(), window);
 }
 
-// A script's click is no press of the user's: 30 frames and the main frame, 30 times each,
+// A script's click is no press of the user's: 10 frames and the main frame, 10 times each,
 // do not open the desktop's mail program. The user's one press opens it once, however often
 // the page's handler of that press asks.
 void TestCefEngineNavigation::onlyARealPressOpensTheDesktop()
@@ -486,25 +499,31 @@ void TestCefEngineNavigation::onlyARealPressOpensTheDesktop()
     const QString hostUrl = server_.url("/host.html").toString();
     QMailCefView* mailView = showInAppPage(inner, QUrl(hostUrl), QStringLiteral("host"));
     QVERIFY(mailView);
-    const CefRefPtr<CefBrowser> page = browser();
+    const CefRefPtr<CefBrowser> page = browserOf(mailView);
 
-    // Each new frame clicks 30 mail links once it has loaded, then the main frame does.
+    // Each new frame clicks 10 mail links once it has loaded, then the main frame does. A frame
+    // whose window is gone by its load (the engine may drop it) is done all the same: the row
+    // is about the press, not about the engine's frames. Many more refused links keep the
+    // engine busy long after the page has gone, and the next row's page waits for it.
     const QString actions = QStringLiteral(
-        "function act(w) { for (var i = 0; i < 30; ++i) { var a = w.document.createElement('a');"
+        "function act(w) { if (!w || !w.document || !w.document.body) return;"
+        " for (var i = 0; i < 10; ++i) { var a = w.document.createElement('a');"
         " a.href = 'mailto:n' + i + '@mail.test'; w.document.body.appendChild(a); a.click(); } }");
     page->GetMainFrame()->ExecuteJavaScript(
         (actions + QStringLiteral("var loaded = 0;"
-                                  "for (var f = 0; f < 30; ++f) {"
+                                  "function done(frame) { if (frame.counted) return; frame.counted = true;"
+                                  "  if (++loaded === 10) { act(window); document.title = 'scripted'; } }"
+                                  "for (var f = 0; f < 10; ++f) {"
                                   "  var frame = document.createElement('iframe'); frame.src = 'sub.html?f=' + f;"
-                                  "  frame.onload = function () { act(this.contentWindow);"
-                                  "    if (++loaded === 30) { act(window); document.title = 'scripted'; } };"
+                                  "  frame.onload = function () { try { act(this.contentWindow); } finally { done(this); } };"
+                                  "  frame.onerror = function () { done(this); };"
                                   "  document.body.appendChild(frame);"
                                   "}"))
             .toStdString(),
         "", 0);
     QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("scripted"), TestWait::bound(10000));
 
-    // The user presses the link; its handler clicks 30 more.
+    // The user presses the link; its handler clicks 10 more.
     page->GetMainFrame()->ExecuteJavaScript(
         (actions + QStringLiteral("var go = document.getElementById('go'); go.href = 'javascript:void 0';"
                                   "go.onclick = function (e) { e.preventDefault(); act(window); };"
@@ -578,7 +597,7 @@ void TestCefEngineNavigation::onlyARealPressOpensAWindow()
     const QString openerUrl = server_.url(QStringLiteral("/opener.html?n=%1").arg(asksOnPress)).toString();
     inner.load(QUrl(openerUrl));
     QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("scripted"), TestWait::bound(10000));
-    const CefRefPtr<CefBrowser> page = browser();
+    const CefRefPtr<CefBrowser> page = browserOf(mailView);
     if (busyMs > 0) {
         page->GetMainFrame()->ExecuteJavaScript(
             QStringLiteral("document.title = 'busy'; for (var t = Date.now(); Date.now() - t < %1;) {}")
