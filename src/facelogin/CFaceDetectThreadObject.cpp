@@ -57,9 +57,20 @@ void CFaceDetectThreadObject::scan(const std::function<void()>& run)
     m_bScanning = false;
 }
 
+bool CFaceDetectThreadObject::scanRunning(const char* request, const QString& strUserID) const
+{
+    // A second start (a double click, a page that asks twice) would open the camera again
+    // after the first scan, whatever became of its window meanwhile.
+    if (m_bScanning)
+        IMLOG_DEBUG << "CFaceDetectThreadObject::" << request << " dropped: a scan runs " << strUserID << "\n";
+    return m_bScanning;
+}
+
 void CFaceDetectThreadObject::slot_beginFaceDetectLogin(const QString& strUserID, const QString& strName,
                                                         bool bSavePic)
 {
+    if (scanRunning("slot_beginFaceDetectLogin()", strUserID))
+        return;
     runOrDefer([=] {
         IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() " << strUserID << "\n";
         if (ready && wrapper)
@@ -72,6 +83,8 @@ void CFaceDetectThreadObject::slot_beginFaceDetectLogin(const QString& strUserID
 
 void CFaceDetectThreadObject::slot_faceUpdate(const QString& strUserID, const QString& strName, bool bSavePic)
 {
+    if (scanRunning("slot_faceUpdate()", strUserID))
+        return;
     runOrDefer([=] {
         IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_faceUpdate() " << strUserID << "\n";
         if (ready && wrapper)
@@ -102,6 +115,12 @@ void CFaceDetectThreadObject::slot_closeFaceDetectThread()
     IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_closeFaceDetectThread() " << "\n";
     if (wrapper)
         wrapper->closeFaceDetectThread();
+    // What waits behind the scan was asked for the window that is closing now.
+    if (!m_deferred.isEmpty()) {
+        IMLOG_DEBUG << "CFaceDetectThreadObject::slot_closeFaceDetectThread() drops " << m_deferred.size()
+                    << " waiting requests" << "\n";
+        m_deferred.clear();
+    }
     IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_closeFaceDetectThread() " << "\n";
 }
 

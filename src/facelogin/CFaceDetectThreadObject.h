@@ -10,8 +10,10 @@
 class KorvelFaceDetect;
 
 // The face worker: lives on the face thread, owns the wrapper there and relays its results.
-// A request that arrives while a scan runs (the scan lets events through) waits until the
-// scan has returned and then runs, in order; only the stop request acts at once.
+// While a scan runs (it lets events through), another scan request is dropped and any other
+// request waits until the scan has returned, then runs in order. The stop request acts at
+// once: it ends the scan and drops every request that waits behind it, so nothing opens the
+// camera again for a window that has closed.
 class CFaceDetectThreadObject : public QObject
 {
     Q_OBJECT
@@ -50,6 +52,8 @@ private:
     // Runs request now, or after the running scan when there is one.
     void runOrDefer(std::function<void()> request);
     void scan(const std::function<void()>& run);
+    // True (and logged) when a scan runs, so that the request for another one is dropped.
+    bool scanRunning(const char* request, const QString& strUserID) const;
 
     bool ready = false;
     KorvelFaceDetect* wrapper = nullptr;

@@ -150,6 +150,14 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
         IMLOG_DEBUG << "exit fun KorvelFaceDetect::" << name << strUserID << "\n";
     };
 
+    // A stop sent after this scan was asked for, by a window that closed meanwhile, is seen
+    // before the camera opens.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (stopFlag) {
+        finish();
+        return;
+    }
+
     if (KorvelFaceDetect_initCamera() < 1) {
         emit signal_initCameraResult(false);
         finish();
@@ -175,6 +183,7 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
         return;
     }
 
+    int framesMissed = 0;
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 
@@ -185,6 +194,17 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
         cv::Mat frame;
         KorvelFaceDetect_getFaceMat(&angle, &clarity, &bright, &preview, &frame, false);
         emit signal_sendCatchImage(angle, clarity, bright, QPixmap::fromImage(preview), nStatues);
+        framesMissed = frame.empty() ? framesMissed + 1 : 0;
+        if (framesMissed >= LOST_CAMERA_FRAMES) {
+            // Unplugged, taken by another program or ended: without this the scan would spin
+            // on empty frames for good and the window would wait for it.
+            IMLOG_DEBUG << "KorvelFaceDetect::" << name << "camera lost after " << framesMissed << " empty frames"
+                        << "\n";
+            KorvelFaceDetect_closeCamera();
+            emit signal_initCameraResult(false);
+            finish();
+            return;
+        }
 
         bool collect = blinkSeen;
         if (!blinkSeen && KorvelFaceDetect_checkEyeStation(frame)) {

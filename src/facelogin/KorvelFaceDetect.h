@@ -31,6 +31,10 @@ public:
     static constexpr int COMPARE_TIMEOUT_MS = 10000;
     static constexpr int OPEN_CAMERA_TIMEOUT_MS = 3000;
     static constexpr int ACTION_TIMEOUT_SECONDS = 100;
+    // Cycles in a row without a frame after which a scan gives the camera up as lost and says
+    // so with signal_initCameraResult(false). A frame that does not come costs the camera's
+    // frame time-out, or nothing once the device hangs or a source has ended.
+    static constexpr int LOST_CAMERA_FRAMES = 30;
     enum Action { ShakeHead = 1, Nod = 2, Blink = 3, Mouth = 4 };
 
     using EngineFactory = std::function<std::unique_ptr<IFaceEngine>()>;

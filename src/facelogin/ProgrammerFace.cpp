@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -439,18 +440,27 @@ void ProgrammerFace::setMessageBoxHook(std::function<void(const QString&)> hook)
     messageBoxHook() = std::move(hook);
 }
 
+QStringList ProgrammerFace::modelFiles()
+{
+    // From the library's three model folders.
+    return {QStringLiteral("mtcnn_model/det1.prototxt"),
+            QStringLiteral("mtcnn_model/det1.caffemodel"),
+            QStringLiteral("mtcnn_model/det2.prototxt"),
+            QStringLiteral("mtcnn_model/det2.caffemodel"),
+            QStringLiteral("mtcnn_model/det3.prototxt"),
+            QStringLiteral("mtcnn_model/det3.caffemodel"),
+            QStringLiteral("align_model/faceAlign_106.prototxt"),
+            QStringLiteral("align_model/faceAlign_106.caffemodel"),
+            QStringLiteral("alive_model/eoec.prototxt"),
+            QStringLiteral("alive_model/eoec.caffemodel")};
+}
+
 bool ProgrammerFace::checkActionModel(bool bLog)
 {
     IMLOG_DEBUG << "entry fun ProgrammerFace::checkActionModel()." << int(bLog) << "\n";
-    // The networks the face library reads from its three model folders.
-    static const char* const kModelFiles[] = {
-        "mtcnn_model/det1.prototxt", "mtcnn_model/det1.caffemodel", "mtcnn_model/det2.prototxt",
-        "mtcnn_model/det2.caffemodel", "mtcnn_model/det3.prototxt", "mtcnn_model/det3.caffemodel",
-        "align_model/faceAlign_106.prototxt", "align_model/faceAlign_106.caffemodel",
-        "alive_model/eoec.prototxt", "alive_model/eoec.caffemodel"};
     const QDir folder(modelFolder());
-    for (const char* file : kModelFiles)
-        if (!QFileInfo(folder.filePath(QLatin1String(file))).isFile())
+    for (const QString& file : modelFiles())
+        if (!QFileInfo(folder.filePath(file)).isFile())
             return false;
     IMLOG_DEBUG << "entry fun ProgrammerFace::checkActionModel()." << int(bLog) << "\n";
     return true;
@@ -472,6 +482,11 @@ void ProgrammerFace::startCapture()
 void ProgrammerFace::slot_faceDetectLogin()
 {
     IMLOG_DEBUG << "entry fun ProgrammerFace::slot_faceDetectLogin()0." << "\n";
+    if (isRunning()) {
+        // One run at a time: a second start would queue a second scan behind the first.
+        IMLOG_DEBUG << "ProgrammerFace::slot_faceDetectLogin() a run is under way" << "\n";
+        return;
+    }
     if (!checkActionModel(true)) {
         m_state = State::Idle;
         emit signal_faceCompareResult(false, QString());
@@ -749,6 +764,17 @@ void ProgrammerFace::mouseReleaseEvent(QMouseEvent* event)
         }
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void ProgrammerFace::hideEvent(QHideEvent* event)
+{
+    // The camera serves this window only while it shows: a close or hide by any other path
+    // than slot_close (the window manager's close among them) ends the run as slot_close does.
+    if (!event->spontaneous() && isRunning()) {
+        m_state = State::Idle;
+        CFaceDetectMgr::instance()->closeFaceDetectThread();
+    }
+    QWidget::hideEvent(event);
 }
 
 void ProgrammerFace::changeEvent(QEvent* event)

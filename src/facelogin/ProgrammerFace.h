@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -94,6 +95,8 @@ public:
     // True when the face library's model files lie in the model folder; the argument only
     // reaches the log.
     static bool checkActionModel(bool bLog);
+    // The networks the face library reads, relative to the model folder.
+    static QStringList modelFiles();
     // Where the model files are looked for: "<program folder>/model" unless set.
     static void setModelFolder(const QString& folder);
     static QString modelFolder();
@@ -136,6 +139,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Where a run stands; manager and service answers count only in the states that

@@ -263,13 +263,21 @@ void ProgrammersDayWebPage::slot_loadFinished(bool ok)
 
 void ProgrammersDayWebPage::startFaceCompare()
 {
+    ProgrammerFace* face = ProgrammerFace::instance();
+    // A check under way (a double click, a script that asks twice) is only raised: a second
+    // start would scan again after the first, whatever became of its window.
+    if (face->isRunning()) {
+        face->showNormal();
+        face->raise();
+        face->activateWindow();
+        return;
+    }
     // No scan and no face window without a camera: the page is told so at once.
     if (!hasCamera()) {
         slot_callJsMethod(false);
         return;
     }
     // Shown before the run starts: a run that fails at once closes the window again.
-    ProgrammerFace* face = ProgrammerFace::instance();
     face->showNormal();
     face->slot_faceDetectLogin();
 }

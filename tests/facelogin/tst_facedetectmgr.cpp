@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "ScriptedFaceEngine.h"
+#include "TestWait.h"
 #include "../appcore/TestLog.h"
 
 #include "constants/CUrlConfig.h"
@@ -7,6 +8,7 @@
 #include "facelogin/KorvelFaceDetect.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -153,38 +155,73 @@ private slots:
         QCOMPARE(m_service.requestCount(), 0);
     }
 
-    // A stop ends the running scan; a scan asked for meanwhile starts only after it returned.
-    void stopAndQueuedScan()
+    // Requests made while a scan runs, then the stop of the window that closes: the scan ends
+    // and nothing asked for behind it runs. The camera opened once, no face was captured,
+    // nothing was sent. A check started after the stop runs as a new one.
+    void stopEndsWhatWaits_data()
     {
+        QTest::addColumn<bool>("engineRequests");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("started twice") << false
+                                       << QStringList{"slot_beginFaceDetectLogin() dropped: a scan runs u1"};
+        QTest::newRow("requests waiting")
+            << true
+            << QStringList{"slot_beginFaceDetectLogin() dropped: a scan runs u1",
+                           "slot_faceUpdate() dropped: a scan runs u2",
+                           "slot_closeFaceDetectThread() drops 3 waiting requests"};
+    }
+
+    void stopEndsWhatWaits()
+    {
+        QFETCH(bool, engineRequests);
+        QFETCH(QStringList, logged);
         m_script->blinkOnCall = 0;
+        m_script->addsBeforeBest = 1;
+        m_script->clearCalls();
         CFaceDetectMgr* manager = CFaceDetectMgr::instance();
         record(manager);
-        int cameras = 0;
         bool asked = false;
-        m_connections << connect(manager, &CFaceDetectMgr::signal_initCameraResult, this, [&] { ++cameras; });
         m_connections << connect(manager, &CFaceDetectMgr::signal_sendCatchImage, this, [&] {
-            if (cameras == 1 && !asked) {
-                asked = true;
+            if (asked)
+                return;
+            asked = true;
+            manager->beginFaceDetectLogin(QStringLiteral("u1"), QString(), false);
+            if (engineRequests) {
                 manager->faceUpdate(QStringLiteral("u2"), QString(), false);
-                manager->closeFaceDetectThread();
-            } else if (cameras == 2) {
-                manager->closeFaceDetectThread();
+                manager->initActionModel();
+                manager->releaseActionModel();
+                manager->closeCamera();
             }
+            manager->closeFaceDetectThread();
         });
         m_logLines.clear();
         m_log.newLines();
         manager->beginFaceDetectLogin(QStringLiteral("u1"), QString(), false);
+        QVERIFY(logShows(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() u1")));
+
+        // A new check after the stop: it runs, and its end shows that nothing else was left.
+        m_script->blinkOnCall = 1;
+        manager->faceUpdate(QStringLiteral("u3"), QString(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(QStringLiteral("updated:1:64x48")), TestWait::bound(2000));
         QVERIFY(logShows(QStringLiteral("exit fun CFaceDetectThreadObject::slot_faceUpdate()")));
-        const int firstEnds = logIndex(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() u1"));
-        const int secondStarts = logIndex(QStringLiteral("entry fun CFaceDetectThreadObject::slot_faceUpdate() u2"));
-        QVERIFY(firstEnds >= 0);
-        QVERIFY(secondStarts > firstEnds);
-        QVERIFY(logIndex(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectUpdate() u2"))
-                > logIndex(QStringLiteral("exit fun KorvelFaceDetect::beginFaceDetectLogin() u1")));
-        QCOMPARE(cameras, 2);
-        QVERIFY(!m_events.contains(QStringLiteral("eye:1")));
+        QCOMPARE(m_logLines.filter(QStringLiteral("entry fun KorvelFaceDetect::KorvelFaceDetect_initCamera()")).size(), 2);
+        QCOMPARE(m_logLines.filter(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectLogin()")).size(), 1);
+        QCOMPARE(m_logLines.filter(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectUpdate()")).size(), 1);
+        QCOMPARE(m_logLines.filter(QStringLiteral("slot_initActionModel()")).size(), 0);
+        QCOMPARE(m_logLines.filter(QStringLiteral("slot_releaseActionModel()")).size(), 0);
+        QVERIFY(!m_script->calls().contains(QStringLiteral("FaceDetectRelease")));
+        // The first check's signals, then the new one's: one camera each, one capture (the new one's).
+        const int second = m_events.lastIndexOf(QStringLiteral("camera:1"));
+        QCOMPARE(m_events.indexOf(QStringLiteral("camera:1")), 0);
+        QVERIFY(second > 0);
+        QCOMPARE(m_events.mid(0, second).filter(QRegularExpression("^(camera|eye|capture|compare|updated)")),
+                 QStringList{"camera:1"});
+        QCOMPARE(m_events.mid(second).filter(QRegularExpression("^(camera|capture|compare|updated)")),
+                 (QStringList{"camera:1", "capture:1", "updated:1:64x48"}));
         QVERIFY(!m_events.contains(QStringLiteral("unexpected")));
         QCOMPARE(m_service.requestCount(), 0);
+        for (const QString& line : logged)
+            QCOMPARE(m_logLines.filter(line).size(), 1);
     }
 };
 

@@ -236,6 +236,34 @@ private slots:
         QCOMPARE(m_service.requestCount(), 0);
     }
 
+    // A camera that stops giving frames (here a source that has ended) is given up after a
+    // bounded number of empty cycles and reported as a camera failure; nothing is captured.
+    void lostCameraEndsTheScan()
+    {
+        const QString shortSequence = m_dir.filePath(QStringLiteral("short_%d.png"));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("seq_00.png")),
+                                m_dir.filePath(QStringLiteral("short_%1.png").arg(i))));
+        setSources(QStringLiteral("Short=") + shortSequence);
+        m_script->blinkOnCall = 0;
+        KorvelFaceDetect wrapper;
+        record(wrapper);
+        int empty = 0;
+        connect(&wrapper, &KorvelFaceDetect::signal_sendCatchImage, this, [&](int, int, int, QPixmap img) {
+            // Well past the bound the scan is stopped, so that a scan that spins fails here.
+            if (img.isNull() && ++empty == 4 * KorvelFaceDetect::LOST_CAMERA_FRAMES)
+                wrapper.closeFaceDetectThread();
+        });
+        wrapper.beginFaceDetectLogin(QStringLiteral("u1"), QString(), false);
+        QCOMPARE(m_events.first(), QStringLiteral("camera:1"));
+        QCOMPARE(m_events.last(), QStringLiteral("camera:0"));
+        QCOMPARE(empty, KorvelFaceDetect::LOST_CAMERA_FRAMES);
+        QVERIFY(!m_events.contains(QStringLiteral("capture:1")));
+        QVERIFY(!wrapper.cameraOpen());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_service.requestCount(), 0);
+    }
+
     void cameraChoice_data()
     {
         QTest::addColumn<QString>("sources");

@@ -171,12 +171,8 @@ private slots:
         qputenv(CCameraDS::SOURCES_VARIABLE,
                 (QStringLiteral("Gone=") + m_noModels.filePath(QStringLiteral("none_%03d.png"))).toUtf8());
 
-        for (const char* file : {"mtcnn_model/det1.prototxt", "mtcnn_model/det1.caffemodel",
-                                 "mtcnn_model/det2.prototxt", "mtcnn_model/det2.caffemodel",
-                                 "mtcnn_model/det3.prototxt", "mtcnn_model/det3.caffemodel",
-                                 "align_model/faceAlign_106.prototxt", "align_model/faceAlign_106.caffemodel",
-                                 "alive_model/eoec.prototxt", "alive_model/eoec.caffemodel"})
-            QVERIFY(writeBytes(m_models.filePath(QLatin1String(file)), "net"));
+        for (const QString& file : ProgrammerFace::modelFiles())
+            QVERIFY(writeBytes(m_models.filePath(file), "net"));
         ProgrammerFace::setMessageBoxHook([this](const QString& content) { m_boxes << content; });
         notice()->installEventFilter(&m_toasts);
     }
@@ -305,6 +301,30 @@ private slots:
         ProgrammerFace::setModelFolder(m_models.path());
         QVERIFY(startRun());
         QCOMPARE(camera.count(), 1);
+    }
+
+    // A second start while a run is under way asks for no second scan; a close by a path other
+    // than the close button (the window manager's) stops the scan all the same.
+    void oneRunAtATimeAndCloseStops()
+    {
+        m_log.newLines();
+        QSignalSpy starts(manager(), &CFaceDetectMgr::signal_beginFaceDetectLogin);
+        QSignalSpy stops(manager(), &CFaceDetectMgr::signal_closeFaceDetectThread);
+        face()->show();
+        face()->slot_faceDetectLogin();
+        face()->slot_faceDetectLogin();
+        QCOMPARE(starts.count(), 1);
+        QVERIFY(face()->isRunning());
+        face()->close();
+        QCOMPARE(stops.count(), 1);
+        QVERIFY(!face()->isRunning());
+        // The scan's end, and what it sent meanwhile, before the next row.
+        QStringList lines;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(lines << m_log.newLines()).filter(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin()")).isEmpty(),
+            TestWait::bound(1000));
+        QCOMPARE(lines.filter(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectLogin()")).size(), 1);
+        ServiceDouble::settle();
     }
 
     void comparisonResult_data()
