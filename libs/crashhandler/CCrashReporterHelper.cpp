@@ -243,10 +243,14 @@ int CCrashReporterHelper::Run()
     }
     // After the release: the crashed process then ends and its log files are complete.
     if (result) {
-        CrashPackBundle(crash.processId, crash.savePath, m_crashStem,
-                        {m_dumpKept, m_crashStem + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp")},
-                        {m_logKept, m_crashStem + ".txt"});
-        CrashPruneBundles(crash.savePath, crash.crashName);
+        const std::string dumpName = m_crashStem + (m_dumpKind == 2 ? "_full.dmp" : "_mini.dmp");
+        const std::string logName = m_crashStem + ".txt";
+        const std::string bundle = CrashPackBundle(crash.processId, crash.savePath, m_crashStem,
+                                                   {m_dumpKept, dumpName}, {m_logKept, logName});
+        std::vector<std::string> made = {dumpName, logName};
+        if (!bundle.empty())
+            made.push_back(bundle.substr(bundle.rfind('/') + 1));
+        CrashPruneBundles(crash.savePath, crash.crashName, kCrashBundlesKept, made);
     }
     return result;
 }

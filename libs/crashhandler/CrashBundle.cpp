@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -190,17 +191,31 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
     return target;
 }
 
-void CrashPruneBundles(const std::string &folder, const std::string &crashName, int keep)
+void CrashPruneBundles(const std::string &folder, const std::string &crashName, int keep,
+                       const std::vector<std::string> &made)
 {
     const QDir dir(QString::fromStdString(folder));
     const QString name = QRegularExpression::escape(QString::fromStdString(crashName));
-    const QRegularExpression bundle("^(" + name + "_\\d{8}-\\d{6}_\\d+(?:-\\d+)?)\\.zip$");
+    QSet<QString> own;
+    for (const std::string &file : made)
+        own.insert(QString::fromStdString(file));
+    const QRegularExpression bundle("^(" + name + "_(\\d{8}-\\d{6})_\\d+(?:-\\d+)?)\\.zip$");
     const QRegularExpression partial("^" + name + "_\\d{8}-\\d{6}_\\d+(?:-\\d+)?\\.zip\\.[A-Za-z0-9]{6}$");
-    QFileInfoList bundles;
+    struct Found
+    {
+        QString stem;
+        QString time; // yyyyMMdd-HHmmss, as the name was made
+    };
+    std::vector<Found> bundles;
+    bool ownBundle = false;
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {
-        if (bundle.match(file.fileName()).hasMatch()) {
-            bundles << file;
+        const QRegularExpressionMatch found = bundle.match(file.fileName());
+        if (found.hasMatch()) {
+            if (own.contains(file.fileName()))
+                ownBundle = true;
+            else
+                bundles.push_back({found.captured(1), found.captured(2)});
         } else if (partial.match(file.fileName()).hasMatch()) {
             const QByteArray path = QFile::encodeName(file.filePath());
             const int fd = open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -210,13 +225,18 @@ void CrashPruneBundles(const std::string &folder, const std::string &crashName, 
                 close(fd);
         }
     }
-    std::sort(bundles.begin(), bundles.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        const QDateTime left = a.lastModified(), right = b.lastModified();
-        return left != right ? left > right : a.fileName() > b.fileName();
+    // By the times in the names, not the files': a file time set ahead by a clock that ran
+    // fast would outrank every later crash for good.
+    std::sort(bundles.begin(), bundles.end(), [](const Found &a, const Found &b) {
+        return a.time != b.time ? a.time > b.time : a.stem > b.stem;
     });
-    for (int i = qMax(0, keep); i < bundles.size(); ++i) {
-        const QString stem = bundle.match(bundles.at(i).fileName()).captured(1);
-        for (const QString &own : {stem + ".zip", stem + "_mini.dmp", stem + "_full.dmp", stem + ".txt"})
-            unlink(QFile::encodeName(dir.filePath(own)).constData());
+    // What this run made is never taken; its bundle is one of those kept.
+    const size_t others = static_cast<size_t>(qMax(0, keep - (ownBundle ? 1 : 0)));
+    for (size_t i = others; i < bundles.size(); ++i) {
+        const QString &stem = bundles[i].stem;
+        for (const QString &file : {stem + ".zip", stem + "_mini.dmp", stem + "_full.dmp", stem + ".txt"}) {
+            if (!own.contains(file))
+                unlink(QFile::encodeName(dir.filePath(file)).constData());
+        }
     }
 }

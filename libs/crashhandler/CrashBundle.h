@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <ctime>
 
@@ -32,7 +33,9 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
 // Bundles kept beside the newest crash.
 constexpr int kCrashBundlesKept = 5;
 
-// Removes all but the newest `keep` bundles of crashName in folder, with the dump and log
-// each was made from, and the temporaries of packers that were killed (a live packer holds a
-// lock on its own).
-void CrashPruneBundles(const std::string &folder, const std::string &crashName, int keep = kCrashBundlesKept);
+// Removes all but the newest `keep` bundles of crashName in folder, newest by the time in
+// their names, with the dump and log each was made from, and the temporaries of packers that
+// were killed (a live packer holds a lock on its own). The files named in `made` (the calling
+// run's own bundle, dump and log) are never removed; a bundle among them is one of those kept.
+void CrashPruneBundles(const std::string &folder, const std::string &crashName, int keep = kCrashBundlesKept,
+                       const std::vector<std::string> &made = {});

@@ -45,8 +45,10 @@ std::string BuildIdInNotes(const std::vector<char> &notes)
         Elf64_Nhdr header;
         std::memcpy(&header, notes.data() + at, sizeof(header));
         at += sizeof(header);
-        const size_t nameSize = (header.n_namesz + 3u) & ~size_t(3);
-        const size_t descSize = (header.n_descsz + 3u) & ~size_t(3);
+        // Padded in size_t: in 32 bits a size near 2^32 wraps to a small one, and the id
+        // would be read gigabytes past the notes.
+        const size_t nameSize = (size_t(header.n_namesz) + 3u) & ~size_t(3);
+        const size_t descSize = (size_t(header.n_descsz) + 3u) & ~size_t(3);
         if (nameSize > notes.size() - at || descSize > notes.size() - at - nameSize)
             break;
         if (header.n_type == NT_GNU_BUILD_ID && header.n_namesz == 4

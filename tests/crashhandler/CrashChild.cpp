@@ -3,7 +3,7 @@
 // thread destroys the hooks or returns from main.
 // Arguments: <mode> <report program> <wait limit ms> [key=value]...
 // Keeps kHeapMarker's text in a heap buffer only; $ZQCR_CHILD_APPNAME replaces the
-// application name.
+// application name; the file $ZQCR_CHILD_MAP names is mapped as a module would be.
 
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +21,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <threads.h>
 #include <time.h>
 #include <sys/syscall.h>
@@ -145,6 +147,15 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < markerLength; ++i)
         g_heapMarker[i] = static_cast<char>(kShiftedMarker[i] - 1);
     g_heapMarker[markerLength] = '\0';
+
+    if (const char *mapped = std::getenv("ZQCR_CHILD_MAP")) {
+        const int fd = open(mapped, O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || fstat(fd, &info) != 0
+            || mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0) == MAP_FAILED)
+            return 6;
+        close(fd);
+    }
 
     const char *stubDir = std::getenv("ZQCR_STUB_DIR");
     const char *appName = std::getenv("ZQCR_CHILD_APPNAME");

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -206,6 +207,43 @@ QByteArray ZipEntry(const QString &zip, const QString &name)
     return reader.readAllStandardOutput();
 }
 
+// An ELF file with one note segment: a GNU build-id note whose header claims the given name
+// and id sizes, followed by "GNU" and 20 id bytes whatever the header says.
+QByteArray ElfWithBuildIdNote(uint32_t nameSize, uint32_t idSize)
+{
+    QByteArray note;
+    const Elf64_Nhdr noteHeader = {nameSize, idSize, NT_GNU_BUILD_ID};
+    note.append(reinterpret_cast<const char *>(&noteHeader), sizeof(noteHeader));
+    note.append("GNU", 4);
+    for (int i = 0; i < 20; ++i)
+        note.append(char(0xA0 + i));
+    Elf64_Ehdr elf {};
+    std::memcpy(elf.e_ident, ELFMAG, SELFMAG);
+    elf.e_ident[EI_CLASS] = ELFCLASS64;
+    elf.e_ident[EI_DATA] = ELFDATA2LSB;
+    elf.e_ident[EI_VERSION] = EV_CURRENT;
+    elf.e_type = ET_DYN;
+    elf.e_machine = EM_X86_64;
+    elf.e_version = EV_CURRENT;
+    elf.e_phoff = sizeof(elf);
+    elf.e_ehsize = sizeof(elf);
+    elf.e_phentsize = sizeof(Elf64_Phdr);
+    elf.e_phnum = 1;
+    Elf64_Phdr program {};
+    program.p_type = PT_NOTE;
+    program.p_offset = sizeof(elf) + sizeof(program);
+    program.p_filesz = program.p_memsz = static_cast<Elf64_Xword>(note.size());
+    program.p_align = 4;
+    return QByteArray(reinterpret_cast<const char *>(&elf), sizeof(elf))
+        + QByteArray(reinterpret_cast<const char *>(&program), sizeof(program)) + note;
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class tst_CrashCollector : public QObject
@@ -229,6 +267,10 @@ private slots:
     void bundleWithoutNoReplaceRename_data();
     void bundleWithoutNoReplaceRename();
     void pruneKeepsTheNewest();
+    void crashAmongBundlesDatedAhead();
+    void buildIdNote_data();
+    void buildIdNote();
+    void crashWithHostileModuleNote();
 };
 
 void tst_CrashCollector::createChecks_data()
@@ -734,6 +776,11 @@ void tst_CrashCollector::pruneKeepsTheNewest()
         for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
             QVERIFY(make(stem + suffix, 8 - i));
     }
+    // An old crash whose files were dated ahead by a clock that ran fast: older than all by
+    // its name, so the first to go.
+    const QString aheadStem = QStringLiteral("VembroIM_20251231-000000_99");
+    for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
+        QVERIFY(make(aheadStem + suffix, -8));
     QVERIFY(make("VembroIM_20250101-000000_9.zip.AbC123", 1));
     QVERIFY(make("VembroIM_20250101-000000_10.zip.XyZ789", 1));
     QVERIFY(make("VembroIMWeb_20200101-000000_1.zip", 100));
@@ -753,9 +800,93 @@ void tst_CrashCollector::pruneKeepsTheNewest()
         QCOMPARE(QFileInfo::exists(dir.filePath(stems.at(i) + "_mini.dmp")), i >= 3);
         QCOMPARE(QFileInfo::exists(dir.filePath(stems.at(i) + ".txt")), i >= 3);
     }
+    for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
+        QVERIFY(!QFileInfo::exists(dir.filePath(aheadStem + suffix)));
     QVERIFY(!QFileInfo::exists(dir.filePath("VembroIM_20250101-000000_9.zip.AbC123")));
     QVERIFY(QFileInfo::exists(dir.filePath("VembroIM_20250101-000000_10.zip.XyZ789")));
     QVERIFY(QFileInfo::exists(dir.filePath("VembroIMWeb_20200101-000000_1.zip")));
+}
+
+// Five bundles from a clock that ran 8 h fast, then a crash: the report program keeps what it
+// made (bundle, dump and log) and takes the oldest of the others by the times in their names.
+void tst_CrashCollector::crashAmongBundlesDatedAhead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const time_t ahead = time(nullptr) + 8 * 3600;
+    QStringList planted;
+    for (int i = 0; i < 5; ++i) {
+        const QString stem = QString::fromStdString(CrashBundleName("VembroIM", 100 + i, ahead - 60 * i));
+        planted << stem;
+        for (const QString &suffix : {".zip", "_mini.dmp", ".txt"}) {
+            QFile file(dir.filePath(stem + suffix));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+            QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(ahead), QFileDevice::FileModificationTime));
+        }
+    }
+
+    qint64 pid = 0;
+    const QByteArray output = CrashOnce(dir.path(), &pid);
+    const QRegularExpression own("_" + QString::number(pid) + "\\.zip$");
+    // Pruned once the count is back at five, and this crash's bundle is among them.
+    QTRY_VERIFY2_WITH_TIMEOUT(Bundles(dir.path()).size() == 5 && Bundles(dir.path()).filter(own).size() == 1,
+                              qPrintable(Bundles(dir.path()).join(' ') + '\n' + output), TestWait::bound(3000));
+    const QString stem = QFileInfo(Bundles(dir.path()).filter(own).first()).completeBaseName();
+    QVERIFY(QFileInfo::exists(dir.filePath(stem + "_mini.dmp")));
+    QVERIFY(QFileInfo::exists(dir.filePath(stem + ".txt")));
+    QCOMPARE(ZipEntryNames(dir.filePath(stem + ".zip")).mid(0, 2), (QStringList{stem + "_mini.dmp", stem + ".txt"}));
+    for (int i = 0; i < 5; ++i) {
+        for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
+            QCOMPARE(QFileInfo::exists(dir.filePath(planted.at(i) + suffix)), i < 4);
+    }
+}
+
+void tst_CrashCollector::buildIdNote_data()
+{
+    QTest::addColumn<uint>("nameSize");
+    QTest::addColumn<uint>("idSize");
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("an id") << 4u << 20u << QByteArray("a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3");
+    QTest::newRow("a shorter id") << 4u << 8u << QByteArray("a0a1a2a3a4a5a6a7");
+    QTest::newRow("id past the notes") << 4u << 24u << QByteArray();
+    QTest::newRow("id size 2^32 - 3") << 4u << 0xFFFFFFFDu << QByteArray();
+    QTest::newRow("id size 2^32 - 1") << 4u << 0xFFFFFFFFu << QByteArray();
+    QTest::newRow("name size 2^32 - 2") << 0xFFFFFFFEu << 20u << QByteArray();
+}
+
+// The module reader takes a note's sizes from the file: sizes near 2^32 are refused, not
+// wrapped into small ones.
+void tst_CrashCollector::buildIdNote()
+{
+    QFETCH(uint, nameSize);
+    QFETCH(uint, idSize);
+    QFETCH(QByteArray, id);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("module.so");
+    QVERIFY(WriteFile(path, ElfWithBuildIdNote(nameSize, idSize)));
+    QCOMPARE(QByteArray::fromStdString(HexText(ReadBuildId(QFile::encodeName(path).toStdString()), false)), id);
+}
+
+// A crashed process that maps a module with a build-id note of size 2^32 - 3 still gets its
+// dump, log and bundle; the log names the module.
+void tst_CrashCollector::crashWithHostileModuleNote()
+{
+    QTemporaryDir dir;
+    QTemporaryDir modules;
+    const QString module = modules.filePath("hostile.so");
+    QVERIFY(WriteFile(module, ElfWithBuildIdNote(4, 0xFFFFFFFDu)));
+    qputenv("ZQCR_CHILD_MAP", QFile::encodeName(module));
+    qint64 pid = 0;
+    const QByteArray output = CrashOnce(dir.path(), &pid);
+    qunsetenv("ZQCR_CHILD_MAP");
+    QTRY_VERIFY2_WITH_TIMEOUT(Bundles(dir.path()).size() == 1, output.constData(), TestWait::bound(3000));
+    const QString stem = QFileInfo(Bundles(dir.path()).first()).completeBaseName();
+    QVERIFY(stem.endsWith("_" + QString::number(pid)));
+    QFile log(dir.filePath(stem + ".txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY2(text.contains(" " + QFile::encodeName(module) + "\r\n"), text.constData());
+    QVERIFY(text.endsWith("Crash End.\r\n\r\n\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCollector)
