@@ -20,6 +20,32 @@ int normalisedKind(int nType)
     return nType == 1 ? 1 : 0;
 }
 
+// One request: values stored, or keys removed (a request carries one or the other).
+void storeOrRemove(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed,
+                   int nType, const QDeadlineTimer& lockDeadline)
+{
+    // An empty path would name no file (before sign-in the per-user path is empty).
+    if (path.isEmpty())
+        return;
+    QStringList keys;
+    for (const QString& key : removed) {
+        if (!key.isEmpty())
+            keys << key;
+    }
+    if (values.isEmpty() && keys.isEmpty())
+        return;
+    if (nType != 1) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!it.key().isEmpty())
+                CRegistryStore::setValue(path, it.key(), it.value(), lockDeadline);
+        }
+        for (const QString& key : qAsConst(keys))
+            CRegistryStore::remove(path, key, lockDeadline);
+        return;
+    }
+    SettingsFile::write(path, values, keys, "UTF-8", lockDeadline);
+}
+
 } // namespace
 
 CModifyConfigFile::CModifyConfigFile()
@@ -73,7 +99,7 @@ void CModifyConfigFile::changeConfigValue(const QString& strConfigFilePath, cons
 {
     QReadLocker lock(&m_stateLock);
     if (m_stopped) {
-        writeValue(strConfigFilePath, strKey, newValue, normalisedKind(nType));
+        write(strConfigFilePath, {{strKey, newValue}}, {}, normalisedKind(nType));
         return;
     }
     emit signal_changeConfigValue(strConfigFilePath, strKey, newValue, normalisedKind(nType));
@@ -84,7 +110,7 @@ void CModifyConfigFile::changeConfigValues(const QString& strConfigFilePath,
 {
     QReadLocker lock(&m_stateLock);
     if (m_stopped) {
-        writeValues(strConfigFilePath, keyValueMap, normalisedKind(nType));
+        write(strConfigFilePath, keyValueMap, {}, normalisedKind(nType));
         return;
     }
     emit signal_changeConfigValues(strConfigFilePath, keyValueMap, normalisedKind(nType));
@@ -95,7 +121,7 @@ void CModifyConfigFile::removeConfigKey(const QString& strConfigFilePath, const 
 {
     QReadLocker lock(&m_stateLock);
     if (m_stopped) {
-        removeValue(strConfigFilePath, strKey, normalisedKind(nType));
+        write(strConfigFilePath, {}, {strKey}, normalisedKind(nType));
         return;
     }
     emit signal_removeConfigKey(strConfigFilePath, strKey, normalisedKind(nType));
@@ -123,7 +149,7 @@ void CModifyConfigFile::changeConfigValuesSync(const QString& strConfigFilePath,
     const bool done = runOnWriterThread(
         [&]() { slot_changeConfigValues(strConfigFilePath, keyValueMap, kind); });
     if (!done)
-        writeValues(strConfigFilePath, keyValueMap, kind);
+        write(strConfigFilePath, keyValueMap, {}, kind);
 }
 
 void CModifyConfigFile::drain()
@@ -139,6 +165,7 @@ void CModifyConfigFile::stop()
         if (m_stopped)
             return;
         m_stopped = true;
+        m_exitDeadline = QDeadlineTimer(EXIT_LOCK_WAIT_MS).deadline();
     }
     // No request can be queued any more; what is queued is carried out before the
     // thread ends.
@@ -162,54 +189,53 @@ bool CModifyConfigFile::isStopped() const
 void CModifyConfigFile::slot_changeConfigValue(const QString& strConfigFilePath,
                                                const QString& strKey, QVariant newValue, int nType)
 {
-    writeValue(strConfigFilePath, strKey, newValue, nType);
+    write(strConfigFilePath, {{strKey, newValue}}, {}, nType);
 }
 
 void CModifyConfigFile::slot_changeConfigValues(const QString& strConfigFilePath,
                                                 const QMap<QString, QVariant>& keyValueMap,
                                                 int nType)
 {
-    writeValues(strConfigFilePath, keyValueMap, nType);
+    write(strConfigFilePath, keyValueMap, {}, nType);
 }
 
 void CModifyConfigFile::slot_removeConfigKey(const QString& strConfigFilePath,
                                              const QString& strKey, int nType)
 {
-    removeValue(strConfigFilePath, strKey, nType);
+    write(strConfigFilePath, {}, {strKey}, nType);
+}
+
+QDeadlineTimer CModifyConfigFile::lockDeadline() const
+{
+    const QDeadlineTimer own(SettingsFile::LOCK_WAIT_MS);
+    const qint64 exit = m_exitDeadline.load();
+    if (exit < 0)
+        return own;
+    QDeadlineTimer exitDeadline;
+    exitDeadline.setDeadline(exit);
+    return qMin(own, exitDeadline);
+}
+
+void CModifyConfigFile::write(const QString& strConfigFilePath, const QMap<QString, QVariant>& keyValueMap,
+                              const QStringList& removed, int nType) const
+{
+    storeOrRemove(strConfigFilePath, keyValueMap, removed, nType, lockDeadline());
 }
 
 void CModifyConfigFile::writeValue(const QString& strConfigFilePath, const QString& strKey,
                                    const QVariant& newValue, int nType)
 {
-    QMap<QString, QVariant> one;
-    one.insert(strKey, newValue);
-    writeValues(strConfigFilePath, one, nType);
+    storeOrRemove(strConfigFilePath, {{strKey, newValue}}, {}, nType, QDeadlineTimer(SettingsFile::LOCK_WAIT_MS));
 }
 
 void CModifyConfigFile::writeValues(const QString& strConfigFilePath,
                                     const QMap<QString, QVariant>& keyValueMap, int nType)
 {
-    // An empty path would name no file (before sign-in the per-user path is empty).
-    if (strConfigFilePath.isEmpty() || keyValueMap.isEmpty())
-        return;
-    if (nType != 1) {
-        for (auto it = keyValueMap.cbegin(); it != keyValueMap.cend(); ++it) {
-            if (!it.key().isEmpty())
-                CRegistryStore::setValue(strConfigFilePath, it.key(), it.value());
-        }
-        return;
-    }
-    SettingsFile::write(strConfigFilePath, keyValueMap);
+    storeOrRemove(strConfigFilePath, keyValueMap, {}, nType, QDeadlineTimer(SettingsFile::LOCK_WAIT_MS));
 }
 
 void CModifyConfigFile::removeValue(const QString& strConfigFilePath, const QString& strKey,
                                     int nType)
 {
-    if (strConfigFilePath.isEmpty() || strKey.isEmpty())
-        return;
-    if (nType != 1) {
-        CRegistryStore::remove(strConfigFilePath, strKey);
-        return;
-    }
-    SettingsFile::write(strConfigFilePath, {}, {strKey});
+    storeOrRemove(strConfigFilePath, {}, {strKey}, nType, QDeadlineTimer(SettingsFile::LOCK_WAIT_MS));
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
 #include <QThread>
 #include <QVariant>
+
+#include <atomic>
 
 // The asynchronous settings writer: every settings write of the shell is carried out on
 // this object's own thread, so file input and output never blocks the GUI thread.
@@ -14,12 +17,17 @@
 //
 // Requests from one thread are carried out in the order they were made. Once stop() has
 // run (or the writer is gone), requests are carried out at once in the caller's thread,
-// so nothing is dropped.
+// so nothing is dropped. From stop() on, every write waits for a busy lock no later than
+// one bound for the whole exit (EXIT_LOCK_WAIT_MS), so queued writes behind a held lock
+// cannot make the exit wait once per write.
 class CModifyConfigFile : public QObject
 {
     Q_OBJECT
 
 public:
+    // How long the exit waits in all for settings locks held by others.
+    static constexpr int EXIT_LOCK_WAIT_MS = 2000;
+
     CModifyConfigFile();
     // Drains the queue and ends the thread first (see stop()).
     ~CModifyConfigFile() override;
@@ -41,6 +49,8 @@ public:
     void drain();
     // Drains the queue and ends the thread; later requests are written in the caller's
     // thread. Called at exit (also on QCoreApplication::aboutToQuit); safe to call twice.
+    // Writes that find their lock held wait no later than EXIT_LOCK_WAIT_MS from the first
+    // call, all together; one still refused then is dropped with its warning and notice.
     void stop();
     bool isStopped() const;
 
@@ -71,10 +81,17 @@ private:
     // Call with m_stateLock held for reading.
     template <typename Fn>
     bool runOnWriterThread(Fn fn);
+    // Until when a write may wait for its lock: its own bound, and once the exit began, no
+    // later than the exit's.
+    QDeadlineTimer lockDeadline() const;
+    void write(const QString& strConfigFilePath, const QMap<QString, QVariant>& keyValueMap,
+               const QStringList& removed, int nType) const;
 
     QThread m_thread;
     // Readers: requests being handed over; writer: stop(). Once m_stopped is set no
     // request can reach the thread's queue any more.
     mutable QReadWriteLock m_stateLock;
     bool m_stopped = false;
+    // The exit's deadline for lock waits (QDeadlineTimer::deadline()); none before stop().
+    std::atomic<qint64> m_exitDeadline{-1};
 };

@@ -31,20 +31,21 @@ QVariant CRegistryStore::value(const QString& registryKey, const QString& name,
 }
 
 bool CRegistryStore::setValue(const QString& registryKey, const QString& name,
-                              const QVariant& value)
+                              const QVariant& value, const QDeadlineTimer& lockDeadline)
 {
     const QString key = settingsKey(registryKey, name);
     const QString file = filePath();
     if (key.isEmpty() || file.isEmpty() || !CommonFun::makePath(CommonFun::getDataLocation()))
         return false;
-    return SettingsFile::write(file, {{key, value}});
+    return SettingsFile::write(file, {{key, value}}, {}, "UTF-8", lockDeadline);
 }
 
-bool CRegistryStore::remove(const QString& registryKey, const QString& name)
+bool CRegistryStore::remove(const QString& registryKey, const QString& name,
+                            const QDeadlineTimer& lockDeadline)
 {
     const QString key = settingsKey(registryKey, name);
     const QString file = filePath();
     if (key.isEmpty() || file.isEmpty())
         return false;
-    return SettingsFile::write(file, {}, {key});
+    return SettingsFile::write(file, {}, {key}, "UTF-8", lockDeadline);
 }

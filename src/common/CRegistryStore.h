@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/SettingsFile.h"
+
+#include <QDeadlineTimer>
 #include <QString>
 #include <QVariant>
 
@@ -17,7 +20,10 @@ public:
 
     static QVariant value(const QString& registryKey, const QString& name,
                           const QVariant& defaultValue = QVariant());
-    // False when the file could not be written.
-    static bool setValue(const QString& registryKey, const QString& name, const QVariant& value);
-    static bool remove(const QString& registryKey, const QString& name);
+    // False when the file could not be written. A busy lock is waited for until lockDeadline
+    // (the settings writer's, at exit); by default a write's own bound.
+    static bool setValue(const QString& registryKey, const QString& name, const QVariant& value,
+                         const QDeadlineTimer& lockDeadline = QDeadlineTimer(SettingsFile::LOCK_WAIT_MS));
+    static bool remove(const QString& registryKey, const QString& name,
+                       const QDeadlineTimer& lockDeadline = QDeadlineTimer(SettingsFile::LOCK_WAIT_MS));
 };

@@ -1,6 +1,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/SettingsFile.h"
 
+#include "common/CLogManger.h"
 #include "common/CommonFun.h"
 
 #include <QDateTime>
@@ -95,6 +96,13 @@ void CUserConfigCache::loadUserConfig(const QString& userDirName)
     {
         // Without a path every member takes its value for a missing key.
         SettingsFile::Snapshot file(m_strConfigIniPath);
+        if (file.failed()) {
+            // Its values are unknown, not missing: taken as missing, the defaults written back
+            // would replace the user's own. The members keep what they hold.
+            IMLOG_WARN << "CUserConfigCache::loadUserConfig: " << m_strConfigIniPath
+                       << " could not be read; settings left as they were" << "\n";
+            return;
+        }
         const auto value = [&file](const QString& key, const QVariant& defaultValue = QVariant()) {
             return file.settings().value(key, defaultValue);
         };

@@ -170,9 +170,10 @@ void CommonFun::seedMachineSettings()
     const QString newPath = getIMInfoIniPath();
     const QString oldPath = getAppDataDir() + QStringLiteral("/IMInfo.ini");
 
-    // Something else than a regular file in its place is neither read nor written.
+    // Something else than a regular file in its place is neither read nor written, and a file
+    // that could not be read is not taken for a missing one.
     const SettingsFile::Snapshot newFile(newPath);
-    if (newFile.refused())
+    if (newFile.refused() || newFile.failed())
         return;
     const bool newReadable = newFile.present();
 

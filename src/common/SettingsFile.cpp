@@ -1,6 +1,7 @@
 #include "common/SettingsFile.h"
 
 #include "common/CLogManger.h"
+#include "common/SettingsNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 
 #include <cerrno>
 #include <csignal>
@@ -29,17 +31,20 @@
 namespace SettingsFile {
 namespace {
 
-enum class Found { Missing, Refused, Read };
+// Failed: the file is there (or may be) but could not be read whole; unlike Missing, it must
+// not be taken for a file without keys, or defaults would be written over the user's values.
+enum class Found { Missing, Refused, Read, Failed };
 
-void warnOnce(const QString& path, const char* why = "is not a regular file")
+// Once per path and reason: the readers ask on every read.
+void warnOnce(const QString& path, const QString& why = QStringLiteral("is not a regular file; taken as missing"))
 {
-    // Once per path: the readers ask on every read.
     static QMutex lock;
     static QSet<QString> warned;
     QMutexLocker locker(&lock);
-    if (!warned.contains(path)) {
-        warned.insert(path);
-        IMLOG_WARN << "settings file " << path << " " << why << "; taken as missing" << "\n";
+    const QString key = path + QLatin1Char('\n') + why;
+    if (!warned.contains(key)) {
+        warned.insert(key);
+        IMLOG_WARN << "settings file " << path << " " << why << "\n";
     }
 }
 
@@ -51,8 +56,13 @@ Found openChecked(const QString& path, int* fd, struct stat* opened_status = nul
         return Found::Missing;
     const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0) {
-        if (errno != ENXIO) // ENXIO: a socket, or a device with nothing behind it
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
             return Found::Missing;
+        if (error != ENXIO) { // ENXIO: a socket, or a device with nothing behind it
+            warnOnce(path, QStringLiteral("could not be opened (") + qt_error_string(error) + QStringLiteral("); its read failed"));
+            return Found::Failed;
+        }
         warnOnce(path);
         return Found::Refused;
     }
@@ -64,7 +74,7 @@ Found openChecked(const QString& path, int* fd, struct stat* opened_status = nul
     }
     if (status.st_size > MAX_BYTES) {
         ::close(opened);
-        warnOnce(path, "is over the size bound");
+        warnOnce(path, QStringLiteral("is over the size bound; taken as missing"));
         return Found::Refused;
     }
     *fd = opened;
@@ -78,36 +88,55 @@ Found readOpened(const QString& path, int fd, QByteArray* bytes)
 {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return Found::Missing;
+        return Found::Failed;
     *bytes = file.read(MAX_BYTES + 1);
     if (bytes->size() > MAX_BYTES) {
         bytes->clear();
-        warnOnce(path, "is over the size bound");
+        warnOnce(path, QStringLiteral("is over the size bound; taken as missing"));
         return Found::Refused;
     }
-    return file.error() == QFileDevice::NoError ? Found::Read : Found::Missing;
+    if (file.error() == QFileDevice::NoError)
+        return Found::Read;
+    warnOnce(path, QStringLiteral("could not be read (") + file.errorString() + QStringLiteral("); its read failed"));
+    bytes->clear();
+    return Found::Failed;
 }
 
 // Copies live in one private folder of the process, each under a name never used before:
 // QSettings keeps what it parsed per file name, and would hand a reused name's old values back.
+// A folder that could not be made (a full temporary folder) or has gone (a cleaner) is made
+// anew at the next copy, so reads recover once there is room again.
 QString newCopyPath()
 {
-    static QTemporaryDir folder;
-    static std::atomic<quint64> next{0};
-    return folder.isValid() ? folder.filePath(QStringLiteral("%1.ini").arg(++next)) : QString();
+    static QMutex lock;
+    static std::unique_ptr<QTemporaryDir> folder;
+    static quint64 next = 0;
+    QMutexLocker locker(&lock);
+    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir())
+        folder = std::make_unique<QTemporaryDir>();
+    return folder->isValid() ? folder->filePath(QStringLiteral("%1.ini").arg(++next)) : QString();
 }
 
-// QSettings working on a private copy of `bytes`; the copy goes with it.
+// QSettings working on a private copy of `bytes`; the copy goes with it. A copy that did not
+// reach the disk whole (a full or failing temporary folder) is not used: QSettings would parse
+// the part that got there and take every key after the cut as missing.
 class PrivateCopy
 {
 public:
     PrivateCopy(const QByteArray& bytes, const char* codec)
         : m_path(newCopyPath())
     {
-        QFile copy(m_path);
-        if (!m_path.isEmpty() && !bytes.isEmpty() && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            copy.write(bytes);
-        copy.close();
+        if (m_path.isEmpty())
+            return;
+        if (!bytes.isEmpty()) {
+            QFile copy(m_path);
+            if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return;
+            const bool written = copy.write(bytes) == bytes.size() && copy.flush();
+            copy.close();
+            if (!written || copy.error() != QFileDevice::NoError || QFileInfo(m_path).size() != bytes.size())
+                return;
+        }
         m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
         if (codec)
             m_settings->setIniCodec(codec);
@@ -120,6 +149,8 @@ public:
     }
     PrivateCopy(const PrivateCopy&) = delete;
     PrivateCopy& operator=(const PrivateCopy&) = delete;
+    // Whether the copy holds every byte; settings() only then.
+    bool whole() const { return m_settings != nullptr; }
     QSettings& settings() { return *m_settings; }
 
 private:
@@ -127,14 +158,19 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
+// Null when the bytes could not be parsed whole.
 std::shared_ptr<const Values::Map> parse(const QByteArray& bytes, const char* codec)
 {
     auto values = std::make_shared<Values::Map>();
     if (bytes.isEmpty())
         return values;
     PrivateCopy copy(bytes, codec);
+    if (!copy.whole())
+        return nullptr;
     for (const QString& key : copy.settings().allKeys())
         values->insert(key, copy.settings().value(key));
+    if (copy.settings().status() == QSettings::AccessError)
+        return nullptr;
     return values;
 }
 
@@ -186,6 +222,7 @@ struct Slot
         parsed.clear();
         reusable = reuse;
     }
+    // Null when they could not be parsed; that is not kept, the next reader tries again.
     std::shared_ptr<const Values::Map> values(const char* codec)
     {
         const QByteArray name(codec ? codec : "");
@@ -193,7 +230,8 @@ struct Slot
         if (found != parsed.constEnd())
             return found.value();
         auto made = parse(bytes, codec);
-        parsed.insert(name, made);
+        if (made)
+            parsed.insert(name, made);
         return made;
     }
 };
@@ -266,6 +304,12 @@ Found refresh(const QString& path, Slot& slot)
     if (read != Found::Read) {
         slot.forget();
         return read;
+    }
+    if (same && bytes.size() != before.size) {
+        // Unchanged, yet fewer or more bytes than it holds: not a whole read.
+        warnOnce(path, QStringLiteral("was not read whole; its read failed"));
+        slot.forget();
+        return Found::Failed;
     }
     // Changed while read, or too recently to trust: these bytes serve this reader only.
     slot.keep(before, bytes, same && before.changedMs() + SETTLED_MS <= started);
@@ -366,9 +410,17 @@ Snapshot::Snapshot(const QString& path, const char* codec)
     QMutexLocker locker(&slot->lock);
     const Found found = refresh(path, *slot);
     m_refused = found == Found::Refused;
-    m_present = found == Found::Read;
-    if (m_present)
-        m_values = Values(slot->values(codec));
+    m_failed = found == Found::Failed;
+    if (found != Found::Read)
+        return;
+    std::shared_ptr<const Values::Map> values = slot->values(codec);
+    if (!values) {
+        warnOnce(path, QStringLiteral("could not be copied whole to be parsed; its read failed"));
+        m_failed = true;
+        return;
+    }
+    m_present = true;
+    m_values = Values(std::move(values));
 }
 
 bool storableNumber(const QString& text)
@@ -399,11 +451,92 @@ quint64 readCount(const QString& path)
     return c.reads.value(path);
 }
 
+// Locks this process holds now, by device and inode. A lock that names this process and is none
+// of them was left by an earlier run that had the same pid.
+class HeldLocks
+{
+public:
+    static HeldLocks& instance()
+    {
+        static HeldLocks* const shared = new HeldLocks; // never destroyed: writers may run at exit
+        return *shared;
+    }
+    void add(dev_t device, ino_t inode)
+    {
+        QMutexLocker locker(&m_lock);
+        m_held.insert(qMakePair(quint64(device), quint64(inode)));
+    }
+    void remove(dev_t device, ino_t inode)
+    {
+        QMutexLocker locker(&m_lock);
+        m_held.remove(qMakePair(quint64(device), quint64(inode)));
+    }
+    bool contains(dev_t device, ino_t inode)
+    {
+        QMutexLocker locker(&m_lock);
+        return m_held.contains(qMakePair(quint64(device), quint64(inode)));
+    }
+
+private:
+    QMutex m_lock;
+    QSet<QPair<quint64, quint64>> m_held;
+};
+
+std::atomic<quint64> s_lockWaits{0};
+
+QByteArray plainName(QByteArray path)
+{
+    if (path.endsWith(" (deleted)")) // an executable replaced while it runs
+        path.chop(int(sizeof " (deleted)") - 1);
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+const QByteArray& ownExecutableName()
+{
+    static const QByteArray name = [] {
+        char target[4096];
+        const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
+        return length > 0 ? plainName(QByteArray(target, int(length))) : QByteArray();
+    }();
+    return name;
+}
+
+enum class Holder { ThisProgram, Other, Unknown };
+
+// Whether a live process runs this program: its executable is ours (the same file, or one of the
+// same name, as after an update); its command line where the executable is not ours to read.
+Holder holderOf(pid_t pid)
+{
+    const QByteArray proc = "/proc/" + QByteArray::number(pid);
+    struct stat ours = {};
+    struct stat theirs = {};
+    if (::stat("/proc/self/exe", &ours) == 0 && ::stat((proc + "/exe").constData(), &theirs) == 0
+        && ours.st_dev == theirs.st_dev && ours.st_ino == theirs.st_ino)
+        return Holder::ThisProgram;
+    const QByteArray& ourName = ownExecutableName();
+    char target[4096];
+    const ssize_t length = ::readlink((proc + "/exe").constData(), target, sizeof target);
+    if (length > 0)
+        return plainName(QByteArray(target, int(length))) == ourName ? Holder::ThisProgram : Holder::Other;
+    const int fd = ::open((proc + "/cmdline").constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Holder::Unknown;
+    char text[4096];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (got < 0)
+        return Holder::Unknown;
+    // Empty for a kernel thread or a process that has ended meanwhile.
+    const QByteArray arguments(text, int(got));
+    const QByteArray first = arguments.left(arguments.indexOf('\0'));
+    return !first.isEmpty() && plainName(first) == ourName ? Holder::ThisProgram : Holder::Other;
+}
+
 // The writers' lock "<file>.lock", in QLockFile's format, so a QLockFile elsewhere sees it.
 // QLockFile opens a lock it finds by name with a blocking open: a FIFO swapped in there would
 // hang the writer, and the exit that drains it. Here nothing at that name is opened in a way
 // that can block or follow a link, whenever it is swapped in: what is no regular file is
-// refused, and a live holder is waited for a bounded time.
+// refused, and a live holder is waited for until the caller's deadline.
 class WriterLock
 {
 public:
@@ -415,88 +548,131 @@ public:
     }
     ~WriterLock()
     {
+        if (!m_had)
+            return;
         struct stat status = {};
-        if (m_had && ::lstat(m_path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
+        if (::lstat(m_path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
             ::unlink(m_path.constData());
+        HeldLocks::instance().remove(m_device, m_inode);
     }
     WriterLock(const WriterLock&) = delete;
     WriterLock& operator=(const WriterLock&) = delete;
 
-    Result lock(int waitMs)
+    // Tries at least once, however late the deadline.
+    Result lock(const QDeadlineTimer& deadline)
     {
-        QDeadlineTimer deadline(waitMs);
+        bool waited = false;
+        int cleared = 0;
         for (int pause = 5;; pause = qMin(pause * 2, 100)) {
-            const Result result = tryOnce();
-            if (result != Result::Busy || deadline.hasExpired())
-                return result;
+            const Attempt attempt = tryOnce();
+            // A stale lock just removed: take the name at once (a few times, not without end).
+            if (attempt == Attempt::Cleared && ++cleared <= 3)
+                continue;
+            if (attempt == Attempt::Had)
+                return Result::Had;
+            if (attempt == Attempt::Refused)
+                return Result::Refused;
+            if (deadline.hasExpired())
+                return Result::Busy;
+            if (!waited) {
+                waited = true;
+                ++s_lockWaits;
+            }
             QThread::msleep(ulong(qMin<qint64>(pause, qMax<qint64>(1, deadline.remainingTime()))));
         }
     }
 
 private:
+    enum class Attempt { Had, Refused, Busy, Cleared };
+
     // What names this machine in a lock, read once: host, machine and boot.
     static const QByteArray& hostName()
     {
         static const QByteArray name = QSysInfo::machineHostName().toUtf8();
         return name;
     }
-
-    static const QByteArray& thisMachine()
+    static const QByteArray& machineId()
     {
-        static const QByteArray text =
-            hostName() + '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
-        return text;
+        static const QByteArray id = QSysInfo::machineUniqueId();
+        return id;
+    }
+    static const QByteArray& bootId()
+    {
+        static const QByteArray id = QSysInfo::bootUniqueId();
+        return id;
     }
 
-    Result tryOnce()
+    Attempt tryOnce()
     {
         const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             const QByteArray info = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
-                                    + QCoreApplication::applicationName().toUtf8() + '\n' + thisMachine();
-            // Known as ours from here on: the destructor removes it, and only while it is ours.
+                                    + QCoreApplication::applicationName().toUtf8() + '\n' + hostName() + '\n'
+                                    + machineId() + '\n' + bootId() + '\n';
+            // Known as ours from here on, before anyone can read our pid in it: the destructor
+            // removes it, and only while it is ours.
             struct stat status = {};
             if (::fstat(fd, &status) == 0) {
                 m_had = true;
                 m_device = status.st_dev;
                 m_inode = status.st_ino;
+                HeldLocks::instance().add(m_device, m_inode);
             }
             const bool kept = m_had && ::write(fd, info.constData(), size_t(info.size())) == info.size();
             ::close(fd);
-            return kept ? Result::Had : Result::Refused;
+            return kept ? Attempt::Had : Attempt::Refused;
         }
         if (errno != EEXIST)
-            return Result::Refused;
+            return Attempt::Refused;
         const int held = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (held < 0)
-            return errno == ENOENT ? Result::Busy : Result::Refused; // gone meanwhile: try again
+            return errno == ENOENT ? Attempt::Cleared : Attempt::Refused; // gone meanwhile: try again
         struct stat status = {};
         if (::fstat(held, &status) != 0 || !S_ISREG(status.st_mode)) {
             ::close(held);
-            return Result::Refused;
+            return Attempt::Refused;
         }
         char text[512];
         const ssize_t got = ::read(held, text, sizeof text);
         ::close(held);
         const QList<QByteArray> lines = QByteArray(text, int(qMax<ssize_t>(got, 0))).split('\n');
-        if (stale(lines, status)) {
-            // Only the lock looked at goes, not one another writer has made since.
-            struct stat now = {};
-            if (::lstat(m_path.constData(), &now) == 0 && now.st_dev == status.st_dev && now.st_ino == status.st_ino)
-                ::unlink(m_path.constData());
+        if (!stale(lines, status))
+            return Attempt::Busy;
+        // Only the lock looked at goes, not one another writer has made since.
+        struct stat now = {};
+        if (::lstat(m_path.constData(), &now) == 0 && now.st_dev == status.st_dev && now.st_ino == status.st_ino) {
+            IMLOG_WARN << "settings lock " << QFile::decodeName(m_path) << " of pid " << QString::fromLatin1(lines.value(0))
+                       << " is stale; removed" << "\n";
+            ::unlink(m_path.constData());
         }
-        return Result::Busy;
+        return Attempt::Cleared;
     }
 
-    // As QLockFile judges: a holder on this machine is alive or not; any other lock is stale
-    // once it is older than QLockFile's default stale time.
+    // A holder that cannot be writing now: one of another machine or an earlier boot (its pid
+    // names nothing of now), one whose pid is gone or runs another program, or this process
+    // while it holds no such lock (in a pid namespace the program has the same pid every run).
+    // A lock not yet filled in, or not in this format, goes by its age.
     static bool stale(const QList<QByteArray>& lines, const struct stat& status)
     {
-        const qint64 pid = lines.value(0).toLongLong();
-        if (pid > 0 && lines.value(2) == hostName())
-            return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-        const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - qint64(status.st_mtim.tv_sec) * 1000;
-        return qAbs(ageMs) > 30000;
+        bool number = false;
+        const qint64 pid = lines.value(0).toLongLong(&number);
+        if (!number || pid <= 0) {
+            const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - qint64(status.st_mtim.tv_sec) * 1000;
+            return qAbs(ageMs) > 30000;
+        }
+        const auto differs = [](const QByteArray& theirs, const QByteArray& ours) {
+            return !theirs.isEmpty() && !ours.isEmpty() && theirs != ours;
+        };
+        if (differs(lines.value(2), hostName()) || differs(lines.value(3), machineId())
+            || differs(lines.value(4), bootId()))
+            return true;
+        if (pid > std::numeric_limits<pid_t>::max())
+            return true;
+        if (pid == QCoreApplication::applicationPid())
+            return !HeldLocks::instance().contains(status.st_dev, status.st_ino);
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        return holderOf(pid_t(pid)) == Holder::Other;
     }
 
     QByteArray m_path;
@@ -518,27 +694,38 @@ bool usable(const QString& path)
 
 namespace SettingsFile {
 
-bool write(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed, const char* codec)
+quint64 lockWaits()
+{
+    return s_lockWaits.load();
+}
+
+bool write(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed, const char* codec,
+           const QDeadlineTimer& lockDeadline)
 {
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     WriterLock lock(path + QStringLiteral(".lock"));
-    switch (lock.lock(LOCK_WAIT_MS)) {
+    switch (lock.lock(lockDeadline)) {
     case WriterLock::Result::Had:
         break;
     case WriterLock::Result::Refused:
         IMLOG_WARN << "settings file " << path << ": its lock is not a regular file; not written" << "\n";
+        SettingsNotices::instance()->post(path);
         return false;
     case WriterLock::Result::Busy:
-        IMLOG_WARN << "settings file " << path << ": lock not had; not written" << "\n";
+        IMLOG_WARN << "settings file " << path << ": its lock is held by a live writer; not written" << "\n";
+        SettingsNotices::instance()->post(path);
         return false;
     }
     const std::shared_ptr<Slot> slot = slotFor(path);
     QByteArray current;
     {
         QMutexLocker locker(&slot->lock);
-        if (refresh(path, *slot) == Found::Refused) {
-            IMLOG_WARN << "settings file " << path << " refused; not written" << "\n";
+        const Found found = refresh(path, *slot);
+        if (found == Found::Refused || found == Found::Failed) {
+            // Written from what could not be read, the file would lose every other value.
+            IMLOG_WARN << "settings file " << path << (found == Found::Refused ? " refused" : " not read whole")
+                       << "; not written" << "\n";
             return false;
         }
         current = slot->bytes;
@@ -546,6 +733,10 @@ bool write(const QString& path, const QMap<QString, QVariant>& values, const QSt
     QByteArray text;
     {
         PrivateCopy copy(current, codec);
+        if (!copy.whole()) {
+            IMLOG_WARN << "settings file " << path << ": no whole copy to change; not written" << "\n";
+            return false;
+        }
         QSettings& settings = copy.settings();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (!it.key().isEmpty())

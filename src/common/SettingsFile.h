@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -13,15 +14,19 @@
 // raced. So a settings file is opened without blocking, the open descriptor is checked to be
 // a regular file, and its bytes are read from that descriptor into a private copy that
 // QSettings then parses, once per change of the file. Anything but a regular file, or a file
-// over MAX_BYTES, is refused with a warning (once per path) and taken as missing. Writers go
-// through write(): the same checked read, the change made on the private copy, the whole
-// text saved over the file.
+// over MAX_BYTES, is refused with a warning (once per path) and taken as missing. A file that is
+// there but could not be read whole (an open or read error, a copy cut short by a full
+// temporary folder) is a failed read: no keys, nothing kept for the next reader, and no write
+// goes through it. Writers go through write(): the same checked read, the change made on the
+// private copy, the whole text saved over the file.
 namespace SettingsFile {
 
 // Settings files are small; a bigger one is not the program's and is not read.
 constexpr qint64 MAX_BYTES = 4 * 1024 * 1024;
 // How long a writer waits for another writer's lock.
 constexpr int LOCK_WAIT_MS = 2000;
+// How many writes found the lock held by a live writer and waited (a count for tests).
+quint64 lockWaits();
 
 // The values of a settings file as read: the part of QSettings' reading interface the
 // program uses, over a parsed copy that readers of the unchanged file share.
@@ -61,13 +66,17 @@ public:
     const Values& settings() const { return m_values; }
     // A file was there but was refused (not a regular file).
     bool refused() const { return m_refused; }
-    // A regular file was there and its bytes were read.
+    // A regular file was there and its bytes were read and parsed whole.
     bool present() const { return m_present; }
+    // The file is there, or may be, but could not be read whole: its values are unknown, not
+    // absent, and nothing may be written back on their account.
+    bool failed() const { return m_failed; }
 
 private:
     Values m_values;
     bool m_refused = false;
     bool m_present = false;
+    bool m_failed = false;
 };
 
 // How many times the bytes of `path` were read (the size check alone is no read).
@@ -87,10 +96,14 @@ bool storableNumber(const QString& text);
 bool usable(const QString& path);
 
 // Stores `values` and removes `removed` keys in the INI file at `path`, under the lock
-// "<path>.lock" (taken with a bound, and only when it is a regular file or absent), merged
-// with what the file holds now and saved whole through a new file renamed over it. False,
-// with a warning, when the file or its lock is refused or the text could not be stored.
+// "<path>.lock" (taken only when it is a regular file or absent, waited for until
+// `lockDeadline`), merged with what the file holds now and saved whole through a new file
+// renamed over it. A lock is stale, and removed, when its holder cannot be writing: of another
+// machine or boot, a pid that is gone or runs another program, or this process while it holds
+// none. False, with a warning, when the file or its lock is refused, the file could not be read
+// whole or the text could not be stored; a write refused for its lock is also told to the user
+// (SettingsNotices).
 bool write(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed = {},
-           const char* codec = "UTF-8");
+           const char* codec = "UTF-8", const QDeadlineTimer& lockDeadline = QDeadlineTimer(LOCK_WAIT_MS));
 
 } // namespace SettingsFile

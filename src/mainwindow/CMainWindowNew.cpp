@@ -10,6 +10,7 @@
 #include "common/CUserConfig.h"
 #include "common/DpiScale.h"
 #include "common/MyRubberBand.h"
+#include "common/SettingsNotices.h"
 #include "ctrls/BaseMainFormEx.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/TipLabel.h"
@@ -149,6 +150,9 @@ CMainWindowNew::CMainWindowNew(QWidget* parent)
     connect(DBNotices::instance(), &DBNotices::signal_noticePosted, this, &CMainWindowNew::slot_showDatabaseNotices,
             Qt::QueuedConnection);
     QTimer::singleShot(0, this, &CMainWindowNew::slot_showDatabaseNotices);
+    connect(SettingsNotices::instance(), &SettingsNotices::signal_noticePosted, this,
+            &CMainWindowNew::slot_showSettingsNotices, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &CMainWindowNew::slot_showSettingsNotices);
 
     btnPessam->hide();
     btnHistoyMessage->hide();

@@ -376,6 +376,8 @@ public slots:
     void slot_dbCheckResult(int nResult);
     // What the local databases had to tell the user, one paragraph each.
     void slot_showDatabaseNotices();
+    // Settings files whose writes were refused for their lock: told once each.
+    void slot_showSettingsNotices();
     void slot_updateDBNamePinyin();
     void slot_updateFriendNamePY(int nType, QMap<QString, QString> mapData);
     // Automatic away and busy.
@@ -656,6 +658,7 @@ private:
     // What the running check could not judge, as the box shows it.
     QStringList m_dbCheckProblems;
     bool m_showingDatabaseNotices = false;
+    bool m_showingSettingsNotices = false;
     bool m_agentLogin = false;
     QString m_repairProgram;
 

@@ -1,10 +1,13 @@
 #include "common/CGlobalData.h"
 #include "common/CModifyConfigFile.h"
 #include "common/CRegistryStore.h"
+#include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/SettingsFile.h"
+#include "common/SettingsNotices.h"
 
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,13 +17,19 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +37,13 @@ namespace {
 
 const char kQuitChildVariable[] = "TST_SETTINGS_QUIT_CHILD";
 const int kQuitChildWrites = 400;
+// A child that holds the lock named by the variable (none when empty) until its input closes.
+const char kHolderVariable[] = "TST_SETTINGS_HOLDER";
+// A child that finds, as pid 1 of a pid namespace, the lock an earlier run as pid 1 left.
+const char kPidOneVariable[] = "TST_SETTINGS_PID_ONE";
+// A child whose private copies are cut short: "tmpfs" (a full one at TMPDIR) or "limit".
+const char kCutCopyVariable[] = "TST_SETTINGS_CUT_COPY";
+const int kCannotMount = 77;
 
 QSettings* openIni(const QString& path)
 {
@@ -65,6 +81,145 @@ int runQuitChild(int argc, char** argv)
     const int rc = app.exec();
     CommonFun::setGlobalData(nullptr);
     return rc;
+}
+
+int runHolderChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString lockPath = qEnvironmentVariable(kHolderVariable);
+    QLockFile lock(lockPath);
+    if (!lockPath.isEmpty() && !lock.tryLock(0))
+        return 2;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(0, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
+// The lock text a writer leaves: pid, name, host, machine and boot.
+QByteArray lockText(qint64 pid, const QByteArray& host, const QByteArray& boot)
+{
+    return QByteArray::number(pid) + "\nVembroIM\n" + host + '\n' + QSysInfo::machineUniqueId() + '\n' + boot + '\n';
+}
+
+bool plantLock(const QString& lockPath, const QByteArray& text)
+{
+    QFile lock(lockPath);
+    return lock.open(QIODevice::WriteOnly | QIODevice::NewOnly) && lock.write(text) == text.size();
+}
+
+int runPidOneChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (::getpid() != 1)
+        return 2;
+    const QString path = qEnvironmentVariable(kPidOneVariable);
+    if (!plantLock(path + QStringLiteral(".lock"),
+                   lockText(1, QSysInfo::machineHostName().toUtf8(), QSysInfo::bootUniqueId())))
+        return 4;
+    return SettingsFile::write(path, {{QStringLiteral("/g/k"), 1}}) ? 0 : 3;
+}
+
+// Loads a user's settings while every private copy is cut after 4 KB, then with room again.
+int runCutCopyChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray method = qgetenv(kCutCopyVariable);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QString filler = QFile::decodeName(tmp) + QStringLiteral("/filler");
+    struct rlimit limit = {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const struct rlimit unlimited = limit;
+    if (method == "tmpfs") {
+        if (::mount("tmpfs", tmp.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0)
+            return kCannotMount;
+        // All but one page taken.
+        QFile fill(filler);
+        const QByteArray bytes(12 * 1024, 'x');
+        if (!fill.open(QIODevice::WriteOnly) || fill.write(bytes) != bytes.size() || !fill.flush())
+            return 10;
+    } else {
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 4096;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 11;
+    }
+    CGlobalData context;
+    CommonFun::setGlobalData(&context);
+    CUserConfigCache* cache = CommonFun::startUserConfigCache();
+    cache->loadUserConfig(QStringLiteral("user1"));
+    // A failed read leaves the member as it was, and writes nothing.
+    int rc = cache->m_strCanSearch.isEmpty() ? 0 : 4;
+    if (method == "tmpfs")
+        QFile::remove(filler);
+    else
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    // The failed read was not kept: with room again the file is read.
+    cache->loadUserConfig(QStringLiteral("user1"));
+    if (rc == 0 && cache->m_strCanSearch != QLatin1String("0"))
+        rc = 5;
+    CommonFun::setGlobalData(nullptr);
+    return rc;
+}
+
+QProcessEnvironment childEnvironment(const char* variable, const QString& value)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), value);
+    // Children end without tearing down what a program keeps to the end.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
+// A live process of this program (this test's executable) that holds the lock at `lockPath`
+// (none when empty) until it is destroyed.
+class Holder
+{
+public:
+    explicit Holder(const QString& lockPath)
+    {
+        m_process.setProcessEnvironment(childEnvironment(kHolderVariable, lockPath));
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(), QStringList());
+    }
+    ~Holder()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(TestWait::bound(2000))) {
+            m_process.kill();
+            m_process.waitForFinished(-1);
+        }
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    bool ready()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(TestWait::bound(5000)))
+                return false;
+        }
+        return m_process.readLine() == "ready\n";
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+// Whether this machine lets the test make the namespaces `options` name (root and unshare).
+bool canUnshare(const QStringList& options)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        return false;
+    QProcess probe;
+    probe.start(unshare, options + QStringList{QStringLiteral("true")});
+    return probe.waitForFinished(TestWait::bound(2000)) && probe.exitStatus() == QProcess::NormalExit
+           && probe.exitCode() == 0;
 }
 
 // Whether the file's last change lies far enough back for its copy to be kept.
@@ -193,7 +348,7 @@ private slots:
         QTest::newRow("a FIFO at the lock") << "fifo";
         QTest::newRow("a folder at the lock") << "folder";
         QTest::newRow("a link at the lock") << "link";
-        QTest::newRow("a lock held by a live writer") << "held";
+        QTest::newRow("a lock held by a live process of this program") << "held";
     }
     // A lock that cannot be had, or could make the writer wait without end, is a failed write:
     // the file stays as it was, the planted lock too, and the writer's drain at exit ends.
@@ -207,15 +362,17 @@ private slots:
             before->setValue(QStringLiteral("/g/kept"), 1);
         }
         QFile::remove(lockPath);
-        QLockFile held(lockPath);
+        std::unique_ptr<Holder> held;
         if (planted == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
         else if (planted == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
         else if (planted == QLatin1String("link"))
             QVERIFY(QFile::link(file(QStringLiteral("elsewhere")), lockPath));
-        else
-            QVERIFY(held.tryLock(0));
+        else {
+            held = std::make_unique<Holder>(lockPath);
+            QVERIFY(held->ready());
+        }
         const QString key = QStringLiteral("/g/k");
         QVERIFY(!SettingsFile::write(path, {{key, 2}}));
         QVERIFY(!SettingsFile::write(path, {}, {QStringLiteral("/g/kept")}));
@@ -226,10 +383,206 @@ private slots:
         QCOMPARE(iniKeys(path), QStringList{QStringLiteral("g/kept")});
         QVERIFY(QFileInfo(lockPath).exists() || QFileInfo(lockPath).isSymLink());
         if (planted == QLatin1String("held")) {
-            held.unlock();
+            held.reset();
             QVERIFY(SettingsFile::write(path, {{key, 2}}));
             QCOMPARE(iniValue(path, key).toInt(), 2);
         }
+    }
+
+    void staleLock_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("another boot, a live process of this program") << "this program" << "another boot" << true;
+        QTest::newRow("another machine, a live process of this program")
+            << "this program" << "another machine" << true;
+        QTest::newRow("this boot, a live process of another program") << "another program" << "this boot" << true;
+        QTest::newRow("this boot, pid 1 (another program)") << "pid 1" << "this boot" << true;
+        QTest::newRow("this boot, this process, which holds none") << "this process" << "this boot" << true;
+        QTest::newRow("this boot, a live process of this program") << "this program" << "this boot" << false;
+        QTest::newRow("not yet filled in") << "nobody" << "this boot" << false;
+    }
+    // A lock whose pid is alive again (after a reboot, in a pid namespace, or reused by another
+    // program) holds nothing: it is removed and the write goes through. A live holder that runs
+    // this program, or a lock being made, is waited for; its refusal is told to the user once.
+    void staleLock()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, where);
+        QFETCH(bool, written);
+        const QString path = file(QStringLiteral("stale.ini"));
+        const QString lockPath = path + QStringLiteral(".lock");
+        QVERIFY(SettingsFile::write(path, {{QStringLiteral("/g/kept"), 1}}));
+
+        std::unique_ptr<Holder> ours;
+        QProcess other;
+        qint64 pid = 0;
+        if (holder == QLatin1String("this program")) {
+            ours = std::make_unique<Holder>(QString());
+            QVERIFY(ours->ready());
+            pid = ours->pid();
+        } else if (holder == QLatin1String("another program")) {
+            const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+            QVERIFY(!sleep.isEmpty());
+            other.start(sleep, {QStringLiteral("600")});
+            QVERIFY(other.waitForStarted(TestWait::bound(2000)));
+            pid = other.processId();
+        } else if (holder == QLatin1String("pid 1")) {
+            QVERIFY(QCoreApplication::applicationPid() != 1);
+            pid = 1;
+        } else if (holder == QLatin1String("this process")) {
+            pid = QCoreApplication::applicationPid();
+        }
+        QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QByteArray boot = QSysInfo::bootUniqueId();
+        if (where == QLatin1String("another boot"))
+            boot = QByteArray("0d5c1f2e-0000-4000-8000-") + QByteArray::number(qHash(boot)).rightJustified(12, '0');
+        else if (where == QLatin1String("another machine"))
+            host += "-elsewhere";
+        QVERIFY(plantLock(lockPath, holder == QLatin1String("nobody") ? QByteArray() : lockText(pid, host, boot)));
+
+        const int toldBefore = SettingsNotices::instance()->toldCount();
+        const quint64 waitsBefore = SettingsFile::lockWaits();
+        // A short wait is enough to tell a refusal; a stale lock needs none.
+        const auto write = [&](int value) {
+            return SettingsFile::write(path, {{QStringLiteral("/g/k"), value}}, {}, "UTF-8", QDeadlineTimer(300));
+        };
+        QCOMPARE(write(1), written);
+        QCOMPARE(write(2), written);
+        if (written) {
+            QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toInt(), 2);
+            QVERIFY(!QFileInfo::exists(lockPath));
+            QCOMPARE(SettingsFile::lockWaits(), waitsBefore);
+            QCOMPARE(SettingsNotices::instance()->toldCount(), toldBefore);
+        } else {
+            QCOMPARE(iniKeys(path), QStringList{QStringLiteral("g/kept")});
+            QVERIFY(QFileInfo::exists(lockPath));
+            // Told once, however many writes were refused.
+            QCOMPARE(SettingsNotices::instance()->toldCount(), toldBefore + 1);
+            QVERIFY(SettingsNotices::instance()->take().contains(path));
+        }
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            QVERIFY(other.waitForFinished(TestWait::bound(2000)));
+        }
+    }
+
+    // In a pid namespace the program is pid 1 every run: the lock an earlier run left names
+    // this very process, which holds none, and does not keep the file from being written.
+    void staleLockOfAnEarlierRunAsPidOne()
+    {
+        if (!canUnshare({QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")}))
+            QSKIP("no pid namespace can be made here (needs root and unshare)");
+        const QString path = file(QStringLiteral("pid1.ini"));
+        QProcess child;
+        child.setProcessEnvironment(childEnvironment(kPidOneVariable, path));
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStandardPaths::findExecutable(QStringLiteral("unshare")),
+                    {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
+                     QCoreApplication::applicationFilePath()});
+        QVERIFY(child.waitForFinished(TestWait::bound(5000)));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toInt(), 1);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+    }
+
+    // Threads of one process writing one file share its lock: a lock that names this process
+    // and that it holds is waited for, not taken for a stale one, so no write is lost.
+    void writersOfOneProcessWait()
+    {
+        const QString path = file(QStringLiteral("shared.ini"));
+        const int each = 60;
+        std::atomic<int> refused{0};
+        QList<QThread*> writers;
+        for (int t = 0; t < 3; ++t) {
+            writers << QThread::create([&, t] {
+                for (int i = 0; i < each; ++i) {
+                    if (!SettingsFile::write(path, {{QStringLiteral("/t%1/k%2").arg(t).arg(i), i}}, {}, "UTF-8",
+                                             QDeadlineTimer(TestWait::bound(5000))))
+                        ++refused;
+                }
+            });
+            writers.last()->start();
+        }
+        for (QThread* writer : writers) {
+            QVERIFY(writer->wait(TestWait::bound(30000)));
+            delete writer;
+        }
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(iniKeys(path).size(), 3 * each);
+    }
+
+    // 30 writes queued behind a lock that a live process of this program holds: the exit gives
+    // them one bound together, so at most the wait under way when it began and one more are
+    // waited, never one per write; a write after that tries once and waits no more. Nothing is
+    // written and the user is told once.
+    void exitBoundBehindALiveLock()
+    {
+        const QString path = file(QStringLiteral("held.ini"));
+        QVERIFY(SettingsFile::write(path, {{QStringLiteral("/g/kept"), 1}}));
+        Holder holder(path + QStringLiteral(".lock"));
+        QVERIFY(holder.ready());
+        startWriter();
+        const quint64 waitsBefore = SettingsFile::lockWaits();
+        const int toldBefore = SettingsNotices::instance()->toldCount();
+        for (int i = 0; i < 30; ++i)
+            CommonFun::setConfigValueAsync(path, QStringLiteral("/g/k%1").arg(i), i, 1);
+        m_writer->stop();
+        QVERIFY(m_writer->isStopped());
+        const quint64 waited = SettingsFile::lockWaits() - waitsBefore;
+        QVERIFY2(waited <= 2, QByteArray::number(waited).constData());
+        CommonFun::setConfigValueAsync(path, QStringLiteral("/g/late"), 1, 1);
+        QCOMPARE(SettingsFile::lockWaits() - waitsBefore, waited);
+        QCOMPARE(iniKeys(path), QStringList{QStringLiteral("g/kept")});
+        QCOMPARE(SettingsNotices::instance()->toldCount(), toldBefore + 1);
+    }
+
+    void cutCopyAtARead_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("a full temporary folder (a small tmpfs)") << "tmpfs";
+        QTest::newRow("copies cut by a file-size limit") << "limit";
+    }
+    // A settings file parsed through a copy cut short would lose every key after the cut, and
+    // the defaults of the missing ones would be written back over the user's values. Such a
+    // read fails: nothing is written, nothing kept, and the next read with room gets it all.
+    void cutCopyAtARead()
+    {
+        QFETCH(QString, method);
+        const bool tmpfs = method == QLatin1String("tmpfs");
+        if (tmpfs && !canUnshare({QStringLiteral("-m")}))
+            QSKIP("no mount namespace can be made here (needs root and unshare)");
+        const QString path = CommonFun::getFilesRootDir() + QStringLiteral("/user1/newConfig.ini");
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        // The user's own values lie past the first 4 KB.
+        const QByteArray text = "[aaa]\npad=" + QByteArray(8000, 'p')
+                                + "\n\n[agentChatFontSetting]\nfontSizeRewrited=true\nfontsize=14\n\n"
+                                  "[privacySetting]\nCanSearch=0\nCanViewCompanyInfo=0\nCanViewMobile=0\n";
+        writeInPlace(path, text);
+        const QString tmp = file(QStringLiteral("smalltmp"));
+        QVERIFY(QDir().mkpath(tmp));
+
+        QProcess child;
+        QProcessEnvironment env = childEnvironment(kCutCopyVariable, method);
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (tmpfs)
+            child.start(QStandardPaths::findExecutable(QStringLiteral("unshare")),
+                        {QStringLiteral("-m"), QCoreApplication::applicationFilePath()});
+        else
+            child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(TestWait::bound(5000)));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        if (child.exitCode() == kCannotMount)
+            QSKIP("no tmpfs can be mounted here");
+        QCOMPARE(child.exitCode(), 0);
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), text);
+        QCOMPARE(iniValue(path, QStringLiteral("/privacySetting/CanSearch")).toString(), QStringLiteral("0"));
     }
 
     // Something swapped in and out at the lock while writes run (a FIFO, a folder) is refused
@@ -739,6 +1092,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(kQuitChildVariable))
         return runQuitChild(argc, argv);
+    if (qEnvironmentVariableIsSet(kHolderVariable))
+        return runHolderChild(argc, argv);
+    if (qEnvironmentVariableIsSet(kPidOneVariable))
+        return runPidOneChild(argc, argv);
+    if (qEnvironmentVariableIsSet(kCutCopyVariable))
+        return runCutCopyChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestSettings test;
     QTEST_SET_MAIN_SOURCE_PATH
