@@ -1020,8 +1020,41 @@ A new, empty one has taken its place.</translation>
         <translation>The message database %1 has stayed closed too long: further messages are not stored on this computer until it opens.</translation>
     </message>
     <message>
+        <source>settingsNoticeNotSaved</source>
+        <translation>Your settings could not be saved to %1: another program holds the file, or what stands at its lock is no lock. Changes made now may be lost; close the program&apos;s other copies and make them again.</translation>
+    </message>
+    <message>
         <source>dbNoticeMessagesNotStored</source>
-        <translation>The message database %1 cannot be written, and the messages waiting for it cannot be kept either: %2 messages are not stored on this computer. Check the disk's free space and the folder's rights.</translation>
+        <translation>The message database %1 cannot be written, and the messages waiting for it cannot be kept either. Not stored on this computer: %2. Check the disk's free space and the folder's rights.</translation>
+    </message>
+    <message numerus="yes">
+        <source>dbCountMessages</source>
+        <translation>
+            <numerusform>%n message</numerusform>
+            <numerusform>%n messages</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>dbCountChanges</source>
+        <translation>
+            <numerusform>%n change</numerusform>
+            <numerusform>%n changes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>dbCountMessagesAndChanges</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>dbNoticeHeldWritesKeptAside</source>
+        <translation>
+            <numerusform>%n entry waiting to be stored in the message database %1 could not be read back, and is not stored (another version of the program wrote it, or the disk damaged it). It is kept as it was in %2.</numerusform>
+            <numerusform>%n entries waiting to be stored in the message database %1 could not be read back, and are not stored (another version of the program wrote them, or the disk damaged them). They are kept as they were in %2.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>dbNoticeHeldFileKeptAside</source>
+        <translation>The file of messages waiting to be stored in the message database %1 was not written by this program, and was not read. It is kept as it was, as %2.</translation>
     </message>
     <message>
         <source>dbReasonHeld</source>

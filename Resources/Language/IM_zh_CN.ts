@@ -1020,8 +1020,38 @@
         <translation>消息数据库 %1 长时间无法使用：在其打开之前，后续消息不会保存在本机。</translation>
     </message>
     <message>
+        <source>settingsNoticeNotSaved</source>
+        <translation>设置未能保存到 %1：该文件被其他程序占用，或其锁文件不可用。此时所做的更改可能会丢失；请关闭本程序的其他副本后重新设置。</translation>
+    </message>
+    <message>
         <source>dbNoticeMessagesNotStored</source>
-        <translation>消息数据库 %1 无法写入，等待写入的消息也无法暂存：%2 条消息未保存在本机。请检查磁盘剩余空间和文件夹权限。</translation>
+        <translation>消息数据库 %1 无法写入，等待写入的消息也无法暂存。未保存在本机的有：%2。请检查磁盘剩余空间和文件夹权限。</translation>
+    </message>
+    <message numerus="yes">
+        <source>dbCountMessages</source>
+        <translation>
+            <numerusform>%n 条消息</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>dbCountChanges</source>
+        <translation>
+            <numerusform>%n 项消息更改</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>dbCountMessagesAndChanges</source>
+        <translation>%1和%2</translation>
+    </message>
+    <message numerus="yes">
+        <source>dbNoticeHeldWritesKeptAside</source>
+        <translation>
+            <numerusform>等待写入消息数据库 %1 的 %n 项内容无法读取，未保存（由其他版本的程序写入，或已被磁盘损坏）。它们已原样保留在 %2 中。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>dbNoticeHeldFileKeptAside</source>
+        <translation>等待写入消息数据库 %1 的暂存文件不是本程序写入的，未读取，已原样保留为 %2。</translation>
     </message>
     <message>
         <source>dbReasonHeld</source>

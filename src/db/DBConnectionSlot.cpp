@@ -320,7 +320,8 @@ FileCheck classify(const QSqlError& error, const QString& path)
 
 std::atomic<MoveAsideHook> s_moveAsideHook{nullptr};
 
-// A rename that never replaces what is there already.
+} // namespace
+
 bool renameEntry(const QString& from, const QString& to)
 {
     const QByteArray source = QFile::encodeName(from);
@@ -334,6 +335,8 @@ bool renameEntry(const QString& from, const QString& to)
         return false;
     return ::rename(source.constData(), target.constData()) == 0;
 }
+
+namespace {
 
 // The renames of a folder reach the disk before anything relies on them.
 void syncFolder(const QString& folder)
@@ -443,7 +446,8 @@ Entry entryAt(const QString& path)
     return entry;
 }
 
-// base, or base with "-2", "-3"... when something lies there already.
+} // namespace
+
 QString unusedName(const QString& base)
 {
     QString name = base;
@@ -451,6 +455,8 @@ QString unusedName(const QString& base)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
 }
+
+namespace {
 
 const QString kRecordSuffix = QStringLiteral(".setaside");
 // Names a record that proved nothing, kept beside its file.

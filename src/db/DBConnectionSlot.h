@@ -86,6 +86,11 @@ QString filePathIn(const QString& folder, const QString& fileName);
 // not "." or ".."); empty otherwise. An empty root means the user-files root.
 QString userFolder(const QString& root, const QString& folderName);
 
+// A rename that never replaces what is there already; false when something lies at to.
+bool renameEntry(const QString& from, const QString& to);
+// base, or base with "-2", "-3"... when something lies there already.
+QString unusedName(const QString& base);
+
 // Writes the WAL pages back into the file so that other programs see every change, and
 // empties the -wal. False (and logged) when it could not do so whole: another connection
 // still reads, or a statement of this one is still running.

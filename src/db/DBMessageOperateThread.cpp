@@ -16,6 +16,7 @@
 
 namespace {
 bool runHeldWrite(const HeldMessageWrite& write);
+bool isRunnable(const HeldMessageWrite& write);
 } // namespace
 
 DBMessageOperateThread::DBMessageOperateThread()
@@ -26,6 +27,7 @@ DBMessageOperateThread::DBMessageOperateThread()
     qRegisterMetaType<QList<DBMessageSave>>("QList<DBMessageSave>");
     qRegisterMetaType<QMultiMap<QString, DBMessageSave>>("QMultiMap<QString,DBMessageSave>");
     MessageWriteGate::instance().setRunner(runHeldWrite);
+    MessageWriteGate::instance().setRunnable(isRunnable);
 
     // By signature text, as the plugins name them; each pair must connect.
     static const char* const pairs[][2] = {
@@ -528,14 +530,22 @@ bool lockTakenElsewhere(MessageWriteGate& gate)
     return true;
 }
 
+// Whether a held write is a request this program knows, with the values it takes.
+bool isRunnable(const HeldMessageWrite& write)
+{
+    if (write.request == kBatchSave)
+        return true;
+    const auto known = changes().constFind(write.request);
+    return known != changes().constEnd() && (known->first == 0 || known->first == write.args.size());
+}
+
 // Runs a change now; false when it found the file held, and holds from then on. A change
 // that runs and finds the file taken since the check (another program took the lock in
 // between) is run again whole later: each change sets values or removes rows, so running
 // its first statements twice changes nothing more.
 bool runChange(const HeldMessageWrite& write)
 {
-    const auto known = changes().constFind(write.request);
-    if (known == changes().constEnd() || (known->first > 0 && known->first != write.args.size())) {
+    if (!isRunnable(write)) {
         IMLOG_ERROR << QStringLiteral("DBMessageOperateThread: a held write ") << QString::fromLatin1(write.request)
                     << QStringLiteral(" with ") << write.args.size() << QStringLiteral(" values is not one this program knows; not run") << "\n";
         return true;
@@ -544,7 +554,7 @@ bool runChange(const HeldMessageWrite& write)
     if (lockTakenElsewhere(gate))
         return false;
     const quint64 busyBefore = DBSql::busyFailures();
-    known->second(write);
+    changes().value(write.request).second(write);
     if (DBSql::busyFailures() == busyBefore)
         return true;
     gate.startHolding(QStringLiteral("a change found the file held"), false);

@@ -13,17 +13,34 @@ DBNotices* DBNotices::instance()
     return notices;
 }
 
-void DBNotices::post(int kind, const QString& path, const QString& detail)
+void DBNotices::post(int kind, const QString& path, const QString& detail, int count, int changes)
+{
+    add({kind, path, detail, count, changes}, false);
+}
+
+void DBNotices::postAdding(int kind, const QString& path, int count, int changes)
+{
+    add({kind, path, QString(), count, changes}, true);
+}
+
+void DBNotices::add(const DBNotice& notice, bool adding)
 {
     {
         QMutexLocker locker(&m_mutex);
-        for (const DBNotice& waiting : qAsConst(m_waiting)) {
-            if (waiting.kind == kind && waiting.path == path && waiting.detail == detail)
+        for (DBNotice& waiting : m_waiting) {
+            if (waiting.kind != notice.kind || waiting.path != notice.path)
+                continue;
+            if (adding) {
+                waiting.count += notice.count;
+                waiting.changes += notice.changes;
+                return;
+            }
+            if (waiting.detail == notice.detail && waiting.count == notice.count && waiting.changes == notice.changes)
                 return;
         }
         if (m_waiting.size() >= kMaxWaiting)
             m_waiting.removeFirst();
-        m_waiting.append({kind, path, detail});
+        m_waiting.append(notice);
     }
     emit signal_noticePosted();
 }

@@ -15,6 +15,9 @@ struct DBNotice
     QString path;
     // What else the text names: a kept file, or the reason.
     QString detail;
+    // What the notice counts: messages, or held writes; and changes to messages.
+    int count = 0;
+    int changes = 0;
 };
 Q_DECLARE_METATYPE(DBNotice)
 
@@ -34,7 +37,8 @@ public:
         // Messages were refused: the file stayed closed and the held ones reached the bound.
         MessagesRefused = 3,
         // Messages were not stored: the file cannot be written and neither can the side file
-        // that keeps held messages (detail: how many at the first refusal).
+        // that keeps held messages (count: messages, changes: changes to messages, since the
+        // last such notice the window took).
         MessagesNotStored = 4,
         // A half-done set-aside's record proved nothing: the file opened as it stands, and
         // detail names, one per line, the files left beside it untouched (the record first).
@@ -42,12 +46,18 @@ public:
         // A link stood in the file's place: kept under detail, its target untouched, and a
         // new file was made.
         FileWasLink = 11,
+        // Held writes of the file could not be read back and are not stored (count: how many,
+        // 0 when the whole side file was not one of held writes): kept as they were under detail.
+        HeldWritesKeptAside = 12,
     };
 
     static DBNotices* instance();
 
     // From any thread. A notice equal to one still waiting is not added twice.
-    void post(int kind, const QString& path, const QString& detail = QString());
+    void post(int kind, const QString& path, const QString& detail = QString(), int count = 0, int changes = 0);
+    // From any thread. Adds the counts to a waiting notice of the same kind and file, or is
+    // added itself when none waits (the window took the last one): one notice that grows.
+    void postAdding(int kind, const QString& path, int count, int changes);
     // The waiting notices, oldest first; the list is empty afterwards.
     QList<DBNotice> take();
 
@@ -57,6 +67,7 @@ signals:
 
 private:
     DBNotices() = default;
+    void add(const DBNotice& notice, bool adding);
 
     QMutex m_mutex;
     QList<DBNotice> m_waiting;

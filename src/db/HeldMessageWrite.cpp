@@ -1,6 +1,7 @@
 #include "db/HeldMessageWrite.h"
 
 #include "common/CLogManger.h"
+#include "db/DBConnectionSlot.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -209,6 +210,78 @@ bool sameFile(int fd, const QString& path)
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Whether a whole record whose sum matches starts at at; its payload length in *length, and
+// the bytes summed to learn it added to *summed.
+bool wholeRecordAt(const QByteArray& bytes, int at, int* length, qint64* summed = nullptr)
+{
+    if (bytes.size() - at < kRecordHead + 1)
+        return false;
+    const quint32 claimed = getU32(bytes.constData() + at);
+    if (claimed < 1 || claimed > quint32(bytes.size() - at - kRecordHead))
+        return false;
+    const char* payload = bytes.constData() + at + kRecordHead;
+    // A payload begins with a kind this file knows: most bytes that are not a record's head
+    // are told apart without summing what follows them.
+    if (quint8(payload[0]) != HeldRecord && quint8(payload[0]) != StoredRecord)
+        return false;
+    if (summed)
+        *summed += claimed;
+    if (checksum(payload, int(claimed)) != getU32(bytes.constData() + at + 4))
+        return false;
+    *length = int(claimed);
+    return true;
+}
+
+// Where the damage that begins at at ends: the end of a record whose length is whole and that
+// a whole record follows, else the next whole record found byte by byte, else the end. The
+// searches of one file sum at most *budget bytes (a file made to be slow to search): past
+// it, the rest counts as damaged.
+int damageEnd(const QByteArray& bytes, int at, qint64* budget)
+{
+    int length = 0;
+    if (bytes.size() - at >= kRecordHead) {
+        const quint32 claimed = getU32(bytes.constData() + at);
+        if (claimed < quint32(bytes.size() - at - kRecordHead)) {
+            const int end = at + kRecordHead + int(claimed);
+            if (wholeRecordAt(bytes, end, &length))
+                return end;
+        }
+    }
+    qint64 summed = 0;
+    for (int next = at + 1; next < bytes.size() && summed < *budget; ++next) {
+        if (wholeRecordAt(bytes, next, &length, &summed)) {
+            *budget -= summed;
+            return next;
+        }
+    }
+    *budget = 0;
+    return bytes.size();
+}
+
+// Writes content to a new file under base (or base-2, ...), never over one that is there;
+// its name, or empty with the reason in error.
+QString writeAside(const QString& base, const QByteArray& content, QString* error)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString name = DBFiles::unusedName(base);
+        const int fd = openOwnFile(name, O_WRONLY | O_CREAT | O_EXCL, error);
+        if (fd < 0 && DBFiles::unusedName(base) != name)
+            continue;
+        if (fd < 0)
+            return QString();
+        const bool written = writeAll(fd, content) && ::fdatasync(fd) == 0;
+        if (!written)
+            *error = name + QStringLiteral(": ") + lastError();
+        ::close(fd);
+        if (written)
+            return name;
+        ::unlink(QFile::encodeName(name).constData());
+        return QString();
+    }
+    *error = base + QStringLiteral(": no free name");
+    return QString();
+}
+
 } // namespace
 
 QByteArray HeldMessageWrite::encode() const
@@ -264,101 +337,173 @@ HeldWritesFile::~HeldWritesFile()
     close();
 }
 
-bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pending, QString* error)
+bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pending, QString* error, Unreadable* unreadable)
 {
     close();
     m_path = pathFor(databaseFile);
     m_next = 1;
+    m_appendBlocked = false;
+    m_keep = false;
     pending->clear();
+    Unreadable ignored;
+    Unreadable& lost = unreadable ? *unreadable : ignored;
+    lost = Unreadable();
     struct stat st;
     if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0) {
         if (errno == ENOENT)
             return true;
         *error = m_path + QStringLiteral(": ") + lastError();
+        m_appendBlocked = true;
         return false;
     }
 
     QByteArray bytes;
     {
         const int fd = openOwnFile(m_path, O_RDONLY, error);
-        if (fd < 0)
+        if (fd < 0) {
+            m_appendBlocked = true;
             return false;
+        }
         QFile reader;
         if (reader.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
             bytes = reader.readAll();
         else
             ::close(fd);
     }
+    if (bytes.size() != st.st_size) {
+        // Nothing of it is judged on a part: it stays as it is.
+        *error = m_path + QStringLiteral(" cannot be read whole");
+        m_appendBlocked = m_keep = true;
+        return false;
+    }
+    const QString asideBase = asideName();
+    if (kMagic.startsWith(bytes)) {
+        // Ended inside its first bytes: it holds nothing.
+        removeAll();
+        return true;
+    }
     if (!bytes.startsWith(kMagic)) {
-        // Not written by this program, or cut inside its first bytes: kept under a name of its
-        // own, and holding starts afresh.
-        const QString aside = m_path + QStringLiteral(".unreadable-")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        const bool moved = !QFileInfo::exists(aside) && QFile::rename(m_path, aside);
+        // Not written by this program: kept under a name of its own, and holding starts afresh.
+        const QString aside = DBFiles::unusedName(asideBase);
+        const bool moved = DBFiles::renameEntry(m_path, aside);
         *error = m_path + QStringLiteral(" is not a file of held messages; ")
             + (moved ? QStringLiteral("kept as ") + aside : QStringLiteral("left as it is"));
+        lost.wholeFile = true;
+        lost.keptIn = moved ? aside : m_path;
+        m_appendBlocked = m_keep = !moved;
         return moved;
     }
 
     std::map<quint64, HeldMessageWrite> held;
-    int unreadable = 0;
+    // What cannot be read, as it was: whole records of another kind, and damaged spans.
+    QByteArray aside = kMagic;
+    bool tornAtEnd = false;
+    qint64 searchBudget = 16 * qint64(bytes.size()) + (1 << 20);
     int at = kMagic.size();
-    while (bytes.size() - at >= kRecordHead) {
-        const quint32 length = getU32(bytes.constData() + at);
-        const quint32 sum = getU32(bytes.constData() + at + 4);
-        if (length > quint32(bytes.size() - at - kRecordHead) || checksum(bytes.constData() + at + kRecordHead, int(length)) != sum)
-            break;
-        const QByteArray payload = bytes.mid(at + kRecordHead, int(length));
-        at += kRecordHead + int(length);
+    while (at < bytes.size()) {
+        int length = 0;
+        if (!wholeRecordAt(bytes, at, &length)) {
+            const int end = damageEnd(bytes, at, &searchBudget);
+            tornAtEnd = end == bytes.size()
+                && (bytes.size() - at < kRecordHead || getU32(bytes.constData() + at) > quint32(bytes.size() - at - kRecordHead));
+            aside += bytes.mid(at, end - at);
+            ++lost.records;
+            at = end;
+            continue;
+        }
+        const QByteArray payload = bytes.mid(at + kRecordHead, length);
         QDataStream in(payload);
         in.setVersion(QDataStream::Qt_5_12);
         quint8 kind = 0;
         quint64 number = 0;
         in >> kind >> number;
         HeldMessageWrite write;
-        if (in.status() == QDataStream::Ok && kind == StoredRecord)
+        if (in.status() == QDataStream::Ok && kind == StoredRecord && payload.size() == kPayloadHead) {
             held.erase(number);
-        else if (in.status() == QDataStream::Ok && kind == HeldRecord && write.decode(payload.mid(kPayloadHead)))
+        } else if (in.status() == QDataStream::Ok && kind == HeldRecord && write.decode(payload.mid(kPayloadHead))) {
             held[number] = write;
-        else
-            ++unreadable;
+        } else {
+            aside += bytes.mid(at, kRecordHead + length);
+            ++lost.records;
+        }
+        at += kRecordHead + length;
     }
-    if (at < bytes.size()) {
-        IMLOG_ERROR << QStringLiteral("HeldWritesFile: the last ") << (bytes.size() - at) << QStringLiteral(" bytes of ")
-                    << m_path << QStringLiteral(" are not a whole record (the program ended while writing it)") << "\n";
+    if (tornAtEnd) {
+        IMLOG_ERROR << QStringLiteral("HeldWritesFile: the last bytes of ") << m_path
+                    << QStringLiteral(" are not a whole record (the program ended while writing it)") << "\n";
     }
-    if (unreadable > 0)
-        *error = QString::number(unreadable) + QStringLiteral(" records of ") + m_path + QStringLiteral(" cannot be read");
+    bool keptAside = true;
+    if (lost.records > 0) {
+        QString problem;
+        lost.keptIn = writeAside(asideBase, aside, &problem);
+        keptAside = !lost.keptIn.isEmpty();
+        if (!keptAside)
+            lost.keptIn = m_path;
+        *error = QString::number(lost.records) + QStringLiteral(" records of ") + m_path + QStringLiteral(" cannot be read; ")
+            + (keptAside ? QStringLiteral("kept in ") + lost.keptIn
+                         : QStringLiteral("left in it, as they cannot be kept aside (") + problem + QStringLiteral(")"));
+    }
 
     for (const auto& item : held)
         pending->push_back({m_next++, item.second});
 
-    // Written anew with only what is left, under the numbers given now.
-    const QString fresh = m_path + QStringLiteral(".new");
-    if (QFileInfo(fresh).isFile() && !QFileInfo(fresh).isSymLink())
-        QFile::remove(fresh);
+    // Written anew with only what is left, under the numbers given now; what could not be
+    // read is on disk elsewhere first.
     QString problem;
-    const int fd = openOwnFile(fresh, O_WRONLY | O_CREAT | O_EXCL, &problem);
-    QByteArray content = kMagic;
-    for (const Entry& entry : *pending)
-        content += recordBytes(payloadOf(HeldRecord, entry.number, entry.write.encode()));
-    const bool written = fd >= 0 && writeAll(fd, content) && ::fdatasync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        // The old file still holds everything: it is appended to as it is, under its numbers.
-        IMLOG_ERROR << QStringLiteral("HeldWritesFile: ") << m_path << QStringLiteral(" not written anew: ")
-                    << (problem.isEmpty() ? lastError() : problem) << "\n";
+    if (keptAside) {
+        const QString fresh = m_path + QStringLiteral(".new");
+        if (QFileInfo(fresh).isFile() && !QFileInfo(fresh).isSymLink())
+            QFile::remove(fresh);
+        const int fd = openOwnFile(fresh, O_WRONLY | O_CREAT | O_EXCL, &problem);
+        QByteArray content = kMagic;
+        for (const Entry& entry : *pending)
+            content += recordBytes(payloadOf(HeldRecord, entry.number, entry.write.encode()));
+        const bool written = fd >= 0 && writeAll(fd, content) && ::fdatasync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (written && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_path).constData()) == 0) {
+            if (pending->empty())
+                removeAll();
+            return lost.records == 0;
+        }
+        if (problem.isEmpty())
+            problem = lastError();
         if (fd >= 0)
             QFile::remove(fresh);
-        pending->clear();
-        for (const auto& item : held)
-            pending->push_back({item.first, item.second});
-        m_next = held.empty() ? 1 : held.rbegin()->first + 1;
     }
+    // The old file still holds everything: it is appended to as it is, under its numbers,
+    // unless it ends in a part of a record; and it stays while it holds what is kept nowhere else.
+    if (!problem.isEmpty())
+        IMLOG_ERROR << QStringLiteral("HeldWritesFile: ") << m_path << QStringLiteral(" not written anew: ") << problem << "\n";
+    pending->clear();
+    for (const auto& item : held)
+        pending->push_back({item.first, item.second});
+    m_next = held.empty() ? 1 : held.rbegin()->first + 1;
+    m_appendBlocked = tornAtEnd;
+    m_keep = !keptAside;
     if (pending->empty())
         removeAll();
-    return unreadable == 0;
+    return lost.records == 0;
+}
+
+QString HeldWritesFile::asideName() const
+{
+    return m_path + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+}
+
+QString HeldWritesFile::keepAside(const std::vector<Entry>& entries, QString* error)
+{
+    QByteArray content = kMagic;
+    for (const Entry& entry : entries)
+        content += recordBytes(payloadOf(HeldRecord, entry.number, entry.write.encode()));
+    const QString kept = writeAside(asideName(), content, error);
+    if (kept.isEmpty()) {
+        m_keep = true;
+        return kept;
+    }
+    for (const Entry& entry : entries)
+        markStored(entry.number);
+    return kept;
 }
 
 bool HeldWritesFile::openForAppend(QString* error)
@@ -369,14 +514,18 @@ bool HeldWritesFile::openForAppend(QString* error)
         *error = QStringLiteral("no message file");
         return false;
     }
+    if (m_appendBlocked) {
+        *error = m_path + QStringLiteral(" ends in bytes that are not a whole record; nothing is added to it");
+        return false;
+    }
     m_fd = openOwnFile(m_path, O_WRONLY | O_APPEND | O_CREAT, error);
     if (m_fd < 0)
         return false;
     struct stat st;
     if (::fstat(m_fd, &st) == 0 && st.st_size == 0 && !writeAll(m_fd, kMagic)) {
         *error = m_path + QStringLiteral(": ") + lastError();
-        ::close(m_fd);
-        m_fd = -1;
+        cutBack(0);
+        close();
         return false;
     }
     return true;
@@ -386,11 +535,30 @@ bool HeldWritesFile::writeRecord(const QByteArray& payload, QString* error)
 {
     if (!openForAppend(error))
         return false;
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) {
+        *error = m_path + QStringLiteral(": ") + lastError();
+        return false;
+    }
     // One write of the whole record: a process killed around it leaves it whole or missing.
     if (writeAll(m_fd, recordBytes(payload)))
         return true;
     *error = m_path + QStringLiteral(": ") + lastError();
+    cutBack(st.st_size);
     return false;
+}
+
+void HeldWritesFile::cutBack(qint64 length)
+{
+    // A part of the record may have reached the file (the disk filled up): appended after
+    // it, the next records would be read as its rest.
+    if (::ftruncate(m_fd, off_t(length)) == 0)
+        return;
+    IMLOG_ERROR << QStringLiteral("HeldWritesFile: ") << m_path << QStringLiteral(" cannot be cut back after a failed write (")
+                << lastError() << QStringLiteral("); nothing more is added to it") << "\n";
+    ::close(m_fd);
+    m_fd = -1;
+    m_appendBlocked = true;
 }
 
 bool HeldWritesFile::append(const HeldMessageWrite& write, quint64* number, QString* error)
@@ -422,8 +590,10 @@ bool HeldWritesFile::markStored(quint64 number)
 
 void HeldWritesFile::removeAll()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_keep) {
+        close();
         return;
+    }
     QString error;
     const int fd = m_fd >= 0 ? m_fd : openOwnFile(m_path, O_RDONLY, &error);
     if (fd >= 0 && sameFile(fd, m_path))

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <deque>
+#include <vector>
 
 // A request of the message store that waits while its file cannot be written: its name and
 // arguments, so that it can wait on disk and run in a later session as well.
@@ -24,6 +25,7 @@ struct HeldMessageWrite
     static constexpr const char* kBatchSave = "batchSaveMessage";
     // The messages it adds: a change adds none.
     int messageCount() const { return request == kBatchSave ? messages.size() : 0; }
+    bool isChange() const { return request != kBatchSave; }
 
     QByteArray encode() const;
     // False for bytes that are not one whole write.
@@ -34,7 +36,9 @@ struct HeldMessageWrite
 // stored. A write is appended whole when it is held and marked when it is stored, so a
 // program that ends by any means leaves the next start exactly what is still to store. The
 // file is the program's own: made without following links, only the user may read it, and
-// one that is not a regular file of this user is never read, written or removed.
+// one that is not a regular file of this user is never read, written or removed. An append
+// that fails leaves the file as it was; the reader skips a damaged record and reads on, and
+// keeps what it cannot read in a file of its own beside it, never rewriting it away.
 class HeldWritesFile
 {
 public:
@@ -42,6 +46,14 @@ public:
     {
         quint64 number = 0;
         HeldMessageWrite write;
+    };
+    // What a load could not read: records (or the whole file, not one of held writes), and
+    // the file that keeps them as they were.
+    struct Unreadable
+    {
+        int records = 0;
+        bool wholeFile = false;
+        QString keptIn;
     };
 
     static QString pathFor(const QString& databaseFile);
@@ -52,9 +64,15 @@ public:
     HeldWritesFile& operator=(const HeldWritesFile&) = delete;
 
     // Reads what the file of databaseFile still holds, in its order, and writes it anew
-    // without what was stored. True also when there is no file. A torn last record (a process
-    // ended inside a write) is left out; anything else unreadable is reported in error.
-    bool load(const QString& databaseFile, std::deque<Entry>* pending, QString* error);
+    // without what was stored. True also when there is no file. What cannot be read (damaged
+    // bytes, a torn last record, another version) is kept aside first, reported in error and
+    // in unreadable.
+    bool load(const QString& databaseFile, std::deque<Entry>* pending, QString* error,
+              Unreadable* unreadable = nullptr);
+    // Keeps held writes that cannot be run (requests of another version) in a file of their
+    // own beside this one, and marks them stored here; that file's name, or empty (with
+    // error) when they cannot be kept: they then stay here, and this file stays.
+    QString keepAside(const std::vector<Entry>& entries, QString* error);
     // Appends the write under the next number; false when it is not on disk.
     bool append(const HeldMessageWrite& write, quint64* number, QString* error);
     bool markStored(quint64 number);
@@ -68,10 +86,19 @@ public:
     static constexpr int kRecordBound = 256 * 1024 * 1024;
 
 private:
+    // A name for what is kept aside, unused or not.
+    QString asideName() const;
     bool openForAppend(QString* error);
     bool writeRecord(const QByteArray& payload, QString* error);
+    // Cuts off what a failed append left; the file is closed for appends when it cannot be.
+    void cutBack(qint64 length);
 
     QString m_path;
     int m_fd = -1;
     quint64 m_next = 1;
+    // The file ends in bytes that are not whole records, or is not a file of held writes:
+    // nothing is appended to it.
+    bool m_appendBlocked = false;
+    // It holds what is kept nowhere else: it is never removed.
+    bool m_keep = false;
 };

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -22,6 +23,9 @@ namespace {
 
 // How long one probe of the watcher waits for another program's write lock.
 constexpr int kProbeWaitMs = 500;
+// Held writes run in slices of at most this many, or this long, per turn of the event loop.
+constexpr int kSliceWrites = 32;
+constexpr qint64 kSliceMs = 50;
 
 enum class Probe { Free, Busy, Failed };
 
@@ -109,9 +113,13 @@ void MessageWriteGate::loadSideFile()
     if (target.isEmpty())
         return;
     QString error;
-    m_side.load(target, &m_held, &error);
+    HeldWritesFile::Unreadable unreadable;
+    m_side.load(target, &m_held, &error, &unreadable);
     if (!error.isEmpty())
         IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << error << "\n";
+    if (unreadable.records > 0 || unreadable.wholeFile)
+        DBNotices::instance()->post(DBNotices::HeldWritesKeptAside, target, unreadable.keptIn, unreadable.records);
+    m_loadedUnchecked = !m_held.empty();
     for (const HeldWritesFile::Entry& entry : m_held) {
         m_weight += entry.write.messageCount();
         m_changes += entry.write.messageCount() == 0 ? 1 : 0;
@@ -201,10 +209,7 @@ void MessageWriteGate::refuse(const HeldMessageWrite& write, const QString& why)
     IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << QString::fromLatin1(write.request) << QStringLiteral(" with ")
                 << write.messageCount() << QStringLiteral(" messages is not stored: ") << file()
                 << QStringLiteral(" cannot be written and the held writes cannot be kept: ") << why << "\n";
-    if (m_notStoredTold)
-        return;
-    m_notStoredTold = true;
-    DBNotices::instance()->post(DBNotices::MessagesNotStored, file(), QString::number(qMax(1, write.messageCount())));
+    DBNotices::instance()->postAdding(DBNotices::MessagesNotStored, file(), write.messageCount(), write.isChange() ? 1 : 0);
 }
 
 bool MessageWriteGate::runAside(const QString& what, std::vector<FileWork> work)
@@ -276,19 +281,42 @@ void MessageWriteGate::released()
     if (!m_holding || asidePending)
         return;
     // Writes asked for until then still join the queue, behind the held ones.
-    QMetaObject::invokeMethod(this, [this] { runHeld(); }, Qt::QueuedConnection);
+    runHeldLater();
+}
+
+void MessageWriteGate::runHeldLater()
+{
+    if (m_replayQueued)
+        return;
+    m_replayQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_replayQueued = false;
+            runHeld();
+        },
+        Qt::QueuedConnection);
 }
 
 void MessageWriteGate::runHeld()
 {
     if (!m_holding || m_watcher.joinable())
         return;
+    keepAsideWhatCannotRun();
     // Writes asked for meanwhile (by whoever hears a stored batch) still wait behind these.
-    int stored = 0;
+    // A slice at a time, so that the window answers between them; a close runs them all.
+    QElapsedTimer slice;
+    slice.start();
+    int inSlice = 0;
     while (!m_held.empty()) {
         const HeldWritesFile::Entry& next = m_held.front();
         if (!m_runner)
             return;
+        if (!m_closing && (inSlice >= kSliceWrites || slice.elapsed() >= kSliceMs)) {
+            runHeldLater();
+            return;
+        }
+        ++inSlice;
         // Held again: this write and those behind it keep their places.
         if (!m_runner(next.write))
             return;
@@ -297,12 +325,46 @@ void MessageWriteGate::runHeld()
         m_changes -= next.write.messageCount() == 0 ? 1 : 0;
         m_held.pop_front();
         if (m_afterHeldStored)
-            m_afterHeldStored(++stored);
+            m_afterHeldStored(++m_replayed);
     }
+    m_replayed = 0;
     m_side.removeAll();
     m_holding = false;
     m_refusedTold = false;
-    m_notStoredTold = false;
+}
+
+void MessageWriteGate::keepAsideWhatCannotRun()
+{
+    // The writes of this session are all runnable; those of an earlier one are checked once,
+    // when the runner is there to ask.
+    if (!m_loadedUnchecked || !m_runnable)
+        return;
+    m_loadedUnchecked = false;
+    std::vector<HeldWritesFile::Entry> unrunnable;
+    std::deque<HeldWritesFile::Entry> runnable;
+    for (HeldWritesFile::Entry& entry : m_held) {
+        if (m_runnable(entry.write))
+            runnable.push_back(std::move(entry));
+        else
+            unrunnable.push_back(std::move(entry));
+    }
+    m_held.swap(runnable);
+    if (unrunnable.empty())
+        return;
+    for (const HeldWritesFile::Entry& entry : unrunnable) {
+        m_weight -= entry.write.messageCount();
+        m_changes -= entry.write.messageCount() == 0 ? 1 : 0;
+    }
+    QString error;
+    QString kept = m_side.keepAside(unrunnable, &error);
+    IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(unrunnable.size()) << QStringLiteral(" held writes of ")
+                << m_side.path() << QStringLiteral(" are not requests this program knows; ")
+                << (kept.isEmpty() ? QStringLiteral("left in it, as they cannot be kept aside: ") + error
+                                   : QStringLiteral("kept in ") + kept)
+                << "\n";
+    if (kept.isEmpty())
+        kept = m_side.path();
+    DBNotices::instance()->post(DBNotices::HeldWritesKeptAside, file(), kept, int(unrunnable.size()));
 }
 
 void MessageWriteGate::stop()
@@ -334,9 +396,9 @@ void MessageWriteGate::stop()
     m_held.clear();
     m_weight = 0;
     m_changes = 0;
+    m_replayed = 0;
     m_holding = false;
     m_refusedTold = false;
-    m_notStoredTold = false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_notOpenReason.clear();
     m_aside.clear();

@@ -19,11 +19,14 @@
 // it cannot be read), while another program holds its write lock (each write would wait
 // out the lock on the GUI thread only to fail), or while the watcher does long work on the
 // file that needs the lock. A watcher thread waits for the file instead, on a private
-// connection, and the held writes run when it is free. Each held write is kept on disk beside
+// connection, and the held writes run when it is free, a slice per turn of the event loop,
+// with writes asked meanwhile behind them. Each held write is kept on disk beside
 // the file as well (HeldWritesFile) until it is stored, so a close, a quit or a kill leaves it
 // for the next open of the file, in this session or the next. The held messages are
 // bounded; past the bound a save is refused and the user is told once (DBNotices). A change
-// to messages adds none and is not refused by it.
+// to messages adds none and is not refused by it. When the side file cannot be written, the
+// user is told how many messages and changes were not stored, in one notice whose counts grow
+// until the window takes it; held writes that cannot be read back are kept aside and told.
 // Belongs to the main thread, which opens the message file.
 class MessageWriteGate : public QObject
 {
@@ -44,12 +47,16 @@ public:
     void startHolding(const QString& reason, bool notOpen);
     // Keeps the write for later, on disk too. False when it cannot be kept (the bound of
     // held messages, or the side file cannot be written): it is not stored, and the user is
-    // told once.
+    // told.
     bool hold(const HeldMessageWrite& write);
     // Runs a held write now: true when it is done, false when it found the file held again
     // (it has held itself then, through startHolding or runAside).
     using Runner = std::function<bool(const HeldMessageWrite& write)>;
     void setRunner(Runner runner) { m_runner = std::move(runner); }
+    // Whether a write read back from the side file is one the runner knows; one it does not
+    // (a request of another version) is kept aside, not run, and the user is told.
+    using Runnable = std::function<bool(const HeldMessageWrite& write)>;
+    void setRunnable(Runnable runnable) { m_runnable = std::move(runnable); }
     // Long work that needs the file's write lock (rebuilding the indexes of an older
     // version's chat table): the watcher runs it on its own connection, one transaction per
     // item, and writes are held meanwhile, to run after it in their order. False when it
@@ -78,7 +85,7 @@ public:
     void setBound(int messages) { m_bound = messages; }
     // For tests: runs after a lock check that found the lock free, before the write it was for.
     void setAfterFreeLockCheck(std::function<void()> hook) { m_afterFreeLockCheck = std::move(hook); }
-    // For tests: runs after each held write is stored, with how many are stored so far.
+    // For tests: runs after each held write is stored, with how many the replay stored so far.
     void setAfterHeldStored(std::function<void(int)> hook) { m_afterHeldStored = std::move(hook); }
     // For tests: starts the watcher thread in place of std::thread (a thread that cannot start).
     void setThreadStarter(std::function<std::thread(std::function<void()>)> starter) { m_threadStarter = std::move(starter); }
@@ -96,11 +103,14 @@ private:
     MessageWriteGate();
     ~MessageWriteGate() override;
     void runHeld();
+    // Runs the held writes (or their next slice) in a later turn of the event loop; once.
+    void runHeldLater();
     bool onOwnThread() const;
     // False when no thread can be had now: the GUI thread's timer tries again.
     bool startWatcher();
     void retryLater();
     void loadSideFile();
+    void keepAsideWhatCannotRun();
     void refuse(const HeldMessageWrite& write, const QString& why);
     void stopWatcher();
     void watch(QString file);
@@ -117,12 +127,17 @@ private:
     std::deque<HeldWritesFile::Entry> m_held;
     HeldWritesFile m_side;
     Runner m_runner;
+    Runnable m_runnable;
+    // The writes read back from the side file are still to be checked with m_runnable.
+    bool m_loadedUnchecked = false;
     int m_changes = 0;
-    bool m_notStoredTold = false;
     bool m_retryPlanned = false;
     bool m_threadRefusalTold = false;
     int m_closeWaitMs = 2000;
     std::function<void(int)> m_afterHeldStored;
+    // Held writes stored since the replay began, over its slices.
+    int m_replayed = 0;
+    bool m_replayQueued = false;
     std::function<std::thread(std::function<void()>)> m_threadStarter;
     // Handed over by runAside, not done yet; under m_mutex.
     std::deque<FileWork> m_aside;

@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
+#include "common/SettingsNotices.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/ErrorMessage.h"
@@ -81,6 +82,18 @@ QString shownNames(const QString& lines)
     for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << shownName(line);
     return names.join(QLatin1Char('\n'));
+}
+
+// "151 messages and 1 change", in the user's language and plural.
+QString messageAndChangeCounts(int messages, int changes)
+{
+    const QString messageText = QCoreApplication::translate("CMainWindowNew", "dbCountMessages", nullptr, messages);
+    const QString changeText = QCoreApplication::translate("CMainWindowNew", "dbCountChanges", nullptr, changes);
+    if (changes == 0)
+        return messageText;
+    if (messages == 0)
+        return changeText;
+    return QCoreApplication::translate("CMainWindowNew", "dbCountMessagesAndChanges").arg(messageText, changeText);
 }
 
 // Why a file did not open, in the user's language: SQLite's own messages are fixed English
@@ -426,7 +439,12 @@ void CMainWindowNew::slot_showDatabaseNotices()
             paragraphs << tr("dbNoticeFileWasLink").arg(name, shownName(notice.detail));
             break;
         case DBNotices::MessagesNotStored:
-            paragraphs << tr("dbNoticeMessagesNotStored").arg(name, notice.detail);
+            paragraphs << tr("dbNoticeMessagesNotStored").arg(name, messageAndChangeCounts(notice.count, notice.changes));
+            break;
+        case DBNotices::HeldWritesKeptAside:
+            paragraphs << (notice.count > 0 ? tr("dbNoticeHeldWritesKeptAside", nullptr, notice.count)
+                                            : tr("dbNoticeHeldFileKeptAside"))
+                              .arg(name, shownName(notice.detail));
             break;
         default:
             paragraphs << tr("dbNoticeMessagesRefused").arg(name);
@@ -437,6 +455,22 @@ void CMainWindowNew::slot_showDatabaseNotices()
     showNotice(tr("tip"), paragraphs.join(kParagraph), m_messageRunner);
     m_showingDatabaseNotices = false;
     QTimer::singleShot(0, this, &CMainWindowNew::slot_showDatabaseNotices);
+}
+
+void CMainWindowNew::slot_showSettingsNotices()
+{
+    if (m_showingSettingsNotices)
+        return;
+    const QStringList files = SettingsNotices::instance()->take();
+    if (files.isEmpty())
+        return;
+    QStringList paragraphs;
+    for (const QString& file : files)
+        paragraphs << tr("settingsNoticeNotSaved").arg(shownName(file));
+    m_showingSettingsNotices = true;
+    showNotice(tr("tip"), paragraphs.join(kParagraph), m_messageRunner);
+    m_showingSettingsNotices = false;
+    QTimer::singleShot(0, this, &CMainWindowNew::slot_showSettingsNotices);
 }
 
 void CMainWindowNew::slot_updateDBNamePinyin()

@@ -1,6 +1,7 @@
 #include "DBTestFixture.h"
 #include "../appcore/TestLog.h"
 
+#include "FileSizeLimit.h"
 #include "MessageTestData.h"
 #include "TestFiles.h"
 #include "TestWait.h"
@@ -16,6 +17,7 @@
 #include "db/MessageWriteGate.h"
 
 #include <QDirIterator>
+#include <QtEndian>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -26,7 +28,9 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +204,135 @@ int signInWithoutThreads(const QString& root, int toParent, int fromParent)
     if (!count.exec(QStringLiteral("SELECT count(*) FROM msgrecord_c1")) || !count.next())
         return 9;
     return count.value(0).toInt() == 30 ? 0 : 10;
+}
+
+// The records of a side file: where each begins and how long it is, its head included.
+QList<QPair<int, int>> sideRecords(const QByteArray& side)
+{
+    QList<QPair<int, int>> list;
+    int at = 8;
+    while (side.size() - at >= 8) {
+        const int length = 8 + int(qFromLittleEndian<quint32>(side.constData() + at));
+        list.append({at, length});
+        at += length;
+    }
+    return list;
+}
+
+// The sum a record carries of its payload.
+void resum(QByteArray& record)
+{
+    quint32 hash = 2166136261u;
+    for (int i = 8; i < record.size(); ++i) {
+        hash ^= quint8(record.at(i));
+        hash *= 16777619u;
+    }
+    qToLittleEndian(hash, record.data() + 4);
+}
+
+// Damages the side file of 30 held writes (or any number for "flipped byte") as named; *kept
+// is what the reader is to keep aside of it. scratch: a database path of its own, for a write
+// of a request no version knows.
+bool damageSideFile(const QString& side, const QString& damage, const QString& scratch, QByteArray* kept)
+{
+    QFile in(side);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = in.readAll();
+    in.close();
+    const QByteArray magic = bytes.left(8);
+    const QList<QPair<int, int>> records = sideRecords(bytes);
+    if (records.size() < 2)
+        return false;
+    const int at = records.at(1).first;
+    QByteArray record = bytes.mid(at, records.at(1).second);
+    if (damage == "torn") {
+        const int cut = records.last().first;
+        bytes.chop(5);
+        *kept = magic + bytes.mid(cut);
+    } else if (damage == "foreign") {
+        bytes = "not held messages";
+        *kept = bytes;
+    } else {
+        if (damage == "flipped byte") {
+            record[20] = char(record.at(20) ^ 0x01);
+        } else if (damage == "length off by one") {
+            record[0] = char(record.at(0) ^ 0x01);
+        } else if (damage == "length past the end") {
+            record[2] = char(record.at(2) ^ 0x40);
+        } else if (damage == "another version") {
+            // The payload: kind, number (eight bytes), then the write, its version first.
+            record[8 + 9] = char(2);
+            resum(record);
+        } else if (damage == "unknown request") {
+            // The second write of a file of its own, so that it carries the number 2.
+            HeldWritesFile other;
+            std::deque<HeldWritesFile::Entry> none;
+            QString error;
+            quint64 number = 0;
+            HeldMessageWrite unknown{"noSuchRequest", {QStringLiteral("c1")}, {}, {}};
+            if (!other.load(scratch, &none, &error) || !other.append(unknown, &number, &error)
+                || !other.append(unknown, &number, &error))
+                return false;
+            other.close();
+            QFile written(HeldWritesFile::pathFor(scratch));
+            if (!written.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray scratchBytes = written.readAll();
+            const QList<QPair<int, int>> scratchRecords = sideRecords(scratchBytes);
+            record = scratchBytes.mid(scratchRecords.at(1).first, scratchRecords.at(1).second);
+        } else {
+            return false;
+        }
+        bytes.replace(at, records.at(1).second, record);
+        *kept = magic + record;
+    }
+    return QFile::remove(side) && TestFiles::writeFile(side, bytes);
+}
+
+// A small file system of its own mounted on folder (root only), unmounted when this goes.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString& folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = QDir().mkpath(folder) && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=4m,mode=0700") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    // Writes a filler file until the disk is full.
+    bool fill()
+    {
+        const int fd = ::open((m_folder + "/filler").constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    bool free() { return ::unlink((m_folder + "/filler").constData()) == 0; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// A message large enough that its record crosses a page of the disk.
+QList<DBMessageSave> largeMessage(int n)
+{
+    return {MessageTest::text(QStringLiteral("c1"), QStringLiteral("m%1").arg(n), MessageTest::minute(n),
+                              QString(3000, QLatin1Char('a' + n % 26)))};
 }
 
 QList<SessionData> sessions(int count)
@@ -658,50 +791,216 @@ private slots:
         QVERIFY(!QFileInfo::exists(file + ".held"));
     }
 
+    void replayInSlices_data()
+    {
+        QTest::addColumn<bool>("nextStart");
+        QTest::newRow("in the session") << false;
+        QTest::newRow("at the next start") << true;
+    }
+    // Twenty thousand held writes are stored a slice at a time: the window's timer ticks
+    // through the replay, and a write asked meanwhile waits behind the held ones.
+    void replayInSlices()
+    {
+        QFETCH(bool, nextStart);
+        const int count = 20000;
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        for (int n = 0; n < count; ++n)
+            writer->batchSaveMessage(messages(n, 1));
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        QCOMPARE(gate.heldCount(), count);
+        if (nextStart)
+            closeAllDatabases();
+
+        int stored = 0;
+        int ticks = 0;
+        int ticksAtFirst = -1;
+        gate.setAfterHeldStored([&](int n) {
+            stored = n;
+            if (n == 1)
+                ticksAtFirst = ticks;
+        });
+        const auto unhook = qScopeGuard([&gate] { gate.setAfterHeldStored({}); });
+        bool askedLate = false;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            ++ticks;
+            if (stored > 0 && !askedLate) {
+                askedLate = true;
+                writer->batchSaveMessage(messages(count, 1));
+            }
+        });
+        heartbeat.start(1);
+        held.reset();
+        if (nextStart)
+            QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(120000));
+        QVERIFY(askedLate);
+        QVERIFY2(ticks - ticksAtFirst >= 100, qPrintable(QString::number(ticks - ticksAtFirst)));
+        const QStringList rows = DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1 ORDER BY rowid");
+        QCOMPARE(rows.size(), count + 1);
+        QCOMPARE(rows.last(), QStringLiteral("m%1").arg(count));
+    }
+
     void damagedSideFile_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("lost");
         QTest::addColumn<QString>("logged");
         // Killed inside the write of the last batch: the batches before it are whole.
-        QTest::newRow("torn last record") << "torn" << 20 << "are not a whole record";
-        QTest::newRow("another program's file") << "foreign" << 0 << "is not a file of held messages; kept as";
+        QTest::newRow("torn last record") << "torn" << "m29" << "are not a whole record";
+        QTest::newRow("flipped byte in record 2") << "flipped byte" << "m1" << "cannot be read; kept in";
+        QTest::newRow("length of record 2 off by one") << "length off by one" << "m1" << "cannot be read; kept in";
+        QTest::newRow("length of record 2 past the end") << "length past the end" << "m1" << "cannot be read; kept in";
+        QTest::newRow("record 2 of another version") << "another version" << "m1" << "cannot be read; kept in";
+        QTest::newRow("record 2 an unknown request") << "unknown request" << "m1" << "are not requests this program knows; kept in";
+        QTest::newRow("another program's file") << "foreign" << "all" << "is not a file of held messages; kept as";
     }
     // A side file that is not whole or not the program's own loses nothing of what it holds
-    // whole, and is never written over.
+    // whole, however early the damage; what cannot be read is kept aside as it was, and the
+    // user is told where.
     void damagedSideFile()
     {
         QFETCH(QString, damage);
-        QFETCH(int, stored);
+        QFETCH(QString, lost);
         QFETCH(QString, logged);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
         const QString side = file + ".held";
-        QVERIFY(holdAndQuit(fx, 3, 10));
-        if (damage == "torn") {
-            QFile cut(side);
-            QVERIFY(cut.resize(cut.size() - 5));
-        } else {
-            QVERIFY(QFile::remove(side));
-            QVERIFY(TestFiles::writeFile(side, "not held messages"));
-        }
+        QVERIFY(holdAndQuit(fx, 30, 1));
+        QByteArray kept;
+        QVERIFY(damageSideFile(side, damage, fx.home.filePath(QStringLiteral("scratch.db")), &kept));
         m_log.newLines();
+        DBNotices::instance()->take();
+
         QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
         QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
         QCOMPARE(m_log.newLinesWith({logged}).size(), 1);
-        // A chat's table is made with its first message.
-        QCOMPARE(DBTest::column(currentMessageDatabase(),
-                                stored ? "SELECT count(*) FROM msgrecord_c1" : "SELECT count(*) FROM sqlite_master WHERE name = 'msgrecord_c1'"),
-                 QStringList{QString::number(stored)});
+        if (lost == "all") {
+            // A chat's table is made with its first message.
+            QCOMPARE(DBTest::column(currentMessageDatabase(), "SELECT count(*) FROM sqlite_master WHERE name = 'msgrecord_c1'"),
+                     QStringList{"0"});
+        } else {
+            const QStringList stored = DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1");
+            QCOMPARE(stored.size(), 29);
+            QVERIFY(!stored.contains(lost));
+        }
         closeAllDatabases();
         QVERIFY(!QFileInfo::exists(side));
-        if (damage == "foreign") {
-            const QStringList kept = QDir(fx.userFolder()).entryList({"localDataNew.db.held.unreadable-*"});
-            QCOMPARE(kept.size(), 1);
-            QFile keptFile(fx.userFolder() + "/" + kept.first());
-            QVERIFY(keptFile.open(QIODevice::ReadOnly));
-            QCOMPARE(keptFile.readAll(), QByteArray("not held messages"));
+
+        const QStringList aside = QDir(fx.userFolder()).entryList({"localDataNew.db.held.unreadable-*"});
+        QCOMPARE(aside.size(), 1);
+        QFile keptFile(fx.userFolder() + "/" + aside.first());
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        if (damage == "unknown request")
+            QVERIFY(keptFile.readAll().contains("noSuchRequest"));
+        else
+            QCOMPARE(keptFile.readAll(), kept);
+        QList<DBNotice> told;
+        for (const DBNotice& notice : DBNotices::instance()->take()) {
+            if (notice.kind == DBNotices::HeldWritesKeptAside)
+                told << notice;
         }
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().path, file);
+        QCOMPARE(told.first().detail, keptFile.fileName());
+        QCOMPARE(told.first().count, lost == "all" ? 0 : 1);
+    }
+
+    // A file kept aside is never written over: the next one takes a name of its own.
+    void keptAsideTwice()
+    {
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        const QString side = file + ".held";
+        QByteArray first;
+        QByteArray second;
+        for (QByteArray* kept : {&first, &second}) {
+            QVERIFY(holdAndQuit(fx, 3, 1));
+            QVERIFY(damageSideFile(side, kept == &first ? "flipped byte" : "another version", QString(), kept));
+            QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+            QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+            closeAllDatabases();
+            QVERIFY(QFile::remove(file));
+        }
+        QVERIFY(first != second);
+        QStringList contents;
+        for (const QString& name : QDir(fx.userFolder()).entryList({"localDataNew.db.held.unreadable-*"})) {
+            QFile kept(fx.userFolder() + "/" + name);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            contents << QString::fromLatin1(kept.readAll().toHex());
+        }
+        contents.sort();
+        QStringList expected{QString::fromLatin1(first.toHex()), QString::fromLatin1(second.toHex())};
+        expected.sort();
+        QCOMPARE(contents, expected);
+    }
+
+    void diskFillsWhileHeld_data()
+    {
+        QTest::addColumn<bool>("smallDisk");
+        QTest::newRow("small file system") << true;
+        QTest::newRow("file size limit") << false;
+    }
+    // The disk fills up inside the append of the tenth held message of thirty, then frees:
+    // the part that reached the side file is cut off again, so the messages after it are read
+    // at the next start; the one refused is reported, and nothing is kept aside.
+    void diskFillsWhileHeld()
+    {
+        QFETCH(bool, smallDisk);
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        const QString side = file + ".held";
+        SmallDisk disk(fx.userFolder());
+        if (smallDisk && !disk.isMounted())
+            QSKIP("no file system can be mounted here");
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBNotices::instance()->take();
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        QSignalSpy results(writer, &DBMessageOperateThread::signal_batchSaveMessageResult);
+        for (int n = 0; n < 30; ++n) {
+            if (n != 9) {
+                writer->batchSaveMessage(largeMessage(n));
+                continue;
+            }
+            const qint64 before = QFileInfo(side).size();
+            if (smallDisk) {
+                // Room is left in the side file's last page: a part of the record gets in.
+                QVERIFY(before % 4096 != 0);
+                QVERIFY(disk.fill());
+                writer->batchSaveMessage(largeMessage(n));
+                QVERIFY(disk.free());
+            } else {
+                const FileSizeLimit full(rlim_t(before + 100));
+                QVERIFY(full.isSet());
+                writer->batchSaveMessage(largeMessage(n));
+            }
+            QCOMPARE(QFileInfo(side).size(), before);
+        }
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(results.at(0).at(1).toStringList(), QStringList{"m9"});
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 29);
+        QList<DBNotice> notices = DBNotices::instance()->take();
+        QCOMPARE(kinds(notices), QList<int>{DBNotices::MessagesNotStored});
+        QCOMPARE(notices.first().count, 1);
+        closeAllDatabases();
+        held.reset();
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+        const QStringList stored = DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1");
+        QCOMPARE(stored.size(), 29);
+        QVERIFY(!stored.contains("m9"));
+        closeAllDatabases();
+        QVERIFY(!QFileInfo::exists(side));
+        QCOMPARE(QDir(fx.userFolder()).entryList({"localDataNew.db.held.unreadable-*"}), QStringList());
+        QVERIFY(!kinds(DBNotices::instance()->take()).contains(DBNotices::HeldWritesKeptAside));
     }
 
     // A link planted at the side file's name is never followed: held messages are refused
@@ -728,7 +1027,7 @@ private slots:
     }
 
     // Neither the file nor the side file can be written: the user learns how many messages
-    // are not stored, and the batch results name them.
+    // and changes are not stored, all of them, and the batch results name the messages.
     void sideFileCannotBeWritten()
     {
         DBTestFixture fx;
@@ -742,13 +1041,24 @@ private slots:
         QSignalSpy results(writer, &DBMessageOperateThread::signal_batchSaveMessageResult);
         writer->batchSaveMessage(messages(0, 10));
         writer->batchSaveMessage(messages(10, 5));
-        QCOMPARE(results.count(), 2);
+        writer->burnMessage(QStringLiteral("u1001"), QStringLiteral("c1"), QStringLiteral("m3"));
+        writer->batchSaveMessage(messages(15, 100));
+        writer->batchSaveMessage(messages(115, 36));
+        QCOMPARE(results.count(), 4);
         QCOMPARE(results.at(0).at(0).toInt(), 0);
         QCOMPARE(results.at(0).at(1).toStringList().size(), 10);
         QCOMPARE(results.at(1).at(1).toStringList().size(), 5);
-        const QList<DBNotice> notices = DBNotices::instance()->take();
+        QCOMPARE(results.at(3).at(1).toStringList().size(), 36);
+        QList<DBNotice> notices = DBNotices::instance()->take();
         QCOMPARE(kinds(notices), QList<int>{DBNotices::MessagesNotStored});
-        QCOMPARE(notices.first().detail, QStringLiteral("10"));
+        QCOMPARE(notices.first().count, 151);
+        QCOMPARE(notices.first().changes, 1);
+        // Once the window has taken the notice, what is refused after it comes in a new one.
+        writer->batchSaveMessage(messages(151, 2));
+        notices = DBNotices::instance()->take();
+        QCOMPARE(kinds(notices), QList<int>{DBNotices::MessagesNotStored});
+        QCOMPARE(notices.first().count, 2);
+        QCOMPARE(notices.first().changes, 0);
         QCOMPARE(MessageWriteGate::instance().heldCount(), 0);
         QVERIFY(QFileInfo(file + ".held").isDir());
     }

@@ -11,6 +11,8 @@
 #include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
 #include "common/ModuleIds.h"
+#include "common/SettingsFile.h"
+#include "common/SettingsNotices.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CWaitLoading.h"
 #include "ctrls/ErrorMessage.h"
@@ -35,6 +37,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,6 +133,28 @@ class TestMainWindowExit : public QObject
             m_window->setLoginIdentity(QStringLiteral("dirA"), true, QStringLiteral("13800000000"));
         }
         return m_window.get();
+    }
+
+    // The box the window shows for the database notices that post() leaves, in the language
+    // of the translation file (empty when it cannot be loaded, or no box shows).
+    QString shownNoticeIn(const QString& translation, const std::function<void()>& post)
+    {
+        QTranslator language;
+        if (!language.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/") + translation))
+            return QString();
+        QCoreApplication::installTranslator(&language);
+        const auto uninstall = qScopeGuard([&language] { QCoreApplication::removeTranslator(&language); });
+        DBNotices::instance()->take();
+        post();
+        QStringList notices;
+        window()->setMessageRunner([&notices](ErrorMessage* box) {
+            notices << shownTexts(box);
+            box->slot_clickedCloseBtn();
+        });
+        QDeadlineTimer deadline(TestWait::bound(500));
+        while (notices.isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return notices.value(0);
     }
 
     QStringList restartFiles() const
@@ -751,6 +777,31 @@ private slots:
         QVERIFY2(notices.last().contains("dbNoticeMessageFileOpened"), qPrintable(notices.last()));
     }
 
+    // A settings file whose writes are refused for their lock (here a FIFO at its name) is told
+    // once, in one box, however many writes it refuses.
+    void settingsNoticeShownOnce()
+    {
+        const QString path = m_cache->m_strUserDataDir + QStringLiteral("/locked.ini");
+        QVERIFY(QDir().mkpath(m_cache->m_strUserDataDir));
+        QCOMPARE(::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600), 0);
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        QStringList notices;
+        window()->setMessageRunner([&notices](ErrorMessage* box) {
+            notices << shownTexts(box);
+            box->slot_clickedCloseBtn();
+        });
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!SettingsFile::write(path, {{QStringLiteral("/g/k"), i}}));
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, TestWait::bound(500));
+        QVERIFY2(notices.first().contains("could not be saved to locked"), qPrintable(notices.first()));
+        QVERIFY(!SettingsFile::write(path, {{QStringLiteral("/g/k"), 4}}));
+        QCoreApplication::processEvents();
+        QCOMPARE(notices.size(), 1);
+    }
+
     void databaseNoticeReasonsTranslated_data()
     {
         QTest::addColumn<QString>("reason");
@@ -764,22 +815,34 @@ private slots:
     {
         QFETCH(QString, reason);
         QFETCH(QString, shown);
-        QTranslator chinese;
-        QVERIFY(chinese.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_zh_CN.qm")));
-        QCoreApplication::installTranslator(&chinese);
-        const auto uninstall = qScopeGuard([&chinese] { QCoreApplication::removeTranslator(&chinese); });
-        const QString data = m_cache->m_strUserDataDir;
-        DBNotices::instance()->take();
-        DBNotices::instance()->post(DBNotices::MessageFileNotOpen, data + "/localDataNew.db", reason);
-        QStringList notices;
-        window()->setMessageRunner([&notices](ErrorMessage* box) {
-            notices << shownTexts(box);
-            box->slot_clickedCloseBtn();
+        const QString notice = shownNoticeIn(QStringLiteral("IM_zh_CN.qm"), [this, &reason] {
+            DBNotices::instance()->post(DBNotices::MessageFileNotOpen, m_cache->m_strUserDataDir + "/localDataNew.db", reason);
         });
-        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, TestWait::bound(500));
-        QVERIFY2(notices.first().contains(shown), qPrintable(notices.first()));
+        QVERIFY2(notice.contains(shown), qPrintable(notice));
         if (shown != reason)
-            QVERIFY2(!notices.first().contains(reason), qPrintable(notices.first()));
+            QVERIFY2(!notice.contains(reason), qPrintable(notice));
+    }
+
+    void messagesNotStoredCounted_data()
+    {
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("messages and a burn") << 151 << 1 << "Not stored on this computer: 151 messages and 1 change.";
+        QTest::newRow("one message") << 1 << 0 << "Not stored on this computer: 1 message.";
+        QTest::newRow("changes only") << 0 << 2 << "Not stored on this computer: 2 changes.";
+    }
+    // The user learns every message and change not stored, in words of the right number.
+    void messagesNotStoredCounted()
+    {
+        QFETCH(int, messages);
+        QFETCH(int, changes);
+        QFETCH(QString, shown);
+        const QString notice = shownNoticeIn(QStringLiteral("IM_en.qm"), [this, messages, changes] {
+            DBNotices::instance()->postAdding(DBNotices::MessagesNotStored, m_cache->m_strUserDataDir + "/localDataNew.db",
+                                              messages, changes);
+        });
+        QVERIFY2(notice.contains(shown), qPrintable(notice));
     }
 
     // An agent database that is not there cannot be repaired.
