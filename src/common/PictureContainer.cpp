@@ -266,6 +266,111 @@ qint64 picturePngBytesPerPixel(int depth, int colourType, bool interlaced)
     return interlaced ? 8 : 4;
 }
 
+// A GIF frame's LZW codes, taken as the decoder takes them: code lengths and the
+// dictionary's growth, never a pixel. Each code costs one step, so the walk stays linear in
+// the data. Codes no encoder writes (a first code that is no colour, a code past the next
+// entry) are refused: from them on the decoder's strings can loop, and only a walk of each
+// string would tell their length.
+class GifCodes
+{
+public:
+    // The most codes the decoder's dictionary holds.
+    static constexpr int kCodes = 4096;
+    // The largest minimum code size the decoder takes.
+    static constexpr int kMaxMinimumSize = 12;
+
+    explicit GifCodes(int minimumSize)
+        : m_minimumSize(minimumSize)
+        , m_clear(1 << minimumSize)
+    {
+        restart();
+    }
+
+    // false on a code no encoder writes. The decoder takes no code after the end code; the
+    // rest of the frame's data is only read past.
+    bool take(const QByteArray& block)
+    {
+        for (const char byte : block) {
+            if (m_ended)
+                break;
+            m_bits |= quint32(quint8(byte)) << m_bitCount;
+            m_bitCount += 8;
+            while (m_bitCount >= m_size && !m_ended) {
+                const int value = int(m_bits & ((1u << m_size) - 1));
+                m_bits >>= m_size;
+                m_bitCount -= m_size;
+                if (!code(value))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    qint64 yielded() const { return m_yielded; }
+
+private:
+    void restart()
+    {
+        m_size = m_minimumSize + 1;
+        m_sizeLimit = 2 * m_clear;
+        m_next = m_clear + 2;
+    }
+
+    int length(int value) const { return value < m_clear ? 1 : m_lengths[value]; }
+
+    bool code(int value)
+    {
+        if (value == m_clear) {
+            if (!m_first)
+                restart();
+            m_first = true;
+            return true;
+        }
+        if (value == m_clear + 1) {
+            m_ended = true;
+            return true;
+        }
+        if (m_first) {
+            if (value > m_clear)
+                return false;
+            ++m_yielded;
+            m_previous = value;
+            m_first = false;
+            return true;
+        }
+        // A code not yet in the dictionary is the one being made: the previous string and
+        // its first colour.
+        if (value < m_next)
+            m_yielded += length(value);
+        else if (value == m_next && m_next < kCodes)
+            m_yielded += length(m_previous) + 1;
+        else
+            return false;
+        if (m_next < kCodes) {
+            m_lengths[m_next] = quint16(length(m_previous) + 1);
+            if (++m_next >= m_sizeLimit && m_sizeLimit < kCodes) {
+                m_sizeLimit *= 2;
+                ++m_size;
+            }
+        }
+        m_previous = value;
+        return true;
+    }
+
+    const int m_minimumSize;
+    const int m_clear;
+    int m_size = 0;
+    int m_sizeLimit = 0;
+    int m_next = 0;
+    int m_previous = 0;
+    bool m_first = true;
+    bool m_ended = false;
+    quint32 m_bits = 0;
+    int m_bitCount = 0;
+    qint64 m_yielded = 0;
+    quint16 m_lengths[kCodes] = {};
+};
+
 } // namespace
 
 PictureContainer::Cost PictureContainer::walk(QIODevice& device, const QByteArray& format, qint64 start, qint64 length)
@@ -533,8 +638,20 @@ PictureContainer::Cost PictureContainer::walkGif(QIODevice& device, qint64 start
                 return pictureRefused(cost, TooCostly);
             if (quint8(image.at(8)) & 0x80)
                 scan.skip(3LL << ((quint8(image.at(8)) & 7) + 1));
-            scan.byte(); // code size
-            skipBlocks();
+            const int minimumSize = scan.byte();
+            if (minimumSize < 0)
+                break;
+            if (minimumSize > GifCodes::kMaxMinimumSize)
+                return pictureRefused(cost, Broken);
+            // What the codes yield past the frame's area is work for nothing; an encoder's
+            // codes never yield it.
+            const qint64 most = pictureArea(area) + kGifSurplusPixels;
+            GifCodes codes(minimumSize);
+            for (int size = scan.byte(); size > 0; size = scan.byte()) {
+                if (!codes.take(scan.take(size)) || codes.yielded() > most)
+                    return pictureRefused(cost, Broken);
+            }
+            work += qMax<qint64>(0, codes.yielded() - pictureArea(area));
         } else {
             break; // the decoder stops here too
         }

@@ -29,6 +29,10 @@ public:
     static constexpr int kMaxJpegScans = 100;
     // The GIF decoder fills the canvas (or a larger frame) for every frame: frames x area.
     static constexpr qint64 kMaxGifWorkPixels = 8LL * 1024 * 1024 * 1024;
+    // The decoder writes every pixel a frame's LZW codes yield, past its last row too, and one
+    // code yields up to 4,096: a megabyte of codes costs billions of steps. An encoder's codes
+    // yield the frame's area; one may run past it by a last code at most.
+    static constexpr qint64 kGifSurplusPixels = 4096;
     // Chunks and marker segments of any length, even empty: each costs the decoder a step,
     // a saved copy (libjpeg walks its list of saved segments at every append) or a warning.
     // Encoders write a few dozen.

@@ -463,11 +463,7 @@ void CImageThread::run()
         const ListLock taken = lockListFile(*locks.back(), lockPath);
         if (taken == ListLock::NotAFile) {
             IMLOG_WARN << "CImageThread::run: list lock is not a file, path=" << lockPath << "\n";
-            m_mutex.lock();
-            const QString group = m_strGroup;
-            const QString image = job == JobDelete || job == JobMoveToFirst ? m_strPicturePath : QString();
-            m_mutex.unlock();
-            emit signal_listNotSaved(group, image);
+            endRefused(job);
             return;
         }
         if (taken == ListLock::NotTaken)
@@ -486,6 +482,37 @@ void CImageThread::run()
     case JobResetCloud: runWriteCloud(true, false); break;
     case JobResetPromotion: runWriteCloud(true, true); break;
     default: break;
+    }
+}
+
+// A job refused before it starts ends as it ends when its list cannot be written, so what
+// waits for its end (the busy store and picker, the grid's picture, the export dialog) is
+// let go.
+void CImageThread::endRefused(int job)
+{
+    m_mutex.lock();
+    const QString group = m_strGroup;
+    const QString image = m_strPicturePath;
+    const QString archive = m_strExportArchive;
+    m_mutex.unlock();
+    switch (job) {
+    case JobAdd:
+    case JobImport:
+        // Named as the add names its group.
+        emit signal_addEmoFinished(QObject::tr("emoListNotSaved"),
+                                   job == JobAdd && group.isEmpty() ? QObject::tr("default") : group);
+        break;
+    case JobExport:
+        emit signal_imageExportFailed(archive);
+        emit signal_imageExportFinished();
+        break;
+    case JobMoveToGroup:
+        emit signal_moveToGroupFinished(false);
+        emit signal_addEmoFinished(QObject::tr("emoListNotSaved"), group);
+        break;
+    default:
+        emit signal_listNotSaved(group, job == JobDelete || job == JobMoveToFirst ? image : QString());
+        break;
     }
 }
 

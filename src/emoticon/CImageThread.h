@@ -100,6 +100,7 @@ protected:
 private:
     void startJob(int job);
     void startRecordsJob(int job, const QList<GIFEMOTICON>& records, const QString& version);
+    void endRefused(int job);
     void runAdd();
     void runImport();
     void runExport();

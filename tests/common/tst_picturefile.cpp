@@ -6,6 +6,7 @@
 #include "common/PictureFile.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,6 +95,7 @@ private slots:
         QTest::newRow("JPEG after 50,000 COM") << "segments.jpg" << int(PictureFile::TooCostly) << QSize() << 16;
         QTest::newRow("20000 scans behind FF 00") << "hidden-scans.jpg" << int(PictureFile::TooCostly) << QSize() << 16;
         QTest::newRow("1x1 PNG of 1 GiB image data") << "surplus.png" << int(PictureFile::TooCostly) << QSize() << 16;
+        QTest::newRow("1 MB 64x64 GIF of 4,091-pixel codes") << "lzw-runs.gif" << int(PictureFile::Broken) << QSize() << 16;
         QTest::newRow("sound, small") << "sound.png" << int(PictureFile::Accepted) << QSize(64, 32).scaled(48, 48, Qt::KeepAspectRatio) << 16;
         QTest::newRow("4000x3000 photo") << "photo.png" << int(PictureFile::Accepted) << QSize(48, 36) << 160;
         QTest::newRow("format from content") << "renamed.gif" << int(PictureFile::Accepted) << QSize(20, 10) << 16;
@@ -185,6 +187,23 @@ private slots:
         QTest::newRow("GIF of clipped 16000x16000 frames") << HostilePictures::gif(16, 16, 1, QSize(16000, 16000)) << int(PictureFile::TooLarge);
         QTest::newRow("GIF work at its limit") << HostilePictures::gif(4096, 4096, 512) << int(PictureFile::Accepted);
         QTest::newRow("GIF work one frame more") << HostilePictures::gif(4096, 4096, 513) << int(PictureFile::TooCostly);
+        // What a GIF's codes yield is followed, code by code: the decoder writes all of it.
+        using HostilePictures::gifOfCodes;
+        using HostilePictures::gifOfRuns;
+        using HostilePictures::detail::lzwRuns;
+        const qint64 surplus = PictureContainer::kGifSurplusPixels;
+        QTest::newRow("GIF of long strings filling its frame") << gifOfRuns(64, 64, 64 * 64) << int(PictureFile::Accepted);
+        QTest::newRow("GIF codes a last code past their frame") << gifOfRuns(64, 64, 64 * 64 + surplus) << int(PictureFile::Accepted);
+        QTest::newRow("a pixel more") << gifOfRuns(64, 64, 64 * 64 + surplus + 1) << int(PictureFile::Broken);
+        QTest::newRow("GIF of 4,000 megapixels of codes in a 4096x4096 frame") << gifOfRuns(4096, 4096, 1000000LL * 4091) << int(PictureFile::Broken);
+        // The decoder takes no code after the end code.
+        QTest::newRow("GIF of a megabyte of codes after its end code") << gifOfCodes(64, 64, lzwRuns(64 * 64) + lzwRuns(690000LL * 4091))
+                                                                       << int(PictureFile::Accepted);
+        // Codes no encoder writes, from which the decoder's strings may loop (3 bits each):
+        // clear, a first code that is no colour, end; clear, a colour, a code past the next
+        // string, end.
+        QTest::newRow("GIF whose first code is no colour") << gifOfCodes(16, 16, QByteArray("\x74\x01", 2)) << int(PictureFile::Broken);
+        QTest::newRow("GIF with a code past the next string") << gifOfCodes(16, 16, QByteArray("\xc4\x0b", 2)) << int(PictureFile::Broken);
         // Elements are counted, whatever their length.
         using HostilePictures::chunks;
         const int most = PictureContainer::kMaxPngChunks;
@@ -655,6 +674,63 @@ private slots:
         QCOMPARE(cache.lanes().overBudget, 1);
         QCOMPARE(cache.picture(large, QSize(40, 40), 1.0, PictureFile::Inside).size(), QSize(40, 40));
         QVERIFY(cache.lanes().longSteps > PictureCache::kMomentWork);
+    }
+
+    // Two GIFs whose codes would hold a worker each for seconds, asked for last (so taken
+    // first), are refused from their containers: the grid's other pictures come without
+    // waiting for them, and nothing of theirs is decoded.
+    void hostileGifsHoldNoWorker()
+    {
+        PictureCache cache(8 * 1024 * 1024);
+        const QStringList hostile{path(QStringLiteral("lzw-runs.gif")), path(QStringLiteral("lzw-runs-2.gif"))};
+        QFile::remove(hostile.last());
+        QVERIFY(QFile::copy(hostile.first(), hostile.last()));
+        QStringList sound;
+        for (int n = 0; n < 12; ++n) {
+            sound << path(QStringLiteral("cell%1.png").arg(n));
+            QVERIFY(HostilePictures::write(sound.last(), HostilePictures::png(64, 64, 0x030201 * n)));
+        }
+        const auto shown = [&] {
+            bool whole = true;
+            for (const QString& file : sound + hostile) {
+                if (cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside).isNull() && sound.contains(file))
+                    whole = false;
+            }
+            return whole;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), TestWait::bound(1000));
+        QVERIFY(cache.waitForIdle(TestWait::bound(1000)));
+        for (const QString& file : hostile) {
+            bool refused = false;
+            QVERIFY(cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside, &refused).isNull());
+            QVERIFY(refused);
+            QCOMPARE(int(PictureFile::readHeader(file).refusal), int(PictureFile::Broken));
+        }
+        QCOMPARE(cache.lanes().passedOn, 0);
+        QCOMPARE(cache.lanes().longSteps, 0);
+    }
+
+    // The program's own GIFs, as their encoders wrote them, are read as before: each a
+    // picture of a moment for the cache.
+    void builtInGifsAccepted()
+    {
+        QDirIterator gifs(QStringLiteral(VEMBRO_BIN_DIR "/Resources"), {QStringLiteral("*.gif")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+        int checked = 0;
+        int animated = 0;
+        while (gifs.hasNext()) {
+            const QString file = gifs.next();
+            const PictureFile::Header header = PictureFile::readHeader(file, true);
+            QVERIFY2(header.refusal == PictureFile::Accepted, qPrintable(file));
+            qint64 work = 0;
+            PictureFile::decode(file, QSize(48, 48), PictureFile::Inside, nullptr, 1.0, 0, &work);
+            QVERIFY2(work <= PictureCache::kMomentWork, qPrintable(QStringLiteral("%1: %2").arg(file).arg(work)));
+            ++checked;
+            if (header.frames > 1)
+                ++animated;
+        }
+        QVERIFY(checked > 100);
+        QVERIFY(animated > 100);
     }
 
     // A file that appears right after a failed ask is asked for again.

@@ -321,6 +321,27 @@ private slots:
         QVERIFY(QFileInfo::exists(paths.at(1)));
     }
 
+    // An add refused for its list's lock (something not a file in its place) ends as an add
+    // ends: the user is told, and the store is free for the next add, which succeeds once the
+    // lock's place is clear.
+    void lockRefusedAddLeavesStoreUsable()
+    {
+        const QString lock = m_store->groupXmlPath(QStringLiteral("default")) + QStringLiteral(".lock");
+        QVERIFY(QDir().mkpath(lock));
+        QSignalSpy tips(m_store.get(), &CEmoticonManager::signal_AddEmoTips);
+        addPictures(QStringLiteral("default"), {writePicture(m_sources.path(), 1)});
+        QVERIFY(!m_store->isBusy());
+        QCOMPARE(tips.size(), 1);
+        QCOMPARE(tips.first().at(2).toString(), QStringLiteral("emoListNotSaved"));
+        QVERIFY(group(QStringLiteral("default")).isEmpty());
+
+        QVERIFY(QDir(lock).removeRecursively());
+        addPictures(QStringLiteral("default"), {writePicture(m_sources.path(), 2)});
+        QVERIFY(!m_store->isBusy());
+        QCOMPARE(group(QStringLiteral("default")).size(), 1);
+        QCOMPARE(fieldValues(m_store->groupXmlPath(QStringLiteral("default")), QStringLiteral("image")).size(), 1);
+    }
+
     // Deleting all with a list that cannot be removed empties the group but says so.
     void deleteAllWithUnremovableList()
     {

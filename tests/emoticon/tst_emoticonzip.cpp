@@ -209,7 +209,8 @@ void TestEmoticonZip::importRefusesHostilePictures()
     const QStringList names{QStringLiteral("huge.png"), QStringLiteral("huge.gif"), QStringLiteral("frames.gif"),
                             QStringLiteral("truncated.png"), QStringLiteral("text.png"),
                             QStringLiteral("svgz-bomb.png"), QStringLiteral("svg-data-uris.png"),
-                            QStringLiteral("svg-fifo-image.gif"), QStringLiteral("lying-directory.ico")};
+                            QStringLiteral("svg-fifo-image.gif"), QStringLiteral("lying-directory.ico"),
+                            QStringLiteral("lzw-runs.gif")};
     HostilePictures::make(folder);
     const QString archive = dir.filePath(QStringLiteral("hostile.zip"));
     {
@@ -229,7 +230,7 @@ void TestEmoticonZip::importRefusesHostilePictures()
         runToEnd(importer);
     });
     QCOMPARE(tips.value(0).value(0).toString(),
-             QStringLiteral("successAndFailToAddExpression[1,9,%3,%4]emoRefusedPictures"));
+             QStringLiteral("successAndFailToAddExpression[1,10,%3,%4]emoRefusedPictures"));
     QCOMPARE(QDir(group).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QCOMPARE(fieldValues(group + QStringLiteral("/UserDefine.xml"), QStringLiteral("image")).size(), 1);
     QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));

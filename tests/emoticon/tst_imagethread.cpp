@@ -2,6 +2,7 @@
 #include "HostilePictures.h"
 #include "common/CommonFun.h"
 #include "emoticon/CImageThread.h"
+#include "emoticon/ImageExportDialog.h"
 
 #include <QApplication>
 #include <QDomDocument>
@@ -166,6 +167,8 @@ private slots:
     void abandonedLockFileIsTaken();
     void foreignLockRefusesJob_data();
     void foreignLockRefusesJob();
+    void foreignLockEndsEveryJob_data();
+    void foreignLockEndsEveryJob();
 
 private:
     KeyTranslator m_translator;
@@ -778,6 +781,72 @@ void TestImageThread::foreignLockRefusesJob()
     QCOMPARE(refused.first().at(0).toString(), QStringLiteral("mine"));
     QCOMPARE(done.size(), 0);
     QCOMPARE(fieldValues(xml, QStringLiteral("image")), names);
+}
+
+void TestImageThread::foreignLockEndsEveryJob_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("add") << int(CImageThread::JobAdd) << QByteArray(SIGNAL(signal_addEmoFinished(QString, QString)));
+    QTest::newRow("import") << int(CImageThread::JobImport) << QByteArray(SIGNAL(signal_addEmoFinished(QString, QString)));
+    QTest::newRow("export") << int(CImageThread::JobExport) << QByteArray(SIGNAL(signal_imageExportFailed(QString)));
+    QTest::newRow("move to a group") << int(CImageThread::JobMoveToGroup)
+                                     << QByteArray(SIGNAL(signal_moveToGroupFinished(bool, QString, QString)));
+    QTest::newRow("delete") << int(CImageThread::JobDelete) << QByteArray(SIGNAL(signal_listNotSaved(QString, QString)));
+    QTest::newRow("cloud delete") << int(CImageThread::JobDeleteCloud)
+                                  << QByteArray(SIGNAL(signal_listNotSaved(QString, QString)));
+}
+
+// Every job refused for its lock ends as that job ends on a failure: what waits for its end
+// (the store's add, the grid's picture, the export dialog) is let go.
+void TestImageThread::foreignLockEndsEveryJob()
+{
+    QFETCH(int, job);
+    QFETCH(QByteArray, end);
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
+    const QString folder = QFileInfo(xml).absolutePath();
+    const QStringList names{QStringLiteral("0.png"), QStringLiteral("1.png")};
+    QVERIFY(writeList(xml, names));
+    QVERIFY(QDir().mkpath(xml + QStringLiteral(".lock")));
+    const QString archive = dir.filePath(QStringLiteral("pack.zip"));
+
+    CImageThread thread;
+    QSignalSpy ended(&thread, end.constData());
+    QSignalSpy added(&thread, &CImageThread::signal_addEmoFinished);
+    thread.setEmoGroupInfo(QStringLiteral("mine"), xml, folder, names.size(), names);
+    switch (job) {
+    case CImageThread::JobAdd: thread.addEmoticons({writePicture(dir.filePath(QStringLiteral("src")), 1)}); break;
+    case CImageThread::JobImport: thread.importEmoticons(archive, folder + QLatin1Char('/')); break;
+    case CImageThread::JobExport: thread.exportEmoticons(archive); break;
+    case CImageThread::JobMoveToGroup:
+        thread.moveEmoticonToGroup(QStringLiteral("other"), dir.filePath(QStringLiteral("other")), folder + QStringLiteral("/1.png"),
+                                   dir.filePath(QStringLiteral("other/UserDefine.xml")));
+        break;
+    case CImageThread::JobDelete: thread.deleteEmoticon(folder + QStringLiteral("/1.png")); break;
+    default: thread.deleteCloudEmoticons({QStringLiteral("7")}, QStringLiteral("2")); break;
+    }
+    runToEnd(thread);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ended.size(), 1);
+    if (job == CImageThread::JobAdd || job == CImageThread::JobImport || job == CImageThread::JobMoveToGroup)
+        QCOMPARE(added.value(0).value(0).toString(), QStringLiteral("emoListNotSaved"));
+    if (job == CImageThread::JobMoveToGroup)
+        QCOMPARE(ended.first().first().toBool(), false);
+    const auto exportDialogs = [] {
+        QList<ImageExportDialog*> dialogs;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<ImageExportDialog*>(widget))
+                dialogs << dialog;
+        }
+        return dialogs;
+    };
+    // A dialog left open fails this row only.
+    const auto closeLeft = qScopeGuard([&] { qDeleteAll(exportDialogs()); });
+    QTRY_VERIFY_WITH_TIMEOUT(exportDialogs().isEmpty(), TestWait::bound(1000));
+    QCOMPARE(fieldValues(xml, QStringLiteral("image")), names);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("other/UserDefine.xml"))));
+    QVERIFY(!QFileInfo::exists(archive));
 }
 
 int main(int argc, char* argv[])

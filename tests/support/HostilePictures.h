@@ -199,14 +199,24 @@ inline QByteArray png(int width, int height, int rgb = -1)
     return data + detail::chunk("IDAT", detail::ZeroDeflater().zlib(raw)) + detail::chunk("IEND", QByteArray());
 }
 
+namespace detail {
+
+// A GIF's header: a width x height canvas and a table of two colours.
+inline QByteArray gifHead(int width, int height)
+{
+    QByteArray data("GIF89a");
+    data += le16(width) + le16(height);
+    data.append(char(0x80)).append(char(0)).append(char(0));
+    return data + QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+}
+
+} // namespace detail
+
 // A GIF whose canvas is width x height, with frames 1x1 frames (a delay of 1/100 s each),
 // or frames that say they are larger but hold one pixel.
 inline QByteArray gif(int width, int height, int frames, QSize frame = QSize(1, 1))
 {
-    QByteArray data("GIF89a");
-    data += detail::le16(width) + detail::le16(height);
-    data.append(char(0x80)).append(char(0)).append(char(0)); // two-colour table
-    data += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+    QByteArray data = detail::gifHead(width, height);
     for (int n = 0; n < frames; ++n) {
         data += QByteArray("\x21\xf9\x04\x00\x01\x00\x00\x00", 8);
         data += QByteArray("\x2c", 1) + detail::le16(0) + detail::le16(0) + detail::le16(frame.width()) + detail::le16(frame.height());
@@ -214,6 +224,69 @@ inline QByteArray gif(int width, int height, int frames, QSize frame = QSize(1, 
     }
     data += QByteArray("\x3b", 1);
     return data;
+}
+
+namespace detail {
+
+// LZW codes (minimum code size 2) of one colour that yield pixels in all, coded as an encoder
+// codes a run: each code one pixel longer than the one before until the dictionary is full,
+// then its longest string (4,091 pixels) over and over, then single pixels; clear first,
+// end last.
+inline QByteArray lzwRuns(qint64 pixels)
+{
+    constexpr int kCodes = 4096;
+    BitWriter w;
+    int size = 3; // clear 4, end 5, the first string made is 6
+    int limit = 8;
+    int next = 6;
+    const auto put = [&](int value) {
+        w.bits(quint32(value), size);
+        if (next >= kCodes)
+            return;
+        if (++next >= limit && limit < kCodes) {
+            limit *= 2;
+            ++size;
+        }
+    };
+    w.bits(4, size);
+    w.bits(0, size); // the first code after a clear makes no string
+    qint64 yielded = 1;
+    // Code c is made by the code before it: a string of c - 4 pixels.
+    while (next < kCodes && yielded + (next - 4) <= pixels) {
+        yielded += next - 4;
+        put(next);
+    }
+    for (; next == kCodes && yielded + (kCodes - 5) <= pixels; yielded += kCodes - 5)
+        put(kCodes - 1);
+    for (; yielded < pixels; ++yielded)
+        put(0);
+    w.bits(5, size);
+    w.flush();
+    return w.out();
+}
+
+} // namespace detail
+
+// A GIF of one width x height frame whose image data is codes (minimum code size 2).
+inline QByteArray gifOfCodes(int width, int height, const QByteArray& codes)
+{
+    QByteArray data = detail::gifHead(width, height);
+    data += QByteArray("\x2c", 1) + detail::le16(0) + detail::le16(0) + detail::le16(width) + detail::le16(height);
+    data.append(char(0)).append(char(2));
+    for (int at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        data.append(char(block.size())).append(block);
+    }
+    data.append(char(0)).append(char(0x3b));
+    return data;
+}
+
+// A GIF of one frame whose codes yield pixels (detail::lzwRuns). An encoder stops at the
+// frame's area; a hostile file goes on for a megabyte, and the decoder writes billions of
+// pixels past the last row.
+inline QByteArray gifOfRuns(int width, int height, qint64 pixels)
+{
+    return gifOfCodes(width, height, detail::lzwRuns(pixels));
 }
 
 namespace detail {
@@ -457,7 +530,7 @@ inline QStringList names()
             QStringLiteral("texts-50.png"),       QStringLiteral("texts.ico"),         QStringLiteral("scans.jpg"),
             QStringLiteral("deep.png"),           QStringLiteral("interlaced.png"),    QStringLiteral("lying-progressive.jpg"),
             QStringLiteral("empty-chunks.png"),   QStringLiteral("bad-crcs.png"),      QStringLiteral("segments.jpg"),
-            QStringLiteral("hidden-scans.jpg"),   QStringLiteral("surplus.png")};
+            QStringLiteral("hidden-scans.jpg"),   QStringLiteral("surplus.png"),       QStringLiteral("lzw-runs.gif")};
 }
 
 // A FIFO that svg-fifo-image.gif names; apart, so nothing that lists the folder meets it.
@@ -475,6 +548,10 @@ inline QStringList make(const QString& folder)
     write(dir + QStringLiteral("huge.png"), png(16000, 16000));
     write(dir + QStringLiteral("huge.gif"), gif(16000, 16000, 1));
     write(dir + QStringLiteral("frames.gif"), gif(16, 16, 5000));
+    // Just under a megabyte (what a cloud GIF may hold) of codes of 4,091 pixels each in a
+    // 64x64 frame.
+    static const QByteArray runs = gifOfRuns(64, 64, 690000LL * 4091);
+    write(dir + QStringLiteral("lzw-runs.gif"), runs);
     write(dir + QStringLiteral("truncated.png"), sound.left(sound.size() / 2));
     write(dir + QStringLiteral("text.png"), "this is no picture\n");
     QFile::remove(dir + QStringLiteral("zero.png"));
