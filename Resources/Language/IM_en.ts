@@ -4108,6 +4108,10 @@ A new, empty one has taken its place.</translation>
         <translation>Export complete</translation>
     </message>
     <message>
+        <source>exportVotingOptionDetailsCut</source>
+        <translation>Only the first %1 voters were exported: there are too many to load them all</translation>
+    </message>
+    <message>
         <source>votingOptionDetails</source>
         <translation>Voting option details</translation>
     </message>

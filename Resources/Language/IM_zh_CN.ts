@@ -4105,6 +4105,10 @@
         <translation>导出成功</translation>
     </message>
     <message>
+        <source>exportVotingOptionDetailsCut</source>
+        <translation>仅导出了前%1位投票人：投票人过多，其余未加载</translation>
+    </message>
+    <message>
         <source>votingOptionDetails</source>
         <translation>投票选项详情</translation>
     </message>

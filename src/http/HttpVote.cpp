@@ -12,6 +12,20 @@ void logVoteInfo(const QString& text)
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpVote.cpp"), text);
 }
 
+// How many elements of a list answer are read: at most the page the caller asked for. What
+// is left is logged once and never read.
+int pageKept(const Json::Value& list, int asked, const char* reader)
+{
+    const qint64 size = list.size();
+    const int kept = int(qBound<qint64>(0, asked, size));
+    if (kept < size)
+        logVoteInfo(QStringLiteral("%1 kept %2 of %3 elements, the page asked for")
+                        .arg(QLatin1String(reader))
+                        .arg(kept)
+                        .arg(size));
+    return kept;
+}
+
 FormFields voteIdBody(const QString& voteId)
 {
     FormFields body;
@@ -81,6 +95,7 @@ void HttpVote::getVoteStatus(const QString& voteId)
 
 void HttpVote::getVoteUser(const QString& voteId, const QString& optionId, int pageNo, int pageSize)
 {
+    m_nUserPageSize = pageSize;
     FormFields body = voteIdBody(voteId);
     body.addQueryItem(QStringLiteral("optionId"), optionId);
     body.addQueryItem(QStringLiteral("pageNo"), QString::number(pageNo));
@@ -191,8 +206,12 @@ CHttpRequest::Answer HttpVote::readVoteList(const Json::Value& root)
     if (ServiceJson::toInt(root, "code") != 0)
         return Answer::QuietFailure;
     const int total = static_cast<int>(ServiceJson::toInt64(root, "count"));
+    const Json::Value& result = ServiceJson::array(root, "result");
+    const int kept = pageKept(result, m_nPageSize, "HttpVote::readVoteList");
     QList<VoteInfoData> votes;
-    for (const Json::Value& element : ServiceJson::array(root, "result")) {
+    votes.reserve(kept);
+    for (int i = 0; i < kept; ++i) {
+        const Json::Value& element = result[Json::ArrayIndex(i)];
         VoteInfoData record;
         record.voteId = ServiceJson::text(element, "id");
         record.code = static_cast<qint8>(ServiceJson::toInt(element, "code"));
@@ -210,8 +229,12 @@ CHttpRequest::Answer HttpVote::readVoteUsers(const Json::Value& root)
         m_nRefusedCode = code == 1 ? 1 : 0;
         return Answer::QuietFailure;
     }
+    const Json::Value& result = ServiceJson::array(root, "result");
+    const int kept = pageKept(result, m_nUserPageSize, "HttpVote::readVoteUsers");
     QList<VoteOptionSelectInfo> voters;
-    for (const Json::Value& element : ServiceJson::array(root, "result")) {
+    voters.reserve(kept);
+    for (int i = 0; i < kept; ++i) {
+        const Json::Value& element = result[Json::ArrayIndex(i)];
         VoteOptionSelectInfo voter;
         voter.userId = ServiceJson::text(element, "userId");
         voter.objectId = ServiceJson::text(element, "objectId");

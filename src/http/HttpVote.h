@@ -63,6 +63,8 @@ private:
     int m_nPageNumber = 0;
     int m_nPageSize = 0;
     int m_nType = 0;
+    // The page size of getVoteUser: its reader keeps no more.
+    int m_nUserPageSize = 0;
     QString m_strVoteId;
     // The failure result of a refused answer: a vote the service has deleted, or the
     // voter list's code 1.

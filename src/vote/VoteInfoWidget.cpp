@@ -7,6 +7,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMenuEx.h"
@@ -420,7 +421,10 @@ void VoteInfoWidget::setVoteInfo(const VoteInfoData& voteInfo)
         deleteBtn->show();
         exportBtn->show();
     } else {
-        launchUserBtn->setText(voteInfo.userId == teamAccountId() ? tr("pellowteam") : voteInfo.userName);
+        // Cut before the button measures it; fitLauncherName elides what is left.
+        launchUserBtn->setText(voteInfo.userId == teamAccountId()
+                                   ? tr("pellowteam")
+                                   : InertText::cut(voteInfo.userName, OutsideBounds::kVoteLauncherNameChars));
         launchUserBtn->setEnabled(true);
         deleteBtn->hide();
         exportBtn->hide();

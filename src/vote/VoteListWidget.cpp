@@ -1,6 +1,8 @@
 #include "vote/VoteListWidget.h"
 
+#include "common/CLogManger.h"
 #include "common/DpiScale.h"
+#include "constants/OutsideBounds.h"
 #include "vote/VoteInfoWidget.h"
 
 #include <QHBoxLayout>
@@ -39,7 +41,11 @@ void VoteListWidget::setupUi()
 
 int VoteListWidget::addVotes(const QList<VoteInfoData>& votes)
 {
-    for (const VoteInfoData& vote : votes) {
+    const int taken = qMin(votes.size(), OutsideBounds::kVotesPerPage);
+    if (taken < votes.size())
+        IMLOG_INFO << "VoteListWidget::addVotes took " << taken << " of " << votes.size() << " votes\n";
+    for (int i = 0; i < taken; ++i) {
+        const VoteInfoData& vote = votes.at(i);
         // A vote already shown is refilled in its card: a second card could never be removed.
         if (VoteInfoWidget* shown = m_mapVoteCard.value(vote.voteId)) {
             shown->setVoteInfo(vote);
@@ -54,7 +60,7 @@ int VoteListWidget::addVotes(const QList<VoteInfoData>& votes)
         connect(card, &VoteInfoWidget::signal_deleteVoteFailed, this, &VoteListWidget::slot_deleteVoteFailed);
         connect(card, &VoteInfoWidget::signal_voteFailed, this, &VoteListWidget::slot_voteFailed);
     }
-    return votes.size();
+    return taken;
 }
 
 void VoteListWidget::clearVotes()

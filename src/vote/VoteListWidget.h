@@ -20,6 +20,8 @@ class VoteListWidget : public QWidget
 public:
     explicit VoteListWidget(QWidget* parent = nullptr);
 
+    // At most one page of the centre (OutsideBounds::kVotesPerPage) per call, in list order;
+    // returns how many records were taken.
     int addVotes(const QList<VoteInfoData>& votes);
     void clearVotes();
     void openVote(const QString& voteId);

@@ -4,6 +4,8 @@
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/BaseDialogEx.h"
 #include "http/CHttpFunNew.h"
 #include "http/HttpVote.h"
@@ -98,6 +100,8 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
                                       bool bShowVoters, QString strVoteId, bool bAlreadyVoted, bool bPictureRow)
 {
     m_optionItem = option;
+    // The row shows one line: the rest of a title is never laid out (nor kept).
+    m_optionItem.title = InertText::cut(option.title, OutsideBounds::kVoteOptionTitleChars);
     m_bCanVote = bCanVote;
     m_nSelectNum = option.selectNum;
     m_bSelected = option.optionSelect;
@@ -116,7 +120,7 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
     } else {
         widget->setCursor(Qt::ArrowCursor);
     }
-    label_2->setText(option.title);
+    label_2->setText(m_optionItem.title);
     bool ok = false;
     const int percent = m_strPercent.toInt(&ok);
     m_fRatio = bShowResult && ok ? float(percent / 100.0) : 0.0f;

@@ -6,6 +6,7 @@
 #include "common/DpiScale.h"
 #include "common/InertText.h"
 #include "common/PictureFile.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -16,6 +17,7 @@
 #include "vote/VoteOptionPicture.h"
 #include "vote/VoterWorkbook.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -319,6 +321,7 @@ void VoteOptionDetail::setOptionInfo(const QString& strVoteId, const VoteOptionD
 
 void VoteOptionDetail::showFirstPage(bool bSucced, const QList<VoteOptionSelectInfo>& datalist, int nStatusCode)
 {
+    m_bClosed = false;
     if (!bSucced) {
         if (nStatusCode == 999) {
             label_2->setText(tr("serviceUnavailableTryAgainLater"));
@@ -342,6 +345,7 @@ void VoteOptionDetail::showFirstPage(bool bSucced, const QList<VoteOptionSelectI
     for (const VoteOptionSelectInfo& voter : datalist)
         m_loadedIds.insert(voter.userId);
     m_bLoadEnded = datalist.size() < kServerPageSize;
+    m_nPagesLoaded = 1;
     m_bAllShown = false;
     m_nPageNo = 1;
     const int shown = qMin(m_nPageSize, m_listVoteUser.size());
@@ -371,7 +375,14 @@ void VoteOptionDetail::addCell(int nIndex, bool bFirstPage)
 
 bool VoteOptionDetail::loadingComplete() const
 {
-    return m_listVoteUser.size() >= m_optionItem.selectNum || m_bLoadEnded;
+    return m_listVoteUser.size() >= m_optionItem.selectNum || m_bLoadEnded
+        || m_nPagesLoaded >= OutsideBounds::kVoterPages;
+}
+
+bool VoteOptionDetail::cutAtPageBound() const
+{
+    return m_nPagesLoaded >= OutsideBounds::kVoterPages && !m_bLoadEnded
+        && m_listVoteUser.size() < m_optionItem.selectNum;
 }
 
 void VoteOptionDetail::slot_ScrollBarValueChang(int value)
@@ -412,7 +423,13 @@ void VoteOptionDetail::slot_getVoteUserFinished(bool bSucced, const QList<VoteOp
                                                 int)
 {
     m_bRequesting = false;
+    if (m_bClosed) {
+        // Closed while the page was on its way: it is dropped, and nothing more is asked.
+        btnExport->setEnabled(m_nWritesRunning == 0);
+        return;
+    }
     if (bSucced) {
+        ++m_nPagesLoaded;
         m_bAllShown = false;
         int added = 0;
         for (const VoteOptionSelectInfo& voter : datalist) {
@@ -430,6 +447,9 @@ void VoteOptionDetail::slot_getVoteUserFinished(bool bSucced, const QList<VoteOp
             requestNextPage();
             return;
         }
+        if (cutAtPageBound())
+            IMLOG_INFO << "VoteOptionDetail stopped loading at " << m_nPagesLoaded << " pages, "
+                       << m_listVoteUser.size() << " of " << m_optionItem.selectNum << " voters\n";
         if (m_bExportPending) {
             m_bExportPending = false;
             writeWorkbook(m_strExportPath);
@@ -514,6 +534,16 @@ void VoteOptionDetail::slot_close()
     close();
 }
 
+void VoteOptionDetail::closeEvent(QCloseEvent* event)
+{
+    m_bClosed = true;
+    if (m_bExportPending) {
+        m_bExportPending = false;
+        btnExport->setEnabled(m_nWritesRunning == 0);
+    }
+    QWidget::closeEvent(event);
+}
+
 void VoteOptionDetail::slot_retry()
 {
     auto* request = new HttpVote;
@@ -564,6 +594,10 @@ void VoteOptionDetail::writeWorkbook(const QString& strFilePath)
 {
     const QStringList header{tr("jobNumber"), tr("userName"), tr("votingTime")};
     const QList<VoteOptionSelectInfo> voters = m_listVoteUser;
+    // The file holds what the page bound let in: the notice says so.
+    const QString complete = cutAtPageBound()
+        ? tr("exportVotingOptionDetailsCut").arg(voters.size())
+        : tr("exportVotingOptionDetailsComplete");
     // The writer owns its copies: a panel closed meanwhile leaves it nothing to reach.
     auto done = std::make_shared<std::atomic<int>>(0);
     auto written = std::make_shared<std::atomic<bool>>(false);
@@ -576,14 +610,14 @@ void VoteOptionDetail::writeWorkbook(const QString& strFilePath)
     connect(progress, &QTimer::timeout, this,
             [this, done, total] { btnExport->setText(QStringLiteral("%1%").arg(qint64(done->load()) * 100 / total)); });
     // Stopped first: a tick already due would show its share after the end.
-    const auto end = [this, progress](bool ok) {
+    const auto end = [this, progress, complete](bool ok) {
         progress->stop();
         progress->deleteLater();
         if (--m_nWritesRunning == 0) {
             btnExport->setText(tr("export"));
             btnExport->setEnabled(!m_bExportPending);
         }
-        showNotice(ok ? tr("exportVotingOptionDetailsComplete") : tr("exportVotingOptionDetailsFailed"));
+        showNotice(ok ? complete : tr("exportVotingOptionDetailsFailed"));
     };
     connect(writer, &QThread::finished, writer, &QObject::deleteLater);
     connect(writer, &QThread::finished, this, [end, written] { end(*written); });

@@ -45,6 +45,8 @@ public:
     static void setWriterStackSize(uint bytes);
     // The export once a file is chosen: loads what is missing, then writes the workbook.
     void startExport(const QString& strFilePath);
+    // A page request of the panel is on its way.
+    bool isLoadingVoters() const { return m_bRequesting; }
     QString voterHeadPath(const QString& strUserId);
     void askForHead(const QString& strUserId, bool isSelf);
 
@@ -68,6 +70,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A closed panel asks for nothing more; an export still loading ends unwritten.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setupUi();
@@ -76,6 +80,8 @@ private:
     void addCell(int nIndex, bool bFirstPage);
     void showNotice(const QString& strText);
     bool loadingComplete() const;
+    // The loading stopped at the panel's page bound with voters still missing.
+    bool cutAtPageBound() const;
 
     CBaseFormEx* backWidget = nullptr;
     QWidget* titleWidget = nullptr;
@@ -123,4 +129,7 @@ private:
     int m_nWritesRunning = 0;
     static inline uint s_writerStackSize = 0;
     QSet<QString> m_loadedIds;
+    // Server pages loaded since the last first page, the first one included.
+    int m_nPagesLoaded = 0;
+    bool m_bClosed = false;
 };

@@ -7,6 +7,8 @@
 #include "common/CUserConfig.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/CMenuEx.h"
 #include "http/CHttpFunNew.h"
 #include "vote/VoteIcons.h"
@@ -155,8 +157,10 @@ void VotePicItemWidget::setOptionInfo(VoteOptionData option, bool bShowResult, b
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPixelSize(DpiScale::scaleValue(12));
     const QFontMetrics metrics(font);
-    lblInfo->setText(CommonFun::wrapTextByWidth(lblInfo->width() - 2 * DpiScale::scaleValue(8), option.title,
-                                                metrics, 0));
+    // Cut before it is measured; the label is two lines high.
+    lblInfo->setText(CommonFun::wrapTextByWidth(lblInfo->width() - 2 * DpiScale::scaleValue(8),
+                                                InertText::cut(option.title, OutsideBounds::kVoteOptionTitleChars),
+                                                metrics, OutsideBounds::kVotePictureTitleLines));
     lblprogress->setText(VoteWindowParts::countText(option.selectNum, nVoteNum, option.totalPercentage));
     bool ok = false;
     const float percent = option.totalPercentage.toFloat(&ok);

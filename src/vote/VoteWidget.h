@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants/OutsideBounds.h"
 #include "records/SysUIData.h"
 #include "records/VoteData.h"
 #include "vote/VoteWindowBase.h"
@@ -20,7 +21,7 @@ class VoteWidget : public VoteWindowBase
     Q_OBJECT
 
 public:
-    static constexpr int kPageSize = 20;
+    static constexpr int kPageSize = OutsideBounds::kVotesPerPage;
 
     static VoteWidget* instance();
     // Null when no vote centre exists.

@@ -247,6 +247,49 @@ private slots:
         QVERIFY(reports.votes.isEmpty());
     }
 
+    // A list answer longer than the page asked: the reader hands on the page, in order, and
+    // reads no element past it.
+    void pageKept_data()
+    {
+        QTest::addColumn<bool>("votes");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("1000 votes for 20") << true << 1000 << 20;
+        QTest::newRow("votes, fewer than asked") << true << 7 << 20;
+        QTest::newRow("1500 voters for 1000") << false << 1500 << 1000;
+        QTest::newRow("voters for a page of 0") << false << 30 << 0;
+    }
+
+    void pageKept()
+    {
+        QFETCH(bool, votes);
+        QFETCH(int, answered);
+        QFETCH(int, asked);
+        QByteArray body = votes ? "{\"code\":0,\"count\":100000,\"result\":[" : "{\"code\":0,\"result\":[";
+        for (int i = 0; i < answered; ++i) {
+            body += i ? "," : "";
+            body += votes ? "{\"id\":\"v" + QByteArray::number(i) + "\",\"sublist\":[{\"optionId\":\"o\"}]}"
+                          : "{\"userId\":\"u" + QByteArray::number(i) + "\"}";
+        }
+        body += "]}";
+        m_double.answerAt(votes ? LIST : USERS, 200, body);
+        const VoteReports reports = run([&](HttpVote* vote) {
+            if (votes)
+                vote->getVoteList(1, asked, 1);
+            else
+                vote->getVoteUser(QStringLiteral("v"), QStringLiteral("o"), 1, asked);
+        });
+        QVERIFY(reports.success);
+        const int kept = qMin(answered, asked);
+        QCOMPARE(votes ? reports.votes.size() : reports.voters.size(), kept);
+        if (kept > 0) {
+            QCOMPARE(votes ? reports.votes.last().voteId : reports.voters.last().userId,
+                     QStringLiteral("%1%2").arg(votes ? "v" : "u").arg(kept - 1));
+        }
+        if (votes)
+            QCOMPARE(reports.total, 100000);
+    }
+
     // Voters of one option; code 1 has its own result.
     void voteUsers()
     {

@@ -7,6 +7,7 @@
 #include "appcore/PluginInterface.h"
 #include "appcore/PluginManager.h"
 #include "common/ModuleIds.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMenuEx.h"
 #include "records/CircleData.h"
@@ -15,6 +16,7 @@
 #include "vote/VoteInfoWidget.h"
 #include "vote/VoteItemListWidget.h"
 #include "vote/VoteMsgItemWidget.h"
+#include "vote/VotePicItemWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,6 +211,53 @@ private slots:
         QCOMPARE(card.findChildren<VoteMsgItemWidget*>().size(), 0);
         card.showContent();
         QCOMPARE(card.findChildren<VoteMsgItemWidget*>().size(), 3);
+    }
+
+    // A launcher's name and option titles of a million characters: each label takes at most
+    // what its row shows, before it is measured; a picture title at most its two lines.
+    void hugeTexts_data()
+    {
+        QTest::addColumn<int>("subType");
+        QTest::addColumn<bool>("voted");
+        QTest::newRow("word rows") << 0 << false;
+        QTest::newRow("picture tiles") << 1 << false;
+        QTest::newRow("picture results as rows") << 1 << true;
+    }
+
+    void hugeTexts()
+    {
+        QFETCH(int, subType);
+        QFETCH(bool, voted);
+        const QString huge(1000000, QLatin1Char('W'));
+        VoteInfoData vote = VoteFixture::vote(QStringLiteral("u7"), 1);
+        vote.userName = huge;
+        vote.voteSubType = qint8(subType);
+        vote.userSubStatus = voted;
+        for (VoteOptionData& option : vote.options)
+            option.title = huge;
+        VoteInfoWidget card;
+        card.setVoteInfo(vote);
+        auto* launcher = child<QPushButton>(card, "launchUserBtn");
+        QVERIFY(launcher->text().size() <= OutsideBounds::kVoteLauncherNameChars);
+        QVERIFY(launcher->toolTip().size() <= OutsideBounds::kVoteLauncherNameChars);
+        QVERIFY(launcher->toolTip().startsWith(QLatin1String("WWW")));
+        card.showContent();
+
+        int labels = 0;
+        for (VoteMsgItemWidget* row : card.findChildren<VoteMsgItemWidget*>()) {
+            const QString title = row->findChild<QLabel*>(QStringLiteral("label_2"))->text();
+            QVERIFY2(title.size() <= OutsideBounds::kVoteOptionTitleChars, qPrintable(QString::number(title.size())));
+            QVERIFY(title.startsWith(QLatin1String("WWW")));
+            ++labels;
+        }
+        for (VotePicItemWidget* tile : card.findChildren<VotePicItemWidget*>()) {
+            const QString title = tile->findChild<QLabel*>(QStringLiteral("lblInfo"))->text();
+            QVERIFY(title.count(QLatin1Char('\n')) < OutsideBounds::kVotePictureTitleLines);
+            QVERIFY(title.size() <= OutsideBounds::kVoteOptionTitleChars + OutsideBounds::kVotePictureTitleLines);
+            QVERIFY(title.startsWith(QLatin1String("WWW")));
+            ++labels;
+        }
+        QCOMPARE(labels, vote.options.size());
     }
 
     // Only a left or middle release in a foldable card's title row folds it.

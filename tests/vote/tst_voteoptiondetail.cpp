@@ -1,6 +1,7 @@
 #include "../http/ServiceDouble.h"
 #include "FifoReaderWatch.h"
 #include "HostileHeads.h"
+#include "TestWait.h"
 #include "VoteFixture.h"
 
 #include "common/DpiScale.h"
@@ -191,6 +192,32 @@ private slots:
         QCOMPARE(ids.size(), loaded);
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), loaded);
         QCOMPARE(userRequests(), 1);
+    }
+
+    // A service that claims ten million voters and answers every page: closing the panel
+    // while it pages ends the paging; the page on its way is dropped and nothing more is asked.
+    void closeStopsPaging()
+    {
+        m_double.answersAt(VoteFixture::USERS, {ServiceDouble::Answer(200, VoteFixture::votersAnswer(1001, 1000)),
+                                                ServiceDouble::Answer(200, VoteFixture::votersAnswer(2001, 1000)),
+                                                ServiceDouble::Answer(0, VoteFixture::votersAnswer(3001, 1000))});
+        VoteOptionDetail* detail = panel(10000000);
+        detail->showFirstPage(true, VoteFixture::voters(1, 1000), 200);
+        QVERIFY(scrollToPrefetch(detail));
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), 1, TestWait::bound(2000));
+        QCOMPARE(userRequests(), 3);
+        detail->slot_close();
+        m_double.service().releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingVoters(), TestWait::bound(1000));
+        ServiceDouble::settle();
+        QCOMPARE(userRequests(), 3);
+        // A new opening loads again.
+        detail->showFirstPage(true, VoteFixture::voters(1, 1000), 200);
+        QVERIFY(QTest::qWaitFor([&] { scroll(detail); return userRequests() == 4; }, TestWait::bound(2000)));
+        detail->slot_close();
+        m_double.service().releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingVoters(), TestWait::bound(1000));
+        QCOMPARE(userRequests(), 4);
     }
 
     // A new first page replaces the cells of the earlier opening; a failed one shows the

@@ -1,13 +1,16 @@
 #include "../http/ServiceDouble.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 #include "VoteFixture.h"
 
+#include "constants/OutsideBounds.h"
 #include "ctrls/NoticeWidget.h"
 #include "vote/VoteOptionDetail.h"
 #include "vote/VoterWorkbook.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -67,14 +70,18 @@ QStringList texts(const QJsonArray& cells)
     return out;
 }
 
-// Counts the notices that show.
+// Counts the notices that show, and keeps their texts.
 struct NoticeCounter : QObject
 {
     int shown = 0;
+    QStringList texts;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<NoticeWidget*>(watched))
+        if (event->type() == QEvent::Show && qobject_cast<NoticeWidget*>(watched)) {
             ++shown;
+            if (auto* label = watched->findChild<QLabel*>())
+                texts << label->text();
+        }
         return false;
     }
 };
@@ -121,6 +128,7 @@ private slots:
         m_double.reset();
         m_host = std::make_unique<QWidget>();
         m_notices.shown = 0;
+        m_notices.texts.clear();
     }
     void cleanup()
     {
@@ -203,6 +211,35 @@ private slots:
         QCOMPARE(rowCount(readBack(file), QStringLiteral("Sheet1")), 1501);
         QCOMPARE(userRequests(), 1);
         QCOMPARE(m_notices.shown, 1);
+    }
+
+    // A service that claims ten million voters and answers every page: the export stops at the
+    // panel's page bound, writes what it loaded, says that it is not all, and frees its button.
+    void exportStopsAtPageBound()
+    {
+        QList<ServiceDouble::Answer> pages;
+        for (int page = 2; page <= OutsideBounds::kVoterPages + 2; ++page)
+            pages << ServiceDouble::Answer(200, VoteFixture::votersAnswer((page - 1) * 1000 + 1, 1000));
+        m_double.answersAt(VoteFixture::USERS, pages);
+        VoteOptionDetail* detail = panel(10000000, 1000);
+        auto* button = detail->findChild<QPushButton*>(QStringLiteral("btnExport"));
+        const QString file = path(QStringLiteral("bounded.xlsx"));
+        detail->startExport(file);
+        QVERIFY(!button->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_notices.shown, 1, TestWait::bound(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), TestWait::bound(1000));
+        QCOMPARE(userRequests(), OutsideBounds::kVoterPages - 1);
+        const QString cut = VoteOptionDetail::tr("exportVotingOptionDetailsCut")
+                                .arg(OutsideBounds::kVoterPages * VoteOptionDetail::kServerPageSize);
+        QCOMPARE(m_notices.texts, QStringList{cut});
+        QVERIFY(QFileInfo(file).size() > 0);
+
+        // Exporting again writes at once what is loaded, with the same notice, asking nothing.
+        detail->startExport(file);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notices.shown, 2, TestWait::bound(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), TestWait::bound(1000));
+        QCOMPARE(m_notices.texts.last(), cut);
+        QCOMPARE(userRequests(), OutsideBounds::kVoterPages - 1);
     }
 
     // Characters XML 1.0 cannot hold are dropped (one odd name never fails the export of

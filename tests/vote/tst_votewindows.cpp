@@ -11,6 +11,7 @@
 #include "common/BaseEvent.h"
 #include "common/ModuleIds.h"
 #include "constants/MetaTypeRegister.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CLineEditEx.h"
 #include "records/MessageBody.h"
@@ -275,6 +276,23 @@ private slots:
         list.slot_deleteVote(first.voteId);
         QCOMPARE(removed.size(), 1);
         QCOMPARE(allGone.size(), 2);
+    }
+
+    // An answer of 1,000 votes builds the cards of one page, the first ones, and no more.
+    void onePagePerAnswer()
+    {
+        QList<VoteInfoData> votes;
+        for (int i = 0; i < 1000; ++i) {
+            VoteInfoData vote = VoteFixture::vote();
+            vote.voteId = QStringLiteral("v%1").arg(i);
+            votes << vote;
+        }
+        VoteListWidget list;
+        QCOMPARE(list.addVotes(votes), OutsideBounds::kVotesPerPage);
+        QCOMPARE(list.findChildren<VoteInfoWidget*>().size(), OutsideBounds::kVotesPerPage);
+        QCOMPARE(list.cardCount(), OutsideBounds::kVotesPerPage);
+        QVERIFY(list.card(QStringLiteral("v%1").arg(OutsideBounds::kVotesPerPage - 1)));
+        QVERIFY(!list.card(QStringLiteral("v%1").arg(OutsideBounds::kVotesPerPage)));
     }
 
     void centrePaging()
