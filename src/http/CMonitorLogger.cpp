@@ -9,10 +9,7 @@
 #include "records/StyledJson.h"
 
 #include <QDir>
-#include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
@@ -21,8 +18,6 @@ namespace {
 
 const QString STORE_FOLDER = QStringLiteral("FailMonitorLog");
 const QString STORE_FILE = QStringLiteral("failMonitorLog.xml");
-const QString STORE_ROOT = QStringLiteral("MonitorLogs");
-const QString STORE_ENTRY = QStringLiteral("MonitorLog");
 
 QString pe(const QString& text)
 {
@@ -62,38 +57,6 @@ QString osVersionName()
 #else
     return SystemProbe::osName();
 #endif
-}
-
-// The store is ours, but a file grown past the cap is not read.
-bool loadStore(const QString& path, QDomDocument& document)
-{
-    QFile file(path);
-    if (file.size() > CMonitorLogger::MAX_STORE_BYTES || !file.open(QIODevice::ReadOnly))
-        return false;
-    return document.setContent(&file);
-}
-
-bool saveStore(const QString& path, const QDomDocument& document)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QFile::setPermissions(QFileInfo(path).absolutePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(document.toByteArray(4));
-    return file.commit();
-}
-
-QDomDocument newStore()
-{
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    document.appendChild(document.createElement(STORE_ROOT));
-    return document;
 }
 
 } // namespace
@@ -145,10 +108,30 @@ QString MonitorCrashData::toText() const
 
 // ---- the logger ----
 
-CMonitorLogger::CMonitorLogger(QObject* parent) : QObject(parent), m_runTimer(new QTimer(this))
+CMonitorLogger::CMonitorLogger(QObject* parent)
+    : QObject(parent), m_runTimer(new QTimer(this)), m_storeThread(new QThread(this)), m_store(new MonitorUploadStore)
 {
+    qRegisterMetaType<MonitorUpload>();
+    qRegisterMetaType<QList<MonitorUpload>>();
     resetSysData();
     connect(m_runTimer, &QTimer::timeout, this, &CMonitorLogger::slot_runTimeout);
+
+    m_storeThread->setObjectName(QStringLiteral("monitor store"));
+    m_store->moveToThread(m_storeThread);
+    connect(m_storeThread, &QThread::finished, m_store, &QObject::deleteLater);
+    connect(m_store, &MonitorUploadStore::loaded, this, &CMonitorLogger::slot_storeLoaded);
+    connect(m_store, &MonitorUploadStore::added, this, &CMonitorLogger::slot_storeAdded);
+    m_storeThread->start();
+    if (!m_storeThread->isRunning())
+        IMLOG_WARN << "CMonitorLogger: the store thread did not start; failed uploads are not kept\n";
+}
+
+CMonitorLogger::~CMonitorLogger()
+{
+    // Queued behind the changes already sent, so none of them is lost.
+    QThread* thread = m_storeThread;
+    QMetaObject::invokeMethod(m_store, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    m_storeThread->wait();
 }
 
 void CMonitorLogger::resetSysData()
@@ -222,7 +205,11 @@ void CMonitorLogger::setFailLogFolder(const QString& folder)
     // The name comes with the user; it must stay one folder below the store.
     const bool plain = !folder.isEmpty() && folder != QLatin1String(".") && folder != QLatin1String("..")
                        && !folder.contains(QLatin1Char('/')) && !folder.contains(QLatin1Char('\\'));
-    m_failLogFolder = plain ? folder : QString();
+    const QString chosen = plain ? folder : QString();
+    // Another store: it is read when the next result needs it.
+    if (chosen != m_failLogFolder)
+        m_failedLoaded = false;
+    m_failLogFolder = chosen;
 }
 
 QString CMonitorLogger::failLogFilePath() const
@@ -237,6 +224,7 @@ QString CMonitorLogger::failLogFilePath() const
 QStringList CMonitorLogger::queuedSigns() const { return m_uploadQueue.keys(); }
 QStringList CMonitorLogger::failedSigns() const { return m_failedUploads.keys(); }
 int CMonitorLogger::uploadsInFlight() const { return m_inFlight.size(); }
+MonitorUploadStore::Counts CMonitorLogger::storeCounts() const { return m_store->counts(); }
 
 // ---- adding ----
 
@@ -492,24 +480,29 @@ void CMonitorLogger::slot_monitorUploadFinished(bool bSuccess, const QString& st
     m_inFlight.remove(strDataSign);
     const bool wasQueued = m_uploadQueue.contains(strDataSign);
     const MonitorUpload upload = m_uploadQueue.take(strDataSign);
+    if (!m_failedLoaded) {
+        m_resendWhenLoaded = bSuccess;
+        loadFailedUploads();
+    }
 
     if (bSuccess) {
-        if (!m_failedLoaded)
-            readFailedUploads();
         if (m_failedUploads.remove(strDataSign) > 0)
-            removeFailedUpload(strDataSign);
+            QMetaObject::invokeMethod(m_store, [store = m_store, strDataSign] { store->remove(strDataSign); });
         if (m_uploadQueue.isEmpty() && !m_failedUploads.isEmpty())
             resendFirstFailed();
     } else if (wasQueued && !m_failedUploads.contains(strDataSign)) {
-        m_failedUploads.insert(strDataSign, upload);
-        appendFailedUpload(upload);
+        // Kept in memory once the store reports it kept.
+        QMetaObject::invokeMethod(m_store, [store = m_store, upload] { store->add(upload); });
     } else if (m_failedUploads.contains(strDataSign)) {
         MonitorUpload& kept = m_failedUploads[strDataSign];
-        if (++kept.retryCount >= MAX_RETRIES) {
+        const int retryCount = ++kept.retryCount;
+        if (retryCount >= MAX_RETRIES) {
             m_failedUploads.remove(strDataSign);
-            removeFailedUpload(strDataSign);
+            QMetaObject::invokeMethod(m_store, [store = m_store, strDataSign] { store->remove(strDataSign); });
         } else {
-            rewriteFailedUpload(kept);
+            QMetaObject::invokeMethod(m_store, [store = m_store, strDataSign, retryCount] {
+                store->setRetryCount(strDataSign, retryCount);
+            });
         }
     }
 
@@ -520,81 +513,28 @@ void CMonitorLogger::slot_monitorUploadFinished(bool bSuccess, const QString& st
 
 // ---- the store of failed uploads ----
 
-void CMonitorLogger::readFailedUploads()
+void CMonitorLogger::loadFailedUploads()
 {
     m_failedLoaded = true;
-    QDomDocument document;
-    if (!loadStore(failLogFilePath(), document))
-        return;
-    const QDomNodeList entries = document.documentElement().elementsByTagName(STORE_ENTRY);
-    for (int i = 0; i < entries.size() && m_failedUploads.size() < MAX_STORED_UPLOADS; ++i) {
-        const QDomElement entry = entries.at(i).toElement();
-        MonitorUpload upload;
-        upload.sign = entry.attribute(QStringLiteral("sign"));
-        upload.logData = entry.attribute(QStringLiteral("logData"));
-        upload.url = entry.attribute(QStringLiteral("url"));
-        upload.async = entry.attribute(QStringLiteral("Async")).toInt() != 0;
-        upload.retryCount = entry.attribute(QStringLiteral("Retry")).toInt();
-        if (!upload.sign.isEmpty() && !m_failedUploads.contains(upload.sign))
-            m_failedUploads.insert(upload.sign, upload);
-    }
+    const QString path = failLogFilePath();
+    QMetaObject::invokeMethod(m_store, [store = m_store, path] { store->load(path); });
 }
 
-void CMonitorLogger::appendFailedUpload(const MonitorUpload& upload)
+void CMonitorLogger::slot_storeLoaded(const QList<MonitorUpload>& uploads)
 {
-    const QString path = failLogFilePath();
-    QDomDocument document;
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        // Past the cap, the upload is kept in memory for this run only.
-        if (file.size() + upload.logData.size() + upload.url.size() > MAX_STORE_BYTES)
-            return;
-        if (!file.open(QIODevice::ReadWrite))
-            return;
-        if (!document.setContent(&file))
-            document = newStore();
-        if (document.documentElement().elementsByTagName(STORE_ENTRY).size() >= MAX_STORED_UPLOADS)
-            return;
-    } else {
-        document = newStore();
+    m_failedUploads.clear();
+    for (const MonitorUpload& upload : uploads) {
+        if (m_failedUploads.size() >= MAX_STORED_UPLOADS)
+            break;
+        m_failedUploads.insert(upload.sign, upload);
     }
-    QDomElement entry = document.createElement(STORE_ENTRY);
-    entry.setAttribute(QStringLiteral("sign"), upload.sign);
-    entry.setAttribute(QStringLiteral("logData"), upload.logData);
-    entry.setAttribute(QStringLiteral("url"), upload.url);
-    entry.setAttribute(QStringLiteral("Async"), upload.async ? 1 : 0);
-    if (upload.retryCount > 0)
-        entry.setAttribute(QStringLiteral("Retry"), upload.retryCount);
-    document.documentElement().appendChild(entry);
-    saveStore(path, document);
+    if (m_resendWhenLoaded && m_uploadQueue.isEmpty())
+        resendFirstFailed();
+    m_resendWhenLoaded = false;
 }
 
-void CMonitorLogger::rewriteFailedUpload(const MonitorUpload& upload)
+void CMonitorLogger::slot_storeAdded(const MonitorUpload& upload)
 {
-    const QString path = failLogFilePath();
-    QDomDocument document;
-    if (!loadStore(path, document))
-        return;
-    const QDomNodeList entries = document.documentElement().elementsByTagName(STORE_ENTRY);
-    for (int i = 0; i < entries.size(); ++i) {
-        QDomElement entry = entries.at(i).toElement();
-        if (entry.attribute(QStringLiteral("sign")) == upload.sign)
-            entry.setAttribute(QStringLiteral("Retry"), upload.retryCount);
-    }
-    saveStore(path, document);
-}
-
-void CMonitorLogger::removeFailedUpload(const QString& sign)
-{
-    const QString path = failLogFilePath();
-    QDomDocument document;
-    if (!loadStore(path, document))
-        return;
-    const QDomNodeList entries = document.documentElement().elementsByTagName(STORE_ENTRY);
-    for (int i = entries.size() - 1; i >= 0; --i) {
-        QDomNode entry = entries.at(i);
-        if (entry.toElement().attribute(QStringLiteral("sign")) == sign)
-            entry.parentNode().removeChild(entry);
-    }
-    saveStore(path, document);
+    if (m_failedUploads.size() < MAX_STORED_UPLOADS)
+        m_failedUploads.insert(upload.sign, upload);
 }

@@ -3,6 +3,7 @@
 #include "http/BusinessErrorRecord.h"
 #include "http/CustomMonitorRecord.h"
 #include "http/HttpMonitorRecord.h"
+#include "http/MonitorUploadStore.h"
 #include "platform/system/SystemProbe.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
@@ -83,25 +85,13 @@ struct MonitorCrashData
     bool isEmpty() const { return summary.isEmpty() && detail.isEmpty(); }
 };
 
-// One upload waiting, running or kept after a failure. `sign` is the key it is kept
-// under: a digest of its address and whole body, so two batches whose data signatures
-// agree (every records batch without run records) never replace each other.
-struct MonitorUpload
-{
-    QString url;
-    QString logData;
-    bool async = true;
-    QString sign;
-    // Failed re-sends of this upload; it is dropped at MAX_RETRIES.
-    int retryCount = 0;
-};
-
 // Collects the monitor records of the whole client and uploads them in batches to the
 // monitoring beacon server: HTTP, run and performance records together, custom records,
 // business errors and crash data, and the system data. Asynchronous uploads go out one
 // at a time; failed ones are kept in "failMonitorLog.xml" (owner-only, bounded) and sent
 // again after later successes. Request bodies lose their secret fields on the way in.
-// GUI thread only.
+// GUI thread only; the store's file work runs on a thread of its own, and the kept uploads
+// in memory mirror what the store reports it keeps, so both stay within its caps.
 class CMonitorLogger : public QObject
 {
     Q_OBJECT
@@ -111,10 +101,12 @@ public:
     static constexpr int MAX_PENDING_LENGTH = 20000;
     static constexpr int EMPTY_PENDING_LENGTH = 69;
     static constexpr int MAX_RETRIES = 3;
-    static constexpr int MAX_STORED_UPLOADS = 1000;
-    static constexpr qint64 MAX_STORE_BYTES = 16 * 1024 * 1024;
+    static constexpr int MAX_STORED_UPLOADS = MonitorUploadStore::MAX_UPLOADS;
+    static constexpr qint64 MAX_STORE_BYTES = MonitorUploadStore::MAX_BYTES;
 
     explicit CMonitorLogger(QObject* parent = nullptr);
+    // Lets the store finish the changes sent to it.
+    ~CMonitorLogger() override;
 
     void addHttpRecord(const HttpMonitorRecord& record);
     void addBusinessError(const BusinessErrorRecord& record);
@@ -145,6 +137,8 @@ public:
     QStringList failedSigns() const;
     // Asynchronous uploads sent and not yet answered, re-sends included.
     int uploadsInFlight() const;
+    // What the store's thread has done so far.
+    MonitorUploadStore::Counts storeCounts() const;
 
     // Windows' name for its version number and kernel version.
     static QString windowsVersionName(int windowsVersion, const QString& kernelVersion);
@@ -156,6 +150,8 @@ public:
 private slots:
     void slot_runTimeout();
     void slot_monitorUploadFinished(bool bSuccess, const QString& strDataSign);
+    void slot_storeLoaded(const QList<MonitorUpload>& uploads);
+    void slot_storeAdded(const MonitorUpload& upload);
 
 private:
     MonitorRunRecord makeRunRecord() const;
@@ -172,10 +168,7 @@ private:
     void startUpload(const MonitorUpload& upload);
     void resendFirstFailed();
 
-    void readFailedUploads();
-    void appendFailedUpload(const MonitorUpload& upload);
-    void rewriteFailedUpload(const MonitorUpload& upload);
-    void removeFailedUpload(const QString& sign);
+    void loadFailedUploads();
 
     QList<MonitorRunRecord> m_runRecords;
     QList<HttpMonitorRecord> m_httpRecords;
@@ -196,6 +189,10 @@ private:
     QMap<QString, MonitorUpload> m_uploadQueue;
     QMap<QString, MonitorUpload> m_failedUploads;
     bool m_failedLoaded = false;
+    // The result that asked for the store was a success: re-send once it is known.
+    bool m_resendWhenLoaded = false;
+    QThread* m_storeThread = nullptr;
+    MonitorUploadStore* m_store = nullptr;
     // Uploads on their way, queued or re-sent: none goes out twice at once.
     QSet<QString> m_inFlight;
 };

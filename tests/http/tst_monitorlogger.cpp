@@ -109,6 +109,37 @@ class TestMonitorLogger : public QObject
         return entries;
     }
 
+    static QString storedSign(int i) { return QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')); }
+    static QByteArray storedBody(int i, int size)
+    {
+        return "a=" + QByteArray::number(i) + '&' + QByteArray(size, 'x');
+    }
+
+    // A store as an earlier run wrote it (through QDom), entries in sign order; returns its bytes.
+    QByteArray writeStore(int entries, int dataSize, const QString& url) const
+    {
+        QDomDocument document;
+        document.appendChild(document.createProcessingInstruction(
+            QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+        QDomElement root = document.createElement(QStringLiteral("MonitorLogs"));
+        document.appendChild(root);
+        for (int i = 0; i < entries; ++i) {
+            QDomElement entry = document.createElement(QStringLiteral("MonitorLog"));
+            entry.setAttribute(QStringLiteral("sign"), storedSign(i));
+            entry.setAttribute(QStringLiteral("logData"), QString::fromLatin1(storedBody(i, dataSize)));
+            entry.setAttribute(QStringLiteral("url"), url);
+            entry.setAttribute(QStringLiteral("Async"), 1);
+            root.appendChild(entry);
+        }
+        const QByteArray bytes = document.toByteArray(4);
+        const QString path = m_logger->failLogFilePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QByteArray();
+        return bytes;
+    }
+
 public:
     // The beacon's fallback reads the status table, declared after the servers.
     ~TestMonitorLogger() override { m_beacon.stop(); }
@@ -389,7 +420,7 @@ private slots:
         QTRY_VERIFY(idle());
         m_logger->addCrashData(MonitorCrashData{QStringLiteral("crash"), QStringLiteral("detail")});
         QTRY_VERIFY(idle());
-        QCOMPARE(m_logger->failedSigns().size(), 2);
+        QTRY_COMPARE(m_logger->failedSigns().size(), 2);
 
         const QString path = m_logger->failLogFilePath();
         QCOMPARE(QFile::permissions(path) & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
@@ -441,33 +472,85 @@ private slots:
         QCOMPARE(secondSends, 4);
     }
 
-    void fullStoreIsLeftAlone()
+    // A store from an earlier run is streamed and cut at its caps, in file order, before
+    // anything is kept; uploads that keep failing find it full and leave memory and file alone.
+    void storeIsCutAtItsCaps_data()
     {
-        QDomDocument document;
-        QDomElement root = document.createElement(QStringLiteral("MonitorLogs"));
-        document.appendChild(root);
-        for (int i = 0; i < CMonitorLogger::MAX_STORED_UPLOADS; ++i) {
-            QDomElement entry = document.createElement(QStringLiteral("MonitorLog"));
-            entry.setAttribute(QStringLiteral("sign"), QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')));
-            entry.setAttribute(QStringLiteral("logData"), QStringLiteral("a=1"));
-            entry.setAttribute(QStringLiteral("url"), m_beacon.url(SAMPLING).toString());
-            entry.setAttribute(QStringLiteral("Async"), 1);
-            root.appendChild(entry);
-        }
-        const QString path = m_logger->failLogFilePath();
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray before = document.toByteArray(4);
-        file.write(before);
-        file.close();
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("dataSize");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("failuresKept");
+        QTest::newRow("full") << CMonitorLogger::MAX_STORED_UPLOADS << 3 << CMonitorLogger::MAX_STORED_UPLOADS << 0;
+        QTest::newRow("5,000 entries") << 5000 << 3 << CMonitorLogger::MAX_STORED_UPLOADS << 0;
+        QTest::newRow("20 MiB in 5,000 entries") << 5000 << 4200 << CMonitorLogger::MAX_STORED_UPLOADS << 0;
+        // Fifteen of 1 MiB fill all but one; small uploads still fit.
+        QTest::newRow("20 MiB in 20 entries") << 20 << (1 << 20) << 15 << 3;
+    }
+    void storeIsCutAtItsCaps()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, dataSize);
+        QFETCH(int, kept);
+        QFETCH(int, failuresKept);
+        const QByteArray before = writeStore(entries, dataSize, m_beacon.url(SAMPLING).toString());
+        QVERIFY(!before.isEmpty());
+        QVERIFY(dataSize < 4000 || before.size() > 20 << 20);
 
-        setStatus(SAMPLING, 500);
-        m_logger->uploadSysData();
+        const int failures = 3;
+        setStatus(CRASH, 500);
+        for (int i = 0; i < failures; ++i)
+            m_logger->addCrashData(MonitorCrashData{QStringLiteral("crash"), QString::number(i)});
         QTRY_VERIFY(idle());
-        QCOMPARE(m_logger->failedSigns().size(), 1);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
+        QTRY_COMPARE(m_logger->storeCounts().refused + m_logger->storeCounts().changes, failures);
+        QTRY_COMPARE(m_logger->failedSigns().size(), kept + failuresKept);
+
+        const MonitorUploadStore::Counts counts = m_logger->storeCounts();
+        QCOMPARE(counts.loads, 1);
+        // The parse stopped at the entry past the cap.
+        QCOMPARE(counts.entriesRead, qMin(entries, kept + 1));
+        QVERIFY(counts.bytesRead <= CMonitorLogger::MAX_STORE_BYTES + 64 * 1024);
+        QVERIFY(entries == kept || counts.bytesRead < before.size());
+        QCOMPARE(counts.changes, failuresKept);
+        QCOMPARE(counts.onGuiThread, 0);
+        const QStringList signs = m_logger->failedSigns();
+        QVERIFY(signs.size() <= CMonitorLogger::MAX_STORED_UPLOADS);
+        for (int i = 0; i < kept; ++i)
+            QVERIFY(signs.contains(storedSign(i)));
+        QVERIFY(!signs.contains(storedSign(kept)));
+        if (failuresKept == 0) {
+            QFile file(m_logger->failLogFilePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll() == before);
+        } else {
+            QCOMPARE(storedEntries().keys(), signs);
+        }
+    }
+
+    // A full store drains against a beacon that answers: every kept upload goes out once,
+    // each one taken changes one entry, and no store work runs on the GUI thread.
+    void fullStoreDrainsOneEntryAtATime()
+    {
+        const int entries = CMonitorLogger::MAX_STORED_UPLOADS;
+        writeStore(entries, 3, m_beacon.url(SAMPLING).toString());
+        m_logger->uploadSysData();
+        QTRY_VERIFY_WITH_TIMEOUT(m_logger->storeCounts().changes == entries && idle(), TestWait::scaled(300000));
+
+        const MonitorUploadStore::Counts counts = m_logger->storeCounts();
+        QCOMPARE(counts.loads, 1);
+        QCOMPARE(counts.entriesRead, entries);
+        QCOMPARE(counts.largestChange, 1);
+        // Each entry was encoded once, when it was read; the changes re-encoded none.
+        QCOMPARE(counts.entriesEncoded, entries);
+        QCOMPARE(counts.writes, entries);
+        QCOMPARE(counts.onGuiThread, 0);
+        QVERIFY(m_logger->failedSigns().isEmpty());
+        QVERIFY(storedEntries().isEmpty());
+        QSet<QByteArray> bodies;
+        for (const LoopbackRequest& request : requestsTo(SAMPLING))
+            bodies << request.body;
+        QCOMPARE(m_beacon.requestCount(), entries + 1);
+        for (int i = 0; i < entries; ++i)
+            QVERIFY(bodies.contains(storedBody(i, 3)));
     }
 
     void disabledLoggerTakesNothing()

@@ -1,0 +1,218 @@
+#include "http/MonitorUploadStore.h"
+
+#include "common/CLogManger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QLatin1String UPLOAD_STORE_ROOT("MonitorLogs");
+const QLatin1String UPLOAD_STORE_ENTRY("MonitorLog");
+// Read beyond the byte cap only as far as one chunk, to finish the entry that crosses it.
+constexpr qint64 UPLOAD_STORE_CHUNK = 64 * 1024;
+
+// Line breaks and tabs escaped too, so a value reads back as it was written.
+QByteArray escapedAttribute(const QString& value)
+{
+    QString text = value.toHtmlEscaped();
+    text.replace(QLatin1Char('\n'), QLatin1String("&#xa;"))
+        .replace(QLatin1Char('\r'), QLatin1String("&#xd;"))
+        .replace(QLatin1Char('\t'), QLatin1String("&#x9;"));
+    return text.toUtf8();
+}
+
+} // namespace
+
+MonitorUploadStore::MonitorUploadStore(QObject* parent) : QObject(parent) {}
+
+MonitorUploadStore::Counts MonitorUploadStore::counts() const
+{
+    QMutexLocker lock(&m_countsMutex);
+    return m_counts;
+}
+
+void MonitorUploadStore::countCall()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        QMutexLocker lock(&m_countsMutex);
+        ++m_counts.onGuiThread;
+    }
+}
+
+MonitorUploadStore::Entry MonitorUploadStore::entryOf(const MonitorUpload& upload)
+{
+    Entry entry;
+    entry.upload = upload;
+    entry.text = "    <" + QByteArray(UPLOAD_STORE_ENTRY.data()) + " sign=\"" + escapedAttribute(upload.sign)
+                 + "\" logData=\"" + escapedAttribute(upload.logData) + "\" url=\"" + escapedAttribute(upload.url)
+                 + "\" Async=\"" + (upload.async ? "1" : "0") + '"';
+    if (upload.retryCount > 0)
+        entry.text += " Retry=\"" + QByteArray::number(upload.retryCount) + '"';
+    entry.text += "/>\n";
+    return entry;
+}
+
+bool MonitorUploadStore::fits(const Entry& entry) const
+{
+    return m_entries.size() < MAX_UPLOADS && m_bytes + entry.text.size() <= MAX_BYTES;
+}
+
+void MonitorUploadStore::insert(const Entry& entry)
+{
+    m_entries.insert(entry.upload.sign, entry);
+    m_bytes += entry.text.size();
+    QMutexLocker lock(&m_countsMutex);
+    ++m_counts.entriesEncoded;
+}
+
+void MonitorUploadStore::load(const QString& path)
+{
+    countCall();
+    if (!m_loaded || path != m_path) {
+        m_path = path;
+        m_loaded = true;
+        m_entries.clear();
+        m_bytes = 0;
+        readFile();
+    }
+    QList<MonitorUpload> uploads;
+    uploads.reserve(m_entries.size());
+    for (const Entry& entry : qAsConst(m_entries))
+        uploads << entry.upload;
+    emit loaded(uploads);
+}
+
+// Streams the file in chunks and stops at the caps: a grown or foreign file costs at most
+// the caps' worth of reading, and the entries before the cut are kept in file order.
+void MonitorUploadStore::readFile()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    {
+        QMutexLocker lock(&m_countsMutex);
+        ++m_counts.loads;
+    }
+    QXmlStreamReader reader;
+    qint64 fed = 0;
+    bool cut = false;
+    while (!cut) {
+        reader.readNext();
+        if (reader.hasError()) {
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || file.atEnd()
+                || fed > MAX_BYTES)
+                break;
+            const QByteArray chunk = file.read(UPLOAD_STORE_CHUNK);
+            if (chunk.isEmpty())
+                break;
+            fed += chunk.size();
+            {
+                QMutexLocker lock(&m_countsMutex);
+                m_counts.bytesRead += chunk.size();
+            }
+            reader.addData(chunk);
+            continue;
+        }
+        if (reader.isEndDocument())
+            break;
+        if (!reader.isStartElement() || reader.name() != UPLOAD_STORE_ENTRY)
+            continue;
+        {
+            QMutexLocker lock(&m_countsMutex);
+            ++m_counts.entriesRead;
+        }
+        const QXmlStreamAttributes attributes = reader.attributes();
+        MonitorUpload upload;
+        upload.sign = attributes.value(QLatin1String("sign")).toString();
+        if (upload.sign.isEmpty() || m_entries.contains(upload.sign))
+            continue;
+        upload.logData = attributes.value(QLatin1String("logData")).toString();
+        upload.url = attributes.value(QLatin1String("url")).toString();
+        upload.async = attributes.value(QLatin1String("Async")).toInt() != 0;
+        upload.retryCount = attributes.value(QLatin1String("Retry")).toInt();
+        const Entry entry = entryOf(upload);
+        cut = !fits(entry);
+        if (!cut)
+            insert(entry);
+    }
+    if (cut || (reader.hasError() && fed > MAX_BYTES))
+        IMLOG_WARN << "MonitorUploadStore: kept the first " << m_entries.size() << " uploads of " << m_path << "\n";
+}
+
+void MonitorUploadStore::add(const MonitorUpload& upload)
+{
+    countCall();
+    if (upload.sign.isEmpty() || m_entries.contains(upload.sign))
+        return;
+    const Entry entry = entryOf(upload);
+    if (!fits(entry)) {
+        {
+            QMutexLocker lock(&m_countsMutex);
+            ++m_counts.refused;
+        }
+        IMLOG_WARN << "MonitorUploadStore: full, upload " << upload.sign << " not kept\n";
+        emit refused(upload.sign);
+        return;
+    }
+    insert(entry);
+    changed(1);
+    emit added(upload);
+}
+
+void MonitorUploadStore::setRetryCount(const QString& sign, int retryCount)
+{
+    countCall();
+    const auto found = m_entries.find(sign);
+    if (found == m_entries.end() || found->upload.retryCount == retryCount)
+        return;
+    MonitorUpload upload = found->upload;
+    upload.retryCount = retryCount;
+    m_bytes -= found->text.size();
+    m_entries.erase(found);
+    insert(entryOf(upload));
+    changed(1);
+}
+
+void MonitorUploadStore::remove(const QString& sign)
+{
+    countCall();
+    const auto found = m_entries.find(sign);
+    if (found == m_entries.end())
+        return;
+    m_bytes -= found->text.size();
+    m_entries.erase(found);
+    changed(1);
+}
+
+void MonitorUploadStore::changed(int entries)
+{
+    {
+        QMutexLocker lock(&m_countsMutex);
+        ++m_counts.changes;
+        m_counts.largestChange = qMax(m_counts.largestChange, entries);
+    }
+    const QString folder = QFileInfo(m_path).absolutePath();
+    bool written = QDir().mkpath(folder);
+    if (written) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSaveFile file(m_path);
+        written = file.open(QIODevice::WriteOnly);
+        if (written) {
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            const QByteArray root(UPLOAD_STORE_ROOT.data());
+            written = file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n") > 0;
+            for (auto it = m_entries.cbegin(); written && it != m_entries.cend(); ++it)
+                written = file.write(it->text) == it->text.size();
+            written = written && file.write("</" + root + ">\n") > 0 && file.commit();
+        }
+    }
+    QMutexLocker lock(&m_countsMutex);
+    ++(written ? m_counts.writes : m_counts.failedWrites);
+}

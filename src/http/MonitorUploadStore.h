@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+// One upload waiting, running or kept after a failure. `sign` is the key it is kept
+// under: a digest of its address and whole body, so two batches whose data signatures
+// agree (every records batch without run records) never replace each other.
+struct MonitorUpload
+{
+    QString url;
+    QString logData;
+    bool async = true;
+    QString sign;
+    // Failed re-sends of this upload; it is dropped at MAX_RETRIES.
+    int retryCount = 0;
+};
+Q_DECLARE_METATYPE(MonitorUpload)
+
+// The kept failed uploads ("failMonitorLog.xml"), owned by a worker thread: the file is read
+// once per path, streamed and cut at the caps before anything is kept, and every change after
+// that touches one entry of the list in memory, whose entries keep their written form, so a
+// write re-parses nothing and re-encodes only the entry that changed. The file is rewritten
+// whole through QSaveFile from that list: an XML file cannot lose an entry in place, and a
+// half-written store must never replace a whole one. Results go back by queued signals.
+class MonitorUploadStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MAX_UPLOADS = 1000;
+    static constexpr qint64 MAX_BYTES = 16 * 1024 * 1024;
+
+    // What the store did so far; counts, so a test can check the work without a clock.
+    struct Counts
+    {
+        int loads = 0;
+        int entriesRead = 0;  // entries parsed from files, the one past a cap included
+        qint64 bytesRead = 0; // bytes handed to the parser
+        int changes = 0;      // adds, removals and retry updates that changed the list
+        int entriesEncoded = 0;  // entries turned into their written form, reading included
+        int largestChange = 0;   // most entries one change touched
+        int writes = 0;
+        int failedWrites = 0;
+        int refused = 0;      // uploads not kept because the store was full
+        int onGuiThread = 0;  // store operations that ran on the GUI thread
+    };
+
+    explicit MonitorUploadStore(QObject* parent = nullptr);
+
+    Counts counts() const;
+
+public slots:
+    // Reads the store at `path` unless it is the one already held; emits `loaded`.
+    void load(const QString& path);
+    // Keeps the upload unless its sign is held or the store is full; emits `added` once it
+    // is kept (written, unless the file cannot be), `refused` when it is not.
+    void add(const MonitorUpload& upload);
+    void setRetryCount(const QString& sign, int retryCount);
+    void remove(const QString& sign);
+
+signals:
+    void loaded(const QList<MonitorUpload>& uploads);
+    void added(const MonitorUpload& upload);
+    void refused(const QString& sign);
+
+private:
+    struct Entry
+    {
+        MonitorUpload upload;
+        QByteArray text;  // the element as written, one line
+    };
+
+    static Entry entryOf(const MonitorUpload& upload);
+    bool fits(const Entry& entry) const;
+    void readFile();
+    void insert(const Entry& entry);
+    // Writes the list after a change of `entries` entries.
+    void changed(int entries);
+    void countCall();
+
+    QString m_path;
+    bool m_loaded = false;
+    QMap<QString, Entry> m_entries;
+    qint64 m_bytes = 0;  // written size of the entries
+    mutable QMutex m_countsMutex;
+    Counts m_counts;
+};
