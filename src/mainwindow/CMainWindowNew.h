@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CoalescedCall.h"
 #include "mainwindow/upGrade.h"
 #include "notify/SysMessage.h"
 #include "records/ApplicationData.h"
@@ -647,6 +648,10 @@ private:
     bool m_exitAsked = false;
     bool m_quitRequested = false;
     QPointer<QDialog> m_openBox;
+    // The one company-card call of the window and the one hot-key conflict box.
+    void endVcardCall(QObject* request, bool fetchAgain);
+    CoalescedCall m_vcardCall;
+    QPointer<ErrorMessage> m_hotKeyConflictBox;
 
     // Database check and repair.
     void quitNormally();

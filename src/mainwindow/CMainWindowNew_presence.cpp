@@ -163,12 +163,27 @@ void CMainWindowNew::loginSuccess(int showType)
 
 void CMainWindowNew::requestMyVcardsByMobile()
 {
+    // Plugins may push this ask in storms: one call runs, the rest fold into one after it.
+    if (!m_vcardCall.begin())
+        return;
     const QString user = CommonFun::getUserId();
     const FriendData me = DBFriendInfo::getFriendInfoByJid(user, user);
-    auto* request = new HttpGetVcardByMobile(nullptr);
+    // The window holds the call only until its one report.
+    auto* request = new HttpGetVcardByMobile(this);
     connect(request, &HttpGetVcardByMobile::signal_OnRequestFinish, this,
             &CMainWindowNew::slot_getVcardByMobileFinish);
+    connect(request, &HttpGetVcardByMobile::signal_OnRequestFinish, this,
+            [this, request] { endVcardCall(request, true); });
+    // An expired login is not asked again.
+    connect(request, &CHttpPlainRequest::signal_UserOverdue, this, [this, request] { endVcardCall(request, false); });
     request->getVcardByMobile(me.getVcard().getMobile());
+}
+
+void CMainWindowNew::endVcardCall(QObject* request, bool fetchAgain)
+{
+    request->deleteLater();
+    if (m_vcardCall.end() && fetchAgain)
+        requestMyVcardsByMobile();
 }
 
 void CMainWindowNew::slot_getVcardByMobileFinish(bool bSuccess, int, QList<MULTIPLEVCARD> resultList,

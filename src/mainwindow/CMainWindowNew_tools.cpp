@@ -122,12 +122,18 @@ void CMainWindowNew::showHotKeyConflict(int kind)
         IMLOG_WARN << "CMainWindowNew::showHotKeyConflict: unknown kind " << kind << " dropped" << "\n";
         return;
     }
+    // One box however often a plugin reports: an open one takes the latest kind.
+    if (m_hotKeyConflictBox && m_hotKeyConflictBox->isVisible()) {
+        m_hotKeyConflictBox->showHotKeyConflict(tr("hotkeyConflict"), kind);
+        return;
+    }
     auto* message = new ErrorMessage(QStringLiteral("确定"));
-    // The window keeps no pointer: the message goes when closed.
+    // The message goes when closed; the window's pointer then clears itself.
     message->setAttribute(Qt::WA_DeleteOnClose);
     connect(message, &ErrorMessage::signal_OpenSysSetUi, this, &CMainWindowNew::slot_OpenHotKeySetUi);
     message->showHotKeyConflict(tr("hotkeyConflict"), kind);
     message->setModal(false);
+    m_hotKeyConflictBox = message;
 }
 
 void CMainWindowNew::slot_OpenHotKeySetUi()

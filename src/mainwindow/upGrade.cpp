@@ -81,6 +81,7 @@ upGrade::upGrade(QWidget* parent)
     // An expired login ends the call without a reply: the modal searching window must go too.
     connect(m_session, &CHttpSession::signal_UserOverdue, this, [this] {
         IMLOG_WARN << "upGrade: the version query ended with an expired login" << "\n";
+        m_query.end();
         if (m_searching)
             m_searching->endSearching();
     });
@@ -172,6 +173,11 @@ int upGrade::compareVersions(const QString& version, const QString& base)
 void upGrade::connectToServer(bool isAuto)
 {
     IMLOG_INFO << "entry fun upGrade::connectToServer()" << "\n";
+    if (!m_query.begin()) {
+        m_foldedAuto = m_foldedAuto && isAuto;
+        return;
+    }
+    m_foldedAuto = true;
     m_isAuto = isAuto;
     m_type = -1;
     if (m_manual && m_showSearching) {
@@ -206,8 +212,10 @@ void upGrade::slot_finishGetVersion(QNetworkReply* pNetReply)
 {
     if (m_searching)
         m_searching->endSearching();
-    if (!pNetReply)
+    if (!pNetReply) {
+        m_query.end();
         return;
+    }
     const int status = pNetReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = pNetReply->readAll();
     const QNetworkReply::NetworkError error = pNetReply->error();
@@ -216,6 +224,12 @@ void upGrade::slot_finishGetVersion(QNetworkReply* pNetReply)
     m_httpRecord.clearResult();
     const QString text = QString::fromUtf8(body);
     pNetReply->deleteLater();
+    if (m_query.end()) {
+        // Asked again while this ran: only the newer answer is shown.
+        IMLOG_INFO << "upGrade::slot_finishGetVersion: answer superseded, asking again" << "\n";
+        connectToServer(m_foldedAuto);
+        return;
+    }
     IMLOG_DEBUG << "upGrade::slot_finishGetVersion:finishGetVersion httpcode=" << QString::number(status)
                 << ",result=" << text << "\n";
 

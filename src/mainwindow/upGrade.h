@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CoalescedCall.h"
 #include "http/HttpMonitorRecord.h"
 
 #include <QPointer>
@@ -88,6 +89,9 @@ private:
     QString settingsPath() const;
 
     CHttpSession* m_session = nullptr;
+    // One query at a time; asks meanwhile fold into one more, automatic only if all were.
+    CoalescedCall m_query;
+    bool m_foldedAuto = true;
     HttpMonitorRecord m_httpRecord;
     qint64 m_startMs = 0;
     bool m_isAuto = false;

@@ -148,10 +148,12 @@ private slots:
     {
         QTest::addColumn<QString>("leaveBy");
         QTest::addColumn<bool>("modal");
-        QTest::newRow("the tray menu's exit") << "tray" << false;
-        QTest::newRow("SIGTERM") << "SIGTERM" << false;
-        QTest::newRow("SIGTERM, SIGHUP together (a session's end)") << "SIGTERM SIGHUP" << false;
-        QTest::newRow("SIGTERM in a modal loop before the main loop") << "SIGTERM" << true;
+        QTest::addColumn<int>("storm");
+        QTest::newRow("the tray menu's exit") << "tray" << false << 0;
+        QTest::newRow("SIGTERM") << "SIGTERM" << false << 0;
+        QTest::newRow("SIGTERM, SIGHUP together (a session's end)") << "SIGTERM SIGHUP" << false << 0;
+        QTest::newRow("SIGTERM in a modal loop before the main loop") << "SIGTERM" << true << 0;
+        QTest::newRow("SIGTERM in a storm of pushes asking the service") << "SIGTERM" << false << 10000;
     }
     // Once a user is logged in, a quit signal runs the program's own exit sequence: the window
     // size is stored, the plugins are told (one saves for 8 s and completes), the logout is
@@ -160,6 +162,7 @@ private slots:
     {
         QFETCH(QString, leaveBy);
         QFETCH(bool, modal);
+        QFETCH(int, storm);
         TempHome home;
         QVERIFY(home.isValid());
         QProcess program;
@@ -169,11 +172,15 @@ private slots:
                                             {QStringLiteral("VEMBRO_TEST_SESSION_EXIT"), leaveBy}};
         if (modal)
             environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_MODAL"), QStringLiteral("1"));
+        if (storm > 0)
+            environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_STORM"), QString::number(storm));
         start(program, home, QStringLiteral("ShellSession"), QString(), environment);
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("logged in")), startBound());
         if (modal)
             QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("modal")), startBound());
+        if (storm > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("storm")), startBound());
         if (leaveBy.startsWith(QLatin1String("SIGTERM"))) {
             QVERIFY(sendSignal(program, SIGTERM));
             if (leaveBy.contains(QLatin1String("SIGHUP")))

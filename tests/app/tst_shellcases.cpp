@@ -23,6 +23,8 @@
 #include "mainwindow/ContactBtn.h"
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/ErrorMessage.h"
+#include "http/CHttpSession.h"
+#include "http/HttpGetVcardByMobile.h"
 #include "http/HttpMgr.h"
 #include "mainwindow/CMainWindowNew.h"
 #include "mainwindow/CSkinChangeWidget.h"
@@ -45,6 +47,7 @@
 #include <QDataStream>
 #include <QLabel>
 #include <QMetaMethod>
+#include <QNetworkAccessManager>
 #include <QSet>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -188,7 +191,9 @@ Q_DECLARE_METATYPE(Reconnect)
 
 using Step = std::function<void()>;
 using Check = std::function<bool()>;
+using Count = std::function<int()>;
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Count)
 // Check is the same type as Reconnect, declared above.
 
 // The shell's own event cases for the window, the tray, the plugin pages, the pop-ups and
@@ -1056,6 +1061,100 @@ private slots:
         setup();
         send(code, payload);
         QVERIFY(check());
+    }
+
+    // Pushes that ask the service, posted by the ten thousand at once: one call of the kind
+    // runs at a time, the asks that came meanwhile cost one call more, only the newest
+    // answer is shown, and no call object stays.
+    void stormsCostTwoCalls_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<Count>("liveCalls");
+        QTest::addColumn<int>("boxes");
+
+        const auto repliesTo = [](const QString& path) {
+            return Count([path] {
+                int live = 0;
+                for (QNetworkAccessManager* manager : CHttpSession::poolManagers()) {
+                    for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
+                        live += reply->url().path() == path ? 1 : 0;
+                }
+                return live;
+            });
+        };
+        const QString cards = QUrl(CUrlConfig::getVCardsByMobileUrl()).path();
+        const Count cardReplies = repliesTo(cards);
+        QTest::newRow("5068 company cards")
+            << 5068 << cards << QByteArray("{\"code\":0,\"data\":{\"dataList\":[]}}")
+            << Count([this, cardReplies] {
+                   return window()->findChildren<HttpGetVcardByMobile*>().size() + cardReplies();
+               })
+            << 0;
+        const QString check = QUrl(CUrlConfig::checkUrl()).path();
+        QTest::newRow("4665 version check") << 4665 << check << QByteArray("{\"code\":\"1000\"}") << repliesTo(check)
+                                            << 1;
+    }
+
+    void stormsCostTwoCalls()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, answer);
+        QFETCH(Count, liveCalls);
+        QFETCH(int, boxes);
+
+        hideBoxesAndWindow();
+        LoopbackServer& service = m_double.service();
+        const int before = m_double.requestsTo(path).size();
+        m_double.answerAt(path, 0, answer);
+        // The version check's answer box is modal: it is closed as soon as it shows.
+        int closedBoxes = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&closedBoxes] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<BaseDialogEx*>(widget); box && box->isVisible()) {
+                    ++closedBoxes;
+                    box->reject();
+                }
+            }
+        });
+        closer.start(20);
+
+        for (int i = 0; i < 10000; ++i)
+            EventManager::instance()->sendEvent(new BaseEvent(code, QByteArray(), QString::fromLatin1(PLUGIN_ID_MAIN),
+                                                              QString::fromLatin1(PLUGIN_ID_HARREL), {}, true, true));
+        QCoreApplication::sendPostedEvents(EventManager::instance());
+        QTRY_COMPARE_WITH_TIMEOUT(service.heldCount(), 1, TestWait::bound(15000));
+        QCOMPARE(m_double.requestsTo(path).size(), before + 1);
+
+        // The first answer goes; the one call the storm still owes follows it, alone.
+        service.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(path).size(), before + 2, TestWait::bound(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(service.heldCount(), 1, TestWait::bound(15000));
+        m_double.answerAt(path, 200, answer);
+        service.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(liveCalls(), 0, TestWait::bound(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(closedBoxes, boxes, TestWait::bound(15000));
+        ServiceDouble::settle(2);
+        QCOMPARE(liveCalls(), 0);
+        QCOMPARE(m_double.requestsTo(path).size(), before + 2);
+        QCOMPARE(closedBoxes, boxes);
+    }
+
+    // Conflict reports in a storm open one box, which shows the latest kind.
+    void hotKeyStormOpensOneBox()
+    {
+        closeShown<ErrorMessage>();
+        ServiceDouble::settle(2);
+        for (int i = 0; i < 200; ++i)
+            send(4537, payloadOf(i % 3));
+        settle();
+        QCOMPARE(closeShown<ErrorMessage>(), 1);
+        ServiceDouble::settle(2);
+        send(4537, payloadOf(0));
+        QCOMPARE(closeShown<ErrorMessage>(), 1);
     }
 
     // Every case that reads a payload, sent as a faulty or hostile plugin would: a huge
