@@ -317,7 +317,7 @@ private slots:
                         + "\"width\":9,\"height\":9}";
         const QByteArray post = "{\"_id\":5,\"uid\":\"u\",\"topics\":[],\"pictures\":[" + pictures + "]}";
         const int shown = DynamicResponseData::kShownPictures;
-        const auto check = [shown](const DynamicResponseData& read) {
+        const auto check = [=](const DynamicResponseData& read) {
             QCOMPARE(read.pictureIds.size(), shown);
             QCOMPARE(read.pictureIds.last(), QStringLiteral("p%1").arg(shown - 1));
             QCOMPARE(read.pictureSizes.size(), shown);
