@@ -366,12 +366,13 @@ private slots:
             QVERIFY(net.open(QIODevice::WriteOnly));
         }
         ProgrammerFace::setModelFolder(models.path());
+        // Left set: the scan reads the environment on the face thread (and the capture library
+        // on its own), and a change made meanwhile would be a race on it.
         qputenv(CCameraDS::SOURCES_VARIABLE, QByteArrayLiteral("Front=/nowhere/frame_%03d.png"));
         ProgrammersDayWebPage* page = ProgrammersDayWebPageManager::instance()->createWebPage();
         QSignalSpy starts(CFaceDetectMgr::instance(), &CFaceDetectMgr::signal_beginFaceDetectLogin);
         pageCall(page->pageView(), QStringLiteral("startFaceCompare"));
         pageCall(page->pageView(), QStringLiteral("startFaceCompare"));
-        qputenv(CCameraDS::SOURCES_VARIABLE, QByteArray());
         QCOMPARE(starts.count(), 1);
         QVERIFY(ProgrammerFace::instance()->isRunning());
         QVERIFY(ProgrammerFace::instance()->isVisible());
