@@ -152,17 +152,32 @@ int lineCutAt(const QString& text, int lines)
 
 } // namespace
 
-QString InertText::drawnName(const QString& name)
+QString InertText::drawnName(const QString& name, int chars)
 {
-    const QString drawn = withoutDirectionControls(name);
-    int start = 0;
-    while (start < drawn.size()) {
-        const int width = widthAt(drawn, start);
-        if (!isInvisible(codeAt(drawn, start, width)))
-            break;
-        start += width;
+    // One pass that keeps at most chars + 1 characters, whatever the name's length.
+    QString kept;
+    kept.reserve(qMin(name.size(), chars + 2));
+    bool started = false;
+    int run = 0;
+    for (int i = 0; i < name.size() && kept.size() <= chars;) {
+        const int width = widthAt(name, i);
+        const uint code = codeAt(name, i, width);
+        i += width;
+        if (isDirectionControl(code))
+            continue;
+        if (!started && isInvisible(code))
+            continue;
+        started = true;
+        run = isZeroWidth(code) ? run + 1 : 0;
+        if (run <= kCombiningRun)
+            kept += name.midRef(i - width, width);
     }
-    return withShortRuns(drawn, start);
+    return cut(kept, chars);
+}
+
+QString InertText::nameAmongWords(const QString& name, const QFontMetrics& metrics, int width, Qt::TextElideMode mode)
+{
+    return isolated(elided(drawnName(name, charsFor(width)), metrics, width, mode));
 }
 
 QString InertText::isolated(const QString& name)

@@ -30,8 +30,14 @@ constexpr int kShownLines = 400;
 // with (format characters, marks without a base, blanks and fillers), without explicit
 // direction controls (embeddings, overrides, isolates: an override shows "exe.pdf" for
 // "pdf.exe"), and with each run of combining marks and zero-width characters cut to
-// kCombiningRun.
-QString drawnName(const QString& name);
+// kCombiningRun; then cut to at most chars characters (the "…" included). The removal comes
+// before the cut, so no run of invisible characters pushes a name's real ending out of view.
+QString drawnName(const QString& name, int chars = kShownChars);
+
+// A name from outside drawn among the program's own words in width pixels: drawn as
+// drawnName(), elided to the width, in an isolate.
+QString nameAmongWords(const QString& name, const QFontMetrics& metrics, int width,
+                       Qt::TextElideMode mode = Qt::ElideRight);
 
 // A name from outside to stand among the program's own words: without explicit direction
 // controls, in a first-strong isolate, so that the name and the words around it never

@@ -97,8 +97,8 @@ AddCompanyMemberWidget::AddCompanyMemberWidget(int mode, const QString& mobile, 
         ui.label_17->setText(tr("hasJoinedAndCanenter").arg(m_mobile));
         for (QLabel* label : {ui.label_24, ui.label_25})
             InertText::plain(label);
-        ui.label_24->setText(InertText::shown(companyName));
-        ui.label_25->setText(InertText::shown(companyAdmin));
+        ui.label_24->setText(InertText::shown(InertText::drawnName(companyName)));
+        ui.label_25->setText(InertText::shown(InertText::drawnName(companyAdmin)));
         showPage(AddCompanyMemberForm::ToAuditPage);
         break;
     case JoinByEnterpriseCode:
@@ -440,19 +440,20 @@ void AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish(bool bSuccess
                                                                    const QString& strCompanyName)
 {
     if (bSuccess && iCode == 0) {
-        InertText::plain(ui.label_37);
-        ui.label_37->setText(tr("youHaveJoined").arg(InertText::shown(strCompanyName)));
         // A name of any length takes at most two lines of the box (its text is 12 px in a
-        // label 260 wide), and the box grows to its text.
+        // label 260 wide), and the box grows to its text; the name cannot reorder the words
+        // around it.
         QFont font(QStringLiteral("Microsoft YaHei"));
         font.setPixelSize(DpiScale::scaleValue(12));
         const QString name =
-            InertText::elided(strCompanyName, QFontMetrics(font), 2 * DpiScale::scaleValue(260), Qt::ElideMiddle);
+            InertText::nameAmongWords(strCompanyName, QFontMetrics(font), 2 * DpiScale::scaleValue(260), Qt::ElideMiddle);
+        InertText::plain(ui.label_37);
+        ui.label_37->setText(tr("youHaveJoined").arg(name));
         BaseDialogEx box(nullptr, tr("tip"), tr("youAreApplyingSureToSubmit").arg(name),
                          BaseDialogEx::DIALOG_PROMPT, BaseDialogEx::BUTTON_OK | BaseDialogEx::BUTTON_CANCEL, 0);
         if (auto* content = box.findChild<QLabel*>(QStringLiteral("m_labContent"))) {
             showAsWritten({content});
-            if (name != strCompanyName)
+            if (name != InertText::isolated(strCompanyName))
                 content->setToolTip(InertText::toolTip(strCompanyName));
         }
         box.adjustToContent();

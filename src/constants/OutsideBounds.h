@@ -22,4 +22,24 @@ constexpr int kVoteLauncherNameChars = 100;
 // claims can be anything.
 constexpr int kVoterPages = 50;
 
+// Characters of a saved moments post's text the program keeps: the opened post folds at a few
+// hundred and shows the rest on request, and a post written in the composer is far shorter;
+// 20,000 keeps any real post whole while its faces and links stay a moment's conversion.
+constexpr int kMomentsPostChars = 20000;
+// Characters of a saved text a favorites row converts: its three lines show under 700 (one per
+// pixel of a 225-pixel line), and links and mention or topic tokens shrink when converted.
+constexpr int kFavoriteRowChars = 2000;
+
+// Characters of a peer's urgent text or reply the urgent box takes before any conversion:
+// its one line shows at most 700 px (about 700 characters), and mention markup shrinks.
+constexpr int kUrgentTextChars = 2000;
+// Mentions of one reply whose names the urgent box looks up: 64 of the shortest ("@" and one
+// character) are wider than its 700 px line; the rest show the text their markup carries.
+constexpr int kUrgentMentionLookups = 64;
+// Characters of a mentioned person's name the urgent box takes: its line shows far fewer.
+constexpr int kUrgentMentionNameChars = 100;
+// Voice, picture and file marks the urgent box makes: 32 of the shortest ("[pic]") are wider
+// than its 700 px line.
+constexpr int kUrgentMarks = 32;
+
 } // namespace OutsideBounds

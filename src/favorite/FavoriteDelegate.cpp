@@ -56,10 +56,11 @@ QString oneLine(const QString& text)
     return line;
 }
 
-// A name as drawn, from no more of it than a row can show.
+// A name as drawn, from no more of it than a row can show; its invisible characters go
+// before the cut, so they never push its ending out of the row.
 QString shownName(const QString& name)
 {
-    return InertText::drawnName(InertText::cut(name, InertText::kShownChars));
+    return InertText::drawnName(name);
 }
 
 const QString kVideoIcon = QStringLiteral("Resources/images/favorite/iconVedio.png");

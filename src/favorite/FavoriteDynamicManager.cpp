@@ -5,7 +5,9 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/InertTextDocument.h"
+#include "common/MarkupTokens.h"
 #include "common/PictureFile.h"
+#include "constants/OutsideBounds.h"
 #include "favorite/FavoriteDownloadFiles.h"
 #include "favorite/ShareServicePicDownload.h"
 #include "http/CHttpFunNew.h"
@@ -214,27 +216,6 @@ QString fillPlaceholders(const QString& page, const QMap<QString, QString>& valu
     }
     out += page.midRef(from);
     return out;
-}
-
-// Replaces each match of the markup pattern with what make gives for it, left to right.
-template <class Make>
-void convertMarkup(QString& text, const QRegularExpression& pattern, Make make)
-{
-    if (text.isEmpty())
-        return;
-    QString out;
-    int from = 0;
-    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += text.midRef(from, match.capturedStart() - from);
-        out += make(match);
-        from = match.capturedEnd();
-    }
-    if (from == 0)
-        return;
-    out += text.midRef(from);
-    text = out;
 }
 
 int arrowWidth(int commentCount, const QString& commentText)
@@ -527,37 +508,41 @@ QString FavoriteDynamicManager::buildCard(const DynamicResponseData& post)
 
 QString FavoriteDynamicManager::contentToHtml(const QString& text) const
 {
-    QString html = escaped(text);
+    // Each step is one pass over what the one before made; work counts what each made.
+    QString html = escaped(MarkupTokens::cut(text, OutsideBounds::kMomentsPostChars));
     html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    m_contentWork = html.size();
     html = CommonFun::convertFaceToHtml(html, false, 0);
+    m_contentWork += html.size();
     CommonFun::convertUrlToLink(html, QString());
-    convertMentionLinks(html);
-    convertTopicLinks(html);
+    m_contentWork += html.size();
+    html = mentionLinks(html, &m_contentWork);
+    html = topicLinks(html, &m_contentWork);
     return html;
 }
 
-void FavoriteDynamicManager::convertMentionLinks(QString& text)
+QString FavoriteDynamicManager::mentionLinks(const QString& text, qint64* work)
 {
-    static const QRegularExpression mention(QStringLiteral("\\{\\{@(.*?)\\|(.*?)\\}\\}"));
-    convertMarkup(text, mention, [](const QRegularExpressionMatch& match) {
-        const QString uid = match.captured(1);
-        const QString name = match.captured(2);
-        if (uid.isEmpty())
-            return name;
-        return QStringLiteral("<a onfocus='this.blur()' href='dynamic://firendlink//%1' >@%2</a>")
-            .arg(uid + QLatin1Char('|') + name, name);
-    });
+    return MarkupTokens::replaceTokens(
+        text, MarkupTokens::nextMention,
+        [](const MarkupTokens::Token& mention) {
+            if (mention.first.isEmpty())
+                return mention.second;
+            return QStringLiteral("<a onfocus='this.blur()' href='dynamic://firendlink//%1' >@%2</a>")
+                .arg(mention.first + QLatin1Char('|') + mention.second, mention.second);
+        },
+        work);
 }
 
-void FavoriteDynamicManager::convertTopicLinks(QString& text)
+QString FavoriteDynamicManager::topicLinks(const QString& text, qint64* work)
 {
-    static const QRegularExpression topic(QStringLiteral("\\{\\{#(.*?)#\\|([A-Za-z0-9]{1,20})\\}\\}"));
-    convertMarkup(text, topic, [](const QRegularExpressionMatch& match) {
-        const QString name = match.captured(1);
-        const QString id = match.captured(2);
-        return QStringLiteral("<a onfocus='this.blur()' href='dynamic://topiclink//%1' >#%2#</a>")
-            .arg(id + QLatin1Char('|') + name, name);
-    });
+    return MarkupTokens::replaceTokens(
+        text, MarkupTokens::nextTopic,
+        [](const MarkupTokens::Token& topic) {
+            return QStringLiteral("<a onfocus='this.blur()' href='dynamic://topiclink//%1' >#%2#</a>")
+                .arg(topic.second + QLatin1Char('|') + topic.first, topic.first);
+        },
+        work);
 }
 
 QStringList FavoriteDynamicManager::splitContent(const QString& content)
@@ -566,16 +551,17 @@ QStringList FavoriteDynamicManager::splitContent(const QString& content)
     static const QRegularExpression tagPattern(QStringLiteral(
         "(<img[^>]+src\\s*=\\s*['\"]([^'\"]+)['\"][^>]*>)|(<a[^>]*>[^<]*</a>)"
         "|(<a[^>]*>[^<]*<i[^>]*>[^<]*</i>[^<]*</a>)|(<br>)"));
-    const QString full = content;
-    QString folded;
-    if (!tagPattern.match(full).hasMatch())
+    const QString& full = content;
+    QRegularExpressionMatch match = tagPattern.match(full);
+    if (!match.hasMatch())
         return {leftAtoms(full, 274), full};
 
-    QString rest = full;
+    // Each search starts where the last tag ended; the fold is appended to, never rebuilt.
+    QString folded;
+    int from = 0;
     int used = 0;
     bool lineBreakSeen = false;
-    QRegularExpressionMatch match;
-    while ((match = tagPattern.match(rest)).hasMatch()) {
+    for (; match.hasMatch(); match = tagPattern.match(full, from)) {
         const QString tag = match.captured();
         bool picture = false;
         int cost;
@@ -590,7 +576,7 @@ QStringList FavoriteDynamicManager::splitContent(const QString& content)
             document.setHtml(tag);
             cost = CommonFun::getDisplayLength(document.toPlainText());
         }
-        const QString before = rest.left(match.capturedStart());
+        const QString before = full.mid(from, match.capturedStart() - from);
         const int beforeUnits = displayUnits(before);
         if (used + beforeUnits >= kFoldLimit) {
             folded += leftAtoms(before, (kFoldLimit - used) / 2);
@@ -605,9 +591,9 @@ QStringList FavoriteDynamicManager::splitContent(const QString& content)
             return {folded, full};
         }
         folded += before + tag;
-        rest = rest.mid(match.capturedEnd());
+        from = match.capturedEnd();
     }
-    folded += atomsWithin(rest, kFoldLimit - used);
+    folded += atomsWithin(full.mid(from), kFoldLimit - used);
     return {folded, full};
 }
 

@@ -55,7 +55,10 @@ public:
 
     // Builds the card without showing it.
     QString buildCard(const DynamicResponseData& post);
+    // The post's text as markup: at most the characters an opened post keeps, converted.
     QString contentToHtml(const QString& text) const;
+    // Characters the last contentToHtml made, step by step.
+    qint64 contentWork() const { return m_contentWork; }
     QString pictureGridHtml(const QStringList& pictureIds);
     QString praiseNamesHtml(const QList<DynamicPraiseData>& praises, int praiseCount);
     bool isPraisedByMe(const QString& statusId) const;
@@ -69,8 +72,8 @@ public:
     QStringList cardQueue() const { return m_cardQueue; }
 
     static QString readTemplateFile(const QString& path);
-    static void convertMentionLinks(QString& text);
-    static void convertTopicLinks(QString& text);
+    static QString mentionLinks(const QString& text, qint64* work = nullptr);
+    static QString topicLinks(const QString& text, qint64* work = nullptr);
 
 public slots:
     QStringList splitContent(const QString& content);
@@ -88,6 +91,8 @@ private slots:
 
 private:
     FavoriteDynamicManager();
+
+    mutable qint64 m_contentWork = 0;
 
     void startObjectDownload(const QString& name, const QString& target, const QString& tag, const QString& objectId,
                              bool thumbnail, void (FavoriteDynamicManager::*answer)(const HttpResponseData&));

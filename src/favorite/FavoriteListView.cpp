@@ -7,7 +7,9 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "common/InertText.h"
+#include "common/MarkupTokens.h"
 #include "common/PictureFile.h"
+#include "constants/OutsideBounds.h"
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoriteDelegate.h"
@@ -74,27 +76,6 @@ QString personName(const QString& nickName, const QString& employeeCode)
     if (employeeCode.isEmpty())
         return nickName;
     return nickName + QStringLiteral("(") + employeeCode + QStringLiteral(")");
-}
-
-// Replaces each markup match by what make() gives for it, scanning a copy of the text.
-template <typename Make>
-QString replaceMarkup(QString text, QRegExp pattern, Make make)
-{
-    pattern.setMinimal(true);
-    QString scan = text;
-    int guard = scan.size() + 1;
-    int position = pattern.indexIn(scan);
-    while (position >= 0 && guard-- > 0) {
-        const QString whole = pattern.cap(0);
-        if (whole.isEmpty())
-            break;
-        const int at = text.indexOf(whole);
-        if (at >= 0)
-            text.replace(at, whole.size(), make(pattern));
-        scan = scan.mid(position + whole.size());
-        position = pattern.indexIn(scan);
-    }
-    return text;
 }
 
 } // namespace
@@ -896,8 +877,12 @@ QString FavoriteListView::getTimeStr(qint64 createTime, const QDateTime& now)
     return QString(date).replace(QLatin1Char('-'), QLatin1Char('/'));
 }
 
+qint64 FavoriteListView::s_showTextWork = 0;
+
 QString FavoriteListView::convertShowText(QString text)
 {
+    s_showTextWork = 0;
+    text = MarkupTokens::cut(text, OutsideBounds::kFavoriteRowChars);
     // Without an answer from the chat view the text stays as it is.
     const QString converted = MainEventProcess::openLinkInChat(text);
     if (!converted.isEmpty())
@@ -906,27 +891,36 @@ QString FavoriteListView::convertShowText(QString text)
     if (!text.isEmpty()) {
         QRegExp link(QStringLiteral("((http|https|ftp)://|(www)\\.)(\\w+)(\\.?[\\.a-z0-9/:?%&=\\-_+#;,]*)"),
                      Qt::CaseInsensitive);
+        const QString networkLink = tr("networkLink");
         QString out;
-        QString rest = text;
-        int position = link.indexIn(rest);
-        while (position >= 0 && !link.cap(0).isEmpty()) {
-            out += rest.left(position) + tr("networkLink");
-            rest.remove(0, position + link.cap(0).size());
-            position = link.indexIn(rest);
+        int from = 0;
+        int position = link.indexIn(text, from);
+        while (position >= 0 && link.matchedLength() > 0) {
+            out += text.midRef(from, position - from);
+            out += networkLink;
+            s_showTextWork += position + link.matchedLength() - from + networkLink.size();
+            from = position + link.matchedLength();
+            position = link.indexIn(text, from);
         }
-        if (!rest.isEmpty() && !out.isEmpty())
-            out += rest;
-        if (!out.isEmpty())
+        if (from > 0) {
+            out += text.midRef(from);
+            s_showTextWork += text.size() - from;
             text = out;
+        }
     }
     if (!text.isEmpty()) {
-        text = replaceMarkup(text, QRegExp(QStringLiteral("\\{\\{@(.*)\\|(.*)\\}\\}")), [](const QRegExp& match) {
-            return match.cap(1).isEmpty() ? QString() : QStringLiteral("@") + match.cap(2);
-        });
+        text = MarkupTokens::replaceTokens(
+            text, MarkupTokens::nextMention,
+            [](const MarkupTokens::Token& mention) {
+                return mention.first.isEmpty() ? QString() : QStringLiteral("@") + mention.second;
+            },
+            &s_showTextWork);
     }
     if (!text.isEmpty()) {
-        text = replaceMarkup(text, QRegExp(QStringLiteral("\\{\\{#(.*)#\\|([A-Za-z0-9]{1,20})\\}\\}")),
-                             [](const QRegExp& match) { return QStringLiteral("#") + match.cap(1) + QStringLiteral("#"); });
+        text = MarkupTokens::replaceTokens(
+            text, MarkupTokens::nextTopic,
+            [](const MarkupTokens::Token& topic) { return QStringLiteral("#") + topic.first + QStringLiteral("#"); },
+            &s_showTextWork);
     }
     return text;
 }

@@ -72,7 +72,10 @@ public:
 
     static QString getTimeStr(qint64 createTime);
     static QString getTimeStr(qint64 createTime, const QDateTime& now);
+    // What a row shows of a text: at most the characters a row can show, converted.
     static QString convertShowText(QString text);
+    // Characters the last convertShowText read and wrote.
+    static qint64 showTextWork() { return s_showTextWork; }
     static int getTextLineCount(const QString& text);
     // What a row shows where its picture or head cannot be shown: a file missing, or one the
     // picture cache refused.
@@ -112,6 +115,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    static qint64 s_showTextWork;
+
     static void initRowSizes();
     void resetView();
     // Adds the rows of the answers waiting in m_pendingRows: the first kSynchronousRows at

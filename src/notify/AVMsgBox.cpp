@@ -296,8 +296,7 @@ QString AVMsgBox::outside(const QString& text, int lines) const
     m_textLabel->ensurePolished();
     const int margins = DpiScale::scaleValue(20);
     const int room = qMax(1, width() - margins) * lines;
-    return InertText::isolated(InertText::elided(InertText::drawnName(InertText::cut(text, InertText::charsFor(room))),
-                                                 m_textLabel->fontMetrics(), room));
+    return InertText::nameAmongWords(text, m_textLabel->fontMetrics(), room);
 }
 
 QString AVMsgBox::callText(const QString& name) const

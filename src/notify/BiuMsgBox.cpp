@@ -4,6 +4,7 @@
 #include "appcore/MainSignalSender.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/CBaseFormEx.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CMacMinMaxButton.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -30,6 +30,18 @@ const int kVoiceType = 1;
 QString mark(const QString& text)
 {
     return QLatin1Char('[') + text + QLatin1Char(']');
+}
+
+// What the box takes of a peer's text, cut where no pair or mention markup is split.
+QString takenText(const QString& text)
+{
+    if (text.size() <= OutsideBounds::kUrgentTextChars)
+        return text;
+    QString kept = InertText::cut(text, OutsideBounds::kUrgentTextChars);
+    const int open = kept.lastIndexOf(QLatin1String("{{@"));
+    if (open >= 0 && kept.indexOf(QLatin1String("}}"), open) < 0)
+        kept = kept.left(open) + QChar(0x2026);
+    return kept;
 }
 
 } // namespace
@@ -135,11 +147,16 @@ QString BiuMsgBox::resolveName(const QString& jid, const QString& preferred, boo
     return preferred.isEmpty() ? record.showName() : preferred;
 }
 
-void BiuMsgBox::setTitle(const QString& title)
+void BiuMsgBox::setTitle(const QString& name, const QString& words)
 {
-    m_senderLabel->setFixedWidth(DpiScale::scaleValue(220));
-    m_senderLabel->setText(elidedForLabel(m_senderLabel, title, 220));
-    m_senderLabel->setToolTip(InertText::toolTip(title));
+    const int width = DpiScale::scaleValue(220);
+    m_senderLabel->setFixedWidth(width);
+    const QFontMetrics metrics(m_senderLabel->font());
+    // The name gives way to the program's words after it, and cannot reorder them.
+    const int room = qMax(1, width - metrics.horizontalAdvance(words));
+    m_senderLabel->setText(InertText::nameAmongWords(name, metrics, room) + words);
+    m_senderLabel->setToolTip(
+        InertText::toolTip(InertText::isolated(InertText::drawnName(name, InertText::kToolTipChars / 2)) + words));
 }
 
 void BiuMsgBox::setContent(const QString& shown, const QString& toolTip)
@@ -149,20 +166,31 @@ void BiuMsgBox::setContent(const QString& shown, const QString& toolTip)
     m_textLabel->setToolTip(InertText::toolTip(toolTip));
 }
 
-template <class Record>
-static QString contentText(const Record& record, const QString& text, bool withFiles)
+QString BiuMsgBox::content(const QString& text, int type, int pictures, int files, bool mentions)
 {
-    QString content = CommonFun::convertFaceToText(text);
-    if (record.type == kVoiceType)
-        content += mark(BiuMsgBox::tr("voiceAudio"));
-    for (int i = 0; i < record.picList.size(); ++i)
-        content += mark(BiuMsgBox::tr("pic"));
-    if constexpr (!std::is_same_v<Record, UrgentReplyData>) {
-        if (withFiles) {
-            for (int i = 0; i < record.fileList.size(); ++i)
-                content += mark(BiuMsgBox::tr("file"));
+    m_work = Work();
+    const QString taken = takenText(text);
+    m_work.chars = taken.size();
+    QString content = CommonFun::convertFaceToText(taken);
+    if (mentions)
+        content = convertMention(content, &m_work.lookups);
+    bool dropped = false;
+    const auto addMarks = [&](int count, const QString& shown) {
+        for (int i = 0; i < count; ++i) {
+            if (m_work.marks == OutsideBounds::kUrgentMarks) {
+                dropped = true;
+                return;
+            }
+            content += shown;
+            ++m_work.marks;
         }
-    }
+    };
+    if (type == kVoiceType)
+        addMarks(1, mark(tr("voiceAudio")));
+    addMarks(pictures, mark(tr("pic")));
+    addMarks(files, mark(tr("file")));
+    if (dropped)
+        content += QChar(0x2026);
     return content;
 }
 
@@ -170,9 +198,8 @@ void BiuMsgBox::showDingMsg(const DingMsgData& data)
 {
     m_ding = data;
     m_kind = 0;
-    const QString name = resolveName(data.createrJid, data.createrNickName, false);
-    setTitle(name + tr("newReceiveBiu"));
-    const QString text = contentText(data, data.msgContent, true);
+    setTitle(resolveName(data.createrJid, data.createrNickName, false), tr("newReceiveBiu"));
+    const QString text = content(data.msgContent, data.type, data.picList.size(), data.fileList.size(), false);
     setContent(elidedForLabel(m_textLabel, text, 440), text);
     popupBox();
 }
@@ -181,9 +208,8 @@ void BiuMsgBox::showUrgentReply(const UrgentReplyData& data)
 {
     m_reply = data;
     m_kind = 1;
-    const QString name = resolveName(data.replierJid, data.replierNickName, false);
-    setTitle(name + QStringLiteral("在回复中提到了你"));
-    const QString converted = convertMention(contentText(data, data.replyContent, false));
+    setTitle(resolveName(data.replierJid, data.replierNickName, false), QStringLiteral("在回复中提到了你"));
+    const QString converted = content(data.replyContent, data.type, data.picList.size(), 0, true);
     setContent(elidedForLabel(m_textLabel, converted, 440), converted);
     popupBox();
 }
@@ -206,37 +232,46 @@ void BiuMsgBox::showDuuMsg(const DuuMsgData& data)
         m_warnLabel->hide();
     }
     const QString preferred = data.spareText2.isEmpty() ? data.createrNickName : data.spareText2;
-    const QString name = resolveName(data.createrJid, preferred, true);
-    const QString text = name + QLatin1Char(':') + contentText(data, data.msgContent, true);
+    const QString name = InertText::nameAmongWords(resolveName(data.createrJid, preferred, true),
+                                                   QFontMetrics(m_textLabel->font()), DpiScale::scaleValue(700));
+    const QString text =
+        name + QLatin1Char(':') + content(data.msgContent, data.type, data.picList.size(), data.fileList.size(), false);
     setContent(elidedForLabel(m_textLabel, text, 700), text);
     moveToScreenCorner(this);
     show();
 }
 
-QString BiuMsgBox::convertMention(const QString& text)
+QString BiuMsgBox::convertMention(const QString& text, int* lookups)
 {
-    static const QRegularExpression mention(QStringLiteral("\\{\\{@(.*)\\|(.*)\\}\\}"),
-                                            QRegularExpression::InvertedGreedinessOption);
+    // One pass: each markup is "{{@" id "|" shown text "}}", the shortest that closes.
     const QString ownId = CommonFun::getUserId();
+    const QLatin1String open("{{@");
+    const QLatin1String close("}}");
     QString result;
+    int asked = 0;
     int from = 0;
-    auto matches = mention.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QString userId = match.captured(1);
-        QString replacement;
-        if (userId.isEmpty()) {
-            replacement = QLatin1Char('@') + match.captured(2);
+    for (;;) {
+        const int start = text.indexOf(open, from);
+        const int bar = start < 0 ? -1 : text.indexOf(QLatin1Char('|'), start + open.size());
+        const int end = bar < 0 ? -1 : text.indexOf(close, bar + 1);
+        if (end < 0)
+            break;
+        const QString userId = text.mid(start + open.size(), bar - start - open.size());
+        result += text.midRef(from, start - from);
+        result += QLatin1Char('@');
+        if (userId.isEmpty() || asked == OutsideBounds::kUrgentMentionLookups) {
+            result += text.midRef(bar + 1, end - bar - 1);
         } else {
+            ++asked;
             const QString name = userId == ownId ? MainEventProcess::getUserInfoData().showName()
                                                  : MainEventProcess::getFriendData(userId).showName();
-            replacement = QLatin1Char('@') + name;
+            result += InertText::drawnName(name, OutsideBounds::kUrgentMentionNameChars);
         }
-        result += text.midRef(from, match.capturedStart() - from);
-        result += replacement;
-        from = match.capturedEnd();
+        from = end + close.size();
     }
     result += text.midRef(from);
+    if (lookups)
+        *lookups = asked;
     return result;
 }
 
@@ -296,15 +331,10 @@ void BiuMsgBox::slot_tagAsRead()
 void BiuMsgBox::slot_updatevcard(QMap<QString, FriendData> mapData)
 {
     for (auto it = mapData.cbegin(); it != mapData.cend(); ++it) {
-        if (m_kind == 0 && !m_ding.createrJid.isEmpty() && m_ding.createrJid == it.key()) {
-            const QString title = it->showName() + tr("newReceiveBiu");
-            m_senderLabel->setText(title);
-            m_senderLabel->setToolTip(InertText::toolTip(title));
-        } else if (m_kind == 1 && !m_reply.replierJid.isEmpty() && m_reply.replierJid == it.key()) {
-            const QString title = it->showName() + QStringLiteral("在回复中提到了你");
-            m_senderLabel->setText(title);
-            m_senderLabel->setToolTip(InertText::toolTip(title));
-        }
+        if (m_kind == 0 && !m_ding.createrJid.isEmpty() && m_ding.createrJid == it.key())
+            setTitle(it->showName(), tr("newReceiveBiu"));
+        else if (m_kind == 1 && !m_reply.replierJid.isEmpty() && m_reply.replierJid == it.key())
+            setTitle(it->showName(), QStringLiteral("在回复中提到了你"));
     }
 }
 

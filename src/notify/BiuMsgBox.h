@@ -27,8 +27,19 @@ public:
     void showUrgentReply(const UrgentReplyData& data);
     void showDuuMsg(const DuuMsgData& data);
 
-    // Replaces each mention markup by "@" and the person's name.
-    static QString convertMention(const QString& text);
+    // Replaces each mention markup by "@" and the person's name; past the bound of lookups,
+    // by "@" and the text the markup carries. lookups, when given, receives the names asked.
+    static QString convertMention(const QString& text, int* lookups = nullptr);
+
+    // The work the last text shown took: characters of the peer's text taken, names looked
+    // up for its mentions, picture, file and voice marks made.
+    struct Work
+    {
+        int chars = 0;
+        int lookups = 0;
+        int marks = 0;
+    };
+    const Work& lastWork() const { return m_work; }
 
 signals:
     void signal_close(QString& key);
@@ -51,7 +62,8 @@ private:
     void retranslateForm();
     void popupBox();
     QString resolveName(const QString& jid, const QString& preferred, bool alwaysAsk);
-    void setTitle(const QString& title);
+    void setTitle(const QString& name, const QString& words);
+    QString content(const QString& text, int type, int pictures, int files, bool mentions);
     void setContent(const QString& shown, const QString& toolTip);
     void emitClose();
 
@@ -61,6 +73,7 @@ private:
     UrgentReplyData m_reply;
     DuuMsgData m_duu;
     bool m_isDing = true;
+    Work m_work;
 
     CBaseFormEx* m_backWidget = nullptr;
     QLabel* m_senderLabel = nullptr;

@@ -25,6 +25,8 @@
 namespace {
 
 const int kFileShowMs = 6000;
+// Unscaled width of the title's sender or group name.
+const int kSenderWidth = 250;
 const int kGroupShareFile = 17;
 const int kCloudFile = 14;
 
@@ -200,24 +202,24 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
     }
     m_fileIcon->setPixmap(getFileIcon(data.fileName));
     m_fileNameLabel->setToolTip(
-        InertText::toolTip(CommonFun::wrapTextByCharCount(InertText::drawnName(InertText::cut(data.fileName, InertText::kToolTipChars)), 40)));
+        InertText::toolTip(CommonFun::wrapTextByCharCount(InertText::drawnName(data.fileName, InertText::kToolTipChars), 40)));
     // Elided in the width the label has once laid out, in the font it draws with.
     if (layout())
         layout()->activate();
     m_fileNameLabel->ensurePolished();
-    m_fileNameLabel->setText(InertText::elided(InertText::drawnName(InertText::cut(data.fileName, InertText::kShownChars)),
-                                               QFontMetrics(m_fileNameLabel->font()),
-                                               m_fileNameLabel->contentsRect().width()));
+    const int nameWidth = m_fileNameLabel->contentsRect().width();
+    m_fileNameLabel->setText(InertText::elided(InertText::drawnName(data.fileName, InertText::charsFor(nameWidth)),
+                                               QFontMetrics(m_fileNameLabel->font()), nameWidth));
 
     // Names stand in isolates among the program's words.
     const QFontMetrics senderMetrics = m_senderLabel->fontMetrics();
-    const int senderWidth = DpiScale::scaleValue(250);
+    const int senderWidth = DpiScale::scaleValue(kSenderWidth);
     QString title;
     QString text;
     if (data.chatType == kGroupChat) {
         const QString prefix = tr("muc") + QLatin1Char(':');
-        title = prefix + InertText::isolated(InertText::elided(MainEventProcess::queryGroup(data.groupJid).roomName, senderMetrics,
-                                                               senderWidth - senderMetrics.horizontalAdvance(prefix)));
+        title = prefix + InertText::nameAmongWords(MainEventProcess::queryGroup(data.groupJid).roomName, senderMetrics,
+                                                   senderWidth - senderMetrics.horizontalAdvance(prefix));
         text = InertText::isolated(InertText::cut(
             MainEventProcess::sendFileOffer(data.memberJid, data.spareText8, data.rawContent), InertText::kShownChars));
         if (data.messageType == kGroupShareFile)
@@ -227,7 +229,7 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
         else
             text += tr("sendDiscussGroupFile");
     } else {
-        title = InertText::isolated(InertText::elided(MainEventProcess::getFriendData(m_jid).showName(), senderMetrics, senderWidth));
+        title = InertText::nameAmongWords(MainEventProcess::getFriendData(m_jid).showName(), senderMetrics, senderWidth);
         text = data.messageType == kCloudFile ? tr("sendYouCloudFile") : tr("sendYouFile");
     }
     m_textLabel->setText(text);
@@ -290,7 +292,8 @@ void FileMsgBox::slot_updatevcard(const QMap<QString, FriendData>& mapData)
 {
     if (!mapData.contains(m_jid))
         return;
-    m_senderLabel->setText(mapData.value(m_jid).showName());
+    m_senderLabel->setText(InertText::nameAmongWords(mapData.value(m_jid).showName(), m_senderLabel->fontMetrics(),
+                                                     DpiScale::scaleValue(kSenderWidth)));
     IMLOG_INFO << "do thins fun FileMsgBox::slot_updatevcard( const QString& jid, const VcardInfo& info )" << "\n";
 }
 

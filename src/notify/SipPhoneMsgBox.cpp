@@ -115,8 +115,8 @@ void SipPhoneMsgBox::setdata(const MessageData& message)
     const QFontMetrics metrics(m_textLabel->font());
     const int nameWidth = m_textLabel->width() - metrics.horizontalAdvance(request);
     m_textLabel->setToolTip(
-        InertText::toolTip(InertText::isolated(InertText::cut(message.senderNick, InertText::kToolTipChars / 2)) + request));
-    m_textLabel->setText(InertText::isolated(InertText::elided(message.senderNick, metrics, nameWidth)) + request);
+        InertText::toolTip(InertText::isolated(InertText::drawnName(message.senderNick, InertText::kToolTipChars / 2)) + request));
+    m_textLabel->setText(InertText::nameAmongWords(message.senderNick, metrics, nameWidth) + request);
 
     m_imgIcon->setFixedSize(DpiScale::scaleSize(QSize(16, 16)));
     m_imgIcon->setStyleSheet(

@@ -157,10 +157,10 @@ void VNCMsgBox::setRemoteRequest(const PopupMsgData& request)
     m_lookupBtn->hide();
     const QString suffix = tr("requestremote");
     m_textLabel->setToolTip(
-        InertText::toolTip(InertText::isolated(InertText::cut(request.peerName, InertText::kToolTipChars / 2)) + suffix));
+        InertText::toolTip(InertText::isolated(InertText::drawnName(request.peerName, InertText::kToolTipChars / 2)) + suffix));
     const QFontMetrics metrics(m_textLabel->font());
     const int room = m_textLabel->width() - metrics.horizontalAdvance(suffix);
-    m_textLabel->setText(InertText::isolated(InertText::elided(request.peerName, metrics, room)) + suffix);
+    m_textLabel->setText(InertText::nameAmongWords(request.peerName, metrics, room) + suffix);
     m_textLabel->setAlignment(Qt::AlignCenter);
     m_imgIcon->setFixedSize(DpiScale::scaleValue(16), DpiScale::scaleValue(16));
     m_imgIcon->setStyleSheet(

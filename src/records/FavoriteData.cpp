@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "common/MarkupTokens.h"
+#include "constants/OutsideBounds.h"
 #include "records/MessageBodyJson.h"
 #include "records/ServiceMsgData.h"
 #include "records/StyledJson.h"
@@ -141,7 +143,7 @@ DynamicResponseData readPost(const Json::Value &c)
     post.nick = text(c, "nickName");
     post.employeeCode = text(c, "employeeCode");
     post.posterPhotoName = text(c, "photoName");
-    post.content = text(c, "content");
+    post.content = MarkupTokens::cut(text(c, "content"), OutsideBounds::kMomentsPostChars);
     post.create = QString::number(c["create"].asInt64());
 
     const Json::Value &type = c["type"];

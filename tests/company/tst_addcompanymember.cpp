@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -580,14 +581,28 @@ private slots:
     }
 
     // A company name with markup from the service, or typed by the user, is plain text: the
-    // form takes it as any other name and every box shows it as written.
+    // form takes it as any other name and every box shows it as written. Direction controls
+    // in it reorder neither the name nor the words around it: they are removed, and among
+    // the program's words the name stands in an isolate.
+    void companyNameShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("drawn");
+        const QString markup = QStringLiteral("<h1>大</h1><img src=x>");
+        QTest::newRow("markup") << markup << markup;
+        QTest::newRow("override") << QStringLiteral("Acme") + QChar(0x202E) + QStringLiteral("dtl.exe")
+                                  << QStringLiteral("Acmedtl.exe");
+    }
+
     void companyNameShownAsWritten()
     {
-        const QString name = QStringLiteral("<h1>大</h1><img src=x>");
+        QFETCH(QString, name);
+        QFETCH(QString, drawn);
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")));
         QCoreApplication::installTranslator(&translator);
-        m_service.answerAt(kLookup, 200, R"({"code":0,"data":{"companyName":"<h1>大</h1><img src=x>"}})");
+        m_service.answerAt(kLookup, 200,
+                           QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"companyName", name}}}}).toJson());
         m_service.answerAt(kJoin, 200, R"({"code":0,"data":{"userId":"u-77"}})");
         QPointer<AddCompanyMemberWidget> form = openForm(JoinByEnterpriseCode);
         toCompanyCode(form);
@@ -595,11 +610,12 @@ private slots:
         type(form, "enterCompanyCodeLineEdit", "ABCD");
         click(form, "btnEnterCompanyCodeNext");
         QTRY_COMPARE(pageShown(form), QStringLiteral("joinSuccessPage"));
-        QCOMPARE(boxes.texts, QStringList{QStringLiteral("你正在申请加入%1，确定提交吗？").arg(name)});
-        QCOMPARE(shownText(part<QLabel>(form, "label_37")), QStringLiteral("你已加入%1").arg(name));
+        const QString isolated = QChar(0x2068) + drawn + QChar(0x2069);
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("你正在申请加入%1，确定提交吗？").arg(isolated)});
+        QCOMPARE(shownText(part<QLabel>(form, "label_37")), QStringLiteral("你已加入%1").arg(isolated));
 
         auto* pending = new AddCompanyMemberWidget(PendingJoinApplication, kMobile, "王小明", name, "<b>Li</b>");
-        QCOMPARE(shownText(part<QLabel>(pending, "label_24")), name);
+        QCOMPARE(shownText(part<QLabel>(pending, "label_24")), drawn);
         QCOMPARE(shownText(part<QLabel>(pending, "label_25")), QStringLiteral("<b>Li</b>"));
         delete pending;
 
@@ -619,18 +635,21 @@ private slots:
     }
 
     // A name of megabytes, or one that stacks marks, is cut before it is measured or laid
-    // out: the prompt and the success page show a cut name.
+    // out: the prompt and the success page show a cut name (a run of marks is cut to what
+    // draws before that, so the name left fits).
     void hostileCompanyName_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("4 MB on one line") << QStringLiteral("Acme 公司").repeated(4 * 1024 * 1024 / 7);
-        QTest::newRow("a and 60,000 marks") << QStringLiteral("a") + QString(60000, QChar(0x0301));
-        QTest::newRow("2,000 lines") << QStringLiteral("Acme\n").repeated(2000);
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("4 MB on one line") << QStringLiteral("Acme 公司").repeated(4 * 1024 * 1024 / 7) << true;
+        QTest::newRow("a and 60,000 marks") << QStringLiteral("a") + QString(60000, QChar(0x0301)) << false;
+        QTest::newRow("2,000 lines") << QStringLiteral("Acme\n").repeated(2000) << true;
     }
 
     void hostileCompanyName()
     {
         QFETCH(QString, name);
+        QFETCH(bool, cut);
         // The success text names the company only through its translation.
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral("Resources/Language/IM_zh_CN.qm")));
@@ -652,7 +671,7 @@ private slots:
         const QString joined = part<QLabel>(form, "label_37")->text();
         for (const QString& shown : {prompt, joined}) {
             QVERIFY2(shown.size() <= InertText::kShownChars + 40, qPrintable(QString::number(shown.size())));
-            QVERIFY(shown.contains(QChar(0x2026)));
+            QCOMPARE(shown.contains(QChar(0x2026)), cut);
             QVERIFY(shown.count(QChar(0x0301)) <= InertText::kCombiningRun);
             QVERIFY(shown.count(QLatin1Char('\n')) <= InertText::kShownLines);
         }

@@ -5,9 +5,14 @@
 #include "HostileHeads.h"
 
 #include "appcore/MainEventProcess.h"
+#include "common/CGlobalData.h"
 #include "common/CUserConfigCache.h"
+#include "constants/OutsideBounds.h"
 #include "favorite/FavoriteDynamicManager.h"
 #include "http/HttpMgr.h"
+#include "records/FavoriteData.h"
+
+#include <json/json.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -286,6 +291,57 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, html);
         QCOMPARE(manager()->contentToHtml(text), html);
+    }
+
+    // Hostile post texts: the opened post keeps a bounded prefix and converts it in one pass
+    // per step; perChar bounds what a kept character becomes (a face grows into its tag).
+    void contentHostile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<int>("perChar");
+        QTest::newRow("mentions") << QStringLiteral("{{@u1|Ann}}").repeated(300000 / 11)
+                                  << "dynamic://firendlink//u1|Ann' >@Ann</a><a" << 8;
+        QTest::newRow("topics") << QStringLiteral("{{#Trip#|t01}}").repeated(300000 / 14)
+                                << "dynamic://topiclink//t01|Trip' >#Trip#</a><a" << 8;
+        QTest::newRow("links") << QStringLiteral("https://a.example/x ").repeated(300000 / 20) << "a.example/x" << 16;
+        QTest::newRow("face codes") << QStringLiteral("/:)").repeated(100000) << "Resources/Emotion/qq/1.png" << 80;
+        QTest::newRow("unclosed tokens") << QStringLiteral("{{@{{#a#|").repeated(100000) << "{{@{{#a#|" << 8;
+        QTest::newRow("1 MB of lines") << QStringLiteral("x\n").repeated(1 << 19) << "x<br>x<br>" << 8;
+    }
+
+    void contentHostile()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fragment);
+        QFETCH(int, perChar);
+        CGlobalData& context = m_double.context();
+        const QMap<QString, QString> faces = context.getSysEmoticonImageMap();
+        context.setSysEmoticonImageMap({{QStringLiteral("/:)"), QStringLiteral("Resources/Emotion/qq/1.png")}});
+        const auto restore = qScopeGuard([&] { context.setSysEmoticonImageMap(faces); });
+
+        // The reader keeps what an opened post shows, and so does the conversion of any other text.
+        Json::Value root;
+        root["favoriteType"] = "dynamicMessage";
+        root["content"]["content"] = text.toStdString();
+        FavoriteData favorite;
+        QVERIFY(favorite.parseJson(root));
+        QVERIFY(favorite.dynamicMessage());
+        const QString kept = favorite.dynamicMessage()->content;
+        QVERIFY(kept.size() <= OutsideBounds::kMomentsPostChars);
+        QVERIFY(text.startsWith(kept));
+
+        for (const QString& post : {kept, text}) {
+            const QString html = manager()->contentToHtml(post);
+            QVERIFY(html.contains(fragment));
+            QVERIFY2(html.size() <= perChar * OutsideBounds::kMomentsPostChars, qPrintable(QString::number(html.size())));
+            // Each step makes its text once from the one before: linear in what is kept and made.
+            QVERIFY2(manager()->contentWork() <= 4 * (qint64(OutsideBounds::kMomentsPostChars) + html.size()),
+                     qPrintable(QString::number(manager()->contentWork())));
+            const QStringList parts = manager()->splitContent(html);
+            QCOMPARE(parts.size(), 2);
+            QVERIFY(parts.at(0).size() <= parts.at(1).size());
+        }
     }
 
     // ---- cards ----

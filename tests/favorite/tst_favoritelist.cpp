@@ -7,6 +7,7 @@
 
 #include "common/DpiScale.h"
 #include "common/InertText.h"
+#include "constants/OutsideBounds.h"
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteDelegate.h"
 #include "favorite/FavoriteListView.h"
@@ -736,6 +737,54 @@ private slots:
     }
 
     void showText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(FavoriteListView::convertShowText(text), shown);
+    }
+
+    // Hostile texts: the row takes what it can show before it converts, in one pass.
+    void showTextHostile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start");
+        const QString link = FavoriteListView::tr("networkLink");
+        QTest::newRow("mentions") << QStringLiteral("{{@u1|Ann}}").repeated(300000 / 11) << "@Ann@Ann";
+        QTest::newRow("topics") << QStringLiteral("{{#Trip#|t01}}").repeated(300000 / 14) << "#Trip##Trip#";
+        QTest::newRow("links") << QStringLiteral("https://a.example/x ").repeated(300000 / 20) << link + " " + link;
+        QTest::newRow("face codes") << QStringLiteral("/:)").repeated(100000) << "/:)/:)";
+        QTest::newRow("unclosed mentions") << QStringLiteral("{{@").repeated(100000) << "";
+        QTest::newRow("topics without ids") << QStringLiteral("{{#a#|").repeated(50000) << "{{#a#|";
+        QTest::newRow("1 MB of text") << QString(1 << 20, QLatin1Char('x')) << "xxxx";
+    }
+
+    void showTextHostile()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        const QString shown = FavoriteListView::convertShowText(text);
+        QVERIFY(shown.size() <= OutsideBounds::kFavoriteRowChars);
+        QVERIFY(shown.startsWith(start));
+        // Three passes, each reading what it keeps and writing what it makes.
+        QVERIFY2(FavoriteListView::showTextWork() <= 6 * OutsideBounds::kFavoriteRowChars,
+                 qPrintable(QString::number(FavoriteListView::showTextWork())));
+    }
+
+    void showTextCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const int bound = OutsideBounds::kFavoriteRowChars;
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("pair across the cut") << QString(bound - 1, QLatin1Char('x')) + pair.repeated(4)
+                                             << QString(bound - 1, QLatin1Char('x'));
+        QTest::newRow("mention across the cut") << QString(bound - 5, QLatin1Char('x')) + "{{@u1|Ann}}"
+                                                << QString(bound - 5, QLatin1Char('x'));
+        QTest::newRow("mention ending at the cut") << QString(bound - 11, QLatin1Char('x')) + "{{@u1|Ann}}yyy"
+                                                   << QString(bound - 11, QLatin1Char('x')) + "@Ann";
+    }
+
+    void showTextCut()
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);

@@ -2,6 +2,8 @@
 // takes it, a paste of it as markup alone, and the records' JSON readers: every cut keeps
 // within its counts, whatever the text holds.
 #include "common/InertText.h"
+#include "common/MarkupTokens.h"
+#include "constants/OutsideBounds.h"
 #include "records/FavoriteData.h"
 #include "records/MessageBody.h"
 #include "records/ServiceMsgData.h"
@@ -85,6 +87,15 @@ void cuts(const QString& text)
             check(!((ch.unicode() >= 0x202A && ch.unicode() <= 0x202E) || (ch.unicode() >= 0x2066 && ch.unicode() <= 0x2069)));
     }
     InertText::toolTip(text);
+
+    // Mention and topic tokens: one pass, whatever the text holds.
+    check(MarkupTokens::cut(text, kChars).size() <= kChars);
+    qint64 work = 0;
+    const QString mentions = MarkupTokens::replaceTokens(
+        text, MarkupTokens::nextMention, [](const MarkupTokens::Token& t) { return t.second; }, &work);
+    MarkupTokens::replaceTokens(
+        mentions, MarkupTokens::nextTopic, [](const MarkupTokens::Token& t) { return t.first; }, &work);
+    check(work <= 2 * qint64(text.size()) + 2 * qint64(mentions.size()));
     InertText::elided(text, QFontMetrics(QApplication::font()), 80, Qt::ElideMiddle);
 
     QLabel label;
@@ -119,8 +130,10 @@ void readers(const QByteArray& bytes)
         return;
     FavoriteData favorite;
     favorite.parseJson(root);
-    if (const DynamicResponseData* post = favorite.dynamicMessage())
+    if (const DynamicResponseData* post = favorite.dynamicMessage()) {
         check(post->pictureIds.size() <= DynamicResponseData::kShownPictures);
+        check(post->content.size() <= OutsideBounds::kMomentsPostChars);
+    }
 }
 
 } // namespace

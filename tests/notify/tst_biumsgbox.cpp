@@ -4,6 +4,9 @@
 #include "db/BasicInfoDatabase.h"
 #include "db/DBDingMsg.h"
 #include "db/DBInstall.h"
+#include "common/DpiScale.h"
+#include "common/InertText.h"
+#include "constants/OutsideBounds.h"
 #include "notify/BiuMsgBox.h"
 
 #include <QLabel>
@@ -26,6 +29,11 @@ UrgentMsgFileData attachment(const QString& name)
 QString markText(const char* key)
 {
     return QLatin1Char('[') + BiuMsgBox::tr(key) + QLatin1Char(']');
+}
+
+QString isolated(const QString& name)
+{
+    return QChar(0x2068) + name + QChar(0x2069);
 }
 
 QString shownTip(const QLabel* label)
@@ -97,6 +105,13 @@ private slots:
         QTest::newRow("two adjacent, non-greedy")
             << QStringLiteral("{{@u3003|a}}{{@|b}}") << QStringLiteral("@Cy@b");
         QTest::newRow("no mention") << QStringLiteral("plain {{text}}") << QStringLiteral("plain {{text}}");
+        QTest::newRow("unclosed markup stays as written")
+            << QStringLiteral("{{@u3003|a} {{@|b") << QStringLiteral("{{@u3003|a} {{@|b");
+        // Past the bound of lookups a mention shows the text its markup carries.
+        const int bound = OutsideBounds::kUrgentMentionLookups;
+        QTest::newRow("past the lookup bound")
+            << QStringLiteral("{{@u3003|z}}").repeated(bound + 2)
+            << QStringLiteral("@Cy").repeated(bound) + QStringLiteral("@z@z");
     }
 
     void convertMention()
@@ -124,7 +139,7 @@ private slots:
         QCOMPARE(label(box, "lbl_text")->text(), expected);
         QCOMPARE(label(box, "lbl_text")->toolTip(), expected);
         QCOMPARE(label(box, "lbl_text")->textFormat(), Qt::PlainText);
-        QCOMPARE(label(box, "Sender_lab")->toolTip(), QStringLiteral("Cy") + BiuMsgBox::tr("newReceiveBiu"));
+        QCOMPARE(label(box, "Sender_lab")->toolTip(), isolated(QStringLiteral("Cy")) + BiuMsgBox::tr("newReceiveBiu"));
         // A nickname on the record asks nobody for a card.
         QVERIFY(m_bench->friends.vcardRequests.isEmpty());
         QVERIFY(box.isVisible());
@@ -165,7 +180,7 @@ private slots:
         BiuMsgBox box;
         box.showUrgentReply(reply);
         // Names and text that look like markup read as written, in the labels and their tips.
-        QCOMPARE(shownTip(label(box, "Sender_lab")), QStringLiteral("Bo & <Co>在回复中提到了你"));
+        QCOMPARE(shownTip(label(box, "Sender_lab")), isolated(QStringLiteral("Bo & <Co>")) + QStringLiteral("在回复中提到了你"));
         QCOMPARE(shownTip(label(box, "lbl_text")), QStringLiteral("ok @Ann <now>") + markText("pic"));
         QCOMPARE(label(box, "lbl_text")->text(), QStringLiteral("ok @Ann <now>") + markText("pic"));
         box.slot_lookup();
@@ -196,6 +211,125 @@ private slots:
         QTRY_VERIFY(!box.isVisible());
     }
 
+    // Hostile texts and lists from a peer: the box takes at most its bound of characters,
+    // looks up and marks at most its bounds, and shows one cut line.
+    void hostileContent_data()
+    {
+        QTest::addColumn<int>("kind");  // 0 ding, 1 reply, 2 duu
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("files");
+        const QString mention = QStringLiteral("{{@u3003|x}}");
+        QTest::newRow("reply of 300,000 mentions") << 1 << mention.repeated(300000) << 0 << 0;
+        QTest::newRow("ding of 1,000,000 pictures") << 0 << QString() << 1000000 << 0;
+        QTest::newRow("ding of 1,000,000 files") << 0 << QString() << 0 << 1000000;
+        QTest::newRow("reply of 1,000,000 pictures") << 1 << QString() << 1000000 << 0;
+        QTest::newRow("duu of 2.7 MB text") << 2 << QStringLiteral("plain text ").repeated(270000) << 0 << 0;
+        QTest::newRow("ding of 2.7 MB faces") << 0 << QStringLiteral("/::)").repeated(700000) << 0 << 0;
+    }
+
+    void hostileContent()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(int, pictures);
+        QFETCH(int, files);
+        QList<UrgentMsgFileData> pictureList;
+        QList<UrgentMsgFileData> fileList;
+        const UrgentMsgFileData one = attachment("p");
+        pictureList.reserve(pictures);
+        for (int i = 0; i < pictures; ++i)
+            pictureList.append(one);
+        fileList.reserve(files);
+        for (int i = 0; i < files; ++i)
+            fileList.append(one);
+        BiuMsgBox box;
+        if (kind == 1) {
+            UrgentReplyData reply;
+            reply.replierNickName = QStringLiteral("Bo");
+            reply.replyContent = text;
+            reply.picList = pictureList;
+            box.showUrgentReply(reply);
+        } else if (kind == 0) {
+            DingMsgData ding;
+            ding.createrNickName = QStringLiteral("Bo");
+            ding.msgContent = text;
+            ding.picList = pictureList;
+            ding.fileList = fileList;
+            box.showDingMsg(ding);
+        } else {
+            DuuMsgData duu;
+            duu.spareText2 = QStringLiteral("Bo");
+            duu.msgContent = text;
+            box.showDuuMsg(duu);
+        }
+        const BiuMsgBox::Work& work = box.lastWork();
+        QVERIFY2(work.chars <= OutsideBounds::kUrgentTextChars, qPrintable(QString::number(work.chars)));
+        QVERIFY2(work.lookups <= OutsideBounds::kUrgentMentionLookups, qPrintable(QString::number(work.lookups)));
+        QVERIFY2(work.marks <= OutsideBounds::kUrgentMarks, qPrintable(QString::number(work.marks)));
+        const QLabel* shown = label(box, "lbl_text");
+        QVERIFY(shown->text().size() <= InertText::charsFor(DpiScale::scaleValue(700)) + 8);
+        QVERIFY(shown->text().endsWith(QChar(0x2026)));
+        QVERIFY(shown->toolTip().size() <= InertText::kToolTipChars + 64);
+        QVERIFY(!shown->text().contains(QLatin1String("{{@")));
+    }
+
+    // The cut never splits a mention's markup: one that crosses the bound is left out whole,
+    // and a pair of surrogates is never split.
+    void cutAtSafeBoundary_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chars");
+        const int bound = OutsideBounds::kUrgentTextChars;
+        QTest::newRow("mention across the bound")
+            << QString(bound - 10, QLatin1Char('a')) + QStringLiteral("{{@u3003|x}}") + QString(50, QLatin1Char('b'))
+            << bound - 10 + 1;
+        QTest::newRow("pair across the bound")
+            << QString(bound - 2, QLatin1Char('a')) + QString::fromUtf8("😀😀") << bound - 2 + 1;
+        QTest::newRow("within the bound") << QString(bound, QLatin1Char('a')) << bound;
+    }
+
+    void cutAtSafeBoundary()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, chars);
+        UrgentReplyData reply;
+        reply.replierNickName = QStringLiteral("Bo");
+        reply.replyContent = text;
+        BiuMsgBox box;
+        box.showUrgentReply(reply);
+        QCOMPARE(box.lastWork().chars, chars);
+        QCOMPARE(box.lastWork().lookups, 0);
+    }
+
+    // Direction controls in a sender's name reorder neither the name nor the program's words
+    // after it: they are removed and the name stands in an isolate.
+    void senderNameReordersNothing()
+    {
+        const QChar rlo(0x202E);
+        const QString name = QStringLiteral("Bo") + rlo + QStringLiteral("xe.pdf");
+        const QString drawn = isolated(QStringLiteral("Boxe.pdf"));
+        DingMsgData ding;
+        ding.createrNickName = name;
+        BiuMsgBox dingBox;
+        dingBox.showDingMsg(ding);
+        QCOMPARE(label(dingBox, "Sender_lab")->text(), drawn + BiuMsgBox::tr("newReceiveBiu"));
+        QCOMPARE(shownTip(label(dingBox, "Sender_lab")), drawn + BiuMsgBox::tr("newReceiveBiu"));
+
+        UrgentReplyData reply;
+        reply.replierNickName = name;
+        BiuMsgBox replyBox;
+        replyBox.showUrgentReply(reply);
+        QCOMPARE(label(replyBox, "Sender_lab")->text(), drawn + QStringLiteral("在回复中提到了你"));
+
+        DuuMsgData duu;
+        duu.spareText2 = name;
+        duu.msgContent = QStringLiteral("go");
+        BiuMsgBox duuBox;
+        duuBox.showDuuMsg(duu);
+        QCOMPARE(label(duuBox, "lbl_text")->text(), drawn + QStringLiteral(":go"));
+    }
+
     void duuBox()
     {
         DuuMsgData duu;
@@ -210,7 +344,7 @@ private slots:
         box.showDuuMsg(duu);
         QVERIFY(box.isVisible());
         QVERIFY(!label(box, "labWarn")->isVisibleTo(&box));
-        QCOMPARE(label(box, "lbl_text")->toolTip(), QStringLiteral("Shown \"Cy\":go"));
+        QCOMPARE(label(box, "lbl_text")->toolTip(), isolated(QStringLiteral("Shown \"Cy\"")) + QStringLiteral(":go"));
         auto* timer = box.findChild<QTimer*>();
         QVERIFY(!timer->isActive());
         QEvent leave(QEvent::Leave);

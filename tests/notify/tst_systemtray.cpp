@@ -18,6 +18,8 @@
 
 #include <QLabel>
 #include <QStandardItem>
+#include "common/InertText.h"
+
 #include <QtTest>
 
 using MEP = MainEventProcess;
@@ -425,6 +427,23 @@ private slots:
         QCOMPARE(label(vnc, "lbl_text")->text(), words);
         QCOMPARE(shownToolTip(label(vnc, "lbl_text")->toolTip()), words);
         tray()->addRemoteRequest(0, request(3, QStringLiteral("u2002")));
+    }
+
+    // Invisible characters go before the name is cut: a run of them cannot push a file's
+    // real ending out of view.
+    void fileNameShowsItsEnding()
+    {
+        MessageData msg = unreadMessage(18);
+        msg.fileName = QStringLiteral("invoice.pdf") + QString(9000, QChar(0x200B)) + QStringLiteral(".exe");
+        tray()->addUnreadMsg(QStringLiteral("u2002"), msg);
+        FileMsgBox* offer = FileMsgBox::current();
+        QVERIFY(offer && offer->isVisible());
+        const QString shown = label(offer, "FileName_lab")->text();
+        QVERIFY2(shown.endsWith(QLatin1String(".exe")), qPrintable(shown.right(20)));
+        QVERIFY(shown.startsWith(QLatin1String("invoice.pdf")));
+        QVERIFY(shown.count(QChar(0x200B)) <= InertText::kCombiningRun);
+        QVERIFY(shownToolTip(label(offer, "FileName_lab")->toolTip()).endsWith(QLatin1String(".exe")));
+        offer->slot_close();
     }
 
     void fileOfferAnswers_data()
