@@ -24,39 +24,6 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
-// Jobs still running on their threads. Never freed: a job that hangs past the exit's wait
-// still counts itself out.
-struct CaptureJobs
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    int running = 0;
-};
-
-CaptureJobs& captureJobs()
-{
-    static CaptureJobs* jobs = new CaptureJobs;
-    return *jobs;
-}
-
-// A job still inside the capture library when the library's own statics go at exit would
-// crash the exit: the exit waits a while for running jobs. Made at the first job, after the
-// capture library was loaded, so it runs before that library's statics go.
-struct ExitWaitsForJobs
-{
-    static constexpr int kWaitMs = 5000;
-    ~ExitWaitsForJobs()
-    {
-        CaptureJobs& jobs = captureJobs();
-        std::unique_lock<std::mutex> lock(jobs.mutex);
-        jobs.done.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return jobs.running == 0; });
-    }
-};
-
-} // namespace
-
 // A capture with the one job that may be running on it. A job runs on its own detached
 // thread and shares the capture, so a device that hangs never holds up its caller: the
 // caller stops waiting, and whichever side lets go last releases the device.
@@ -86,23 +53,12 @@ struct CCameraDS::Capture
             return false; // an earlier job still hangs on the device
         capture->busy = true;
         capture->ok = false;
-        static ExitWaitsForJobs exitWait;
-        {
-            std::lock_guard<std::mutex> counted(captureJobs().mutex);
-            ++captureJobs().running;
-        }
         std::thread([capture, job = std::move(job)] {
             const bool ok = job(*capture);
-            {
-                std::lock_guard<std::mutex> done(capture->mutex);
-                capture->ok = ok;
-                capture->busy = false;
-                capture->finished.notify_all();
-            }
-            CaptureJobs& jobs = captureJobs();
-            std::lock_guard<std::mutex> counted(jobs.mutex);
-            --jobs.running;
-            jobs.done.notify_all();
+            std::lock_guard<std::mutex> done(capture->mutex);
+            capture->ok = ok;
+            capture->busy = false;
+            capture->finished.notify_all();
         }).detach();
         capture->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !capture->busy; });
         return !capture->busy && capture->ok;
