@@ -14,6 +14,9 @@ namespace {
 
 const QLatin1String UPLOAD_STORE_ROOT("MonitorLogs");
 const QLatin1String UPLOAD_STORE_ENTRY("MonitorLog");
+const QLatin1String UPLOAD_STORE_REMOVED("Removed");
+const QByteArray UPLOAD_STORE_HEAD = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorLogs>\n");
+const QByteArray UPLOAD_STORE_TAIL = QByteArrayLiteral("</MonitorLogs>\n");
 // Read beyond the byte cap only as far as one chunk, to finish the entry that crosses it.
 constexpr qint64 UPLOAD_STORE_CHUNK = 64 * 1024;
 
@@ -72,6 +75,15 @@ void MonitorUploadStore::insert(const Entry& entry)
     ++m_counts.entriesEncoded;
 }
 
+void MonitorUploadStore::erase(const QString& sign)
+{
+    const auto found = m_entries.find(sign);
+    if (found == m_entries.end())
+        return;
+    m_bytes -= found->text.size();
+    m_entries.erase(found);
+}
+
 void MonitorUploadStore::load(const QString& path)
 {
     countCall();
@@ -80,6 +92,7 @@ void MonitorUploadStore::load(const QString& path)
         m_loaded = true;
         m_entries.clear();
         m_bytes = 0;
+        m_fileBytes = -1;
         readFile();
     }
     QList<MonitorUpload> uploads;
@@ -107,7 +120,7 @@ void MonitorUploadStore::readFile()
         reader.readNext();
         if (reader.hasError()) {
             if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || file.atEnd()
-                || fed > MAX_BYTES)
+                || fed > MAX_FILE_BYTES)
                 break;
             const QByteArray chunk = file.read(UPLOAD_STORE_CHUNK);
             if (chunk.isEmpty())
@@ -122,7 +135,10 @@ void MonitorUploadStore::readFile()
         }
         if (reader.isEndDocument())
             break;
-        if (!reader.isStartElement() || reader.name() != UPLOAD_STORE_ENTRY)
+        if (!reader.isStartElement())
+            continue;
+        const bool removal = reader.name() == UPLOAD_STORE_REMOVED;
+        if (!removal && reader.name() != UPLOAD_STORE_ENTRY)
             continue;
         {
             QMutexLocker lock(&m_countsMutex);
@@ -131,18 +147,33 @@ void MonitorUploadStore::readFile()
         const QXmlStreamAttributes attributes = reader.attributes();
         MonitorUpload upload;
         upload.sign = attributes.value(QLatin1String("sign")).toString();
-        if (upload.sign.isEmpty() || m_entries.contains(upload.sign))
+        if (upload.sign.isEmpty())
             continue;
+        if (removal) {
+            erase(upload.sign);
+            continue;
+        }
         upload.logData = attributes.value(QLatin1String("logData")).toString();
         upload.url = attributes.value(QLatin1String("url")).toString();
         upload.async = attributes.value(QLatin1String("Async")).toInt() != 0;
         upload.retryCount = attributes.value(QLatin1String("Retry")).toInt();
         const Entry entry = entryOf(upload);
+        // A later entry of a kept sign is its retry count changed: it takes the old one's
+        // place whatever the caps, as the change that wrote it did.
+        if (m_entries.contains(upload.sign)) {
+            erase(upload.sign);
+            insert(entry);
+            continue;
+        }
         cut = !fits(entry);
         if (!cut)
             insert(entry);
     }
-    if (cut || (reader.hasError() && fed > MAX_BYTES))
+    // Only a file read to its end, as this store writes it, is appended to; any other is
+    // rewritten whole at the first change.
+    if (!cut && reader.isEndDocument() && !reader.hasError() && file.atEnd())
+        m_fileBytes = file.size();
+    if (cut || (reader.hasError() && fed > MAX_FILE_BYTES))
         IMLOG_WARN << "MonitorUploadStore: kept the first " << m_entries.size() << " uploads of " << m_path << "\n";
 }
 
@@ -162,7 +193,7 @@ void MonitorUploadStore::add(const MonitorUpload& upload)
         return;
     }
     insert(entry);
-    changed(1);
+    changed(entry.text);
     emit added(upload);
 }
 
@@ -174,45 +205,91 @@ void MonitorUploadStore::setRetryCount(const QString& sign, int retryCount)
         return;
     MonitorUpload upload = found->upload;
     upload.retryCount = retryCount;
-    m_bytes -= found->text.size();
-    m_entries.erase(found);
-    insert(entryOf(upload));
-    changed(1);
+    erase(sign);
+    const Entry entry = entryOf(upload);
+    insert(entry);
+    changed(entry.text);
 }
 
 void MonitorUploadStore::remove(const QString& sign)
 {
     countCall();
-    const auto found = m_entries.find(sign);
-    if (found == m_entries.end())
+    if (!m_entries.contains(sign))
         return;
-    m_bytes -= found->text.size();
-    m_entries.erase(found);
-    changed(1);
+    erase(sign);
+    changed("    <" + QByteArray(UPLOAD_STORE_REMOVED.data()) + " sign=\"" + escapedAttribute(sign) + "\"/>\n");
 }
 
-void MonitorUploadStore::changed(int entries)
+void MonitorUploadStore::changed(const QByteArray& text)
 {
     {
         QMutexLocker lock(&m_countsMutex);
         ++m_counts.changes;
-        m_counts.largestChange = qMax(m_counts.largestChange, entries);
+        m_counts.largestChange = qMax(m_counts.largestChange, 1);
     }
+    // Dead bytes the file would hold after this append: compaction keeps them at most the
+    // live ones' size, so the file stays within MAX_FILE_BYTES and a drain is linear.
+    const qint64 dead = m_fileBytes + text.size() - UPLOAD_STORE_HEAD.size() - UPLOAD_STORE_TAIL.size() - m_bytes;
+    if (m_fileBytes >= 0 && dead <= m_bytes + COMPACT_SLACK && append(text))
+        return;
+    rewrite();
+}
+
+bool MonitorUploadStore::append(const QByteArray& text)
+{
+    QFile file(m_path);
+    const qint64 end = m_fileBytes - UPLOAD_STORE_TAIL.size();
+    if (end < UPLOAD_STORE_HEAD.size() || !file.open(QIODevice::ReadWrite) || file.size() != m_fileBytes
+        || !file.seek(end) || file.read(UPLOAD_STORE_TAIL.size()) != UPLOAD_STORE_TAIL || !file.seek(end))
+        return false;
+    const QByteArray bytes = text + UPLOAD_STORE_TAIL;
+    if (file.write(bytes) == bytes.size() && file.flush()) {
+        m_fileBytes += text.size();
+        countWrite(true, bytes.size(), false);
+        return true;
+    }
+    // Put the closing tag back; when even that fails the file is rewritten at the next change.
+    if (!file.resize(end) || !file.seek(end) || file.write(UPLOAD_STORE_TAIL) != UPLOAD_STORE_TAIL.size() || !file.flush())
+        m_fileBytes = -1;
+    countWrite(false, 0, false);
+    return false;
+}
+
+bool MonitorUploadStore::rewrite()
+{
+    m_fileBytes = -1;
     const QString folder = QFileInfo(m_path).absolutePath();
     bool written = QDir().mkpath(folder);
+    qint64 bytes = 0;
     if (written) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QSaveFile file(m_path);
         written = file.open(QIODevice::WriteOnly);
         if (written) {
             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            const QByteArray root(UPLOAD_STORE_ROOT.data());
-            written = file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n") > 0;
-            for (auto it = m_entries.cbegin(); written && it != m_entries.cend(); ++it)
+            written = file.write(UPLOAD_STORE_HEAD) == UPLOAD_STORE_HEAD.size();
+            bytes = UPLOAD_STORE_HEAD.size() + UPLOAD_STORE_TAIL.size();
+            for (auto it = m_entries.cbegin(); written && it != m_entries.cend(); ++it) {
                 written = file.write(it->text) == it->text.size();
-            written = written && file.write("</" + root + ">\n") > 0 && file.commit();
+                bytes += it->text.size();
+            }
+            written = written && file.write(UPLOAD_STORE_TAIL) == UPLOAD_STORE_TAIL.size() && file.commit();
         }
     }
+    if (written)
+        m_fileBytes = bytes;
+    countWrite(written, written ? bytes : 0, true);
+    return written;
+}
+
+void MonitorUploadStore::countWrite(bool written, qint64 bytes, bool whole)
+{
     QMutexLocker lock(&m_countsMutex);
-    ++(written ? m_counts.writes : m_counts.failedWrites);
+    if (!written) {
+        ++m_counts.failedWrites;
+        return;
+    }
+    ++m_counts.writes;
+    m_counts.rewrites += whole ? 1 : 0;
+    m_counts.bytesWritten += bytes;
 }

@@ -24,10 +24,13 @@ Q_DECLARE_METATYPE(MonitorUpload)
 
 // The kept failed uploads ("failMonitorLog.xml"), owned by a worker thread: the file is read
 // once per path, streamed and cut at the caps before anything is kept, and every change after
-// that touches one entry of the list in memory, whose entries keep their written form, so a
-// write re-parses nothing and re-encodes only the entry that changed. The file is rewritten
-// whole through QSaveFile from that list: an XML file cannot lose an entry in place, and a
-// half-written store must never replace a whole one. Results go back by queued signals.
+// that touches one entry of the list in memory, whose entries keep their written form.
+// A change is appended to the file in place, before its closing tag: an upload kept or
+// retried as its entry (a later entry of a sign replaces an earlier one), an upload taken as
+// a "Removed" mark. So a drain writes bytes in proportion to what it takes, not the square of
+// it. Once the dead entries outweigh the live ones the file is rewritten whole through
+// QSaveFile, so a half-written store never replaces a whole one; a torn append loses at most
+// that change, since the reader keeps what precedes it. Results go back by queued signals.
 class MonitorUploadStore : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,10 @@ class MonitorUploadStore : public QObject
 public:
     static constexpr int MAX_UPLOADS = 1000;
     static constexpr qint64 MAX_BYTES = 16 * 1024 * 1024;
+    // The file also holds dead entries and marks until it is compacted, at most as many
+    // bytes as the live ones (and a small slack) beyond them.
+    static constexpr qint64 COMPACT_SLACK = 64 * 1024;
+    static constexpr qint64 MAX_FILE_BYTES = 2 * MAX_BYTES + 2 * COMPACT_SLACK;
 
     // What the store did so far; counts, so a test can check the work without a clock.
     struct Counts
@@ -45,7 +52,9 @@ public:
         int changes = 0;      // adds, removals and retry updates that changed the list
         int entriesEncoded = 0;  // entries turned into their written form, reading included
         int largestChange = 0;   // most entries one change touched
-        int writes = 0;
+        int writes = 0;       // appends and whole rewrites
+        int rewrites = 0;     // whole rewrites
+        qint64 bytesWritten = 0;
         int failedWrites = 0;
         int refused = 0;      // uploads not kept because the store was full
         int onGuiThread = 0;  // store operations that ran on the GUI thread
@@ -80,14 +89,21 @@ private:
     bool fits(const Entry& entry) const;
     void readFile();
     void insert(const Entry& entry);
-    // Writes the list after a change of `entries` entries.
-    void changed(int entries);
+    void erase(const QString& sign);
+    // Records a change of one entry: `text` is what the file gains for it.
+    void changed(const QByteArray& text);
+    bool append(const QByteArray& text);
+    bool rewrite();
+    void countWrite(bool written, qint64 bytes, bool whole);
     void countCall();
 
     QString m_path;
     bool m_loaded = false;
     QMap<QString, Entry> m_entries;
     qint64 m_bytes = 0;  // written size of the entries
+    // Size of the file as this store last left it, -1 when unknown: an append is made only
+    // to a file that still ends where this store left it.
+    qint64 m_fileBytes = -1;
     mutable QMutex m_countsMutex;
     Counts m_counts;
 };

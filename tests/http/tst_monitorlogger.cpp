@@ -100,12 +100,20 @@ class TestMonitorLogger : public QObject
         return document;
     }
 
+    // The entries the file keeps, read in order: a later entry of a sign replaces an earlier
+    // one, and a "Removed" mark takes it out.
     QMap<QString, QDomElement> storedEntries() const
     {
         QMap<QString, QDomElement> entries;
-        const QDomNodeList list = store().documentElement().elementsByTagName(QStringLiteral("MonitorLog"));
-        for (int i = 0; i < list.size(); ++i)
-            entries.insert(list.at(i).toElement().attribute(QStringLiteral("sign")), list.at(i).toElement());
+        const QDomDocument document = store();
+        for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
+             element = element.nextSiblingElement()) {
+            const QString sign = element.attribute(QStringLiteral("sign"));
+            if (element.tagName() == QLatin1String("MonitorLog"))
+                entries.insert(sign, element);
+            else if (element.tagName() == QLatin1String("Removed"))
+                entries.remove(sign);
+        }
         return entries;
     }
 
@@ -531,7 +539,7 @@ private slots:
     void fullStoreDrainsOneEntryAtATime()
     {
         const int entries = CMonitorLogger::MAX_STORED_UPLOADS;
-        writeStore(entries, 3, m_beacon.url(SAMPLING).toString());
+        const QByteArray stored = writeStore(entries, 3, m_beacon.url(SAMPLING).toString());
         m_logger->uploadSysData();
         QTRY_VERIFY_WITH_TIMEOUT(m_logger->storeCounts().changes == entries && idle(), TestWait::scaled(300000));
 
@@ -542,6 +550,10 @@ private slots:
         // Each entry was encoded once, when it was read; the changes re-encoded none.
         QCOMPARE(counts.entriesEncoded, entries);
         QCOMPARE(counts.writes, entries);
+        // Each change is appended; the file is rewritten only as its dead entries outweigh
+        // the live ones, so the drain writes a few times the store, not its square.
+        QVERIFY2(counts.bytesWritten <= 3 * stored.size(),
+                 qPrintable(QStringLiteral("%1 bytes written for a store of %2").arg(counts.bytesWritten).arg(stored.size())));
         QCOMPARE(counts.onGuiThread, 0);
         QVERIFY(m_logger->failedSigns().isEmpty());
         QVERIFY(storedEntries().isEmpty());
@@ -551,6 +563,75 @@ private slots:
         QCOMPARE(m_beacon.requestCount(), entries + 1);
         for (int i = 0; i < entries; ++i)
             QVERIFY(bodies.contains(storedBody(i, 3)));
+    }
+
+    // What a store changed reads back in a new store, after a torn last append too.
+    void storeReadsBackItsChanges_data()
+    {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("torn");
+        QTest::newRow("appended") << 10 << 4 << false;
+        QTest::newRow("compacted") << 200 << 190 << false;
+        QTest::newRow("torn last change") << 10 << 4 << true;
+    }
+    void storeReadsBackItsChanges()
+    {
+        QFETCH(int, added);
+        QFETCH(int, removed);
+        QFETCH(bool, torn);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("failMonitorLog.xml"));
+        const auto reload = [&path] {
+            MonitorUploadStore store;
+            QMap<QString, int> kept;
+            QObject::connect(&store, &MonitorUploadStore::loaded, [&kept](const QList<MonitorUpload>& uploads) {
+                for (const MonitorUpload& upload : uploads)
+                    kept.insert(upload.sign, upload.retryCount);
+            });
+            store.load(path);
+            return kept;
+        };
+
+        MonitorUploadStore store;
+        store.load(path);
+        QMap<QString, int> expected;
+        for (int i = 0; i < added; ++i) {
+            MonitorUpload upload;
+            upload.sign = storedSign(i);
+            upload.url = QStringLiteral("https://im.invalid/m");
+            upload.logData = QString::fromLatin1(storedBody(i, 1000)) + QStringLiteral("<&\"\n");
+            store.add(upload);
+            expected.insert(upload.sign, 0);
+        }
+        for (int i = 0; i < 3; ++i) {
+            store.setRetryCount(storedSign(added - 1 - i), i + 1);
+            expected[storedSign(added - 1 - i)] = i + 1;
+        }
+        for (int i = 0; i < removed; ++i) {
+            store.remove(storedSign(i));
+            expected.remove(storedSign(i));
+        }
+        const MonitorUploadStore::Counts counts = store.counts();
+        QCOMPARE(counts.writes, added + 3 + removed);
+        QCOMPARE(counts.failedWrites, 0);
+        QCOMPARE(counts.rewrites > 1, removed > added / 2);
+        QVERIFY(QFileInfo(path).size() <= 2 * 1024 * 1024);
+        if (torn) {
+            // The last change was a removal: cut in the middle of its mark.
+            QFile file(path);
+            QVERIFY(file.resize(file.size() - 25));
+            expected.insert(storedSign(removed - 1), 0);
+        }
+        QCOMPARE(reload(), expected);
+        if (torn) {
+            MonitorUploadStore again;
+            again.load(path);
+            again.remove(storedSign(removed - 1));
+            expected.remove(storedSign(removed - 1));
+            QCOMPARE(again.counts().rewrites, 1);
+            QCOMPARE(reload(), expected);
+        }
     }
 
     void disabledLoggerTakesNothing()
