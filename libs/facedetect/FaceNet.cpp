@@ -3,9 +3,12 @@
 #include <opencv2/dnn.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,8 +41,15 @@ private:
 
 std::unique_ptr<FaceNet> readWithOpenCv(const std::string &prototxt, const std::string &weights)
 {
+    // Read here from the descriptors checked, never by name inside OpenCV (which would block on
+    // a FIFO and read any length).
+    std::vector<char> description;
+    std::vector<char> values;
+    if (!readModelFile(prototxt, description) || !readModelFile(weights, values))
+        return nullptr;
     try {
-        cv::dnn::Net net = cv::dnn::readNetFromCaffe(prototxt, weights);
+        cv::dnn::Net net = cv::dnn::readNetFromCaffe(description.data(), description.size(), values.data(),
+                                                     values.size());
         if (net.empty())
             return nullptr;
         return std::make_unique<OpenCvFaceNet>(std::move(net));
@@ -78,9 +88,52 @@ bool fileExists(const std::string &path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+bool isModelFile(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+           && static_cast<unsigned long long>(info.st_size) <= kMaxModelFileBytes;
+}
+
+bool readModelFile(const std::string &path, std::vector<char> &bytes)
+{
+    bytes.clear();
+    // Only a regular file is opened at all: opening a device can act on it.
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    // Non-blocking: a FIFO put there meanwhile opens at once, and is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat opened;
+    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size >= 0
+              && static_cast<unsigned long long>(opened.st_size) <= kMaxModelFileBytes;
+    if (ok) {
+        // One byte more than the size shows a file that grew since.
+        const size_t size = static_cast<size_t>(opened.st_size);
+        bytes.resize(size + 1);
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        ok = ok && got == size;
+        bytes.resize(ok ? size : 0);
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool loadCaffeNet(CaffeNet &net, const std::string &prototxt, const std::string &weights)
 {
-    if (!fileExists(prototxt) || !fileExists(weights))
+    if (!isModelFile(prototxt) || !isModelFile(weights))
         return false;
     net.net = readFaceNet(prototxt, weights);
     return net.net && !net.net->empty();

@@ -35,7 +35,17 @@ struct CaffeNet
     int height = 0;
 };
 
+// The library's largest network (the 106-point aligner) is a few megabytes; a file of the
+// model folder larger than this is no network of it, and would be read whole into memory.
+constexpr unsigned long long kMaxModelFileBytes = 256ULL * 1024 * 1024;
+
 bool fileExists(const std::string &path);
+// A regular file (or a link to one) of at most kMaxModelFileBytes: never a FIFO, device or
+// folder, whose opening or reading could block the face thread.
+bool isModelFile(const std::string &path);
+// The whole of such a file, read from one descriptor opened without blocking; false (and
+// bytes empty) for anything else, or a file that changed its length while read.
+bool readModelFile(const std::string &path, std::vector<char> &bytes);
 bool loadCaffeNet(CaffeNet &net, const std::string &prototxt, const std::string &weights);
 
 // 8-bit blue-green-red pictures of one size to an N x 3 x H x W blob of (pixel - 127.5) / 128.

@@ -129,6 +129,8 @@ GuidePage::GuidePage(QWidget* parent)
     const QString colour = skinColour();
     for (int i = 0; i < m_pageCount; ++i) {
         auto* indicator = new QLabel(this);
+        // Named, so that the scaling below reaches its size.
+        indicator->setObjectName(QStringLiteral("pageDash%1").arg(i + 1));
         indicator->setFixedSize(16, 4);
         labelLayout->addWidget(indicator);
         m_indicators.append(indicator);
@@ -265,9 +267,11 @@ void GuidePage::showCurrentPage()
     widget->setStyleSheet(QStringLiteral("QWidget#widget{border-image:url(\"%1\")}")
                               .arg(pictureOf(m_pages.at(m_currentIndex))));
     const QString colour = skinColour();
+    // Set after the form was scaled: the outline's width is scaled here.
     for (int i = 0; i < m_indicators.size() && i < m_pageCount; ++i) {
-        m_indicators.at(i)->setStyleSheet(i == m_currentIndex ? QStringLiteral("background-color: %1;").arg(colour)
-                                                              : QStringLiteral("border:1px solid %1;").arg(colour));
+        m_indicators.at(i)->setStyleSheet(DpiScale::scaleStyleSheet(
+            i == m_currentIndex ? QStringLiteral("background-color: %1;").arg(colour)
+                                : QStringLiteral("border:1px solid %1;").arg(colour)));
     }
 }
 

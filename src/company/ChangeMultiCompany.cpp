@@ -27,6 +27,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -82,6 +83,8 @@ ChangeMultiCompany::ChangeMultiCompany(QWidget* parent) : QWidget(parent)
 
 ChangeMultiCompany::~ChangeMultiCompany()
 {
+    // Deleted while shown: no hide event reaches this class any more.
+    stopFaceScan();
     m_pTip->deleteLater();
 }
 
@@ -205,7 +208,7 @@ void ChangeMultiCompany::connectFaceManager()
         if (bResult) {
             m_bFacePwdInUse = true;
         } else if (ui.stackedWidget->currentIndex() == ChangeMultiCompanyForm::FaceDetectPage) {
-            stopFaceScan();
+            faceScanEnded();
             showPasswordPage();
         }
     });
@@ -229,6 +232,9 @@ void ChangeMultiCompany::setCompanyList(QList<MULTIPLEVCARD> list)
 
 void ChangeMultiCompany::showPage(ChangeMultiCompanyForm::Page page)
 {
+    // Leaving the face page by its back button or any other way ends its scan.
+    if (page != ChangeMultiCompanyForm::FaceDetectPage)
+        stopFaceScan();
     ui.stackedWidget->setCurrentIndex(page);
 }
 
@@ -420,9 +426,8 @@ void ChangeMultiCompany::slot_CheckPasswordFinish(bool bSuccess, QString strErro
         return;
     }
     if (m_bEnrolAfterCheck) {
-        m_faceTimer.start(m_nFaceScanMs);
         showPage(ChangeMultiCompanyForm::FaceDetectPage);
-        CFaceDetectMgr::instance()->faceUpdate(m_curCard.userId, QString(), false);
+        startFaceScan(true);
         return;
     }
     const InputBox* box = m_bFacePwdInUse ? ui.facePasswdWidget : ui.companyPasswdWidget;
@@ -445,9 +450,19 @@ void ChangeMultiCompany::onFaceDetect()
     showPage(ChangeMultiCompanyForm::FaceDetectPage);
     ui.faceCollectWidget->setPixmap(QPixmap());
     ui.faceCollectWidget->update();
+    startFaceScan(false);
+}
+
+void ChangeMultiCompany::startFaceScan(bool enrol)
+{
     m_faceTimer.start(m_nFaceScanMs);
-    const DBLoginData saved = DBLoginInfo::getLoginAccount(m_curCard.userId);
-    CFaceDetectMgr::instance()->beginFaceDetectLogin(m_curCard.userId, saved.displayname, false);
+    m_bFaceScanning = true;
+    if (enrol) {
+        CFaceDetectMgr::instance()->faceUpdate(m_curCard.userId, QString(), false);
+    } else {
+        const DBLoginData saved = DBLoginInfo::getLoginAccount(m_curCard.userId);
+        CFaceDetectMgr::instance()->beginFaceDetectLogin(m_curCard.userId, saved.displayname, false);
+    }
 }
 
 void ChangeMultiCompany::onCatchImage(int nAngleScore, int nClarityScore, int, QPixmap img, int nStatues)
@@ -468,7 +483,7 @@ void ChangeMultiCompany::onCompareFinished(bool bResult, int nCode, float score,
 {
     if (ui.stackedWidget->currentIndex() != ChangeMultiCompanyForm::FaceDetectPage)
         return;
-    m_faceTimer.stop();
+    faceScanEnded();
     showPage(ChangeMultiCompanyForm::FacePasswdPage);
     QString tip = tr("faceLoginErrorInputPasswd");
     if (bResult && nCode == 0) {
@@ -491,7 +506,7 @@ void ChangeMultiCompany::onFaceUpdateFinished(bool, QPixmap img)
 {
     if (ui.stackedWidget->currentIndex() != ChangeMultiCompanyForm::FaceDetectPage)
         return;
-    m_faceTimer.stop();
+    faceScanEnded();
     QString picture;
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
@@ -524,7 +539,6 @@ void ChangeMultiCompany::slot_faceUpdateSuccess(bool bSuccess, int nCode, QStrin
 void ChangeMultiCompany::onFaceTimeout()
 {
     stopFaceScan();
-    CFaceDetectMgr::instance()->closeFaceDetectThread();
     showPage(ChangeMultiCompanyForm::FacePasswdPage);
     ui.lblFaceTip->setText(tr("faceLoginTimeOutInputPasswd"));
 }
@@ -532,6 +546,16 @@ void ChangeMultiCompany::onFaceTimeout()
 void ChangeMultiCompany::stopFaceScan()
 {
     m_faceTimer.stop();
+    if (!m_bFaceScanning)
+        return;
+    m_bFaceScanning = false;
+    CFaceDetectMgr::instance()->closeFaceDetectThread();
+}
+
+void ChangeMultiCompany::faceScanEnded()
+{
+    m_faceTimer.stop();
+    m_bFaceScanning = false;
 }
 
 void ChangeMultiCompany::slot_close()
@@ -548,6 +572,14 @@ void ChangeMultiCompany::closeEvent(QCloseEvent* event)
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void ChangeMultiCompany::hideEvent(QHideEvent* event)
+{
+    // A close (which hides) or a hide; a minimised window is hidden by the system instead.
+    if (!event->spontaneous())
+        stopFaceScan();
+    QWidget::hideEvent(event);
 }
 
 void ChangeMultiCompany::mousePressEvent(QMouseEvent* event)

@@ -50,6 +50,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -74,7 +75,11 @@ private:
     void checkPassword(const QString& password);
     void onFaceUpdateFinished(bool bResult, QPixmap img);
     void onFaceTimeout();
+    void startFaceScan(bool enrol);
+    // Stops this window's scan, if one runs: the camera serves the face page only while it shows.
     void stopFaceScan();
+    // The scan ended by itself (a result, a camera that failed): nothing left to stop.
+    void faceScanEnded();
 
     ChangeMultiCompanyForm ui;
     FramelessDrag m_drag;
@@ -87,4 +92,5 @@ private:
     NoticeWidgetWithIcon* m_pTip = nullptr;
     bool m_bFacePwdInUse = false;
     bool m_bConfirmClose = true;
+    bool m_bFaceScanning = false;
 };

@@ -2,6 +2,11 @@
 
 #include "facelogin/CFaceDetectThreadObject.h"
 
+#include "common/CLogManger.h"
+#include "platform/camera/CCameraDS.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaType>
 #include <QThread>
 
@@ -19,8 +24,52 @@ CFaceDetectMgr* CFaceDetectMgr::instance()
         manager->initConnections();
         emit manager->signal_initThread();
         s_instance = manager;
+        // A scan still running when the process ends reaches the capture library while its
+        // statics go. Test programs run no event loop to its end: the application's own end
+        // stops the thread there, saying nothing, since the log may be gone by then.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, manager, [] { shutdown(); });
+        qAddPostRoutine([] { end(EXIT_WAIT_MS, false); });
     }
     return s_instance;
+}
+
+bool CFaceDetectMgr::shutdown(int waitMs)
+{
+    return end(waitMs, true);
+}
+
+bool CFaceDetectMgr::end(int waitMs, bool report)
+{
+    const QDeadlineTimer deadline(waitMs);
+    bool ended = true;
+    CFaceDetectMgr* manager = s_instance;
+    if (manager && manager->workerThread) {
+        emit manager->signal_endThread(report);
+        if (manager->workerThread->wait(deadline)) {
+            // The worker came back to this thread before its own ended.
+            delete manager->worker;
+            delete manager->workerThread;
+            manager->worker = nullptr;
+            manager->workerThread = nullptr;
+        } else {
+            ended = false;
+            if (report)
+                IMLOG_ERROR << "CFaceDetectMgr::shutdown: the face thread still runs after " << waitMs << " ms" << "\n";
+        }
+    }
+    const qint64 left = qMax<qint64>(0, deadline.remainingTime());
+    if (!CCameraDS::endCapture(int(left))) {
+        ended = false;
+        if (report)
+            IMLOG_ERROR << "CFaceDetectMgr::shutdown: " << CCameraDS::runningJobs() << " capture jobs still run" << "\n";
+    }
+    return ended;
+}
+
+bool CFaceDetectMgr::threadEnded()
+{
+    return s_instance && !s_instance->workerThread;
 }
 
 CFaceDetectMgr::CFaceDetectMgr() = default;
@@ -44,6 +93,7 @@ void CFaceDetectMgr::initConnections()
     connect(this, SIGNAL(signal_closeFaceDetectThread()), worker, SLOT(slot_closeFaceDetectThread()));
     connect(this, SIGNAL(signal_initActionModel()), worker, SLOT(slot_initActionModel()));
     connect(this, SIGNAL(signal_releaseActionModel()), worker, SLOT(slot_releaseActionModel()));
+    connect(this, SIGNAL(signal_endThread(bool)), worker, SLOT(slot_endThread(bool)));
 
     connect(worker, &W::sign_KorvelFaceDetect_compareingroupFinish, this, &M::sign_KorvelFaceDetect_compareingroupFinish);
     connect(worker, &W::signal_initCameraResult, this, &M::signal_initCameraResult);

@@ -14,7 +14,19 @@ class CFaceDetectMgr : public QObject
     Q_OBJECT
 
 public:
+    // What the exit gives the face thread and the capture jobs it started, together: a scan
+    // inside the camera's opening returns within CCameraDS::OPEN_TIMEOUT_MS.
+    static constexpr int EXIT_WAIT_MS = 5000;
+
     static CFaceDetectMgr* instance();
+    // For the program's exit (run on aboutToQuit, and by the application's end when no event
+    // loop ran): stops the running scan and drops what waits behind it, frees the scan's camera,
+    // engines and comparison on the face thread, ends that thread, then lets no capture job start
+    // and waits for those running, all within waitMs. Requests made afterwards go nowhere.
+    // False (and logged) when something still ran at the end of the wait.
+    static bool shutdown(int waitMs = EXIT_WAIT_MS);
+    // True once shutdown has ended the face thread.
+    static bool threadEnded();
     ~CFaceDetectMgr() override;
 
     void beginFaceDetectLogin(const QString& strUserID, const QString& strName, bool bSavePic);
@@ -43,6 +55,7 @@ signals:
     void signal_closeFaceDetectThread();
     void signal_initActionModel();
     void signal_releaseActionModel();
+    void signal_endThread(bool report);
 
 public slots:
     void slot_faceUpdateFinished(bool Result, QPixmap img);
@@ -50,6 +63,7 @@ public slots:
 private:
     CFaceDetectMgr();
     void initConnections();
+    static bool end(int waitMs, bool report);
 
     CFaceDetectThreadObject* worker = nullptr;
     QThread* workerThread = nullptr; // not "thread": that would hide QObject::thread()

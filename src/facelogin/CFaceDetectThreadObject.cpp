@@ -3,6 +3,9 @@
 #include "common/CLogManger.h"
 #include "facelogin/KorvelFaceDetect.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 CFaceDetectThreadObject::CFaceDetectThreadObject(QObject* parent)
     : QObject(parent)
 {
@@ -17,7 +20,7 @@ CFaceDetectThreadObject::~CFaceDetectThreadObject()
 
 void CFaceDetectThreadObject::slot_init()
 {
-    if (wrapper)
+    if (wrapper || m_bEnded)
         return;
     wrapper = new KorvelFaceDetect;
     connect(wrapper, &KorvelFaceDetect::sign_KorvelFaceDetect_compareingroupFinish, this,
@@ -41,6 +44,8 @@ void CFaceDetectThreadObject::slot_init()
 
 void CFaceDetectThreadObject::runOrDefer(std::function<void()> request)
 {
+    if (m_bEnded)
+        return;
     if (m_bScanning) {
         m_deferred.append(std::move(request));
         return;
@@ -140,5 +145,26 @@ void CFaceDetectThreadObject::slot_releaseActionModel()
         if (wrapper)
             wrapper->releaseModels();
         IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_releaseActionModel() " << "\n";
+    });
+}
+
+void CFaceDetectThreadObject::slot_endThread(bool report)
+{
+    if (wrapper)
+        wrapper->closeFaceDetectThread();
+    m_deferred.clear();
+    runOrDefer([this, report] {
+        if (report)
+            IMLOG_DEBUG << "CFaceDetectThreadObject::slot_endThread()" << "\n";
+        // Its camera, engines and comparison belong to this thread.
+        delete wrapper;
+        wrapper = nullptr;
+        ready = false;
+        m_bEnded = true;
+        m_deferred.clear();
+        QThread* face = thread();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            moveToThread(app->thread());
+        face->quit();
     });
 }

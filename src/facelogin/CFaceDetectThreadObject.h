@@ -47,6 +47,10 @@ private slots:
     void slot_closeFaceDetectThread();
     void slot_initActionModel();
     void slot_releaseActionModel();
+    // Stops the running scan and drops what waits behind it; after the scan, frees the wrapper
+    // here, hands this object back to the main thread and ends the face thread. Says nothing
+    // unless asked to report: at the application's end the log may be gone.
+    void slot_endThread(bool report);
 
 private:
     // Runs request now, or after the running scan when there is one.
@@ -58,5 +62,6 @@ private:
     bool ready = false;
     KorvelFaceDetect* wrapper = nullptr;
     bool m_bScanning = false;
+    bool m_bEnded = false; // every request after the end is dropped
     QList<std::function<void()>> m_deferred;
 };

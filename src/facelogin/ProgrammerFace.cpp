@@ -337,6 +337,9 @@ ProgrammerFace::ProgrammerFace()
 
 ProgrammerFace::~ProgrammerFace()
 {
+    // Deleted while a run is under way: no hide event reaches this class any more.
+    if (isRunning())
+        CFaceDetectMgr::instance()->closeFaceDetectThread();
     if (s_instance == this)
         s_instance = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "notify/FaceUnregTips.h"
 
 #include "common/DpiScale.h"
+#include "common/PictureFile.h"
 #include "ctrls/CBaseFormEx.h"
 #include "notify/PopupForm.h"
 
@@ -64,9 +65,16 @@ FaceUnregTips::FaceUnregTips(QWidget* parent)
         line->setFixedHeight(qMax(line->height(), line->heightForWidth(line->width())));
     }
     setFixedHeight(qMax(height(), sizeHint().height()));
-    const QPixmap picture(DpiScale::pictureFile(QStringLiteral("Resources/images/MainWindow/faceunregtip.png")));
+    // Decoded at the label's size in device pixels and told its ratio: a picture read from an
+    // "@2x" name would otherwise keep a ratio of 2 and be drawn at half the label's size.
+    const QString source = DpiScale::pictureFile(QStringLiteral("Resources/images/MainWindow/faceunregtip.png"));
+    const qreal ratio = label_6->devicePixelRatioF();
+    const QSize device = (QSizeF(label_6->size()) * ratio).toSize();
+    QPixmap picture = QPixmap::fromImage(PictureFile::decode(
+        source, PictureFile::readHeader(source).size.scaled(device, Qt::KeepAspectRatio), PictureFile::Stretch));
+    picture.setDevicePixelRatio(ratio);
     label_6->setAlignment(Qt::AlignCenter);
-    label_6->setPixmap(picture.scaled(label_6->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    label_6->setPixmap(picture);
 }
 
 FaceUnregTips::~FaceUnregTips() = default;

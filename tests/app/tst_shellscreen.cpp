@@ -17,6 +17,7 @@
 #include "mainwindow/CMainWindowNew.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -37,6 +38,20 @@ class TestShellScreen : public QObject
     std::unique_ptr<CUserConfigCache> m_cache;
 
     CMainWindowNew* window() { return CMainWindowNew::instance(); }
+
+    // Two plain pages in the guide's folder.
+    static bool writeGuidePages()
+    {
+        QDir folder(GuidePage::pageFolder());
+        QImage page(88, 61, QImage::Format_RGB32);
+        page.fill(Qt::darkCyan);
+        if (!folder.mkpath(QStringLiteral(".")))
+            return false;
+        for (int i = 1; i <= 2; ++i)
+            if (!page.save(folder.filePath(QStringLiteral("guide_%1.png").arg(i))))
+                return false;
+        return true;
+    }
 
     void send(int code, const QByteArray& payload)
     {
@@ -87,12 +102,7 @@ private slots:
     // shown at, with its close button inside it.
     void guideCentredAtItsShownSize()
     {
-        QDir folder(GuidePage::pageFolder());
-        QVERIFY(folder.mkpath(QStringLiteral(".")));
-        QImage page(88, 61, QImage::Format_RGB32);
-        page.fill(Qt::darkCyan);
-        for (int i = 1; i <= 2; ++i)
-            QVERIFY(page.save(folder.filePath(QStringLiteral("guide_%1.png").arg(i))));
+        QVERIFY(writeGuidePages());
         QPointer<GuidePage> guide = GuidePage::instance();
         guide->show();
         QVERIFY(QTest::qWaitForWindowExposed(guide));
@@ -104,7 +114,32 @@ private slots:
         QVERIFY(close && close->isVisible());
         QVERIFY(guide->rect().contains(QRect(close->mapTo(guide, QPoint()), close->size())));
         delete guide;
-        folder.removeRecursively();
+        QDir(GuidePage::pageFolder()).removeRecursively();
+    }
+
+    // The guide's page dashes grow with the screen, their outline too.
+    void guidePageDashesScaled()
+    {
+        QVERIFY(writeGuidePages());
+        QPointer<GuidePage> guide = GuidePage::instance();
+        guide->show();
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
+        const QColor accent(CommonFun::getSysUIData().getAccentColor());
+        for (const char* name : {"pageDash1", "pageDash2"}) {
+            auto* dash = guide->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(dash);
+            QCOMPARE(dash->size(), DpiScale::scaleSize(QSize(16, 4)));
+        }
+        // The second page's dash is outlined: as wide as the scaled pen, and no wider.
+        auto* outlined = guide->findChild<QLabel*>(QStringLiteral("pageDash2"));
+        const QImage drawn = outlined->grab().toImage();
+        const int pen = DpiScale::scaleValue(1);
+        const int middle = drawn.height() / 2;
+        for (int x = 0; x < pen; ++x)
+            QCOMPARE(drawn.pixelColor(x, middle).rgb(), accent.rgb());
+        QVERIFY(drawn.pixelColor(pen, middle).rgb() != accent.rgb());
+        delete guide;
+        QDir(GuidePage::pageFolder()).removeRecursively();
     }
 
     // 4937 takes the list width only within the range a stored width has at start, and the

@@ -9,6 +9,7 @@
 #include "common/InertText.h"
 #include "common/LoginUserInfo.h"
 #include "constants/CUrlConfig.h"
+#include "ctrls/CIconButtonEx.h"
 #include "ctrls/CPushButtonIconEx.h"
 #include "ctrls/InputBox.h"
 #include "db/CAllUserInfoDB.h"
@@ -541,6 +542,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pageShown(dialog), QStringLiteral("facePasswdPage"), 10000);
         QCOMPARE(text(dialog, "lblFaceTip"), QStringLiteral("faceLoginTimeOutInputPasswd"));
         QCOMPARE(closed.count(), 1);
+    }
+
+    // The camera serves the face page only while it shows: each way of leaving it, or the
+    // window, stops the scan once; a scan that already ended has nothing to stop.
+    void leavingStopsTheScan_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("close button") << "close button" << false;
+        QTest::newRow("system close") << "system close" << false;
+        QTest::newRow("hidden") << "hide" << false;
+        QTest::newRow("deleted while shown") << "delete" << false;
+        QTest::newRow("back button") << "back" << false;
+        QTest::newRow("enrolment scan, closed") << "enrol" << false;
+        QTest::newRow("after its result") << "close button" << true;
+    }
+    void leavingStopsTheScan()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ended);
+        m_service.answerAt(pathOf(CUrlConfig::verifyPasswordUrl()), 200, R"({"code":"0"})");
+        QPointer<ChangeMultiCompany> dialog = openDialog();
+        QSignalSpy stops(manager(), &CFaceDetectMgr::signal_closeFaceDetectThread);
+        QSignalSpy enrolment(manager(), &CFaceDetectMgr::signal_faceUpdate);
+        scan(dialog);
+        if (how == QLatin1String("enrol")) {
+            compare(true, 17);
+            type(dialog, "facePasswdWidget", kPassword);
+            click(dialog, "btnFaceLogin");
+            QTRY_COMPARE_WITH_TIMEOUT(enrolment.count(), 1, 15000);
+            QCOMPARE(pageShown(dialog), QStringLiteral("faceDetectPage"));
+            how = QStringLiteral("close button");
+        }
+        if (ended)
+            compare(true, 0, 0.9f);
+        QCOMPARE(stops.count(), 0);
+        if (how == QLatin1String("close button")) {
+            emit part<CIconButtonEx>(dialog, "btnClose")->clicked();
+        } else if (how == QLatin1String("system close")) {
+            QVERIFY(!dialog->close());
+            QTRY_VERIFY(dialog.isNull());
+        } else if (how == QLatin1String("hide")) {
+            dialog->hide();
+        } else if (how == QLatin1String("delete")) {
+            delete dialog.data();
+        } else {
+            emit part<CPushButtonIconEx>(dialog, "btnFaceDetectBack")->clicked();
+            QCOMPARE(pageShown(dialog), QStringLiteral("companyListPage"));
+        }
+        QCOMPARE(stops.count(), ended ? 0 : 1);
+        // Nothing more to stop when the window then goes.
+        if (dialog)
+            emit part<CIconButtonEx>(dialog, "btnClose")->clicked();
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(stops.count(), ended ? 0 : 1);
     }
 
     // Without a usable camera, or when it does not start, the password page of the chosen

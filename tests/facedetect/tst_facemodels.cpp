@@ -1,8 +1,11 @@
 #include "CaffeModelWriter.h"
+#include "FaceNet.h"
 #include "KorvelFaceDetectDLL.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +48,8 @@ private:
 void TestFaceModels::init()
 {
     m_models = (m_dir.path() + "/model").toStdString();
+    // A row's FIFO or folder in place of a file would block or refuse the writer.
+    QDir(QString::fromStdString(m_models)).removeRecursively();
     QVERIFY(CaffeModelWriter::writeModelFolder(m_models));
 }
 
@@ -63,7 +68,8 @@ void TestFaceModels::initialiseFromGeneratedFiles()
 void TestFaceModels::brokenModelFiles_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("change"); // "remove", "empty", "garbage", or the file to copy over it
+    // "remove", "empty", "garbage", "fifo", "folder", "huge", or the file to copy over it
+    QTest::addColumn<QString>("change");
     QTest::addColumn<int>("detectInit");
     QTest::addColumn<int>("aliveInits");
     QTest::newRow("align weights") << "/align_model/faceAlign_106.caffemodel" << "remove" << -5 << 0;
@@ -85,6 +91,12 @@ void TestFaceModels::brokenModelFiles_data()
     QTest::newRow("empty eye weights") << "/alive_model/eoec.caffemodel" << "empty" << 0 << -5;
     QTest::newRow("proposal description as eye") << "/alive_model/eoec.prototxt"
                                                  << "/mtcnn_model/det1.prototxt" << 0 << -5;
+    // No writer ever comes to a FIFO: opened or read as a file, it would hold the face thread.
+    QTest::newRow("FIFO as proposal weights") << "/mtcnn_model/det1.caffemodel" << "fifo" << -5 << 0;
+    QTest::newRow("FIFO as align description") << "/align_model/faceAlign_106.prototxt" << "fifo" << -5 << 0;
+    QTest::newRow("FIFO as eye weights") << "/alive_model/eoec.caffemodel" << "fifo" << 0 << -5;
+    QTest::newRow("folder as output weights") << "/mtcnn_model/det3.caffemodel" << "folder" << -5 << 0;
+    QTest::newRow("weights past the bound") << "/mtcnn_model/det2.caffemodel" << "huge" << -5 << 0;
 }
 
 void TestFaceModels::brokenModelFiles()
@@ -100,6 +112,17 @@ void TestFaceModels::brokenModelFiles()
             QVERIFY(QDir(path).removeRecursively());
         else
             QVERIFY(QFile::remove(path));
+    } else if (change == "fifo" || change == "folder") {
+        QVERIFY(QFile::remove(path));
+        if (change == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+    } else if (change == "huge") {
+        // Sparse: no disk is spent on it.
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::ReadWrite));
+        QVERIFY(target.resize(qint64(kMaxModelFileBytes) + 1));
     } else {
         QByteArray content;
         if (change == "garbage") {

@@ -117,7 +117,12 @@ private slots:
         m_service.clearRequests();
     }
 
-    void cleanupTestCase() { m_log.stop(); }
+    void cleanupTestCase()
+    {
+        // The face thread logs: it ends before the log does.
+        QVERIFY(CFaceDetectMgr::shutdown());
+        m_log.stop();
+    }
 
     void oneManager()
     {

@@ -181,6 +181,8 @@ private slots:
     {
         ProgrammerFace::setMessageBoxHook({});
         delete ProgrammerFace::instance();
+        // The face thread logs: it ends before the log does.
+        QVERIFY(CFaceDetectMgr::shutdown());
         closeAllDatabases();
         CommonFun::setUserConfigCache(nullptr);
         CommonFun::releaseModifyConfigFile();

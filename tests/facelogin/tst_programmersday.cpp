@@ -1,3 +1,4 @@
+#include "facelogin/CFaceDetectMgr.h"
 #include "facelogin/ProgrammerFace.h"
 #include "facelogin/ProgrammersDay.h"
 #include "facelogin/ProgrammersDayCefView.h"
@@ -352,6 +353,37 @@ private slots:
         QCOMPARE(faceClose.count(), 1);
         QVERIFY(!ProgrammerFace::instance()->isVisible());
         page->slot_close();
+    }
+
+    // A page that asks for the face check twice (a double click, a script that calls again)
+    // starts one run; the second only raises the face window. The scan is left to the end of
+    // the test program, which stops the face thread and its capture jobs.
+    void faceCheckStartedTwiceRunsOnce()
+    {
+        QTemporaryDir models;
+        for (const QString& file : ProgrammerFace::modelFiles()) {
+            QVERIFY(QDir().mkpath(QFileInfo(models.filePath(file)).absolutePath()));
+            QFile net(models.filePath(file));
+            QVERIFY(net.open(QIODevice::WriteOnly));
+        }
+        ProgrammerFace::setModelFolder(models.path());
+        // Left set: the scan reads the environment on the face thread (and the capture library
+        // on its own), and a change made meanwhile would be a race on it.
+        qputenv(CCameraDS::SOURCES_VARIABLE, QByteArrayLiteral("Front=/nowhere/frame_%03d.png"));
+        ProgrammersDayWebPage* page = ProgrammersDayWebPageManager::instance()->createWebPage();
+        QSignalSpy starts(CFaceDetectMgr::instance(), &CFaceDetectMgr::signal_beginFaceDetectLogin);
+        pageCall(page->pageView(), QStringLiteral("startFaceCompare"));
+        pageCall(page->pageView(), QStringLiteral("startFaceCompare"));
+        QCOMPARE(starts.count(), 1);
+        QVERIFY(ProgrammerFace::instance()->isRunning());
+        QVERIFY(ProgrammerFace::instance()->isVisible());
+        // The page's close closes the face window and stops its scan.
+        QSignalSpy stops(CFaceDetectMgr::instance(), &CFaceDetectMgr::signal_closeFaceDetectThread);
+        page->slot_close();
+        QCOMPARE(stops.count(), 1);
+        QVERIFY(!ProgrammerFace::instance()->isRunning());
+        QVERIFY(!ProgrammerFace::instance()->isVisible());
+        ProgrammerFace::setModelFolder(m_noModels.path());
     }
 
     // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI).

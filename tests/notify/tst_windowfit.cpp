@@ -1079,8 +1079,8 @@ private slots:
         QVERIFY(tip.size() <= 256 && tip.startsWith(device.left(20).toHtmlEscaped()));
     }
 
-    // The face enrolment notice's picture keeps its shape, drawn from its double-size twin on a
-    // scaled screen.
+    // The face enrolment notice's picture keeps its shape and fills its place, drawn from its
+    // double-size twin on a scaled screen.
     void faceNoticePictureSharp()
     {
         FaceUnregTips notice;
@@ -1090,6 +1090,8 @@ private slots:
         const QPixmap shown = label->pixmap(Qt::ReturnByValue);
         QVERIFY(!shown.isNull());
         QCOMPARE(shown.width() * 140, shown.height() * 180);
+        // Drawn at the label's size: the twin's pixels at the label's ratio, not at half size.
+        QCOMPARE((QSizeF(shown.size()) / shown.devicePixelRatioF()).toSize(), label->size());
         const QString source = DpiScale::pictureFile(QStringLiteral("Resources/images/MainWindow/faceunregtip.png"));
         if (DpiScale::scaleFactor() >= 2.0) {
             QVERIFY2(source.endsWith(QLatin1String("@2x.png")), qPrintable(source));

@@ -24,6 +24,26 @@
 #include <thread>
 #include <unistd.h>
 
+namespace {
+
+// Jobs still running on their threads, and whether the exit has ended capturing. Never
+// freed: a job that hangs past the exit's wait still counts itself out.
+struct CaptureJobs
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+    bool ended = false;
+};
+
+CaptureJobs& captureJobs()
+{
+    static CaptureJobs* jobs = new CaptureJobs;
+    return *jobs;
+}
+
+} // namespace
+
 // A capture with the one job that may be running on it. A job runs on its own detached
 // thread and shares the capture, so a device that hangs never holds up its caller: the
 // caller stops waiting, and whichever side lets go last releases the device.
@@ -51,14 +71,29 @@ struct CCameraDS::Capture
         std::unique_lock<std::mutex> lock(capture->mutex);
         if (capture->busy)
             return false; // an earlier job still hangs on the device
+        {
+            CaptureJobs& jobs = captureJobs();
+            std::lock_guard<std::mutex> counted(jobs.mutex);
+            if (jobs.ended)
+                return false; // the program is ending: the capture library may be going
+            ++jobs.running;
+        }
         capture->busy = true;
         capture->ok = false;
-        std::thread([capture, job = std::move(job)] {
-            const bool ok = job(*capture);
-            std::lock_guard<std::mutex> done(capture->mutex);
-            capture->ok = ok;
-            capture->busy = false;
-            capture->finished.notify_all();
+        std::thread([held = capture, job = std::move(job)]() mutable {
+            const bool ok = job(*held);
+            {
+                std::lock_guard<std::mutex> done(held->mutex);
+                held->ok = ok;
+                held->busy = false;
+                held->finished.notify_all();
+            }
+            // When the caller has let go, the device is released here: still counted.
+            held.reset();
+            CaptureJobs& jobs = captureJobs();
+            std::lock_guard<std::mutex> counted(jobs.mutex);
+            --jobs.running;
+            jobs.done.notify_all();
         }).detach();
         capture->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !capture->busy; });
         return !capture->busy && capture->ok;
@@ -306,6 +341,21 @@ bool CCameraDS::takeImage()
     width = frame->cols;
     height = frame->rows;
     return true;
+}
+
+int CCameraDS::runningJobs()
+{
+    CaptureJobs& jobs = captureJobs();
+    std::lock_guard<std::mutex> lock(jobs.mutex);
+    return jobs.running;
+}
+
+bool CCameraDS::endCapture(int waitMs)
+{
+    CaptureJobs& jobs = captureJobs();
+    std::unique_lock<std::mutex> lock(jobs.mutex);
+    jobs.ended = true;
+    return jobs.done.wait_for(lock, std::chrono::milliseconds(std::max(0, waitMs)), [&] { return jobs.running == 0; });
 }
 
 void CCameraDS::closeCamera()

@@ -50,6 +50,13 @@ public:
     cv::Mat* queryFrame();
     void closeCamera();
 
+    // Capture jobs still running on their threads, a hung device's included.
+    static int runningJobs();
+    // For the program's exit: no capture job starts from now on (an open or a frame fails at
+    // once), and the running ones get up to waitMs to leave the capture library before its
+    // statics go. False when some still run.
+    static bool endCapture(int waitMs);
+
     // The frame handed out for a captured image: BGR at most WORKING_SIDE on its longer side;
     // false for an image past the limits or in no usable format.
     static bool workingFrame(const cv::Mat& image, cv::Mat& bgr);
