@@ -1057,6 +1057,10 @@ A new, empty one has taken its place.</translation>
         <translation>The file of messages waiting to be stored in the message database %1 was not written by this program, and was not read. It is kept as it was, as %2.</translation>
     </message>
     <message>
+        <source>dbNoticeHeldFileOfAnotherAccount</source>
+        <translation>The file of messages waiting to be stored in the message database %1 belongs to another account, and was not read. It is kept as it was, as %2.</translation>
+    </message>
+    <message>
         <source>dbReasonHeld</source>
         <translation>another program is using it</translation>
     </message>
@@ -1071,6 +1075,18 @@ A new, empty one has taken its place.</translation>
     <message>
         <source>dbReasonNoAccess</source>
         <translation>it cannot be reached: check the rights of the file and its folder</translation>
+    </message>
+    <message>
+        <source>dbReasonNotMade</source>
+        <translation>the file could not be made, or a file beside it that the program did not make could not be kept aside</translation>
+    </message>
+    <message>
+        <source>dbReasonNotMadeOrMoved</source>
+        <translation>the file could not be made, or what stands in its place could not be moved</translation>
+    </message>
+    <message>
+        <source>dbReasonSideLinks</source>
+        <translation>files beside it are links, and the program opens no database through a link: remove them, or put the real files in their place: %1</translation>
     </message>
     <message>
         <source>dbReasonFull</source>
@@ -3096,6 +3112,22 @@ A new, empty one has taken its place.</translation>
 <context>
     <name>QObject</name>
     <message>
+        <source>%1分钟前</source>
+        <translation>%1 min ago</translation>
+    </message>
+    <message>
+        <source>%1小时前</source>
+        <translation>%1 h ago</translation>
+    </message>
+    <message>
+        <source>%1天前</source>
+        <translation>%1 d ago</translation>
+    </message>
+    <message>
+        <source>%1年前</source>
+        <translation>%1 yr ago</translation>
+    </message>
+    <message>
         <source>pictureNotAFile</source>
         <translation>it is not a regular file</translation>
     </message>
@@ -3142,6 +3174,10 @@ A new, empty one has taken its place.</translation>
     <message>
         <source>emoListNotSaved</source>
         <translation>The emoticon list could not be saved</translation>
+    </message>
+    <message>
+        <source>emoZipTooManyEntries</source>
+        <translation>; the archive holds more than %1 entries: the rest were not read</translation>
     </message>
     <message>
         <source>back</source>
@@ -3194,6 +3230,10 @@ A new, empty one has taken its place.</translation>
     <message>
         <source>pageStoppedWorking</source>
         <translation>This page stopped working and is not reloaded again for now. Please open it again later.</translation>
+    </message>
+    <message>
+        <source>pageQuestionDeclined</source>
+        <translation>The page asked this as a question. A page cannot hold this window, so it was answered "No".</translation>
     </message>
     <message>
         <source>close</source>

@@ -1054,6 +1054,10 @@
         <translation>等待写入消息数据库 %1 的暂存文件不是本程序写入的，未读取，已原样保留为 %2。</translation>
     </message>
     <message>
+        <source>dbNoticeHeldFileOfAnotherAccount</source>
+        <translation>等待写入消息数据库 %1 的暂存文件属于另一个账号，未读取，已原样保留为 %2。</translation>
+    </message>
+    <message>
         <source>dbReasonHeld</source>
         <translation>另一个程序正在使用该文件</translation>
     </message>
@@ -1068,6 +1072,18 @@
     <message>
         <source>dbReasonNoAccess</source>
         <translation>无法访问该文件：请检查文件及其文件夹的权限</translation>
+    </message>
+    <message>
+        <source>dbReasonNotMade</source>
+        <translation>无法创建该文件，或其旁边有并非本程序创建的文件且无法移开</translation>
+    </message>
+    <message>
+        <source>dbReasonNotMadeOrMoved</source>
+        <translation>无法创建该文件，或占据其位置的内容无法移开</translation>
+    </message>
+    <message>
+        <source>dbReasonSideLinks</source>
+        <translation>其旁边的文件是链接，程序不通过链接打开数据库：请删除这些链接，或放回真实的文件：%1</translation>
     </message>
     <message>
         <source>dbReasonFull</source>
@@ -3093,6 +3109,22 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>%1分钟前</source>
+        <translation>%1分钟前</translation>
+    </message>
+    <message>
+        <source>%1小时前</source>
+        <translation>%1小时前</translation>
+    </message>
+    <message>
+        <source>%1天前</source>
+        <translation>%1天前</translation>
+    </message>
+    <message>
+        <source>%1年前</source>
+        <translation>%1年前</translation>
+    </message>
+    <message>
         <source>pictureNotAFile</source>
         <translation>不是普通文件</translation>
     </message>
@@ -3139,6 +3171,10 @@
     <message>
         <source>emoListNotSaved</source>
         <translation>表情列表未能保存</translation>
+    </message>
+    <message>
+        <source>emoZipTooManyEntries</source>
+        <translation>；压缩包的条目超过%1个，其余未读取</translation>
     </message>
     <message>
         <source>back</source>
@@ -3191,6 +3227,10 @@
     <message>
         <source>pageStoppedWorking</source>
         <translation>此页面已多次停止运行，暂不再重新加载，请稍后重新打开。</translation>
+    </message>
+    <message>
+        <source>pageQuestionDeclined</source>
+        <translation>网页以提问的方式显示了这段内容。网页不能占住此窗口，已替您回答“否”。</translation>
     </message>
     <message>
         <source>close</source>

@@ -29,6 +29,7 @@
 #include "db/DBUnreadSession.h"
 #include "db/DBWorkBenchApp.h"
 #include "db/DBWorkBenchMenu.h"
+#include "db/SlicedListWrites.h"
 
 #include <QMetaObject>
 #include <QMetaType>
@@ -1402,27 +1403,27 @@ void BasicInfoDBOperateThread::slot_deleteDuuMsgFileInfo(const QString& strFileI
 
 void BasicInfoDBOperateThread::slot_batchSaveFriendInfoList(const QList<FriendData>& listFrddata)
 {
-    DBFriendInfo::batchSaveFriendInfoList(listFrddata);
+    SlicedListWrites::instance().writeList<FriendData>(listFrddata, &DBFriendInfo::batchSaveFriendInfoList);
 }
 
 void BasicInfoDBOperateThread::slot_delFriendInfoByJid(const QString& myjid, const QString& frdjid, bool bInnerFriend)
 {
-    DBFriendInfo::delFriendInfoByJid(myjid, frdjid, bInnerFriend);
+    SlicedListWrites::instance().inOrder([=] { DBFriendInfo::delFriendInfoByJid(myjid, frdjid, bInnerFriend); });
 }
 
 void BasicInfoDBOperateThread::slot_updateFriendMysetName(const QString& strJid, const QString& strMysetName, const QString& strMysetNamePY)
 {
-    DBFriendInfo::updateFriendMysetName(strJid, strMysetName, strMysetNamePY);
+    SlicedListWrites::instance().inOrder([=] { DBFriendInfo::updateFriendMysetName(strJid, strMysetName, strMysetNamePY); });
 }
 
 void BasicInfoDBOperateThread::slot_updateFriendPhotoName(const QString& strJid, const QString& strPhotoName)
 {
-    DBFriendInfo::updateFriendPhotoName(strJid, strPhotoName);
+    SlicedListWrites::instance().inOrder([=] { DBFriendInfo::updateFriendPhotoName(strJid, strPhotoName); });
 }
 
 void BasicInfoDBOperateThread::slot_updateFriendFirstNamePY(const QMap<QString,QString>& mapData)
 {
-    DBFriendInfo::updateFriendFirstNamePY(mapData);
+    SlicedListWrites::instance().inOrder([=] { DBFriendInfo::updateFriendFirstNamePY(mapData); });
 }
 
 void BasicInfoDBOperateThread::slot_saveDeletedFriend(const QString& jid)
@@ -1482,22 +1483,23 @@ void BasicInfoDBOperateThread::slot_updateMuc(const QString& jid, const MucData&
 
 void BasicInfoDBOperateThread::slot_saveMucMember(const QString& roomJid, const QList<MucMemberData>& dataList)
 {
-    DBMuc::saveMucMember(roomJid, dataList);
+    SlicedListWrites::instance().writeList<MucMemberData>(
+        dataList, [roomJid](const QList<MucMemberData>& slice) { DBMuc::saveMucMember(roomJid, slice); });
 }
 
 void BasicInfoDBOperateThread::slot_deleteMucMember(const QString& roomJid, const QString& memberJid)
 {
-    DBMuc::deleteMucMember(roomJid, memberJid);
+    SlicedListWrites::instance().inOrder([=] { DBMuc::deleteMucMember(roomJid, memberJid); });
 }
 
 void BasicInfoDBOperateThread::slot_batchDeleteMucMember(const QString& roomJid, const QStringList& listMemberJid)
 {
-    DBMuc::batchDeleteMucMember(roomJid, listMemberJid);
+    SlicedListWrites::instance().inOrder([=] { DBMuc::batchDeleteMucMember(roomJid, listMemberJid); });
 }
 
 void BasicInfoDBOperateThread::slot_deleteMuc(const QString& roomJid)
 {
-    DBMuc::deleteMuc(roomJid);
+    SlicedListWrites::instance().inOrder([=] { DBMuc::deleteMuc(roomJid); });
 }
 
 void BasicInfoDBOperateThread::slot_updateMucClassify(const QString& strRoomJid, MucData::MucClassify classify)
@@ -1532,12 +1534,12 @@ void BasicInfoDBOperateThread::slot_updateMucHeadImage(const QString& strRoomJid
 
 void BasicInfoDBOperateThread::slot_updateMuSignature(const QString& strRoomJid, const QString& strFriendJid, const QString& strMucSign, const QString& strMucSignPY)
 {
-    DBMuc::updateMuSignature(strRoomJid, strFriendJid, strMucSign, strMucSignPY);
+    SlicedListWrites::instance().inOrder([=] { DBMuc::updateMuSignature(strRoomJid, strFriendJid, strMucSign, strMucSignPY); });
 }
 
 void BasicInfoDBOperateThread::slot_updateMuSignatureList(const QString& roomJid, const QMap<QString,MucMemberSignatureData>& updateSignatureMap)
 {
-    DBMuc::updateMuSignatureList(roomJid, updateSignatureMap);
+    SlicedListWrites::instance().inOrder([=] { DBMuc::updateMuSignatureList(roomJid, updateSignatureMap); });
 }
 
 void BasicInfoDBOperateThread::slot_updateMucIsOpenBarCode(const QString& strRoomJid, bool bOpen)

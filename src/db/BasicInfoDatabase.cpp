@@ -5,6 +5,7 @@
 #include "db/DBInstall.h"
 #include "db/BasicInfoSchema.h"
 #include "db/DBConnectionSlot.h"
+#include "db/SlicedListWrites.h"
 #include "db/DBSql.h"
 #include "db/MessageDatabase.h"
 #include "db/UserInfoDatabase.h"
@@ -72,7 +73,7 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
 
     if (fullOpen) {
         if (!DBFiles::makePrivateFolder(folder) || !DBFiles::ensureFile(file))
-            return failedFullOpen(file, QStringLiteral("the file cannot be made, or what lies in its place cannot be moved"));
+            return failedFullOpen(file, QLatin1String(DBFiles::kReasonNotMadeOrMoved));
     } else if (!QFileInfo(folder).isDir() || !DBFiles::finishInterruptedMove(file) || !QFileInfo::exists(file)
                || QFileInfo(file).isSymLink()) {
         // A set-aside that a killed process left half done is put right here too: the
@@ -108,6 +109,8 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
 
 void closeBasicInfoDatabase()
 {
+    // Lists still being written in slices belong to this file: finished before it closes.
+    SlicedListWrites::instance().finishNow();
     basicInfoSlot().close();
     if (CGlobalData* context = CGlobalData::instance())
         context->setBasicInfoDBOperateThread(nullptr);

@@ -100,10 +100,11 @@ bool DBConnectionSlot::open(const QString& absoluteFilePath)
     m_handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     m_handle.setDatabaseName(absoluteFilePath);
     m_handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DBFiles::kBusyTimeoutMs));
-    QString failure;
-    if (!m_handle.open()) {
+    // A link beside the file: SQLite would only say "unable to open database file".
+    QString failure = DBFiles::sideLinksReason(absoluteFilePath);
+    if (failure.isEmpty() && !m_handle.open()) {
         failure = m_handle.lastError().text();
-    } else {
+    } else if (failure.isEmpty()) {
         QSqlQuery pragma(m_handle);
         // The first statement reads the file. Another program's lock shows here, after one
         // busy wait; every later statement would wait as long again, so none runs.
@@ -186,6 +187,21 @@ void keepToOwner(const QString& path, QFileDevice::Permissions ownerOnly)
 }
 
 } // namespace
+
+const char kReasonNotMade[] = "the file cannot be made, or what lies beside it is not its own";
+const char kReasonNotMadeOrMoved[] = "the file cannot be made, or what lies in its place cannot be moved";
+const char kReasonSideLinks[] = "files beside it are links:";
+
+QString sideLinksReason(const QString& path)
+{
+    QStringList links;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo(side).isSymLink())
+            links << side;
+    }
+    return links.isEmpty() ? QString() : QLatin1String(kReasonSideLinks) + QLatin1Char('\n') + links.join(QLatin1Char('\n'));
+}
 
 bool ensureFile(const QString& path)
 {

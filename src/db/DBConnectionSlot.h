@@ -70,6 +70,20 @@ namespace DBFiles {
 // connections belong to the GUI thread, which must never stall for long.
 constexpr int kBusyTimeoutMs = 250;
 
+// The program's own reasons a file stays closed: logged as they are, and shown to the user in
+// the user's language (the window knows them by these words).
+// A file that cannot be made, or a -wal, -shm or link beside it that cannot be kept aside.
+extern const char kReasonNotMade[];
+// The same for a file whose link or set-aside leftovers in its place cannot be moved.
+extern const char kReasonNotMadeOrMoved[];
+// Followed by the paths of the links, one per line (sideLinksReason).
+extern const char kReasonSideLinks[];
+
+// The reason a file that exists is not opened when its -wal or -shm is a link: SQLite would
+// not open it through one, and what the link joins to it is not known to be its own. The
+// reason names every such link; empty when there is none.
+QString sideLinksReason(const QString& path);
+
 // Creates the file empty, readable by the user only, when it does not exist. A -wal that lies
 // there without its file is first kept aside under a name of its own (keepLoneWalAside) and
 // the user is told (DBNotices); an empty file beside it would let SQLite take or delete its

@@ -49,6 +49,9 @@ public:
         // Held writes of the file could not be read back and are not stored (count: how many,
         // 0 when the whole side file was not one of held writes): kept as they were under detail.
         HeldWritesKeptAside = 12,
+        // A side file of held writes found beside the file names another account: not
+        // stored here, kept as it was under detail.
+        HeldFileOfAnotherAccount = 13,
     };
 
     static DBNotices* instance();

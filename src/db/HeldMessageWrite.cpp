@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,14 +14,18 @@
 #include <map>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr quint8 kWriteVersion = 1;
-const QByteArray kMagic = QByteArrayLiteral("VMHELD1\n");
-enum RecordKind : quint8 { HeldRecord = 1, StoredRecord = 2 };
+// A file begins with these bytes and a record that names its account.
+const QByteArray kMagic = QByteArrayLiteral("VMHELD2\n");
+// What the previous version wrote: records right after these bytes, and no account.
+const QByteArray kMagicUnnamed = QByteArrayLiteral("VMHELD1\n");
+enum RecordKind : quint8 { HeldRecord = 1, StoredRecord = 2, AccountRecord = 3 };
 constexpr int kRecordHead = 8;
 // A payload begins with its kind (one byte) and its number (eight).
 constexpr int kPayloadHead = 9;
@@ -222,7 +227,7 @@ bool wholeRecordAt(const QByteArray& bytes, int at, int* length, qint64* summed 
     const char* payload = bytes.constData() + at + kRecordHead;
     // A payload begins with a kind this file knows: most bytes that are not a record's head
     // are told apart without summing what follows them.
-    if (quint8(payload[0]) != HeldRecord && quint8(payload[0]) != StoredRecord)
+    if (quint8(payload[0]) < HeldRecord || quint8(payload[0]) > AccountRecord)
         return false;
     if (summed)
         *summed += claimed;
@@ -282,6 +287,165 @@ QString writeAside(const QString& base, const QByteArray& content, QString* erro
     return QString();
 }
 
+QByteArray headerFor(const QString& account)
+{
+    return kMagic + recordBytes(payloadOf(AccountRecord, 0, account.toUtf8()));
+}
+
+QString slotName(const QString& databaseFile, int slot)
+{
+    const QString first = HeldWritesFile::pathFor(databaseFile);
+    return slot == 0 ? first : first + QLatin1Char('.') + QString::number(slot + 1);
+}
+
+// Opens path as openOwnFile does and takes its lock without waiting; -1 when it cannot be
+// had, *busy when another program (or another open of it here) holds it. The lock is only
+// good while path still names the file locked: one renamed over or removed meanwhile is
+// not taken.
+int lockedFile(const QString& path, int flags, bool* busy, QString* error)
+{
+    *busy = false;
+    const int fd = openOwnFile(path, flags, error);
+    if (fd < 0)
+        return -1;
+    int locked = -1;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        *busy = errno == EWOULDBLOCK;
+        *error = path + (*busy ? QStringLiteral(" is written by another program signed in to this account")
+                               : QStringLiteral(": ") + lastError());
+        ::close(fd);
+        return -1;
+    }
+    if (!sameFile(fd, path)) {
+        *error = path + QStringLiteral(" was replaced while it was opened");
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool readWhole(int fd, QByteArray* bytes)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    QFile reader;
+    if (!reader.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return false;
+    *bytes = reader.readAll();
+    return bytes->size() == st.st_size;
+}
+
+// Writes content to path + ".new", which it locks, and renames it over path: the lock of
+// path goes with it. Only path's writer (the caller, holding its lock) uses that name.
+int writeLockedAnew(const QString& path, const QByteArray& content, QString* problem)
+{
+    const QString fresh = path + QStringLiteral(".new");
+    if (QFileInfo(fresh).isFile() && !QFileInfo(fresh).isSymLink())
+        QFile::remove(fresh);
+    bool busy = false;
+    const int fd = lockedFile(fresh, O_RDWR | O_APPEND | O_CREAT | O_EXCL, &busy, problem);
+    if (fd < 0)
+        return -1;
+    if (writeAll(fd, content) && ::fdatasync(fd) == 0
+        && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0)
+        return fd;
+    *problem = fresh + QStringLiteral(": ") + lastError();
+    ::unlink(QFile::encodeName(fresh).constData());
+    ::close(fd);
+    return -1;
+}
+
+// Removes path while its lock is held on fd, and only while path is the file locked.
+void removeLocked(int fd, const QString& path)
+{
+    if (fd >= 0 && sameFile(fd, path))
+        ::unlink(QFile::encodeName(path).constData());
+}
+
+// One side file as read: its held writes, and what it keeps that cannot be read.
+struct SideRead
+{
+    enum Whole { Records, Empty, NotHeld, OtherAccount };
+    Whole whole = Records;
+    // The account it names (another one), or empty.
+    QString account;
+    // Written by the previous version, naming no account.
+    bool unnamed = false;
+    std::map<quint64, HeldMessageWrite> held;
+    // Its head, then every span that cannot be read, as it was.
+    QByteArray aside;
+    int lost = 0;
+    bool tornAtEnd = false;
+};
+
+SideRead readSide(const QByteArray& bytes, const QString& account)
+{
+    SideRead read;
+    const QByteArray ownHeader = headerFor(account);
+    if (kMagicUnnamed.startsWith(bytes) || ownHeader.startsWith(bytes)) {
+        // Ended inside its first bytes: it holds nothing.
+        read.whole = SideRead::Empty;
+        return read;
+    }
+    int at = 0;
+    int length = 0;
+    if (bytes.startsWith(kMagicUnnamed)) {
+        // No account to check: it was written beside this message file, as the previous
+        // version kept no other.
+        read.unnamed = true;
+        at = kMagicUnnamed.size();
+    } else if (bytes.startsWith(kMagic) && wholeRecordAt(bytes, kMagic.size(), &length) && length >= kPayloadHead
+               && quint8(bytes.at(kMagic.size() + kRecordHead)) == AccountRecord) {
+        const int named = kMagic.size() + kRecordHead + kPayloadHead;
+        read.account = QString::fromUtf8(bytes.mid(named, length - kPayloadHead));
+        if (read.account != account) {
+            read.whole = SideRead::OtherAccount;
+            return read;
+        }
+        read.account.clear();
+        at = kMagic.size() + kRecordHead + length;
+    } else {
+        // Not written by this program, or its head is damaged: whose it is cannot be told.
+        read.whole = SideRead::NotHeld;
+        return read;
+    }
+
+    read.aside = bytes.left(at);
+    qint64 searchBudget = 16 * qint64(bytes.size()) + (1 << 20);
+    while (at < bytes.size()) {
+        if (!wholeRecordAt(bytes, at, &length)) {
+            const int end = damageEnd(bytes, at, &searchBudget);
+            read.tornAtEnd = end == bytes.size()
+                && (bytes.size() - at < kRecordHead || getU32(bytes.constData() + at) > quint32(bytes.size() - at - kRecordHead));
+            read.aside += bytes.mid(at, end - at);
+            ++read.lost;
+            at = end;
+            continue;
+        }
+        const QByteArray payload = bytes.mid(at + kRecordHead, length);
+        QDataStream in(payload);
+        in.setVersion(QDataStream::Qt_5_12);
+        quint8 kind = 0;
+        quint64 number = 0;
+        in >> kind >> number;
+        HeldMessageWrite write;
+        if (in.status() == QDataStream::Ok && kind == StoredRecord && payload.size() == kPayloadHead) {
+            read.held.erase(number);
+        } else if (in.status() == QDataStream::Ok && kind == HeldRecord && write.decode(payload.mid(kPayloadHead))) {
+            read.held[number] = write;
+        } else {
+            read.aside += bytes.mid(at, kRecordHead + length);
+            ++read.lost;
+        }
+        at += kRecordHead + length;
+    }
+    return read;
+}
+
 } // namespace
 
 QByteArray HeldMessageWrite::encode() const
@@ -332,168 +496,197 @@ QString HeldWritesFile::pathFor(const QString& databaseFile)
     return databaseFile + QStringLiteral(".held");
 }
 
+QString HeldWritesFile::accountOf(const QString& databaseFile)
+{
+    return QFileInfo(databaseFile).absoluteDir().dirName();
+}
+
+bool HeldWritesFile::anyFor(const QString& databaseFile)
+{
+    for (int slot = 0; slot < kFilesBound; ++slot) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(slotName(databaseFile, slot)).constData(), &st) == 0 || errno != ENOENT)
+            return true;
+    }
+    return false;
+}
+
 HeldWritesFile::~HeldWritesFile()
 {
     close();
 }
 
-bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pending, QString* error, Unreadable* unreadable)
+void HeldWritesFile::begin(const QString& databaseFile)
 {
     close();
+    m_database = databaseFile;
     m_path = pathFor(databaseFile);
     m_next = 1;
     m_appendBlocked = false;
     m_keep = false;
-    pending->clear();
-    Unreadable ignored;
-    Unreadable& lost = unreadable ? *unreadable : ignored;
-    lost = Unreadable();
-    struct stat st;
-    if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return true;
-        *error = m_path + QStringLiteral(": ") + lastError();
-        m_appendBlocked = true;
-        return false;
-    }
-
-    QByteArray bytes;
-    {
-        const int fd = openOwnFile(m_path, O_RDONLY, error);
-        if (fd < 0) {
-            m_appendBlocked = true;
-            return false;
-        }
-        QFile reader;
-        if (reader.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            bytes = reader.readAll();
-        else
-            ::close(fd);
-    }
-    if (bytes.size() != st.st_size) {
-        // Nothing of it is judged on a part: it stays as it is.
-        *error = m_path + QStringLiteral(" cannot be read whole");
-        m_appendBlocked = m_keep = true;
-        return false;
-    }
-    const QString asideBase = asideName();
-    if (kMagic.startsWith(bytes)) {
-        // Ended inside its first bytes: it holds nothing.
-        removeAll();
-        return true;
-    }
-    if (!bytes.startsWith(kMagic)) {
-        // Not written by this program: kept under a name of its own, and holding starts afresh.
-        const QString aside = DBFiles::unusedName(asideBase);
-        const bool moved = DBFiles::renameEntry(m_path, aside);
-        *error = m_path + QStringLiteral(" is not a file of held messages; ")
-            + (moved ? QStringLiteral("kept as ") + aside : QStringLiteral("left as it is"));
-        lost.wholeFile = true;
-        lost.keptIn = moved ? aside : m_path;
-        m_appendBlocked = m_keep = !moved;
-        return moved;
-    }
-
-    std::map<quint64, HeldMessageWrite> held;
-    // What cannot be read, as it was: whole records of another kind, and damaged spans.
-    QByteArray aside = kMagic;
-    bool tornAtEnd = false;
-    qint64 searchBudget = 16 * qint64(bytes.size()) + (1 << 20);
-    int at = kMagic.size();
-    while (at < bytes.size()) {
-        int length = 0;
-        if (!wholeRecordAt(bytes, at, &length)) {
-            const int end = damageEnd(bytes, at, &searchBudget);
-            tornAtEnd = end == bytes.size()
-                && (bytes.size() - at < kRecordHead || getU32(bytes.constData() + at) > quint32(bytes.size() - at - kRecordHead));
-            aside += bytes.mid(at, end - at);
-            ++lost.records;
-            at = end;
-            continue;
-        }
-        const QByteArray payload = bytes.mid(at + kRecordHead, length);
-        QDataStream in(payload);
-        in.setVersion(QDataStream::Qt_5_12);
-        quint8 kind = 0;
-        quint64 number = 0;
-        in >> kind >> number;
-        HeldMessageWrite write;
-        if (in.status() == QDataStream::Ok && kind == StoredRecord && payload.size() == kPayloadHead) {
-            held.erase(number);
-        } else if (in.status() == QDataStream::Ok && kind == HeldRecord && write.decode(payload.mid(kPayloadHead))) {
-            held[number] = write;
-        } else {
-            aside += bytes.mid(at, kRecordHead + length);
-            ++lost.records;
-        }
-        at += kRecordHead + length;
-    }
-    if (tornAtEnd) {
-        IMLOG_ERROR << QStringLiteral("HeldWritesFile: the last bytes of ") << m_path
-                    << QStringLiteral(" are not a whole record (the program ended while writing it)") << "\n";
-    }
-    bool keptAside = true;
-    if (lost.records > 0) {
-        QString problem;
-        lost.keptIn = writeAside(asideBase, aside, &problem);
-        keptAside = !lost.keptIn.isEmpty();
-        if (!keptAside)
-            lost.keptIn = m_path;
-        *error = QString::number(lost.records) + QStringLiteral(" records of ") + m_path + QStringLiteral(" cannot be read; ")
-            + (keptAside ? QStringLiteral("kept in ") + lost.keptIn
-                         : QStringLiteral("left in it, as they cannot be kept aside (") + problem + QStringLiteral(")"));
-    }
-
-    for (const auto& item : held)
-        pending->push_back({m_next++, item.second});
-
-    // Written anew with only what is left, under the numbers given now; what could not be
-    // read is on disk elsewhere first.
-    QString problem;
-    if (keptAside) {
-        const QString fresh = m_path + QStringLiteral(".new");
-        if (QFileInfo(fresh).isFile() && !QFileInfo(fresh).isSymLink())
-            QFile::remove(fresh);
-        const int fd = openOwnFile(fresh, O_WRONLY | O_CREAT | O_EXCL, &problem);
-        QByteArray content = kMagic;
-        for (const Entry& entry : *pending)
-            content += recordBytes(payloadOf(HeldRecord, entry.number, entry.write.encode()));
-        const bool written = fd >= 0 && writeAll(fd, content) && ::fdatasync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (written && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_path).constData()) == 0) {
-            if (pending->empty())
-                removeAll();
-            return lost.records == 0;
-        }
-        if (problem.isEmpty())
-            problem = lastError();
-        if (fd >= 0)
-            QFile::remove(fresh);
-    }
-    // The old file still holds everything: it is appended to as it is, under its numbers,
-    // unless it ends in a part of a record; and it stays while it holds what is kept nowhere else.
-    if (!problem.isEmpty())
-        IMLOG_ERROR << QStringLiteral("HeldWritesFile: ") << m_path << QStringLiteral(" not written anew: ") << problem << "\n";
-    pending->clear();
-    for (const auto& item : held)
-        pending->push_back({item.first, item.second});
-    m_next = held.empty() ? 1 : held.rbegin()->first + 1;
-    m_appendBlocked = tornAtEnd;
-    m_keep = !keptAside;
-    if (pending->empty())
-        removeAll();
-    return lost.records == 0;
 }
 
-QString HeldWritesFile::asideName() const
+bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pending, QString* error,
+                          std::vector<Unreadable>* unreadable)
 {
-    return m_path + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    begin(databaseFile);
+    pending->clear();
+    std::vector<Unreadable> ignored;
+    std::vector<Unreadable>& lost = unreadable ? *unreadable : ignored;
+    lost.clear();
+    const QString account = accountOf(databaseFile);
+    QStringList problems;
+    const auto asideOf = [](const QString& name, const char* kind) {
+        return name + QLatin1Char('.') + QLatin1String(kind) + QLatin1Char('-')
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    };
+
+    // Every side file of the message file that no running program writes, locked while it
+    // is read and until it is written anew or removed.
+    struct Taken
+    {
+        QString name;
+        int fd = -1;
+        SideRead read;
+        // What of it cannot be read is on disk elsewhere (or there is nothing such).
+        bool keptAside = true;
+    };
+    std::vector<Taken> taken;
+    for (int slot = 0; slot < kFilesBound; ++slot) {
+        const QString name = slotName(databaseFile, slot);
+        struct stat st;
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0) {
+            if (errno != ENOENT)
+                problems << name + QStringLiteral(": ") + lastError();
+            continue;
+        }
+        bool busy = false;
+        QString problem;
+        const int fd = lockedFile(name, O_RDWR | O_APPEND, &busy, &problem);
+        if (fd < 0) {
+            if (busy)
+                IMLOG_INFO << QStringLiteral("HeldWritesFile: ") << problem << QStringLiteral("; left to it") << "\n";
+            else
+                problems << problem;
+            continue;
+        }
+        QByteArray bytes;
+        if (!readWhole(fd, &bytes)) {
+            // Nothing of it is judged on a part: it stays as it is.
+            problems << name + QStringLiteral(" cannot be read whole");
+            ::close(fd);
+            continue;
+        }
+        Taken file{name, fd, readSide(bytes, account), true};
+        const SideRead& read = file.read;
+        if (read.whole == SideRead::Empty) {
+            removeLocked(fd, name);
+            ::close(fd);
+            continue;
+        }
+        if (read.whole != SideRead::Records) {
+            // Kept under a name of its own, never replayed here.
+            const bool other = read.whole == SideRead::OtherAccount;
+            const QString aside = DBFiles::unusedName(asideOf(name, other ? "other-account" : "unreadable"));
+            const bool moved = sameFile(fd, name) && DBFiles::renameEntry(name, aside);
+            problems << name
+                    + (other ? QStringLiteral(" holds the messages of another account (") + read.account.left(64)
+                              + QStringLiteral(")")
+                             : QStringLiteral(" is not a file of held messages"))
+                    + QStringLiteral("; ") + (moved ? QStringLiteral("kept as ") + aside : QStringLiteral("left as it is"));
+            Unreadable item;
+            item.wholeFile = true;
+            item.otherAccount = other;
+            item.keptIn = moved ? aside : name;
+            lost.push_back(item);
+            ::close(fd);
+            continue;
+        }
+        if (read.unnamed) {
+            IMLOG_INFO << QStringLiteral("HeldWritesFile: ") << name
+                       << QStringLiteral(" was written by the previous version, which named no account; it is read as ")
+                       << account << QStringLiteral("'s") << "\n";
+        }
+        if (read.tornAtEnd) {
+            IMLOG_ERROR << QStringLiteral("HeldWritesFile: the last bytes of ") << name
+                        << QStringLiteral(" are not a whole record (the program ended while writing it)") << "\n";
+        }
+        if (read.lost > 0) {
+            Unreadable item;
+            item.records = read.lost;
+            item.keptIn = writeAside(asideOf(name, "unreadable"), read.aside, &problem);
+            file.keptAside = !item.keptIn.isEmpty();
+            if (!file.keptAside)
+                item.keptIn = name;
+            problems << QString::number(read.lost) + QStringLiteral(" records of ") + name + QStringLiteral(" cannot be read; ")
+                    + (file.keptAside ? QStringLiteral("kept in ") + item.keptIn
+                                      : QStringLiteral("left in it, as they cannot be kept aside (") + problem + QStringLiteral(")"));
+            lost.push_back(item);
+        }
+        taken.push_back(std::move(file));
+    }
+    if (error)
+        *error = problems.join(QStringLiteral("; "));
+    if (taken.empty())
+        return problems.isEmpty();
+
+    // Written anew in the first of them, with only what is left, under the numbers given
+    // now; what could not be read is on disk elsewhere first. The others then go.
+    Taken& own = taken.front();
+    m_path = own.name;
+    QString problem;
+    if (own.keptAside) {
+        QByteArray content = headerFor(account);
+        for (const Taken& file : taken) {
+            if (!file.keptAside)
+                continue;
+            for (const auto& item : file.read.held) {
+                pending->push_back({m_next++, item.second, true});
+                content += recordBytes(payloadOf(HeldRecord, pending->back().number, item.second.encode()));
+            }
+        }
+        const int fd = writeLockedAnew(own.name, content, &problem);
+        if (fd >= 0) {
+            ::close(own.fd);
+            m_fd = fd;
+            for (size_t i = 1; i < taken.size(); ++i) {
+                if (taken[i].keptAside)
+                    removeLocked(taken[i].fd, taken[i].name);
+                ::close(taken[i].fd);
+            }
+            if (pending->empty())
+                removeAll();
+            return problems.isEmpty();
+        }
+    }
+    // The first file still holds everything: it is appended to as it is, under its numbers,
+    // unless it ends in a part of a record; and it stays while it holds what is kept nowhere
+    // else. The others wait for a later load.
+    if (!problem.isEmpty())
+        IMLOG_ERROR << QStringLiteral("HeldWritesFile: ") << m_path << QStringLiteral(" not written anew: ") << problem << "\n";
+    for (size_t i = 1; i < taken.size(); ++i)
+        ::close(taken[i].fd);
+    pending->clear();
+    for (const auto& item : own.read.held)
+        pending->push_back({item.first, item.second, true});
+    m_fd = own.fd;
+    m_next = own.read.held.empty() ? 1 : own.read.held.rbegin()->first + 1;
+    m_appendBlocked = own.read.tornAtEnd;
+    m_keep = !own.keptAside;
+    if (pending->empty())
+        removeAll();
+    return false;
+}
+
+QString HeldWritesFile::asideName(const QString& kind) const
+{
+    return m_path + QLatin1Char('.') + kind + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
 }
 
 QString HeldWritesFile::keepAside(const std::vector<Entry>& entries, QString* error)
 {
-    QByteArray content = kMagic;
+    QByteArray content = headerFor(accountOf(m_database));
     for (const Entry& entry : entries)
         content += recordBytes(payloadOf(HeldRecord, entry.number, entry.write.encode()));
     const QString kept = writeAside(asideName(), content, error);
@@ -508,27 +701,41 @@ QString HeldWritesFile::keepAside(const std::vector<Entry>& entries, QString* er
 
 bool HeldWritesFile::openForAppend(QString* error)
 {
-    if (m_fd >= 0)
-        return true;
-    if (m_path.isEmpty()) {
-        *error = QStringLiteral("no message file");
-        return false;
-    }
     if (m_appendBlocked) {
         *error = m_path + QStringLiteral(" ends in bytes that are not a whole record; nothing is added to it");
         return false;
     }
-    m_fd = openOwnFile(m_path, O_WRONLY | O_APPEND | O_CREAT, error);
-    if (m_fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(m_fd, &st) == 0 && st.st_size == 0 && !writeAll(m_fd, kMagic)) {
-        *error = m_path + QStringLiteral(": ") + lastError();
-        cutBack(0);
-        close();
+    if (m_fd >= 0)
+        return true;
+    if (m_database.isEmpty()) {
+        *error = QStringLiteral("no message file");
         return false;
     }
-    return true;
+    // A file of its own, under the first name no file has: one that is there may be another
+    // program's, or wait for a load to take it in.
+    const QByteArray header = headerFor(accountOf(m_database));
+    for (int slot = 0; slot < kFilesBound; ++slot) {
+        const QString name = slotName(m_database, slot);
+        bool busy = false;
+        const int fd = lockedFile(name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, &busy, error);
+        if (fd < 0) {
+            struct stat st;
+            if (busy || ::lstat(QFile::encodeName(name).constData(), &st) == 0)
+                continue;
+            return false;
+        }
+        if (!writeAll(fd, header)) {
+            *error = name + QStringLiteral(": ") + lastError();
+            removeLocked(fd, name);
+            ::close(fd);
+            return false;
+        }
+        m_fd = fd;
+        m_path = name;
+        return true;
+    }
+    *error = pathFor(m_database) + QStringLiteral(": every name of a side file is taken");
+    return false;
 }
 
 bool HeldWritesFile::writeRecord(const QByteArray& payload, QString* error)
@@ -590,16 +797,9 @@ bool HeldWritesFile::markStored(quint64 number)
 
 void HeldWritesFile::removeAll()
 {
-    if (m_path.isEmpty() || m_keep) {
-        close();
-        return;
-    }
-    QString error;
-    const int fd = m_fd >= 0 ? m_fd : openOwnFile(m_path, O_RDONLY, &error);
-    if (fd >= 0 && sameFile(fd, m_path))
-        ::unlink(QFile::encodeName(m_path).constData());
-    if (fd >= 0 && fd != m_fd)
-        ::close(fd);
+    // Only the file it holds locked: any other may be another program's.
+    if (!m_keep)
+        removeLocked(m_fd, m_path);
     close();
 }
 

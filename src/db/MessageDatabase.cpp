@@ -60,7 +60,7 @@ bool openMessageDatabase(const QString& userFolder)
     MessageWriteGate& gate = MessageWriteGate::instance();
     gate.setFile(file);
     if (!DBFiles::makePrivateFolder(userFolder) || !DBFiles::ensureFile(file)) {
-        gate.startHolding(QStringLiteral("the file cannot be made, or what lies beside it is not its own"), true);
+        gate.startHolding(QLatin1String(DBFiles::kReasonNotMade), true);
         return false;
     }
     DBConnectionSlot& slot = messageSlot();

@@ -23,9 +23,10 @@ namespace {
 
 // How long one probe of the watcher waits for another program's write lock.
 constexpr int kProbeWaitMs = 500;
-// Held writes run in slices of at most this many, or this long, per turn of the event loop.
+// Held writes run in slices of at most this many, or this long, per turn of the event loop:
+// the write that ends a slice and the turn's other work fit in 50 ms with it.
 constexpr int kSliceWrites = 32;
-constexpr qint64 kSliceMs = 50;
+constexpr qint64 kSliceMs = 20;
 
 enum class Probe { Free, Busy, Failed };
 
@@ -83,6 +84,8 @@ MessageWriteGate::MessageWriteGate()
 MessageWriteGate::~MessageWriteGate()
 {
     stopWatcher();
+    if (m_loader.joinable())
+        m_loader.join();
 }
 
 bool MessageWriteGate::onOwnThread() const
@@ -112,26 +115,87 @@ void MessageWriteGate::loadSideFile()
     const QString target = file();
     if (target.isEmpty())
         return;
-    QString error;
-    HeldWritesFile::Unreadable unreadable;
-    m_side.load(target, &m_held, &error, &unreadable);
-    if (!error.isEmpty())
-        IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << error << "\n";
-    if (unreadable.records > 0 || unreadable.wholeFile)
-        DBNotices::instance()->post(DBNotices::HeldWritesKeptAside, target, unreadable.keptIn, unreadable.records);
-    m_loadedUnchecked = !m_held.empty();
-    for (const HeldWritesFile::Entry& entry : m_held) {
-        m_weight += entry.write.messageCount();
-        m_changes += entry.write.messageCount() == 0 ? 1 : 0;
-    }
-    if (m_held.empty())
+    m_side.begin(target);
+    if (!HeldWritesFile::anyFor(target))
         return;
     // What an earlier session could not store goes first; writes asked for now wait behind it
-    // until the file opens.
-    IMLOG_INFO << QStringLiteral("MessageWriteGate: ") << int(m_held.size()) << QStringLiteral(" held writes (")
-               << int(m_weight) << QStringLiteral(" messages) wait in ") << m_side.path()
-               << QStringLiteral(" to be stored in ") << target << "\n";
+    // until it is read and the file opens. The read, parse and rewrite of the side files grow
+    // with what they hold: off this thread.
     m_holding = true;
+    m_loading = true;
+    std::function<void()> body = [this, target] {
+        auto loaded = std::make_unique<Loaded>();
+        loaded->target = target;
+        loaded->file = std::make_unique<HeldWritesFile>();
+        if (m_beforeLoad)
+            m_beforeLoad();
+        loaded->file->load(target, &loaded->entries, &loaded->error, &loaded->unreadable);
+        for (const HeldWritesFile::Entry& entry : loaded->entries) {
+            loaded->messages += entry.write.messageCount();
+            loaded->changes += entry.write.messageCount() == 0 ? 1 : 0;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_loaded = std::move(loaded);
+        }
+        QMetaObject::invokeMethod(this, [this] { takeLoaded(false); }, Qt::QueuedConnection);
+    };
+    try {
+        m_loader = startThread(body);
+    } catch (const std::system_error& error) {
+        IMLOG_ERROR << QStringLiteral("MessageWriteGate: no thread can read the held writes of ") << target
+                    << QStringLiteral(" (") << QString::fromLocal8Bit(error.what()) << QStringLiteral("); read here") << "\n";
+        body();
+    }
+}
+
+std::thread MessageWriteGate::startThread(std::function<void()> body)
+{
+    return m_threadStarter ? m_threadStarter(std::move(body)) : std::thread(std::move(body));
+}
+
+void MessageWriteGate::takeLoaded(bool wait)
+{
+    std::unique_ptr<Loaded> loaded;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        loaded = std::move(m_loaded);
+    }
+    if (!loaded && wait && m_loader.joinable()) {
+        m_loader.join();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        loaded = std::move(m_loaded);
+    }
+    if (!loaded)
+        return;
+    if (m_loader.joinable())
+        m_loader.join();
+    m_loading = false;
+    const QString target = loaded->target;
+    if (!loaded->error.isEmpty())
+        IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << loaded->error << "\n";
+    for (const HeldWritesFile::Unreadable& item : loaded->unreadable) {
+        DBNotices::instance()->post(item.otherAccount ? DBNotices::HeldFileOfAnotherAccount : DBNotices::HeldWritesKeptAside,
+                                    target, item.keptIn, item.records);
+    }
+    m_earlier = std::move(loaded->file);
+    m_weight += loaded->messages;
+    m_changes += loaded->changes;
+    // In front of the writes held while they were read (few).
+    const int count = int(loaded->entries.size());
+    for (HeldWritesFile::Entry& entry : m_held)
+        loaded->entries.push_back(std::move(entry));
+    m_held.swap(loaded->entries);
+    if (count > 0) {
+        IMLOG_INFO << QStringLiteral("MessageWriteGate: ") << count
+                   << QStringLiteral(" held writes of earlier sessions wait in ") << m_earlier->path()
+                   << QStringLiteral(" to be stored in ") << target << "\n";
+    }
+    // The file opened meanwhile: the replay begins. Otherwise its opening begins it.
+    const QSqlDatabase db = currentMessageDatabase();
+    if (m_holding && !m_closing && !m_watcher.joinable() && db.isOpen() && db.databaseName() == target
+        && notOpenReason().isEmpty())
+        runHeldLater();
 }
 
 QString MessageWriteGate::file() const
@@ -300,16 +364,15 @@ void MessageWriteGate::runHeldLater()
 
 void MessageWriteGate::runHeld()
 {
-    if (!m_holding || m_watcher.joinable())
+    if (!m_holding || m_loading || m_watcher.joinable())
         return;
-    keepAsideWhatCannotRun();
     // Writes asked for meanwhile (by whoever hears a stored batch) still wait behind these.
     // A slice at a time, so that the window answers between them; a close runs them all.
     QElapsedTimer slice;
     slice.start();
     int inSlice = 0;
     while (!m_held.empty()) {
-        const HeldWritesFile::Entry& next = m_held.front();
+        HeldWritesFile::Entry& next = m_held.front();
         if (!m_runner)
             return;
         if (!m_closing && (inSlice >= kSliceWrites || slice.elapsed() >= kSliceMs)) {
@@ -317,59 +380,60 @@ void MessageWriteGate::runHeld()
             return;
         }
         ++inSlice;
+        // A write of an earlier session that this program does not know (another version
+        // wrote it) is not run: it is kept aside with the others such, before any write of
+        // this session runs.
+        if (next.loaded && m_runnable && !m_runnable(next.write)) {
+            m_weight -= next.write.messageCount();
+            m_changes -= next.write.messageCount() == 0 ? 1 : 0;
+            m_unrunnable.push_back(std::move(next));
+            m_held.pop_front();
+            continue;
+        }
+        if (!next.loaded)
+            keepAsideWhatCannotRun();
         // Held again: this write and those behind it keep their places.
         if (!m_runner(next.write))
             return;
-        m_side.markStored(next.number);
+        (next.loaded && m_earlier ? *m_earlier : m_side).markStored(next.number);
         m_weight -= next.write.messageCount();
         m_changes -= next.write.messageCount() == 0 ? 1 : 0;
         m_held.pop_front();
         if (m_afterHeldStored)
             m_afterHeldStored(++m_replayed);
     }
+    keepAsideWhatCannotRun();
     m_replayed = 0;
     m_side.removeAll();
+    if (m_earlier)
+        m_earlier->removeAll();
     m_holding = false;
     m_refusedTold = false;
 }
 
 void MessageWriteGate::keepAsideWhatCannotRun()
 {
-    // The writes of this session are all runnable; those of an earlier one are checked once,
-    // when the runner is there to ask.
-    if (!m_loadedUnchecked || !m_runnable)
+    if (m_unrunnable.empty() || !m_earlier)
         return;
-    m_loadedUnchecked = false;
     std::vector<HeldWritesFile::Entry> unrunnable;
-    std::deque<HeldWritesFile::Entry> runnable;
-    for (HeldWritesFile::Entry& entry : m_held) {
-        if (m_runnable(entry.write))
-            runnable.push_back(std::move(entry));
-        else
-            unrunnable.push_back(std::move(entry));
-    }
-    m_held.swap(runnable);
-    if (unrunnable.empty())
-        return;
-    for (const HeldWritesFile::Entry& entry : unrunnable) {
-        m_weight -= entry.write.messageCount();
-        m_changes -= entry.write.messageCount() == 0 ? 1 : 0;
-    }
+    unrunnable.swap(m_unrunnable);
     QString error;
-    QString kept = m_side.keepAside(unrunnable, &error);
+    QString kept = m_earlier->keepAside(unrunnable, &error);
     IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(unrunnable.size()) << QStringLiteral(" held writes of ")
-                << m_side.path() << QStringLiteral(" are not requests this program knows; ")
+                << m_earlier->path() << QStringLiteral(" are not requests this program knows; ")
                 << (kept.isEmpty() ? QStringLiteral("left in it, as they cannot be kept aside: ") + error
                                    : QStringLiteral("kept in ") + kept)
                 << "\n";
     if (kept.isEmpty())
-        kept = m_side.path();
+        kept = m_earlier->path();
     DBNotices::instance()->post(DBNotices::HeldWritesKeptAside, file(), kept, int(unrunnable.size()));
 }
 
 void MessageWriteGate::stop()
 {
     stopWatcher();
+    // What is being read is taken in first: it is held as well, and its files are locked.
+    takeLoaded(true);
     // Closing: what is held gets its last chance on the file that is still open, for a short
     // while if another program holds its lock.
     const QSqlDatabase db = currentMessageDatabase();
@@ -390,9 +454,13 @@ void MessageWriteGate::stop()
     if (!m_held.empty()) {
         IMLOG_ERROR << QStringLiteral("MessageWriteGate: ") << int(m_held.size()) << QStringLiteral(" held writes (")
                     << int(m_weight) << QStringLiteral(" messages) of ") << file() << QStringLiteral(" wait in ")
-                    << m_side.path() << QStringLiteral(" until the file opens again") << "\n";
+                    << m_side.path() << (m_earlier ? QStringLiteral(" and ") + m_earlier->path() : QString())
+                    << QStringLiteral(" until the file opens again") << "\n";
     }
+    // Writes not known here that were not kept aside yet stay in their file for the next open.
+    m_unrunnable.clear();
     m_side.close();
+    m_earlier.reset();
     m_held.clear();
     m_weight = 0;
     m_changes = 0;
@@ -432,7 +500,7 @@ bool MessageWriteGate::startWatcher()
     const QString target = file();
     std::function<void()> body = [this, target] { watch(target); };
     try {
-        m_watcher = m_threadStarter ? m_threadStarter(std::move(body)) : std::thread(std::move(body));
+        m_watcher = startThread(std::move(body));
     } catch (const std::system_error& error) {
         if (!m_threadRefusalTold) {
             m_threadRefusalTold = true;

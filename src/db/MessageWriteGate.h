@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,7 +23,8 @@
 // connection, and the held writes run when it is free, a slice per turn of the event loop,
 // with writes asked meanwhile behind them. Each held write is kept on disk beside
 // the file as well (HeldWritesFile) until it is stored, so a close, a quit or a kill leaves it
-// for the next open of the file, in this session or the next. The held messages are
+// for the next open of the file, in this session or the next. What earlier sessions left
+// there is read on a thread of its own; writes asked meanwhile are held behind it. The held messages are
 // bounded; past the bound a save is refused and the user is told once (DBNotices). A change
 // to messages adds none and is not refused by it. When the side file cannot be written, the
 // user is told how many messages and changes were not stored, in one notice whose counts grow
@@ -78,6 +80,8 @@ public:
     QString notOpenReason() const;
     // Held messages and changes.
     int heldCount() const { return int(m_weight) + m_changes; }
+    // The side files left by earlier sessions are being read.
+    bool isLoading() const { return m_loading; }
 
     // For tests: the watcher's pause between tries of a file that is not busy but failed, and
     // the bound of held messages.
@@ -91,6 +95,8 @@ public:
     void setThreadStarter(std::function<std::thread(std::function<void()>)> starter) { m_threadStarter = std::move(starter); }
     // How long the close waits for another program's lock.
     void setCloseWait(int ms) { m_closeWaitMs = ms; }
+    // For tests: runs on the thread that reads the side files, before it reads them.
+    void setBeforeLoad(std::function<void()> hook) { m_beforeLoad = std::move(hook); }
 
 signals:
     // From the watcher: the file answered a write probe, or failed otherwise than busy.
@@ -110,6 +116,10 @@ private:
     bool startWatcher();
     void retryLater();
     void loadSideFile();
+    // Takes in what the reading thread read, once it is done; waits for it when wait.
+    void takeLoaded(bool wait);
+    std::thread startThread(std::function<void()> body);
+    // Keeps aside the writes of earlier sessions that the replay found it cannot run.
     void keepAsideWhatCannotRun();
     void refuse(const HeldMessageWrite& write, const QString& why);
     void stopWatcher();
@@ -125,11 +135,30 @@ private:
     bool m_refusedTold = false;
     bool m_closing = false;
     std::deque<HeldWritesFile::Entry> m_held;
+    // This session's held writes.
     HeldWritesFile m_side;
+    // What earlier sessions left, read back: only marked stored.
+    std::unique_ptr<HeldWritesFile> m_earlier;
+    struct Loaded
+    {
+        QString target;
+        std::unique_ptr<HeldWritesFile> file;
+        std::deque<HeldWritesFile::Entry> entries;
+        QString error;
+        std::vector<HeldWritesFile::Unreadable> unreadable;
+        int messages = 0;
+        int changes = 0;
+    };
+    // Read by m_loader, not taken in yet; under m_mutex.
+    std::unique_ptr<Loaded> m_loaded;
+    std::thread m_loader;
+    bool m_loading = false;
+    std::function<void()> m_beforeLoad;
     Runner m_runner;
     Runnable m_runnable;
-    // The writes read back from the side file are still to be checked with m_runnable.
-    bool m_loadedUnchecked = false;
+    // Writes read back from the side files that the replay found it cannot run, to be kept
+    // aside together.
+    std::vector<HeldWritesFile::Entry> m_unrunnable;
     int m_changes = 0;
     bool m_retryPlanned = false;
     bool m_threadRefusalTold = false;

@@ -75,12 +75,19 @@ QString shownName(const QString& path)
     return wrappable(QFileInfo(path).fileName());
 }
 
-// Names given one per line, as the list shows them.
-QString shownNames(const QString& lines)
+// A whole path, for files the user must find or remove by hand.
+QString shownPath(const QString& path)
 {
+    return wrappable(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+// Files left beside `file`, named one per line, as the list shows them: each with its folder.
+QString shownNamesBeside(const QString& file, const QString& lines)
+{
+    const QDir folder = QFileInfo(file).absoluteDir();
     QStringList names;
     for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        names << shownName(line);
+        names << shownPath(folder.filePath(line));
     return names.join(QLatin1Char('\n'));
 }
 
@@ -96,15 +103,24 @@ QString messageAndChangeCounts(int messages, int changes)
     return QCoreApplication::translate("CMainWindowNew", "dbCountMessagesAndChanges").arg(messageText, changeText);
 }
 
-// Why a file did not open, in the user's language: SQLite's own messages are fixed English
-// texts, named here by their stable words; anything else is shown as it came.
+// Why a file did not open, in the user's language: SQLite's own messages and the program's own
+// reasons are fixed English texts, named here by their stable words; anything else is shown as
+// it came.
 QString shownReason(const QString& reason)
 {
+    if (reason.startsWith(QLatin1String(DBFiles::kReasonSideLinks))) {
+        QStringList links;
+        for (const QString& link : reason.mid(int(qstrlen(DBFiles::kReasonSideLinks))).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            links << shownPath(link);
+        return QCoreApplication::translate("CMainWindowNew", "dbReasonSideLinks").arg(links.join(QStringLiteral(", ")));
+    }
     static const struct
     {
         const char* words;
         const char* key;
     } known[] = {
+        {DBFiles::kReasonNotMade, "dbReasonNotMade"},
+        {DBFiles::kReasonNotMadeOrMoved, "dbReasonNotMadeOrMoved"},
         {"database is locked", "dbReasonHeld"},
         {"database table is locked", "dbReasonHeld"},
         {"file is not a database", "dbReasonDamaged"},
@@ -154,7 +170,7 @@ QStringList problemLines(const QList<DBFileProblem>& problems)
             lines << QCoreApplication::translate("CMainWindowNew", "dbFileNotOpen").arg(name, shownReason(problem.detail));
             break;
         case DBFileProblem::LeftAside:
-            lines << QCoreApplication::translate("CMainWindowNew", "dbFileLeftAside").arg(name, shownNames(problem.detail));
+            lines << QCoreApplication::translate("CMainWindowNew", "dbFileLeftAside").arg(name, shownNamesBeside(problem.path, problem.detail));
             break;
         default: {
             QStringList entries;
@@ -433,7 +449,7 @@ void CMainWindowNew::slot_showDatabaseNotices()
             paragraphs << tr("dbNoticeMessageFileOpened").arg(name);
             break;
         case DBNotices::SetAsideUnproven:
-            paragraphs << tr("dbNoticeSetAsideUnproven").arg(name, shownNames(notice.detail));
+            paragraphs << tr("dbNoticeSetAsideUnproven").arg(name, shownNamesBeside(notice.path, notice.detail));
             break;
         case DBNotices::FileWasLink:
             paragraphs << tr("dbNoticeFileWasLink").arg(name, shownName(notice.detail));
@@ -445,6 +461,9 @@ void CMainWindowNew::slot_showDatabaseNotices()
             paragraphs << (notice.count > 0 ? tr("dbNoticeHeldWritesKeptAside", nullptr, notice.count)
                                             : tr("dbNoticeHeldFileKeptAside"))
                               .arg(name, shownName(notice.detail));
+            break;
+        case DBNotices::HeldFileOfAnotherAccount:
+            paragraphs << tr("dbNoticeHeldFileOfAnotherAccount").arg(name, shownName(notice.detail));
             break;
         default:
             paragraphs << tr("dbNoticeMessagesRefused").arg(name);

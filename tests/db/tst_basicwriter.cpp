@@ -5,6 +5,7 @@
 #include "db/DBCloudImg.h"
 #include "db/DBDingMsg.h"
 #include "db/DBDuuMsg.h"
+#include "db/DBFriendInfo.h"
 #include "db/DBGroup.h"
 #include "db/DBInstall.h"
 #include "db/DBLatestFriend.h"
@@ -12,11 +13,13 @@
 #include "db/DBSession.h"
 #include "db/DBUnreadSession.h"
 #include "db/DBWorkBenchMenu.h"
+#include "db/SlicedListWrites.h"
 
 #include <QMetaMethod>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -264,6 +267,8 @@ private slots:
     void readingRequestFromAnotherThreadAnswers();
     void writersStayValidAcrossASwitch();
     void requestsAfterCloseChangeNothing();
+    void longListsLeaveTheLoopRunning_data();
+    void longListsLeaveTheLoopRunning();
 };
 
 void TestBasicWriter::metaObjectMethods_data()
@@ -628,6 +633,70 @@ void TestBasicWriter::requestsAfterCloseChangeNothing()
 
     QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), m_fx->root(), true));
     QCOMPARE(DBUnreadSession::getAllUnreadSession(), QStringList());
+}
+
+void TestBasicWriter::longListsLeaveTheLoopRunning_data()
+{
+    QTest::addColumn<bool>("members");
+    QTest::newRow("50,000 members") << true;
+    QTest::newRow("50,000 friends") << false;
+}
+
+// A list of 50,000 rows is written in slices while the loop of the connection's thread goes on
+// (its timer ticks between them); a change asked meanwhile lands after the list, and every row
+// is stored.
+void TestBasicWriter::longListsLeaveTheLoopRunning()
+{
+    QFETCH(bool, members);
+    const int rows = 50000;
+    const QString roomJid = QStringLiteral("r1@muc");
+    QList<MucMemberData> memberList;
+    QList<FriendData> friendList;
+    for (int i = 0; i < rows; ++i) {
+        const QString jid = QStringLiteral("m%1").arg(i);
+        if (members) {
+            MucMemberData member;
+            member.memberJid = jid;
+            member.mucSignature = QStringLiteral("sig");
+            memberList << member;
+        } else {
+            FriendData contact;
+            contact.jid = jid;
+            contact.groupId = QStringLiteral("g1");
+            contact.isMyFriend = true;
+            contact.card.nickName = QStringLiteral("name");
+            friendList << contact;
+        }
+    }
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(0);
+    const quint64 slicesBefore = SlicedListWrites::instance().slicesWritten();
+    if (members) {
+        writer()->saveMucMember(roomJid, memberList);
+        writer()->updateMuSignature(roomJid, QStringLiteral("m0"), QStringLiteral("later"), QString());
+    } else {
+        writer()->batchSaveFriendInfoList(friendList);
+        writer()->updateFriendMysetName(QStringLiteral("m0"), QStringLiteral("later"), QString());
+    }
+    const int ticksOnReturn = ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(SlicedListWrites::instance().idle(), TestWait::bound(60000));
+    ticker.stop();
+    const int slices = int(SlicedListWrites::instance().slicesWritten() - slicesBefore);
+    QCOMPARE(ticksOnReturn, 0);
+    // The loop turned between the slices, not only once the list was done.
+    const int leastSlices = rows / SlicedListWrites::kRowsPerSlice;
+    QVERIFY2(slices >= leastSlices && ticks >= leastSlices / 2,
+             qPrintable(QStringLiteral("%1 ticks, %2 slices").arg(ticks).arg(slices)));
+    if (members) {
+        QCOMPARE(DBMuc::getRoomMemberJids(roomJid).size(), rows);
+        QCOMPARE(DBMuc::getRoomMemberSignature(roomJid, QStringLiteral("m0")), QStringLiteral("later"));
+    } else {
+        QCOMPARE(DBTest::sqlite3(currentDatabase().databaseName(), "SELECT count(*) FROM localfriendNew;"),
+                 QString::number(rows));
+        QCOMPARE(DBFriendInfo::getFriendInfoByJid(QString(), QStringLiteral("m0")).mySetName, QStringLiteral("later"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBasicWriter)

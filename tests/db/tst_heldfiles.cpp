@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <system_error>
@@ -112,6 +113,13 @@ QList<int> kinds(const QList<DBNotice>& notices)
     return list;
 }
 
+// What earlier sessions left is read, and every held write is stored.
+bool allStored()
+{
+    const MessageWriteGate& gate = MessageWriteGate::instance();
+    return !gate.isLoading() && gate.heldCount() == 0;
+}
+
 const char* const kChildMode = "VEMBRO_HELDFILES_CHILD";
 
 // Child: signs in on the folders under VEMBRO_HELDFILES_ROOT, and is killed once
@@ -127,9 +135,45 @@ int childReplayUntilKilled()
     });
     openBasicInfoDatabase(QStringLiteral("u1001"), qEnvironmentVariable("VEMBRO_HELDFILES_ROOT"), true);
     QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired() && MessageWriteGate::instance().heldCount() > 0)
+    while (!deadline.hasExpired() && !allStored())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return 3;
+}
+
+// Child: a second program signed in to the account under VEMBRO_HELDFILES_ROOT, whose
+// message file another program holds: holds messages m100..m109, writes how many it holds,
+// and quits when a line comes in.
+int childSecondProgram()
+{
+    DBTestFixture fx;
+    DBInstall();
+    openBasicInfoDatabase(QStringLiteral("u1001"), qEnvironmentVariable("VEMBRO_HELDFILES_ROOT"), true);
+    QDeadlineTimer deadline(TestWait::bound(30000));
+    while (!deadline.hasExpired() && MessageWriteGate::instance().isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int n = 100; n < 110; ++n)
+        DBMessageOperateThread::instance()->batchSaveMessage(messages(n, 1));
+    std::printf("held %d\n", MessageWriteGate::instance().heldCount());
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
+    closeAllDatabases();
+    return 0;
+}
+
+// Starts this test program as a child of the mode given, on the folders under root.
+void startChild(QProcess& child, const char* mode, const QString& root, const QMap<QString, QString>& more = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildMode), QLatin1String(mode));
+    env.insert(QStringLiteral("VEMBRO_HELDFILES_ROOT"), root);
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    for (auto item = more.begin(); item != more.end(); ++item)
+        env.insert(item.key(), item.value());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
 }
 
 // Messages held while the message file is held at sign-in, then the program quits.
@@ -198,7 +242,7 @@ int signInWithoutThreads(const QString& root, int toParent, int fromParent)
     if (::write(toParent, &byte, 1) != 1 || ::read(fromParent, &byte, 1) != 1)
         return 8;
     QDeadlineTimer deadline(TestWait::bound(10000));
-    while (!deadline.hasExpired() && MessageWriteGate::instance().heldCount() > 0)
+    while (!deadline.hasExpired() && !allStored())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QSqlQuery count(currentMessageDatabase());
     if (!count.exec(QStringLiteral("SELECT count(*) FROM msgrecord_c1")) || !count.next())
@@ -206,11 +250,19 @@ int signInWithoutThreads(const QString& root, int toParent, int fromParent)
     return count.value(0).toInt() == 30 ? 0 : 10;
 }
 
-// The records of a side file: where each begins and how long it is, its head included.
+// Where the held writes of a side file begin: after its first eight bytes and the record
+// that names its account.
+int firstRecord(const QByteArray& side)
+{
+    return side.size() < 12 ? side.size() : 16 + int(qFromLittleEndian<quint32>(side.constData() + 8));
+}
+
+// The records of a side file after its head: where each begins and how long it is, its
+// head included.
 QList<QPair<int, int>> sideRecords(const QByteArray& side)
 {
     QList<QPair<int, int>> list;
-    int at = 8;
+    int at = firstRecord(side);
     while (side.size() - at >= 8) {
         const int length = 8 + int(qFromLittleEndian<quint32>(side.constData() + at));
         list.append({at, length});
@@ -240,7 +292,7 @@ bool damageSideFile(const QString& side, const QString& damage, const QString& s
         return false;
     QByteArray bytes = in.readAll();
     in.close();
-    const QByteArray magic = bytes.left(8);
+    const QByteArray head = bytes.left(firstRecord(bytes));
     const QList<QPair<int, int>> records = sideRecords(bytes);
     if (records.size() < 2)
         return false;
@@ -249,10 +301,28 @@ bool damageSideFile(const QString& side, const QString& damage, const QString& s
     if (damage == "torn") {
         const int cut = records.last().first;
         bytes.chop(5);
-        *kept = magic + bytes.mid(cut);
+        *kept = head + bytes.mid(cut);
     } else if (damage == "foreign") {
         bytes = "not held messages";
         *kept = bytes;
+    } else if (damage == "another account") {
+        // The head of a side file written in the folder of the account u2002.
+        const QString otherFile = QFileInfo(scratch).dir().filePath(QStringLiteral("u2002/localDataNew.db"));
+        HeldWritesFile other;
+        other.begin(otherFile);
+        QString error;
+        quint64 number = 0;
+        if (!QDir().mkpath(QFileInfo(otherFile).path()) || !other.append({"noSuchRequest", {}, {}, {}}, &number, &error))
+            return false;
+        QFile written(other.path());
+        if (!written.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray otherBytes = written.readAll();
+        bytes = otherBytes.left(firstRecord(otherBytes)) + bytes.mid(head.size());
+        *kept = bytes;
+    } else if (damage == "previous version") {
+        bytes = "VMHELD1\n" + bytes.mid(head.size());
+        kept->clear();
     } else {
         if (damage == "flipped byte") {
             record[20] = char(record.at(20) ^ 0x01);
@@ -285,7 +355,7 @@ bool damageSideFile(const QString& side, const QString& damage, const QString& s
             return false;
         }
         bytes.replace(at, records.at(1).second, record);
-        *kept = magic + record;
+        *kept = head + record;
     }
     return QFile::remove(side) && TestFiles::writeFile(side, bytes);
 }
@@ -579,7 +649,7 @@ private slots:
         QCOMPARE(m_log.newLinesWith({QStringLiteral("locked")}), QStringList());
 
         holder.release();
-        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
         QCOMPARE(DBTest::column(currentMessageDatabase(), check), QStringList{expected});
     }
 
@@ -608,7 +678,7 @@ private slots:
         QCOMPARE(gate.heldCount(), 1);
 
         held->release();
-        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
         QCOMPARE(DBTest::column(currentMessageDatabase(), check), QStringList{expected});
     }
 
@@ -756,7 +826,7 @@ private slots:
             holder.reset();
             QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
         closeAllDatabases();
         QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1 WHERE messageid <> 'm0';"), QStringLiteral("30"));
         QCOMPARE(DBTest::sqlite3(file, "SELECT readed FROM msgrecord_c1 WHERE messageid = 'm15';"), QStringLiteral("3"));
@@ -771,24 +841,80 @@ private slots:
         const QString file = fx.userFolder() + "/localDataNew.db";
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kChildMode), QStringLiteral("replay"));
-        env.insert(QStringLiteral("VEMBRO_HELDFILES_ROOT"), fx.root());
-        env.insert(QStringLiteral("VEMBRO_HELDFILES_KILL_AFTER"), QStringLiteral("120"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        startChild(child, "replay", fx.root(), {{QStringLiteral("VEMBRO_HELDFILES_KILL_AFTER"), QStringLiteral("120")}});
         QVERIFY(child.waitForFinished(TestWait::bound(30000)));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;"), QStringLiteral("1200"));
 
         QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(10000));
         closeAllDatabases();
         QCOMPARE(DBTest::sqlite3(file, "SELECT count(*), count(DISTINCT messageid) FROM msgrecord_c1;"),
                  QStringLiteral("3000|3000"));
         QVERIFY(!QFileInfo::exists(file + ".held"));
+    }
+
+    void twoProgramsOnOneAccount_data()
+    {
+        QTest::addColumn<bool>("secondStillSignedIn");
+        QTest::newRow("the second quits first") << false;
+        // The first starts again while the second still writes its side file: it leaves that
+        // file to it, and a later start stores it.
+        QTest::newRow("the second still signed in") << true;
+    }
+    // Two programs signed in to one account hold messages while another program holds the
+    // message file: neither takes the other's side file, and all they held is stored.
+    void twoProgramsOnOneAccount()
+    {
+        QFETCH(bool, secondStillSignedIn);
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
+        QVERIFY(held && held->isHolding());
+        QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        DBMessageOperateThread* writer = DBMessageOperateThread::instance();
+        for (int n = 0; n < 10; ++n)
+            writer->batchSaveMessage(messages(n, 1));
+
+        QProcess second;
+        startChild(second, "second", fx.root());
+        const auto ended = qScopeGuard([&second] {
+            if (second.state() != QProcess::NotRunning) {
+                second.kill();
+                second.waitForFinished(TestWait::bound(10000));
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(second.canReadLine() || second.state() == QProcess::NotRunning, TestWait::bound(30000));
+        QCOMPARE(second.readLine().trimmed(), QByteArray("held 10"));
+        // The first goes on appending to its own file.
+        for (int n = 10; n < 20; ++n)
+            writer->batchSaveMessage(messages(n, 1));
+        QCOMPARE(MessageWriteGate::instance().heldCount(), 20);
+        const auto quitSecond = [&second] {
+            second.write("quit\n");
+            return second.waitForFinished(TestWait::bound(30000)) && second.exitStatus() == QProcess::NormalExit
+                && second.exitCode() == 0;
+        };
+        if (!secondStillSignedIn)
+            QVERIFY(quitSecond());
+        closeAllDatabases();
+        held.reset();
+
+        const auto stored = [] {
+            return DBTest::column(currentMessageDatabase(), "SELECT count(*) || '|' || count(DISTINCT messageid) FROM msgrecord_c1");
+        };
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(10000));
+        if (secondStillSignedIn) {
+            QCOMPARE(stored(), QStringList{"20|20"});
+            QVERIFY(quitSecond());
+            closeAllDatabases();
+            QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+            QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(10000));
+        }
+        QCOMPARE(stored(), QStringList{"30|30"});
+        closeAllDatabases();
+        QCOMPARE(QDir(fx.userFolder()).entryList({"localDataNew.db.held*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void replayInSlices_data()
@@ -798,7 +924,8 @@ private slots:
         QTest::newRow("at the next start") << true;
     }
     // Twenty thousand held writes are stored a slice at a time: the window's timer ticks
-    // through the replay, and a write asked meanwhile waits behind the held ones.
+    // through the replay, and a write asked meanwhile waits behind the held ones. At the next
+    // start the side file is read off the window's thread: its timer ticks while it is read.
     void replayInSlices()
     {
         QFETCH(bool, nextStart);
@@ -817,8 +944,19 @@ private slots:
             closeAllDatabases();
 
         int stored = 0;
-        int ticks = 0;
+        std::atomic<int> ticks{0};
         int ticksAtFirst = -1;
+        bool readOffThisThread = false;
+        int ticksWhileRead = -1;
+        gate.setBeforeLoad([&] {
+            readOffThisThread = QThread::currentThread() != qApp->thread();
+            // Read on this thread, the load would wait out the bound without a tick.
+            QDeadlineTimer deadline(TestWait::bound(10000));
+            while (ticks < 20 && !deadline.hasExpired())
+                QThread::msleep(1);
+            ticksWhileRead = ticks;
+        });
+        const auto unhookLoad = qScopeGuard([&gate] { gate.setBeforeLoad({}); });
         gate.setAfterHeldStored([&](int n) {
             stored = n;
             if (n == 1)
@@ -838,9 +976,13 @@ private slots:
         held.reset();
         if (nextStart)
             QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(120000));
         QVERIFY(askedLate);
         QVERIFY2(ticks - ticksAtFirst >= 100, qPrintable(QString::number(ticks - ticksAtFirst)));
+        if (nextStart) {
+            QVERIFY(readOffThisThread);
+            QVERIFY2(ticksWhileRead >= 20, qPrintable(QString::number(ticksWhileRead)));
+        }
         const QStringList rows = DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1 ORDER BY rowid");
         QCOMPARE(rows.size(), count + 1);
         QCOMPARE(rows.last(), QStringLiteral("m%1").arg(count));
@@ -851,23 +993,41 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("lost");
         QTest::addColumn<QString>("logged");
+        // The name the file that keeps what is not read takes after "localDataNew.db.held.",
+        // and the notice that tells it; none for a file read whole.
+        QTest::addColumn<QString>("keptAs");
+        QTest::addColumn<int>("notice");
+        const int keptAside = DBNotices::HeldWritesKeptAside;
         // Killed inside the write of the last batch: the batches before it are whole.
-        QTest::newRow("torn last record") << "torn" << "m29" << "are not a whole record";
-        QTest::newRow("flipped byte in record 2") << "flipped byte" << "m1" << "cannot be read; kept in";
-        QTest::newRow("length of record 2 off by one") << "length off by one" << "m1" << "cannot be read; kept in";
-        QTest::newRow("length of record 2 past the end") << "length past the end" << "m1" << "cannot be read; kept in";
-        QTest::newRow("record 2 of another version") << "another version" << "m1" << "cannot be read; kept in";
-        QTest::newRow("record 2 an unknown request") << "unknown request" << "m1" << "are not requests this program knows; kept in";
-        QTest::newRow("another program's file") << "foreign" << "all" << "is not a file of held messages; kept as";
+        QTest::newRow("torn last record") << "torn" << "m29" << "are not a whole record" << "unreadable" << keptAside;
+        QTest::newRow("flipped byte in record 2") << "flipped byte" << "m1" << "cannot be read; kept in" << "unreadable" << keptAside;
+        QTest::newRow("length of record 2 off by one")
+            << "length off by one" << "m1" << "cannot be read; kept in" << "unreadable" << keptAside;
+        QTest::newRow("length of record 2 past the end")
+            << "length past the end" << "m1" << "cannot be read; kept in" << "unreadable" << keptAside;
+        QTest::newRow("record 2 of another version")
+            << "another version" << "m1" << "cannot be read; kept in" << "unreadable" << keptAside;
+        QTest::newRow("record 2 an unknown request")
+            << "unknown request" << "m1" << "are not requests this program knows; kept in" << "unreadable" << keptAside;
+        QTest::newRow("another program's file")
+            << "foreign" << "all" << "is not a file of held messages; kept as" << "unreadable" << keptAside;
+        QTest::newRow("another account's file") << "another account" << "all"
+                                                << "holds the messages of another account (u2002); kept as"
+                                                << "other-account" << int(DBNotices::HeldFileOfAnotherAccount);
+        // Its records carry no account: it is read as the folder's, as that version did.
+        QTest::newRow("a file of the previous version")
+            << "previous version" << "" << "was written by the previous version" << "" << -1;
     }
     // A side file that is not whole or not the program's own loses nothing of what it holds
     // whole, however early the damage; what cannot be read is kept aside as it was, and the
-    // user is told where.
+    // user is told where. A file of another account is not stored here at all.
     void damagedSideFile()
     {
         QFETCH(QString, damage);
         QFETCH(QString, lost);
         QFETCH(QString, logged);
+        QFETCH(QString, keptAs);
+        QFETCH(int, notice);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
         const QString side = file + ".held";
@@ -878,7 +1038,7 @@ private slots:
         DBNotices::instance()->take();
 
         QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
         QCOMPARE(m_log.newLinesWith({logged}).size(), 1);
         if (lost == "all") {
             // A chat's table is made with its first message.
@@ -886,26 +1046,33 @@ private slots:
                      QStringList{"0"});
         } else {
             const QStringList stored = DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1");
-            QCOMPARE(stored.size(), 29);
-            QVERIFY(!stored.contains(lost));
+            QCOMPARE(stored.size(), lost.isEmpty() ? 30 : 29);
+            QVERIFY(lost.isEmpty() || !stored.contains(lost));
         }
         closeAllDatabases();
         QVERIFY(!QFileInfo::exists(side));
 
-        const QStringList aside = QDir(fx.userFolder()).entryList({"localDataNew.db.held.unreadable-*"});
+        const QStringList aside = QDir(fx.userFolder()).entryList({"localDataNew.db.held.*"}, QDir::Files | QDir::Hidden);
+        QList<DBNotice> told;
+        for (const DBNotice& each : DBNotices::instance()->take()) {
+            if (each.kind == DBNotices::HeldWritesKeptAside || each.kind == DBNotices::HeldFileOfAnotherAccount)
+                told << each;
+        }
+        if (keptAs.isEmpty()) {
+            QCOMPARE(aside, QStringList());
+            QCOMPARE(told.size(), 0);
+            return;
+        }
         QCOMPARE(aside.size(), 1);
+        QVERIFY2(aside.first().startsWith("localDataNew.db.held." + keptAs + "-"), qPrintable(aside.first()));
         QFile keptFile(fx.userFolder() + "/" + aside.first());
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         if (damage == "unknown request")
             QVERIFY(keptFile.readAll().contains("noSuchRequest"));
         else
             QCOMPARE(keptFile.readAll(), kept);
-        QList<DBNotice> told;
-        for (const DBNotice& notice : DBNotices::instance()->take()) {
-            if (notice.kind == DBNotices::HeldWritesKeptAside)
-                told << notice;
-        }
         QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().kind, notice);
         QCOMPARE(told.first().path, file);
         QCOMPARE(told.first().detail, keptFile.fileName());
         QCOMPARE(told.first().count, lost == "all" ? 0 : 1);
@@ -923,7 +1090,7 @@ private slots:
             QVERIFY(holdAndQuit(fx, 3, 1));
             QVERIFY(damageSideFile(side, kept == &first ? "flipped byte" : "another version", QString(), kept));
             QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-            QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+            QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
             closeAllDatabases();
             QVERIFY(QFile::remove(file));
         }
@@ -993,7 +1160,7 @@ private slots:
         held.reset();
 
         QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
-        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
         const QStringList stored = DBTest::column(currentMessageDatabase(), "SELECT messageid FROM msgrecord_c1");
         QCOMPARE(stored.size(), 29);
         QVERIFY(!stored.contains("m9"));
@@ -1003,8 +1170,9 @@ private slots:
         QVERIFY(!kinds(DBNotices::instance()->take()).contains(DBNotices::HeldWritesKeptAside));
     }
 
-    // A link planted at the side file's name is never followed: held messages are refused
-    // and reported, and the link's target is untouched.
+    // A link planted at the side file's name is never followed, read or removed: held
+    // messages are kept under the next name, and stored once the file is let go; the link's
+    // target is untouched.
     void sideFileIsALink()
     {
         DBTestFixture fx;
@@ -1015,12 +1183,17 @@ private slots:
         QVERIFY(TestFiles::writeFile(target, "target"));
         QVERIFY(QFile::link(target, file + ".held"));
         QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageWriteGate::instance().isLoading(), TestWait::bound(2000));
         DBNotices::instance()->take();
         QSignalSpy results(DBMessageOperateThread::instance(), &DBMessageOperateThread::signal_batchSaveMessageResult);
         DBMessageOperateThread::instance()->batchSaveMessage(messages(0, 4));
-        QCOMPARE(results.count(), 1);
-        QCOMPARE(results.at(0).at(1).toStringList().size(), 4);
-        QCOMPARE(kinds(DBNotices::instance()->take()), QList<int>{DBNotices::MessagesNotStored});
+        QCOMPARE(results.count(), 0);
+        QVERIFY(QFileInfo(file + ".held.2").isFile());
+        held->release();
+        QTRY_COMPARE_WITH_TIMEOUT(results.count(), 1, TestWait::bound(2000));
+        QCOMPARE(results.at(0).at(0).toInt(), 4);
+        QCOMPARE(kinds(DBNotices::instance()->take()), QList<int>{DBNotices::MessageFileOpened});
+        QVERIFY(QFileInfo(file + ".held").isSymLink());
         QFile check(target);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("target"));
@@ -1034,8 +1207,13 @@ private slots:
         const QString file = fx.userFolder() + "/localDataNew.db";
         std::unique_ptr<DBTest::Sqlite3Holder> held = holdNewFile(file);
         QVERIFY(held && held->isHolding());
-        QVERIFY(QDir().mkpath(file + ".held"));
+        // Every name a side file may take is a folder.
+        const QStringList sideNames{".held", ".held.2", ".held.3", ".held.4", ".held.5", ".held.6", ".held.7", ".held.8"};
+        QCOMPARE(sideNames.size(), HeldWritesFile::kFilesBound);
+        for (const QString& name : sideNames)
+            QVERIFY(QDir().mkpath(file + name));
         QVERIFY(!openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageWriteGate::instance().isLoading(), TestWait::bound(2000));
         DBNotices::instance()->take();
         DBMessageOperateThread* writer = DBMessageOperateThread::instance();
         QSignalSpy results(writer, &DBMessageOperateThread::signal_batchSaveMessageResult);
@@ -1088,7 +1266,7 @@ private slots:
         QCOMPARE(m_log.newLinesWith({QStringLiteral("no thread can wait for")}).size(), 1);
 
         held->release();
-        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
         QCOMPARE(DBTest::column(currentMessageDatabase(), "SELECT count(*) FROM msgrecord_c1"), QStringList{"30"});
     }
 
@@ -1157,7 +1335,7 @@ private slots:
         QCOMPARE(kinds(DBNotices::instance()->take()), QList<int>());
 
         held->release();
-        QTRY_COMPARE_WITH_TIMEOUT(gate.heldCount(), 0, TestWait::bound(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
         const auto column = [](const QString& sql) { return DBTest::column(currentMessageDatabase(), sql); };
         QCOMPARE(column("SELECT msgStatus FROM msgrecord_c1 WHERE messageid = 'm3'"), QStringList{"burn"});
         QCOMPARE(column("SELECT readed FROM msgrecord_c1 WHERE messageid = 'm5'"), QStringList{"3"});
@@ -1170,6 +1348,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (qgetenv(kChildMode) == "replay")
         return childReplayUntilKilled();
+    if (qgetenv(kChildMode) == "second")
+        return childSecondProgram();
     TestHeldFiles test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

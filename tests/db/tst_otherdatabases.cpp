@@ -68,6 +68,8 @@ private slots:
     void closeAllClosesFourFiles();
     void filesAreTheUsersAlone_data();
     void filesAreTheUsersAlone();
+    void linkBesideAnExistingFile_data();
+    void linkBesideAnExistingFile();
     void foreignThreadIsRefused();
     void commitOnlyWhatWasBegun_data();
     void commitOnlyWhatWasBegun();
@@ -338,6 +340,48 @@ void TestOtherDatabases::filesAreTheUsersAlone()
 
 // A shared connection belongs to the thread that opened it: a reader on another thread is
 // refused and the owner's connection goes on working.
+void TestOtherDatabases::linkBesideAnExistingFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("message file, its -wal") << "localDataNew.db" << "-wal";
+    QTest::newRow("message file, its -shm") << "localDataNew.db" << "-shm";
+    QTest::newRow("basic data, its -wal") << "basicInfo.db" << "-wal";
+}
+
+// A link beside a file keeps the file closed, and the reason the user gets names the link:
+// nothing is opened through it, and the file and what the link points to stay as they are.
+void TestOtherDatabases::linkBesideAnExistingFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    DBTestFixture fx;
+    const QString folder = fx.userFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = absolute(folder + "/" + name);
+    QVERIFY(DBTest::buildFile(file, {"CREATE TABLE keepme (a)"}));
+    const auto bytesOf = [](const QString& path) {
+        QFile raw(path);
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray("<unreadable>");
+    };
+    const QByteArray before = bytesOf(file);
+    const QString target = folder + "/elsewhere";
+    QFile elsewhere(target);
+    QVERIFY(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write("no pages of it") == 14);
+    elsewhere.close();
+    QVERIFY(QFile::link(target, file + suffix));
+
+    const bool basic = name == "basicInfo.db";
+    QVERIFY(basic ? !openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true) : !openMessageDatabase(folder));
+    const QString reason = basic ? basicInfoDatabaseNotOpenReason(file) : messageDatabaseNotOpenReason();
+    QVERIFY2(reason.startsWith(QLatin1String(DBFiles::kReasonSideLinks)), qPrintable(reason));
+    QVERIFY2(reason.contains(file + suffix), qPrintable(reason));
+    closeAllDatabases();
+    QVERIFY(QFileInfo(file + suffix).isSymLink());
+    QCOMPARE(bytesOf(file), before);
+    QCOMPARE(bytesOf(target), QByteArray("no pages of it"));
+}
+
 void TestOtherDatabases::foreignThreadIsRefused()
 {
     DBTestFixture fx;

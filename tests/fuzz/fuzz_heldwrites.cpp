@@ -1,18 +1,27 @@
-// The held-messages side file as a damaged disk or another program may leave it: the reader
-// keeps what is whole, sets aside what is not its own, never reads past a record, and loses
-// nothing behind a bad one: a whole record after the input is read, or kept aside whole.
+// The held-messages side file as a damaged disk, another program or another account may
+// leave it: the reader keeps what is whole, sets aside what is not its own, never reads past
+// a record, and loses nothing behind a bad one: a whole record after the input is read, or
+// kept aside whole. Inputs that begin as the previous version's files did are read as such.
 #include "db/HeldMessageWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cstdint>
 #include <deque>
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("VMHELD1\n");
+const QByteArray kMagicUnnamed = QByteArrayLiteral("VMHELD1\n");
+
+// Where the records of a side file this version wrote begin: after its first eight bytes and
+// the record that names its account.
+int firstRecord(const QByteArray& side)
+{
+    return side.size() < 12 ? side.size() : 16 + int(qFromLittleEndian<quint32>(side.constData() + 8));
+}
 
 void clear(QDir here)
 {
@@ -38,8 +47,9 @@ const HeldMessageWrite& sentinel()
     return write;
 }
 
-// The sentinel's record as the writer appends it.
-QByteArray sentinelRecord(const QDir& here)
+// The head the writer begins a file of this folder's account with, and the sentinel's record
+// as it appends it.
+void sentinelRecord(const QDir& here, QByteArray* head, QByteArray* record)
 {
     const QString database = here.filePath(QStringLiteral("sentinel.db"));
     HeldWritesFile file;
@@ -50,9 +60,10 @@ QByteArray sentinelRecord(const QDir& here)
         __builtin_trap();
     file.close();
     const QByteArray bytes = readFile(HeldWritesFile::pathFor(database));
-    if (!bytes.startsWith(kMagic))
+    *head = bytes.left(firstRecord(bytes));
+    *record = bytes.mid(head->size());
+    if (!bytes.startsWith("VMHELD2\n") || record->isEmpty())
         __builtin_trap();
-    return bytes.mid(kMagic.size());
 }
 
 } // namespace
@@ -61,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir folder;
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
-    const QDir here(folder.path());
+    // A folder of an account of its own: the heads of the seeds name it.
+    const QDir here(folder.path() + QStringLiteral("/fuzzaccount"));
+    if (!here.exists() && !QDir().mkpath(here.path()))
+        return 0;
     const QString database = here.filePath(QStringLiteral("f.db"));
 
     HeldMessageWrite write;
@@ -85,15 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     file.removeAll();
 
-    // The input as records of a side file, and a whole record behind it.
+    // The input as records of a side file (behind this account's head, unless it begins with
+    // a head), and a whole record behind it.
     clear(here);
-    const QByteArray behind = sentinelRecord(here);
+    QByteArray head;
+    QByteArray behind;
+    sentinelRecord(here, &head, &behind);
     clear(here);
-    if (!writeSide(database, kMagic + (bytes.startsWith(kMagic) ? bytes.mid(kMagic.size()) : bytes) + behind))
+    const QByteArray side = bytes.startsWith(head) || bytes.startsWith(kMagicUnnamed) ? bytes : head + bytes;
+    if (!writeSide(database, side + behind))
         return 0;
     HeldWritesFile damaged;
     std::deque<HeldWritesFile::Entry> read;
-    HeldWritesFile::Unreadable unreadable;
+    std::vector<HeldWritesFile::Unreadable> unreadable;
     damaged.load(database, &read, &error, &unreadable);
     bool found = false;
     // Read, or inside a whole record read in its place (its sum matched over the sentinel too).
@@ -101,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         found = found || (entry.write.request == sentinel().request && entry.write.args == sentinel().args)
             || entry.write.encode().contains(behind);
     }
-    if (!found && !readFile(unreadable.keptIn).contains(behind))
+    for (const HeldWritesFile::Unreadable& item : unreadable)
+        found = found || readFile(item.keptIn).contains(behind);
+    if (!found)
         __builtin_trap();
     damaged.removeAll();
     return 0;

@@ -18,6 +18,7 @@
 #include "ctrls/ErrorMessage.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/CAllUserInfoDB.h"
+#include "db/DBConnectionSlot.h"
 #include "db/DBNotices.h"
 #include "db/DBSql.h"
 #include "db/MessageDatabase.h"
@@ -821,6 +822,51 @@ private slots:
         QVERIFY2(notice.contains(shown), qPrintable(notice));
         if (shown != reason)
             QVERIFY2(!notice.contains(reason), qPrintable(notice));
+    }
+
+    void databaseNoticesNameTheirFiles_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("notShown");
+        const QString data = QDir::toNativeSeparators(QFileInfo(m_cache->m_strUserDataDir).absoluteFilePath());
+        const QString link = data + "/localDataNew.db-wal";
+        const QString sideLinks = QLatin1String(DBFiles::kReasonSideLinks) + "\n" + link;
+        QTest::newRow("a -wal link, zh_CN") << "IM_zh_CN.qm" << int(DBNotices::MessageFileNotOpen) << sideLinks
+                                            << QStringList{"程序不通过链接打开数据库", link} << "links:";
+        QTest::newRow("a -wal link, en") << "IM_en.qm" << int(DBNotices::MessageFileNotOpen) << sideLinks
+                                         << QStringList{"opens no database through a link", link} << "links:";
+        QTest::newRow("the file not made, zh_CN")
+            << "IM_zh_CN.qm" << int(DBNotices::MessageFileNotOpen) << QString(DBFiles::kReasonNotMade)
+            << QStringList{"无法创建该文件"} << QString(DBFiles::kReasonNotMade);
+        QTest::newRow("the file not made or moved, zh_CN")
+            << "IM_zh_CN.qm" << int(DBNotices::MessageFileNotOpen) << QString(DBFiles::kReasonNotMadeOrMoved)
+            << QStringList{"无法创建该文件"} << QString(DBFiles::kReasonNotMadeOrMoved);
+        QTest::newRow("files left, en") << "IM_en.qm" << int(DBNotices::SetAsideUnproven)
+                                        << "localDataNew.db.setaside.unproven-1\nold.db-wal"
+                                        << QStringList{data + "/localDataNew.db.setaside.unproven-1", data + "/old.db-wal"}
+                                        << QString();
+    }
+    // A notice names the files the user must find with their folder, and gives the program's
+    // own reasons in the user's language.
+    void databaseNoticesNameTheirFiles()
+    {
+        QFETCH(QString, translation);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, notShown);
+        QString notice = shownNoticeIn(translation, [this, kind, &detail] {
+            DBNotices::instance()->post(kind, m_cache->m_strUserDataDir + "/localDataNew.db", detail);
+        });
+        // Long paths may wrap after their separators.
+        notice.remove(QChar(0x200B));
+        for (const QString& text : shown)
+            QVERIFY2(notice.contains(text), qPrintable(notice));
+        if (!notShown.isEmpty())
+            QVERIFY2(!notice.contains(notShown), qPrintable(notice));
     }
 
     void messagesNotStoredCounted_data()
