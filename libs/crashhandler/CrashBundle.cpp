@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,6 +33,10 @@ namespace {
 // The crashed process ends as soon as it is released; this only covers a slow exit.
 const int kBundleWaitForEndMs = 5000;
 const qint64 kBundleCopyBlock = 64 * 1024;
+// Temporaries taken by pruners before their lock, in a row, before the bundle is given up.
+const int kPartialAttempts = 16;
+// Millisecond polls for the lock of a new temporary that a pruner holds.
+const int kPartialLockPolls = 1000;
 
 // The report program shares the crashed program's output, which may be closed by now: a line
 // written there must fail on this thread, not end the report program.
@@ -128,6 +133,45 @@ bool NameWithoutReplacing(const std::string &partial, const std::string &name)
     return false;
 }
 
+// A pruner holds a temporary it found for the time of one unlink: waited for, within a bound.
+// False when it is still held; a file system without locks packs unlocked, as before.
+bool LockPartial(int fd)
+{
+    for (int poll = 0; poll < kPartialLockPolls;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        usleep(1000);
+        ++poll;
+    }
+    return false;
+}
+
+// A temporary of this packer, held under its lock while packing and until the bundle has its
+// name: a temporary nobody holds is a killed packer's, and may go. A pruner can take it in the
+// instant between its making and its lock, so one found without a name once locked is left
+// for a new one. The descriptor, or -1 with errno set.
+int CreateLockedPartial(const std::string &pattern, std::string &partial)
+{
+    for (int attempt = 0; attempt < kPartialAttempts; ++attempt) {
+        std::string name = pattern;
+        const int fd = mkostemp(&name[0], O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat made;
+        if (LockPartial(fd) && fstat(fd, &made) == 0 && made.st_nlink > 0) {
+            partial = name;
+            return fd;
+        }
+        close(fd);
+    }
+    errno = ENOENT;
+    return -1;
+}
+
 } // namespace
 
 std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, time_t when)
@@ -149,16 +193,12 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
 
     const QDir dir(QString::fromStdString(folder));
     const QStringList names = CurrentLogs(dir);
-    std::string partialName = base + ".zip.XXXXXX";
-    const int fd = mkostemp(&partialName[0], O_CLOEXEC);
-    const std::string partial = partialName;
+    std::string partial;
+    const int fd = CreateLockedPartial(base + ".zip.XXXXXX", partial);
     if (fd < 0) {
         CrashPrint("Crash Bundle Create Fail error = %d", errno);
         return std::string();
     }
-    // Held while packing and until the bundle has its name: a temporary nobody holds is a
-    // killed packer's, and may go.
-    flock(fd, LOCK_EX | LOCK_NB);
     QFile out;
     bool ok = out.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle);
     if (ok) {

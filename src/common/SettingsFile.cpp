@@ -1,6 +1,7 @@
 #include "common/SettingsFile.h"
 
 #include "common/CLogManger.h"
+#include "common/LockHolder.h"
 #include "common/SettingsNotices.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -585,30 +585,12 @@ public:
 private:
     enum class Attempt { Had, Refused, Busy, Cleared };
 
-    // What names this machine in a lock, read once: host, machine and boot.
-    static const QByteArray& hostName()
-    {
-        static const QByteArray name = QSysInfo::machineHostName().toUtf8();
-        return name;
-    }
-    static const QByteArray& machineId()
-    {
-        static const QByteArray id = QSysInfo::machineUniqueId();
-        return id;
-    }
-    static const QByteArray& bootId()
-    {
-        static const QByteArray id = QSysInfo::bootUniqueId();
-        return id;
-    }
-
     Attempt tryOnce()
     {
         const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const QByteArray info = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
-                                    + QCoreApplication::applicationName().toUtf8() + '\n' + hostName() + '\n'
-                                    + machineId() + '\n' + bootId() + '\n';
+            const QByteArray info = LockHolder::lockText(QCoreApplication::applicationPid(),
+                                                         QCoreApplication::applicationName().toUtf8());
             // Known as ours from here on, before anyone can read our pid in it: the destructor
             // removes it, and only while it is ours.
             struct stat status = {};
@@ -624,27 +606,21 @@ private:
         }
         if (errno != EEXIST)
             return Attempt::Refused;
-        const int held = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (held < 0)
-            return errno == ENOENT ? Attempt::Cleared : Attempt::Refused; // gone meanwhile: try again
+        QList<QByteArray> lines;
         struct stat status = {};
-        if (::fstat(held, &status) != 0 || !S_ISREG(status.st_mode)) {
-            ::close(held);
+        switch (LockHolder::read(m_path, lines, status)) {
+        case LockHolder::Read::Gone:
+            return Attempt::Cleared; // gone meanwhile: try again
+        case LockHolder::Read::NotAFile:
             return Attempt::Refused;
+        case LockHolder::Read::Read:
+            break;
         }
-        char text[512];
-        const ssize_t got = ::read(held, text, sizeof text);
-        ::close(held);
-        const QList<QByteArray> lines = QByteArray(text, int(qMax<ssize_t>(got, 0))).split('\n');
         if (!stale(lines, status))
             return Attempt::Busy;
-        // Only the lock looked at goes, not one another writer has made since.
-        struct stat now = {};
-        if (::lstat(m_path.constData(), &now) == 0 && now.st_dev == status.st_dev && now.st_ino == status.st_ino) {
-            IMLOG_WARN << "settings lock " << QFile::decodeName(m_path) << " of pid " << QString::fromLatin1(lines.value(0))
-                       << " is stale; removed" << "\n";
-            ::unlink(m_path.constData());
-        }
+        IMLOG_WARN << "settings lock " << QFile::decodeName(m_path) << " of pid " << QString::fromLatin1(lines.value(0))
+                   << " is stale; removed" << "\n";
+        LockHolder::removeIfUnchanged(m_path, status);
         return Attempt::Cleared;
     }
 
@@ -660,11 +636,7 @@ private:
             const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - qint64(status.st_mtim.tv_sec) * 1000;
             return qAbs(ageMs) > 30000;
         }
-        const auto differs = [](const QByteArray& theirs, const QByteArray& ours) {
-            return !theirs.isEmpty() && !ours.isEmpty() && theirs != ours;
-        };
-        if (differs(lines.value(2), hostName()) || differs(lines.value(3), machineId())
-            || differs(lines.value(4), bootId()))
+        if (LockHolder::ofAnotherBootOrMachine(lines))
             return true;
         if (pid > std::numeric_limits<pid_t>::max())
             return true;

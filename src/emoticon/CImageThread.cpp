@@ -2,7 +2,9 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "common/LockHolder.h"
 #include "common/PictureFile.h"
+#include "constants/OutsideBounds.h"
 #include "emoticon/ImageExportDialog.h"
 #include "emoticon/PackZip.h"
 
@@ -39,13 +41,17 @@ bool lockPathIsForeign(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-// Jobs may run long, so only a lock whose process is gone counts as stale. A process killed
-// between making its lock file and writing its name leaves a file Qt cannot read and, with no
-// age limit, never calls stale: one that stays unreadable past a short grace is abandoned.
+// Jobs may run long, so no lock goes by its age alone: one whose process is gone is stale, and
+// so is one of another machine or an earlier boot, whose pid names nothing of now (Qt would
+// call a lock of another host live for ever, and one of an earlier boot live whenever its pid
+// is taken again). A process killed between making its lock file and writing its name leaves
+// a file Qt cannot read and, with no age limit, never calls stale: one that stays unreadable
+// past a short grace is abandoned.
 ListLock lockListFile(QLockFile& lock, const QString& path)
 {
     constexpr qint64 kUnreadableGraceMs = 5000;
     lock.setStaleLockTime(0);
+    const QByteArray encoded = QFile::encodeName(path);
     for (;;) {
         if (lockPathIsForeign(path))
             return ListLock::NotAFile;
@@ -56,8 +62,17 @@ ListLock lockListFile(QLockFile& lock, const QString& path)
         qint64 pid = 0;
         QString host;
         QString app;
-        if (lock.getLockInfo(&pid, &host, &app))
+        if (lock.getLockInfo(&pid, &host, &app)) {
+            QList<QByteArray> lines;
+            struct stat looked = {};
+            if (LockHolder::read(encoded, lines, looked) == LockHolder::Read::Read
+                && LockHolder::ofAnotherBootOrMachine(lines)) {
+                IMLOG_WARN << "CImageThread: list lock " << path << " of pid " << pid << " on " << host
+                           << " is of another machine or boot; removed" << "\n";
+                LockHolder::removeIfUnchanged(encoded, looked);
+            }
             continue;
+        }
         const QFileInfo file(path);
         if (file.exists() && file.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnreadableGraceMs)
             lock.removeStaleLockFile();
@@ -597,10 +612,16 @@ void CImageThread::runImport()
     m_mutex.unlock();
 
     int looked = 0;
+    bool cut = false;
     QuaZip zip(archive);
     if (tally.readList() && zip.open(QuaZip::mdUnzip)) {
         for (bool more = zip.goToFirstFile(); more && tally.added + groupCount < kMaxGroupCount;
              more = zip.goToNextFile()) {
+            // Refused entries cost a read each, as pictures do: they are counted alike.
+            if (looked == OutsideBounds::kZipImportEntries) {
+                cut = true;
+                break;
+            }
             ++looked;
             QuaZipFileInfo64 info;
             if (!zip.getCurrentFileInfo(&info) || !isRegularEntry(info))
@@ -663,7 +684,22 @@ void CImageThread::runImport()
         zip.close();
     }
     tally.flush();
-    emit signal_addEmoFinished(tally.tips(looked, groupCount), group);
+    m_mutex.lock();
+    m_importEntriesRead = looked;
+    m_mutex.unlock();
+    QString tips = tally.tips(looked, groupCount);
+    if (cut) {
+        IMLOG_WARN << "CImageThread::runImport: more than " << OutsideBounds::kZipImportEntries
+                   << " entries; the rest not read, archive=" << archive << "\n";
+        tips += QObject::tr("emoZipTooManyEntries").arg(OutsideBounds::kZipImportEntries);
+    }
+    emit signal_addEmoFinished(tips, group);
+}
+
+int CImageThread::importEntriesRead() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_importEntriesRead;
 }
 
 void CImageThread::runExport()

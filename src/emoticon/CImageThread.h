@@ -77,6 +77,10 @@ public:
     static QString getAddResultTips(int fail, int exist, int added, int total, int tooLarge,
                                     int groupCount);
 
+    // Zip entries the last import read, refused ones included (at most
+    // OutsideBounds::kZipImportEntries).
+    int importEntriesRead() const;
+
 signals:
     void signal_addEmoticon(QString strGroup, QList<GIFEMOTICON> emoList);
     void signal_addEmoFinished(QString strTips = QString(), QString strGroup = QString());
@@ -113,7 +117,7 @@ private:
     // The version after a written cloud or promotion list, the failure otherwise.
     void reportCloudWrite(bool written, bool promotion);
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QString m_strGroup;
     QString m_strXmlPath;
     QString m_strGroupFolder;
@@ -122,6 +126,7 @@ private:
     int m_nJob = -1;
     QStringList m_addPictures;
     QString m_strImportArchive;
+    int m_importEntriesRead = 0;
     QString m_strDestinationPrefix;
     QString m_strExportArchive;
     QString m_strPicturePath;

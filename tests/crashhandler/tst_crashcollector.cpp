@@ -44,6 +44,23 @@ extern "C" int link(const char *from, const char *to) noexcept
     return static_cast<int>(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
+// A pruner that runs in the instant between a packer's making of its temporary and its lock:
+// each pending count runs one prune there, in the packer's own first lock.
+static std::atomic<int> gPrunesInLockWindow{0};
+static std::string gPruneFolder;
+static thread_local bool tPruning = false;
+
+extern "C" int flock(int fd, int operation) noexcept
+{
+    if ((operation & LOCK_EX) && !tPruning && gPrunesInLockWindow > 0) {
+        --gPrunesInLockWindow;
+        tPruning = true;
+        CrashPruneBundles(gPruneFolder, "VembroIM", 1000);
+        tPruning = false;
+    }
+    return static_cast<int>(syscall(SYS_flock, fd, operation));
+}
+
 namespace {
 
 const char kSanitizersOff[] =
@@ -267,6 +284,8 @@ private slots:
     void bundleWithoutNoReplaceRename_data();
     void bundleWithoutNoReplaceRename();
     void pruneKeepsTheNewest();
+    void pruneBesideLivePackers_data();
+    void pruneBesideLivePackers();
     void crashAmongBundlesDatedAhead();
     void buildIdNote_data();
     void buildIdNote();
@@ -805,6 +824,61 @@ void tst_CrashCollector::pruneKeepsTheNewest()
     QVERIFY(!QFileInfo::exists(dir.filePath("VembroIM_20250101-000000_9.zip.AbC123")));
     QVERIFY(QFileInfo::exists(dir.filePath("VembroIM_20250101-000000_10.zip.XyZ789")));
     QVERIFY(QFileInfo::exists(dir.filePath("VembroIMWeb_20200101-000000_1.zip")));
+}
+
+void tst_CrashCollector::pruneBesideLivePackers_data()
+{
+    QTest::addColumn<int>("packs");
+    QTest::addColumn<bool>("inTheWindow");
+    QTest::newRow("a prune before each lock") << 20 << true;
+    QTest::newRow("a pruner running beside") << 300 << false;
+}
+
+// Another report program's pruner never takes a live packer's temporary, not even in the
+// instant before the packer locks it: every pack ends as a bundle.
+void tst_CrashCollector::pruneBesideLivePackers()
+{
+    QFETCH(int, packs);
+    QFETCH(bool, inTheWindow);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    gPruneFolder = folder;
+    std::atomic<bool> stop{false};
+    std::atomic<int> prunes{0};
+    std::thread pruner;
+    if (!inTheWindow) {
+        pruner = std::thread([&] {
+            while (!stop) {
+                CrashPruneBundles(folder, "VembroIM", 1000);
+                ++prunes;
+            }
+        });
+    }
+    QFile dump(dir.filePath("own_mini.dmp"));
+    QFile log(dir.filePath("own.txt"));
+    const bool opened = dump.open(QIODevice::ReadWrite) && dump.write("MDMP") == 4 && dump.flush()
+        && log.open(QIODevice::ReadWrite) && log.write("the log") == 7 && log.flush();
+    int lost = 0;
+    for (int i = 0; opened && i < packs; ++i) {
+        if (inTheWindow)
+            gPrunesInLockWindow = 1;
+        const std::string stem = "VembroIM_20260101-000000_" + std::to_string(1000 + i);
+        const std::string made = CrashPackBundle(0, folder, stem, {dump.handle(), stem + "_mini.dmp"},
+                                                 {log.handle(), stem + ".txt"});
+        if (made.empty())
+            ++lost;
+        else
+            unlink(made.c_str());
+    }
+    gPrunesInLockWindow = 0;
+    stop = true;
+    if (pruner.joinable())
+        pruner.join();
+    QVERIFY(opened);
+    QCOMPARE(lost, 0);
+    QVERIFY(inTheWindow || prunes > 0);
+    QVERIFY(BundleLeftovers(dir.path()).isEmpty());
 }
 
 // Five bundles from a clock that ran 8 h fast, then a crash: the report program keeps what it

@@ -1,6 +1,7 @@
 #include "EmoticonFixtures.h"
 #include "HostilePictures.h"
 #include "common/CommonFun.h"
+#include "constants/OutsideBounds.h"
 #include "emoticon/CImageThread.h"
 #include "emoticon/ImageExportDialog.h"
 #include "emoticon/PackZip.h"
@@ -73,6 +74,8 @@ private slots:
     void exportFailures();
     void importTakesOnlySafePictures();
     void importRefusesHostilePictures();
+    void importReadsBoundedEntries_data();
+    void importReadsBoundedEntries();
     void packStatus();
     void packNothing();
     void formatSize_data();
@@ -234,6 +237,44 @@ void TestEmoticonZip::importRefusesHostilePictures()
     QCOMPARE(QDir(group).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QCOMPARE(fieldValues(group + QStringLiteral("/UserDefine.xml"), QStringLiteral("image")).size(), 1);
     QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+}
+
+void TestEmoticonZip::importReadsBoundedEntries_data()
+{
+    QTest::addColumn<int>("refusedEntries");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("at the bound") << OutsideBounds::kZipImportEntries - 1 << false;
+    QTest::newRow("past the bound") << OutsideBounds::kZipImportEntries + 500 << true;
+}
+
+// Entries are counted as they are read, refused or not: a zip of many tiny entries that are
+// no pictures is read up to the bound, and the import then stops and says why.
+void TestEmoticonZip::importReadsBoundedEntries()
+{
+    QFETCH(int, refusedEntries);
+    QFETCH(bool, cut);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("many.zip"));
+    {
+        QuaZip zip(archive);
+        QVERIFY(zip.open(QuaZip::mdCreate));
+        for (int i = 0; i < refusedEntries; ++i)
+            addEntry(zip, QStringLiteral("%1.png").arg(i), QByteArrayLiteral("x"));
+        addEntry(zip, QStringLiteral("last.png"), pictureBytes(3));
+        zip.close();
+    }
+    const QString group = dir.filePath(QStringLiteral("group"));
+    CImageThread importer;
+    importer.setEmoGroupInfo(QStringLiteral("g"), group + QStringLiteral("/UserDefine.xml"), group, 0, {});
+    QSignalSpy tips(&importer, &CImageThread::signal_addEmoFinished);
+    importer.importEmoticons(archive, group + QLatin1Char('/'));
+    runToEnd(importer);
+    QCOMPARE(importer.importEntriesRead(), OutsideBounds::kZipImportEntries);
+    QCOMPARE(tips.size(), 1);
+    QCOMPARE(tips.value(0).value(0).toString().endsWith(QStringLiteral("emoZipTooManyEntries")), cut);
+    // Past the bound the picture after the refused entries is never read, and no list is made.
+    const QString list = group + QStringLiteral("/UserDefine.xml");
+    QCOMPARE(QFileInfo::exists(list) ? fieldValues(list, QStringLiteral("image")).size() : 0, cut ? 0 : 1);
 }
 
 void TestEmoticonZip::packStatus()

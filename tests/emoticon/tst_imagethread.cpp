@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -164,6 +165,7 @@ private slots:
     void failedAddLeavesNoCopies_data();
     void failedAddLeavesNoCopies();
     void moveToFrontKilledLosesNothing();
+    void abandonedLockFileIsTaken_data();
     void abandonedLockFileIsTaken();
     void foreignLockRefusesJob_data();
     void foreignLockRefusesJob();
@@ -706,17 +708,40 @@ void TestImageThread::moveToFrontKilledLosesNothing()
     }
 }
 
+void TestImageThread::abandonedLockFileIsTaken_data()
+{
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    // The holder's lines after its pid and program; null for an empty lock file.
+    QTest::addColumn<QByteArray>("holder");
+    QTest::newRow("empty, a minute old") << QByteArray();
+    QTest::newRow("another host") << QByteArray("host-elsewhere\n" + machine + "\n" + boot);
+    QTest::newRow("another machine id") << QByteArray(host + "\nffeeddccbbaa99887766554433221100\n" + boot);
+    QTest::newRow("an earlier boot") << QByteArray(host + "\n" + machine + "\n00000000-1111-2222-3333-444444444444");
+}
+
 // A process killed between making its lock file and writing its name leaves an empty lock file:
 // the next job takes it once it has stayed unreadable a while, instead of waiting for ever.
+// A lock written on another machine, or before this boot, names a pid that means nothing here,
+// though a live process of this program has it now (this one): it is taken at once.
 void TestImageThread::abandonedLockFileIsTaken()
 {
+    QFETCH(QByteArray, holder);
     QTemporaryDir dir;
     const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
     const QStringList names{QStringLiteral("0.png"), QStringLiteral("1.png")};
     QVERIFY(writeList(xml, names));
     QFile lock(xml + QStringLiteral(".lock"));
     QVERIFY(lock.open(QIODevice::WriteOnly));
-    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    if (holder.isNull()) {
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    } else {
+        QVERIFY(!QSysInfo::bootUniqueId().isEmpty());
+        const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+            + QCoreApplication::applicationName().toUtf8() + '\n' + holder + '\n';
+        QCOMPARE(lock.write(text), qint64(text.size()));
+    }
     lock.close();
 
     const QString folder = QFileInfo(xml).absolutePath();
