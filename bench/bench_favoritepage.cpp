@@ -5,6 +5,7 @@
 // QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
 #include "../tests/favorite/ConvertFixture.h"
+#include "GuiStallWatch.h"
 #include "MinimumReporter.h"
 
 #include "constants/CUrlConfig.h"
@@ -57,23 +58,13 @@ double& lastOpenCall()
 // until `settled` holds (and kAfterSettledMs beyond); in seconds.
 double longestStall(const std::function<void()>& open, const std::function<bool()>& settled)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
     qint64 settledAt = -1;
     bool opened = false;
-    QTimer watch;
-    watch.setTimerType(Qt::PreciseTimer);
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+    const GuiStallWatch watch([&](qint64 now) {
         if (opened && settledAt < 0 && settled())
             settledAt = now;
     });
-    watch.start();
+    const QElapsedTimer& clock = watch.clock();
     QTimer::singleShot(5, [&] {
         const qint64 start = clock.nsecsElapsed();
         open();
@@ -83,7 +74,7 @@ double longestStall(const std::function<void()>& open, const std::function<bool(
     while (clock.elapsed() < kSettleLimitMs
            && (settledAt < 0 || clock.nsecsElapsed() - settledAt < kAfterSettledMs * 1000000LL))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return longest / 1e9;
+    return watch.longestSeconds();
 }
 
 void placeInHost(QWidget* page)

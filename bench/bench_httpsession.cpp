@@ -1,9 +1,16 @@
 // Small GET calls through the session transport against bare QNetworkAccessManager calls
 // to the same loopback server, one call at a time; prints the ratio and the resident memory
-// before and after, which stays flat when no reply or slot is left behind.
+// before and after, which stays flat when no reply or slot is left behind. Then the longest
+// stall of the GUI thread while answers pass the answer gate and a reader takes its page: an
+// ordinary answer against one of 200,000 elements and a 2 KB gzip bomb (goal: at most twice
+// the ordinary answer's).
+#include "GuiStallWatch.h"
 #include "LoopbackServer.h"
 
 #include "http/CHttpSession.h"
+#include "http/RequestRules.h"
+
+#include <zlib.h>
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +115,99 @@ void BM_HttpSession(benchmark::State& state)
 BENCHMARK(BM_BareManager)->Iterations(CALLS)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpSession)->Iterations(CALLS)->Unit(benchmark::kMicrosecond);
 
+// ---- GUI stalls at the answer gate ----
+
+constexpr int STALL_CALLS = 20;
+constexpr int PAGE = 20;
+
+QByteArray listAnswer(int elements)
+{
+    QByteArray body = "{\"code\":0,\"count\":" + QByteArray::number(elements) + ",\"result\":[";
+    for (int i = 0; i < elements; ++i) {
+        // Two values each: 200,000 of them pass the gate, and the reader takes its page.
+        body += (i ? ",{\"voteId\":\"v" : "{\"voteId\":\"v") + QByteArray::number(i * 7919) + "\"}";
+    }
+    return body + "]}";
+}
+
+QByteArray gzipped(const QByteArray& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<int>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<int>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// What a list reader does on the GUI thread: takes the facts and the gate's document, and
+// reads the page it asked for.
+int readPage(QNetworkReply* reply)
+{
+    const RequestRules::ReplyFacts facts = RequestRules::read(reply);
+    const Json::Value* root = RequestRules::object(facts);
+    if (!root)
+        return -1;
+    const Json::Value& result = (*root)["result"];
+    int kept = 0;
+    for (Json::ArrayIndex i = 0; result.isArray() && i < result.size() && kept < PAGE; ++i)
+        kept += result[i]["voteId"].isString() ? 1 : 0;
+    return kept;
+}
+
+struct Stall
+{
+    double longestMs = 0;
+    int pages = 0;     // answers read
+    int refused = 0;   // answers that failed their call
+};
+
+// STALL_CALLS calls of path one after another, while a 1 ms timer notes the longest gap
+// between its turns on the GUI thread.
+Stall stallOf(const QString& path)
+{
+    GuiStallWatch watch;
+    Stall stall;
+    for (int i = 0; i < STALL_CALLS; ++i) {
+        CHttpSession session;
+        bool done = false;
+        QObject::connect(&session, &CHttpSession::finished, [&](QNetworkReply* reply) {
+            (readPage(reply) == PAGE ? stall.pages : stall.refused) += 1;
+            delete reply;
+            done = true;
+        });
+        watch.restartGap();
+        session.get(QNetworkRequest(g_server->url(path)));
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        g_server->clearRequests();
+        // Freed where it was parsed: let the gate's threads finish before the next call.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    stall.longestMs = watch.longestSeconds() * 1e3;
+    return stall;
+}
+
+void printStalls()
+{
+    const Stall ordinary = stallOf(QStringLiteral("/ordinary"));
+    const Stall many = stallOf(QStringLiteral("/many"));
+    const Stall bomb = stallOf(QStringLiteral("/bomb"));
+    std::printf("longest GUI stall over %d calls each (a reader takes a page of %d):\n", STALL_CALLS, PAGE);
+    const auto row = [&ordinary](const char* name, const Stall& stall) {
+        std::printf("  %-26s %7.2f ms  (%.2fx the ordinary answer; %d read, %d failed)\n", name, stall.longestMs,
+                    ordinary.longestMs > 0 ? stall.longestMs / ordinary.longestMs : 0.0, stall.pages, stall.refused);
+    };
+    row("ordinary answer (20)", ordinary);
+    row("200,000 elements", many);
+    row("gzip bomb", bomb);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +215,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     LoopbackServer server;
     server.setFallback(LoopbackServer::answer(200, "{\"code\":0}"));
+    server.route("GET", QStringLiteral("/ordinary"), LoopbackServer::answer(200, listAnswer(PAGE)));
+    const QByteArray many = listAnswer(200000);
+    server.route("GET", QStringLiteral("/many"), LoopbackServer::answer(200, many));
+    QByteArray ones = "{\"code\":0,\"result\":[1";
+    ones += QByteArray(",1").repeated(1000000) + "]}";
+    const QByteArray bomb = gzipped(ones);
+    server.route("GET", QStringLiteral("/bomb"), LoopbackServer::answer(200, bomb, {{"Content-Encoding", "gzip"}}));
+    std::printf("answers: many %d bytes, bomb %d bytes on the wire (%d inflated)\n", many.size(), bomb.size(),
+                ones.size());
     if (!server.start()) {
         std::fprintf(stderr, "loopback server did not start\n");
         return 1;
@@ -138,6 +247,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     const long rssAfter = residentKiB();
     benchmark::Shutdown();
+    printStalls();
 
     std::printf("calls per path: %d\n", CALLS);
     std::printf("bare QNetworkAccessManager: %.3f s, session transport: %.3f s, ratio %.2f\n",

@@ -108,7 +108,6 @@ bool CFeatureControl::readFeatureListReply(const QByteArray& body, FeatureListRe
 {
     if (!reply)
         return false;
-    FeatureListReply result;
     try {
         Json::CharReaderBuilder builder;
         builder["collectComments"] = false;
@@ -118,8 +117,18 @@ bool CFeatureControl::readFeatureListReply(const QByteArray& body, FeatureListRe
         std::string errors;
         if (!reader->parse(body.constData(), body.constData() + body.size(), &root, &errors))
             return false;
-        if (!root.isObject())
-            return false;
+        return readFeatureList(root, reply);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CFeatureControl::readFeatureList(const Json::Value& root, FeatureListReply* reply)
+{
+    if (!reply || !root.isObject())
+        return false;
+    FeatureListReply result;
+    try {
         const Json::Value& object = root;
 
         // A missing code is no success, and a code sent as text never is.

@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace Json {
+class Value;
+}
+
 // What one successful feature-list reply carries. A limit of 0 means the reply
 // gave no usable value, so the stored limit stays.
 struct FeatureListReply
@@ -48,6 +52,8 @@ public:
     // Reads a feature-list reply body. True only for a JSON object whose
     // "code" is the number 0 and whose parts have their expected types.
     static bool readFeatureListReply(const QByteArray& body, FeatureListReply* reply);
+    // The same, from an answer already parsed (off the GUI thread).
+    static bool readFeatureList(const Json::Value& root, FeatureListReply* reply);
     // Stores the limits and the company settings of a successful reply into the
     // context and the login record; the feature map goes through the signal path.
     static void storeFeatureListReply(const FeatureListReply& reply);

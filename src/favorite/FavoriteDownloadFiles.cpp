@@ -24,22 +24,12 @@ QString servicePicturePath(const QString& objectId)
 
 QString finishDownload(const QString& target)
 {
-    if (target.isEmpty())
-        return QString();
     // Only a download on record as the program's own and whole is moved, in one step; its
     // sidecar goes with it. Whatever else bears the temporary names is the user's.
-    switch (CResumableFiles::finish(target)) {
-    case CResumableFiles::Moved:
-        return target;
-    case CResumableFiles::Refused:
+    const QString placed = CResumableFiles::placed(target);
+    if (placed.isEmpty() && !target.isEmpty())
         IMLOG_ERROR << "FavoriteDownloadFiles: the download was not put in place: " << target << "\n";
-        return QString();
-    case CResumableFiles::NothingRecorded:
-        break;
-    }
-    // A download that reached its name itself.
-    const QFileInfo placed(target);
-    return placed.isFile() && !placed.isSymLink() ? target : QString();
+    return placed;
 }
 
 void startServicePicture(const QString& objectId, const QString& target,

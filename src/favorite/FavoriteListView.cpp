@@ -13,6 +13,7 @@
 #include "constants/StyleConstants.h"
 #include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoriteDelegate.h"
+#include "favorite/FavoriteDownloadFiles.h"
 #include "favorite/FavoriteServicePicDownload.h"
 #include "http/CHttpFunNew.h"
 #include "http/HttpFavorite.h"
@@ -785,14 +786,10 @@ void FavoriteListView::slot_downDynamicFirstPicDone(const HttpResponseData& repD
 {
     if (!repData.errorMsg.isEmpty())
         return;
-    const QString path = absolutePathOf(repData.filePath);
-    QString final = path;
-    if (final.endsWith(QLatin1String(".tmp")))
-        final.chop(4);
-    if (path != final && QFileInfo::exists(path)) {
-        QFile::remove(final);
-        QFile::rename(path, final);
-    }
+    // The download names its picture only once it is whole: the name is taken as it is.
+    const QString final = FavoriteDownloadFiles::finishDownload(absolutePathOf(repData.filePath));
+    if (final.isEmpty())
+        return;
     const QList<qint64> waiting = m_mapDownPic.keys(repData.id);
     for (qint64 code : waiting) {
         setPicture(code, final);

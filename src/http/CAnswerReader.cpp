@@ -1,6 +1,7 @@
 #include "http/CAnswerReader.h"
 
 #include "common/CLogManger.h"
+#include "constants/OutsideBounds.h"
 #include "http/CAnswerReply.h"
 
 #include <QHttpMultiPart>
@@ -12,6 +13,9 @@ CAnswerReader::CAnswerReader(QNetworkReply* reply, qint64 limit, int deadlineMs)
     : QObject(reply), m_reply(reply), m_nLimit(limit > 0 ? limit : DEFAULT_LIMIT), m_nDeadlineMs(deadlineMs)
 {
     m_answer.start(m_nLimit, QByteArray());
+    // An answer that swells like a bomb is refused before it is held: streams of files
+    // (stream()) set their own bound.
+    m_answer.setInflationBound(OutsideBounds::kAnswerInflationRatio, OutsideBounds::kAnswerInflationFloor);
     reply->setReadBufferSize(READ_BUFFER);
     connect(reply, &QNetworkReply::metaDataChanged, this, &CAnswerReader::read);
     connect(reply, &QNetworkReply::readyRead, this, &CAnswerReader::read);
@@ -68,6 +72,16 @@ QNetworkReply* CAnswerReader::stream(QNetworkAccessManager* manager, const QNetw
     outgoing.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = manager->get(outgoing);
     auto* reader = new CAnswerReader(reply, limit, 0);
+    // Under its read buffer bound, Qt 5.15 may lose the end of a plain http connection that
+    // closes before a chunked body's last chunk: the reply then never finishes. A stream
+    // that brings nothing for a while is aborted, a failure like any lost connection.
+    reader->m_stall.setSingleShot(true);
+    reader->m_stall.setInterval(s_nStreamStallMs);
+    connect(&reader->m_stall, &QTimer::timeout, reader, &CAnswerReader::stall);
+    connect(reply, &QNetworkReply::finished, &reader->m_stall, &QTimer::stop);
+    reader->m_stall.start();
+    // A file may be all zeros; the downloads that hold a file to a ratio set theirs.
+    reader->m_answer.setInflationBound(0, 0);
     reader->m_sink = [reply, sink](const char* data, qint64 size) { return sink(reply, data, size); };
     reader->m_answer.setSink(reader->m_sink);
     // Before any slot the caller connects: the caller sees the whole body handed on.
@@ -103,6 +117,8 @@ void CAnswerReader::read()
 {
     if (m_reply->isFinished())
         return;
+    if (m_stall.isActive())
+        m_stall.start();
     if (!m_bBegun && !begin(false) && !m_answer.isRefused())
         return;
     // Taken in pieces, so an answer whose read limit the network layer lost (it sets it
@@ -144,6 +160,24 @@ QString CAnswerReader::refusal(QNetworkReply* reply)
     if (reader && reply->isFinished())
         reader->drain();
     return reader && reader->m_answer.isRefused() ? reader->m_answer.reason() : QString();
+}
+
+int CAnswerReader::s_nStreamStallMs = CAnswerReader::STREAM_STALL_MS;
+
+void CAnswerReader::setStreamStallMs(int milliseconds)
+{
+    s_nStreamStallMs = milliseconds > 0 ? milliseconds : STREAM_STALL_MS;
+}
+
+void CAnswerReader::stall()
+{
+    if (m_reply->isFinished())
+        return;
+    // A failure of the transfer, not a refusal of its answer: what came stays, for a resume.
+    CLogManger::instance()->writeLog(2, QStringLiteral("AnswerReader"),
+                                     QStringLiteral("stream ended: no data for %1 ms, ").arg(s_nStreamStallMs)
+                                         + m_reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    m_reply->abort();
 }
 
 void CAnswerReader::expire()

@@ -14,7 +14,8 @@ class QNetworkRequest;
 
 // Reads the answer of one network call as it arrives, under the transport's bounds: the
 // network layer keeps little ahead of what is read, the body is held to a size limit on
-// the wire and inflated, and a call may have a deadline for its whole run. An answer over
+// the wire and inflated (within OutsideBounds::kAnswerInflationRatio but for streams), and
+// a call may have a deadline for its whole run. An answer over
 // the limit or past its deadline ends at once (its reply is aborted) and reads as a failure
 // that says why. Every reader of outside answers sends through here, so no answer is
 // inflated or buffered by the network layer without a bound. Runs in the thread of the
@@ -48,7 +49,10 @@ public:
     // announces more is refused before a byte of it is read, and the piece that would pass
     // it is never handed on; then, or when the sink returns false, the reply is aborted at
     // once. The rest of the body is handed on before the caller's finished slots run. The
-    // sink gets the reply (its headers are known by then) and a piece of the body.
+    // sink gets the reply (its headers are known by then) and a piece of the body. A stream
+    // that brings nothing for STREAM_STALL_MS is aborted (OperationCanceledError, not a
+    // refusal), so a connection lost without an end still ends it; the callers check a body
+    // against its announced length.
     using Sink = std::function<bool(QNetworkReply* reply, const char* data, qint64 size)>;
     static QNetworkReply* stream(QNetworkAccessManager* manager, const QNetworkRequest& request,
                                  qint64 limit, const Sink& sink);
@@ -60,6 +64,11 @@ public:
     // was not refused. For a finished stream the rest of the body is handed on first, so a
     // slot that ran before the reader's own (the manager's finished) sees the whole answer.
     static QString refusal(QNetworkReply* reply);
+
+    // How long a stream may bring nothing (headers or body) before it is ended.
+    static constexpr int STREAM_STALL_MS = 60000;
+    // Tests shorten it; 0 or less restores STREAM_STALL_MS. Taken by streams started later.
+    static void setStreamStallMs(int milliseconds);
 
     // The answer of a finished reply sent through here: status, headers and error of the
     // reply, the body read within the limit and inflated; a refused answer or one past its
@@ -75,6 +84,7 @@ private:
     bool begin(bool bFinished);
     void read();
     void expire();
+    void stall();
     // A streamed answer's end: the rest handed on, a compressed body checked complete.
     void drain();
 
@@ -87,4 +97,6 @@ private:
     bool m_bBegun = false;
     bool m_bExpired = false;
     bool m_bDrained = false;
+    QTimer m_stall;
+    static int s_nStreamStallMs;
 };

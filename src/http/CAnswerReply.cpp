@@ -41,6 +41,21 @@ bool CAnswerReply::isRefused() const
     return m_bRefused;
 }
 
+void CAnswerReply::setDocument(const AnswerGate::DocumentPtr& document)
+{
+    m_document = document;
+}
+
+const AnswerGate::DocumentPtr& CAnswerReply::document() const
+{
+    return m_document;
+}
+
+const QByteArray& CAnswerReply::body() const
+{
+    return m_body;
+}
+
 void CAnswerReply::abort()
 {
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/AnswerGate.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 
@@ -18,6 +20,11 @@ public:
     void refuse(NetworkError error, const QString& reason);
     // True when the body was refused (too large, broken, or past its deadline).
     bool isRefused() const;
+    // The body as the answer gate parsed it (off the GUI thread); null for a body that does
+    // not read as JSON or did not pass a session.
+    void setDocument(const AnswerGate::DocumentPtr& document);
+    const AnswerGate::DocumentPtr& document() const;
+    const QByteArray& body() const;
 
     void abort() override;
     bool isSequential() const override;
@@ -30,4 +37,5 @@ private:
     QByteArray m_body;
     qint64 m_nRead = 0;
     bool m_bRefused = false;
+    AnswerGate::DocumentPtr m_document;
 };

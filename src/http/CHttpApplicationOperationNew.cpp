@@ -2,6 +2,8 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 #include "records/StyledJson.h"
 
@@ -167,8 +169,9 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readTaskList(const Json::Valu
     const Json::Value* result = nullptr;
     if (!resultArray(root, &result))
         return Answer::Failure;
+    AnswerCut cut("CHttpApplicationOperationNew::getAppTaskList");
     QMap<QString, QString> tasks;
-    for (const Json::Value& element : *result) {
+    for (const Json::Value& element : cut.first(*result, OutsideBounds::kServiceListElements)) {
         const QString menuName = ServiceJson::text(element, "menuName");
         const QString appCode = ServiceJson::text(element, "appCode");
         if (!menuName.isEmpty() && !appCode.isEmpty() && !tasks.contains(appCode))
@@ -194,8 +197,9 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readRoleList(const Json::Valu
     const Json::Value* result = nullptr;
     if (!resultArray(root, &result))
         return Answer::Failure;
+    AnswerCut cut("CHttpApplicationOperationNew::getRoleList");
     QList<RoleInfo> roles;
-    for (const Json::Value& element : *result) {
+    for (const Json::Value& element : cut.first(*result, OutsideBounds::kServiceListElements)) {
         RoleInfo role{ServiceJson::text(element, "rid"), ServiceJson::text(element, "rname")};
         if (!role.rid.isEmpty() && !role.rname.isEmpty())
             roles.append(role);
@@ -214,6 +218,7 @@ void CHttpApplicationOperationNew::getWorkBenchAgencyInfo(int lastProcessId, int
     FormFields body;
     body.addQueryItem(QStringLiteral("id"), QString::number(lastProcessId));
     body.addQueryItem(QStringLiteral("pageSize"), QString::number(pageSize));
+    m_nAgencyPageSize = pageSize;
     sendOperation(OperateAgencyInfo, CUrlConfig::getWorkBenchAgencyInfoUrl(), body);
 }
 
@@ -249,14 +254,16 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readAgencyInfo(const Json::Va
     if (ServiceJson::member(data, "pageNumber").isIntegral())
         page.pageNumber = ServiceJson::toInt(data, "pageNumber");
     page.isLastPage = ServiceJson::toBool(data, "isLastPage");
-    for (const Json::Value& element : ServiceJson::array(data, "dataList")) {
+    AnswerCut cut("CHttpApplicationOperationNew::getWorkBenchAgencyInfo");
+    for (const Json::Value& element : cut.first(ServiceJson::array(data, "dataList"), m_nAgencyPageSize)) {
         MyUpcomingItem item;
         item.time = ServiceJson::text(element, "time");
         item.title = ServiceJson::text(element, "title");
         item.pcUrl = ServiceJson::text(element, "pcUrl");
         item.id = ServiceJson::text(element, "id");
         item.processId = ServiceJson::text(element, "processId");
-        for (const Json::Value& content : ServiceJson::array(element, "contentJsonStr")) {
+        for (const Json::Value& content :
+             cut.first(ServiceJson::array(element, "contentJsonStr"), OutsideBounds::kApprovalSummaryLines)) {
             const QStringList line = contentLine(content);
             if (!line.isEmpty())
                 item.contentList.append(line);
@@ -401,11 +408,14 @@ bool CHttpApplicationOperationNew::readCenterList(const Json::Value& root, int m
     const Json::Value* result = nullptr;
     if (!resultArray(root, &result))
         return false;
-    for (Json::ArrayIndex i = 0; i < result->size(); ++i) {
+    // The elements and their trees share one budget of nodes.
+    AnswerCut cut("CHttpApplicationOperationNew::readCenterList");
+    qint64 nodesLeft = OutsideBounds::kWorkbenchNodes;
+    for (Json::ArrayIndex i = 0; i < result->size() && cut.takeOne(&nodesLeft); ++i) {
         CApplicationDataNew record;
         if (withKnownApps)
             record.knownApps = m_appDataMap;
-        if (!record.parseAppCenterJson(1, QString(), (*result)[i], mode))
+        if (!record.parseAppCenterJson(1, QString(), (*result)[i], mode, &nodesLeft))
             return false;
         if (position)
             record.*position = int(i);
@@ -572,10 +582,13 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readGroupTree(const Json::Val
     const Json::Value* result = nullptr;
     if (!resultArray(root, &result))
         return Answer::Failure;
+    AnswerCut cut("CHttpApplicationOperationNew::listGroupTreeApplication");
+    qint64 nodesLeft = OutsideBounds::kWorkbenchNodes;
     QList<CApplicationDataNew> tree;
-    for (const Json::Value& element : *result) {
+    for (Json::ArrayIndex i = 0; i < result->size() && cut.takeOne(&nodesLeft); ++i) {
+        const Json::Value& element = (*result)[i];
         CApplicationDataNew record;
-        if (!record.parseAppGroupLevelJson(QString(), element, CApplicationDataNew::CenterMode))
+        if (!record.parseAppGroupLevelJson(QString(), element, CApplicationDataNew::CenterMode, &nodesLeft))
             return Answer::Failure;
         record.parentId = m_strGroupId;
         tree.append(record);
@@ -645,8 +658,9 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readSearch(const Json::Value&
     const Json::Value* result = nullptr;
     if (!resultArray(root, &result))
         return Answer::Failure;
+    AnswerCut cut("CHttpApplicationOperationNew::searchRequest");
     QList<CApplicationDataNew> hits;
-    for (const Json::Value& element : *result) {
+    for (const Json::Value& element : cut.first(*result, OutsideBounds::kServiceListElements)) {
         CApplicationDataNew record;
         readAppBasics(element, &record);
         if (!record.appCode.isEmpty())
@@ -674,7 +688,8 @@ CHttpRequest::Answer CHttpApplicationOperationNew::readAppInfo(const Json::Value
     record.groupName = ServiceJson::text(app, "groupName");
     record.pclevel = ServiceJson::toInt(app, "pclevel");
     record.bindService = ServiceJson::text(app, "bindService") == QLatin1String("true");
-    for (const Json::Value& picture : ServiceJson::array(app, "pictureList")) {
+    AnswerCut cut("CHttpApplicationOperationNew::getApplicationInfo");
+    for (const Json::Value& picture : cut.first(ServiceJson::array(app, "pictureList"), OutsideBounds::kAppInfoPictures)) {
         const QString text = ServiceJson::valueText(picture);
         if (!text.isEmpty())
             record.pictureList.append(text);

@@ -162,6 +162,8 @@ private:
     QList<CApplicationDataNew> m_appDataList;
     QMap<QString, CApplicationDataNew> m_appDataMap;
     int m_nParseMode = 0;
+    // Approvals a to-do page asked for.
+    int m_nAgencyPageSize = 0;
     QString m_strRid;
     static constexpr int ROLE_LIST_SENDS = 3;
     int m_nWidgetType = 0;

@@ -3,6 +3,7 @@
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "constants/ServiceHosts.h"
 #include "records/ServiceJson.h"
 
@@ -53,24 +54,26 @@ QString CHttpCheckVersion::acceptedInstallerUrl(const QString& url)
 
 CHttpRequest::Answer CHttpCheckVersion::readAnswer(const Json::Value& root)
 {
+    using namespace OutsideBounds;
+    AnswerCut cut("CHttpCheckVersion::checkVersion");
     const QString code = ServiceJson::text(root, "code");
     const Json::Value& grayRelease = ServiceJson::object(root, "grayRelease");
     if (code == QLatin1String("0")) {
         if (!grayRelease.isNull())
-            storeGrayRelease(grayRelease);
+            storeGrayRelease(grayRelease, cut);
         const QString url = installerUrl(root, "url");
         emit signal_CheckVersionResult(
-            true, ServiceJson::text(root, "versionNo"),
+            true, cut.text(root, "versionNo", kServiceNameChars),
             ServiceJson::text(root, "isupdate") == QLatin1String("Y"),
-            ServiceJson::text(root, "changeLog"),
+            cut.text(root, "changeLog", kVersionChangeLogChars),
             chooseDownloadUrl(installerUrl(root, "classdownUrl"), installerUrl(root, "districtUrl"), url),
-            ServiceJson::text(root, "imName"), url, ServiceJson::toInt64(root, "postponeTime"),
+            cut.text(root, "imName", kServiceNameChars), url, ServiceJson::toInt64(root, "postponeTime"),
             ServiceJson::toInt64(root, "type"));
         return Answer::Success;
     }
     if (code == QLatin1String("1000")) {
         if (!grayRelease.isNull())
-            storeGrayRelease(grayRelease);
+            storeGrayRelease(grayRelease, cut);
         return Answer::QuietFailure;
     }
     setResultCode(code);
@@ -82,16 +85,17 @@ void CHttpCheckVersion::reportFailure(int)
     emit signal_CheckVersionResult(false, QString(), false, QString(), QString(), QString(), QString(), 0, -1);
 }
 
-void CHttpCheckVersion::storeGrayRelease(const Json::Value& grayRelease)
+void CHttpCheckVersion::storeGrayRelease(const Json::Value& grayRelease, AnswerCut& cut)
 {
+    using namespace OutsideBounds;
     const QString url = installerUrl(grayRelease, "url");
     CGlobalData* context = CGlobalData::instance();
     if (url.isEmpty() || !context)
         return;
-    context->setUpgradeVersionNo(ServiceJson::text(grayRelease, "versionNo"));
-    context->setUpgradeImName(ServiceJson::text(grayRelease, "imName"));
+    context->setUpgradeVersionNo(cut.text(grayRelease, "versionNo", kServiceNameChars));
+    context->setUpgradeImName(cut.text(grayRelease, "imName", kServiceNameChars));
     context->setUpgradeDownloadUrl(chooseDownloadUrl(installerUrl(grayRelease, "classdownUrl"),
                                                      installerUrl(grayRelease, "districtUrl"), url));
     context->setUpgradeUrl(url);
-    context->setUpgradeChangeLog(ServiceJson::text(grayRelease, "changeLog"));
+    context->setUpgradeChangeLog(cut.text(grayRelease, "changeLog", kVersionChangeLogChars));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/CHttpRequest.h"
+#include "records/AnswerCut.h"
 
 #include <QString>
 
@@ -30,5 +31,5 @@ protected:
     void reportFailure(int status) override;
 
 private:
-    static void storeGrayRelease(const Json::Value& grayRelease);
+    static void storeGrayRelease(const Json::Value& grayRelease, AnswerCut& cut);
 };

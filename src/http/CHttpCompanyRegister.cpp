@@ -37,7 +37,7 @@ void CHttpCompanyRegister::reportResult(bool bSuccess, const QString& errCode, c
     const int index = classified.indexOf(errCode);
     if (index >= 0) {
         m_errorRecord.errorCode = QStringLiteral("pellow-cRegister-2000%1").arg(index + 1);
-        m_errorRecord.errorDetail = replyText();
+        m_errorRecord.errorDetail = recordedAnswer();
         CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
         m_errorRecord.clear();
     }

@@ -3,10 +3,12 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CPassportLoginServer.h"
+#include "constants/OutsideBounds.h"
 #include "http/CHttpRequest.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
 #include "http/RequestRules.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
@@ -53,6 +55,11 @@ const QString& CHttpErrCodeRequest::replyText() const
     return m_replyText;
 }
 
+QString CHttpErrCodeRequest::recordedAnswer() const
+{
+    return m_replyText.left(OutsideBounds::kRecordedAnswerChars);
+}
+
 void CHttpErrCodeRequest::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
 {
     if (!pReply)
@@ -79,13 +86,14 @@ void CHttpErrCodeRequest::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
         });
         return;
     }
-    Json::Value root;
-    if (facts.status != STATUS_OK || facts.failedInTransport() || !ServiceJson::parseObject(m_replyText, &root)) {
+    const Json::Value* root = RequestRules::object(facts);
+    if (facts.status != STATUS_OK || facts.failedInTransport() || !root) {
         finish([this] { reportResult(false, QString(), Json::Value()); });
         return;
     }
-    const QString errCode = ServiceJson::text(root, "errCode");
-    finish([&] { reportResult(errCode == QLatin1String(SUCCESS_CODE), errCode, root); });
+    AnswerCut cut(metaObject()->className());
+    const QString errCode = cut.text(*root, "errCode", OutsideBounds::kServiceNameChars);
+    finish([&] { reportResult(errCode == QLatin1String(SUCCESS_CODE), errCode, *root); });
 }
 
 void CHttpErrCodeRequest::slot_sessionOverdue()

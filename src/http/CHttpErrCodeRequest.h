@@ -42,6 +42,8 @@ protected:
     virtual void reportResult(bool bSuccess, const QString& errCode, const Json::Value& root) = 0;
 
     const QString& replyText() const;
+    // Its start, for the monitor's records of a failure.
+    QString recordedAnswer() const;
 
     CHttpSession m_httpSession;
     QString m_strUrl;

@@ -428,7 +428,7 @@ void CHttpFunNew::slot_qmossCallbackFinished(QNetworkReply* pReply)
         return;
     recordHttp();
     Json::Value root;
-    if (answer.status == 200 && ServiceJson::parseObject(answer.text, &root)
+    if (answer.status == 200 && answerObject(answer, &root)
         && ServiceJson::toInt(root, "code", -1) == 0) {
         onUploadComplete(transferKey(), m_strRequestId, m_strObjectId, fileSizeValue());
         return;
@@ -509,7 +509,7 @@ void CHttpFunNew::slot_QueryObjectID(QNetworkReply* pReply)
         return;
     }
     Json::Value root;
-    if (!ServiceJson::parseObject(answer.text, &root)) {
+    if (!answerObject(answer, &root)) {
         fail(QString(), QStringLiteral("Server Error,unreadable answer"));
         return;
     }
@@ -565,7 +565,7 @@ void CHttpFunNew::slot_ShareMucFileFinish(QNetworkReply* pReply)
     QString shareFileId;
     QString serviceCode;
     Json::Value root;
-    if (ServiceJson::parseObject(answer.text, &root)) {
+    if (answerObject(answer, &root)) {
         shareFileId = ServiceJson::text(root, "fileId");
         if (!shareFileId.isEmpty() && ServiceJson::has(root, "code"))
             serviceCode = ServiceJson::text(root, "code");

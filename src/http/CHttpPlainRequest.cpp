@@ -114,8 +114,8 @@ void CHttpPlainRequest::slot_OnRequestFinish(QNetworkReply* reply)
         reportFailure(facts.networkError);
         return;
     }
-    Json::Value root;
-    if (!ServiceJson::parseObject(facts.text, &root) || !readAnswer(root))
+    const Json::Value* root = RequestRules::object(facts);
+    if (!root || !readAnswer(*root))
         reportFailure(UNREADABLE_ANSWER);
 }
 

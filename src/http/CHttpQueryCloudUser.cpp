@@ -45,9 +45,9 @@ CHttpRequest::Answer CHttpQueryCloudUser::readAnswer(const Json::Value& root)
     if (ServiceJson::serviceCode(root, &code) && code != 0) {
         // Recorded, but the ids of "data" still count.
         setResultCode(QString::number(code));
-        m_httpRecord.errorInfo = replyText();
+        m_httpRecord.errorInfo = recordedAnswer();
         m_errorRecord.errorCode = QStringLiteral("pellow-pan-20001");
-        m_errorRecord.errorDetail = replyText();
+        m_errorRecord.errorDetail = recordedAnswer();
         CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
         m_errorRecord.clear();
     }

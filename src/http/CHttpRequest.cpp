@@ -3,6 +3,7 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CPassportLoginServer.h"
+#include "constants/OutsideBounds.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpShared.h"
 #include "http/RequestRules.h"
@@ -167,6 +168,11 @@ void CHttpRequest::setResultCode(const QString& code)
     m_httpRecord.resCode = code;
 }
 
+QString CHttpRequest::recordedAnswer() const
+{
+    return m_replyText.left(OutsideBounds::kRecordedAnswerChars);
+}
+
 const QString& CHttpRequest::replyText() const
 {
     return m_replyText;
@@ -197,9 +203,22 @@ bool CHttpRequest::integerCode(const Json::Value& root, int* code)
     return RequestRules::integerCode(root, code);
 }
 
-bool CHttpRequest::parseAnswer(const QString& text, Json::Value* root)
+bool CHttpRequest::parseAnswer(const QString&, Json::Value* root)
 {
-    return ServiceJson::parseObject(text, root);
+    return takeAnswerRoot(Json::objectValue, root);
+}
+
+bool CHttpRequest::takeAnswerRoot(Json::ValueType kind, Json::Value* root)
+{
+    if (!root || !AnswerGate::root(m_answerDocument, kind))
+        return false;
+    root->swap(m_answerDocument->root);
+    return true;
+}
+
+bool CHttpRequest::answerIsObject() const
+{
+    return m_bAnswerIsObject;
 }
 
 void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
@@ -214,6 +233,8 @@ void CHttpRequest::slot_replyFinished(QNetworkReply* pReply)
 
     const RequestRules::ReplyFacts facts = RequestRules::read(pReply);
     m_replyText = facts.text;
+    m_answerDocument = facts.document;
+    m_bAnswerIsObject = AnswerGate::root(m_answerDocument, Json::objectValue) != nullptr;
     const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_startMs);
     m_httpRecord.cost = elapsed;
     m_httpRecord.length = elapsed;
@@ -271,14 +292,18 @@ bool CHttpRequest::handleStatus(const RequestRules::ReplyFacts& facts)
 
     Json::Value root;
     if (!parseAnswer(m_replyText, &root)) {
-        m_httpRecord.errorInfo = m_replyText;
+        m_httpRecord.errorInfo = recordedAnswer();
         return failUnusable(status);
     }
     // Only a success reports from inside readAnswer(); its record goes to the monitor even
     // when a receiver deleted this object.
     HttpMonitorRecord record = m_httpRecord;
     const QPointer<CHttpRequest> self(this);
+    AnswerGate::DocumentPtr document = m_answerDocument;
     const Answer answer = readAnswer(root);
+    // Back into its document, which frees a large one off the GUI thread.
+    if (document)
+        document->root.swap(root);
     if (!self) {
         CMonitorLogProxy::instance()->addHttpRecord(record);
         return false;
@@ -288,7 +313,7 @@ bool CHttpRequest::handleStatus(const RequestRules::ReplyFacts& facts)
         m_bReported = true;
         break;
     case Answer::Failure:
-        m_httpRecord.errorInfo = m_replyText;
+        m_httpRecord.errorInfo = recordedAnswer();
         return failUnusable(status);
     case Answer::QuietFailure:
         return fail(status, false);
@@ -317,7 +342,7 @@ bool CHttpRequest::fail(int status, bool record)
         return true;
     }
     if (record)
-        recordBusinessError(status, m_replyText.isEmpty() ? QString::number(status) : m_replyText);
+        recordBusinessError(status, m_replyText.isEmpty() ? QString::number(status) : recordedAnswer());
     return report([this, status] { reportFailure(status); });
 }
 

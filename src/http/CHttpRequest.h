@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/AnswerGate.h"
 #include "http/BusinessErrorRecord.h"
 #include "http/CHttpSession.h"
 #include "http/FormFields.h"
@@ -27,7 +28,8 @@ class QNetworkReply;
 // A request class:
 //   - passes its monitor module and activity names to the constructor;
 //   - starts its call with postForm() or getUrl() (bodies and queries from FormFields);
-//   - implements readAnswer(), which gets a status 200 whose body is a JSON object. It
+//   - implements readAnswer(), which gets a status 200 whose body is a JSON object, parsed
+//     off the GUI thread within the answer gate's bounds (AnswerGate). It
 //     either emits its success signal and returns Answer::Success, or returns
 //     Answer::Failure (service code not a success: failure record and failure result) or
 //     Answer::QuietFailure (failure result only). Read the JSON with ServiceJson only;
@@ -93,12 +95,19 @@ protected:
     virtual Answer readAnswer(const Json::Value& root) = 0;
     virtual void reportFailure(int status) = 0;
     // Reads the body of a status 200 into root; false makes the call a failure. Default:
-    // a JSON object.
+    // a JSON object (takeAnswerRoot). text is the body, for logs: it is never parsed here.
     virtual bool parseAnswer(const QString& text, Json::Value* root);
+    // Moves the root the answer gate parsed into root when it is of kind; false for a body
+    // that is no JSON, past the gate's bounds, or of another kind.
+    bool takeAnswerRoot(Json::ValueType kind, Json::Value* root);
+    // Whether the last answer parsed at the gate as a JSON object (for a failure's log).
+    bool answerIsObject() const;
     // The service code for the monitor record of a failed answer.
     void setResultCode(const QString& code);
     // The decoded body of the answer being read.
     const QString& replyText() const;
+    // Its start (OutsideBounds::kRecordedAnswerChars), for the monitor's records of a failure.
+    QString recordedAnswer() const;
     // True while the failure being reported is the own time-out of the last send.
     bool endedByTimeout() const;
     // Whether the integer service code "code" is 0. Otherwise *refusal says how the answer
@@ -169,6 +178,10 @@ private:
     bool m_bReported = false;
     bool m_bRecordPending = false;
     QString m_replyText;
+    // The last answer as the gate parsed it; kept until the object goes, so that a large
+    // document is freed off the GUI thread.
+    AnswerGate::DocumentPtr m_answerDocument;
+    bool m_bAnswerIsObject = false;
     QString m_businessErrorCode;
     bool m_bEndedByTimeout = false;
 };

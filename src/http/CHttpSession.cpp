@@ -6,6 +6,7 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "constants/ServiceHosts.h"
+#include "http/AnswerGate.h"
 #include "http/CAnswerReader.h"
 #include "http/CAnswerReply.h"
 #include "http/CLoginCookieJar.h"
@@ -151,6 +152,14 @@ void CHttpSession::abort()
     m_timer.stop();
     if (m_pReply)
         m_pReply->abort();
+    if (!m_pGated)
+        return;
+    // Ends as an aborted reply would, at once; its document is not waited for.
+    CAnswerReply* answer = m_pGated;
+    m_pGated = nullptr;
+    ++m_nSend;
+    answer->refuse(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+    emit finished(answer);
 }
 
 void CHttpSession::setTimeout(int nMilliseconds)
@@ -380,6 +389,7 @@ void CHttpSession::sendRequest(const QNetworkRequest& request, bool bPost, const
 
     putLoginCookies();
     dropReply();
+    dropGated();
 
     QNetworkAccessManager* manager = nextNetworkAccessManager();
     m_pReply = bPost ? CAnswerReader::post(manager, outgoing, strBody.toUtf8(), m_nAnswerLimit)
@@ -499,7 +509,31 @@ void CHttpSession::finishRequest()
     if (answer->isRefused())
         SESSION_LOG << "HttpSession answer refused: " << answer->errorString() << ", " << loggable(m_request.url()) << "\n";
     reply->deleteLater();
-    emit finished(answer);
+    if (answer->isRefused() || !AnswerGate::looksLikeJson(answer->body())) {
+        emit finished(answer);
+        return;
+    }
+    m_pGated = answer;
+    const quint64 send = m_nSend;
+    AnswerGate::parseLater(answer->body(), this, [this, answer, send](const AnswerGate::DocumentPtr& document) {
+        if (send != m_nSend || m_pGated != answer)
+            return;
+        m_pGated = nullptr;
+        answer->setDocument(document);
+        if (document->verdict != ServiceJson::Parsed::Ok && document->verdict != ServiceJson::Parsed::Broken)
+            SESSION_LOG << "HttpSession answer refused: " << document->shape.values << " values or more, depth "
+                        << document->shape.depth << ", " << loggable(m_request.url()) << "\n";
+        emit finished(answer);
+    });
+}
+
+void CHttpSession::dropGated()
+{
+    ++m_nSend;
+    if (!m_pGated)
+        return;
+    m_pGated->deleteLater();
+    m_pGated = nullptr;
 }
 
 void CHttpSession::slot_timeout()

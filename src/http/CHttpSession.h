@@ -14,6 +14,7 @@ class QNetworkAccessManager;
 class QNetworkCookieJar;
 class QNetworkProxy;
 class QNetworkReply;
+class CAnswerReply;
 
 // The transport of the shell's server calls. Every instance sends over one pool of five
 // network managers that share a cookie jar; the login cookies ride along to the service's
@@ -21,9 +22,11 @@ class QNetworkReply;
 // time-outs included) or with `signal_UserOverdue` when the service says the login expired.
 //
 // An answer is read by the transport as it arrives, up to its size limit (32 MiB unless
-// the request sets another), and a compressed one is inflated up to the same limit; the
-// request object gets a finished reply with the body in memory. An answer over the limit
-// ends at once as a failure that says so.
+// the request sets another), and a compressed one is inflated up to the same limit and its
+// inflation ratio (OutsideBounds::kAnswerInflationRatio); the request object gets a finished
+// reply with the body in memory. An answer over the limit ends at once as a failure that
+// says so. A body that reads as JSON passes the answer gate first: `finished` comes once it
+// is parsed off the GUI thread, and the reply (a CAnswerReply) carries the document.
 //
 // With queueing enabled at most 20 calls (and at most 6 video-message transfers) run at
 // once; the rest wait, oldest first, and start as soon as a slot frees: when a call ends,
@@ -114,6 +117,8 @@ private:
     // Leaves the running list and starts what was waiting for the slot.
     void releaseSlot();
     void finishRequest();
+    // Forgets an answer still at the gate (a new send, or the session goes).
+    void dropGated();
     bool isVideo() const;
 
     QNetworkReply* m_pReply = nullptr;
@@ -131,6 +136,10 @@ private:
     int m_nRedirects = 0;
     bool m_bTimedOut = false;
     qint64 m_nAnswerLimit = DEFAULT_ANSWER_LIMIT;
+    // The answer at the gate, until its document comes back; each send starts a new turn,
+    // so a document of an earlier send is dropped.
+    CAnswerReply* m_pGated = nullptr;
+    quint64 m_nSend = 0;
 
     static QList<QNetworkAccessManager*> s_listManagers;
     static QNetworkCookieJar* s_pCookieJar;

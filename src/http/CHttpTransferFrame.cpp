@@ -159,6 +159,7 @@ CHttpTransferFrame::FormAnswer CHttpTransferFrame::readForm(QNetworkReply* reply
     answer.status = facts.status;
     answer.body = facts.body;
     answer.text = facts.text;
+    answer.document = facts.document;
     answer.networkError = facts.networkError;
     answer.errorText = timedOut ? TIMEOUT_TEXT : facts.errorText;
     const QString gateway = QString::fromUtf8(reply->rawHeader("KVRetCode"));
@@ -180,6 +181,14 @@ CHttpTransferFrame::FormAnswer CHttpTransferFrame::readForm(QNetworkReply* reply
         m_httpMonitorRecord.errorInfo = answer.errorText;
     }
     return answer;
+}
+
+bool CHttpTransferFrame::answerObject(const FormAnswer& answer, Json::Value* root)
+{
+    if (!AnswerGate::root(answer.document, Json::objectValue))
+        return false;
+    root->swap(answer.document->root);
+    return true;
 }
 
 bool CHttpTransferFrame::takeFormAnswer(QNetworkReply* reply, bool timedOut, FormAnswer* answer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/AnswerGate.h"
 #include "http/CAnswerReader.h"
 #include "http/CTransferLock.h"
 #include "http/CustomMonitorRecord.h"
@@ -85,7 +86,10 @@ protected:
         QString gatewayCode;    // "KVRetCode" after its last "_"
         QString gatewayMessage; // "KVRetMsg"
         QString location;       // "Location", resolved against the reply's address
+        AnswerGate::DocumentPtr document; // the body as the answer gate parsed it
     };
+    // The answer's JSON object moved into root; false when the gate did not parse one.
+    static bool answerObject(const FormAnswer& answer, Json::Value* root);
 
     explicit CHttpTransferFrame(QObject* parent);
 

@@ -180,6 +180,22 @@ CResumableFiles::Finish CResumableFiles::finish(const QString& target)
     return Moved;
 }
 
+QString CResumableFiles::placed(const QString& target)
+{
+    if (target.isEmpty())
+        return QString();
+    switch (finish(target)) {
+    case Moved:
+        return target;
+    case Refused:
+        return QString();
+    case NothingRecorded:
+        break;
+    }
+    const QFileInfo file(target);
+    return file.isFile() && !file.isSymLink() ? target : QString();
+}
+
 QString CResumableFiles::temporaryOf(const QString& target)
 {
     Record record;

@@ -31,6 +31,11 @@ public:
     // Puts a complete recorded temporary file of target onto target and removes its sidecar
     // and record. NothingRecorded when no complete download of target is on record.
     static Finish finish(const QString& target);
+    // The path a finished download reported, once it is in place: a complete recorded
+    // download of target is moved onto it first (finish()). Empty when nothing is in place
+    // (a refused move, no regular file there). The reported name is taken as it is: a
+    // download reports its own name only when it is whole, so nothing is cut off it.
+    static QString placed(const QString& target);
     // The recorded temporary file of target while its name still leads to it; else empty.
     static QString temporaryOf(const QString& target);
 

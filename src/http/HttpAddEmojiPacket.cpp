@@ -16,8 +16,9 @@ int HttpAddEmojiPacket::addEmojiPacket(const QString& emojiPacketId)
 
 void HttpAddEmojiPacket::readData(const Json::Value& data)
 {
+    AnswerCut cut("HttpAddEmojiPacket::addEmojiPacket");
     emit signal_OnRequestFinish(CODE_OK, QString::number(ServiceJson::toInt64(data, "version")),
-                                readPacket(ServiceJson::object(data, "emojiPacket")));
+                                readPacket(ServiceJson::object(data, "emojiPacket"), cut));
 }
 
 void HttpAddEmojiPacket::reportCode(int iCode, const QString&)

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "records/AnswerCut.h"
 
 HttpAtMe::HttpAtMe(QObject* parent)
     : HttpMessageListRequest(QStringLiteral("Atmeinterface"), parent)
@@ -46,7 +47,8 @@ CHttpRequest::Answer HttpAtMe::readAnswer(const Json::Value& root)
     switch (m_operateType) {
     case QueryMessageList: {
         QList<ConcernMessageData> messages;
-        if (!ok || !readConcernMessageList(root, "creator", "timestamp", nullptr, &messages))
+        AnswerCut cut("HttpAtMe::queryAtMeMessageList");
+        if (!ok || !readConcernMessageList(root, cut, pageSize(), "creator", "timestamp", nullptr, &messages))
             return Answer::Failure;
         emit signal_queryAtMeMessageListFinished(true, messages);
         return Answer::Success;

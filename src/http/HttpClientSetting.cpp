@@ -1,6 +1,8 @@
 #include "http/HttpClientSetting.h"
 
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 HttpClientSetting::HttpClientSetting(QObject* parent)
@@ -82,8 +84,9 @@ CHttpRequest::Answer HttpClientSetting::readClientSettings(const Json::Value& ro
     const Json::Value& data = ServiceJson::member(root, "data");
     if (!data.isNull() && !data.isArray())
         return Answer::Failure;
+    AnswerCut cut("HttpClientSetting::getClientSetting");
     QStringList settings;
-    for (const Json::Value& item : data) {
+    for (const Json::Value& item : cut.first(data, OutsideBounds::kServiceListElements)) {
         const Json::Value& id = ServiceJson::member(item, "settingId");
         if (!id.isInt64())
             return Answer::Failure;

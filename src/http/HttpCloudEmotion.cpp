@@ -4,8 +4,10 @@
 #include "common/CommonFun.h"
 #include "common/PictureFile.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "http/HttpShared.h"
 #include "http/RequestRules.h"
+#include "records/AnswerCut.h"
 #include "records/MessageBodyJson.h"
 #include "records/ServiceJson.h"
 
@@ -201,7 +203,8 @@ CHttpRequest::Answer HttpCloudEmotion::readList(const Json::Value& root, int cod
         const Json::Value& data = ServiceJson::object(root, "data");
         if (!data.empty()) {
             const char* timeKey = m_nRequestType == Move ? "updateTime" : "time";
-            for (const Json::Value& element : ServiceJson::array(data, "datalist")) {
+            AnswerCut cut("HttpCloudEmotion::readAnswer");
+            for (const Json::Value& element : cut.first(ServiceJson::array(data, "datalist"), OutsideBounds::kCloudEmoticons)) {
                 CloudEmotionData record;
                 record.strRequestId = ServiceJson::text(element, "requestId");
                 record.strTime = ServiceJson::text(element, timeKey);

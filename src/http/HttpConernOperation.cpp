@@ -2,6 +2,8 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 HttpConernOperation::HttpConernOperation(QObject* parent)
@@ -94,7 +96,8 @@ CHttpRequest::Answer HttpConernOperation::readAnswer(const Json::Value& root)
         return readPeopleList(root, code);
     case QueryMessageList: {
         QList<ConcernMessageData> messages;
-        if (!ok || !readConcernMessageList(root, "userId", "timeStamp", "burnAfterRead", &messages))
+        AnswerCut cut("HttpConernOperation::queryConcernMessageList");
+        if (!ok || !readConcernMessageList(root, cut, pageSize(), "userId", "timeStamp", "burnAfterRead", &messages))
             return Answer::Failure;
         emit signal_queryConcernMessageListFinished(true, messages);
         return Answer::Success;
@@ -119,7 +122,8 @@ CHttpRequest::Answer HttpConernOperation::readPeopleList(const Json::Value& root
     if (code == 0) {
         const Json::Value& data = ServiceJson::object(root, "data");
         m_strVersion = QString::number(ServiceJson::toInt64(data, "version"));
-        people = ServiceJson::texts(data, "userIdList");
+        AnswerCut cut("HttpConernOperation::queryConcernPeopleList");
+        people = cut.texts(data, "userIdList", OutsideBounds::kConcernPeople);
     } else if (code != UNCHANGED_LIST_CODE) {
         return Answer::Failure;
     }
@@ -130,7 +134,9 @@ CHttpRequest::Answer HttpConernOperation::readPeopleList(const Json::Value& root
 CHttpRequest::Answer HttpConernOperation::readTopSessions(const Json::Value& root)
 {
     const Json::Value& data = ServiceJson::object(root, "data");
-    emit signal_queryConcernTopSessionsFinished(true, ServiceJson::texts(data, "at"), ServiceJson::texts(data, "attention"));
+    AnswerCut cut("HttpConernOperation::queryConcernTopSessions");
+    emit signal_queryConcernTopSessionsFinished(true, cut.texts(data, "at", OutsideBounds::kConcernPeople),
+                                                cut.texts(data, "attention", OutsideBounds::kConcernPeople));
     return Answer::Success;
 }
 

@@ -1,7 +1,9 @@
 #include "http/HttpContactFun.h"
 
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "http/ClientErrorCodes.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 #include <limits>
@@ -215,6 +217,7 @@ void HttpContactFun::getRequestStatus(QStringList requestIds)
 {
     FormFields body;
     body.addQueryItem(QStringLiteral("requestIdList"), requestIds.join(QLatin1Char(',')));
+    m_nAskedStatuses = requestIds.size();
     send(FUN_GET_REQUEST_STATUS, CUrlConfig::getRequestStatusUrl(), body);
 }
 
@@ -367,8 +370,8 @@ CHttpRequest::Answer HttpContactFun::readOutsideAnswer(const Json::Value& root)
         break;
     case FUN_GET_REQUEST_STATUS: {
         QMap<QString, int> statuses;
-        const Json::Value& data = ServiceJson::array(root, "data");
-        for (const Json::Value& entry : data) {
+        AnswerCut cut("HttpContactFun::getRequestStatus");
+        for (const Json::Value& entry : cut.first(ServiceJson::array(root, "data"), m_nAskedStatuses)) {
             if (entry.isObject())
                 statuses.insert(ServiceJson::text(entry, "requestId"), ServiceJson::toInt(entry, "status"));
         }
@@ -378,7 +381,8 @@ CHttpRequest::Answer HttpContactFun::readOutsideAnswer(const Json::Value& root)
     case FUN_SEARCH_OUTSIDE_FRIEND: {
         const Json::Value& data = ServiceJson::object(root, "data");
         QList<SearchOutsideFriendData> hits;
-        for (const Json::Value& entry : ServiceJson::array(data, "dataList")) {
+        AnswerCut cut("HttpContactFun::searchOutsideFriend");
+        for (const Json::Value& entry : cut.first(ServiceJson::array(data, "dataList"), OutsideBounds::kServiceListElements)) {
             if (!entry.isObject())
                 continue;
             SearchOutsideFriendData hit;
@@ -419,9 +423,13 @@ bool HttpContactFun::readGroups(const Json::Value& groups, GroupInfoList* list)
         return true;
     if (!groups.isArray())
         return false;
-    for (const Json::Value& entry : groups) {
+    // Groups and their members share one budget.
+    AnswerCut cut("HttpContactFun::readGroups");
+    qint64 entriesLeft = OutsideBounds::kRosterEntries;
+    for (Json::ArrayIndex i = 0; i < groups.size() && cut.takeOne(&entriesLeft); ++i) {
+        const Json::Value& entry = groups[i];
         CRosterInfoData group;
-        if (!group.readJson(entry))
+        if (!group.readJson(entry, &cut, &entriesLeft))
             return false;
         list->append(group);
     }

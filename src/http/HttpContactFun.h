@@ -128,6 +128,8 @@ private:
     QStringList m_listUserIdToAdd;
     QString m_strInviteRequestId;
     int m_nConfirmStatus = 0;
+    // Request ids whose status was asked.
+    int m_nAskedStatuses = 0;
     bool m_bInnerGroup = true;
     // The client-made code of the refusal being reported, "" for none.
     QString m_strRefusalError;

@@ -1,7 +1,9 @@
 #include "http/HttpDynamicFun.h"
 
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "http/HttpShared.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 #include <QTimer>
@@ -58,21 +60,28 @@ QString timeText(const Json::Value& object, const char* key)
 }
 
 // A list the answer may leave out: missing or null is empty; any other kind is malformed.
-bool optionalArray(const Json::Value& object, const char* key, const Json::Value** array)
+// Its first elements up to bound are kept, and each of them must be an object; the rest is
+// never read.
+bool optionalArray(AnswerCut& cut, const Json::Value& object, const char* key, qint64 bound,
+                   AnswerCut::Elements* kept)
 {
-    static const Json::Value empty(Json::arrayValue);
     const Json::Value& value = member(object, key);
-    if (value.isNull()) {
-        *array = &empty;
-        return true;
-    }
-    if (!value.isArray())
+    if (!value.isNull() && !value.isArray())
         return false;
-    for (const Json::Value& element : value)
+    *kept = cut.first(value, bound);
+    for (const Json::Value& element : *kept)
         if (!element.isObject())
             return false;
-    *array = &value;
     return true;
+}
+
+// How many elements a list call asked for: its count when that is a positive number, else
+// the forum's own bound.
+int askedCount(const QString& count)
+{
+    bool isNumber = false;
+    const int asked = count.toInt(&isNumber);
+    return isNumber && asked > 0 ? asked : OutsideBounds::kForumListElements;
 }
 
 // The columns of the post readers: which keys a list reads.
@@ -122,7 +131,7 @@ DynamicResponseData readCommentRecord(const Json::Value& element)
     return comment;
 }
 
-bool readPost(const Json::Value& element, const PostColumn& column, DynamicResponseData* out)
+bool readPost(const Json::Value& element, const PostColumn& column, AnswerCut& cut, DynamicResponseData* out)
 {
     DynamicResponseData post;
     post.topFlag = column.sticky;
@@ -155,13 +164,10 @@ bool readPost(const Json::Value& element, const PostColumn& column, DynamicRespo
                 post.addressParts += QLatin1Char(';');
         }
         if (ServiceJson::has(element, "pictures")) {
-            const Json::Value* pictures = nullptr;
-            if (!optionalArray(element, "pictures", &pictures))
+            AnswerCut::Elements pictures(nullptr, 0);
+            if (!optionalArray(cut, element, "pictures", DynamicResponseData::kShownPictures, &pictures))
                 return false;
-            const Json::ArrayIndex shown =
-                qMin<Json::ArrayIndex>(pictures->size(), DynamicResponseData::kShownPictures);
-            for (Json::ArrayIndex i = 0; i < shown; ++i) {
-                const Json::Value& picture = (*pictures)[i];
+            for (const Json::Value& picture : pictures) {
                 post.pictureIds << text(picture, "photoid");
                 post.pictureSizes << text(picture, "size");
                 const int width = toInt(picture, "width", -1);
@@ -193,10 +199,10 @@ bool readPost(const Json::Value& element, const PostColumn& column, DynamicRespo
                                           : toInt(element, "praiseFlag") == 1;
 
     if (ServiceJson::has(element, "praises")) {
-        const Json::Value* praises = nullptr;
-        if (!optionalArray(element, "praises", &praises))
+        AnswerCut::Elements praises(nullptr, 0);
+        if (!optionalArray(cut, element, "praises", OutsideBounds::kForumPostPraises, &praises))
             return false;
-        for (const Json::Value& praise : *praises) {
+        for (const Json::Value& praise : praises) {
             DynamicPraiseData entry;
             entry.uid = text(praise, "uid");
             entry.nick = text(praise, "nick");
@@ -204,10 +210,10 @@ bool readPost(const Json::Value& element, const PostColumn& column, DynamicRespo
         }
     }
     if (ServiceJson::has(element, "comments")) {
-        const Json::Value* comments = nullptr;
-        if (!optionalArray(element, "comments", &comments))
+        AnswerCut::Elements comments(nullptr, 0);
+        if (!optionalArray(cut, element, "comments", OutsideBounds::kForumPostComments, &comments))
             return false;
-        for (const Json::Value& comment : *comments) {
+        for (const Json::Value& comment : comments) {
             if (column.commentRecords) {
                 post.statuses << readCommentRecord(comment);
                 continue;
@@ -229,14 +235,15 @@ bool readPost(const Json::Value& element, const PostColumn& column, DynamicRespo
     return true;
 }
 
-bool readPosts(const Json::Value& data, const char* key, Column column, QList<DynamicResponseData>* posts)
+bool readPosts(const Json::Value& data, const char* key, Column column, int asked, AnswerCut& cut,
+               QList<DynamicResponseData>* posts)
 {
-    const Json::Value* array = nullptr;
-    if (!optionalArray(data, key, &array))
+    AnswerCut::Elements array(nullptr, 0);
+    if (!optionalArray(cut, data, key, asked, &array))
         return false;
-    for (const Json::Value& element : *array) {
+    for (const Json::Value& element : array) {
         DynamicResponseData post;
-        if (!readPost(element, COLUMNS[column], &post))
+        if (!readPost(element, COLUMNS[column], cut, &post))
             return false;
         posts->append(post);
     }
@@ -386,6 +393,7 @@ void HttpDynamicFun::getCommentContent(DynamicRequestData req, int nSendReqType)
     body.addQueryItem(QStringLiteral("statusUid"), req.statusUid);
     body.addQueryItem(QStringLiteral("statusId"), req.statusId);
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     addOptional(body, QStringLiteral("lastId"), req.lastId);
     send(Operation::GetCommentContent, CUrlConfig::getCommentsUrl(), body);
 }
@@ -409,6 +417,7 @@ void HttpDynamicFun::getDynamic(DynamicRequestData req, int nSendReqType)
     body.addQueryItem(QStringLiteral("nickNum"), QStringLiteral("20"));
     addOptional(body, QStringLiteral("topicId"), req.topicId);
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     addOptional(body, QStringLiteral("lastId"), req.lastId);
     addOptional(body, QStringLiteral("uidReq"), req.statusUid);
     body.addQueryItem(QStringLiteral("withComments"), flagText(true));
@@ -424,6 +433,7 @@ void HttpDynamicFun::getDynamicById(DynamicRequestData req, int nSendReqType)
     body.addQueryItem(QStringLiteral("statusId"), req.statusId);
     body.addQueryItem(QStringLiteral("statusUid"), req.statusUid);
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetDynamicById, CUrlConfig::showByIdUrl(), body);
 }
@@ -433,6 +443,7 @@ void HttpDynamicFun::getForumEssenseStatus(DynamicRequestData req)
     FormFields body;
     body.addQueryItem(QStringLiteral("offset"), req.offset);
     body.addQueryItem(QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     send(Operation::GetForumEssenseStatus, CUrlConfig::getEssenseStatusUrl(), body);
 }
 
@@ -441,6 +452,7 @@ void HttpDynamicFun::getHomeTimeline(DynamicRequestData req, bool autoFresh, int
     m_nSendReqType = nSendReqType;
     FormFields body;
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     addOptional(body, QStringLiteral("lastId"), req.lastId);
     body.addQueryItem(QStringLiteral("withComments"), flagText(true));
     if (autoFresh)
@@ -455,6 +467,7 @@ void HttpDynamicFun::getHotStatus(DynamicRequestData req, int nSendReqType)
     FormFields body;
     body.addQueryItem(QStringLiteral("offset"), req.offset);
     body.addQueryItem(QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     body.addQueryItem(QStringLiteral("withComments"), flagText(true));
     body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetHotStatus, CUrlConfig::getHotStatusUrl(), body);
@@ -465,6 +478,7 @@ void HttpDynamicFun::getHotTopics(DynamicRequestData req, int nSendReqType)
     m_nSendReqType = nSendReqType;
     FormFields body;
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     send(Operation::GetHotTopics, CUrlConfig::getHotTopicsUrl(), body);
 }
 
@@ -489,6 +503,7 @@ void HttpDynamicFun::getNoticeContent(DynamicRequestData req, int nSendReqType)
     m_nSendReqType = nSendReqType;
     FormFields body;
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     addOptional(body, QStringLiteral("lastId"), req.lastId);
     body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetNoticeContent, CUrlConfig::getListUrl(), body);
@@ -510,6 +525,7 @@ void HttpDynamicFun::getSquareList(DynamicRequestData req, bool autoFresh, int n
         body.addQueryItem(QStringLiteral("autoFresh"), flagText(true));
     // Sent also when empty: the service reads its absence as "all".
     body.addQueryItem(QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::GetSquareList, CUrlConfig::getSquareStatusUrl(), body);
 }
@@ -529,6 +545,7 @@ void HttpDynamicFun::getTopicListById(DynamicRequestData req, QString classId, i
     FormFields body;
     body.addQueryItem(QStringLiteral("classifyId"), classId);
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     addOptional(body, QStringLiteral("page"), req.page);
     send(Operation::GetTopicListById, CUrlConfig::listByClassifyUrl(), body);
 }
@@ -621,6 +638,7 @@ void HttpDynamicFun::searchTopic(DynamicRequestData req, QString keys, int nSend
     FormFields body;
     body.addQueryItem(QStringLiteral("keys"), keys);
     addOptional(body, QStringLiteral("count"), req.count);
+    m_nAsked = askedCount(req.count);
     addOptional(body, QStringLiteral("page"), req.page);
     body.addQueryItem(QStringLiteral("isForum"), flagText(nSendReqType != 0));
     send(Operation::SearchTopic, CUrlConfig::searchTopicUrl(), body);
@@ -781,7 +799,8 @@ CHttpRequest::Answer HttpDynamicFun::codeAnswer(const Json::Value& root)
         const Json::Value& list = member(data, "topics");
         if (!list.isNull() && !list.isArray())
             return Answer::Failure;
-        for (const Json::Value& topic : list)
+        AnswerCut cut("HttpDynamicFun::queryForumAdmin");
+        for (const Json::Value& topic : cut.first(list, OutsideBounds::kForumListElements))
             topics << ServiceJson::valueText(topic);
         emit signal_queryForumAdminFinished(true, topics);
         break;
@@ -807,6 +826,7 @@ CHttpRequest::Answer HttpDynamicFun::postListAnswer(const Json::Value& root, boo
     if (!payload(root, testsBlackList, nullDataIsEmpty, &data, &answer))
         return answer;
 
+    AnswerCut cut("HttpDynamicFun::postListAnswer");
     QList<DynamicResponseData> posts;
     TopicData header;
     if (const Json::Value* payloadData = data) {
@@ -818,10 +838,10 @@ CHttpRequest::Answer HttpDynamicFun::postListAnswer(const Json::Value& root, boo
             header.photoid = text(data, "photoid");
             header.avatarPhotoId = header.photoid;
             header.topicPic = idText(data, "topicPic");
-            const Json::Value* admins = nullptr;
-            if (!optionalArray(data, "admin", &admins))
+            AnswerCut::Elements admins(nullptr, 0);
+            if (!optionalArray(cut, data, "admin", OutsideBounds::kTopicAdmins, &admins))
                 return Answer::Failure;
-            for (const Json::Value& admin : *admins) {
+            for (const Json::Value& admin : admins) {
                 TopicAdminData entry;
                 entry.userId = text(admin, "userId");
                 entry.nickName = text(admin, "nickName");
@@ -829,9 +849,9 @@ CHttpRequest::Answer HttpDynamicFun::postListAnswer(const Json::Value& root, boo
             }
             header.partakeNum = qMax(0, toInt(data, "partakeNum"));
         }
-        if (stickyKey && !readPosts(data, stickyKey, Column(stickyColumn), &posts))
+        if (stickyKey && !readPosts(data, stickyKey, Column(stickyColumn), m_nAsked, cut, &posts))
             return Answer::Failure;
-        if (!readPosts(data, "statuses", Column(mainColumn), &posts))
+        if (!readPosts(data, "statuses", Column(mainColumn), m_nAsked, cut, &posts))
             return Answer::Failure;
     }
 
@@ -868,22 +888,23 @@ CHttpRequest::Answer HttpDynamicFun::topicListAnswer(const Json::Value& root, bo
     if (!payload(root, testsBlackList, nullDataIsEmpty, &data, &answer))
         return answer;
 
+    AnswerCut cut("HttpDynamicFun::topicListAnswer");
     QList<TopicData> topics;
     if (data) {
-        const Json::Value* array = nullptr;
-        if (!optionalArray(*data, "topics", &array))
+        AnswerCut::Elements array(nullptr, 0);
+        if (!optionalArray(cut, *data, "topics", m_nAsked, &array))
             return Answer::Failure;
-        for (const Json::Value& element : *array) {
+        for (const Json::Value& element : array) {
             TopicData topic = readTopic(element);
             if (classFromId)
                 topic.classifyId = m_strId;
             if (ofOneClass) {
                 topic.recommended = toInt(element, "recommended") == 1;
                 topic.property = toInt(element, "property");
-                const Json::Value* admins = nullptr;
-                if (!optionalArray(element, "admin", &admins))
+                AnswerCut::Elements admins(nullptr, 0);
+                if (!optionalArray(cut, element, "admin", OutsideBounds::kTopicAdmins, &admins))
                     return Answer::Failure;
-                for (const Json::Value& admin : *admins) {
+                for (const Json::Value& admin : admins) {
                     TopicAdminData entry;
                     entry.userId = text(admin, "userId");
                     entry.nickName = text(admin, "nickName");
@@ -949,8 +970,9 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetDynamicById(const Json::Value
     Answer answer = Answer::Failure;
     if (!payload(root, false, false, &data, &answer))
         return answer;
+    AnswerCut cut("HttpDynamicFun::getDynamicById");
     DynamicResponseData post;
-    if (!readPost(*data, COLUMNS[ColumnG], &post))
+    if (!readPost(*data, COLUMNS[ColumnG], cut, &post))
         return Answer::Failure;
     if (m_nSendReqType == 0)
         post.isForum = false;
@@ -986,20 +1008,21 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetTopicClassifyList(const Json:
     Answer answer = Answer::Failure;
     if (!payload(root, false, false, &data, &answer))
         return answer;
-    const Json::Value* classes = nullptr;
-    if (!optionalArray(*data, "classifyList", &classes))
+    AnswerCut cut("HttpDynamicFun::getTopicClassifyList");
+    AnswerCut::Elements classes(nullptr, 0);
+    if (!optionalArray(cut, *data, "classifyList", OutsideBounds::kTopicClasses, &classes))
         return Answer::Failure;
     QList<TopicClassData> classList;
     QList<TopicData> topics;
-    for (const Json::Value& element : *classes) {
+    for (const Json::Value& element : classes) {
         TopicClassData topicClass;
         topicClass.id = idText(element, "_id");
         topicClass.name = text(element, "name");
         classList << topicClass;
-        const Json::Value* members = nullptr;
-        if (!optionalArray(element, "topicList", &members))
+        AnswerCut::Elements members(nullptr, 0);
+        if (!optionalArray(cut, element, "topicList", OutsideBounds::kTopicsPerClass, &members))
             return Answer::Failure;
-        for (const Json::Value& member : *members) {
+        for (const Json::Value& member : members) {
             TopicData topic = readTopic(member);
             topic.classifyId = topicClass.id;
             topics << topic;
@@ -1015,11 +1038,12 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetCommentContent(const Json::Va
     Answer answer = Answer::Failure;
     if (!payload(root, false, false, &data, &answer))
         return answer;
-    const Json::Value* comments = nullptr;
-    if (!optionalArray(*data, "comments", &comments))
+    AnswerCut cut("HttpDynamicFun::getCommentContent");
+    AnswerCut::Elements comments(nullptr, 0);
+    if (!optionalArray(cut, *data, "comments", m_nAsked, &comments))
         return Answer::Failure;
     QList<DynamicResponseData> list;
-    for (const Json::Value& element : *comments)
+    for (const Json::Value& element : comments)
         list << readCommentRecord(element);
     emit signal_getCommentContentDone(true, m_strId, m_strStatusId, m_nSendReqType, m_strOwnerUid, list);
     return Answer::Success;
@@ -1031,11 +1055,12 @@ CHttpRequest::Answer HttpDynamicFun::resolveJsonGetNoticeContent(const Json::Val
     Answer answer = Answer::Failure;
     if (!payload(root, true, false, &data, &answer))
         return answer;
-    const Json::Value* notices = nullptr;
-    if (!optionalArray(*data, "notices", &notices))
+    AnswerCut cut("HttpDynamicFun::getNoticeContent");
+    AnswerCut::Elements notices(nullptr, 0);
+    if (!optionalArray(cut, *data, "notices", m_nAsked, &notices))
         return Answer::Failure;
     QList<DynamicResponseData> list;
-    for (const Json::Value& element : *notices) {
+    for (const Json::Value& element : notices) {
         DynamicResponseData notice;
         notice.statusId = idText(element, "statusId");
         notice.statusUid = text(element, "statusUid");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants/OutsideBounds.h"
 #include "http/CHttpRequest.h"
 #include "records/CircleData.h"
 
@@ -157,6 +158,8 @@ private:
     QString m_strStatusId;
     QString m_strOwnerUid;
     int m_iOperateType = 0;
+    // Elements a list call asked for: the count it sent, else the forum's own bound.
+    int m_nAsked = OutsideBounds::kForumListElements;
     DynamicRequestData::DynamicReqType m_reqType = DynamicRequestData::UserTimeline;
     DynamicResponseData m_dynamicData;
     int m_nSendReqType = 0;

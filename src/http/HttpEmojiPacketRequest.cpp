@@ -1,5 +1,6 @@
 #include "http/HttpEmojiPacketRequest.h"
 
+#include "constants/OutsideBounds.h"
 #include "records/ServiceJson.h"
 
 HttpEmojiPacketRequest::HttpEmojiPacketRequest(QObject* parent)
@@ -20,22 +21,23 @@ void HttpEmojiPacketRequest::sendPacketIdCall(const QString& url, const QString&
     sendPacketCall(url, body);
 }
 
-EmojiPacketDetail HttpEmojiPacketRequest::readPacket(const Json::Value& packet)
+EmojiPacketDetail HttpEmojiPacketRequest::readPacket(const Json::Value& packet, AnswerCut& cut)
 {
     using ServiceJson::text;
+    using namespace OutsideBounds;
     EmojiPacketDetail detail;
     detail.packetId = text(packet, "emojiPacketId");
-    detail.packetName = text(packet, "name");
+    detail.packetName = cut.text(packet, "name", kServiceNameChars);
     detail.backgroundId = text(packet, "backgroundId");
     detail.backgroundName = text(packet, "backgroundName");
     detail.diagramId = text(packet, "diagramId");
     detail.diagramName = text(packet, "diagramName");
     detail.coverId = text(packet, "coverId");
     detail.coverName = text(packet, "coverName");
-    detail.introduction = text(packet, "introduction");
-    detail.description = text(packet, "description");
+    detail.introduction = cut.text(packet, "introduction", kEmojiPacketTextChars);
+    detail.description = cut.text(packet, "description", kEmojiPacketTextChars);
     int index = 0;
-    for (const Json::Value& element : ServiceJson::array(packet, "emojies")) {
+    for (const Json::Value& element : cut.first(ServiceJson::array(packet, "emojies"), kEmojisPerPacket)) {
         EmojiDetail emoji;
         emoji.emojiIndex = index++;
         emoji.packetId = detail.packetId;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/CHttpRequest.h"
+#include "records/AnswerCut.h"
 #include "records/EmojiPacketData.h"
 
 #include <QString>
@@ -21,8 +22,9 @@ public:
     static constexpr int CODE_NETWORK = 1;
     static constexpr int CODE_NO_ANSWER = 2;
 
-    // A packet with its emojis, read from a packet object of an answer.
-    static EmojiPacketDetail readPacket(const Json::Value& packet);
+    // A packet with its emojis, read from a packet object of an answer: at most
+    // kEmojisPerPacket emojis, its texts cut to what the packet page shows.
+    static EmojiPacketDetail readPacket(const Json::Value& packet, AnswerCut& cut);
 
 protected:
     explicit HttpEmojiPacketRequest(QObject* parent);

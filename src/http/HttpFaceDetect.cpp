@@ -1,5 +1,7 @@
 #include "http/HttpFaceDetect.h"
 
+#include "http/AnswerGate.h"
+
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CPassportLoginServer.h"
@@ -156,9 +158,9 @@ void HttpFaceDetect::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
         return;
     }
     QString code;
-    Json::Value root;
-    if (statusText == QLatin1String("200") && ServiceJson::parseObject(body, &root))
-        code = ServiceJson::text(root, "code");
+    const Json::Value* root = AnswerGate::root(AnswerGate::documentOf(pReply, bytes), Json::objectValue);
+    if (statusText == QLatin1String("200") && root)
+        code = ServiceJson::text(*root, "code");
     const bool success = statusText == QLatin1String("200") && code == QLatin1String("0");
     if (!success && (code == QLatin1String("10001") || code == QLatin1String("10002"))) {
         m_errorRecord.errorCode = code == QLatin1String("10001") ? QStringLiteral("pellow-login-20043")

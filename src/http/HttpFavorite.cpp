@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
 #include "http/HttpShared.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 namespace {
@@ -12,13 +13,6 @@ void logFavoriteInfo(const QString& text)
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpFavorite.cpp"), text);
 }
 
-// A refused list carries its code in the monitor record; only an unreadable one is logged.
-void logUnreadableAnswer(const QString& answer)
-{
-    Json::Value root;
-    if (!ServiceJson::parseObject(answer, &root))
-        logFavoriteInfo(QStringLiteral("HttpFavorite::resolveGetFavoriteListJson Error,json解析失败,"));
-}
 
 } // namespace
 
@@ -94,8 +88,9 @@ CHttpRequest::Answer HttpFavorite::readAnswer(const Json::Value& root)
 CHttpRequest::Answer HttpFavorite::resolveGetFavoriteListJson(const Json::Value& root)
 {
     const int total = ServiceJson::toInt(root, "totalCount");
+    AnswerCut cut("HttpFavorite::getFavoriteList");
     QList<FavoriteData> favorites;
-    for (const Json::Value& element : ServiceJson::array(root, "favoriteList")) {
+    for (const Json::Value& element : cut.first(ServiceJson::array(root, "favoriteList"), m_nPageSize)) {
         FavoriteData favorite;
         if (favorite.parseJson(element) && !favorite.favoriteType.isEmpty())
             favorites << favorite;
@@ -108,8 +103,8 @@ CHttpRequest::Answer HttpFavorite::resolveGetFavoriteListJson(const Json::Value&
 void HttpFavorite::reportFailure(int status)
 {
     const QString number = QString::number(status);
-    // A copy: after the signal this object may be gone.
-    const QString answer = replyText();
+    // Read first: after the signal this object may be gone.
+    const bool unreadable = !answerIsObject();
     switch (m_call) {
     case Call::Add:
         emit signal_addFavoriteFinished(false, status);
@@ -125,8 +120,9 @@ void HttpFavorite::reportFailure(int status)
         emit signal_getFavoriteListFinished(false, m_nPageNumber, m_nPageSize, 0, QList<FavoriteData>(), status);
         if (status == STATUS_DEGRADED)
             logFavoriteInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,服务降级,statusCode=") + number);
-        else if (status == STATUS_OK)
-            logUnreadableAnswer(answer);
+        else if (status == STATUS_OK && unreadable)
+            // A refused list carries its code in the monitor record; only an unreadable one is logged.
+            logFavoriteInfo(QStringLiteral("HttpFavorite::resolveGetFavoriteListJson Error,json解析失败,"));
         else
             logFavoriteInfo(QStringLiteral("HttpFavorite::slot_getFavoriteListFinished ERROR,获取收藏列表失败,statusCode=")
                             + number);

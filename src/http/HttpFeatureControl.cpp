@@ -32,7 +32,7 @@ CHttpRequest::Answer HttpFeatureControl::readAnswer(const Json::Value& root)
 {
     setResultCode(ServiceJson::text(root, "code"));
     FeatureListReply reply;
-    if (!CFeatureControl::readFeatureListReply(replyText().toUtf8(), &reply))
+    if (!CFeatureControl::readFeatureList(root, &reply))
         return Answer::Failure;
     CFeatureControl::storeFeatureListReply(reply);
     emit signal_getFeatureListDone(true, reply.features);

@@ -1,6 +1,8 @@
 #include "http/HttpGetCompanyInfoByInviteCode.h"
 
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 HttpGetCompanyInfoByInviteCode::HttpGetCompanyInfoByInviteCode(QObject* parent)
@@ -20,7 +22,9 @@ bool HttpGetCompanyInfoByInviteCode::readAnswer(const Json::Value& root)
     int code = 0;
     if (!readCode(root, &code))
         return false;
-    emit signal_OnRequestFinish(true, code, ServiceJson::text(ServiceJson::object(root, "data"), "companyName"));
+    AnswerCut cut("HttpGetCompanyInfoByInviteCode::readAnswer");
+    emit signal_OnRequestFinish(true, code,
+                                cut.text(ServiceJson::object(root, "data"), "companyName", OutsideBounds::kServiceNameChars));
     return true;
 }
 

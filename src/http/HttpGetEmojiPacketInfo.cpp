@@ -15,7 +15,8 @@ int HttpGetEmojiPacketInfo::getEmojiPacketInfo(const QString& emojiPacketId)
 
 void HttpGetEmojiPacketInfo::readData(const Json::Value& data)
 {
-    emit signal_OnRequestFinish(CODE_OK, readPacket(data));
+    AnswerCut cut("HttpGetEmojiPacketInfo::getEmojiPacketInfo");
+    emit signal_OnRequestFinish(CODE_OK, readPacket(data, cut));
 }
 
 void HttpGetEmojiPacketInfo::reportCode(int iCode, const QString&)

@@ -3,6 +3,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "records/ServiceJson.h"
 
 HttpGetEmojiPacketList::HttpGetEmojiPacketList(QObject* parent)
@@ -29,15 +30,19 @@ int HttpGetEmojiPacketList::getEmojiPacketList(int type, const QString& version)
 
 void HttpGetEmojiPacketList::readData(const Json::Value& data)
 {
+    using namespace OutsideBounds;
+    AnswerCut cut("HttpGetEmojiPacketList::getEmojiPacketList");
     QList<EmojiPacketDetail> packets;
-    for (const Json::Value& element : ServiceJson::array(data, "list")) {
+    // The user's own list feeds the picker's sync; the whole catalogue, the "Add emojis" rows.
+    const int kept = m_nType == TYPE_OWN ? kOwnEmojiPackets : kEmojiPacketRows;
+    for (const Json::Value& element : cut.first(ServiceJson::array(data, "list"), kept)) {
         EmojiPacketDetail packet;
         packet.packetId = ServiceJson::text(element, "emojiPacketId");
-        packet.packetName = ServiceJson::text(element, "name");
+        packet.packetName = cut.text(element, "name", kServiceNameChars);
         packet.coverId = ServiceJson::text(element, "coverId");
         packet.coverName = ServiceJson::text(element, "coverName");
-        packet.introduction = ServiceJson::text(element, "introduction");
-        packet.description = ServiceJson::text(element, "description");
+        packet.introduction = cut.text(element, "introduction", kEmojiPacketTextChars);
+        packet.description = cut.text(element, "description", kEmojiPacketTextChars);
         packet.status = m_nType == TYPE_OWN ? 1 : 0;
         packets << packet;
     }

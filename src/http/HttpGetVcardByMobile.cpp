@@ -2,14 +2,9 @@
 
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
-
-namespace {
-
-// More entries than any account has companies: the rest of a runaway list is dropped.
-const Json::ArrayIndex MAX_ENTRIES = 1000;
-
-} // namespace
 
 HttpGetVcardByMobile::HttpGetVcardByMobile(QObject* parent)
     : CHttpPlainRequest(10000, parent)
@@ -43,9 +38,9 @@ bool HttpGetVcardByMobile::readAnswer(const Json::Value& root)
     if (!readCode(root, &code))
         return false;
     QList<MULTIPLEVCARD> list;
-    const Json::Value& entries = ServiceJson::array(ServiceJson::object(root, "data"), "dataList");
-    for (Json::ArrayIndex i = 0; i < entries.size() && i < MAX_ENTRIES; ++i) {
-        const Json::Value& entry = entries[i];
+    AnswerCut cut("HttpGetVcardByMobile::readAnswer");
+    for (const Json::Value& entry :
+         cut.first(ServiceJson::array(ServiceJson::object(root, "data"), "dataList"), OutsideBounds::kCompaniesPerMobile)) {
         MULTIPLEVCARD card;
         card.companyName = ServiceJson::text(entry, "companyName");
         card.companyCode = ServiceJson::text(entry, "companyCode");

@@ -2,6 +2,8 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 namespace {
@@ -23,6 +25,12 @@ void HttpHistoryMsg::getServerMessage(const QString& strSessionId, const QList<S
     m_operateType = GetServerMessage;
     m_strSessionId = strSessionId;
     m_strFromClass = strFromClass;
+    // One message per sequence number asked; a reversed range asks for none, and no range at
+    // all leaves the count to the service.
+    m_nAsked = seqRangeList.isEmpty() ? OutsideBounds::kUnrangedServerMessages : 0;
+    for (const SeqRange& range : seqRangeList)
+        if (!range.isInvalid())
+            m_nAsked = qMin<qint64>(m_nAsked + range.end() - range.start() + 1, SeqRange::MaxNumberListSize);
     FormFields body;
     body.addQueryItem(QStringLiteral("sessionId"), strSessionId);
     body.addQueryItem(QStringLiteral("seqRegion"), seqRangeListToString(seqRangeList));
@@ -83,6 +91,7 @@ void HttpHistoryMsg::getNotReceiptMsgListSendResult(const QString& strSessionId,
 {
     m_operateType = MessageListStatus;
     m_strSessionId = strSessionId;
+    m_askedIds = QSet<QString>(msgIdList.cbegin(), msgIdList.cend());
     FormFields body;
     body.addQueryItem(QStringLiteral("msgIds"), msgIdList.join(QLatin1Char(',')));
     postForm(QUrl(CUrlConfig::checkMessageStatusListUrl()), body);
@@ -92,7 +101,7 @@ bool HttpHistoryMsg::parseAnswer(const QString& text, Json::Value* root)
 {
     if (m_operateType != GetServerMessage)
         return CHttpRequest::parseAnswer(text, root);
-    if (ServiceJson::parseArray(text, root))
+    if (takeAnswerRoot(Json::arrayValue, root))
         return true;
     IMLOG_INFO << QStringLiteral("getServerMessage Error,json解析失败,sessionId=") + m_strSessionId << "\n";
     return false;
@@ -143,12 +152,13 @@ CHttpRequest::Answer HttpHistoryMsg::readAnswer(const Json::Value& root)
 
 CHttpRequest::Answer HttpHistoryMsg::readServerMessages(const Json::Value& root)
 {
+    AnswerCut cut("HttpHistoryMsg::getServerMessage");
     QList<ServerMessageData> messages;
-    for (const Json::Value& item : root) {
+    for (const Json::Value& item : cut.first(root, m_nAsked)) {
         if (!item.isObject())
             continue;
         ServerMessageData message;
-        parseServerMessageJson(message, item);
+        parseServerMessageJson(message, item, cut);
         if (!message.sessionId.isEmpty())
             messages << message;
     }
@@ -169,12 +179,17 @@ CHttpRequest::Answer HttpHistoryMsg::readMessageListStatus(const Json::Value& ro
     const Json::Value& data = ServiceJson::member(root, "data");
     if (!data.isNull() && !data.isArray())
         return Answer::Failure;
+    // Only the messages asked about are kept; an answer may repeat one, the later entry
+    // standing.
+    AnswerCut cut("HttpHistoryMsg::getNotReceiptMsgListSendResult");
     QMap<QString, bool> statusMap;
-    for (const Json::Value& item : data) {
+    for (const Json::Value& item : cut.first(data, OutsideBounds::kServiceListElements)) {
         const Json::Value& status = ServiceJson::member(item, "status");
         if (!status.isBool())
             return Answer::Failure;
-        statusMap.insert(ServiceJson::text(item, "msgId"), status.asBool());
+        const QString id = ServiceJson::text(item, "msgId");
+        if (m_askedIds.contains(id))
+            statusMap.insert(id, status.asBool());
     }
     emit signal_getNotReceiptMsgListSendResultFinished(true, m_strSessionId, statusMap);
     return Answer::Success;

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -78,6 +79,9 @@ private:
     int m_operateType = NoOperation;
     QString m_strSessionId;
     QString m_strFromClass;
+    // Messages the call asked for, and the ids whose status it asked.
+    qint64 m_nAsked = 0;
+    QSet<QString> m_askedIds;
     MessageData m_messageData;
     // A failed status was seen, so a status 0 report is no time-out of the object.
 };

@@ -1,6 +1,8 @@
 #include "http/HttpJoinCompany.h"
 
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 HttpJoinCompany::HttpJoinCompany(QObject* parent)
@@ -21,7 +23,9 @@ bool HttpJoinCompany::readAnswer(const Json::Value& root)
     int code = 0;
     if (!readCode(root, &code))
         return false;
-    emit signal_OnRequestFinish(true, code, ServiceJson::text(ServiceJson::object(root, "data"), "userId"));
+    AnswerCut cut("HttpJoinCompany::readAnswer");
+    emit signal_OnRequestFinish(true, code,
+                                cut.text(ServiceJson::object(root, "data"), "userId", OutsideBounds::kServiceNameChars));
     return true;
 }
 

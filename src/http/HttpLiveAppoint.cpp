@@ -2,6 +2,7 @@
 
 #include "constants/CUrlConfig.h"
 #include "http/HttpShared.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 #include <QDateTime>
@@ -90,6 +91,7 @@ void HttpLiveAppoint::getLiveRoomInviteMember(QString roomId, int pageNum, int p
     FormFields body = roomBody(roomId);
     body.addQueryItem(QStringLiteral("pageNum"), QString::number(pageNum));
     body.addQueryItem(QStringLiteral("pageSize"), QString::number(pageSize));
+    m_nPageSize = pageSize;
     send(Call::InviteMember, QStringLiteral("LIVE_GET_INVITE_MEMBER"), body);
 }
 
@@ -179,7 +181,8 @@ void HttpLiveAppoint::emitResult(int code, const QString& message, const Json::V
     case Call::InviteMember: {
         QList<VcardInfo> members;
         if (read) {
-            for (const Json::Value& element : ServiceJson::array(data, "members")) {
+            AnswerCut cut("HttpLiveAppoint::getLiveRoomInviteMember");
+            for (const Json::Value& element : cut.first(ServiceJson::array(data, "members"), m_nPageSize)) {
                 VcardInfo card;
                 card.setUserId(text(element, "userId"));
                 card.setNickName(text(element, "nickName"));

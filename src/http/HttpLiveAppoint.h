@@ -56,6 +56,8 @@ private:
 
     Call m_call = Call::None;
     int m_nType = 0;
+    // Members a page of invitees asked for.
+    int m_nPageSize = 0;
     // A refused answer, reported through reportFailure with the service's code.
     bool m_bAnswerRead = false;
     int m_nServiceCode = CODE_FAILED;

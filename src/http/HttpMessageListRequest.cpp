@@ -9,6 +9,7 @@ HttpMessageListRequest::HttpMessageListRequest(const QString& activityName, QObj
 
 void HttpMessageListRequest::postPage(const QString& url, qint64 nStartTime, int nPageSize)
 {
+    m_nPageSize = nPageSize;
     FormFields body;
     body.addQueryItem(QStringLiteral("startTime"), QString::number(nStartTime));
     body.addQueryItem(QStringLiteral("pageSize"), QString::number(nPageSize));

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 namespace {
@@ -68,11 +69,17 @@ CHttpRequest::Answer HttpOpenPlatForm::readAnswer(const Json::Value& root)
         const Json::Value& data = ServiceJson::member(root, "data");
         if (!data.isNull() && !data.isObject())
             return Answer::QuietFailure;
+        // Only the ids asked are looked up; whatever else the answer holds is never read.
+        AnswerCut cut("HttpOpenPlatForm::getRequestStatus");
+        cut.keep(data.size(), m_requestIdList.size());
         QMap<QString, int> statuses;
-        for (auto it = data.begin(); it != data.end(); ++it) {
-            if (!(*it).isInt())
+        for (const QString& id : qAsConst(m_requestIdList)) {
+            const Json::Value& status = ServiceJson::member(data, id.toUtf8().constData());
+            if (status.isNull())
+                continue;
+            if (!status.isInt())
                 return Answer::QuietFailure;
-            statuses.insert(QString::fromStdString(it.name()), (*it).asInt());
+            statuses.insert(id, status.asInt());
         }
         emit signal_getAuthRequestStatus(true, statuses);
         return Answer::Success;

@@ -5,7 +5,9 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "http/ClientErrorCodes.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 namespace {
@@ -62,14 +64,15 @@ bool isMobileResource(const QString& resource)
 // "av"/"pt"/"rsc" in lower case and counts the web client as a PC.
 enum class PresenceRule { Search, Tree, Batch };
 
-void readPresence(const Json::Value& entries, PresenceRule rule, int* pcShowType, int* mobilePlatform)
+void readPresence(const Json::Value& entries, PresenceRule rule, AnswerCut& cut, int* pcShowType,
+                  int* mobilePlatform)
 {
     *pcShowType = 0;
     *mobilePlatform = 0;
     if (!entries.isArray())
         return;
     const bool tree = rule == PresenceRule::Tree;
-    for (const Json::Value& entry : entries) {
+    for (const Json::Value& entry : cut.first(entries, OutsideBounds::kPresenceEntries)) {
         if (!entry.isObject())
             continue;
         const bool available = tree ? ServiceJson::toBool(entry, "av")
@@ -108,7 +111,7 @@ OrgElement treeOrganisation(const Json::Value& org)
     return element;
 }
 
-OrgElement treeEmployee(const Json::Value& emp)
+OrgElement treeEmployee(const Json::Value& emp, AnswerCut& cut)
 {
     OrgElement element;
     element.isEmployee = true;
@@ -122,32 +125,38 @@ OrgElement treeEmployee(const Json::Value& emp)
     element.photoName = ServiceJson::text(emp, "photoName");
     element.employeeCode = ServiceJson::text(emp, "employeeCode");
     element.duty = ServiceJson::text(emp, "duty");
-    readPresence(ServiceJson::member(emp, "presence"), PresenceRule::Tree, &element.pcShowType,
+    readPresence(ServiceJson::member(emp, "presence"), PresenceRule::Tree, cut, &element.pcShowType,
                  &element.mobilePlatform);
     return element;
 }
 
 // A node's organisations, each followed by its subtree when descending (pre-order), then
-// the node's own employees.
-void walkTree(const Json::Value& node, int depth, bool descend, OrgElementList* list)
+// the node's own employees. The walk reads at most *nodesLeft elements in all.
+void walkTree(const Json::Value& node, int depth, bool descend, AnswerCut& cut, qint64* nodesLeft,
+              OrgElementList* list)
 {
     if (depth > MAX_TREE_DEPTH || !node.isObject())
         return;
-    for (const Json::Value& org : ServiceJson::array(node, "org")) {
+    const Json::Value& orgs = ServiceJson::array(node, "org");
+    const Json::ArrayIndex orgsKept = cut.take(orgs, nodesLeft);
+    for (Json::ArrayIndex i = 0; i < orgsKept; ++i) {
+        const Json::Value& org = orgs[i];
         if (!org.isObject())
             continue;
         list->append(treeOrganisation(org));
         const Json::Value& children = ServiceJson::member(org, "children");
         if (descend && !children.isNull())
-            walkTree(children, depth + 1, descend, list);
+            walkTree(children, depth + 1, descend, cut, nodesLeft, list);
     }
-    for (const Json::Value& emp : ServiceJson::array(node, "emp")) {
-        if (emp.isObject())
-            list->append(treeEmployee(emp));
+    const Json::Value& emps = ServiceJson::array(node, "emp");
+    const Json::ArrayIndex empsKept = cut.take(emps, nodesLeft);
+    for (Json::ArrayIndex i = 0; i < empsKept; ++i) {
+        if (emps[i].isObject())
+            list->append(treeEmployee(emps[i], cut));
     }
 }
 
-OrgSearchUser searchUser(const Json::Value& user)
+OrgSearchUser searchUser(const Json::Value& user, AnswerCut& cut)
 {
     OrgSearchUser found;
     found.companyCode = ServiceJson::text(user, "companyCode");
@@ -173,7 +182,7 @@ OrgSearchUser searchUser(const Json::Value& user)
     found.leaderName = ServiceJson::text(user, "leaderName");
     found.labelObjectId = ServiceJson::text(user, "labelObjectId");
     found.fromSearch = true;
-    readPresence(ServiceJson::member(user, "presenceList"), PresenceRule::Search, &found.pcShowType,
+    readPresence(ServiceJson::member(user, "presenceList"), PresenceRule::Search, cut, &found.pcShowType,
                  &found.mobilePlatform);
     return found;
 }
@@ -187,7 +196,7 @@ QString designHeadImagePath(const QString& name)
     return CommonFun::safeChildPath(user->m_strUserDataDir + QStringLiteral("/designHeadImage"), name);
 }
 
-MucData searchRoom(const Json::Value& room)
+MucData searchRoom(const Json::Value& room, AnswerCut& cut)
 {
     MucData muc;
     muc.roomJid = ServiceJson::text(room, "roomId");
@@ -201,8 +210,7 @@ MucData searchRoom(const Json::Value& room)
     muc.maxUsers = ServiceJson::toInt(room, "maxUsers");
     muc.groupExtra2 = ServiceJson::text(room, "noticeId");
     muc.isChatDisable = ServiceJson::toBool(room, "chatDisable");
-    for (const Json::Value& owner : ServiceJson::array(room, "subOwner"))
-        muc.subOwners.append(ServiceJson::valueText(owner));
+    muc.subOwners = cut.texts(room, "subOwner", OutsideBounds::kGroupSubOwners);
     muc.roomnumber = ServiceJson::text(room, "roomNo");
     muc.isnumsearchable = ServiceJson::toBool(room, "roomNoEnable");
     const QString headImage = designHeadImagePath(ServiceJson::text(room, "img"));
@@ -239,6 +247,7 @@ void HttpOrgFun::fuzzySearchOrg(const QString& strSearchText, const int& contain
                                 const int& pageSize)
 {
     m_strSearchText = strSearchText;
+    m_nAsked = pageSize;
     FormFields body;
     body.addQueryItem(QStringLiteral("searchText"), strSearchText);
     body.addQueryItem(QStringLiteral("containOrg"), containOrg == 1 ? QStringLiteral("true") : QStringLiteral("false"));
@@ -273,6 +282,7 @@ void HttpOrgFun::searchOrg(const QString& orgId, const QString& strCompanyCode)
 void HttpOrgFun::batchGetFriendsPresence(QStringList userIds)
 {
     userIds.removeAll(QString());
+    m_nAsked = userIds.size();
     FormFields body;
     body.addQueryItem(QStringLiteral("userIds"), userIds.join(QLatin1Char(',')));
     addRawHeader("User-Agent", "PcClient");
@@ -344,15 +354,16 @@ CHttpRequest::Answer HttpOrgFun::readAnswer(const Json::Value& root)
 void HttpOrgFun::readFuzzySearch(const Json::Value& root)
 {
     const Json::Value& data = ServiceJson::object(root, "data");
+    AnswerCut cut("HttpOrgFun::fuzzySearchOrg");
     SearchResponseData people;
-    for (const Json::Value& user : ServiceJson::array(data, "userList")) {
+    for (const Json::Value& user : cut.first(ServiceJson::array(data, "userList"), m_nAsked)) {
         if (!user.isObject())
             continue;
-        people.userList.append(searchUser(user));
+        people.userList.append(searchUser(user, cut));
         ++people.userCount;
     }
     OrgElementList orgs;
-    for (const Json::Value& org : ServiceJson::array(data, "orgList")) {
+    for (const Json::Value& org : cut.first(ServiceJson::array(data, "orgList"), m_nAsked)) {
         if (!org.isObject())
             continue;
         OrgElement element;
@@ -364,7 +375,7 @@ void HttpOrgFun::readFuzzySearch(const Json::Value& root)
         orgs.append(element);
     }
     const Json::Value& room = ServiceJson::object(data, "room");
-    const MucData muc = room.isNull() ? MucData() : searchRoom(room);
+    const MucData muc = room.isNull() ? MucData() : searchRoom(room, cut);
     emit signal_searchFinished(people, ServiceJson::toInt(data, "count"), orgs, muc, m_strSearchText);
 }
 
@@ -376,28 +387,34 @@ void HttpOrgFun::readLocation(const Json::Value& root)
     located.authType = ServiceJson::toInt(location, "authType");
     list.append(located);
     const Json::Value& children = ServiceJson::member(location, "children");
+    AnswerCut cut("HttpOrgFun::locateOrg");
+    qint64 nodesLeft = OutsideBounds::kOrgTreeNodes;
     if (!children.isNull())
-        walkTree(children, 1, true, &list);
+        walkTree(children, 1, true, cut, &nodesLeft, &list);
     emit signal_locateOrgElements(list, m_strFrdJid);
 }
 
 void HttpOrgFun::readOrgList(const Json::Value& root)
 {
     OrgElementList list;
-    walkTree(root, 0, false, &list);
+    AnswerCut cut("HttpOrgFun::searchOrg");
+    qint64 nodesLeft = OutsideBounds::kOrgTreeNodes;
+    walkTree(root, 0, false, cut, &nodesLeft, &list);
     emit signal_searchOrgElements(list, m_strCompanyCode);
 }
 
 void HttpOrgFun::readBatchPresence(const Json::Value& root)
 {
+    AnswerCut cut("HttpOrgFun::batchGetFriendsPresence");
     QMap<QString, PresenceData> presences;
-    for (const Json::Value& entry : ServiceJson::array(root, "data")) {
+    for (const Json::Value& entry : cut.first(ServiceJson::array(root, "data"), m_nAsked)) {
         if (!entry.isObject())
             continue;
         PresenceData presence;
         int pcShowType = 0;
         int mobilePlatform = 0;
-        readPresence(ServiceJson::member(entry, "presenceList"), PresenceRule::Batch, &pcShowType, &mobilePlatform);
+        readPresence(ServiceJson::member(entry, "presenceList"), PresenceRule::Batch, cut, &pcShowType,
+                     &mobilePlatform);
         presence.showType = pcShowType;
         presence.mobileOsType = mobilePlatform;
         presences.insert(ServiceJson::text(entry, "userId"), presence);

@@ -67,6 +67,8 @@ private:
     void readBatchPresence(const Json::Value& root);
 
     int m_nRequestType = REQUEST_NONE;
+    // Users (and organisations) a search page, or presences a batch, asked for.
+    int m_nAsked = 0;
     QString m_strFrdJid;
     QString m_strSearchText;
     QString m_strSearchOrgElementId;

@@ -208,7 +208,7 @@ void HttpPicFun::slot_firstUpRequestFinished(QNetworkReply* pReply)
     recordHttp();
     Json::Value root;
     qint64 code = 0;
-    const bool coded = ServiceJson::parseObject(answer.text, &root) && ServiceJson::serviceCode(root, &code);
+    const bool coded = answerObject(answer, &root) && ServiceJson::serviceCode(root, &code);
     if (answer.status == 200 && answer.networkError == 0 && coded && code == 0) {
         HttpResponseData storage;
         storage.fromJson(answer.text);
@@ -339,7 +339,7 @@ void HttpPicFun::slot_qmossCallbackFinished(QNetworkReply* pReply)
     recordHttp();
     Json::Value root;
     qint64 code = -1;
-    if (answer.status == 200 && answer.networkError == 0 && ServiceJson::parseObject(answer.text, &root)
+    if (answer.status == 200 && answer.networkError == 0 && answerObject(answer, &root)
         && ServiceJson::serviceCode(root, &code) && code == 0) {
         finishWith(0, QString(), m_strRequestId);
         return;

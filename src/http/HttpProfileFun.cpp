@@ -4,8 +4,10 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "http/CHttpFunNew.h"
 #include "http/ClientErrorCodes.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 #include <QCryptographicHash>
@@ -252,7 +254,8 @@ CHttpRequest::Answer HttpProfileFun::readAnswer(const Json::Value& root)
         return Answer::Success;
     case REQUEST_GET_USER_LABELS: {
         QMap<QString, QString> labels;
-        for (const Json::Value& entry : ServiceJson::array(root, "labels")) {
+        AnswerCut cut("HttpProfileFun::getUserLabels");
+        for (const Json::Value& entry : cut.first(ServiceJson::array(root, "labels"), OutsideBounds::kServiceListElements)) {
             if (entry.isObject())
                 labels.insert(ServiceJson::text(entry, "labelId"), ServiceJson::text(entry, "label"));
         }

@@ -2,6 +2,8 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 HttpReminder::HttpReminder(QObject* parent)
@@ -30,8 +32,9 @@ CHttpRequest::Answer HttpReminder::readAnswer(const Json::Value& root)
     const Json::Value& result = ServiceJson::array(root, "result");
     if (result.empty())
         return Answer::QuietFailure;
+    AnswerCut cut("HttpReminder::getReminderList");
     QList<ReminderData> reminders;
-    for (const Json::Value& element : result) {
+    for (const Json::Value& element : cut.first(result, OutsideBounds::kReminders)) {
         ReminderData reminder;
         reminder.id = text(element, "id");
         reminder.type = text(element, "type");

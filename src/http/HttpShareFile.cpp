@@ -2,6 +2,8 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 namespace {
@@ -112,8 +114,9 @@ CHttpRequest::Answer HttpShareFile::readList(const Json::Value& root)
         {"sender", "filesender"}, {"nickname", "nick"},         {"createtime", "createtime"},
         {"filename", "filename"},
     };
+    AnswerCut cut("HttpShareFile::list");
     QList<QMap<QString, QVariant>> files;
-    for (const Json::Value& item : ServiceJson::array(root, "data")) {
+    for (const Json::Value& item : cut.first(ServiceJson::array(root, "data"), OutsideBounds::kServiceListElements)) {
         QMap<QString, QVariant> file;
         for (const auto& member : kMembers)
             file.insert(QLatin1String(member[1]), ServiceJson::text(item, member[0]));

@@ -2,6 +2,7 @@
 
 #include "common/CLogManger.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
@@ -10,20 +11,6 @@ namespace {
 void logVoteInfo(const QString& text)
 {
     CLogManger::instance()->writeLog(3, QStringLiteral("HttpVote.cpp"), text);
-}
-
-// How many elements of a list answer are read: at most the page the caller asked for. What
-// is left is logged once and never read.
-int pageKept(const Json::Value& list, int asked, const char* reader)
-{
-    const qint64 size = list.size();
-    const int kept = int(qBound<qint64>(0, asked, size));
-    if (kept < size)
-        logVoteInfo(QStringLiteral("%1 kept %2 of %3 elements, the page asked for")
-                        .arg(QLatin1String(reader))
-                        .arg(kept)
-                        .arg(size));
-    return kept;
 }
 
 FormFields voteIdBody(const QString& voteId)
@@ -118,7 +105,7 @@ void HttpVote::removeVote(const QString& voteId)
     send(Call::Remove, CUrlConfig::removeVoteUrl(), voteIdBody(voteId));
 }
 
-void HttpVote::parseVoteInfo(VoteInfoData& record, const Json::Value& vote)
+void HttpVote::parseVoteInfo(VoteInfoData& record, const Json::Value& vote, AnswerCut& cut)
 {
     using namespace ServiceJson;
     record.voteTitle = text(vote, "voteTitle");
@@ -136,8 +123,7 @@ void HttpVote::parseVoteInfo(VoteInfoData& record, const Json::Value& vote)
     record.anonYmous = toBool(vote, "anonYmous");
     record.userSubStatus = toBool(vote, "userSubStatus");
     record.companyCode = text(vote, "companyCode");
-    const Json::Value& options = array(vote, "sublist");
-    for (const Json::Value& element : options) {
+    for (const Json::Value& element : cut.first(array(vote, "sublist"), OutsideBounds::kVoteOptions)) {
         VoteOptionData option;
         option.optionId = text(element, "optionId");
         option.title = text(element, "title");
@@ -174,7 +160,8 @@ CHttpRequest::Answer HttpVote::readAnswer(const Json::Value& root)
         record.voteId = m_strVoteId;
         if (m_call == Call::SendResult)
             record.code = static_cast<qint8>(code);
-        parseVoteInfo(record, ServiceJson::object(root, "data"));
+        AnswerCut cut(m_call == Call::Info ? "HttpVote::getVoteInfo" : "HttpVote::sendVoteResult");
+        parseVoteInfo(record, ServiceJson::object(root, "data"), cut);
         if (m_call == Call::Info)
             emit signal_getVoteInfoFinished(true, m_strVoteId, record, STATUS_OK);
         else
@@ -206,16 +193,15 @@ CHttpRequest::Answer HttpVote::readVoteList(const Json::Value& root)
     if (ServiceJson::toInt(root, "code") != 0)
         return Answer::QuietFailure;
     const int total = static_cast<int>(ServiceJson::toInt64(root, "count"));
-    const Json::Value& result = ServiceJson::array(root, "result");
-    const int kept = pageKept(result, m_nPageSize, "HttpVote::readVoteList");
+    AnswerCut cut("HttpVote::readVoteList");
+    const AnswerCut::Elements result = cut.first(ServiceJson::array(root, "result"), m_nPageSize);
     QList<VoteInfoData> votes;
-    votes.reserve(kept);
-    for (int i = 0; i < kept; ++i) {
-        const Json::Value& element = result[Json::ArrayIndex(i)];
+    votes.reserve(int(result.size()));
+    for (const Json::Value& element : result) {
         VoteInfoData record;
         record.voteId = ServiceJson::text(element, "id");
         record.code = static_cast<qint8>(ServiceJson::toInt(element, "code"));
-        parseVoteInfo(record, element);
+        parseVoteInfo(record, element, cut);
         votes << record;
     }
     emit signal_getVoteListFinished(true, m_nType, m_nPageNumber, m_nPageSize, total, votes, STATUS_OK);
@@ -229,12 +215,11 @@ CHttpRequest::Answer HttpVote::readVoteUsers(const Json::Value& root)
         m_nRefusedCode = code == 1 ? 1 : 0;
         return Answer::QuietFailure;
     }
-    const Json::Value& result = ServiceJson::array(root, "result");
-    const int kept = pageKept(result, m_nUserPageSize, "HttpVote::readVoteUsers");
+    AnswerCut cut("HttpVote::readVoteUsers");
+    const AnswerCut::Elements result = cut.first(ServiceJson::array(root, "result"), m_nUserPageSize);
     QList<VoteOptionSelectInfo> voters;
-    voters.reserve(kept);
-    for (int i = 0; i < kept; ++i) {
-        const Json::Value& element = result[Json::ArrayIndex(i)];
+    voters.reserve(int(result.size()));
+    for (const Json::Value& element : result) {
         VoteOptionSelectInfo voter;
         voter.userId = ServiceJson::text(element, "userId");
         voter.objectId = ServiceJson::text(element, "objectId");
@@ -289,8 +274,7 @@ void HttpVote::logFailure(int status)
     const bool degraded = status == STATUS_DEGRADED;
     if (status == STATUS_OK) {
         // Only an answer that did not parse is logged; a refusal carries its code.
-        Json::Value root;
-        if (ServiceJson::parseObject(replyText(), &root))
+        if (answerIsObject())
             return;
         if (m_call == Call::Info)
             logVoteInfo(QStringLiteral("HttpVote::resolveVoteInfoJson Error,json解析失败,"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/CHttpRequest.h"
+#include "records/AnswerCut.h"
 #include "records/VoteData.h"
 
 #include <QList>
@@ -30,8 +31,9 @@ public:
     void sendVoteResult(const QString& voteId, const QStringList& optionIds);
     void removeVote(const QString& voteId);
 
-    // Fills record from one vote object of an answer; voteId and code stay.
-    static void parseVoteInfo(VoteInfoData& record, const Json::Value& vote);
+    // Fills record from one vote object of an answer; voteId and code stay. Options past
+    // OutsideBounds::kVoteOptions are left unread (cut notes them).
+    static void parseVoteInfo(VoteInfoData& record, const Json::Value& vote, AnswerCut& cut);
 
 signals:
     void signal_getVoteListFinished(bool bSucced, int nType, int nPageNumber, int nPageSize, int nTotalCount,

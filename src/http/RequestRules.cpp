@@ -18,8 +18,19 @@ ReplyFacts read(QNetworkReply* reply)
     facts.networkError = reply->error();
     facts.errorText = reply->errorString();
     facts.body = reply->isOpen() ? reply->readAll() : QByteArray();
-    facts.text = QString::fromUtf8(facts.body);
+    facts.document = AnswerGate::documentOf(reply, facts.body);
+    facts.text = facts.document ? facts.document->text : QString::fromUtf8(facts.body);
     return facts;
+}
+
+const Json::Value* object(const ReplyFacts& facts)
+{
+    return AnswerGate::root(facts.document, Json::objectValue);
+}
+
+const Json::Value* array(const ReplyFacts& facts)
+{
+    return AnswerGate::root(facts.document, Json::arrayValue);
 }
 
 bool integerCode(const Json::Value& root, int* code)

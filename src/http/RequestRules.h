@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/AnswerGate.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +22,9 @@ struct ReplyFacts
     QString errorText;
     QByteArray body;
     QString text;            // the body as UTF-8
+    // The body as the answer gate parsed it: off the GUI thread for a reply of a session,
+    // here for another reply; null for a body that does not read as JSON.
+    AnswerGate::DocumentPtr document;
 
     // A network error fails the call whatever the status: a body cut short still came
     // with its 200.
@@ -27,6 +32,10 @@ struct ReplyFacts
 };
 
 ReplyFacts read(QNetworkReply* reply);
+// The answer's root when the gate parsed it within its bounds as a JSON object (or array),
+// else null. Valid while facts lives.
+const Json::Value* object(const ReplyFacts& facts);
+const Json::Value* array(const ReplyFacts& facts);
 
 // The service code "code" when it is an integer in int range; false for a missing code, a
 // text or any other kind: such an answer is a failure, never a success with code 0.

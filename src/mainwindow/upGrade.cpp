@@ -9,6 +9,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/BaseDialogEx.h"
 #include "db/BasicInfoDatabase.h"
 #include "http/CHttpCheckVersion.h"
@@ -17,6 +18,7 @@
 #include "http/CMonitorLogProxy.h"
 #include "mainwindow/UpdateIsSearching.h"
 #include "notify/SystemTrayManager.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 #include <QApplication>
@@ -231,7 +233,7 @@ void upGrade::slot_finishGetVersion(QNetworkReply* pNetReply)
         return;
     }
     IMLOG_DEBUG << "upGrade::slot_finishGetVersion:finishGetVersion httpcode=" << QString::number(status)
-                << ",result=" << text << "\n";
+                << ",result=" << text.left(OutsideBounds::kRecordedAnswerChars) << "\n";
 
     if (error != QNetworkReply::NoError) {
         IMLOG_INFO << "upGrade::slot_finishGetVersion:finishGetVersion networkError=" << int(error) << "\n";
@@ -243,7 +245,7 @@ void upGrade::slot_finishGetVersion(QNetworkReply* pNetReply)
             showFailureMessage(status == 999 ? tr("serviceUnavailableTryAgainLater")
                                              : tr("versiondetectedfailed") + QStringLiteral("！"));
     } else if (!text.isEmpty()) {
-        jsonReceive(text);
+        jsonReceive(text, AnswerGate::documentOf(pNetReply, body));
     } else if (!m_failureShowing && !m_isAuto) {
         showFailureMessage(status == 999 ? tr("serviceUnavailableTryAgainLater") : tr("connectupdateservererror"));
     }
@@ -251,27 +253,36 @@ void upGrade::slot_finishGetVersion(QNetworkReply* pNetReply)
 
 void upGrade::jsonReceive(const QString& data)
 {
+    jsonReceive(data, AnswerGate::parseNow(data.toUtf8()));
+}
+
+void upGrade::jsonReceive(const QString& data, const AnswerGate::DocumentPtr& document)
+{
     IMLOG_INFO << "entry fun upGrade::jsonReceive(QString data)" << "\n";
     m_rawAnswer = data;
     IMLOG_INFO << "upGrade::jsonReceive() jsondata" << data << "\n";
 
-    Json::Value root;
-    if (!ServiceJson::parseObject(data, &root)) {
+    const Json::Value* parsed = AnswerGate::root(document, Json::objectValue);
+    if (!parsed) {
         if (!m_manual)
             MainEventProcess::sendLoginUpdateState(false);
         else
             showQueryFailed();
         return;
     }
+    const Json::Value& root = *parsed;
 
+    using OutsideBounds::kServiceNameChars;
+    using OutsideBounds::kVersionChangeLogChars;
+    AnswerCut cut("upGrade::jsonReceive");
     const QString code = textOf(root, "code");
-    m_versionNo = textOf(root, "versionNo");
+    m_versionNo = cut.text(textOf(root, "versionNo"), kServiceNameChars);
     m_isupdate = textOf(root, "isupdate");
-    m_changeLog = textOf(root, "changeLog");
+    m_changeLog = cut.text(textOf(root, "changeLog"), kVersionChangeLogChars);
     m_url = textOf(root, "url");
     m_classdownUrl = textOf(root, "classdownUrl");
     m_districtUrl = textOf(root, "districtUrl");
-    m_imName = textOf(root, "imName");
+    m_imName = cut.text(textOf(root, "imName"), kServiceNameChars);
     m_postponeTime = numberOf(root, "postponeTime");
     m_type = int(numberOf(root, "type"));
 
@@ -279,16 +290,16 @@ void upGrade::jsonReceive(const QString& data)
     bool grayFlag = false;
     const Json::Value& gray = root["grayRelease"];
     if (gray.isObject() && !textOf(gray, "url").isEmpty()) {
-        const QString grayVersion = textOf(gray, "versionNo");
+        const QString grayVersion = cut.text(textOf(gray, "versionNo"), kServiceNameChars);
         const QString grayDownload =
             firstNonEmpty(textOf(gray, "classdownUrl"), textOf(gray, "districtUrl"), textOf(gray, "url"));
         if (CGlobalData* context = CGlobalData::instance()) {
             context->setUpgradeVersionNo(grayVersion);
-            context->setUpgradeImName(textOf(gray, "imName"));
+            context->setUpgradeImName(cut.text(textOf(gray, "imName"), kServiceNameChars));
             // Only an https address of the service reaches the main window's offer.
             context->setUpgradeDownloadUrl(CHttpCheckVersion::acceptedInstallerUrl(grayDownload));
             context->setUpgradeUrl(textOf(gray, "url"));
-            context->setUpgradeChangeLog(textOf(gray, "changeLog"));
+            context->setUpgradeChangeLog(cut.text(textOf(gray, "changeLog"), kVersionChangeLogChars));
         }
         const QString path = settingsPath();
         const QString noTip = CommonFun::getConfigValue(path, QStringLiteral("/grayNowayTip/ischeaked"), QString()).toString();

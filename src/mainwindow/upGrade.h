@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CoalescedCall.h"
+#include "http/AnswerGate.h"
 #include "http/HttpMonitorRecord.h"
 
 #include <QPointer>
@@ -69,6 +70,8 @@ public slots:
 
 private:
     void jsonReceive(const QString& data);
+    // The same with the answer gate's document of data.
+    void jsonReceive(const QString& data, const AnswerGate::DocumentPtr& document);
     void newVersionPath(bool grayFlag);
     void showChangeLog();
     void showUpgradeLog();

@@ -13,6 +13,7 @@
 #include "ctrls/CMacMinMaxButton.h"
 #include "ctrls/DialogKeys.h"
 #include "ctrls/PushButtonEx.h"
+#include "http/AnswerGate.h"
 #include "http/CHttpRequest.h"
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
@@ -455,7 +456,9 @@ void CPassWordChang::slot_httpRequestResult(QNetworkReply* reply)
     int successId = QString::fromLatin1(reply->rawHeader("code")).trimmed().toInt(&numeric);
     if (!numeric)
         successId = 0;
-    const QString body = QString::fromUtf8(reply->readAll());
+    const QByteArray bytes = reply->readAll();
+    const QString body = QString::fromUtf8(bytes);
+    const AnswerGate::DocumentPtr document = AnswerGate::documentOf(reply, bytes);
     reply->deleteLater();
 
     m_httpRecord.setAnswer(m_requestStartMs, status, body.length(), 0, QString());
@@ -464,10 +467,10 @@ void CPassWordChang::slot_httpRequestResult(QNetworkReply* reply)
 
     if (networkError == QNetworkReply::NoError && successId == 0) {
         IMLOG_INFO << "networkError == QNetworkReply::NoError && successId == 0" << "\n";
-        Json::Value root;
+        const Json::Value* root = AnswerGate::root(document, Json::objectValue);
         qint64 code = 0;
         // An answer without an object and an integer code is no answer of the service.
-        if (!ServiceJson::parseObject(body, &root) || !ServiceJson::serviceCode(root, &code)) {
+        if (!root || !ServiceJson::serviceCode(*root, &code)) {
             showMessage(tr("serverexception"));
         } else if (code == 1) {
             MainEventProcess::sendPasswordChanged(MainEventProcess::getUserInfoData().card.employeeCode,

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "common/CommonFun.h"
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ContactData.h"
 #include "records/MessageBodyJson.h"
 #include "records/StyledJson.h"
@@ -52,14 +54,20 @@ qint16 clampedCount(Json::LargestInt value)
 }
 
 template <typename Read>
-bool readInto(CApplicationDataNew &node, const Json::Value &object, Read read)
+bool readInto(CApplicationDataNew &node, const Json::Value &object, qint64 *nodesLeft, const char *reader,
+              Read read)
 {
+    qint64 ownBudget = OutsideBounds::kWorkbenchNodes;
+    qint64 *budget = nodesLeft ? nodesLeft : &ownBudget;
+    AnswerCut cut(reader);
     // The readers recurse once per level of the reply.
     if (!object.isObject() || !BodyJson::withinDepth(object, MarkupLimits::kMaxDepth))
         return false;
     try {
         CApplicationDataNew filled = node;
-        read(filled);
+        qint64 left = *budget;
+        read(filled, cut, &left);
+        *budget = left;
         node = std::move(filled);
         return true;
     } catch (const Json::Exception &) {
@@ -115,11 +123,12 @@ bool CApplicationDataNew::codeLessThan(const QString &left, const QString &right
 // ---- application centre ----
 
 bool CApplicationDataNew::parseAppCenterJson(int level, const QString &parentId,
-                                             const Json::Value &object, int mode)
+                                             const Json::Value &object, int mode, qint64 *nodesLeft)
 {
-    return readInto(*this, object, [&](CApplicationDataNew &node) {
-        node.readAppCenter(level, parentId, object, mode);
-    });
+    return readInto(*this, object, nodesLeft, "CApplicationDataNew::parseAppCenterJson",
+                    [&](CApplicationDataNew &node, AnswerCut &cut, qint64 *left) {
+                        node.readAppCenter(level, parentId, object, mode, cut, left);
+                    });
 }
 
 void CApplicationDataNew::linkToParent(const QString &linkId, int mode)
@@ -152,7 +161,8 @@ void CApplicationDataNew::updateRemindFromKnown()
 }
 
 void CApplicationDataNew::readAppCenter(int level, const QString &linkId,
-                                        const Json::Value &object, int mode)
+                                        const Json::Value &object, int mode, AnswerCut &cut,
+                                        qint64 *nodesLeft)
 {
     if (mode == RecommendMode) {
         appCode = text(object, "appCode");
@@ -182,9 +192,9 @@ void CApplicationDataNew::readAppCenter(int level, const QString &linkId,
         }
         if (mode == AddedGroupMode) {
             const Json::Value &single = object["child"];
-            if (singleObject(single)) {
+            if (singleObject(single) && cut.takeOne(nodesLeft)) {
                 CApplicationDataNew child;
-                child.readAppCenter(level + 1, appCode, single, mode);
+                child.readAppCenter(level + 1, appCode, single, mode, cut, nodesLeft);
                 if (child.hasRemind)
                     hasRemind = true;
                 children.append(child);
@@ -192,10 +202,11 @@ void CApplicationDataNew::readAppCenter(int level, const QString &linkId,
             return;
         }
         const Json::Value &list = BodyJson::arrayMember(object, "child");
-        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const Json::ArrayIndex kept = cut.take(list, nodesLeft);
+        for (Json::ArrayIndex i = 0; i < kept; ++i) {
             CApplicationDataNew child;
             child.knownApps = knownApps;
-            child.readAppCenter(level + 1, appCode, list[i], mode);
+            child.readAppCenter(level + 1, appCode, list[i], mode, cut, nodesLeft);
             if (mode == CommonMode)
                 child.commonIndex = int(i);
             else if (mode == PopularMode)
@@ -216,9 +227,9 @@ void CApplicationDataNew::readAppCenter(int level, const QString &linkId,
             isAdded = flag(object, "isAdded");
         if (mode == AddedGroupMode) {
             const Json::Value &single = object["content"];
-            if (singleObject(single)) {
+            if (singleObject(single) && cut.takeOne(nodesLeft)) {
                 CApplicationDataNew child;
-                child.readAppCenter(level + 1, QString(), single, mode);
+                child.readAppCenter(level + 1, QString(), single, mode, cut, nodesLeft);
                 if (child.hasRemind)
                     hasRemind = true;
                 children.append(child);
@@ -226,12 +237,13 @@ void CApplicationDataNew::readAppCenter(int level, const QString &linkId,
             return;
         }
         const Json::Value &list = BodyJson::arrayMember(object, "content");
-        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const Json::ArrayIndex kept = cut.take(list, nodesLeft);
+        for (Json::ArrayIndex i = 0; i < kept; ++i) {
             const Json::Value &element = list[i];
             CApplicationDataNew child;
             if (mode == CenterMode) {
                 child.knownApps = knownApps;
-                child.readAppCenter(level + 1, QString(), element, mode);
+                child.readAppCenter(level + 1, QString(), element, mode, cut, nodesLeft);
                 child.centerIndex = int(i);
             } else {
                 child.nodeKind = 2;
@@ -281,31 +293,35 @@ void CApplicationDataNew::readAppCenter(int level, const QString &linkId,
 // ---- application groups ----
 
 bool CApplicationDataNew::parseAppGroupJson(const QString &sortPrefix, const Json::Value &object,
-                                            int mode)
+                                            int mode, qint64 *nodesLeft)
 {
-    return readInto(*this, object, [&](CApplicationDataNew &node) {
-        node.readAppGroup(GroupReader::Plain, 0, sortPrefix, object, mode);
-    });
+    return readInto(*this, object, nodesLeft, "CApplicationDataNew::parseAppGroupJson",
+                    [&](CApplicationDataNew &node, AnswerCut &cut, qint64 *left) {
+                        node.readAppGroup(GroupReader::Plain, 0, sortPrefix, object, mode, cut, left);
+                    });
 }
 
 bool CApplicationDataNew::parseAppGroupLevelJson(const QString &sortPrefix,
-                                                 const Json::Value &object, int mode)
+                                                 const Json::Value &object, int mode, qint64 *nodesLeft)
 {
-    return readInto(*this, object, [&](CApplicationDataNew &node) {
-        node.readAppGroup(GroupReader::Level, 0, sortPrefix, object, mode);
-    });
+    return readInto(*this, object, nodesLeft, "CApplicationDataNew::parseAppGroupLevelJson",
+                    [&](CApplicationDataNew &node, AnswerCut &cut, qint64 *left) {
+                        node.readAppGroup(GroupReader::Level, 0, sortPrefix, object, mode, cut, left);
+                    });
 }
 
 bool CApplicationDataNew::parseAppGroupDepthJson(int depth, const QString &sortPrefix,
-                                                 const Json::Value &object, int mode)
+                                                 const Json::Value &object, int mode, qint64 *nodesLeft)
 {
-    return readInto(*this, object, [&](CApplicationDataNew &node) {
-        node.readAppGroup(GroupReader::Depth, depth, sortPrefix, object, mode);
-    });
+    return readInto(*this, object, nodesLeft, "CApplicationDataNew::parseAppGroupDepthJson",
+                    [&](CApplicationDataNew &node, AnswerCut &cut, qint64 *left) {
+                        node.readAppGroup(GroupReader::Depth, depth, sortPrefix, object, mode, cut, left);
+                    });
 }
 
 void CApplicationDataNew::readAppGroup(GroupReader reader, int depth, const QString &sortPrefix,
-                                       const Json::Value &object, int mode)
+                                       const Json::Value &object, int mode, AnswerCut &cut,
+                                       qint64 *nodesLeft)
 {
     const QString groupId = text(object, "groupId");
     appCode = text(object, "appCode");
@@ -355,12 +371,13 @@ void CApplicationDataNew::readAppGroup(GroupReader reader, int depth, const QStr
                                          : clampedCount(Json::LargestInt(list.size()));
     }
     int childDepth = depth;
-    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    const Json::ArrayIndex kept = cut.take(list, nodesLeft);
+    for (Json::ArrayIndex i = 0; i < kept; ++i) {
         CApplicationDataNew child;
         child.knownApps = knownApps;
         // Raised before each child: the first gets depth + 1, the second depth + 2, ...
         ++childDepth;
-        child.readAppGroup(reader, childDepth, sortKey, list[i], mode);
+        child.readAppGroup(reader, childDepth, sortKey, list[i], mode, cut, nodesLeft);
         child.parentId = groupId;
         if (mode != RemindMode) {
             hasRemind = false;

@@ -8,6 +8,8 @@
 
 #include "records/RecordField.h"
 
+class AnswerCut;
+
 namespace Json { class Value; }
 
 // Picture of an application without an icon of its own.
@@ -99,18 +101,25 @@ public:
     // fills this node and builds its children; false, and the node as it
     // was, when the reply is not an object or holds a value of a kind that
     // cannot be converted. Children are one level (or depth) below their
-    // parent, all siblings on the same one.
-    bool parseAppCenterJson(int level, const QString &parentId, const Json::Value &object, int mode);
-    bool parseAppGroupJson(const QString &sortPrefix, const Json::Value &object, int mode);
-    bool parseAppGroupLevelJson(const QString &sortPrefix, const Json::Value &object, int mode);
-    bool parseAppGroupDepthJson(int depth, const QString &sortPrefix, const Json::Value &object, int mode);
+    // parent, all siblings on the same one. A reading builds at most
+    // nodesLeft nodes below this one (OutsideBounds::kWorkbenchNodes when null), and
+    // takes what it built off *nodesLeft, so readers of several trees share one budget.
+    bool parseAppCenterJson(int level, const QString &parentId, const Json::Value &object, int mode,
+                            qint64 *nodesLeft = nullptr);
+    bool parseAppGroupJson(const QString &sortPrefix, const Json::Value &object, int mode,
+                           qint64 *nodesLeft = nullptr);
+    bool parseAppGroupLevelJson(const QString &sortPrefix, const Json::Value &object, int mode,
+                                qint64 *nodesLeft = nullptr);
+    bool parseAppGroupDepthJson(int depth, const QString &sortPrefix, const Json::Value &object, int mode,
+                                qint64 *nodesLeft = nullptr);
 
 private:
     enum class GroupReader { Plain, Level, Depth };
 
-    void readAppCenter(int level, const QString &linkId, const Json::Value &object, int mode);
+    void readAppCenter(int level, const QString &linkId, const Json::Value &object, int mode,
+                       AnswerCut &cut, qint64 *nodesLeft);
     void readAppGroup(GroupReader reader, int depth, const QString &sortPrefix,
-                      const Json::Value &object, int mode);
+                      const Json::Value &object, int mode, AnswerCut &cut, qint64 *nodesLeft);
     void linkToParent(const QString &linkId, int mode);
     void updateRemindFromKnown();
 };

@@ -1,15 +1,16 @@
 #include "records/ConcernMessageData.h"
 
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
-bool readConcernMessageList(const Json::Value& root, const char* writerKey, const char* timeKey,
+bool readConcernMessageList(const Json::Value& root, AnswerCut& cut, int asked, const char* writerKey, const char* timeKey,
                             const char* burnKey, QList<ConcernMessageData>* list)
 {
     const Json::Value& data = ServiceJson::member(root, "data");
     if (!data.isNull() && !data.isArray())
         return false;
     QList<ConcernMessageData> read;
-    for (const Json::Value& item : data) {
+    for (const Json::Value& item : cut.first(data, asked)) {
         if (!item.isObject())
             return false;
         ConcernMessageData message;

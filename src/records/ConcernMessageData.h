@@ -23,8 +23,11 @@ public:
 
 #include <json/json.h>
 
+class AnswerCut;
+
 // Reads the "data" array of a followed or @-me page: the writer from writerKey, the time
 // from timeKey, the burn flag only when burnKey is given. A missing "data" is an empty
-// page; false when "data" is no array or holds anything but objects.
-bool readConcernMessageList(const Json::Value& root, const char* writerKey, const char* timeKey,
+// page; false when "data" is no array or holds anything but objects. At most the asked
+// messages are read; cut notes the rest.
+bool readConcernMessageList(const Json::Value& root, AnswerCut& cut, int asked, const char* writerKey, const char* timeKey,
                             const char* burnKey, QList<ConcernMessageData>* list);

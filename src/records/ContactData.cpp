@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "common/CommonFun.h"
+#include "records/AnswerCut.h"
 
 const char *const DEFAULT_HEAD_IMAGE = "Resources/images/FriendDetail/defaultHead.png";
 const char *const SERVICE_PORTRAIT_IMAGE = "Resources/images/FriendDetail/ic_portrait_server_90.png";
@@ -151,7 +152,7 @@ QString contactText(const Json::Value &object, const char *key)
 
 } // namespace
 
-bool CRosterInfoData::readJson(const Json::Value &group)
+bool CRosterInfoData::readJson(const Json::Value &group, AnswerCut *cut, qint64 *itemsLeft)
 {
     try {
         if (!group.isObject())
@@ -166,7 +167,8 @@ bool CRosterInfoData::readJson(const Json::Value &group)
         const Json::Value &members = group[friendGroup ? "friendItems" : "rosterItems"];
         if (!members.isNull() && !members.isArray())
             return false;
-        for (Json::ArrayIndex i = 0; i < members.size(); ++i) {
+        const Json::ArrayIndex kept = cut && itemsLeft ? cut->take(members, itemsLeft) : members.size();
+        for (Json::ArrayIndex i = 0; i < kept; ++i) {
             const Json::Value &member = members[i];
             if (!member.isObject())
                 return false;

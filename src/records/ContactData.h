@@ -7,6 +7,7 @@
 #include "records/RecordField.h"
 
 namespace Json { class Value; }
+class AnswerCut;
 
 // Picture defaults of the local icon path rule.
 extern const char *const DEFAULT_HEAD_IMAGE;       // "Resources/images/FriendDetail/defaultHead.png"
@@ -176,7 +177,9 @@ public:
 
     // Reads one element of "rosterGroups" or of "friendGroups". On a value of
     // the wrong kind the record is left untouched and false is returned.
-    bool readJson(const Json::Value &group);
+    // With a budget, at most *itemsLeft members are read and what was read is taken off it
+    // (cut notes the rest).
+    bool readJson(const Json::Value &group, AnswerCut *cut = nullptr, qint64 *itemsLeft = nullptr);
 };
 
 // The contact groups of one answer, roster or outside friends.

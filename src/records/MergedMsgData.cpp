@@ -51,21 +51,27 @@ QString styledTextSummary(const QString &body)
     }
 }
 
-QString richTextSummary(const QString &body)
+// The text with its picture marks named, in one pass; work grows by the characters read and
+// written.
+QString richTextSummary(const QString &body, qint64 *work)
 {
     RichTextMsgData rich;
     rich.parseJson(body);
-    QString text = rich.text.trimmed();
+    const QString text = rich.text.trimmed();
+    QString summary;
     int from = 0;
     for (const ImageMsgData &image : rich.images) {
         const int at = text.indexOf(kImgMark, from);
         if (at < 0)
             break;
-        const QString label = pictureLabel(image.tp);
-        text.replace(at, kImgMark.size(), label);
-        from = at + label.size();
+        summary += text.midRef(from, at - from);
+        summary += pictureLabel(image.tp);
+        from = at + kImgMark.size();
     }
-    return text;
+    summary += text.midRef(from);
+    if (work)
+        *work += text.size() + summary.size();
+    return summary;
 }
 
 } // namespace
@@ -113,7 +119,7 @@ QString MergedMsgData::toJson() const
     return BodyJson::write(root);
 }
 
-QList<SubMsgData> MergedMsgData::previewItems() const
+QList<SubMsgData> MergedMsgData::previewItems(qint64 *work) const
 {
     QList<SubMsgData> preview;
     const int count = qMin(items.size(), 4);
@@ -130,7 +136,7 @@ QList<SubMsgData> MergedMsgData::previewItems() const
             break;
         }
         case 4:
-            item.summary = richTextSummary(item.body);
+            item.summary = richTextSummary(item.body, work);
             break;
         default:
             item.summary = item.body;

@@ -26,8 +26,9 @@ public:
     // "subMsgs".
     bool parseJson(const QString &text);
     QString toJson() const;
-    // Copies of the first four items with their summary lines set.
-    QList<SubMsgData> previewItems() const;
+    // Copies of the first four items with their summary lines set; work, when given, grows by
+    // the characters the rich-text summaries read and wrote.
+    QList<SubMsgData> previewItems(qint64 *work = nullptr) const;
 
     QString title;
     QList<SubMsgData> items;

@@ -1,5 +1,7 @@
 #include "records/ServerMessageData.h"
 
+#include "constants/OutsideBounds.h"
+#include "records/AnswerCut.h"
 #include "records/ServiceJson.h"
 
 namespace {
@@ -10,16 +12,17 @@ using ServiceJson::toInt;
 using ServiceJson::toInt64;
 
 // An array of texts, or one text alone.
-QStringList textList(const Json::Value& message, const char* key)
+QStringList textList(const Json::Value& message, const char* key, AnswerCut& cut)
 {
     const Json::Value& value = member(message, key);
-    return value.isString() ? QStringList(ServiceJson::valueText(value)) : ServiceJson::texts(message, key);
+    return value.isString() ? QStringList(ServiceJson::valueText(value))
+                            : cut.texts(message, key, OutsideBounds::kMessageMembers);
 }
 
-QList<GroupMemberItem> memberList(const Json::Value& message, const char* key)
+QList<GroupMemberItem> memberList(const Json::Value& message, const char* key, AnswerCut& cut)
 {
     QList<GroupMemberItem> list;
-    for (const Json::Value& item : ServiceJson::array(message, key)) {
+    for (const Json::Value& item : cut.first(ServiceJson::array(message, key), OutsideBounds::kMessageMembers)) {
         GroupMemberItem entry;
         if (entry.parseJson(item))
             list << entry;
@@ -34,14 +37,14 @@ void readChat(ServerMessageData& record, const Json::Value& message)
 }
 
 // Every kind of group event names its own members, so each one present is read.
-void readGroupEvent(ServerMessageData& record, const Json::Value& message)
+void readGroupEvent(ServerMessageData& record, const Json::Value& message, AnswerCut& cut)
 {
     GroupEventMsgData& event = record.groupEvent;
     event.tp = record.type;
     event.sys = toBool(message, "sys");
     event.in = toBool(message, "in");
     if (ServiceJson::has(message, "invitee"))
-        event.members = memberList(message, "invitee");
+        event.members = memberList(message, "invitee", cut);
     event.quitId = ServiceJson::text(message, "quitId");
     event.quitNick = ServiceJson::text(message, "quitNick");
     event.subject = ServiceJson::text(message, "subject");
@@ -57,12 +60,12 @@ void readGroupEvent(ServerMessageData& record, const Json::Value& message)
     event.atAll = toBool(message, "atAll");
     if (record.type == QLatin1String("111")) {
         event.opShort = static_cast<qint16>(toInt(message, "op"));
-        event.spareList = textList(message, "so");
+        event.spareList = textList(message, "so", cut);
     } else if (record.type == QLatin1String("112")) {
         event.op = toInt(message, "op");
         event.cht = toInt(message, "cht");
         if (!record.sessionId.contains(QLatin1String("system")))
-            event.members = memberList(message, "chs");
+            event.members = memberList(message, "chs", cut);
     }
 }
 
@@ -91,7 +94,7 @@ void readAgentEvent(ServerMessageData& record, const Json::Value& message, int n
 
 } // namespace
 
-void parseServerMessageJson(ServerMessageData& record, const Json::Value& message)
+void parseServerMessageJson(ServerMessageData& record, const Json::Value& message, AnswerCut& cut)
 {
     record.type = QString::number(toInt(message, "tp"));
     record.sessionId = ServiceJson::text(message, "sid");
@@ -118,7 +121,7 @@ void parseServerMessageJson(ServerMessageData& record, const Json::Value& messag
     } else if (type == 2) {
         record.kind = 1;
         readChat(record, message);
-        record.ats = textList(message, "ats");
+        record.ats = textList(message, "ats", cut);
         record.arc = toInt64(message, "arc");
         record.tid = ServiceJson::text(message, "tid");
         record.tn = ServiceJson::text(message, "tn");
@@ -135,7 +138,7 @@ void parseServerMessageJson(ServerMessageData& record, const Json::Value& messag
         }
     } else if (type >= 101 && type <= 115) {
         record.kind = 2;
-        readGroupEvent(record, message);
+        readGroupEvent(record, message, cut);
     } else if (type >= 201 && type <= 204) {
         record.kind = 3;
         readAgentEvent(record, message, type - 201);

@@ -7,6 +7,8 @@
 
 #include "records/MessageEventData.h"
 
+class AnswerCut;
+
 // One message as the server's message store keeps it. The kind ("tp") decides which of
 // the kind-dependent members are filled.
 class ServerMessageData
@@ -47,5 +49,6 @@ public:
 };
 
 // Fills record from one message object of the store's answer. Members of another JSON
-// kind than expected read as missing.
-void parseServerMessageJson(ServerMessageData& record, const Json::Value& message);
+// kind than expected read as missing. Lists of members and mentions keep at most
+// OutsideBounds::kMessageMembers; cut notes the rest.
+void parseServerMessageJson(ServerMessageData& record, const Json::Value& message, AnswerCut& cut);

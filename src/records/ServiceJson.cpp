@@ -1,5 +1,13 @@
 #include "records/ServiceJson.h"
 
+#include "constants/OutsideBounds.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+
 #include <memory>
 #include <string>
 
@@ -18,22 +26,147 @@ bool parseRoot(const QByteArray& utf8, Json::Value* root, Json::ValueType kind)
     if (!root)
         return false;
     Json::Value value;
-    try {
-        Json::CharReaderBuilder builder;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        if (!reader->parse(utf8.constData(), utf8.constData() + utf8.size(), &value, &errors))
-            return false;
-    } catch (const std::exception&) {   // nesting beyond the stack limit
-        return false;
-    }
-    if (value.type() != kind)
+    if (parseBounded(utf8, &value) != Parsed::Ok || value.type() != kind)
         return false;
     root->swap(value);
     return true;
 }
 
+std::atomic<qint64> s_parsesOnGui{0};
+std::atomic<qint64> s_parsesOffGui{0};
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where a number, flag or null (or any other bare word) ends.
+bool endsBareWord(char c)
+{
+    return isSpace(c) || c == ',' || c == ':' || c == '{' || c == '[' || c == '}' || c == ']' || c == '"'
+           || c == '/';
+}
+
 } // namespace
+
+Parsed measure(const char* data, qint64 size, qint64 maxValues, int maxDepth, Shape* shape)
+{
+    Shape counted;
+    int depth = 0;
+    Parsed verdict = Parsed::Ok;
+    // A text is a value unless a ':' follows it (a member name): decided at the next sign.
+    bool textPending = false;
+    const auto countValue = [&] {
+        if (++counted.values > maxValues)
+            verdict = Parsed::TooManyValues;
+    };
+    qint64 i = 0;
+    while (i < size && verdict == Parsed::Ok) {
+        const char c = data[i];
+        if (isSpace(c)) {
+            ++i;
+            continue;
+        }
+        if (textPending) {
+            textPending = false;
+            if (c != ':') {
+                countValue();
+                if (verdict != Parsed::Ok)
+                    break;
+            }
+        }
+        switch (c) {
+        case '"':
+            for (++i; i < size && data[i] != '"'; ++i) {
+                if (data[i] == '\\')
+                    ++i;
+            }
+            ++i;
+            textPending = true;
+            continue;
+        case '{':
+        case '[':
+            countValue();
+            ++depth;
+            counted.depth = std::max(counted.depth, depth);
+            if (depth > maxDepth)
+                verdict = Parsed::TooDeep;
+            ++i;
+            continue;
+        case '}':
+        case ']':
+            // Stray closers must not buy depth for later openers.
+            if (depth > 0)
+                --depth;
+            ++i;
+            continue;
+        case ',':
+        case ':':
+            ++i;
+            continue;
+        case '/':
+            if (i + 1 < size && data[i + 1] == '/') {
+                while (i < size && data[i] != '\n')
+                    ++i;
+                continue;
+            }
+            if (i + 1 < size && data[i + 1] == '*') {
+                i += 2;
+                while (i + 1 < size && !(data[i] == '*' && data[i + 1] == '/'))
+                    ++i;
+                i += 2;
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        countValue();
+        for (++i; i < size && !endsBareWord(data[i]); ++i) {
+        }
+    }
+    if (verdict == Parsed::Ok && textPending)
+        countValue();
+    if (shape)
+        *shape = counted;
+    return verdict;
+}
+
+Parsed parseBounded(const QByteArray& utf8, Json::Value* root, Shape* shape)
+{
+    (onGuiThread() ? s_parsesOnGui : s_parsesOffGui).fetch_add(1, std::memory_order_relaxed);
+    const Parsed verdict = measure(utf8.constData(), utf8.size(), OutsideBounds::kAnswerValues,
+                                   OutsideBounds::kAnswerDepth, shape);
+    if (verdict != Parsed::Ok)
+        return verdict;
+    Json::Value value;
+    try {
+        Json::CharReaderBuilder builder;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        if (!reader->parse(utf8.constData(), utf8.constData() + utf8.size(), &value, &errors))
+            return Parsed::Broken;
+    } catch (const std::exception&) {
+        return Parsed::Broken;
+    }
+    if (root)
+        root->swap(value);
+    return Parsed::Ok;
+}
+
+ParseCounts parseCounts()
+{
+    ParseCounts counts;
+    counts.onGuiThread = s_parsesOnGui.load(std::memory_order_relaxed);
+    counts.offGuiThread = s_parsesOffGui.load(std::memory_order_relaxed);
+    return counts;
+}
 
 bool parseObject(const QByteArray& utf8, Json::Value* root)
 {

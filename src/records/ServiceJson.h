@@ -11,8 +11,30 @@
 // as the empty text, 0 or false, as a missing key would.
 namespace ServiceJson {
 
-// Parses a body (UTF-8, comments allowed). False unless it is a JSON object; nesting is
-// bounded by the reader's stack limit.
+// What a parse counts of a body in one forward pass before anything is built: values (each
+// object, array, text, number, flag and null; member names are not values) and nesting.
+struct Shape
+{
+    qint64 values = 0;
+    int depth = 0;   // the deepest level reached
+};
+enum class Parsed { Ok, TooManyValues, TooDeep, Broken };
+// Counts the values and nesting of utf8, stopping as soon as either passes its bound
+// (TooManyValues, TooDeep); Ok says nothing of the syntax. Linear, and keeps no stack.
+Parsed measure(const char* data, qint64 size, qint64 maxValues, int maxDepth, Shape* shape = nullptr);
+// Parses a body of any root (UTF-8, comments allowed) after measure() under the bounds of
+// service answers (OutsideBounds::kAnswerValues, kAnswerDepth): what passes them is never built.
+Parsed parseBounded(const QByteArray& utf8, Json::Value* root, Shape* shape = nullptr);
+// Parses run so far on the GUI thread and on other threads: the GUI thread of the program
+// gets parsed answers (AnswerGate), so only small local texts are parsed there.
+struct ParseCounts
+{
+    qint64 onGuiThread = 0;
+    qint64 offGuiThread = 0;
+};
+ParseCounts parseCounts();
+
+// Parses a body (UTF-8, comments allowed) with parseBounded(). False unless it is a JSON object.
 bool parseObject(const QByteArray& utf8, Json::Value* root);
 bool parseObject(const QString& text, Json::Value* root);
 // The same for a body whose root must be an array.

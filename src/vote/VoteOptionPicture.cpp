@@ -7,6 +7,7 @@
 #include "common/PictureFile.h"
 #include "ctrls/PictureLabelBinder.h"
 #include "http/CHttpFunNew.h"
+#include "http/CResumableFiles.h"
 #include "records/HttpRequestData.h"
 #include "records/HttpResponseData.h"
 
@@ -103,13 +104,12 @@ QString finish(const HttpResponseData& answer, const char* className)
         IMLOG_DEBUG << "exit fun " << className << "::slot_downPicDone(const HttpResponseData & repData)" << "\n";
         return QString();
     }
-    const QString path = QFileInfo(QDir::fromNativeSeparators(answer.filePath)).absoluteFilePath();
-    QString final = path;
-    if (final.endsWith(QStringLiteral(".tmp")))
-        final.chop(4);
-    if (final != path && QFileInfo::exists(path)) {
-        QFile::remove(final);
-        QFile::rename(path, final);
+    // The download names its picture only once it is whole: the name is taken as it is.
+    const QString final =
+        CResumableFiles::placed(QFileInfo(QDir::fromNativeSeparators(answer.filePath)).absoluteFilePath());
+    if (final.isEmpty()) {
+        IMLOG_DEBUG << "exit fun " << className << "::slot_downPicDone(const HttpResponseData & repData)" << "\n";
+        return QString();
     }
     if (!isGif(final)) {
         // The download is a picture from outside: decoded on a worker, never here.

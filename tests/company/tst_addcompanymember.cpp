@@ -1,3 +1,4 @@
+#include "CompressedAnswers.h"
 #include "../http/AccountServiceDouble.h"
 #include "FormProbe.h"
 #include "MessageLog.h"
@@ -635,14 +636,14 @@ private slots:
     }
 
     // A name of megabytes, or one that stacks marks, is cut before it is measured or laid
-    // out: the prompt and the success page show a cut name (a run of marks is cut to what
-    // draws before that, so the name left fits).
+    // out: the prompt and the success page show a cut name. The reader already cuts a name
+    // longer than a row, so 60,000 marks arrive cut, and the view trims the run of marks.
     void hostileCompanyName_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("4 MB on one line") << QStringLiteral("Acme 公司").repeated(4 * 1024 * 1024 / 7) << true;
-        QTest::newRow("a and 60,000 marks") << QStringLiteral("a") + QString(60000, QChar(0x0301)) << false;
+        QTest::newRow("4 MB on one line") << uncompressibleText(QStringLiteral("Acme "), 4 * 1024 * 1024 / 3) << true;
+        QTest::newRow("a and 60,000 marks") << QStringLiteral("a") + QString(60000, QChar(0x0301)) << true;
         QTest::newRow("2,000 lines") << QStringLiteral("Acme\n").repeated(2000) << true;
     }
 

@@ -1,3 +1,4 @@
+#include "CompressedAnswers.h"
 #include "../http/AccountServiceDouble.h"
 #include "FormProbe.h"
 #include "MessageLog.h"
@@ -258,7 +259,7 @@ private slots:
     void hostileCompanyName_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("4 MB on one line") << QStringLiteral("Acme 公司").repeated(4 * 1024 * 1024 / 7);
+        QTest::newRow("4 MB on one line") << uncompressibleText(QStringLiteral("Acme "), 4 * 1024 * 1024 / 3);
         QTest::newRow("a and 60,000 marks") << QStringLiteral("a") + QString(60000, QChar(0x0301));
         QTest::newRow("2,000 lines") << QStringLiteral("Acme\n").repeated(2000);
     }

@@ -3,6 +3,7 @@
 #include "FifoReaderWatch.h"
 #include "HostileHeads.h"
 #include "FavoriteRecords.h"
+#include "TestFiles.h"
 #include "WindowShots.h"
 
 #include "common/DpiScale.h"
@@ -614,8 +615,9 @@ private slots:
         ServiceDouble::settle(3);
     }
 
-    // Two posts wait for one picture: one finished download serves both; the cache path
-    // of a name without a dot carries the thumbnail suffix.
+    // Two posts wait for one picture: one finished download serves both under the name it
+    // reports (a picture's own name may end in ".tmp", and the cached file named without it
+    // stays); the cache path of a name without a dot carries the thumbnail suffix.
     void postPictureServesSeveralRows()
     {
         FavoriteListView view;
@@ -634,16 +636,19 @@ private slots:
         const QString cache = m_fx->settings.m_strUserDataDir + QStringLiteral("/dynamic/");
         QVERIFY(QDir().mkpath(cache));
         const QString final = cache + QStringLiteral("pic1.jpg.256x256_100.jpg");
-        QFile part(final + QStringLiteral(".tmp"));
-        QVERIFY(part.open(QIODevice::WriteOnly));
-        part.close();
+        // A picture whose own name ends in ".tmp", finished and named by its download.
+        const QString finished = final + QStringLiteral(".tmp");
+        QVERIFY(TestFiles::writeFile(finished, "picture"));
+        QVERIFY(TestFiles::writeFile(final, "another cached file"));
         HttpResponseData answer;
         answer.id = QStringLiteral("pic1");
-        answer.filePath = part.fileName();
+        answer.filePath = finished;
         view.slot_downDynamicFirstPicDone(answer);
-        QVERIFY(QFileInfo::exists(final));
-        QCOMPARE(view.itemOf(31)->data(FavoriteListView::PictureRole).toString(), final);
-        QCOMPARE(view.itemOf(32)->data(FavoriteListView::PictureRole).toString(), final);
+        QCOMPARE(TestFiles::readFile(finished), QByteArray("picture"));
+        QCOMPARE(TestFiles::readFile(final), QByteArray("another cached file"));
+        QCOMPARE(view.itemOf(31)->data(FavoriteListView::PictureRole).toString(), finished);
+        QCOMPARE(view.itemOf(32)->data(FavoriteListView::PictureRole).toString(), finished);
+        QFile::remove(finished);
 
         // Now cached: a new row finds it at once.
         FavoriteListView again;

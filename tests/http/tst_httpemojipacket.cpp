@@ -1,5 +1,6 @@
 #include "ServiceDouble.h"
 
+#include "constants/OutsideBounds.h"
 #include "http/HttpAddEmojiPacket.h"
 #include "http/HttpGetEmojiPacketInfo.h"
 #include "http/HttpGetEmojiPacketList.h"
@@ -209,6 +210,71 @@ private slots:
         reports = remove("{\"code\":0,\"data\":{\"version\":9}}");
         QCOMPARE(reports.code, 0);
         QCOMPARE(reports.version, QStringLiteral("9"));
+    }
+
+    // Answers far longer than any caller asked: a packet keeps its first emojis up to the
+    // bound of what is stored and fetched, the catalogue what the "Add emojis" window keeps,
+    // the user's own list what the picker's sync keeps; texts are cut to what a page shows.
+    void readersKeepTheirBound_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("detail, 20,000 emojis") << "info" << 20000 << OutsideBounds::kEmojisPerPacket;
+        QTest::newRow("add, 20,000 emojis") << "add" << 20000 << OutsideBounds::kEmojisPerPacket;
+        QTest::newRow("catalogue, 20,000 packets") << "all" << 20000 << OutsideBounds::kEmojiPacketRows;
+        QTest::newRow("own list, 20,000 packets") << "own" << 20000 << OutsideBounds::kOwnEmojiPackets;
+        QTest::newRow("own list, fewer than kept") << "own" << 7 << 7;
+    }
+
+    void readersKeepTheirBound()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, answered);
+        QFETCH(int, kept);
+        const bool lists = call == QLatin1String("all") || call == QLatin1String("own");
+        const QByteArray longText(100000, 'x');
+        QByteArray elements;
+        for (int i = 0; i < answered; ++i) {
+            const QByteArray number = QByteArray::number(i);
+            // The first packet has a long introduction.
+            const QByteArray introduction = i == 0 ? ",\"introduction\":\"" + longText + "\"" : QByteArray();
+            elements += (i ? "," : "")
+                        + (lists ? "{\"emojiPacketId\":\"p" + number + "\"" + introduction + "}"
+                                 : "{\"emojiId\":\"e" + number + "\",\"emojiName\":\"n" + number + ".gif\"}");
+        }
+        const QByteArray packet = "{\"emojiPacketId\":\"p\",\"name\":\"" + longText + "\",\"description\":\""
+                                  + longText + "\",\"emojies\":[" + elements + "]}";
+        PacketReports reports;
+        int returned = 0;
+        if (call == QLatin1String("info")) {
+            m_double.answerAt(INFO, 200, "{\"code\":0,\"data\":" + packet + "}");
+            auto* info = new HttpGetEmojiPacketInfo;
+            connect(info, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, [&reports](int iCode, EmojiPacketDetail detail) {
+                ++reports.count; reports.code = iCode; reports.packet = detail;
+            });
+            info->getEmojiPacketInfo(QStringLiteral("p"));
+            finish(info, reports);
+        } else if (call == QLatin1String("add")) {
+            m_double.answerAt(ADD, 200, "{\"code\":0,\"data\":{\"version\":3,\"emojiPacket\":" + packet + "}}");
+            reports = add(QStringLiteral("p"));
+        } else {
+            m_double.answerAt(LIST, 200, "{\"code\":0,\"data\":{\"version\":4,\"list\":[" + elements + "]}}");
+            reports = list(call == QLatin1String("own") ? 1 : 0, QStringLiteral("3"), &returned);
+        }
+        QCOMPARE(returned, 0);
+        QCOMPARE(reports.code, 0);
+        if (lists) {
+            QCOMPARE(reports.packets.size(), kept);
+            QCOMPARE(reports.packets.last().packetId, QStringLiteral("p%1").arg(kept - 1));
+            QVERIFY(reports.packets.first().introduction.size() <= OutsideBounds::kEmojiPacketTextChars);
+            return;
+        }
+        QCOMPARE(reports.packet.emojis.size(), kept);
+        QCOMPARE(reports.packet.emojis.last().emojiId, QStringLiteral("e%1").arg(kept - 1));
+        QCOMPARE(reports.packet.emojis.last().emojiIndex, kept - 1);
+        QVERIFY(reports.packet.packetName.size() <= OutsideBounds::kServiceNameChars);
+        QVERIFY(reports.packet.description.size() <= OutsideBounds::kEmojiPacketTextChars);
     }
 
     void removeRefused()

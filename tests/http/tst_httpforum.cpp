@@ -1,5 +1,6 @@
 #include "ServiceDouble.h"
 
+#include "constants/OutsideBounds.h"
 #include "http/HttpDynamicFun.h"
 
 #include <QMetaMethod>
@@ -11,6 +12,8 @@
 namespace {
 
 using Call = std::function<void(HttpDynamicFun*)>;
+// The elements a report hands on, or -1 when they are not the answer's first ones in order.
+using Kept = std::function<int(const QList<QVariant>&)>;
 
 // JSON written with ' for " and ` for an escaped quote inside a string.
 QByteArray J(const char* text)
@@ -82,6 +85,7 @@ const QByteArray POSTS = J("{'code':0,'data':{"
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Kept)
 
 // The forum request object against the service double (https on 127.0.0.1).
 class TestHttpForum : public QObject
@@ -333,6 +337,104 @@ private slots:
         report = run([](HttpDynamicFun* f) { f->getDynamicById(request([](auto& r) { r.statusId = "5"; }), 1); });
         QCOMPARE(report.first, QByteArray("signal_getDynamicByIdDone"));
         check(report.second.at(2).value<DynamicResponseData>());
+    }
+
+    // Answers far longer than what was asked: a list keeps the count its call sent (the
+    // forum's own bound when it sent none), a post its praises and comments to theirs, in
+    // order, and no element past them is read.
+    void listsKeepWhatWasAsked_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Kept>("kept");
+        QTest::addColumn<int>("expected");
+        const auto many = [](const char* key, int n) {
+            QByteArray list;
+            for (int i = 0; i < n; ++i)
+                list += QByteArray(i ? "," : "") + "{\"_id\":" + QByteArray::number(i) + ",\"uid\":\"u\"}";
+            return "\"" + QByteArray(key) + "\":[" + list + "]";
+        };
+        const auto answer = [](const QByteArray& members) { return "{\"code\":0,\"data\":{" + members + "}}"; };
+        const auto counted = [](const char* count) { return request([count](auto& r) { r.count = count; }); };
+        // Whether ids runs 0, 1, ... in order; its size then.
+        const auto inOrder = [](const QStringList& ids) {
+            for (int i = 0; i < ids.size(); ++i)
+                if (ids[i] != QString::number(i))
+                    return -1;
+            return int(ids.size());
+        };
+        const auto posts = [inOrder](int argument, QString DynamicResponseData::*id = &DynamicResponseData::statusId) {
+            return Kept([=](const QList<QVariant>& report) {
+                QStringList ids;
+                for (const DynamicResponseData& post : report.at(argument).value<QList<DynamicResponseData>>())
+                    ids << post.*id;
+                return inOrder(ids);
+            });
+        };
+        const auto topics = [inOrder](int argument) {
+            return Kept([=](const QList<QVariant>& report) {
+                QStringList ids;
+                for (const TopicData& topic : report.at(argument).value<QList<TopicData>>())
+                    ids << topic.id;
+                return inOrder(ids);
+            });
+        };
+        const int ownBound = OutsideBounds::kForumListElements;
+        QTest::newRow("square list: 20 asked, 5,000 answered")
+            << Call([=](HttpDynamicFun* f) { f->getSquareList(counted("20"), false, 1); })
+            << answer(many("statuses", 5000)) << posts(2) << 20;
+        QTest::newRow("home timeline: no count asked")
+            << Call([](HttpDynamicFun* f) { f->getHomeTimeline(request(), false, 0); })
+            << answer(many("statuses", 5000)) << posts(2) << ownBound;
+        QTest::newRow("hot posts: 10 asked, sticky ones too")
+            << Call([=](HttpDynamicFun* f) { f->getHotStatus(counted("10"), 0); })
+            << answer(many("stickyStatus", 5000)) << posts(2) << 10;
+        QTest::newRow("comments: 15 asked")
+            << Call([=](HttpDynamicFun* f) { f->getCommentContent(counted("15"), 0); })
+            << answer(many("comments", 5000)) << posts(5, &DynamicResponseData::cmtId) << 15;
+        QTest::newRow("notices: a count that is no number")
+            << Call([=](HttpDynamicFun* f) { f->getNoticeContent(counted("many"), 0); })
+            << answer(many("notices", 5000)) << posts(2, &DynamicResponseData::noticeId) << ownBound;
+        QTest::newRow("topic search: 5 asked")
+            << Call([=](HttpDynamicFun* f) { f->searchTopic(counted("5"), QStringLiteral("k"), 0); })
+            << answer(many("topics", 5000)) << topics(2) << 5;
+        QTest::newRow("topics a user joined: no count asked")
+            << Call([](HttpDynamicFun* f) { f->getLatestTopic(true, 0); })
+            << answer(many("topics", 5000)) << topics(2) << ownBound;
+        QTest::newRow("praises of one post")
+            << Call([](HttpDynamicFun* f) { f->getSquareList(request(), false, 0); })
+            << answer("\"statuses\":[{\"_id\":1,\"uid\":\"u\"," + many("praises", 5000) + "}]")
+            << Kept([](const QList<QVariant>& report) {
+                   return report.at(2).value<QList<DynamicResponseData>>().value(0).praises.size();
+               })
+            << OutsideBounds::kForumPostPraises;
+        QTest::newRow("comments inside a post read by id")
+            << Call([](HttpDynamicFun* f) { f->getDynamicById(request([](auto& r) { r.statusId = "1"; }), 1); })
+            << answer("\"_id\":1,\"topics\":[]," + many("comments", 5000))
+            << Kept([inOrder](const QList<QVariant>& report) {
+                   QStringList ids;
+                   for (const DynamicResponseData& comment : report.at(2).value<DynamicResponseData>().statuses)
+                       ids << comment.cmtId;
+                   return inOrder(ids);
+               })
+            << OutsideBounds::kForumPostComments;
+        QTest::newRow("topic classes, and topics of one class")
+            << Call([](HttpDynamicFun* f) { f->getTopicClassifyList(true, 0); })
+            << answer("\"classifyList\":[{\"_id\":1," + many("topicList", 5000) + "}]") << topics(3)
+            << OutsideBounds::kTopicsPerClass;
+    }
+
+    void listsKeepWhatWasAsked()
+    {
+        QFETCH(Call, call);
+        QFETCH(QByteArray, body);
+        QFETCH(Kept, kept);
+        QFETCH(int, expected);
+        answerWith(200, body);
+        const auto report = run(call);
+        QVERIFY2(!report.second.isEmpty(), report.first.constData());
+        QCOMPARE(report.second.at(0).toBool(), true);
+        QCOMPARE(kept(report.second), expected);
     }
 
     void topicsNoticesAndComments()

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
+#include <QString>
 
 #include <zlib.h>
 
@@ -85,3 +86,17 @@ private:
 // What a bounded reader may add to the peak for one refused answer: the answer limit, held
 // and copied once, with room for the sanitizer's quarantine.
 constexpr qint64 kBoundedAnswerPeak = 160 * 1024 * 1024;
+
+// A long text of Han characters that compresses poorly, as a real long text does: a repeated
+// one is refused as a bomb on the way in and never reaches the reader.
+inline QString uncompressibleText(const QString& head, int chars)
+{
+    QString text = head;
+    text.reserve(chars);
+    quint32 state = 7;
+    while (text.size() < chars) {
+        state = state * 1103515245u + 12345u;
+        text += QChar(0x4E00 + (state >> 16) % 0x5000);
+    }
+    return text;
+}

@@ -181,9 +181,11 @@ struct LoopbackServer::Private
             auto body = std::make_shared<std::string>(reply.body.toStdString());
             const bool whole = reply.cutAfter < 0;
             const size_t cut = whole ? body->size() : std::min<size_t>(reply.cutAfter, body->size());
-            const auto provide = [body, cut, whole](size_t offset, httplib::DataSink& sink) {
+            // A chunked body goes out as servers send files, one 64 KiB chunk per write.
+            const size_t piece = reply.chunked ? 64 * 1024 : cut;
+            const auto provide = [body, cut, whole, piece](size_t offset, httplib::DataSink& sink) {
                 if (offset < cut)
-                    return sink.write(body->data() + offset, cut - offset);
+                    return sink.write(body->data() + offset, std::min(piece, cut - offset));
                 if (!whole)
                     return false; // the connection closes here
                 sink.done();

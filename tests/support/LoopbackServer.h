@@ -51,8 +51,8 @@ struct LoopbackReply
     // close ends the body, as HTTP allows).
     int cutAfter = -1;
     bool announceLength = true;
-    // The body goes out in chunks (Transfer-Encoding: chunked), with no length; cut, the
-    // connection closes after the chunk that ends at cutAfter, before the last, empty one.
+    // The body goes out in 64 KiB chunks (Transfer-Encoding: chunked), with no length; cut,
+    // the connection closes after the whole chunks up to cutAfter, before the last, empty one.
     bool chunked = false;
 };
 

@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "HostileHeads.h"
+#include "TestFiles.h"
 #include "TestWait.h"
 #include "VoteFixture.h"
 
@@ -106,7 +107,8 @@ private slots:
     }
 
     // A fresh download lands in the cache, cropped to 142 x 142 around the centre (unless a
-    // GIF), and the tile shows it in the cached-file style.
+    // GIF), and the tile shows it in the cached-file style. A name ending in ".tmp" is the
+    // picture's own: it keeps it, and the cached file named without it stays.
     void downloadsAndCrops_data()
     {
         QTest::addColumn<QString>("objectId");
@@ -114,6 +116,7 @@ private slots:
         QTest::newRow("png") << "pic1.png" << true;
         QTest::newRow("no suffix") << "pic2" << true;
         QTest::newRow("gif, any case") << "pic3.Gif" << false;
+        QTest::newRow("a name ending in .tmp") << "pic4.tmp" << true;
     }
 
     void downloadsAndCrops()
@@ -122,11 +125,18 @@ private slots:
         QFETCH(bool, cropped);
         // Qt writes no GIF: the bytes are a PNG under a GIF name.
         serve(bands("PNG"));
+        const QString path = VoteOptionPicture::cachePath(objectId);
+        const QString other = path.endsWith(QLatin1String(".tmp")) ? path.chopped(4) : QString();
+        if (!other.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QVERIFY(TestFiles::writeFile(other, "another cached file"));
+        }
         VotePicItemWidget tile;
         tile.setOptionInfo(VoteFixture::option(QStringLiteral("o1"), QString(), 0, QStringLiteral("0"), objectId),
                            false, true, 0);
-        const QString path = VoteOptionPicture::cachePath(objectId);
         QTRY_VERIFY_WITH_TIMEOUT(shownFile(tile, "pictureLabel") == path, 20000);
+        if (!other.isEmpty())
+            QCOMPARE(TestFiles::readFile(other), QByteArray("another cached file"));
         QVERIFY(!pictureStyle(tile).contains(path));
         const LoopbackRequest first = m_double.requestsTo(VoteFixture::DOWNLOAD).value(0);
         QCOMPARE(first.params.value(QStringLiteral("isThumbnail")), QStringLiteral("true"));

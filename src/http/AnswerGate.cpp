@@ -1,0 +1,113 @@
+#include "http/AnswerGate.h"
+
+#include "http/CAnswerReply.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+namespace AnswerGate {
+
+namespace {
+
+// Documents of more values are freed on the gate's threads: freeing one is a walk of it.
+constexpr qint64 kFreedInPlace = 2000;
+
+QThreadPool* s_pool = nullptr;
+
+void stopPool()
+{
+    QThreadPool* pool = s_pool;
+    s_pool = nullptr;
+    if (!pool)
+        return;
+    pool->waitForDone();
+    delete pool;
+}
+
+QThreadPool* pool()
+{
+    if (!s_pool && QCoreApplication::instance()) {
+        s_pool = new QThreadPool;
+        // Two answers parse at once; others wait their turn, the GUI thread never does.
+        s_pool->setMaxThreadCount(2);
+        qAddPostRoutine(&stopPool);
+    }
+    return s_pool;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void freeDocument(Document* document)
+{
+    QThreadPool* gate = document->shape.values > kFreedInPlace && onGuiThread() ? pool() : nullptr;
+    if (gate)
+        gate->start([document] { delete document; });
+    else
+        delete document;
+}
+
+} // namespace
+
+bool looksLikeJson(const QByteArray& body)
+{
+    for (const char c : body) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '{' || c == '[' || c == '/';
+    }
+    return false;
+}
+
+DocumentPtr parseNow(const QByteArray& body)
+{
+    DocumentPtr document(new Document, &freeDocument);
+    document->verdict = ServiceJson::parseBounded(body, &document->root, &document->shape);
+    document->text = QString::fromUtf8(body);
+    return document;
+}
+
+void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done)
+{
+    QThreadPool* gate = pool();
+    QCoreApplication* app = QCoreApplication::instance();
+    // Answers come back through the application object, which outlives the gate's threads;
+    // a receiver on another thread than the GUI's parses in place.
+    if (!gate || !context || context->thread() != app->thread()) {
+        done(parseNow(body));
+        return;
+    }
+    const QPointer<QObject> receiver(context);
+    gate->start([body, receiver, done, app] {
+        const DocumentPtr document = parseNow(body);
+        QMetaObject::invokeMethod(app, [receiver, document, done] {
+            // The receiver went while its answer was parsed: nobody waits for it.
+            if (receiver)
+                done(document);
+        }, Qt::QueuedConnection);
+    });
+}
+
+DocumentPtr documentOf(const QNetworkReply* reply, const QByteArray& body)
+{
+    if (const auto* answer = qobject_cast<const CAnswerReply*>(reply)) {
+        if (answer->document())
+            return answer->document();
+    }
+    return looksLikeJson(body) ? parseNow(body) : DocumentPtr();
+}
+
+const Json::Value* root(const DocumentPtr& document, Json::ValueType kind)
+{
+    if (!document || document->verdict != ServiceJson::Parsed::Ok || document->root.type() != kind)
+        return nullptr;
+    return &document->root;
+}
+
+} // namespace AnswerGate

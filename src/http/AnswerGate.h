@@ -1,0 +1,49 @@
+#pragma once
+
+#include "records/ServiceJson.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <json/json.h>
+
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+class QObject;
+
+// The one gate of the service's answers: a body that reads as JSON is counted (values and
+// nesting, ServiceJson::parseBounded) and parsed on the gate's own threads, and the thread
+// that asked gets the parsed document. An answer past the bounds is never built; its call
+// fails as any unreadable answer does. A large document is freed on the gate's threads too.
+namespace AnswerGate {
+
+struct Document
+{
+    ServiceJson::Parsed verdict = ServiceJson::Parsed::Broken;
+    ServiceJson::Shape shape;
+    Json::Value root;
+    // The body as UTF-8, decoded beside the parse (for logs and records).
+    QString text;
+};
+using DocumentPtr = std::shared_ptr<Document>;
+
+// Whether body starts (after white space) as a JSON object, array or comment does; other
+// bodies (pictures, files, HTML) pass the gate untouched.
+bool looksLikeJson(const QByteArray& body);
+
+// Parses body on the calling thread (for bodies that did not come through a session).
+DocumentPtr parseNow(const QByteArray& body);
+// Parses body on the gate's threads, then calls done with the document on context's thread.
+// done is never called once context is destroyed.
+void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done);
+
+// The document of a reply: the one the session's gate parsed (a CAnswerReply), else body
+// parsed here when it reads as JSON; null for other bodies.
+DocumentPtr documentOf(const QNetworkReply* reply, const QByteArray& body);
+
+// The root of a document parsed within its bounds when it is of kind, else null.
+const Json::Value* root(const DocumentPtr& document, Json::ValueType kind);
+
+} // namespace AnswerGate

@@ -1,0 +1,339 @@
+#include "AnswerReaders.h"
+#include "CompressedAnswers.h"
+#include "ServiceDouble.h"
+
+#include "http/AnswerGate.h"
+#include "http/CAnswerReply.h"
+#include "http/CHttpSession.h"
+#include "records/ServiceJson.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+namespace {
+
+using ServiceJson::Parsed;
+
+// Elements, characters and levels of the hostile answers: each well past what any reader
+// keeps, and the gzip bomb about 2 KB on the wire.
+constexpr int kManyElements = 200000;
+constexpr int kLongText = 1024 * 1024;
+constexpr int kDeepNesting = 5000;
+constexpr int kBombValues = 1000000;
+
+enum class Hostile { Many, LongTexts, Bomb, Deep };
+
+// Elements that differ, so that the answer does not compress like a bomb on its way; two
+// values each, so that 200,000 of them pass the gate and reach the reader.
+QByteArray distinctElements(int times)
+{
+    QByteArray list = "[";
+    for (int i = 0; i < times; ++i)
+        list += (i ? ",{\"id\":\"" : "{\"id\":\"") + QByteArray::number(i * 7919) + "\"}";
+    return list + ']';
+}
+
+// A text of letters that compresses little.
+QByteArray longText()
+{
+    QByteArray text(kLongText, 'x');
+    quint32 seed = 12345;
+    for (char& c : text) {
+        seed = seed * 1103515245u + 12345u;
+        c = char('a' + (seed >> 16) % 26);
+    }
+    return '"' + text + '"';
+}
+
+QByteArray repeated(const QByteArray& element, int times)
+{
+    QByteArray list;
+    list.reserve((element.size() + 1) * times + 2);
+    list += '[';
+    for (int i = 0; i < times; ++i) {
+        if (i)
+            list += ',';
+        list += element;
+    }
+    list += ']';
+    return list;
+}
+
+// value placed at path ("a.b": {"a":{"b":value}}) in an answer whose codes all say success.
+QByteArray answerWith(const QByteArray& path, const QByteArray& value)
+{
+    if (path.isEmpty())
+        return value;
+    QByteArray inner = value;
+    const QList<QByteArray> keys = path.split('.');
+    for (int i = keys.size() - 1; i > 0; --i)
+        inner = "{\"" + keys.at(i) + "\":" + inner + '}';
+    const QByteArray codes = keys.first() == "code" || keys.first() == "errCode"
+                                 ? QByteArray("\"result\":0,\"success\":true")
+                                 : QByteArray("\"code\":0,\"errCode\":\"0\",\"success\":true");
+    return '{' + codes + ",\"" + keys.first() + "\":" + inner + '}';
+}
+
+ServiceDouble::Answer hostileAnswer(const AnswerReaders::Reader& reader, Hostile kind)
+{
+    static const QByteArray text = longText();
+    switch (kind) {
+    case Hostile::Many:
+        return {200, answerWith(reader.path, distinctElements(kManyElements))};
+    case Hostile::LongTexts: {
+        const QByteArray element = "{\"id\":" + text + ",\"name\":" + text + ",\"content\":" + text + '}';
+        return {200, answerWith(reader.path, reader.text ? text : repeated(element, 2))};
+    }
+    case Hostile::Bomb: {
+        const QByteArray body = answerWith(reader.path, repeated("1", kBombValues));
+        return {200, gzipped(body), {{"Content-Encoding", "gzip"}}};
+    }
+    case Hostile::Deep:
+        return {200, answerWith(reader.path, QByteArray(kDeepNesting, '[') + QByteArray(kDeepNesting, ']'))};
+    }
+    return {};
+}
+
+// The request classes the sources declare: every class of src/http derived, at any remove,
+// from a base that reads service answers.
+QStringList declaredReaders()
+{
+    const QDir http(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../src/http")));
+    const QRegularExpression declaration(QStringLiteral("^class\\s+(\\w+)\\s*:\\s*public\\s+(\\w+)"),
+                                         QRegularExpression::MultilineOption);
+    QMap<QString, QString> baseOf;
+    for (const QString& name : http.entryList({QStringLiteral("*.h")}, QDir::Files)) {
+        QFile header(http.filePath(name));
+        if (!header.open(QIODevice::ReadOnly))
+            continue;
+        auto it = declaration.globalMatch(QString::fromUtf8(header.readAll()));
+        while (it.hasNext()) {
+            const auto match = it.next();
+            baseOf.insert(match.captured(1), match.captured(2));
+        }
+    }
+    const QSet<QString> bases{QStringLiteral("CHttpRequest"), QStringLiteral("CHttpPlainRequest"),
+                              QStringLiteral("CHttpErrCodeRequest")};
+    // Bases of other request classes, which never read an answer of their own.
+    const QSet<QString> abstract{QStringLiteral("HttpEmojiPacketRequest"), QStringLiteral("HttpMessageListRequest")};
+    QStringList readers;
+    for (auto it = baseOf.constBegin(); it != baseOf.constEnd(); ++it) {
+        QString base = it.value();
+        for (int hops = 0; hops < 8 && !bases.contains(base) && baseOf.contains(base); ++hops)
+            base = baseOf.value(base);
+        if (bases.contains(base) && !abstract.contains(it.key()))
+            readers << it.key();
+    }
+    readers.sort();
+    return readers;
+}
+
+} // namespace
+
+class TestAnswerGate : public QObject
+{
+    Q_OBJECT
+
+    ServiceDouble m_double;
+
+private slots:
+    // The hosts and live addresses the readers' calls go to.
+    void initTestCase()
+    {
+        QVERIFY(m_double.start({QStringLiteral("LIVE_GET_INVITE_MEMBER")},
+                               {QStringLiteral("mobile-admin"), QStringLiteral("passport"),
+                                QStringLiteral("face-recognition")}));
+        // Group shared files are listed at an address of their own.
+        QVERIFY(ServiceDouble::extendOverrides(
+            "", "[sharefiledown]\ntheurl=" + m_double.service().url(QStringLiteral("/share/list.do")).toEncoded() + "\n"));
+    }
+    void cleanupTestCase() { m_double.stop(); }
+    void init() { m_double.reset(); }
+    void cleanup() { QVERIFY(m_double.finish()); }
+
+    // The counting pass: values (not member names) and nesting, in one forward pass that
+    // stops at its bounds whatever follows.
+    void measure_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("maxValues");
+        QTest::addColumn<int>("maxDepth");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<qint64>("values");
+        QTest::addColumn<int>("depth");
+        const int ok = int(Parsed::Ok);
+        QTest::newRow("object") << QByteArray("{\"a\":1,\"b\":[true,null,\"x\"]}") << qint64(10) << 4 << ok
+                                << qint64(6) << 2;
+        QTest::newRow("names with colons and escapes") << QByteArray("{\"a:\\\"}\":\"[{\"}") << qint64(10) << 4 << ok
+                                                       << qint64(2) << 1;
+        QTest::newRow("comments hold nothing") << QByteArray("// [[[\n{/* 1,2,3 */\"a\":1}") << qint64(10) << 4
+                                               << ok << qint64(2) << 1;
+        QTest::newRow("scalar root") << QByteArray("  -12.5e3 ") << qint64(1) << 1 << ok << qint64(1) << 0;
+        QTest::newRow("one value too many") << QByteArray("[1,2,3]") << qint64(3) << 4 << int(Parsed::TooManyValues)
+                                            << qint64(4) << 1;
+        QTest::newRow("one level too deep") << QByteArray("[[[]]]") << qint64(10) << 2 << int(Parsed::TooDeep)
+                                            << qint64(3) << 3;
+        QTest::newRow("stray closers buy no depth") << QByteArray("]]]][[[") << qint64(10) << 2
+                                                    << int(Parsed::TooDeep) << qint64(3) << 3;
+        QTest::newRow("cut inside a text") << QByteArray("[\"abc") << qint64(10) << 4 << ok << qint64(2) << 1;
+    }
+
+    void measure()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, maxValues);
+        QFETCH(int, maxDepth);
+        QFETCH(int, verdict);
+        QFETCH(qint64, values);
+        QFETCH(int, depth);
+        ServiceJson::Shape shape;
+        QCOMPARE(int(ServiceJson::measure(body.constData(), body.size(), maxValues, maxDepth, &shape)), verdict);
+        QCOMPARE(shape.values, values);
+        QCOMPARE(shape.depth, depth);
+    }
+
+    // Past a bound nothing is built, however deep (the stack is never at stake) or long.
+    void parseRefusesPastItsBounds_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("verdict");
+        QTest::newRow("ordinary") << answerWith("data", repeated("{\"id\":1}", 100)) << int(Parsed::Ok);
+        QTest::newRow("100,000 deep") << QByteArray(100000, '[') + QByteArray(100000, ']') << int(Parsed::TooDeep);
+        QTest::newRow("at the depth bound") << QByteArray(OutsideBounds::kAnswerDepth, '[')
+                                                   + QByteArray(OutsideBounds::kAnswerDepth, ']')
+                                            << int(Parsed::Ok);
+        QTest::newRow("a value past the count") << repeated("1", int(OutsideBounds::kAnswerValues))
+                                                << int(Parsed::TooManyValues);
+        QTest::newRow("at the count") << repeated("1", int(OutsideBounds::kAnswerValues) - 1) << int(Parsed::Ok);
+        QTest::newRow("broken") << QByteArray("{\"a\":") << int(Parsed::Broken);
+    }
+
+    void parseRefusesPastItsBounds()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, verdict);
+        Json::Value root;
+        QCOMPARE(int(ServiceJson::parseBounded(body, &root)), verdict);
+        if (verdict != int(Parsed::Ok))
+            QVERIFY(root.isNull());
+    }
+
+    // A session hands on its JSON answers parsed, off the GUI thread; other bodies as they
+    // are, at once.
+    void sessionHandsOnParsedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("parsed");
+        QTest::newRow("object") << QByteArray("{\"code\":0}") << true;
+        QTest::newRow("array") << QByteArray(" [1,2]") << true;
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n") << false;
+    }
+
+    void sessionHandsOnParsedAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, parsed);
+        m_double.answerAt(QStringLiteral("/a"), 200, body);
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        CHttpSession session;
+        QList<QPointer<QNetworkReply>> replies;
+        connect(&session, &CHttpSession::finished, this, [&replies](QNetworkReply* reply) { replies << reply; });
+        session.get(QNetworkRequest(m_double.service().url(QStringLiteral("/a"))));
+        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, TestWait::bound(5000));
+        auto* answer = qobject_cast<CAnswerReply*>(replies.first().data());
+        QVERIFY(answer);
+        QCOMPARE(answer->readAll(), body);
+        QCOMPARE(bool(answer->document()), parsed);
+        QCOMPARE(ServiceJson::parseCounts().onGuiThread, before.onGuiThread);
+        QCOMPARE(ServiceJson::parseCounts().offGuiThread - before.offGuiThread, qint64(parsed ? 1 : 0));
+    }
+
+    // Past its floor a compressed answer keeps to the ratio: it is refused while it inflates,
+    // before anything parses it.
+    void bombPastTheFloorIsRefused()
+    {
+        const QByteArray spaces(int(OutsideBounds::kAnswerInflationFloor) + 1024 * 1024, ' ');
+        const QByteArray bomb = gzipped("{\"code\":0," + spaces + "\"data\":1}");
+        QVERIFY(bomb.size() * OutsideBounds::kAnswerInflationRatio < spaces.size());
+        m_double.answerAt(QStringLiteral("/bomb"), 200, bomb, {{"Content-Encoding", "gzip"}});
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        CHttpSession session;
+        QList<QNetworkReply::NetworkError> errors;
+        connect(&session, &CHttpSession::finished, this, [&errors](QNetworkReply* reply) { errors << reply->error(); });
+        session.get(QNetworkRequest(m_double.service().url(QStringLiteral("/bomb"))));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, TestWait::bound(5000));
+        QVERIFY(errors.first() != QNetworkReply::NoError);
+        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        QCOMPARE(after.onGuiThread + after.offGuiThread, before.onGuiThread + before.offGuiThread);
+    }
+
+    // Every class that reads an answer, fed the same hostile answers: it fails or hands on
+    // at most its bound, and no answer is parsed on the GUI thread.
+    void everyReaderKeepsItsBound_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("kind");
+        const QList<AnswerReaders::Reader>& readers = AnswerReaders::all();
+        const QList<QPair<Hostile, const char*>> kinds = {{Hostile::Many, "200,000 elements"},
+                                                          {Hostile::LongTexts, "1 MB texts"},
+                                                          {Hostile::Bomb, "gzip bomb"},
+                                                          {Hostile::Deep, "deep nesting"}};
+        for (int i = 0; i < readers.size(); ++i) {
+            for (const auto& kind : kinds) {
+                QTest::addRow("%s, %s (%s)", readers.at(i).className, kind.second, readers.at(i).boundName)
+                    << i << int(kind.first);
+            }
+        }
+    }
+
+    void everyReaderKeepsItsBound()
+    {
+        QFETCH(int, index);
+        QFETCH(int, kind);
+        const AnswerReaders::Reader& reader = AnswerReaders::all().at(index);
+        const ServiceDouble::Answer answer = hostileAnswer(reader, Hostile(kind));
+        if (Hostile(kind) == Hostile::Bomb)
+            QVERIFY2(answer.body.size() < 4096, QByteArray::number(answer.body.size()));
+        m_double.answerOthers(answer.status, answer.body, answer.headers);
+
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        AnswerReaders::Reading reading;
+        const QPointer<QObject> request(reader.start(reading, m_double.service().url(QStringLiteral("/client"))));
+        QVERIFY(request);
+        QTRY_VERIFY_WITH_TIMEOUT(reading.reports > 0, TestWait::bound(5000));
+        // Classes that stay with their caller are let go by it; the others release themselves.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete request.data();
+        ServiceDouble::settle();
+
+        QCOMPARE(reading.reports, 1);
+        QVERIFY2(reading.delivered <= reader.bound,
+                 qPrintable(QStringLiteral("%1 handed on %2, its bound %3 is %4")
+                                .arg(QLatin1String(reader.className)).arg(reading.delivered)
+                                .arg(QLatin1String(reader.boundName)).arg(reader.bound)));
+        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        QCOMPARE(after.onGuiThread, before.onGuiThread);
+        // The bomb is refused while it inflates, before any parse.
+        if (Hostile(kind) != Hostile::Bomb)
+            QVERIFY(after.offGuiThread > before.offGuiThread);
+    }
+
+    // No class that reads answers is left out of the table, and none is in it twice.
+    void tableNamesEveryReaderOnce()
+    {
+        QStringList rows;
+        for (const AnswerReaders::Reader& reader : AnswerReaders::all())
+            rows << QString::fromLatin1(reader.className);
+        const QStringList declared = declaredReaders();
+        QVERIFY(declared.size() > 20);
+        QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
+        rows.sort();
+        QCOMPARE(rows, declared);
+    }
+};
+
+QTEST_MAIN(TestAnswerGate)
+#include "tst_answergate.moc"
