@@ -12,15 +12,23 @@
 #include "company/MultiCompanyListView.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/ErrorMessage.h"
+#include "emoticon/CloudEmoticonManagerListView.h"
+#include "emoticon/EmojiPlatform.h"
 #include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoriteDynamicManager.h"
 #include "favorite/FavoriteListView.h"
+#include "notify/BiuMsgBox.h"
 #include "notify/CQuickMsgNoticeWidget.h"
+#include "notify/FileMsgBox.h"
 #include "notify/GrayUpdateMsgBox.h"
 #include "notify/LaterMsgBox.h"
 #include "notify/SysMessage.h"
 #include "records/FavoriteData.h"
+#include "records/MergedMsgData.h"
 #include "records/MessageData.h"
+#include "vote/VoteInfoWidget.h"
+#include "vote/VoteListWidget.h"
+#include "vote/VoteMsgItemWidget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,12 +70,14 @@ MessageData message(const QString& text)
     return msg;
 }
 
-// The two texts of a row, made once: what the view takes in every iteration.
-struct Texts
+// The two inputs of a row, made once: what the view takes in every iteration.
+template <class T>
+struct Inputs
 {
-    QString ordinary;
-    QString hostile;
+    T ordinary;
+    T hostile;
 };
+using Texts = Inputs<QString>;
 
 // Paints a widget and makes its labels' tool tips: what a show costs beyond the handover.
 void paint(QWidget* widget)
@@ -88,14 +98,20 @@ void answerModal()
     });
 }
 
-// One stall per iteration: the text handed to the view, laid out and painted.
-void stall(benchmark::State& state, const Texts& texts, const std::function<void(const QString&)>& show)
+// One stall per iteration: the text or list handed to the view, laid out and painted.
+template <class T>
+void stall(benchmark::State& state, const Inputs<T>& inputs, const std::function<void(const T&)>& show)
 {
-    const QString& text = state.range(0) ? texts.hostile : texts.ordinary;
+    const T& input = state.range(0) ? inputs.hostile : inputs.ordinary;
     for (auto _ : state) {
-        show(text);
+        show(input);
         QCoreApplication::processEvents();
     }
+}
+
+void stall(benchmark::State& state, const Texts& texts, const std::function<void(const QString&)>& show)
+{
+    stall<QString>(state, texts, show);
 }
 
 // The pop-ups that take a peer's or the service's text: a million characters against a thousand.
@@ -315,6 +331,220 @@ void savedTextOpened(benchmark::State& state)
     });
 }
 
+// ---- Views of the favorites, the votes, the emoji platform and the notices ----
+
+// A peer's text of mentions, 1 MB on one line, and 10,000 pictures: the hostile inputs below.
+constexpr int kListElements = 100000;
+constexpr int kPictures = 10000;
+
+const QString& mentionsText()
+{
+    static const QString text = repeatedTo(QStringLiteral("{{@u1|Ann}} "), 1 << 20);
+    return text;
+}
+
+// An opened saved rich text: a line and two pictures against 10,000 pictures in 1 MB.
+void richTextOpened(benchmark::State& state)
+{
+    const auto body = [](int pictures, const QString& text) {
+        QStringList images;
+        for (int i = 0; i < pictures; ++i)
+            images << QStringLiteral("{\"id\":\"rich%1.png\",\"fid\":\"RICH%1\",\"sz\":10,\"tp\":0}").arg(i);
+        return QStringLiteral("{\"t\":\"%1\",\"img\":[%2]}")
+            .arg(QStringLiteral("{@img}").repeated(pictures) + text, images.join(QLatin1Char(',')));
+    };
+    static const Texts texts{body(2, QStringLiteral("明天上午十点开会 see you at ten")), body(kPictures, mentionsText())};
+    stall(state, texts, [](const QString& content) {
+        MessageData message;
+        FavoriteMessageFields::messageType(message) = 4;
+        message.content = content;
+        FavoriteChatDataMgr::instance()->convertMessage(message);
+        benchmark::DoNotOptimize(message.content);
+    });
+}
+
+// A saved chat record's preview: three short messages against 100,000 rich texts of 10,000
+// picture marks each.
+void chatRecordPreview(benchmark::State& state)
+{
+    const auto record = [](int items, const QString& text) {
+        SubMsgData item;
+        item.subtp = 4;
+        item.creatorName = QStringLiteral("Ann");
+        item.body = QStringLiteral("{\"t\":\"%1\"}").arg(text);
+        MergedMsgData merged;
+        merged.title = QStringLiteral("Chat record");
+        merged.items = QVector<SubMsgData>(items, item).toList();
+        return merged;
+    };
+    static const Inputs<MergedMsgData> records{
+        record(3, QStringLiteral("a{@img}b")),
+        record(kListElements, QStringLiteral("{@img}").repeated(kPictures) + mentionsText())};
+    stall<MergedMsgData>(state, records, [](const MergedMsgData& merged) { benchmark::DoNotOptimize(merged.previewItems()); });
+}
+
+VoteInfoData voteOf(const QString& text, int options)
+{
+    VoteInfoData vote;
+    vote.voteId = QStringLiteral("v1");
+    vote.voteTitle = text;
+    vote.userId = QStringLiteral("other");
+    vote.userName = text;
+    vote.voteType = 1;
+    vote.voteStatus = 1;
+    vote.voteNum = options;
+    vote.options.reserve(options);
+    for (int i = 1; i <= options; ++i) {
+        VoteOptionData option;
+        option.optionId = QStringLiteral("o%1").arg(i);
+        option.title = text;
+        option.selectNum = 1;
+        option.totalPercentage = QStringLiteral("0.1");
+        vote.options << option;
+    }
+    return vote;
+}
+
+// The vote centre given one list answer: a page of 20 votes against 100,000.
+void voteCentre(benchmark::State& state)
+{
+    const auto votes = [](int count) {
+        const VoteInfoData one = voteOf(QStringLiteral("午饭吃什么"), 3);
+        QList<VoteInfoData> list;
+        list.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            list << one;
+            list.last().voteId = QStringLiteral("v%1").arg(i);
+        }
+        return list;
+    };
+    static const Inputs<QList<VoteInfoData>> lists{votes(20), votes(kListElements)};
+    stall<QList<VoteInfoData>>(state, lists, [](const QList<VoteInfoData>& list) {
+        VoteListWidget centre;
+        centre.resize(600, 800);
+        centre.addVotes(list);
+        centre.show();
+        paint(&centre);
+    });
+}
+
+// A vote card unfolded: three short options against 100,000 options and a launcher of 1 MB.
+void voteCard(benchmark::State& state)
+{
+    static const Inputs<VoteInfoData> votes{voteOf(QStringLiteral("面条"), 3), voteOf(mentionsText(), kListElements)};
+    stall<VoteInfoData>(state, votes, [](const VoteInfoData& vote) {
+        VoteInfoWidget card;
+        card.setVoteInfo(vote);
+        card.showContent();
+        card.show();
+        paint(&card);
+    });
+}
+
+// One option row: a short title against 1 MB.
+void optionRow(benchmark::State& state)
+{
+    static const Texts titles{QStringLiteral("面条"), mentionsText()};
+    stall(state, titles, [](const QString& title) {
+        VoteOptionData option;
+        option.optionId = QStringLiteral("o1");
+        option.title = title;
+        option.selectNum = 3;
+        option.totalPercentage = QStringLiteral("38");
+        VoteMsgItemWidget row;
+        row.setOptionInfo(true, true, option, 8, false, QStringLiteral("v1"), false, false);
+        row.show();
+        paint(&row);
+    });
+}
+
+QList<EmojiPacketDetail> packetsOf(int count, const QString& name)
+{
+    QList<EmojiPacketDetail> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        EmojiPacketDetail packet;
+        packet.packetId = QStringLiteral("P%1").arg(i);
+        packet.packetName = name;
+        list << packet;
+    }
+    return list;
+}
+
+// The "Add emojis" window's list (its covers not fetched here): 20 packets against 100,000.
+void addEmojisList(benchmark::State& state)
+{
+    static const Inputs<QList<EmojiPacketDetail>> lists{packetsOf(20, QStringLiteral("小猫")),
+                                                        packetsOf(kListElements, mentionsText())};
+    static CloudEmoticonManagerListView* view = [] {
+        auto* made = new CloudEmoticonManagerListView;
+        made->setFetchesCovers(false);
+        made->resize(500, 400);
+        made->show();
+        return made;
+    }();
+    stall<QList<EmojiPacketDetail>>(state, lists, [](const QList<EmojiPacketDetail>& list) {
+        view->setPacketList(list);
+        paint(view);
+    });
+}
+
+// The picker's sync of the user's own packets: 20 stored and listed against 100,000 each.
+void pickerSync(benchmark::State& state)
+{
+    using Lists = std::pair<QStringList, QList<EmojiPacketDetail>>;
+    const auto lists = [](int count) {
+        Lists made{QStringList(), packetsOf(count, QString())};
+        for (int i = 0; i < count; ++i)
+            made.first << QStringLiteral("S%1").arg(i);
+        return made;
+    };
+    static const Inputs<Lists> inputs{lists(20), lists(kListElements)};
+    stall<Lists>(state, inputs, [](const Lists& both) {
+        benchmark::DoNotOptimize(EmojiPlatform::planSync(both.first, both.second));
+    });
+}
+
+// The urgent box: a line and a picture against 1 MB of mentions with 10,000 pictures and files.
+void urgentBox(benchmark::State& state)
+{
+    const auto ding = [](const QString& text, int attached) {
+        UrgentMsgFileData one;
+        one.fileId = QStringLiteral("p");
+        one.fileName = QStringLiteral("p.png");
+        DingMsgData made;
+        made.createrNickName = QStringLiteral("Bo");
+        made.msgContent = text;
+        made.picList = QVector<UrgentMsgFileData>(attached, one).toList();
+        made.fileList = made.picList;
+        return made;
+    };
+    static const Inputs<DingMsgData> dings{ding(QStringLiteral("请下午三点前回复 {{@u1|Ann}}"), 1),
+                                           ding(mentionsText(), kPictures)};
+    stall<DingMsgData>(state, dings, [](const DingMsgData& data) {
+        BiuMsgBox box;
+        box.showDingMsg(data);
+        paint(&box);
+    });
+}
+
+// The file offer: a file name against 1 MB of name (invisible characters and all).
+void fileOffer(benchmark::State& state)
+{
+    static const Texts names{QStringLiteral("季度预算 report.xlsx"),
+                             QStringLiteral("invoice.pdf") + QString(1 << 20, QChar(0x200B)) + QStringLiteral(".exe")};
+    stall(state, names, [](const QString& name) {
+        MessageData offered;
+        offered.messageType = 1;
+        offered.fileName = name;
+        FileMsgBox* offer = FileMsgBox::getInstance();
+        offer->setdata(QStringLiteral("u2002"), offered);
+        paint(offer);
+        offer->slot_close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
 struct View
 {
     const char* name;
@@ -326,7 +556,11 @@ const View kViews[] = {{"systemNotice", systemNotice},       {"laterBox", laterB
                        {"changeLogDialog", changeLogDialog}, {"companyJoin", companyJoin},
                        {"companySwitch", companySwitch},     {"loginTip", loginTip},
                        {"momentsPost", momentsPost},         {"savedTextRow", savedTextRow},
-                       {"savedTextOpened", savedTextOpened}};
+                       {"savedTextOpened", savedTextOpened}, {"richTextOpened", richTextOpened},
+                       {"chatRecordPreview", chatRecordPreview}, {"voteCentre", voteCentre},
+                       {"voteCard", voteCard},               {"optionRow", optionRow},
+                       {"addEmojisList", addEmojisList},     {"pickerSync", pickerSync},
+                       {"urgentBox", urgentBox},             {"fileOffer", fileOffer}};
 
 // Each view's ratio of the hostile text to the ordinary one, from the least time of each.
 class StallReporter : public MinimumAggregateReporter
@@ -340,7 +574,7 @@ public:
             const double ordinary = times.value(QLatin1String(view.name) + QStringLiteral("/ordinary"));
             const double hostile = times.value(QLatin1String(view.name) + QStringLiteral("/hostile"));
             if (ordinary > 0 && hostile > 0)
-                std::printf("%-16s %6.2fx%s\n", view.name, hostile / ordinary, hostile > 3 * ordinary ? "  MISSED" : "");
+                std::printf("%-18s %6.2fx%s\n", view.name, hostile / ordinary, hostile > 3 * ordinary ? "  MISSED" : "");
         }
     }
 };

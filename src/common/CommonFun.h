@@ -507,7 +507,7 @@ public:
     // Forwarders to EmoCommon.
     static QString getFaceImage(QString code);
     static QString getFaceCode(QString path);
-    static QString convertFaceToHtml(QString text, bool useSize, qint64 size);
+    static QString convertFaceToHtml(QString text, bool useSize, qint64 size, int maxFaces = -1);
     static QString convertFaceHtmlToText(QString html);
     static QString convertFaceToText(QString text);
     // Emoji codes ("/:ej" + letters and digits + ":") become characters; a code that the

@@ -37,9 +37,9 @@ QString CommonFun::getFaceCode(QString path)
     return EmoCommon::getFaceCode(path);
 }
 
-QString CommonFun::convertFaceToHtml(QString text, bool useSize, qint64 size)
+QString CommonFun::convertFaceToHtml(QString text, bool useSize, qint64 size, int maxFaces)
 {
-    return EmoCommon::convertFaceToHtml(text, useSize, size);
+    return EmoCommon::convertFaceToHtml(text, useSize, size, maxFaces);
 }
 
 QString CommonFun::convertFaceHtmlToText(QString html)

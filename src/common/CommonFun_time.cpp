@@ -34,6 +34,27 @@ QString todayWord()
     return QCoreApplication::translate("QObject", "lgToday");
 }
 
+// "n minutes/hours/days/years ago" in the user's language; the keys are the Chinese texts.
+QString minutesAgo(qint64 n)
+{
+    return QCoreApplication::translate("QObject", "%1分钟前").arg(n);
+}
+
+QString hoursAgo(qint64 n)
+{
+    return QCoreApplication::translate("QObject", "%1小时前").arg(n);
+}
+
+QString daysAgo(qint64 n)
+{
+    return QCoreApplication::translate("QObject", "%1天前").arg(n);
+}
+
+QString yearsAgo(qint64 n)
+{
+    return QCoreApplication::translate("QObject", "%1年前").arg(n);
+}
+
 QDateTime fromMsText(const QString& msTimestamp)
 {
     return QDateTime::fromMSecsSinceEpoch(msTimestamp.toLongLong());
@@ -97,7 +118,7 @@ QString CommonFun::getRelativeTimeText(const QString& msTimestamp, const QDateTi
     const int yearDiff = now.date().year() - event.date().year();
     const qint64 days = daysBefore(event, now);
     if (yearDiff != 0 && (yearDiff != 1 || days >= 365))
-        return QString::number(yearDiff) + QStringLiteral("年前");
+        return yearsAgo(yearDiff);
 
     const int nowHour = now.time().hour();
     const int eventHour = event.time().hour();
@@ -105,26 +126,26 @@ QString CommonFun::getRelativeTimeText(const QString& msTimestamp, const QDateTi
     const int eventMinute = event.time().minute();
     if (days == 1) {
         if (nowHour < eventHour)
-            return QString::number(nowHour - eventHour + 24) + QStringLiteral("小时前");
+            return hoursAgo(nowHour - eventHour + 24);
         return yesterdayWord();
     }
     if (days == 2)
         return dayBeforeYesterdayWord();
     if (days != 0)
-        return QString::number(days) + QStringLiteral("天前");
+        return daysAgo(days);
 
     if (nowHour == eventHour) {
         const int minutes = nowMinute - eventMinute;
         if (minutes <= 0)
-            return QStringLiteral("1分钟前");
-        return QString::number(minutes) + QStringLiteral("分钟前");
+            return minutesAgo(1);
+        return minutesAgo(minutes);
     }
     if (nowHour == eventHour + 1) {
         if (nowMinute < eventMinute)
-            return QString::number(nowMinute - eventMinute + 60) + QStringLiteral("分钟前");
-        return QStringLiteral("1小时前");
+            return minutesAgo(nowMinute - eventMinute + 60);
+        return hoursAgo(1);
     }
-    return QString::number(nowHour - eventHour) + QStringLiteral("小时前");
+    return hoursAgo(nowHour - eventHour);
 }
 
 QString CommonFun::formatDateTime(const QString& dateTime)

@@ -126,7 +126,7 @@ bool EmoCommon::containsFaceCode(const QString& text)
     return CodeMatcher(imageTable().keys()).find(text, 0, true, &code) >= 0;
 }
 
-QString EmoCommon::convertFaceToHtml(const QString& text, bool useSize, qint64 size)
+QString EmoCommon::convertFaceToHtml(const QString& text, bool useSize, qint64 size, int maxFaces)
 {
     const QMap<QString, QString> table = imageTable();
     const CodeMatcher matcher(table.keys());
@@ -136,13 +136,15 @@ QString EmoCommon::convertFaceToHtml(const QString& text, bool useSize, qint64 s
 
     QString result;
     int offset = 0;
-    while (lastMarker >= offset) {
+    int faces = 0;
+    while (lastMarker >= offset && (maxFaces < 0 || faces < maxFaces)) {
         QString code;
         const int pos = matcher.find(text, offset, true, &code);
         if (pos < 0)
             break;
         const QStringRef prefix = text.midRef(offset, pos - offset);
         offset = pos + code.length();
+        ++faces;
 
         const QString url = CommonFun::getFileUrl(QDir::current().absoluteFilePath(table.value(code)));
         const QString attributes = emoticonSizeAttributes(url, useSize, size);

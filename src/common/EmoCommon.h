@@ -21,8 +21,9 @@ public:
 
     // Codes become picture tags. useSize with a non-zero size fixes the picture's size;
     // otherwise the size follows the picture's set. A code standing as the source of an
-    // existing picture tag gets its URL and attributes in place.
-    static QString convertFaceToHtml(const QString& text, bool useSize, qint64 size);
+    // existing picture tag gets its URL and attributes in place. Past maxFaces codes (when
+    // not negative) the rest of the text stays as written.
+    static QString convertFaceToHtml(const QString& text, bool useSize, qint64 size, int maxFaces = -1);
     // Picture tags whose source is a code ("<img src=\"/:x\"/>") become the bare code.
     static QString convertFaceHtmlToText(const QString& html);
     // Codes become "[" + name + "]" (pop-up boxes show no pictures).

@@ -87,6 +87,8 @@ CloudEmoticonManagerWidget::CloudEmoticonManagerWidget(QWidget* parent)
     removeListView->installEventFilter(this);
     addListView->setRemoveMode(false);
     removeListView->setRemoveMode(true);
+    // The added packets' covers come with their downloads; the service's list fetches its own.
+    addListView->setFetchesCovers(true);
 
     backWidget->setTitleHeight(36);
     lbltitle->setStyleSheet(QStringLiteral("QLabel#lbltitle{font: 14px '微软雅黑';color:#333333;}"));

@@ -398,6 +398,13 @@ void EmojiPacketDownloadProcess::reportPackage(bool ok)
 
 void EmojiPacketDownloadProcess::fetch(const QString& path, const QString& name, const QString& id, PartSlot slot)
 {
+    EmojiPacketDownloader::fetchFile(path, name, id, this,
+                                     [this, slot](Error_Code code) { (this->*slot)(code, QString(), QString()); });
+}
+
+HttpPicFun* EmojiPacketDownloader::fetchFile(const QString& path, const QString& name, const QString& id,
+                                             QObject* context, std::function<void(Error_Code)> done)
+{
     HttpRequestData request;
     request.setRequestType(6);
     request.localPath = path;
@@ -405,11 +412,12 @@ void EmojiPacketDownloadProcess::fetch(const QString& path, const QString& name,
     request.objectId = id;
     request.isThumbnail = false;
     auto* picture = new HttpPicFun;
-    connect(picture, &HttpPicFun::signal_downloadPicDone, this, slot);
+    QObject::connect(picture, &HttpPicFun::signal_downloadPicDone, context,
+                     [done](Error_Code code, const QString&, const QString&) { done(code); });
     // An expired login ends the request without a result: the file is then not fetched.
-    connect(picture, &HttpPicFun::signal_UserOverdue, this,
-            [this, slot] { (this->*slot)(Error_RequestFailed, QString(), QString()); });
+    QObject::connect(picture, &HttpPicFun::signal_UserOverdue, context, [done] { done(Error_RequestFailed); });
     picture->startRequest(request);
+    return picture;
 }
 
 EmojiPacketDownloader* EmojiPacketDownloader::instance()
@@ -418,11 +426,13 @@ EmojiPacketDownloader* EmojiPacketDownloader::instance()
     return downloader;
 }
 
-void EmojiPacketDownloader::downloadEmotionPacket(const EmojiPacketDetail& packet, bool bConnect)
+QObject* EmojiPacketDownloader::downloadEmotionPacket(const EmojiPacketDetail& packet, bool bConnect)
 {
     if (packet.packetId.isEmpty())
-        return;
+        return nullptr;
     auto* job = new EmojiPacketDownloadProcess;
+    // Its owner may end it before it reports: an abort must not reach it then.
+    connect(job, &QObject::destroyed, this, [this, id = packet.packetId, job] { m_packetJobs.remove(id, job); });
     if (bConnect) {
         connect(job, &EmojiPacketDownloadProcess::signal_downloadPackagePicturesFinish, this,
                 &EmojiPacketDownloader::slot_downloadPackageFinish);
@@ -433,6 +443,7 @@ void EmojiPacketDownloader::downloadEmotionPacket(const EmojiPacketDetail& packe
     // its relay must find the entry to drop it.
     m_packetJobs.insert(packet.packetId, job);
     job->downloadEmotionPacket(packet);
+    return job;
 }
 
 void EmojiPacketDownloader::downloadEmotionPacket(const QList<EmojiPacketDetail>& packets)
@@ -444,21 +455,23 @@ void EmojiPacketDownloader::downloadEmotionPacket(const QList<EmojiPacketDetail>
 namespace {
 
 template <typename JobSignal, typename RelaySlot, typename Start, typename Arg>
-void startPartJob(EmojiPacketDownloader* downloader, JobSignal jobSignal, RelaySlot relay, Start start, const Arg& arg)
+QObject* startPartJob(EmojiPacketDownloader* downloader, JobSignal jobSignal, RelaySlot relay, Start start, const Arg& arg)
 {
     auto* job = new EmojiPacketDownloadProcess;
     QObject::connect(job, jobSignal, downloader, relay);
     (job->*start)(arg);
+    return job;
 }
 
 } // namespace
 
-void EmojiPacketDownloader::downloadEmotionPacketCover(const EmojiPacketDetail& packet)
+QObject* EmojiPacketDownloader::downloadEmotionPacketCover(const EmojiPacketDetail& packet)
 {
-    if (!packet.packetId.isEmpty())
-        startPartJob(this, &EmojiPacketDownloadProcess::signal_downloadPackageCoverFinish,
-                     &EmojiPacketDownloader::slot_downloadPackageCoverFinish,
-                     &EmojiPacketDownloadProcess::downloadEmotionPacketCover, packet);
+    if (packet.packetId.isEmpty())
+        return nullptr;
+    return startPartJob(this, &EmojiPacketDownloadProcess::signal_downloadPackageCoverFinish,
+                        &EmojiPacketDownloader::slot_downloadPackageCoverFinish,
+                        &EmojiPacketDownloadProcess::downloadEmotionPacketCover, packet);
 }
 
 void EmojiPacketDownloader::downloadEmotionPacketCover(const QList<EmojiPacketDetail>& packets)

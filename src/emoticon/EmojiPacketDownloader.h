@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // One download of an emoji packet's pictures: the whole packet, one of its parts or one
 // emoji's full picture. Files already present are not fetched again. Reports one result.
 class EmojiPacketDownloadProcess : public QObject
@@ -104,10 +106,19 @@ class EmojiPacketDownloader : public QObject
 public:
     static EmojiPacketDownloader* instance();
 
-    // bConnect false fetches the files without reporting (the job then lives on).
-    void downloadEmotionPacket(const EmojiPacketDetail& packet, bool bConnect);
+    // Starts the download of one packet file (an emoji, its thumbnail, a cover) into path; done
+    // gets its result once, unless context goes first. The transfer releases itself after it
+    // reports, and ends without a report when deleted before.
+    static HttpPicFun* fetchFile(const QString& path, const QString& name, const QString& id, QObject* context,
+                                 std::function<void(Error_Code)> done);
+
+    // bConnect false fetches the files without reporting (the job then lives on). Returns
+    // the job (nullptr for a packet without id): it is released once it has reported, and
+    // ends without a report when deleted before.
+    QObject* downloadEmotionPacket(const EmojiPacketDetail& packet, bool bConnect);
     void downloadEmotionPacket(const QList<EmojiPacketDetail>& packets);
-    void downloadEmotionPacketCover(const EmojiPacketDetail& packet);
+    // The job, as above.
+    QObject* downloadEmotionPacketCover(const EmojiPacketDetail& packet);
     void downloadEmotionPacketCover(const QList<EmojiPacketDetail>& packets);
     void downloadEmotionPacketBackground(const EmojiPacketDetail& packet);
     void downloadEmotionPacketDiagram(const EmojiPacketDetail& packet);

@@ -2,15 +2,19 @@
 
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
+#include "constants/OutsideBounds.h"
 #include "emoticon/EmojiPacketDownloader.h"
 #include "emoticon/EmojiPlatformDatabaseInterface.h"
 #include "http/HttpAddEmojiPacket.h"
 #include "http/HttpGetEmojiPacketInfo.h"
 #include "http/HttpGetEmojiPacketList.h"
 #include "http/HttpRemoveEmojiPacket.h"
+#include "http/ViewDownloads.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMetaType>
+#include <QSet>
 
 #include <algorithm>
 
@@ -30,6 +34,23 @@ Request* newRequest(QObject* platform)
     return request;
 }
 
+// The synchronisation's key of a packet's cover job; packet ids are plain names, so a cover
+// key never equals a packet's.
+QString coverKey(const QString& id)
+{
+    return QStringLiteral("cover/") + id;
+}
+
+// The front of an outside list, at most bound entries; a longer one is logged, once.
+template <typename List>
+List keptFront(const List& list, int bound, const char* what)
+{
+    if (list.size() <= bound)
+        return list;
+    IMLOG_WARN << what << ": " << list.size() << " listed, the first " << bound << " kept." << "\n";
+    return list.mid(0, bound);
+}
+
 } // namespace
 
 EmojiPlatformInterface* EmojiPlatform::instance()
@@ -46,6 +67,7 @@ EmojiPlatform::EmojiPlatform(QObject* parent)
     m_pStore = new EmojiPlatformDatabaseInterface(this);
     m_pStore->initialDatabase();
     m_pDownloader = EmojiPacketDownloader::instance();
+    m_syncDownloads = new ViewDownloads(kSyncDownloadsAtOnce, this);
     connect(m_pDownloader, &EmojiPacketDownloader::signal_downloadPackageProgress, this,
             &EmojiPlatform::signal_downloadPackageProgress);
     connect(m_pDownloader, &EmojiPacketDownloader::signal_downloadPackageCoverFinish, this,
@@ -70,6 +92,8 @@ void EmojiPlatform::getSelfEmojiPacket()
     }
     m_bSyncBusy = true;
     m_versionInfo = m_pStore->getEmojiPacketVersionInfo();
+    m_versionInfo.packetIds =
+        keptFront(m_versionInfo.packetIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
     auto* request = newRequest<HttpGetEmojiPacketList>(this);
     connect(request, &HttpGetEmojiPacketList::signal_OnRequestFinish, this,
             [this, request](int iCode, QList<EmojiPacketDetail> packets, QString version) {
@@ -95,7 +119,7 @@ void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetai
     m_addedPackets = m_pStore->getAddedEmojiPackets();
     for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
         if (packet.downloadStatus == 0)
-            m_pDownloader->downloadEmotionPacket(packet, true);
+            queuePacketDownload(packet);
 
     if (iCode != 0) {
         IMLOG_ERROR << "HttpGetEmojiPacketList return error: " << iCode << " return local added list." << "\n";
@@ -103,39 +127,27 @@ void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetai
         return;
     }
 
-    const QStringList oldIds = m_versionInfo.packetIds;
-    QStringList remoteIds;
-    QStringList newIds;
-    for (const EmojiPacketDetail& packet : qAsConst(listEmojiPacket)) {
-        if (packet.packetId.isEmpty())
-            continue;
-        remoteIds << packet.packetId;
-        if (!oldIds.contains(packet.packetId) && !newIds.contains(packet.packetId))
-            newIds << packet.packetId;
-    }
+    const SyncPlan plan = planSync(m_versionInfo.packetIds, listEmojiPacket);
     m_versionInfo.version = version;
-    m_versionInfo.packetIds = remoteIds;
+    m_versionInfo.packetIds = plan.remoteIds;
     m_pStore->updateEmojiPacketsVersion(m_versionInfo);
 
-    QStringList dropped;
-    for (const QString& id : oldIds) {
-        if (remoteIds.contains(id) || dropped.contains(id))
-            continue;
+    for (const QString& id : plan.droppedIds) {
+        dropQueuedDownloads(id);
         deletePictureFiles(m_pStore->getSavedEmojiPacketDetail(id));
-        dropped << id;
     }
-    if (!dropped.isEmpty()) {
-        m_pStore->delEmojiPackets(dropped);
+    if (!plan.droppedIds.isEmpty()) {
+        m_pStore->delEmojiPackets(plan.droppedIds);
         // Emoji rows of a dropped packet would only wait for a packet that is gone.
-        for (const QString& id : qAsConst(dropped))
+        for (const QString& id : plan.droppedIds)
             m_pStore->delEmojis(id);
     }
 
-    if (newIds.isEmpty()) {
+    if (plan.newIds.isEmpty()) {
         m_bSyncBusy = false;
         return;
     }
-    m_pendingIds = newIds;
+    m_pendingIds = plan.newIds;
     m_fetchedPackets.clear();
     requestNewPacketDetails();
 }
@@ -148,7 +160,8 @@ void EmojiPlatform::reportLocalPackets()
     if (outside)
         m_pStore->updateEmojiPacketsVersion(EmojiPacketVersionInfo());
     emit signal_GetSelfEmojiPacket(0, withoutEmptyIds(placed));
-    m_pDownloader->downloadEmotionPacketCover(m_addedPackets);
+    for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
+        queueCoverDownload(packet);
 }
 
 void EmojiPlatform::requestNewPacketDetails()
@@ -183,18 +196,97 @@ void EmojiPlatform::finishNewPacketDetails()
         withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside));
     m_bSyncBusy = false;
     emit signal_GetSelfEmojiPacket(0, placed);
-    m_pDownloader->downloadEmotionPacket(placed);
+    for (const EmojiPacketDetail& packet : placed)
+        queuePacketDownload(packet);
+}
+
+void EmojiPlatform::queuePacketDownload(const EmojiPacketDetail& packet)
+{
+    // A packet already waiting or running is not asked for twice.
+    if (!packet.packetId.isEmpty())
+        m_syncDownloads->add(packet.packetId,
+                             [this, packet] { return m_pDownloader->downloadEmotionPacket(packet, true); });
+}
+
+void EmojiPlatform::queueCoverDownload(const EmojiPacketDetail& packet)
+{
+    if (!packet.packetId.isEmpty())
+        m_syncDownloads->add(coverKey(packet.packetId),
+                             [this, packet] { return m_pDownloader->downloadEmotionPacketCover(packet); });
+}
+
+void EmojiPlatform::downloadNow(const EmojiPacketDetail& packet)
+{
+    const QString& id = packet.packetId;
+    if (id.isEmpty())
+        return;
+    // The running one reports to the same signal; a waiting one would only fetch again.
+    if (m_syncDownloads->isRunning(id))
+        return;
+    m_syncDownloads->drop(id);
+    m_pDownloader->downloadEmotionPacket(packet, true);
+}
+
+void EmojiPlatform::dropQueuedDownloads(const QString& id)
+{
+    m_syncDownloads->drop(id);
+    m_syncDownloads->drop(coverKey(id));
+}
+
+EmojiPlatform::SyncPlan EmojiPlatform::planSync(const QStringList& storedIds, const QList<EmojiPacketDetail>& remote)
+{
+    SyncPlan plan;
+    const QStringList stored = keptFront(storedIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
+    const QList<EmojiPacketDetail> answer =
+        keptFront(remote, OutsideBounds::kOwnEmojiPackets, "emoji packets of the own list");
+    // Sets, not list searches: each id costs a lookup or two, however long the lists.
+    const QSet<QString> known(stored.cbegin(), stored.cend());
+    plan.work += stored.size();
+    QSet<QString> listed;
+    for (const EmojiPacketDetail& packet : answer) {
+        const QString& id = packet.packetId;
+        if (id.isEmpty())
+            continue;
+        plan.remoteIds << id;
+        const int before = listed.size();
+        listed.insert(id);
+        ++plan.work;
+        if (listed.size() == before)
+            continue;
+        ++plan.work;
+        if (!known.contains(id))
+            plan.newIds << id;
+    }
+    QSet<QString> dropped;
+    for (const QString& id : stored) {
+        ++plan.work;
+        if (listed.contains(id))
+            continue;
+        const int before = dropped.size();
+        dropped.insert(id);
+        ++plan.work;
+        if (dropped.size() > before)
+            plan.droppedIds << id;
+    }
+    return plan;
 }
 
 QList<EmojiPacketDetail> EmojiPlatform::placeInStoredOrder(const QList<EmojiPacketDetail>& packets,
                                                            const QStringList& ids, bool* outside)
 {
+    // The first position of each id: filled from the back, so an earlier one wins.
+    QHash<QString, int> positions;
+    positions.reserve(ids.size());
+    for (int i = ids.size(); i-- > 0;)
+        positions.insert(ids.at(i), i);
     QList<EmojiPacketDetail> placed;
-    for (int i = 0, count = qMax(ids.size(), packets.size()); i < count; ++i)
+    const int count = qMax(ids.size(), packets.size());
+    placed.reserve(count);
+    for (int i = 0; i < count; ++i)
         placed << EmojiPacketDetail();
     *outside = false;
     for (const EmojiPacketDetail& packet : packets) {
-        const int position = ids.indexOf(packet.packetId);
+        const int position = positions.value(packet.packetId, -1);
         if (position < 0)
             *outside = true;
         else
@@ -217,16 +309,18 @@ void EmojiPlatform::getAllEmojiPacket()
     connect(request, &HttpGetEmojiPacketList::signal_OnRequestFinish, this,
             [this, request](int iCode, QList<EmojiPacketDetail> packets, QString) {
                 request->deleteLater();
+                packets = keptFront(packets, OutsideBounds::kEmojiPacketRows, "emoji packets of the whole list");
                 const EmojiPacketVersionInfo stored = m_pStore->getEmojiPacketVersionInfo();
+                const QSet<QString> added(stored.packetIds.cbegin(), stored.packetIds.cend());
                 for (EmojiPacketDetail& packet : packets) {
-                    if (packet.packetId.isEmpty() || !stored.packetIds.contains(packet.packetId))
+                    if (packet.packetId.isEmpty() || !added.contains(packet.packetId))
                         continue;
                     packet.status = 1;
                     packet.downloadStatus = m_pStore->getSavedEmojiPacketDetail(packet.packetId).downloadStatus;
                 }
                 packets = withoutEmptyIds(packets);
+                // The window fetches the covers of the rows it shows.
                 emit signal_GetAllEmojiPacket(iCode, packets);
-                m_pDownloader->downloadEmotionPacketCover(packets);
             });
     request->getEmojiPacketList(HttpGetEmojiPacketList::TYPE_ALL, QString());
 }
@@ -258,7 +352,7 @@ void EmojiPlatform::addEmojiPacket(const QString& id)
                 packet.status = 1;
                 m_pStore->addEmojiPacket(packet);
                 emit signal_AddEmojiPacket(0, packet);
-                m_pDownloader->downloadEmotionPacket(packet, true);
+                downloadNow(packet);
             });
     request->addEmojiPacket(id);
 }
@@ -281,6 +375,7 @@ void EmojiPlatform::deleteEmojiPacket(const QString& id)
                     m_versionInfo.version = text;
                 m_versionInfo.packetIds.removeAll(id);
                 m_pStore->updateEmojiPacketsVersion(m_versionInfo);
+                dropQueuedDownloads(id);
                 deletePictureFiles(m_pStore->getSavedEmojiPacketDetail(id));
                 m_pStore->delEmojiPacket(id);
                 m_pStore->delEmojis(id);
@@ -319,11 +414,10 @@ void EmojiPlatform::getPacketDetail(const QString& id)
             [this, request](int iCode, EmojiPacketDetail packet) {
                 request->deleteLater();
                 emit signal_PacketDetail(iCode, packet);
+                // The page fetches the emojis it shows, a few at a time, and drops them when
+                // it closes; the packet's own pictures are two files.
                 m_pDownloader->downloadEmotionPacketBackground(packet);
-                m_pDownloader->downloadEmotionPacketThumbnails(packet);
                 m_pDownloader->downloadEmotionPacketDiagram(packet);
-                for (const EmojiDetail& emoji : qAsConst(packet.emojis))
-                    m_pDownloader->downloadEmotionPicture(emoji);
             });
     request->getEmojiPacketInfo(id);
 }
@@ -340,8 +434,7 @@ QList<EmojiPacketDetail> EmojiPlatform::getAddedEmojiPackets()
 
 void EmojiPlatform::downloadEmojiPacket(const EmojiPacketDetail& packet)
 {
-    if (!packet.packetId.isEmpty())
-        m_pDownloader->downloadEmotionPacket(packet, true);
+    downloadNow(packet);
 }
 
 void EmojiPlatform::requestPacketDetail(const QString& id)
@@ -352,20 +445,26 @@ void EmojiPlatform::requestPacketDetail(const QString& id)
     }
     const EmojiPacketDetail saved = m_pStore->getSavedEmojiPacketDetail(id);
     if (!saved.packetId.isEmpty()) {
-        m_pDownloader->downloadEmotionPacket(saved, true);
+        downloadNow(saved);
         return;
     }
     auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
     connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
             [this, request](int, EmojiPacketDetail packet) {
                 request->deleteLater();
-                m_pDownloader->downloadEmotionPacket(packet, true);
+                downloadNow(packet);
             });
     request->getEmojiPacketInfo(id);
 }
 
 void EmojiPlatform::abortDownloadEmojiPacket(const QString& id)
 {
+    // One still waiting ends here, with the report an aborted running one gives.
+    if (m_syncDownloads->contains(id) && !m_syncDownloads->isRunning(id)) {
+        m_syncDownloads->drop(id);
+        slot_DownloadPackageFinish(id, false);
+        return;
+    }
     m_pDownloader->abortDownloadEmotionPackage(id);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants/OutsideBounds.h"
 #include "emoticon/EmojiPlatformInterface.h"
 #include "records/EmojiPacketData.h"
 
@@ -9,6 +10,7 @@
 
 class EmojiPacketDownloader;
 class EmojiPlatformDatabaseInterface;
+class ViewDownloads;
 
 // The emoji packet platform: keeps the user's added packets in step with the server and in
 // the store, adds, removes and details packets, and hands downloads to the downloader.
@@ -19,6 +21,10 @@ class EmojiPlatform : public EmojiPlatformInterface
 public:
     // The process-wide platform, created on the first call (GUI thread).
     static EmojiPlatformInterface* instance();
+
+    // Downloads of a synchronisation (whole packets, or covers after a failed one) that run
+    // at the same time; the others wait for a place.
+    static constexpr int kSyncDownloadsAtOnce = OutsideBounds::kViewDownloadsAtOnce;
 
     // Opens the store of the signed-in user; the process uses instance().
     explicit EmojiPlatform(QObject* parent = nullptr);
@@ -35,6 +41,21 @@ public:
     void requestPacketDetail(const QString& id) override;
     void abortDownloadEmojiPacket(const QString& id) override;
 
+    // What a synchronisation answer changes, against the ids the store held.
+    struct SyncPlan
+    {
+        QStringList remoteIds;  // the answer's ids in its order, repeats kept
+        QStringList newIds;     // ids the store lacked, each once, in the answer's order
+        QStringList droppedIds; // stored ids the answer lacks, each once, in stored order
+        // Hash inserts and lookups the plan took: linear in the ids it kept.
+        qint64 work = 0;
+    };
+    // Both lists are cut to OutsideBounds::kOwnEmojiPackets first (and the cut logged).
+    static SyncPlan planSync(const QStringList& storedIds, const QList<EmojiPacketDetail>& remote);
+    // The packets at the positions of their ids; outside is set when one has no position.
+    static QList<EmojiPacketDetail> placeInStoredOrder(const QList<EmojiPacketDetail>& packets,
+                                                       const QStringList& ids, bool* outside);
+
 private slots:
     void mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetail> listEmojiPacket, QString version);
     void slot_DownloadPackageFinish(QString strPackageID, bool bResult);
@@ -45,11 +66,13 @@ private:
     // Fetches the next pending new packet's detail, or ends the synchronisation.
     void requestNewPacketDetails();
     void finishNewPacketDetails();
-    // The packets at the positions of their ids; outside is set when one has no position.
-    static QList<EmojiPacketDetail> placeInStoredOrder(const QList<EmojiPacketDetail>& packets,
-                                                       const QStringList& ids, bool* outside);
     static QList<EmojiPacketDetail> withoutEmptyIds(QList<EmojiPacketDetail> packets);
     void deletePictureFiles(const EmojiPacketDetail& packet);
+    // A synchronisation's downloads wait in m_syncDownloads; one the user asks for starts now.
+    void queuePacketDownload(const EmojiPacketDetail& packet);
+    void queueCoverDownload(const EmojiPacketDetail& packet);
+    void downloadNow(const EmojiPacketDetail& packet);
+    void dropQueuedDownloads(const QString& id);
 
     EmojiPlatformDatabaseInterface* m_pStore = nullptr;
     EmojiPacketDownloader* m_pDownloader = nullptr;
@@ -59,4 +82,7 @@ private:
     bool m_bSyncBusy = false;
     QStringList m_pendingIds;
     QList<EmojiPacketDetail> m_fetchedPackets;
+    // Packets or covers of synchronisations, kSyncDownloadsAtOnce at a time. A child of the
+    // platform: with it, what waits is forgotten and what runs ends without a report.
+    ViewDownloads* m_syncDownloads = nullptr;
 };

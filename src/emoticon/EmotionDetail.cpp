@@ -1,16 +1,21 @@
 #include "emoticon/EmotionDetail.h"
 
+#include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "common/InertText.h"
+#include "constants/OutsideBounds.h"
 #include "constants/StyleConstants.h"
 #include "emoticon/CImageTable.h"
 #include "ctrls/PictureLabelBinder.h"
 #include "ctrls/PushButtonEx.h"
+#include "emoticon/EmojiPacketDownloader.h"
 #include "emoticon/EmojiPlatform.h"
+#include "http/ViewDownloads.h"
 
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,6 +32,16 @@ constexpr int kColumns = 4;
 QSpacerItem* verticalSpring()
 {
     return new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
+
+// The emojis a page shows: the front of the packet's list, the cut logged once.
+QList<EmojiDetail> shownEmojis(const QList<EmojiDetail>& emojis)
+{
+    if (emojis.size() <= OutsideBounds::kEmojiPacketPageEmojis)
+        return emojis;
+    IMLOG_WARN << "emoji packet of " << emojis.size() << " emojis: the page shows the first "
+               << OutsideBounds::kEmojiPacketPageEmojis << "\n";
+    return emojis.mid(0, OutsideBounds::kEmojiPacketPageEmojis);
 }
 
 QBoxLayout* bareLayout(QBoxLayout* layout, const char* name, int spacing)
@@ -48,6 +63,7 @@ EmotionDetail::EmotionDetail(QWidget* parent)
     : QWidget(parent)
 {
     setupUi();
+    downloads = new ViewDownloads(OutsideBounds::kViewDownloadsAtOnce, this);
     lblEmotionName->setStyleSheet(
         QStringLiteral("QLabel#lblEmotionName{font-family:Microsoft YaHei; font-size:16px; color:#444444;}"));
     lblEmotionDetail->setStyleSheet(
@@ -217,7 +233,10 @@ void EmotionDetail::showButton(bool enabled, const char* key)
 
 void EmotionDetail::setPacketDetail(const EmojiPacketDetail& packet)
 {
+    downloads->clear();
+    thumbnailsPending = 0;
     packetDetail = packet;
+    packetDetail.emojis = shownEmojis(packet.emojis);
     const QString background = CommonFun::getEmojiPacketBackgroundDir(packet.packetId, packet.backgroundName);
     const bool hasBackground = !background.isEmpty() && QFile::exists(background);
     showBackground(hasBackground ? background : defaultBackgroundPath());
@@ -245,10 +264,55 @@ void EmotionDetail::setPacketDetail(const EmojiPacketDetail& packet)
     else
         showProgressLook();
     listEmotionView->clear();
+    fetchShownEmojis();
+}
+
+void EmotionDetail::fetchShownEmojis()
+{
+    const QString folder = CommonFun::getDesignEmotionDir(packetDetail.packetId);
+    if (folder.isEmpty() || packetDetail.emojis.isEmpty())
+        return;
+    // Thumbnails first: they are what the grid shows; the pictures play under the pointer.
+    for (const bool thumbnails : {true, false}) {
+        for (const EmojiDetail& emoji : qAsConst(packetDetail.emojis)) {
+            const QString name = thumbnails ? emoji.thumbnailName : emoji.emojiName;
+            const QString id = thumbnails ? emoji.thumbnailId : emoji.emojiId;
+            const QString path = CommonFun::safeChildPath(folder, name);
+            if (path.isEmpty() || id.isEmpty() || QFileInfo::exists(path))
+                continue;
+            // Counted before it is added: a job may start, and even end, inside add.
+            if (thumbnails)
+                ++thumbnailsPending;
+            const bool added = downloads->add(path, [this, path, name, id, thumbnails]() -> QObject* {
+                if (QFileInfo::exists(path)) {
+                    if (thumbnails)
+                        thumbnailSettled();
+                    return nullptr;
+                }
+                return EmojiPacketDownloader::fetchFile(path, name, id, this, [this, thumbnails](Error_Code) {
+                    if (thumbnails)
+                        thumbnailSettled();
+                });
+            });
+            if (!added && thumbnails)
+                --thumbnailsPending;
+        }
+    }
+    if (thumbnailsPending == 0)
+        showEmotions(packetDetail.emojis);
+}
+
+// A thumbnail that could not be fetched shows the grid's failure mark in its cell.
+void EmotionDetail::thumbnailSettled()
+{
+    if (thumbnailsPending > 0 && --thumbnailsPending == 0)
+        showEmotions(packetDetail.emojis);
 }
 
 void EmotionDetail::resetDetail()
 {
+    downloads->clear();
+    thumbnailsPending = 0;
     showBackground(defaultBackgroundPath());
     listEmotionView->clear();
     scrollArea->verticalScrollBar()->setValue(0);
@@ -318,8 +382,9 @@ void EmotionDetail::slot_addResult(int iCode, EmojiPacketDetail packet)
         showButton(true, QT_TR_NOOP("retry"));
 }
 
-void EmotionDetail::showEmotions(const QList<EmojiDetail>& emojis)
+void EmotionDetail::showEmotions(const QList<EmojiDetail>& allEmojis)
 {
+    const QList<EmojiDetail> emojis = shownEmojis(allEmojis);
     if (emojis.isEmpty())
         return;
     const QString folder = CommonFun::getDesignEmotionDir(packetDetail.packetId);

@@ -15,6 +15,7 @@ class QPushButton;
 class QScrollArea;
 class QSpacerItem;
 class QVBoxLayout;
+class ViewDownloads;
 
 // One emoji packet inside the packet manager: its background, name and description, one
 // button (add, added or retry) or a progress bar with a cancel button while it downloads,
@@ -54,6 +55,10 @@ private:
     void showBackground(const QString& path);
     void showProgressLook();
     void showButton(bool enabled, const char* key);
+    // Fetches the thumbnails and pictures of the emojis the page shows that are missing; the
+    // grid fills once every thumbnail has its answer.
+    void fetchShownEmojis();
+    void thumbnailSettled();
 
     QVBoxLayout* verticalLayout_4 = nullptr;
     QScrollArea* scrollArea = nullptr;
@@ -79,4 +84,7 @@ private:
     EmojiPacketDetail packetDetail;
     // The add this page asked for and the platform has not answered yet.
     QString pendingAddId;
+    // The page's own downloads: a few at once, dropped when it shows another packet or goes.
+    ViewDownloads* downloads = nullptr;
+    int thumbnailsPending = 0;
 };

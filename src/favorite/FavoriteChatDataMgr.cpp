@@ -5,6 +5,8 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/InertText.h"
+#include "common/MarkupTokens.h"
+#include "constants/OutsideBounds.h"
 #include "records/MessageBody.h"
 #include "records/MessageData.h"
 #include "records/ServiceMsgData.h"
@@ -14,9 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegExp>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace FavoriteMessageFields {
 int& messageType(MessageData& message) { return message.contentType; }
@@ -273,8 +276,6 @@ void FavoriteChatDataMgr::textToParagraphs(MessageData& message, const QString& 
 
 bool FavoriteChatDataMgr::convertMentions(QString& text)
 {
-    QRegExp markup(QStringLiteral("\\{\\{@(.*)\\|(.*)\\}\\}"));
-    markup.setMinimal(true);
     const QString userId = CommonFun::getUserId();
     const SysUIData skin = CommonFun::getSysUIData();
     const QString highlight = isGreenOrGrey(skin) ? QStringLiteral("#F8A00D") : skin.themeColor;
@@ -285,12 +286,10 @@ bool FavoriteChatDataMgr::convertMentions(QString& text)
     const QString plain = QStringLiteral("<a href='metion://urllink//%1' style='color:@NAMECOLOR@'>@%2 </a>");
 
     bool mentioned = false;
-    QString search = text;
-    int pos = 0;
-    while ((pos = markup.indexIn(search)) >= 0) {
-        const QString whole = markup.cap(0);
-        const QString id = markup.cap(1);
-        const QString name = markup.cap(2);
+    // One pass: each search starts where the last mention ended.
+    text = MarkupTokens::replaceTokens(text, MarkupTokens::nextMention, [&](const MarkupTokens::Token& token) {
+        const QString& id = token.first;
+        const QString& name = token.second;
         QString replacement;
         if (id.isEmpty()) {
             replacement = QStringLiteral("@") + name;
@@ -307,11 +306,8 @@ bool FavoriteChatDataMgr::convertMentions(QString& text)
             replacement = QString(plain).replace(QLatin1String("@NAMECOLOR@"), nameColour)
                               .arg(quoteApostrophes(id), quoteApostrophes(name));
         }
-        const int at = text.indexOf(whole);
-        if (at >= 0)
-            text.replace(at, whole.size(), replacement);
-        search = search.mid(pos + markup.matchedLength());
-    }
+        return replacement;
+    });
     return mentioned;
 }
 
@@ -472,8 +468,10 @@ void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward, in
     QStringList names;
     QMap<QString, QString> missing;
     int placed = 0;
+    // A view places (and fetches) a bounded count; a forward keeps every picture.
+    const int most = forward ? parts.size() : std::min<int>(parts.size(), OutsideBounds::kOpenedItemPictures);
     for (const ImageMsgData& image : body.images) {
-        if (placed >= parts.size())
+        if (placed >= most)
             break;
         const QString part = parts.at(placed);
         const QString before = part.isEmpty() ? QString() : segment.arg(part);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "constants/OutsideBounds.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -32,15 +34,14 @@ class FavoriteChatDataMgr : public QObject
     Q_OBJECT
 
 public:
-    // Most characters of a saved text that the views get; conversion for viewing starts
-    // from this much.
+    // Most characters of markup an opened saved text puts into its page.
     static constexpr int kShownMessageChars = 512 * 1024;
 
     static FavoriteChatDataMgr* instance();
 
     // shownChars: the most characters of the text that the view gets (a list row shows fewer
     // than a page).
-    void convertMessage(MessageData& message, int shownChars = kShownMessageChars);
+    void convertMessage(MessageData& message, int shownChars = OutsideBounds::kOpenedTextChars);
     void convertMessageForForward(MessageData& message);
 
     // CSS declarations; a field that is no plain value is left out.
@@ -76,7 +77,7 @@ private:
     };
     static Picture placePicture(const ImageMsgData& image, const MessageData& message, bool forward);
 
-    void convert(MessageData& message, bool forward, int shownChars = kShownMessageChars);
+    void convert(MessageData& message, bool forward, int shownChars = OutsideBounds::kOpenedTextChars);
     void convertPlainText(MessageData& message, bool forward, int shownChars);
     void convertFontText(MessageData& message, bool forward, int shownChars);
     void convertPicture(MessageData& message, bool forward);

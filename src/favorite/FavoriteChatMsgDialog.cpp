@@ -9,8 +9,10 @@
 #include "common/DpiScale.h"
 #include "common/InertText.h"
 #include "common/InertTextDocument.h"
+#include "common/MarkupTokens.h"
 #include "common/ModuleIds.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CMenuEx.h"
 #include "ctrls/ErrorMessage.h"
@@ -21,6 +23,7 @@
 #include "favorite/FavoritePessamr.h"
 #include "favorite/FavoriteServicePicDownload.h"
 #include "http/HttpLiveAppoint.h"
+#include "http/ViewDownloads.h"
 #include "platform/system/SystemProbe.h"
 #include "qcef/QCefChatView.h"
 #include "qcef/QCefViewBrowserHandler.h"
@@ -48,6 +51,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -205,6 +209,7 @@ void FavoriteChatMsgDialog::setSaveNameAsker(SaveNameAsker asker)
 FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
     : QDialog(parent)
     , m_loadTimeLimitMs(s_loadTimeLimitMs)
+    , m_pictures(new ViewDownloads(OutsideBounds::kViewDownloadsAtOnce, this))
 {
     IMLOG_INFO << "entry fun FavoriteChatMsgDialog::FavoriteChatMsgDialog()" << "\n";
     buildForm();
@@ -244,7 +249,11 @@ FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
     IMLOG_INFO << "exit fun FavoriteChatMsgDialog::FavoriteChatMsgDialog()" << "\n";
 }
 
-FavoriteChatMsgDialog::~FavoriteChatMsgDialog() = default;
+FavoriteChatMsgDialog::~FavoriteChatMsgDialog()
+{
+    // Before the page and members go: a dropped download reports nothing, even half-way.
+    m_pictures->clear();
+}
 
 void FavoriteChatMsgDialog::buildForm()
 {
@@ -366,6 +375,7 @@ void FavoriteChatMsgDialog::clearWeb()
     m_downloadFileId.clear();
     m_downloadTargetPath.clear();
     m_downloadSpeed.clear();
+    m_pictures->clear();
     // What the page showed before is gone for good: a new document does not show it again.
     m_pageScripts.clear();
     ++m_clearedPages;
@@ -441,7 +451,8 @@ void FavoriteChatMsgDialog::showTextMessage(const MessageData& message)
     const int shown = FavoriteChatDataMgr::kShownMessageChars;
     const bool cut = message.content.size() > shown;
     QString text =
-        CommonFun::convertFaceToHtml(cut ? InertText::cutMarkup(message.content, shown) : message.content, false, 0);
+        CommonFun::convertFaceToHtml(cut ? InertText::cutMarkup(message.content, shown) : message.content, false, 0,
+                                     OutsideBounds::kOpenedTextFaces);
     if (cut)
         text += QStringLiteral("<p class=\"favorite-cut\">%1</p>").arg(tr("favoriteMessageCut").toHtmlEscaped());
     QString html = messageTemplate();
@@ -514,33 +525,31 @@ void FavoriteChatMsgDialog::showFileMessage(const MessageData& message)
 
 QString FavoriteChatMsgDialog::convertMentionsToText(const QString& text)
 {
-    QRegExp markup(QStringLiteral("\\{\\{@(.*)\\|(.*)\\}\\}"));
-    markup.setMinimal(true);
     QString result;
-    int last = 0;
-    int pos = 0;
-    while ((pos = markup.indexIn(text, last)) >= 0) {
-        result += text.mid(last, pos - last).toHtmlEscaped();
-        result += QLatin1Char('@') + markup.cap(2).toHtmlEscaped();
-        last = pos + markup.matchedLength();
-        if (markup.matchedLength() == 0)
-            break;
+    int from = 0;
+    MarkupTokens::Token token;
+    while (MarkupTokens::nextMention(text, from, &token)) {
+        result += text.mid(from, token.start - from).toHtmlEscaped();
+        result += QLatin1Char('@') + token.second.toHtmlEscaped();
+        from = token.end;
     }
-    return result + text.mid(last).toHtmlEscaped();
+    return result + text.mid(from).toHtmlEscaped();
 }
 
 void FavoriteChatMsgDialog::showServiceMixMessage(const FavoriteServiceMixData& part)
 {
-    QString text = part.content.trimmed().toHtmlEscaped();
+    // Cut before any conversion: the page shows a bounded text and picture count.
+    QString text = InertText::cut(part.content.trimmed(), OutsideBounds::kOpenedTextChars).toHtmlEscaped();
     CommonFun::blanksToNbsp(text);
     CommonFun::convertUrlToLink(text, QString());
-    text = CommonFun::convertFaceToHtml(text, false, 0);
+    text = CommonFun::convertFaceToHtml(text, false, 0, OutsideBounds::kOpenedTextFaces);
     const QStringList segments = text.split(QStringLiteral("{@img}"), Qt::KeepEmptyParts);
     const QString style = QStringLiteral("width:auto;height:auto;max-width:226px;max-height:128px;");
+    const int pictures = std::min<int>(part.imgs.size(), OutsideBounds::kOpenedItemPictures);
 
     QString html;
     int placed = 0;
-    for (; placed < part.imgs.size() && placed < segments.size(); ++placed) {
+    for (; placed < pictures && placed < segments.size(); ++placed) {
         const QString key = part.imgs.at(placed).fid;
         html += segments.at(placed);
         const QString path = FavoriteDownloadFiles::servicePicturePath(key);
@@ -557,18 +566,25 @@ void FavoriteChatMsgDialog::showServiceMixMessage(const FavoriteServiceMixData& 
                 QFileInfo(programFolder() + QStringLiteral("/Resources/Image/loading.gif")).absoluteFilePath();
             html += QStringLiteral("<img src=\"%1\" name=\"%2\" onload=\"javascript:ImgInit(this);\" style=\"%3\"/>")
                         .arg(escapeAttribute(CommonFun::getFileUrl(loading)), escapeAttribute(key), style);
-            auto* download = new FavoriteServicePicDownload;
-            download->downloadServicePicture(-1, key);
-            connect(download, &FavoriteServicePicDownload::signal_downloadFinished, this,
-                    &FavoriteChatMsgDialog::slot_updateServiceImage);
+            // A few at a time: each running download holds a socket and a lock file.
+            m_pictures->add(key, [this, key]() -> QObject* {
+                auto* download = new FavoriteServicePicDownload;
+                connect(download, &FavoriteServicePicDownload::signal_downloadFinished, this,
+                        &FavoriteChatMsgDialog::slot_updateServiceImage);
+                download->downloadServicePicture(-1, key);
+                return download;
+            });
         }
     }
     // Every text segment shows, also with fewer pictures than markers.
     for (int i = placed; i < segments.size(); ++i)
         html += segments.at(i);
-    html.prepend(QStringLiteral("<div>%1</div>").arg(part.title.toHtmlEscaped()));
-    if (!part.at.isEmpty())
-        html += QStringLiteral("</br><div>%1</div>").arg(convertMentionsToText(part.at));
+    const QString title = InertText::cut(part.title, OutsideBounds::kOpenedTextChars);
+    html.prepend(QStringLiteral("<div>%1</div>").arg(title.toHtmlEscaped()));
+    if (!part.at.isEmpty()) {
+        const QString mentions = MarkupTokens::cut(part.at, OutsideBounds::kOpenedTextChars);
+        html += QStringLiteral("</br><div>%1</div>").arg(convertMentionsToText(mentions));
+    }
     appendMessageHtml(html);
 }
 

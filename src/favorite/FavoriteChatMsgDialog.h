@@ -13,6 +13,7 @@
 
 class CMenuEx;
 class FavoriteServiceMixData;
+class ViewDownloads;
 class MessageData;
 class QAction;
 class QCefChatView;
@@ -38,6 +39,8 @@ public:
 
     bool isPageLoaded() const { return m_pageLoaded; }
     QString unitColour() const { return m_unitColour; }
+    // The pictures the shown item fetches; dropped when the page is cleared or closes.
+    const ViewDownloads* pictureDownloads() const { return m_pictures; }
 
     // How long each load of the page may take, in ms. Nothing waits for it: what is shown
     // before the page has loaded reaches the page once it has.
@@ -135,6 +138,7 @@ private:
     QString m_downloadSender;
     QString m_unitColour;
     QSet<QString> m_shownFileIds;
+    ViewDownloads* m_pictures = nullptr;
     // Counts the pages cleared: a message prepared off the GUI thread for an earlier one is
     // never appended to a later one.
     quint64 m_clearedPages = 0;

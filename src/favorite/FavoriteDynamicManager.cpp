@@ -256,12 +256,26 @@ FavoriteDynamicManager::FavoriteDynamicManager()
 
 void FavoriteDynamicManager::setTargetPage(IFavoriteDynamicPage* page)
 {
+    IFavoriteDynamicPage* const before = this->page();
     m_targetPage = page;
+    forgetPicturesOf(before);
 }
 
 void FavoriteDynamicManager::setSharedPage(IFavoriteDynamicPage* page)
 {
+    IFavoriteDynamicPage* const before = this->page();
     m_sharedPage = page;
+    forgetPicturesOf(before);
+}
+
+void FavoriteDynamicManager::forgetPicturesOf(IFavoriteDynamicPage* before)
+{
+    // Another page (or none) shows the cards now: the pictures the old one waited for are
+    // no longer shown anywhere.
+    if (page() == before)
+        return;
+    m_picQueue.clear();
+    m_picQueued.clear();
 }
 
 IFavoriteDynamicPage* FavoriteDynamicManager::page() const
@@ -617,7 +631,8 @@ QString FavoriteDynamicManager::pictureGridHtml(const QStringList& pictureIds)
             source = QStringLiteral("file:///") + full;
         } else {
             source = QStringLiteral("./images/loading.gif");
-            if (m_picQueue.size() < kPictureQueueBound && !m_picQueued.contains(id)) {
+            // Every picture the page shows waits its turn: the pace delays, nothing is dropped.
+            if (!m_picQueued.contains(id)) {
                 m_picQueue.append(id);
                 m_picQueued.insert(id);
             }

@@ -63,11 +63,10 @@ public:
     QString praiseNamesHtml(const QList<DynamicPraiseData>& praises, int praiseCount);
     bool isPraisedByMe(const QString& statusId) const;
 
-    // Most thumbnails waiting: a few posts' grids.
-    static constexpr int kPictureQueueBound = 3 * DynamicResponseData::kShownPictures;
-
     QTimer* pictureTimer() { return &m_picTimer; }
     QTimer* cardTimer() { return &m_cardTimer; }
+    // Thumbnails of the cards the page shows, each once, started one per tick; dropped when
+    // the page goes. A card shows at most DynamicResponseData::kShownPictures of them.
     QStringList pictureQueue() const { return m_picQueue; }
     QStringList cardQueue() const { return m_cardQueue; }
 
@@ -100,6 +99,7 @@ private:
     // Queues a card request for a head that is missing or refused; never for mine.
     void askForCard(const QString& uid, bool mine);
     void startServicePicture(const QString& pictureId);
+    void forgetPicturesOf(IFavoriteDynamicPage* before);
     void startMediaDownload(const QString& fileId, const QString& path);
 
     QMap<QString, QList<DynamicPraiseData>> m_praises;

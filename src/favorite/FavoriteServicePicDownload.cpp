@@ -24,6 +24,8 @@ void FavoriteServicePicDownload::downloadServicePicture(qint64 favoriteCode, con
         QTimer::singleShot(0, this, [this] { report(false, QString()); });
     } else {
         FavoriteDownloadFiles::startServicePicture(objectId, target, [this](CHttpFunNew* request) {
+            // Deleting this object ends the transfer (a view that drops the picture).
+            request->setParent(this);
             connect(request, &CHttpFunNew::signal_httpRequestFinished, this, &FavoriteServicePicDownload::slot_downloadFinished);
         });
     }

@@ -6,7 +6,8 @@
 class HttpResponseData;
 
 // Fetches the picture of a service message into the favorites picture folder; reports
-// once through signal_downloadFinished and releases itself.
+// once through signal_downloadFinished and releases itself. Deleted before it reports, it
+// ends its transfer without a report.
 class FavoriteServicePicDownload : public QObject
 {
     Q_OBJECT

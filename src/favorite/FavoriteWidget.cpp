@@ -5,6 +5,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CSearchLineEditEx.h"
 #include "ctrls/NoticeWidget.h"
@@ -17,6 +18,7 @@
 #include "favorite/FavoriteMainWindowLink.h"
 #include "favorite/FavoriteUrlDialog.h"
 #include "http/CHttpFunNew.h"
+#include "http/ViewDownloads.h"
 #include "records/FavoriteData.h"
 #include "records/HttpRequestData.h"
 #include "records/HttpResponseData.h"
@@ -253,6 +255,8 @@ FavoriteWidget* FavoriteWidget::instance()
 
 FavoriteWidget::FavoriteWidget()
     : QWidget(nullptr)
+    , m_openedPictures(new ViewDownloads(OutsideBounds::kViewDownloadsAtOnce, this))
+    , m_rowPictures(new ViewDownloads(OutsideBounds::kViewDownloadsAtOnce, this))
 {
     ui.setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
@@ -285,6 +289,9 @@ FavoriteWidget::FavoriteWidget()
 
 FavoriteWidget::~FavoriteWidget()
 {
+    // Before the page goes: a dropped download reports nothing.
+    m_openedPictures->clear();
+    m_rowPictures->clear();
     if (FavoriteDynamicManager::instance()->page() == ui.dynamicPage)
         FavoriteDynamicManager::instance()->setTargetPage(nullptr);
     if (s_instance == this)
@@ -455,6 +462,9 @@ void FavoriteWidget::slot_switchStackPage(int page)
 void FavoriteWidget::slot_openFavoriteDiag(FavoriteData& favoriteData)
 {
     m_strCurFavoriteCode = QString::number(favoriteData.favoriteCode);
+    // The item shown before no longer needs its pictures; those on their way may still
+    // serve its list row.
+    m_openedPictures->dropWaiting();
     ui.btnDelete->show();
     ui.btnForward->hide();
     const QString& type = favoriteData.favoriteType;
@@ -509,7 +519,8 @@ void FavoriteWidget::openChatMessage(const FavoriteData& favorite)
     FavoriteChatDataMgr::instance()->convertMessage(message);
     const QMap<QString, QString> pictures = FavoriteMessageFields::pictureMap(message);
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
-        startChatPictureDownload(m_strCurFavoriteCode + it.key(), m_strCurFavoriteCode, it.key(), it.value());
+        fetchChatPicture(m_openedPictures, m_strCurFavoriteCode + it.key(), m_strCurFavoriteCode, it.key(),
+                         it.value());
 
     ui.PicMsgPage->clearWeb();
     const int type = chat->subType;
@@ -577,7 +588,8 @@ void FavoriteWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void FavoriteWidget::slot_downloadChatPicture(const QString& strFileId, const QString& strFileName)
 {
-    startChatPictureDownload(m_strCurFavoriteCode + strFileId, m_strCurFavoriteCode, strFileId, strFileName);
+    fetchChatPicture(m_openedPictures, m_strCurFavoriteCode + strFileId, m_strCurFavoriteCode, strFileId,
+                     strFileName);
 }
 
 void FavoriteWidget::slot_downMessageDataPic(qint64 favoriteCode, QString& fileId, QString& fileName)
@@ -588,6 +600,12 @@ void FavoriteWidget::slot_downMessageDataPic(qint64 favoriteCode, QString& fileI
 
 void FavoriteWidget::startChatPictureDownload(const QString& key, const QString& code, const QString& fileId,
                                               const QString& fileName)
+{
+    fetchChatPicture(m_rowPictures, key, code, fileId, fileName);
+}
+
+void FavoriteWidget::fetchChatPicture(ViewDownloads* downloads, const QString& key, const QString& code,
+                                      const QString& fileId, const QString& fileName)
 {
     m_mapChatPicDownload.insert(key, QStringList{code, fileId, fileName});
     const QString folder = CommonFun::getPicFavoritePath(QString());
@@ -600,16 +618,22 @@ void FavoriteWidget::startChatPictureDownload(const QString& key, const QString&
             ui.PicMsgPage->ReplacePic(fileName, fileId, false);
         return;
     }
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    auto* request = new CHttpFunNew();
-    connect(request, &CHttpFunNew::signal_httpRequestFinished, this, &FavoriteWidget::slot_downloadChatPictureFinished);
-    HttpRequestData data;
-    data.setRequestType(6);
-    data.objectId = fileId;
-    data.fileName = fileName;
-    data.localPath = target;
-    data.resultKey = key;
-    request->startRequest(data);
+    // A few at a time, the opened item's apart from the list's: each running download holds
+    // a socket and a lock file; the opened item's that wait are dropped when another opens.
+    downloads->add(key, [this, key, fileId, fileName, target]() -> QObject* {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        auto* request = new CHttpFunNew();
+        connect(request, &CHttpFunNew::signal_httpRequestFinished, this,
+                &FavoriteWidget::slot_downloadChatPictureFinished);
+        HttpRequestData data;
+        data.setRequestType(6);
+        data.objectId = fileId;
+        data.fileName = fileName;
+        data.localPath = target;
+        data.resultKey = key;
+        request->startRequest(data);
+        return request;
+    });
 }
 
 void FavoriteWidget::slot_downloadChatPictureFinished(const HttpResponseData& responseData)

@@ -18,6 +18,7 @@ class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 class SysUIData;
+class ViewDownloads;
 
 // The child widgets of the favorites window.
 struct Ui_favoriteWidget
@@ -81,9 +82,12 @@ public:
     QString currentFavoriteCode() const { return m_strCurFavoriteCode; }
     bool isMaximizedShown() const { return m_bMaximized; }
     QMap<QString, QStringList> chatPictureDownloads() const { return m_mapChatPicDownload; }
+    // The opened item's picture downloads, and the list rows'.
+    const ViewDownloads* openedPictureDownloads() const { return m_openedPictures; }
+    const ViewDownloads* rowPictureDownloads() const { return m_rowPictures; }
 
-    // Fetches a chat picture into the favorites picture folder; the page and the list hear
-    // of it when it ends.
+    // Fetches a chat picture of a list row into the favorites picture folder; the page and the
+    // list hear of it when it ends.
     void startChatPictureDownload(const QString& key, const QString& code, const QString& fileId,
                                   const QString& fileName);
 
@@ -114,6 +118,9 @@ private:
     void initConnect();
     void updateMaxButton();
     void openChatMessage(const FavoriteData& favorite);
+    // Through the opened item's downloads or the list rows'.
+    void fetchChatPicture(ViewDownloads* downloads, const QString& key, const QString& code, const QString& fileId,
+                          const QString& fileName);
     void notifyChatPictureResult(bool ok, const QString& key, const QString& code, const QString& fileId,
                                  const QString& fileName, const QString& path);
 
@@ -125,6 +132,8 @@ private:
     int m_nListType = 1;
     QString m_strCurFavoriteCode;
     QMap<QString, QStringList> m_mapChatPicDownload;
+    ViewDownloads* m_openedPictures = nullptr;
+    ViewDownloads* m_rowPictures = nullptr;
     QString m_strInitListStyle;
     QString m_strSearchListStyle;
     QString m_strLabel4Style;

@@ -4,6 +4,7 @@
 #include "common/CUserConfig.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/PictureLabelBinder.h"
 #include "http/CHttpFunNew.h"
 #include "http/CHttpGetThirdPartyRealLink.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTimer>
@@ -233,19 +235,26 @@ void RemidePage::showReminders(const QList<ReminderData>& reminders)
     reset();
     const QString storedBirthday = CUserConfig::getBirthdayReminder();
     const QString storedHire = CUserConfig::getHireReminder();
-    const QStringList knownEvents = CUserConfig::getEventRemindList();
+    const QStringList knownList = CUserConfig::getEventRemindList();
+    const QSet<QString> knownEvents(knownList.begin(), knownList.end());
     bool birthdayBuilt = false;
+    // Pages built and pictures asked for: the rest of the service's list stays unshown, so a
+    // later showing takes it in its turn.
+    int taken = 0;
     for (const ReminderData& reminder : reminders) {
+        const bool room = taken < OutsideBounds::kReminderPages;
         if (reminder.type == QLatin1String("birthday")) {
-            if (reminder.id == storedBirthday)
+            if (reminder.id == storedBirthday || !room)
                 continue;
+            ++taken;
             addBirthdayPage(reminder);
             birthdayBuilt = true;
             CUserConfig::setBirthdayReminder(reminder.id);
             addMarker();
         } else if (reminder.type == QLatin1String("hire")) {
-            if (reminder.id == storedHire)
+            if (reminder.id == storedHire || !room)
                 continue;
+            ++taken;
             QWidget* page = addHirePage(reminder);
             m_pageOrder.insert(birthdayBuilt ? 1 : 0, stackedWidget->indexOf(page));
             CUserConfig::setHireReminder(reminder.id);
@@ -255,6 +264,8 @@ void RemidePage::showReminders(const QList<ReminderData>& reminders)
                 m_eventIds.append(reminder.id);
                 continue;
             }
+            if (!room)
+                continue;
             const QString folder = CommonFun::getPicRecPath(QString());
             const QString name = reminder.objectId.contains(QLatin1Char('.')) ? reminder.objectId
                                                                               : reminder.objectId + QLatin1String(".png");
@@ -263,6 +274,7 @@ void RemidePage::showReminders(const QList<ReminderData>& reminders)
                 IMLOG_WARN << "RemidePage::showReminders refused object id " << reminder.objectId << "\n";
                 continue;
             }
+            ++taken;
             if (QFileInfo::exists(path)) {
                 const int index = addEventPage(path);
                 if (!reminder.url.isEmpty())

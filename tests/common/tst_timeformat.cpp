@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSet>
 #include <QSettings>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -36,6 +37,8 @@ private slots:
     void msgTime();
     void relativeTime_data();
     void relativeTime();
+    void relativeTimeTranslated_data();
+    void relativeTimeTranslated();
     void dayWords_data();
     void dayWords();
     void timeRangeAndTrim();
@@ -113,6 +116,36 @@ void TestTimeFormat::relativeTime()
     QFETCH(QDateTime, now);
     QFETCH(QString, expected);
     QCOMPARE(CommonFun::getRelativeTimeText(ms(event), now), expected);
+}
+
+// The page in the user's language: every relative time through a text key.
+void TestTimeFormat::relativeTimeTranslated_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QDateTime>("event");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en, one hour") << "en" << at(2024, 3, 15, 10, 10) << "1 h ago";
+    QTest::newRow("en, minutes") << "en" << at(2024, 3, 15, 10, 50) << "20 min ago";
+    QTest::newRow("en, same minute") << "en" << kNow << "1 min ago";
+    QTest::newRow("en, hours") << "en" << at(2024, 3, 15, 8, 0) << "3 h ago";
+    QTest::newRow("en, days") << "en" << at(2024, 3, 10, 8, 0) << "5 d ago";
+    QTest::newRow("en, years") << "en" << at(2022, 3, 10, 8, 0) << "2 yr ago";
+    QTest::newRow("en, yesterday") << "en" << at(2024, 3, 14, 8, 0) << "Yesterday";
+    QTest::newRow("zh_CN, one hour") << "zh_CN" << at(2024, 3, 15, 10, 10) << "1小时前";
+    QTest::newRow("zh_CN, days") << "zh_CN" << at(2024, 3, 10, 8, 0) << "5天前";
+}
+
+void TestTimeFormat::relativeTimeTranslated()
+{
+    QFETCH(QString, language);
+    QFETCH(QDateTime, event);
+    QFETCH(QString, expected);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    const QString shown = CommonFun::getRelativeTimeText(ms(event), kNow);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown, expected);
 }
 
 void TestTimeFormat::dayWords_data()

@@ -8,6 +8,7 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "common/PictureCache.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CPushButtonIconEx.h"
 #include "ctrls/PushButtonEx.h"
@@ -18,6 +19,7 @@
 #include "emoticon/EmojiPlatform.h"
 #include "emoticon/EmoticonModal.h"
 #include "emoticon/EmotionDetail.h"
+#include "http/ViewDownloads.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -303,6 +306,38 @@ private slots:
         }
     }
 
+    // 100,000 packets from the service: the window keeps its bound, builds a turn of rows and
+    // the next as the end scrolls into view, fetches the covers of built rows only, a few at
+    // a time, and keeps what came for rows not built yet.
+    void packetListBuildsInTurns()
+    {
+        openWindow(packets(100000));
+        auto* list = child<View>("addListView");
+        const int turn = OutsideBounds::kEmojiPacketRowsPerTurn;
+        QCOMPARE(list->QListView::model()->rowCount(), turn);
+        QCOMPARE(list->rowCount(), OutsideBounds::kEmojiPacketRows);
+        auto* covers = list->findChild<ViewDownloads*>();
+        QVERIFY(covers);
+        QVERIFY(covers->startedCount() + covers->waitingCount() <= turn);
+
+        list->setPacketState(QStringLiteral("P%1").arg(turn + 3), Delegate::STATE_DOWNLOADING, 0.5);
+        list->removePacket(QStringLiteral("P%1").arg(turn + 4));
+        QScrollBar* bar = list->verticalScrollBar();
+        int turns = 1;
+        while (list->QListView::model()->rowCount() < list->rowCount() && turns <= list->rowCount() / turn) {
+            list->doItemsLayout();
+            bar->setValue(bar->maximum());
+            ++turns;
+        }
+        QCOMPARE(list->QListView::model()->rowCount(), OutsideBounds::kEmojiPacketRows - 1);
+        QCOMPARE(rowIndex(list, turn + 3).data(View::ROLE_ID).toString(), QStringLiteral("P%1").arg(turn + 3));
+        QCOMPARE(state(list, turn + 3), int(Delegate::STATE_DOWNLOADING));
+        QCOMPARE(rowIndex(list, turn + 4).data(View::ROLE_ID).toString(), QStringLiteral("P%1").arg(turn + 5));
+        QVERIFY(covers->startedCount() + covers->waitingCount() <= OutsideBounds::kEmojiPacketRows);
+        QVERIFY(covers->mostRunning() <= covers->atOnce());
+        QVERIFY(covers->atOnce() <= OutsideBounds::kViewDownloadsAtOnce);
+    }
+
     void offlineClickShowsNotice()
     {
         openWindow(packets(2));
@@ -410,6 +445,55 @@ private slots:
     }
 
     // ---- the detail page ----
+
+    // A packet of 10,000 emojis: its page shows at most its bound and fetches only those cells'
+    // files, a few at a time; going back or closing drops what runs and waits.
+    void detailPageFetchesWhatItShows()
+    {
+        const QString id = QStringLiteral("H10k");
+        const EmojiPacketDetail huge = packetWith(id, 0, 0, 10000);
+        const int bound = OutsideBounds::kEmojiPacketPageEmojis;
+        QStringList shownFiles;
+        for (const EmojiDetail& emoji : huge.emojis.mid(0, bound))
+            shownFiles << emoji.thumbnailId << emoji.emojiId;
+        for (const QString& file : shownFiles)
+            m_service.hold(file);
+        auto* page = new EmotionDetail;
+        page->resize(524, 507);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        auto* downloads = page->findChild<ViewDownloads*>();
+        QVERIFY(downloads);
+        auto* grid = page->findChild<CImageTable*>(QStringLiteral("listEmotionView"));
+
+        page->setPacketDetail(huge);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads->runningCount(), downloads->atOnce(), 20000);
+        QCOMPARE(downloads->waitingCount(), 2 * bound - downloads->atOnce());
+        page->resetDetail();
+        QCOMPARE(downloads->runningCount() + downloads->waitingCount(), 0);
+
+        // Let through, they all come in, and the grid shows its bound.
+        m_service.releasePictures();
+        page->setPacketDetail(huge);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads->runningCount() + downloads->waitingCount(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), bound, 20000);
+        QVERIFY(downloads->mostRunning() <= downloads->atOnce());
+        QVERIFY(downloads->startedCount() <= 2 * bound + downloads->atOnce());
+        for (const QString& asked : m_service.requestedPictures())
+            QVERIFY2(shownFiles.contains(asked), qPrintable(asked));
+
+        // Closing the page with downloads running drops them with it.
+        page->resetDetail();
+        for (const EmojiDetail& emoji : huge.emojis.mid(0, bound)) {
+            QFile::remove(packetFolder(id) + emoji.thumbnailName);
+            m_service.hold(emoji.thumbnailId);
+        }
+        page->setPacketDetail(huge);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads->runningCount(), downloads->atOnce(), 20000);
+        QPointer<ViewDownloads> gone(downloads);
+        delete page;
+        QVERIFY(gone.isNull());
+    }
 
     void detailStates_data()
     {
@@ -742,7 +826,9 @@ private slots:
         // A cell is chosen only for a file that is there.
         cell.strImagePath = packetFolder("A") + "Ae0.gif";
         QDir().mkpath(packetFolder("A"));
-        QVERIFY(QFile::exists(cell.strImagePath) || QFile::copy(QFINDTESTDATA("../../Resources/emotion/classic/0_weixiao.gif"), cell.strImagePath));
+        // An earlier page may have fetched the double's stand-in bytes under this name.
+        QFile::remove(cell.strImagePath);
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../Resources/emotion/classic/0_weixiao.gif"), cell.strImagePath));
         plain.setEmoticonList({cell});
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));

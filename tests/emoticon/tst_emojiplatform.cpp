@@ -1,10 +1,14 @@
 #include "EmojiPacketFixtures.h"
 #include "../appcore/TestLog.h"
 
+#include "constants/OutsideBounds.h"
 #include "emoticon/EmojiPlatform.h"
 #include "emoticon/EmojiPlatformDatabaseInterface.h"
+#include "TestWait.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace EmojiPacketFixtures;
 
@@ -30,6 +34,39 @@ QMap<QString, bool> finishedOf(const QSignalSpy& spy)
     for (const QList<QVariant>& args : spy)
         results.insert(args.at(0).toString(), args.at(1).toBool());
     return results;
+}
+
+// count ids "<prefix><n>".
+QStringList numbered(const QString& prefix, int count)
+{
+    QStringList ids;
+    ids.reserve(count);
+    for (int n = 0; n < count; ++n)
+        ids << prefix + QString::number(n);
+    return ids;
+}
+
+QList<EmojiPacketDetail> listed(const QStringList& ids)
+{
+    QList<EmojiPacketDetail> packets;
+    packets.reserve(ids.size());
+    for (const QString& id : ids) {
+        EmojiPacketDetail p;
+        p.packetId = id;
+        packets << p;
+    }
+    return packets;
+}
+
+// A packet whose only file from the service is its cover: one picture request each.
+EmojiPacketDetail coverOnly(const QString& id)
+{
+    EmojiPacketDetail p = packet(id, 0);
+    p.backgroundId.clear();
+    p.backgroundName.clear();
+    p.diagramId.clear();
+    p.diagramName.clear();
+    return p;
 }
 
 EmojiPacketDetail stored(const QString& id, int downloadStatus = 1)
@@ -325,6 +362,146 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(addedSpy.size(), 2, 20000);
         QCOMPARE(addedSpy.at(1).at(0).toInt(), 1001);
         QVERIFY(addedSpy.at(1).at(1).value<EmojiPacketDetail>().packetId.isEmpty());
+    }
+
+    // The sync's merge keeps at most its bound of ids from the answer and from the store, and
+    // spends a few set operations per id it keeps, however long either list is.
+    void syncPlanIsBoundedAndLinear_data()
+    {
+        QTest::addColumn<QStringList>("storedIds");
+        QTest::addColumn<QStringList>("remoteIds");
+        QTest::addColumn<int>("newCount");
+        QTest::addColumn<int>("droppedCount");
+        const int bound = OutsideBounds::kOwnEmojiPackets;
+        const QStringList shared = numbered(QStringLiteral("S"), 100000);
+        QTest::newRow("ordinary") << QStringList(shared.mid(0, 20))
+                                  << QStringList(shared.mid(0, 15) + numbered(QStringLiteral("R"), 10)) << 10 << 5;
+        QTest::newRow("100,000 new") << QStringList() << numbered(QStringLiteral("R"), 100000) << bound << 0;
+        QTest::newRow("100,000 stored, none listed") << shared << QStringList() << 0 << bound;
+        QTest::newRow("100,000 in both") << shared << shared << 0 << 0;
+        const QStringList repeated = QVector<QString>(100000, QStringLiteral("R")).toList();
+        QTest::newRow("one id 100,000 times") << QStringList() << repeated << 1 << 0;
+    }
+
+    void syncPlanIsBoundedAndLinear()
+    {
+        QFETCH(QStringList, storedIds);
+        QFETCH(QStringList, remoteIds);
+        QFETCH(int, newCount);
+        QFETCH(int, droppedCount);
+        const int bound = OutsideBounds::kOwnEmojiPackets;
+
+        const EmojiPlatform::SyncPlan plan = EmojiPlatform::planSync(storedIds, listed(remoteIds));
+
+        QCOMPARE(plan.newIds.size(), newCount);
+        QCOMPARE(plan.droppedIds.size(), droppedCount);
+        QCOMPARE(plan.remoteIds, QStringList(remoteIds.mid(0, bound)));
+        const qint64 kept = qMin(storedIds.size(), bound) + qMin(remoteIds.size(), bound);
+        // A search of the lists would take about kept * kept / 2.
+        QVERIFY2(plan.work <= 4 * kept, qPrintable(QString::number(plan.work)));
+        for (const QString& id : plan.newIds)
+            QVERIFY(!storedIds.mid(0, bound).contains(id));
+        for (const QString& id : plan.droppedIds)
+            QVERIFY(!plan.remoteIds.contains(id));
+    }
+
+    // The service's whole list: the window gets at most its bound of packets, and the
+    // platform fetches none of their covers (the window fetches those of the rows it shows).
+    void wholeListKeepsItsBound()
+    {
+        const QStringList ids = numbered(QStringLiteral("W"), OutsideBounds::kEmojiPacketRows + 500);
+        m_service.service().answerAt(LIST, 200, listAnswer(ids, "5"));
+        m_service.service().answerAt(INFO, 200, infoAnswer(packet(QStringLiteral("Z"), 3)));
+        QSignalSpy all(m_platform, &EmojiPlatformInterface::signal_GetAllEmojiPacket);
+        QSignalSpy backgrounds(m_platform, &EmojiPlatformInterface::signal_downloadPackageBackgroundFinish);
+        QSignalSpy diagrams(m_platform, &EmojiPlatformInterface::signal_downloadPackageDiagramFinish);
+
+        m_platform->getAllEmojiPacket();
+        QTRY_COMPARE_WITH_TIMEOUT(all.size(), 1, 20000);
+        QVERIFY(all.first().at(1).value<QList<EmojiPacketDetail>>().size() <= OutsideBounds::kEmojiPacketRows);
+
+        // A packet's detail: its background and diagram, none of its emojis (its page fetches
+        // those). Once both are in, anything the list had started would have been asked too.
+        m_platform->getPacketDetail(QStringLiteral("Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(backgrounds.size() + diagrams.size(), 2, 20000);
+        QStringList asked = m_service.requestedPictures();
+        asked.sort();
+        QCOMPARE(asked, (QStringList{"ZB", "ZD"}));
+    }
+
+    // However many packets a synchronisation brings, their downloads (or, when it fails, the
+    // covers) run a few at a time: while the service holds every picture, no more than the
+    // bound reach it; once it answers, each packet is asked for once and all finish.
+    void syncDownloadsRunAFewAtOnce_data()
+    {
+        QTest::addColumn<int>("downloadStatus"); // of the stored packets; -1: none stored
+        QTest::addColumn<int>("listStatus");
+        QTest::addColumn<bool>("covers");
+        QTest::newRow("new packets") << -1 << 200 << false;
+        QTest::newRow("stored, not downloaded") << 0 << 200 << false;
+        QTest::newRow("failed sync's covers") << 1 << 500 << true;
+    }
+
+    void syncDownloadsRunAFewAtOnce()
+    {
+        QFETCH(int, downloadStatus);
+        QFETCH(int, listStatus);
+        QFETCH(bool, covers);
+        const QStringList ids = numbered(QStringLiteral("P"), OutsideBounds::kOwnEmojiPackets);
+        QList<ServiceDouble::Answer> infos;
+        QStringList coverIds;
+        for (const QString& id : ids) {
+            EmojiPacketDetail p = coverOnly(id);
+            coverIds << p.coverId;
+            m_service.hold(p.coverId);
+            if (downloadStatus < 0) {
+                infos << ServiceDouble::Answer(200, infoAnswer(p));
+                continue;
+            }
+            p.status = 1;
+            p.downloadStatus = downloadStatus;
+            m_store->addEmojiPacket(p);
+        }
+        const QStringList storedIds = downloadStatus < 0 ? QStringList() : ids;
+        m_store->updateEmojiPacketsVersion(EmojiPacketVersionInfo{QStringLiteral("5"), storedIds});
+        if (!infos.isEmpty())
+            m_service.service().answersAt(INFO, infos);
+        m_service.service().answerAt(LIST, listStatus, listStatus == 200 ? listAnswer(ids, "6") : QByteArray());
+        QSignalSpy finished(m_platform, covers ? SIGNAL(signal_downloadPackageCoverFinish(QString, bool, QString))
+                                               : SIGNAL(signal_downloadPackageFinish(QString, bool)));
+
+        m_platform->getSelfEmojiPacket();
+
+        const int atOnce = EmojiPlatform::kSyncDownloadsAtOnce;
+        // A new packet's detail comes first, one request after the other.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.service().service().heldCount(), atOnce, TestWait::bound(15000));
+        ServiceDouble::settle(2);
+        QCOMPARE(m_service.requestedPictures().size(), atOnce);
+        QCOMPARE(finished.size(), 0);
+        QMap<QString, bool> expected;
+        for (const QString& id : ids)
+            expected.insert(id, true);
+        if (!covers) {
+            // Aborted while it waits: it reports at once, as a running one does, and is never asked for.
+            const QStringList running = m_service.requestedPictures();
+            const auto waiting = std::find_if(ids.cbegin(), ids.cend(), [&running](const QString& id) {
+                return !running.contains(coverOnly(id).coverId);
+            });
+            QVERIFY(waiting != ids.cend());
+            m_platform->abortDownloadEmojiPacket(*waiting);
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first(), (QList<QVariant>{*waiting, false}));
+            expected.insert(*waiting, false);
+            coverIds.removeOne(coverOnly(*waiting).coverId);
+        }
+
+        m_service.releasePictures();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), ids.size(), TestWait::bound(5000));
+        QCOMPARE(finishedOf(finished), expected);
+        QStringList asked = m_service.requestedPictures();
+        asked.sort();
+        coverIds.sort();
+        QCOMPARE(asked, coverIds);
     }
 
     // A stored packet's detail comes before the call returns and starts no download.

@@ -13,7 +13,10 @@
 #include "db/BasicInfoDatabase.h"
 #include "db/DBFavoriteFileLocalInfo.h"
 #include "db/DBInstall.h"
+#include "constants/OutsideBounds.h"
+#include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoritePessamr.h"
+#include "http/ViewDownloads.h"
 #include "qcef/QCefQuery.h"
 #include "records/FavoriteData.h"
 #include "records/MessageData.h"
@@ -490,6 +493,102 @@ private slots:
         const QStringList updates = page.scripts().filter(QStringLiteral("updateServiceMsgPicture("));
         QVERIFY(updates.contains(QStringLiteral("updateServiceMsgPicture(\"true\",\"m1\",\"file://")
                                  + m_fx->pictureFolder() + QStringLiteral("m1.png\")")));
+    }
+
+    // An opened service-mix message of any size: the page places a bounded count of pictures
+    // and converts a bounded text; a few pictures come at a time and only those hold a lock
+    // file; the rest wait; all go when the page shows another item.
+    void serviceMixHostile_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("faceChars");
+        QTest::newRow("3,000 pictures") << 3000 << 0;
+        QTest::newRow("10,000 pictures") << 10000 << 0;
+        QTest::newRow("2,000,000 characters of face codes") << 3 << 2000000;
+        QTest::newRow("a few pictures, a short text") << 3 << 30;
+    }
+
+    void serviceMixHostile()
+    {
+        QFETCH(int, pictures);
+        QFETCH(int, faceChars);
+        CGlobalData& context = m_double.context();
+        const QMap<QString, QString> faces = context.getSysEmoticonImageMap();
+        context.setSysEmoticonImageMap({{QStringLiteral("/:)"), QStringLiteral("Resources/Emotion/qq/1.png")}});
+        m_double.answerAt(kDownload, 0, QByteArray());
+        const QDir locks(CommonFun::getDataLocation() + QStringLiteral("/transfer-locks"));
+        const int locksBefore = locks.entryList(QDir::Files).size();
+
+        FavoriteServiceMixData part;
+        part.title = QStringLiteral("Mix");
+        part.content = QStringLiteral("x{@img}").repeated(pictures) + QStringLiteral("/:)").repeated(faceChars / 3);
+        for (int i = 0; i < pictures; ++i) {
+            ImageMsgData image;
+            image.fid = QStringLiteral("hostile%1-%2").arg(pictures).arg(i);
+            part.imgs << image;
+        }
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        page.newScripts();
+        dialog->showServiceMixMessage(part);
+        QString html;
+        QTRY_VERIFY_WITH_TIMEOUT(!(html = ChatPageBench::appended(page.scripts())).isEmpty(), TestWait::bound(5000));
+
+        const int placed = qMin(pictures, OutsideBounds::kOpenedItemPictures);
+        const int running = qMin(placed, OutsideBounds::kViewDownloadsAtOnce);
+        QCOMPARE(html.count(QStringLiteral("loading.gif")), placed);
+        QVERIFY(html.count(QStringLiteral("Emotion/qq/1.png")) <= OutsideBounds::kOpenedTextFaces);
+        // Characters the page gets: the text's bound, its faces' tags and the pictures' tags.
+        QVERIFY2(html.size() < 3 * OutsideBounds::kOpenedTextChars + 300 * (OutsideBounds::kOpenedTextFaces + placed),
+                 qPrintable(QString::number(html.size())));
+        const ViewDownloads* downloads = dialog->pictureDownloads();
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), running, TestWait::bound(2000));
+        QCOMPARE(downloads->runningCount(), running);
+        QCOMPARE(downloads->waitingCount(), placed - running);
+        QCOMPARE(downloads->startedCount(), running);
+        QCOMPARE(locks.entryList(QDir::Files).size() - locksBefore, running);
+
+        dialog->clearWeb();
+        QCOMPARE(downloads->runningCount() + downloads->waitingCount(), 0);
+        QCOMPARE(locks.entryList(QDir::Files).size(), locksBefore);
+        QCOMPARE(m_double.requestsTo(kDownload).size(), running);
+        context.setSysEmoticonImageMap(faces);
+    }
+
+    // An opened saved text of face codes: its page text stays within the text's bound and
+    // the faces' bound, never fifty-fold the saved text.
+    void savedTextOfFaces_data()
+    {
+        QTest::addColumn<int>("subType");
+        QTest::addColumn<int>("chars");
+        QTest::newRow("plain text, 512K characters of face codes") << 1 << 512 * 1024;
+        QTest::newRow("rich text, 512K characters of face codes") << 4 << 512 * 1024;
+        QTest::newRow("plain text, ten faces") << 1 << 30;
+    }
+
+    void savedTextOfFaces()
+    {
+        QFETCH(int, subType);
+        QFETCH(int, chars);
+        CGlobalData& context = m_double.context();
+        const QMap<QString, QString> faces = context.getSysEmoticonImageMap();
+        context.setSysEmoticonImageMap({{QStringLiteral("/:)"), QStringLiteral("Resources/Emotion/qq/1.png")}});
+        const QString text = QStringLiteral("/:)").repeated(chars / 3);
+        MessageData message;
+        FavoriteMessageFields::messageType(message) = subType;
+        message.content = subType == 4 ? QStringLiteral("{\"t\":\"%1\"}").arg(text) : text;
+        FavoriteChatDataMgr::instance()->convertMessage(message);
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        page.newScripts();
+        dialog->showTextMessage(message);
+        QString html;
+        QTRY_VERIFY_WITH_TIMEOUT(!(html = ChatPageBench::appended(page.scripts())).isEmpty(), TestWait::bound(5000));
+        const int tags = html.count(QStringLiteral("Emotion/qq/1.png"));
+        QCOMPARE(tags, qMin(chars / 3, OutsideBounds::kOpenedTextFaces));
+        QVERIFY2(html.size() < 3 * OutsideBounds::kOpenedTextChars + 300 * OutsideBounds::kOpenedTextFaces,
+                 qPrintable(QString::number(html.size())));
+        context.setSysEmoticonImageMap(faces);
     }
 
     // ---- file card ----

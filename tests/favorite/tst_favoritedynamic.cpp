@@ -610,7 +610,7 @@ private slots:
     }
 
     // A post of 60,000 pictures: the grid holds what the page shows, and the waiting queue
-    // stays bounded over posts, each id in it once.
+    // holds what the cards show, each id in it once.
     void hugePictureListIsCut()
     {
         m_double.answerAt(kDownload, 404, QByteArray("{}"));
@@ -622,7 +622,8 @@ private slots:
             const QString html = manager()->buildCard(huge);
             QCOMPARE(html.count(QStringLiteral("./images/loading.gif")), shown);
             QCOMPARE(html.count(QStringLiteral("<br>")), shown / 3);
-            QCOMPARE(manager()->pictureQueue().size(), qMin((post + 1) * shown, manager()->kPictureQueueBound));
+            // The fourth post shows the first one's pictures again: they wait once.
+            QCOMPARE(manager()->pictureQueue().size(), qMin(post + 1, 3) * shown);
         }
         const QStringList queue = manager()->pictureQueue();
         QCOMPARE(QSet<QString>(queue.begin(), queue.end()).size(), queue.size());
@@ -633,6 +634,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2 * queue.size(), 120000);
         // Each failed download is reported to the monitor: their uploads end too.
         QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, 120000);
+    }
+
+    // Posts opened one after another: every picture their cards show waits its turn, the
+    // last post's too, each once; the queue goes with the page.
+    void postsOpenedInARow_data()
+    {
+        QTest::addColumn<int>("posts");
+        QTest::newRow("one post") << 1;
+        QTest::newRow("eleven posts") << 11;
+        QTest::newRow("forty posts") << 40;
+    }
+
+    void postsOpenedInARow()
+    {
+        QFETCH(int, posts);
+        // An ordinary post's nine pictures.
+        const int shown = 9;
+        QStringList last;
+        for (int post = 0; post < posts; ++post) {
+            DynamicResponseData card = basePost(QStringLiteral("0"));
+            card.statusId = QStringLiteral("row%1").arg(post);
+            last.clear();
+            for (int i = 0; i < shown; ++i)
+                last << QStringLiteral("row%1-%2").arg(post).arg(i);
+            card.pictureIds = last;
+            manager()->showFavoriteDynamic(card);
+            manager()->pictureTimer()->stop();
+        }
+        const QStringList queue = manager()->pictureQueue();
+        QCOMPARE(queue.size(), posts * shown);
+        QCOMPARE(queue.mid(queue.size() - shown), last);
+        QCOMPARE(m_page.calls.filter(QStringLiteral("appendMessage")).size(), posts);
+
+        manager()->setTargetPage(nullptr);
+        QVERIFY(manager()->pictureQueue().isEmpty());
+        manager()->setTargetPage(&m_page);
     }
 
     void pictureGridSkipsEmptyEntries()

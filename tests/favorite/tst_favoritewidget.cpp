@@ -10,6 +10,7 @@
 
 #include "appcore/MainEventProcess.h"
 #include "common/DpiScale.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/CIconButtonEx.h"
 #include "ctrls/CSearchLineEditEx.h"
 #include "db/DBInstall.h"
@@ -20,6 +21,7 @@
 #include "favorite/FavoriteMainWindowLink.h"
 #include "favorite/FavoriteUrlDialog.h"
 #include "favorite/FavoriteWidget.h"
+#include "http/ViewDownloads.h"
 #include "qcef/QCefProtocol.h"
 #include "qcef/QCefQuery.h"
 #include "records/FavoriteData.h"
@@ -425,6 +427,43 @@ private slots:
         QCOMPARE(scriptsMentioning(QStringLiteral("LATE1")).size(), before);
         QVERIFY(window->chatPictureDownloads().contains(QString::number(kBig) + QStringLiteral("LATE1")));
         QFile::remove(target);
+    }
+
+    // An opened saved rich text of many pictures places a bounded count; a few come at a time,
+    // the rest wait; opening another favorite drops what waits.
+    void richTextPictures_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("3,000 pictures") << 3000;
+        QTest::newRow("two pictures") << 2;
+    }
+
+    void richTextPictures()
+    {
+        QFETCH(int, pictures);
+        FavoriteWidget* window = freshWindow();
+        m_double.answerAt(kDownload, 0, QByteArray());
+        QStringList images;
+        for (int i = 0; i < pictures; ++i)
+            images << QStringLiteral("{\"id\":\"rich%1.png\",\"fid\":\"RICH%1\",\"sz\":10,\"tp\":0}").arg(i);
+        const QString body = QStringLiteral("{\"t\":\"%1\",\"img\":[%2]}")
+                                 .arg(QStringLiteral("a{@img}").repeated(pictures), images.join(QLatin1Char(',')));
+        FavoriteData chat = chatOf(kBig, 4, body);
+        window->slot_openFavoriteDiag(chat);
+
+        const int placed = qMin(pictures, OutsideBounds::kOpenedItemPictures);
+        const int running = qMin(placed, OutsideBounds::kViewDownloadsAtOnce);
+        const ViewDownloads* downloads = window->openedPictureDownloads();
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), running, TestWait::bound(2000));
+        QCOMPARE(downloads->runningCount(), running);
+        QCOMPARE(downloads->waitingCount(), placed - running);
+        QCOMPARE(downloads->startedCount(), running);
+
+        FavoriteData web = kindOf(2, "webMessage");
+        window->slot_openFavoriteDiag(web);
+        QCOMPARE(downloads->waitingCount(), 0);
+        QCOMPARE(downloads->startedCount(), running);
+        QCOMPARE(m_double.requestsTo(kDownload).size(), running);
     }
 
     // A picture name from a body never leaves the picture folder.

@@ -5,6 +5,7 @@
 #include "common/MarkupTokens.h"
 #include "constants/OutsideBounds.h"
 #include "records/FavoriteData.h"
+#include "records/MergedMsgData.h"
 #include "records/MessageBody.h"
 #include "records/ServiceMsgData.h"
 
@@ -121,6 +122,13 @@ void readers(const QByteArray& bytes)
     image.parseJson(text);
     ServiceMsgData notice;
     notice.parse(text);
+    // A merged message's preview names its picture marks in one pass.
+    MergedMsgData merged;
+    if (merged.parseJson(text)) {
+        qint64 work = 0;
+        check(merged.previewItems(&work).size() <= 4);
+        check(work <= 2 * qint64(text.size()));
+    }
 
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

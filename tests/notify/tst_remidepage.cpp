@@ -1,11 +1,13 @@
 #include "../http/ServiceDouble.h"
 #include "HostileHeads.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include "common/CModifyConfigFile.h"
 #include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
+#include "constants/OutsideBounds.h"
 #include "notify/RemidePage.h"
 
 #include <QBuffer>
@@ -200,6 +202,50 @@ private slots:
         QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/a"))}));
         QTest::keyClick(page(), Qt::Key_Right);
         QCOMPARE(page()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // A list of any length builds a bounded count of pages (and asks for a bounded count of
+    // pictures); what is left is not marked shown, so a later showing takes it.
+    void longList_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("1,000 hire reminders") << "hire" << 1000;
+        QTest::newRow("1,000 birthdays") << "birthday" << 1000;
+        QTest::newRow("1,000 events with their pictures") << "event" << 1000;
+        QTest::newRow("1,000 events to fetch") << "fetch" << 1000;
+        QTest::newRow("three events") << "event" << 3;
+    }
+
+    void longList()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, entries);
+        const bool fetch = type == QLatin1String("fetch");
+        QVERIFY(TestFiles::writeFile(m_folder + QStringLiteral("listed.png"), png()));
+        QList<ReminderData> list;
+        for (int i = 0; i < entries; ++i) {
+            const QByteArray id = type.toLatin1() + QByteArray::number(i);
+            const QString objectId = fetch ? QStringLiteral("fetched%1").arg(i) : QStringLiteral("listed");
+            list << reminder(fetch ? "event" : type.toLatin1().constData(), id.constData(), objectId);
+        }
+        m_double.answerAt(kDownload, 0, QByteArray());
+        page()->showReminders(list);
+        const int taken = qMin(entries, OutsideBounds::kReminderPages);
+        auto* stack = page()->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+        if (fetch) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), taken, TestWait::bound(2000));
+            QCOMPARE(stack->count(), 0);
+        } else {
+            QCOMPARE(page()->pageCount(), taken);
+            QCOMPARE(stack->count(), taken);
+        }
+        m_writer->drain();
+        if (type == QLatin1String("event"))
+            QCOMPARE(CUserConfig::getEventRemindList().size(), taken);
+        // The held pictures' answers belong to this showing: a new one leaves them unheard.
+        page()->showReminders({});
+        QFile::remove(m_folder + QStringLiteral("listed.png"));
     }
 
     void eventPictureFromOutside_data() { HostileHeads::addRows(); }

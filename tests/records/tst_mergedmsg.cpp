@@ -54,6 +54,8 @@ private slots:
     void previewSummaries_data();
     void previewSummaries();
     void previewTakesFirstFour();
+    void previewOfManyMarks_data();
+    void previewOfManyMarks();
 
     void interactive();
     void interactiveRejected_data();
@@ -529,6 +531,32 @@ void TestMergedMsg::noticesRejectNonBodies()
     MucApplyMsgData apply;
     QVERIFY(!apply.parseJson(R"({"hsy":"yes"})"));
     QVERIFY(!apply.parseJson(R"({"us":{"id":"u"}})"));
+}
+
+// A rich text of many picture marks is named in one pass: the work grows with its length,
+// whatever the count of marks.
+void TestMergedMsg::previewOfManyMarks_data()
+{
+    QTest::addColumn<int>("marks");
+    QTest::newRow("one mark") << 1;
+    QTest::newRow("500 KB of marks") << 500 * 1024 / 6;
+}
+
+void TestMergedMsg::previewOfManyMarks()
+{
+    QFETCH(int, marks);
+    QStringList images;
+    for (int i = 0; i < marks; ++i)
+        images << QStringLiteral("{\"tp\":0}");
+    const QString text = QStringLiteral("{@img}").repeated(marks);
+    const QString body = QStringLiteral("{\"t\":\"%1\",\"img\":[%2]}").arg(text, images.join(QLatin1Char(',')));
+    MergedMsgData merged;
+    QVERIFY(merged.parseJson(mergedBody({subMsg(QStringLiteral("a"), 4, body)})));
+    qint64 work = 0;
+    const QList<SubMsgData> preview = merged.previewItems(&work);
+    QCOMPARE(preview.size(), 1);
+    QCOMPARE(preview.first().summary, QStringLiteral("[图片]").repeated(marks));
+    QVERIFY2(work <= 2 * text.size(), qPrintable(QString::number(work)));
 }
 
 QTEST_GUILESS_MAIN(TestMergedMsg)
