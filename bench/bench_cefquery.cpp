@@ -4,9 +4,13 @@
 // runtime's profile; they stay up for the whole run and take turns, each timing batches of
 // round trips itself, one after another. Goal: the median round trip within 3x the bare one's.
 // Then a third view floods the bridge with queries of nearly 1 MiB, and the query page's round
-// trip is timed again. Goal: its median within 5x its quiet median.
+// trip is timed again. Goal: its median within 5x its quiet median. Before the flood, a web
+// page from a loopback server runs an endless script in the in-app browser; once the render
+// watchdog's bound has passed, the query page's round trip is timed beside it. Goal: its median
+// within 5x its quiet median.
 // Needs an X server: run under xvfb-run with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
+#include "LoopbackServer.h"
 #include "MinimumReporter.h"
 #include "TempHome.h"
 
@@ -14,6 +18,7 @@
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 #include "include/cef_app.h"
+#include "qcef/KvMailInnerBrowner.h"
 #include "qcef/QCefChatView.h"
 #include "qcef/QCefQuery.h"
 
@@ -171,6 +176,51 @@ struct Flood
     }
 };
 
+// A web page in the in-app browser whose script never returns, from a server of its own (a
+// page from outside, as a chat link opens). Started before the first batch beside it, which
+// waits out the render watchdog's bound first: the row is about the program after the hang.
+struct Hung
+{
+    LoopbackServer server;
+    std::unique_ptr<KvMailInnerBrowner> window;
+    bool started = false;
+
+    bool start()
+    {
+        if (started)
+            return window != nullptr;
+        started = true;
+        server.route("GET", "^/hung.html$",
+                     LoopbackServer::answer(200,
+                                            "<!DOCTYPE html><html><head><title>hung page</title></head><body><script>"
+                                            "setTimeout(function () { document.title = 'spinning';"
+                                            " setTimeout(function () { while (true) {} }, 200); }, 0);"
+                                            "</script></body></html>",
+                                            {}, "text/html"));
+        if (!server.start())
+            return false;
+        window = std::make_unique<KvMailInnerBrowner>();
+        window->setGeometry(620, 470, 600, 450);
+        window->show();
+        window->load(server.url("/hung.html"));
+        if (!spin([&]() { return title() == QLatin1String("spinning"); })) {
+            std::fprintf(stderr, "the hung page did not start: %s\n", qPrintable(title()));
+            window.reset();
+            return false;
+        }
+        QElapsedTimer bound;
+        bound.start();
+        spin([&]() { return bound.elapsed() > (CefRuntime::kRenderAnswerSeconds + 2) * 1000; },
+             (CefRuntime::kRenderAnswerSeconds + 5) * 1000);
+        return true;
+    }
+    QString title() const
+    {
+        const auto* view = window ? window->findChild<QCefView*>(QStringLiteral("webEngineView")) : nullptr;
+        return view ? view->title() : QString();
+    }
+};
+
 // Every batch's time of one round trip, by side, for the medians.
 std::vector<double>& batchTimes(bool bare)
 {
@@ -179,6 +229,12 @@ std::vector<double>& batchTimes(bool bare)
 }
 
 std::vector<double>& floodedTimes()
+{
+    static std::vector<double> times;
+    return times;
+}
+
+std::vector<double>& hungTimes()
 {
     static std::vector<double> times;
     return times;
@@ -214,6 +270,14 @@ void measure(benchmark::State& state, Side* side)
         state.SkipWithError("the page did not load");
     else
         runBatches(state, side, batchTimes(std::is_same<Side, BareChannel>::value));
+}
+
+void measureBesideHung(benchmark::State& state, PageQuery* side, Hung* hung)
+{
+    if (!side || !hung->start())
+        state.SkipWithError("the query page or the hung page did not load");
+    else
+        runBatches(state, side, hungTimes());
 }
 
 void measureFlooded(benchmark::State& state, PageQuery* side, Flood* flood)
@@ -265,6 +329,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("cefquery/runtime" + n).c_str(), measure<PageQuery>, query.get())
             ->UseManualTime()->Iterations(3);
     }
+    Hung hung;
+    constexpr int kHungTurns = 20;
+    for (int turn = 0; turn < kHungTurns; ++turn)
+        benchmark::RegisterBenchmark(("cefquery/hung/" + std::to_string(turn)).c_str(), measureBesideHung, query.get(),
+                                     &hung)
+            ->UseManualTime()->Iterations(3);
     Flood flood;
     constexpr int kFloodedTurns = 20;
     for (int turn = 0; turn < kFloodedTurns; ++turn)
@@ -275,6 +345,8 @@ int main(int argc, char** argv)
     MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const long floodAnswers = flood.view ? flood.answers() : -1;
+    const QString hungTitle = hung.title();
+    hung.window.reset();
     flood.browser = nullptr;
     flood.view.reset();
     query.reset();
@@ -293,6 +365,13 @@ int main(int argc, char** argv)
                     "(%.3f ms against %.3f ms; goal 3x)\n",
                     queryMedian / bareMedian, batchTimes(false).size(), batchTimes(true).size(), queryMedian * 1e3,
                     bareMedian * 1e3);
+    const double hungMedian = median(hungTimes());
+    if (queryMedian > 0 && hungMedian > 0)
+        std::printf("cefquery/hung: %.2fx the quiet round trip beside a web page whose script never returns, after "
+                    "the render watchdog's %d s, ratio of medians of %zu and %zu batches (%.3f ms against %.3f ms; "
+                    "the hung page's view then showed \"%s\"; goal 5x)\n",
+                    hungMedian / queryMedian, CefRuntime::kRenderAnswerSeconds, hungTimes().size(),
+                    batchTimes(false).size(), hungMedian * 1e3, queryMedian * 1e3, qPrintable(hungTitle));
     const double floodedMedian = median(floodedTimes());
     if (queryMedian > 0 && floodedMedian > 0)
         std::printf("cefquery/flooded: %.2fx the quiet round trip while another view floods queries of nearly "

@@ -600,7 +600,10 @@ void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> bro
     const CefString address = frame ? frame->GetURL() : CefString();
     if (frame && !showingCrashPage_ && !address.empty()) {
         const bool helper = CefRuntime::renderEndIsHelpers();
-        if (mayReloadAfterCrash(helper)) {
+        // A page from the network whose script never returned would only hang again: it shows
+        // the failure page at once. The program's own pages come back.
+        const bool hungOutside = CefRuntime::renderEndWasHung() && CefRuntime::isOutsidePage(QUrl(toQt(address)));
+        if (!hungOutside && mayReloadAfterCrash(helper)) {
             frame->LoadURL(address);
         } else {
             showingCrashPage_ = true;

@@ -32,19 +32,33 @@
 #define TEST_HAS_XCB 1
 #endif
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
 // Asks for a dialog of ?kind= every 100 ms, whatever became of the last; the title tells how
-// many calls returned and what the last returned.
+// many calls returned and what the last returned. With ?next=, the page goes there by itself
+// after 40 calls.
 const char kDialogPage[] =
     "<!DOCTYPE html><html><head><title>ready</title></head><body><script>"
-    "var kind = new URLSearchParams(location.search).get('kind'); var n = 0;"
+    "var q = new URLSearchParams(location.search), kind = q.get('kind'), next = q.get('next'), n = 0;"
     "setInterval(function () { var r = window[kind]('page ' + n); ++n;"
-    " document.title = kind + ' ' + n + ' ' + String(r); }, 100);"
+    " document.title = kind + ' ' + n + ' ' + String(r);"
+    " if (next && n === 40) location.href = next; }, 100);"
     "</script></body></html>";
+// Shows it is up, then runs a script that never returns.
+const char kHangPage[] =
+    "<!DOCTYPE html><html><head><title>ready</title></head><body><script>"
+    "setTimeout(function () { document.title = 'hanging'; }, 100);"
+    "setTimeout(function () { while (true) {} }, 600);"
+    "</script></body></html>";
+const char kPlainPage[] = "<!DOCTYPE html><html><head><title>plain</title></head><body>plain</body></html>";
+// Raises an alert while it loads: its script runs before the document is complete.
+const char kAlertWhileLoadingPage[] =
+    "<!DOCTYPE html><html><head><title>loading</title></head><body><script>alert('while loading');"
+    "window.addEventListener('load', function () { document.title = 'loaded'; });</script></body></html>";
 // Starts a download every 100 ms, under a name of its own choosing.
 const char kDownloadPage[] =
     "<!DOCTYPE html><html><head><title>ready</title></head><body style='margin:0'>"
@@ -151,6 +165,18 @@ struct PageView
     ~PageView() { delete window.data(); }
 };
 
+// The program's own page at work, in a chat view: its title counts its timer's ticks.
+const QString kTickPage = QStringLiteral("qrc:/hostile/tick/index/index.html");
+
+// The engine page that shows this address, or null.
+QWebEnginePage* enginePageAt(const QUrl& address)
+{
+    for (QWebEngineView* view : engineViews())
+        if (view->page() && view->page()->url() == address)
+            return view->page();
+    return nullptr;
+}
+
 // The number a page's title ends its first word with ("alert 12 true" gives 12).
 int countIn(const QString& title)
 {
@@ -227,6 +253,12 @@ private slots:
     void downloadsNeedAPress();
     void closeRequestEndsTheWindowAndItsDialog_data();
     void closeRequestEndsTheWindowAndItsDialog();
+    void dialogStopBelongsToTheSite();
+    void pagesFromOutsideRunApart();
+    void endlessScriptIsEndedAndHoldsNoOtherPage();
+    void dialogUpHoldsNoOtherPage_data();
+    void dialogUpHoldsNoOtherPage();
+    void dialogWhileLoadingGoesWithItsWindow();
 
 private:
     TempHome home_;
@@ -239,7 +271,6 @@ void TestCefEnginePageDialogs::initTestCase()
 {
     // The user's presses, and the page's next dialog, reach the program late on a starved machine.
     CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000));
-    CefPageDialogs::setBurstGapForTesting(TestWait::bound(2000));
     QCefQuery::registerType();
     QVERIFY(home_.isValid());
     user_.m_strUserDataDir = home_.filePath(QStringLiteral("u1"));
@@ -247,6 +278,10 @@ void TestCefEnginePageDialogs::initTestCase()
     CommonFun::setGlobalData(&context_);
     server_.route("GET", "^/dialogs.html$", LoopbackServer::answer(200, kDialogPage, {}, "text/html"));
     server_.route("GET", "^/downloads.html$", LoopbackServer::answer(200, kDownloadPage, {}, "text/html"));
+    server_.route("GET", "^/hang.html$", LoopbackServer::answer(200, kHangPage, {}, "text/html"));
+    server_.route("GET", "^/plain.html$", LoopbackServer::answer(200, kPlainPage, {}, "text/html"));
+    server_.route("GET", "^/alert-while-loading.html$",
+                  LoopbackServer::answer(200, kAlertWhileLoadingPage, {}, "text/html"));
     server_.route("GET", "^/file$",
                   LoopbackServer::answer(200, "x", {{"Content-Disposition", "attachment; filename=\".bashrc\""}},
                                          "application/octet-stream"));
@@ -272,8 +307,9 @@ void TestCefEnginePageDialogs::pageDialogsAreFewAndModalToTheirWindow_data()
     }
 }
 
-// setInterval(alert, 100): the page raises a few dialogs, one at a time, each modal to the
-// view's own window; then none, and its calls return at once with the refused answer.
+// setInterval(alert, 100): the page raises a few notices, one at a time, each on the view's
+// own window and modal to nothing; then none, and its calls return at once with the refused
+// answer. The stop counts notices, not time: the recorder closes each at once.
 void TestCefEnginePageDialogs::pageDialogsAreFewAndModalToTheirWindow()
 {
     QFETCH(QString, view);
@@ -289,7 +325,7 @@ void TestCefEnginePageDialogs::pageDialogsAreFewAndModalToTheirWindow()
     QCOMPARE(dialogs.shown.size(), CefPageDialogs::kBurst);
     QCOMPARE(dialogs.mostAtOnce, 1);
     for (const DialogRecorder::Shown& shown : dialogs.shown) {
-        QCOMPARE(shown.modality, Qt::WindowModal);
+        QCOMPARE(shown.modality, Qt::NonModal);
         QCOMPARE(shown.parentWindow.data(), page.window.data());
     }
 }
@@ -365,9 +401,148 @@ void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog()
     QTRY_VERIFY_WITH_TIMEOUT(sent, TestWait::bound(1000));
     QTRY_VERIFY_WITH_TIMEOUT(closed, TestWait::bound(5000));
     QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown.first().modality, Qt::WindowModal);
+    QCOMPARE(dialogs.shown.first().modality, Qt::NonModal);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.first().dialog || !dialogs.shown.first().dialog->isVisible(),
                              TestWait::bound(1000));
+}
+
+// A site that used up its dialogs goes on to another site by itself: that site's dialogs count
+// afresh, and it gets as few.
+void TestCefEnginePageDialogs::dialogStopBelongsToTheSite()
+{
+    DialogRecorder dialogs;
+    PageView page = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(page.view);
+    QUrl next = server_.url(QStringLiteral("/dialogs.html?kind=confirm"));
+    next.setHost(QStringLiteral("localhost"));
+    QUrl first = server_.url(QStringLiteral("/dialogs.html"));
+    first.setQuery(QStringLiteral("kind=alert&next=") + QString::fromLatin1(QUrl::toPercentEncoding(next.toString())));
+    page.load(first.toString());
+    // The second site's calls, long past its own stop.
+    QTRY_VERIFY_WITH_TIMEOUT(page.title().startsWith(QLatin1String("confirm ")) && countIn(page.title()) >= CefPageDialogs::kBurst + 10,
+                             TestWait::bound(20000));
+    QCOMPARE(dialogs.shown.size(), 2 * CefPageDialogs::kBurst);
+}
+
+// The program's own pages share one render process; a page from the network never runs in it.
+void TestCefEnginePageDialogs::pagesFromOutsideRunApart()
+{
+    PageView chat = PageView::make(QStringLiteral("chat"));
+    PageView otherChat = PageView::make(QStringLiteral("chat"));
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(chat.view && otherChat.view && web.view);
+    chat.load(kTickPage);
+    otherChat.load(kTickPage);
+    const QUrl plain = server_.url(QStringLiteral("/plain.html"));
+    web.load(plain.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0 && countIn(otherChat.title()) > 0, TestWait::bound(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
+    QList<qint64> own;
+    for (QWebEngineView* view : engineViews())
+        if (view->page() && view->page()->url().scheme() == QLatin1String("qrc"))
+            own << view->page()->renderProcessPid();
+    QCOMPARE(own.size(), 2);
+    QWebEnginePage* outside = enginePageAt(plain);
+    QVERIFY(outside);
+    QVERIFY(own.first() > 0);
+    QCOMPARE(own.last(), own.first());
+    QVERIFY(outside->renderProcessPid() > 0);
+    QVERIFY(outside->renderProcessPid() != own.first());
+}
+
+// A web page's script that never returns holds no page of the program's: the chat view ticks
+// while it runs; the watchdog ends its render process, and the web page shows its failure.
+void TestCefEnginePageDialogs::endlessScriptIsEndedAndHoldsNoOtherPage()
+{
+    MessageLog log;
+    PageView chat = PageView::make(QStringLiteral("chat"));
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(chat.view && web.view);
+    chat.load(kTickPage);
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0, TestWait::bound(10000));
+    const QUrl hang = server_.url(QStringLiteral("/hang.html"));
+    web.load(hang.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("hanging"), TestWait::bound(10000));
+    QWebEnginePage* hung = enginePageAt(hang);
+    QVERIFY(hung);
+    const qint64 hungPid = hung->renderProcessPid();
+    // Its script has run past its title; the chat page goes on meanwhile.
+    const int from = countIn(chat.title());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) >= from + 5, TestWait::bound(5000));
+    QCOMPARE(web.title(), QStringLiteral("hanging"));
+    const QString failure = QCoreApplication::translate("QObject", "pageStoppedWorking");
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), failure, TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 20000));
+    QVERIFY(!log.lines(QtWarningMsg).filter(QStringLiteral("gave no answer")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(hungPid), 0) != 0, TestWait::bound(5000));
+    // The chat page was not reloaded: its count goes on from where it was.
+    QVERIFY(countIn(chat.title()) >= from + 5);
+}
+
+void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer"); // what the page's call returns while the dialog is up
+    QTest::newRow("alert") << "alert" << "undefined";
+    QTest::newRow("confirm") << "confirm" << "false";
+    QTest::newRow("prompt") << "prompt" << "null";
+    QTest::newRow("download's save place") << "download" << "";
+}
+
+// With a page's dialog up and no press on it, the chat page ticks, another window loads, and
+// the page's own calls have their answers; closing its window ends the dialog.
+void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    DialogRecorder dialogs([](QDialog*) {});
+    PageView chat = PageView::make(QStringLiteral("chat"));
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    PageView other = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(chat.view && web.view && other.view);
+    chat.load(kTickPage);
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0, TestWait::bound(10000));
+    if (kind == QLatin1String("download")) {
+        const QUrl address = server_.url(QStringLiteral("/downloads.html"));
+        web.load(address.toString());
+        QTRY_VERIFY_WITH_TIMEOUT(web.title().startsWith(QLatin1String("downloads")), TestWait::bound(5000));
+        pressIn(address);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        web.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
+    const QPointer<QDialog> up = dialogs.shown.first().dialog;
+    QCOMPARE(dialogs.shown.first().parentWindow.data(), web.window.data());
+    QCOMPARE(dialogs.shown.first().modality, kind == QLatin1String("download") ? Qt::WindowModal : Qt::NonModal);
+    // The page's own calls return, with their answer, while the dialog is up.
+    if (kind != QLatin1String("download")) {
+        QTRY_VERIFY_WITH_TIMEOUT(countIn(web.title()) >= CefPageDialogs::kBurst + 10, TestWait::bound(10000));
+        QCOMPARE(web.title().section(QLatin1Char(' '), 2), answer);
+    }
+    const int from = countIn(chat.title());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) >= from + 5, TestWait::bound(5000));
+    other.load(server_.url(QStringLiteral("/plain.html")).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(other.title(), QStringLiteral("plain"), TestWait::bound(10000));
+    QVERIFY(up && up->isVisible());
+    QCOMPARE(dialogs.shown.size(), 1);
+    delete web.window.data();
+    QTRY_VERIFY_WITH_TIMEOUT(!up || !up->isVisible(), TestWait::bound(5000));
+}
+
+// An in-app browser whose page raises an alert while it loads (its loading page in front): no
+// dialog outlives the window, and none has another parent.
+void TestCefEnginePageDialogs::dialogWhileLoadingGoesWithItsWindow()
+{
+    DialogRecorder dialogs([](QDialog*) {});
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view);
+    web.load(server_.url(QStringLiteral("/alert-while-loading.html")).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("loaded"), TestWait::bound(10000));
+    for (const DialogRecorder::Shown& shown : dialogs.shown)
+        QCOMPARE(shown.parentWindow.data(), web.window.data());
+    delete web.window.data();
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.visible() == 0, TestWait::bound(5000));
 }
 
 int main(int argc, char** argv)

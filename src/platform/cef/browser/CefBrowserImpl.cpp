@@ -451,14 +451,22 @@ void CefBrowserImpl::watchParent(CefWindowHandle parent)
 
 QWidget* CefBrowserImpl::hostWindow()
 {
-    if (QWindow* top = ownWindow(windowInfo_.parent_window)) {
+    // The widget the program made the browser in, whatever its window shows now (a stack's
+    // loading page, say): its top-level window is the host. Only a browser made without a
+    // parent is a window of its own.
+    const CefWindowHandle parent = windowInfo_.parent_window;
+    if (!parent)
+        return page_ ? page_->widget() : nullptr;
+    if (QWidget* widget = QWidget::find(WId(parent)))
+        return widget->window();
+    if (QWindow* top = ownWindow(parent)) {
         while (top->parent())
             top = top->parent();
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->windowHandle() == top)
                 return widget;
     }
-    return page_ ? page_->widget() : nullptr;
+    return nullptr;
 }
 
 void CefBrowserImpl::deliver(Callback callback, CefThreadId thread)
@@ -820,11 +828,11 @@ void CefBrowserImpl::historyChanged(bool canGoBack, bool canGoForward)
     canGoForward_ = canGoForward;
 }
 
-void CefBrowserImpl::renderProcessTerminated(cef_termination_status_t status, bool helper)
+void CefBrowserImpl::renderProcessTerminated(cef_termination_status_t status, bool helper, bool hung)
 {
-    deliver([status, helper](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
+    deliver([status, helper, hung](CefRefPtr<CefClient> client, CefRefPtr<CefBrowser> browser) {
         if (auto h = client->GetRequestHandler()) {
-            CefRuntime::RenderEndScope scope(helper);
+            CefRuntime::RenderEndScope scope(helper, hung);
             h->OnRenderProcessTerminated(browser, status);
         }
     });
@@ -942,6 +950,12 @@ void CefBrowserImpl::jsDialog(cef_jsdialog_type_t type, const QUrl& origin, cons
     dialog.defaultValue = defaultText;
     dialog.fromPage = true;
     dialog.window = hostWindow();
+    if (dialog.kind == CefRuntimeDialog::Alert) {
+        // An alert's answer is given at once; `done` tells when its notice went.
+        dialog.closed = [done]() { done(true, QString()); };
+        CefRuntime::runDialog(dialog);
+        return;
+    }
     const CefRuntimeDialogAnswer answer = CefRuntime::runDialog(dialog);
     done(answer.accepted, answer.text);
 }

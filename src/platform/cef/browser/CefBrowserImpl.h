@@ -86,8 +86,8 @@ public:
     void contentsSizeChanged(const QSize& size);
     void historyChanged(bool canGoBack, bool canGoForward);
     // `helper`: the render process the runtime starts beside the engine ended, not the page's
-    // own renderer.
-    void renderProcessTerminated(cef_termination_status_t status, bool helper = false);
+    // own renderer; `hung`: the runtime ended the page's renderer, which did not answer.
+    void renderProcessTerminated(cef_termination_status_t status, bool helper = false, bool hung = false);
     bool keyDown(const CefKeyEvent& event);
     // Returns the command ids left in the menu.
     QList<int> contextMenu(const QPoint& pos, const QString& linkUrl, const QString& selection, bool editable,

@@ -121,7 +121,7 @@ public:
             q.setExpirationDate(fromCefTime(cookie.expires));
         remember(q);
         QMetaObject::invokeMethod(qApp, [q, target]() {
-            if (QWebEngineProfile* profile = CefRuntime::profile())
+            for (QWebEngineProfile* profile : CefRuntime::profiles())
                 profile->cookieStore()->setCookie(q, target);
         }, Qt::AutoConnection);
         answer(callback, true);
@@ -217,7 +217,7 @@ private:
         if (cookies.isEmpty())
             return;
         QMetaObject::invokeMethod(qApp, [cookies]() {
-            if (QWebEngineProfile* profile = CefRuntime::profile())
+            for (QWebEngineProfile* profile : CefRuntime::profiles())
                 for (const QNetworkCookie& c : cookies)
                     profile->cookieStore()->deleteCookie(c);
         }, Qt::AutoConnection);
@@ -267,11 +267,14 @@ namespace CefCookieStore {
 
 void attachEngine()
 {
-    QWebEngineCookieStore* store = CefRuntime::profile()->cookieStore();
+    // The program's view is both profiles' cookies together; what it sets reaches both.
     CookieManager* m = manager().get();
-    connections() << QObject::connect(store, &QWebEngineCookieStore::cookieAdded, [m](const QNetworkCookie& c) { m->remember(c); });
-    connections() << QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, [m](const QNetworkCookie& c) { m->forget(c); });
-    store->loadAllCookies();
+    for (QWebEngineProfile* profile : CefRuntime::profiles()) {
+        QWebEngineCookieStore* store = profile->cookieStore();
+        connections() << QObject::connect(store, &QWebEngineCookieStore::cookieAdded, [m](const QNetworkCookie& c) { m->remember(c); });
+        connections() << QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, [m](const QNetworkCookie& c) { m->forget(c); });
+        store->loadAllCookies();
+    }
 }
 
 void detachEngine()

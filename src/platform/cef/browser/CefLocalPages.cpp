@@ -89,11 +89,12 @@ void registerScheme()
 
 void attachEngine(QWebEngineProfile* profile)
 {
-    if (handler())
-        return;
-    handler() = new LocalFileHandler;
-    guard() = new FileOriginGuard;
-    profile->installUrlSchemeHandler(kScheme, handler());
+    if (!handler()) {
+        handler() = new LocalFileHandler;
+        guard() = new FileOriginGuard;
+    }
+    if (profile->urlSchemeHandler(kScheme) != handler())
+        profile->installUrlSchemeHandler(kScheme, handler());
     profile->setUrlRequestInterceptor(guard());
 }
 

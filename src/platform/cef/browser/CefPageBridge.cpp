@@ -1657,11 +1657,12 @@ void CefPageBridge::registerScheme()
 
 void CefPageBridge::attachEngine(QWebEngineProfile* profile)
 {
-    if (handler())
-        return;
-    handler() = new Handler;
-    profile->installUrlSchemeHandler(kScheme, handler());
-    CefRenderProcess::setCallsDone(bridgeCallsDone);
+    if (!handler()) {
+        handler() = new Handler;
+        CefRenderProcess::setCallsDone(bridgeCallsDone);
+    }
+    if (profile->urlSchemeHandler(kScheme) != handler())
+        profile->installUrlSchemeHandler(kScheme, handler());
 }
 
 void CefPageBridge::detachEngine()

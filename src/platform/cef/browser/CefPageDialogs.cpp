@@ -3,7 +3,10 @@
 #include "browser/CefRuntime.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,6 +14,10 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
 
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
@@ -18,14 +25,14 @@
 #endif
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcPageDialogs, "vembro.cef.dialogs")
 
-// What a page may put in one dialog: its text is cut before any layout.
-constexpr int kMaxDialogChars = 2000;
-constexpr int kMaxDialogLines = 30;
+constexpr int kMaxDialogChars = CefPageDialogs::kMaxTextChars;
+constexpr int kMaxDialogLines = CefPageDialogs::kMaxTextLines;
 
 struct OpenDialog
 {
@@ -43,12 +50,6 @@ QList<CefPageDialogs*>& gates()
 {
     static QList<CefPageDialogs*> list;
     return list;
-}
-
-int& burstGapMs()
-{
-    static int gap = CefPageDialogs::kBurstGapMs;
-    return gap;
 }
 
 QString pageText(const QString& text)
@@ -129,7 +130,10 @@ private:
 class WindowWatch : public QObject
 {
 public:
-    explicit WindowWatch(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    explicit WindowWatch(QWidget* window, QObject* parent = nullptr) : QObject(parent), window_(window)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -142,6 +146,43 @@ protected:
 private:
     QPointer<QWidget> window_;
 };
+
+// Qt's own file dialog is laid out for 96 DPI: on a screen of more, its folder line gets
+// narrower than its text and its icons stay at their small size. The icons are asked at the
+// screen's scale (an icon then draws from its larger pixmaps), and the folder line is made as wide as its path, up to what the screen gives: Qt's middle elide
+// then only cuts a path that truly does not fit.
+void fitToScreen(QFileDialog* dialog)
+{
+    dialog->ensurePolished();
+    const double scale = qMax(1.0, dialog->logicalDpiY() / 96.0);
+    const QSize icon(qRound(16 * scale), qRound(16 * scale));
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->iconSize().width() < icon.width())
+            view->setIconSize(icon);
+    for (QToolButton* button : dialog->findChildren<QToolButton*>())
+        if (button->iconSize().width() < icon.width())
+            button->setIconSize(icon);
+    auto* folder = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    if (!folder)
+        return;
+    folder->setIconSize(icon);
+    // The line's own size follows the width set below, not its longest entry.
+    folder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    const QString path = QDir::toNativeSeparators(dialog->directory().absolutePath());
+    QStyleOptionComboBox option;
+    option.initFrom(folder);
+    option.iconSize = icon;
+    // What the combo's painting leaves for the text: the edit field less the icon and 4 px.
+    const QSize text(folder->fontMetrics().horizontalAdvance(path) + icon.width() + 4 + qRound(4 * scale),
+                     qMax(folder->fontMetrics().height(), icon.height()));
+    const int wanted = folder->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, folder).width();
+    const QScreen* screen = dialog->parentWidget() ? dialog->parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int others = dialog->sizeHint().width() - folder->sizeHint().width();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 - others : wanted;
+    folder->setMinimumWidth(qMax(folder->minimumSizeHint().width(), qMin(wanted, room)));
+    const int most = screen ? screen->availableGeometry().width() : dialog->sizeHint().width();
+    dialog->resize(qMin(most, qMax(dialog->width(), dialog->sizeHint().width())), dialog->height());
+}
 
 QFileDialog* fileDialog(const CefRuntimeDialog& request, QWidget* parent)
 {
@@ -164,6 +205,7 @@ QFileDialog* fileDialog(const CefRuntimeDialog& request, QWidget* parent)
     case CefRuntimeDialog::SaveFile: dialog->setAcceptMode(QFileDialog::AcceptSave); break;
     default: dialog->setFileMode(QFileDialog::ExistingFile); break;
     }
+    fitToScreen(dialog);
     return dialog;
 }
 
@@ -189,6 +231,38 @@ QInputDialog* inputDialog(const CefRuntimeDialog& request, QWidget* parent)
     return dialog;
 }
 
+// A dialog that asks the user, modal to the page's own window only: every other window of the
+// program goes on.
+QDialog* questionDialog(const CefRuntimeDialog& request, QWidget* window)
+{
+    QDialog* dialog = nullptr;
+    switch (request.kind) {
+    case CefRuntimeDialog::Confirm: dialog = messageBox(request, window); break;
+    case CefRuntimeDialog::Prompt: dialog = inputDialog(request, window); break;
+    default: dialog = fileDialog(request, window); break;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
+}
+
+CefRuntimeDialogAnswer answerOf(const CefRuntimeDialog& request, QDialog* dialog, int result)
+{
+    CefRuntimeDialogAnswer answer;
+    if (request.kind == CefRuntimeDialog::Confirm) {
+        auto* box = static_cast<QMessageBox*>(dialog);
+        answer.accepted = box->clickedButton() == box->button(QMessageBox::Yes);
+    } else if (request.kind == CefRuntimeDialog::Prompt) {
+        answer.accepted = result == QDialog::Accepted;
+        if (answer.accepted)
+            answer.text = static_cast<QInputDialog*>(dialog)->textValue();
+    } else if (result == QDialog::Accepted) {
+        answer.paths = static_cast<QFileDialog*>(dialog)->selectedFiles();
+        answer.accepted = !answer.paths.isEmpty();
+    }
+    return answer;
+}
+
 } // namespace
 
 CefPageDialogs::CefPageDialogs()
@@ -201,32 +275,29 @@ CefPageDialogs::~CefPageDialogs()
     gates().removeAll(this);
 }
 
-bool CefPageDialogs::begin(const char* what, QWidget* window)
+bool CefPageDialogs::begin(const char* what, QWidget* window, const QUrl& site)
 {
     if (window)
         window_ = window;
-    if (open_ || stopped_)
+    if (site != site_) {
+        site_ = site;
+        count_ = 0;
+        stopped_ = false;
+    }
+    if (open_ || noticeUp_ || stopped_)
         return false;
-    if (!lastEnd_.isValid() || lastEnd_.elapsed() > burstGapMs())
-        burst_ = 0;
-    if (++burst_ >= kBurst) {
+    if (++count_ >= kBurst) {
         stopped_ = true;
-        qCWarning(lcPageDialogs) << "a page raised" << burst_ << "dialogs in a row, the last" << what
+        qCWarning(lcPageDialogs) << "a page of" << site.toString() << "raised" << count_ << "dialogs, the last" << what
                                  << "; it raises no more";
     }
     open_ = true;
     return true;
 }
 
-void CefPageDialogs::setBurstGapForTesting(int ms)
-{
-    burstGapMs() = ms;
-}
-
 void CefPageDialogs::end()
 {
     open_ = false;
-    lastEnd_.start();
     std::vector<std::function<void()>> then;
     then.swap(afterEnd_);
     for (const auto& step : then)
@@ -236,7 +307,7 @@ void CefPageDialogs::end()
 void CefPageDialogs::reset()
 {
     stopped_ = false;
-    burst_ = 0;
+    count_ = 0;
 }
 
 void CefPageDialogs::stop()
@@ -244,23 +315,46 @@ void CefPageDialogs::stop()
     stopped_ = true;
 }
 
+QUrl CefPageDialogs::siteOf(const QUrl& page)
+{
+    return page.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
 CefRuntimeDialogAnswer CefPageDialogs::show(const CefRuntimeDialog& request)
 {
+    // The caller hears once that the dialog went, whichever way it goes.
+    auto closed = std::make_shared<std::function<void()>>(request.closed);
+    const auto close = [closed]() {
+        if (auto then = std::move(*closed)) {
+            *closed = nullptr;
+            then();
+        }
+    };
     CefRuntimeDialogAnswer answer;
     QWidget* window = request.window ? request.window->window() : nullptr;
-    if (!window || !window->isVisible())
+    if (!window || !window->isVisible()) {
+        close();
         return answer;
-    CloseRequestFilter::install();
-    QPointer<QDialog> dialog;
-    switch (request.kind) {
-    case CefRuntimeDialog::Alert:
-    case CefRuntimeDialog::Confirm: dialog = messageBox(request, window); break;
-    case CefRuntimeDialog::Prompt: dialog = inputDialog(request, window); break;
-    default: dialog = fileDialog(request, window); break;
     }
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    // Modal to the page's own window: every other window of the program goes on.
-    dialog->setWindowModality(Qt::WindowModal);
+    CloseRequestFilter::install();
+    for (int i = openDialogs().size() - 1; i >= 0; --i)
+        if (!openDialogs().at(i).dialog)
+            openDialogs().removeAt(i);
+    if (request.kind == CefRuntimeDialog::Alert) {
+        // Answered now; what it said stays on the page's window until the user closes it, and
+        // neither that window nor any other waits for it.
+        QMessageBox* box = messageBox(request, window);
+        box->setAttribute(Qt::WA_DeleteOnClose, true);
+        box->setWindowModality(Qt::NonModal);
+        openDialogs().append({box, window});
+        new WindowWatch(window, box);
+        QObject::connect(box, &QObject::destroyed, [close]() { close(); });
+        box->show();
+        answer.accepted = true;
+        return answer;
+    }
+    const auto closeAtEnd = qScopeGuard(close);
+    QPointer<QDialog> dialog = questionDialog(request, window);
     openDialogs().append({dialog, window});
     WindowWatch watch(window);
     const int result = dialog->exec();
@@ -269,21 +363,36 @@ CefRuntimeDialogAnswer CefPageDialogs::show(const CefRuntimeDialog& request)
             openDialogs().removeAt(i);
     if (!dialog) // went with its window
         return answer;
-    if (request.kind == CefRuntimeDialog::Confirm) {
-        answer.accepted = static_cast<QMessageBox*>(dialog.data())->clickedButton()
-                          == static_cast<QMessageBox*>(dialog.data())->button(QMessageBox::Yes);
-    } else if (request.kind == CefRuntimeDialog::Alert) {
-        answer.accepted = true;
-    } else if (request.kind == CefRuntimeDialog::Prompt) {
-        answer.accepted = result == QDialog::Accepted;
-        if (answer.accepted)
-            answer.text = static_cast<QInputDialog*>(dialog.data())->textValue();
-    } else if (result == QDialog::Accepted) {
-        answer.paths = static_cast<QFileDialog*>(dialog.data())->selectedFiles();
-        answer.accepted = !answer.paths.isEmpty();
-    }
+    answer = answerOf(request, dialog, result);
     delete dialog.data();
     return answer;
+}
+
+void CefPageDialogs::ask(const CefRuntimeDialog& request, std::function<void(const CefRuntimeDialogAnswer&)> then)
+{
+    // The caller hears once, whichever way the dialog goes (answered, or gone with its window).
+    auto answered = std::make_shared<std::function<void(const CefRuntimeDialogAnswer&)>>(std::move(then));
+    const auto give = [answered](const CefRuntimeDialogAnswer& answer) {
+        if (auto then = std::move(*answered)) {
+            *answered = nullptr;
+            then(answer);
+        }
+    };
+    QWidget* window = request.window ? request.window->window() : nullptr;
+    if (!window || !window->isVisible() || request.kind == CefRuntimeDialog::Alert) {
+        give(CefRuntimeDialogAnswer());
+        return;
+    }
+    CloseRequestFilter::install();
+    QDialog* dialog = questionDialog(request, window);
+    openDialogs().append({dialog, window});
+    new WindowWatch(window, dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog, [request, dialog, give](int result) {
+        give(answerOf(request, dialog, result));
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [give]() { give(CefRuntimeDialogAnswer()); });
+    dialog->open();
 }
 
 void CefPageDialogs::endDialogsOf(QWidget* window)

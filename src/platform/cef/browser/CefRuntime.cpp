@@ -10,6 +10,7 @@
 #include "shared/CefThreads.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,7 @@ struct RuntimeState
     QThread* threads[2] = {nullptr, nullptr};
     QObject* anchors[2] = {nullptr, nullptr};
     QWebEngineProfile* profile = nullptr;
+    QWebEngineProfile* outsideProfile = nullptr;
     QList<CefRefPtr<CefBrowserImpl>> browsers;
     CefRuntime::DialogFunction dialogFunction;
     std::function<bool(const QUrl&)> pageTrust;
@@ -173,9 +176,20 @@ void CefRuntime::setDialogFunction(DialogFunction function) { state().dialogFunc
 
 CefRuntimeDialogAnswer CefRuntime::runDialog(const CefRuntimeDialog& dialog)
 {
-    if (state().dialogFunction)
-        return state().dialogFunction(dialog);
-    return dialog.fromPage ? CefPageDialogs::show(dialog) : defaultDialog(dialog);
+    if (dialog.fromPage && !state().dialogFunction)
+        return CefPageDialogs::show(dialog); // calls `closed` itself
+    const CefRuntimeDialogAnswer answer = state().dialogFunction ? state().dialogFunction(dialog) : defaultDialog(dialog);
+    if (dialog.closed)
+        dialog.closed();
+    return answer;
+}
+
+void CefRuntime::askDialog(const CefRuntimeDialog& dialog, std::function<void(const CefRuntimeDialogAnswer&)> then)
+{
+    if (dialog.fromPage && !state().dialogFunction && dialog.kind != CefRuntimeDialog::Alert)
+        CefPageDialogs::ask(dialog, std::move(then));
+    else
+        then(runDialog(dialog));
 }
 
 void CefRuntime::trustCertificateForTesting(const QSslCertificate& certificate)
@@ -203,6 +217,7 @@ QStringList CefRuntime::customSchemes() { return CefSchemes::customSchemes(); }
 
 namespace {
 thread_local bool renderEndHelpers = false;
+thread_local bool renderEndHung = false;
 }
 
 bool CefRuntime::renderEndIsHelpers()
@@ -210,14 +225,51 @@ bool CefRuntime::renderEndIsHelpers()
     return renderEndHelpers;
 }
 
-CefRuntime::RenderEndScope::RenderEndScope(bool helper) : outer_(renderEndHelpers)
+bool CefRuntime::renderEndWasHung()
+{
+    return renderEndHung;
+}
+
+CefRuntime::RenderEndScope::RenderEndScope(bool helper, bool hung) : outer_(renderEndHelpers), outerHung_(renderEndHung)
 {
     renderEndHelpers = helper;
+    renderEndHung = hung;
 }
 
 CefRuntime::RenderEndScope::~RenderEndScope()
 {
     renderEndHelpers = outer_;
+    renderEndHung = outerHung_;
+}
+
+namespace {
+
+// The parent of a process, from its status line; 0 when it cannot be read.
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.read(4096);
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const int close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = close < 0 ? QList<QByteArray>() : line.mid(close + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+} // namespace
+
+bool CefRuntime::endRenderProcess(qint64 pid)
+{
+    const qint64 self = ::getpid();
+    if (pid <= 0 || pid == self)
+        return false;
+    // Checked right before it is ended, for an id another process may have taken meanwhile:
+    // an engine renderer is forked by the engine's zygote, a child of this program.
+    const qint64 parent = parentOf(pid);
+    if (parent <= 0 || (parent != self && parentOf(parent) != self))
+        return false;
+    return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
 QList<CefBrowserImpl*> CefRuntime::browsers()
@@ -246,6 +298,29 @@ CefBrowserImpl* CefRuntime::browserByWindow(CefWindowHandle window)
 }
 
 QWebEngineProfile* CefRuntime::profile() { return state().profile; }
+QWebEngineProfile* CefRuntime::outsideProfile() { return state().outsideProfile; }
+
+QList<QWebEngineProfile*> CefRuntime::profiles()
+{
+    QList<QWebEngineProfile*> list;
+    for (QWebEngineProfile* p : {state().profile, state().outsideProfile})
+        if (p)
+            list << p;
+    return list;
+}
+
+bool CefRuntime::isOutsidePage(const QUrl& document)
+{
+    const QString scheme = document.scheme().toLower();
+    if (scheme == QLatin1String("blob") || scheme == QLatin1String("filesystem"))
+        return isOutsidePage(QUrl(document.path()));
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QWebEngineProfile* CefRuntime::profileFor(const QUrl& document)
+{
+    return isOutsidePage(document) && state().outsideProfile ? state().outsideProfile : state().profile;
+}
 const CefSettings& CefRuntime::settings() { return state().settings; }
 
 void CefRuntime::addBrowser(CefBrowserImpl* browser)
@@ -284,20 +359,24 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
     if (withEngine) {
         CefPageBridge::registerScheme();
         CefLocalPages::registerScheme();
-        s.profile = new QWebEngineProfile; // off the record: nothing persists between runs
-        CefPageBridge::attachEngine(s.profile);
-        CefLocalPages::attachEngine(s.profile);
-        CefSchemes::attachEngine(s.profile);
-        if (!settings.user_agent.empty())
-            s.profile->setHttpUserAgent(toQt(settings.user_agent));
-        // A page opens a window only on the user's action, and then the client's answer in
-        // OnBeforePopup decides.
-        s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        // Links to mail, phone and other desktop schemes reach the client's policy however
-        // they were started; the pages never hand them to the desktop themselves.
-        s.profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-        if (!settings.accept_language_list.empty())
-            s.profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
+        // Both off the record: nothing persists between runs.
+        s.profile = new QWebEngineProfile;
+        s.outsideProfile = new QWebEngineProfile;
+        for (QWebEngineProfile* profile : CefRuntime::profiles()) {
+            CefPageBridge::attachEngine(profile);
+            CefLocalPages::attachEngine(profile);
+            CefSchemes::attachEngine(profile);
+            if (!settings.user_agent.empty())
+                profile->setHttpUserAgent(toQt(settings.user_agent));
+            // A page opens a window only on the user's action, and then the client's answer in
+            // OnBeforePopup decides.
+            profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+            // Links to mail, phone and other desktop schemes reach the client's policy however
+            // they were started; the pages never hand them to the desktop themselves.
+            profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+            if (!settings.accept_language_list.empty())
+                profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
+        }
         CefCookieStore::attachEngine();
     }
     CefRenderProcess::start(application, settings);
@@ -324,9 +403,11 @@ void CefShutdown()
     CefCookieStore::detachEngine();
     CefSchemes::reset();
     CefPageBridge::detachEngine();
+    delete s.outsideProfile;
     delete s.profile;
     CefLocalPages::detachEngine();
     s.profile = nullptr;
+    s.outsideProfile = nullptr;
     stopThread(0, TID_UI);
     stopThread(1, TID_IO);
     CefCookieStore::reset();

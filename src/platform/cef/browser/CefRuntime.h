@@ -28,6 +28,9 @@ struct CefRuntimeDialog
     // once that window is gone. The program's own dialogs have no such window.
     bool fromPage = false;
     QPointer<QWidget> window;
+    // Called once when the dialog is gone. A page's alert is answered at once and stays up as a
+    // notice, without holding anything: this tells when the notice went.
+    std::function<void()> closed;
 };
 
 struct CefRuntimeDialogAnswer
@@ -50,9 +53,12 @@ public:
     static Backend backend();
     static bool isInitialized();
 
-    // Every dialog of the runtime goes through this function; null restores the default.
+    // Every dialog of the runtime goes through this function; null restores the default. The
+    // dialog's `closed` is called after the function returned.
     static void setDialogFunction(DialogFunction function);
     static CefRuntimeDialogAnswer runDialog(const CefRuntimeDialog& dialog);
+    // A page's dialog left to the event loop: `then` hears its answer once it is given.
+    static void askDialog(const CefRuntimeDialog& dialog, std::function<void(const CefRuntimeDialogAnswer&)> then);
 
     // Test hook, not a feature: a server presenting exactly this certificate is accepted
     // by the engine although no known authority signed it.
@@ -80,24 +86,46 @@ public:
     // runtime starts beside the engine (VembroIMWeb), which no page can end by itself, rather
     // than the page's own renderer.
     static bool renderEndIsHelpers();
+    // Inside OnRenderProcessTerminated: the runtime ended the page's renderer because it gave
+    // no answer within kRenderAnswerSeconds (a script that never returns); loading the page
+    // again would only hang it again.
+    static bool renderEndWasHung();
     class RenderEndScope
     {
     public:
-        explicit RenderEndScope(bool helper);
+        explicit RenderEndScope(bool helper, bool hung = false);
         ~RenderEndScope();
         RenderEndScope(const RenderEndScope&) = delete;
         RenderEndScope& operator=(const RenderEndScope&) = delete;
 
     private:
         bool outer_;
+        bool outerHung_;
     };
+
+    // A shown page's render process that answers no tiny script of the runtime's within this
+    // many seconds is ended: its page's script never returns, and the pages beside it in that
+    // process wait with it. Far above what a busy page takes between two of its tasks.
+    static constexpr int kRenderAnswerSeconds = 10;
+    // Ends a render process of the engine by its id; false when the id is no renderer of ours.
+    static bool endRenderProcess(qint64 pid);
 
     static QList<CefBrowserImpl*> browsers();
     static CefBrowserImpl* browserById(int id);
     static CefBrowserImpl* browserByWindow(CefWindowHandle window);
 
     // Internal
+    // The engine keeps two profiles. The program's own pages (its local pages, its schemes)
+    // live in one and share its one render process; pages from the network live in the other,
+    // and the engine never puts a page of one profile in a render process of the other. Cookies
+    // the program sets go to both; what pages store themselves stays in their profile.
     static QWebEngineProfile* profile();
+    static QWebEngineProfile* outsideProfile();
+    static QList<QWebEngineProfile*> profiles();
+    // Whether a main-frame document (by the address the program knows it by) comes from the
+    // network, and so which profile holds it.
+    static bool isOutsidePage(const QUrl& document);
+    static QWebEngineProfile* profileFor(const QUrl& document);
     static const CefSettings& settings();
     static void addBrowser(CefBrowserImpl* browser);
     static void removeBrowser(CefBrowserImpl* browser);

@@ -228,22 +228,29 @@ void reset()
         factories().clear();
     }
     for (QWebEngineUrlSchemeHandler* bridge : bridges()) {
-        if (QWebEngineProfile* profile = CefRuntime::profile())
+        for (QWebEngineProfile* profile : CefRuntime::profiles())
             profile->removeUrlSchemeHandler(bridge);
         delete bridge;
     }
     bridges().clear();
 }
 
+// The scheme's one bridge, installed in the profile.
+void installBridge(QWebEngineProfile* profile, const QString& scheme)
+{
+    QWebEngineUrlSchemeHandler* bridge = bridges().value(scheme);
+    if (!bridge) {
+        bridge = new SchemeBridge;
+        bridges().insert(scheme, bridge);
+    }
+    if (profile->urlSchemeHandler(scheme.toUtf8()) != bridge)
+        profile->installUrlSchemeHandler(scheme.toUtf8(), bridge);
+}
+
 void attachEngine(QWebEngineProfile* profile)
 {
-    for (const QString& scheme : customSchemes()) {
-        if (bridges().contains(scheme))
-            continue;
-        auto* bridge = new SchemeBridge;
-        bridges().insert(scheme, bridge);
-        profile->installUrlSchemeHandler(scheme.toUtf8(), bridge);
-    }
+    for (const QString& scheme : customSchemes())
+        installBridge(profile, scheme);
 }
 
 bool fetch(const QUrl& url, const QByteArray& method, std::function<void(const Reply&)> done)
@@ -281,12 +288,8 @@ bool CefRegisterSchemeHandlerFactory(const CefString& scheme_name, const CefStri
         factories().append({scheme, toQt(domain_name), factory});
     }
     QMetaObject::invokeMethod(qApp, [scheme]() {
-        QWebEngineProfile* profile = CefRuntime::profile();
-        if (!profile || bridges().contains(scheme))
-            return;
-        auto* bridge = new SchemeBridge;
-        bridges().insert(scheme, bridge);
-        profile->installUrlSchemeHandler(scheme.toUtf8(), bridge);
+        for (QWebEngineProfile* profile : CefRuntime::profiles())
+            CefSchemes::installBridge(profile, scheme);
     }, Qt::AutoConnection);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QWebEngineCertificateError>
@@ -36,8 +38,10 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -208,11 +212,21 @@ bool isUserInput(const QEvent* e)
            || e->type() == QEvent::KeyPress || e->type() == QEvent::TouchBegin;
 }
 
+// Nested waits inside an engine callback: while one runs, the engine serves no page, so no
+// renderer can answer the watchdog.
+int& engineHeld()
+{
+    static int depth = 0;
+    return depth;
+}
+
 // Waits, with the GUI thread still serving events, until `answered` is set.
 void waitFor(const std::shared_ptr<bool>& answered)
 {
     if (*answered)
         return;
+    ++engineHeld();
+    const auto release = qScopeGuard([]() { --engineHeld(); });
     QEventLoop loop;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     QTimer timer;
@@ -305,6 +319,69 @@ protected:
 
 private:
     std::function<void(const QUrl&)> report_;
+};
+
+// Asks the shown page's document for a tiny answer, one question at a time. A question left
+// without an answer for kRenderAnswerSeconds means a script of some page in that render process
+// never returns: the process is ended by its id, and the crash path takes over. A question
+// whose document went (a load, a new engine page, the process ended) is dropped, and time the
+// program itself stood still (the GUI thread busy, an engine callback waiting) is not counted.
+class RenderWatch : public QObject
+{
+public:
+    static constexpr int kAskMs = 1000;
+
+    RenderWatch(std::function<QWebEnginePage*()> page, std::function<bool()> shown, std::function<void()> hung)
+        : page_(std::move(page)), shown_(std::move(shown)), hung_(std::move(hung))
+    {
+        timer_.setInterval(kAskMs);
+        connect(&timer_, &QTimer::timeout, this, [this]() { tick(); });
+        timer_.start();
+        lastTick_.start();
+    }
+
+    // The question in flight has no document to answer it any more.
+    void drop() { ++serial_, asked_.invalidate(); }
+
+private:
+    void tick()
+    {
+        const bool programStood = lastTick_.elapsed() > 3 * kAskMs || engineHeld() > 0;
+        lastTick_.start();
+        QWebEnginePage* page = page_();
+        if (!page || !shown_()) {
+            drop();
+            return;
+        }
+        if (asked_.isValid()) {
+            if (programStood)
+                asked_.start();
+            else if (asked_.elapsed() > CefRuntime::kRenderAnswerSeconds * 1000) {
+                drop();
+                const qint64 pid = page->renderProcessPid();
+                qCWarning(lcEnginePage) << "render process" << pid << "gave no answer in"
+                                        << CefRuntime::kRenderAnswerSeconds << "s; it is ended";
+                if (CefRuntime::endRenderProcess(pid))
+                    hung_();
+            }
+            return;
+        }
+        const int serial = ++serial_;
+        asked_.start();
+        QPointer<RenderWatch> self(this);
+        page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, serial](const QVariant&) {
+            if (self && self->serial_ == serial)
+                self->asked_.invalidate();
+        });
+    }
+
+    std::function<QWebEnginePage*()> page_;
+    std::function<bool()> shown_;
+    std::function<void()> hung_;
+    QTimer timer_;
+    QElapsedTimer asked_;
+    QElapsedTimer lastTick_;
+    int serial_ = 0;
 };
 
 class EnginePage;
@@ -443,12 +520,43 @@ public:
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !scriptsOff);
         s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, scriptsOff);
         setUrlRequestInterceptor(&guard);
+        livePages().append(this);
+    }
+    ~EnginePage() override { livePages().removeAll(this); }
+
+    // Every engine page of every browser, to tell whether a render process serves another.
+    static QList<EnginePage*>& livePages()
+    {
+        static QList<EnginePage*> list;
+        return list;
     }
 
     const bool scriptsOff;
     PageRequestGuard guard;
 
+    // Whether the main frame may show this document here: the page's scripts are on or off as
+    // the document needs, and its profile is the one for pages of the document's kind (a blank
+    // or inline document stays where it is).
+    bool holds(const QUrl& document) const
+    {
+        const QString scheme = document.scheme().toLower();
+        if (scheme == QLatin1String("about") || scheme == QLatin1String("data"))
+            return true;
+        return CefLocalPages::isUntrusted(document) == scriptsOff && CefRuntime::profileFor(document) == profile();
+    }
+
     bool event(QEvent* e) override { return heldWhileInDialog(this, e, *dialogs_) || QWebEnginePage::event(e); }
+
+    // The window a dialog of the page may show on now: none while the window is hidden or the
+    // page loads.
+    QWidget* dialogWindow() const
+    {
+        QWidget* host = browser_->hostWindow();
+        return host && host->isVisible() && !loading ? host : nullptr;
+    }
+    // The site the page's dialogs count against.
+    QUrl dialogSite() const { return CefPageDialogs::siteOf(CefLocalPages::fromEngine(url())); }
+
     // Set when the browser has moved on to another engine page: this one decides nothing more.
     bool retired = false;
     bool loading = false;
@@ -511,7 +619,7 @@ protected:
             ++refusedNavigations;
             return false;
         }
-        if (!placed && url.scheme() != QLatin1String("about") && CefLocalPages::isUntrusted(target) != scriptsOff) {
+        if (!placed && !holds(target)) {
             retired = true;
             if (relocate)
                 relocate(target);
@@ -556,10 +664,15 @@ protected:
 
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override
     {
-        // A chooser is the user's: one press of theirs in the view opens one.
+        // A chooser is the user's: one press of theirs in the view opens one. The engine wants
+        // the files before the call returns, so the chooser holds the engine while it is up:
+        // only ever at the user's own press, and the watchdog waits meanwhile.
         if (!gesture_->take(UserGesture::windowMs()))
             return {};
-        CefPageDialogs::Turn turn(*dialogs_, "a file chooser", browser_->hostWindow());
+        QWidget* host = dialogWindow();
+        if (!host)
+            return {};
+        CefPageDialogs::Turn turn(*dialogs_, "a file chooser", host, dialogSite());
         if (!turn)
             return {};
         auto answered = std::make_shared<bool>(false);
@@ -573,51 +686,29 @@ protected:
         return *result;
     }
 
+    // The engine serves no page until a dialog's call returns: every one of them returns at
+    // once. An alert is answered and stays on the page's window as a notice.
     void javaScriptAlert(const QUrl& origin, const QString& msg) override
     {
-        CefPageDialogs::Turn turn(*dialogs_, "an alert", browser_->hostWindow());
-        if (!turn)
-            return;
-        auto answered = std::make_shared<bool>(false);
-        browser_->jsDialog(JSDIALOGTYPE_ALERT, CefLocalPages::fromEngine(origin), msg, QString(),
-                           [answered](bool, const QString&) { *answered = true; });
-        waitFor(answered);
+        notice("an alert", origin, msg);
     }
 
+    // A question would need the user's answer before the call returns, which holds every page:
+    // the page is answered no (a prompt, nothing) and the user sees what it asked.
     bool javaScriptConfirm(const QUrl& origin, const QString& msg) override
     {
-        CefPageDialogs::Turn turn(*dialogs_, "a confirm", browser_->hostWindow());
-        if (!turn)
-            return false;
-        auto answered = std::make_shared<bool>(false);
-        auto accepted = std::make_shared<bool>(false);
-        browser_->jsDialog(JSDIALOGTYPE_CONFIRM, CefLocalPages::fromEngine(origin), msg, QString(),
-                           [answered, accepted](bool ok, const QString&) {
-                               *accepted = ok;
-                               *answered = true;
-                           });
-        waitFor(answered);
-        return *accepted;
+        // The engine asks its leave-page question this way: the program or the user asked the
+        // page to go, and it goes.
+        if (msg == QCoreApplication::translate("QWebEnginePage", kLeavePageQuestion))
+            return true;
+        notice("a confirm", origin, msg, true);
+        return false;
     }
 
-    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue, QString* result) override
+    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString&, QString*) override
     {
-        CefPageDialogs::Turn turn(*dialogs_, "a prompt", browser_->hostWindow());
-        if (!turn)
-            return false;
-        auto answered = std::make_shared<bool>(false);
-        auto accepted = std::make_shared<bool>(false);
-        auto text = std::make_shared<QString>();
-        browser_->jsDialog(JSDIALOGTYPE_PROMPT, CefLocalPages::fromEngine(origin), msg, defaultValue,
-                           [=](bool ok, const QString& input) {
-                               *accepted = ok;
-                               *text = input;
-                               *answered = true;
-                           });
-        waitFor(answered);
-        if (result)
-            *result = *text;
-        return *accepted;
+        notice("a prompt", origin, msg, true);
+        return false;
     }
 
     bool certificateError(const QWebEngineCertificateError& error) override
@@ -627,6 +718,34 @@ protected:
     }
 
 private:
+    static constexpr char kLeavePageQuestion[] =
+        "Are you sure you want to leave this page? Changes that you made may not be saved.";
+
+    // What the page said, on its window, without holding anything; one at a time.
+    void notice(const char* what, const QUrl& origin, const QString& text, bool declined = false)
+    {
+        QWidget* host = dialogWindow();
+        if (!host)
+            return;
+        CefPageDialogs::Turn turn(*dialogs_, what, host, dialogSite());
+        if (!turn)
+            return;
+        dialogs_->noticeShown(true);
+        const std::weak_ptr<CefPageDialogs> weak = dialogs_;
+        // The page's words leave room for the program's own.
+        const QString shown = declined ? text.left(CefPageDialogs::kMaxTextChars / 2)
+                                                 .split(QLatin1Char('\n'))
+                                                 .mid(0, CefPageDialogs::kMaxTextLines - 2)
+                                                 .join(QLatin1Char('\n'))
+                                             + QStringLiteral("\n\n")
+                                             + QCoreApplication::translate("QObject", "pageQuestionDeclined")
+                                       : text;
+        browser_->jsDialog(JSDIALOGTYPE_ALERT, CefLocalPages::fromEngine(origin), shown, QString(), [weak](bool, const QString&) {
+            if (const std::shared_ptr<CefPageDialogs> dialogs = weak.lock())
+                dialogs->noticeShown(false);
+        });
+    }
+
     // The navigation goes ahead: a start already made is told now, one still to come when it
     // comes.
     void letGo()
@@ -657,9 +776,18 @@ public:
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
             page_->guard.bridgeToken = bridge_->token();
         }
+        // A page whose scripts are off runs nothing that could hang.
+        watch_ = new RenderWatch([this]() -> QWebEnginePage* { return page_->scriptsOff ? nullptr : page_; },
+                                 [this]() {
+                                     QWidget* host = browser_->hostWindow();
+                                     return view_ && view_->isVisible() && host && host->isVisible();
+                                 },
+                                 [this]() { hungKill_ = true; });
+        watch_->setParent(this);
         connect(CefDisplayScale::instance(), &CefDisplayScale::pageZoomChanged, this, [this]() { applyZoom(); });
-        connect(CefRuntime::profile(), &QWebEngineProfile::downloadRequested, this,
-                [this](QWebEngineDownloadItem* item) { download(item); });
+        for (QWebEngineProfile* profile : CefRuntime::profiles())
+            connect(profile, &QWebEngineProfile::downloadRequested, this,
+                    [this](QWebEngineDownloadItem* item) { download(item); });
     }
 
     ~WebEnginePage() override
@@ -669,9 +797,16 @@ public:
         page_->relocate = nullptr;
         page_->navigationLetGo = nullptr;
         bridge_.reset();
+        // A page from the network leaves no process behind that runs its script: one that
+        // serves no other page goes with it, whether or not its script ever returns.
+        const qint64 pid = page_->renderProcessPid();
+        const bool outside = page_->profile() == CefRuntime::outsideProfile();
         delete view_;
         delete page_;
         delete foreignParent_;
+        const QList<EnginePage*>& live = EnginePage::livePages();
+        if (outside && std::none_of(live.begin(), live.end(), [pid](EnginePage* p) { return p->renderProcessPid() == pid; }))
+            CefRuntime::endRenderProcess(pid);
     }
 
     // The browser shows this engine page from now on, and hears of its news.
@@ -695,7 +830,10 @@ public:
             page_->setBackgroundColor(QColor::fromRgba(bg));
         QWebEnginePage* p = page_;
         page_->navigationLetGo = [this]() { startLoad(); };
+        if (watch_)
+            watch_->drop();
         connect(p, &QWebEnginePage::loadStarted, this, [this]() {
+            watch_->drop();
             if (!page_->letGoAhead) {
                 page_->startHeld = true;
                 return;
@@ -734,6 +872,7 @@ public:
         });
         connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) { browser_->loadProgress(progress); });
         connect(p, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+            watch_->drop();
             gesture_->dropCarried();
             syncHistory();
             browser_->urlChanged(CefLocalPages::fromEngine(url));
@@ -744,15 +883,19 @@ public:
         connect(p, &QWebEnginePage::windowCloseRequested, this, [this]() { browser_->closeAccepted(); });
         connect(p, &QWebEnginePage::renderProcessTerminated, this,
                 [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                    watch_->drop();
+                    const bool hung = std::exchange(hungKill_, false);
                     browser_->renderProcessTerminated(
                         status == QWebEnginePage::CrashedTerminationStatus  ? TS_PROCESS_CRASHED
                         : status == QWebEnginePage::KilledTerminationStatus ? TS_PROCESS_WAS_KILLED
-                                                                            : TS_ABNORMAL_TERMINATION);
+                                                                            : TS_ABNORMAL_TERMINATION,
+                        false, hung);
                 });
     }
 
-    // The main frame's next document needs an engine page of the other kind (scripts on or
-    // off): the browser moves to a new one, and the old page goes with every document it held.
+    // The main frame's next document needs an engine page of another kind (scripts on or off,
+    // the program's own profile or the one for pages from the network): the browser moves to a
+    // new one, and the old page goes with every document it held.
     void moveToPageFor(const QUrl& document)
     {
         EnginePage* old = page_;
@@ -762,7 +905,8 @@ public:
         old->navigationLetGo = nullptr;
         disconnect(old, nullptr, this, nullptr);
         const bool wasLoading = old->loading;
-        usePage(new EnginePage(CefRuntime::profile(), browser_, CefLocalPages::isUntrusted(document), gesture_, dialogs_));
+        usePage(new EnginePage(CefRuntime::profileFor(document), browser_, CefLocalPages::isUntrusted(document), gesture_,
+                               dialogs_));
         if (bridge_) {
             bridge_->replacePage(page_->scriptsOff ? nullptr : page_);
             if (!page_->scriptsOff)
@@ -776,7 +920,7 @@ public:
     // Makes the current engine page one that may hold the document (by its file address).
     void placeFor(const QUrl& document)
     {
-        if (document.scheme() != QLatin1String("about") && CefLocalPages::isUntrusted(document) != page_->scriptsOff)
+        if (!page_->holds(document))
             moveToPageFor(document);
     }
 
@@ -939,33 +1083,110 @@ private:
             item->cancel();
             return;
         }
-        QString path = answer.path.isEmpty() ? QDir(item->downloadDirectory()).filePath(item->downloadFileName()) : answer.path;
-        if (answer.showDialog) {
-            CefPageDialogs::Turn turn(*dialogs_, "a download's save place", browser_->hostWindow());
-            if (!turn) {
-                refuseDownload(item);
-                return;
-            }
+        const QString path =
+            answer.path.isEmpty() ? QDir(item->downloadDirectory()).filePath(item->downloadFileName()) : answer.path;
+        const QFileInfo proposed(path);
+        item->setDownloadDirectory(proposed.absolutePath());
+        auto place = std::make_shared<DownloadPlace>();
+        if (!answer.showDialog) {
+            item->setDownloadFileName(proposed.fileName());
+            place->target = path;
+            place->chosen = true;
+            follow(item, place);
+            item->accept();
+            return;
+        }
+        // The engine wants the download's place before this call returns, and serves no page
+        // until it does: the download starts under a name of the program's beside the proposed
+        // place, and the user is asked for the place once the call returned.
+        QWidget* host = browser_->hostWindow();
+        if (!host || !host->isVisible() || !dialogs_->begin("a download's save place", host, page_->dialogSite())) {
+            refuseDownload(item);
+            return;
+        }
+        // The turn is not held on the stack: the page may go while the user chooses.
+        dialogs_->end();
+        dialogs_->noticeShown(true);
+        item->setDownloadFileName(QStringLiteral(".%1.%2.part").arg(proposed.fileName()).arg(item->id()));
+        place->part = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+        follow(item, place);
+        item->accept();
+        const QPointer<QWebEngineDownloadItem> guarded(item);
+        const std::weak_ptr<CefPageDialogs> dialogs = dialogs_;
+        const QPointer<QWidget> window(host);
+        QTimer::singleShot(0, this, [guarded, dialogs, window, place, path]() {
             CefRuntimeDialog dialog;
             dialog.kind = CefRuntimeDialog::SaveFile;
             dialog.defaultValue = path;
             dialog.fromPage = true;
-            dialog.window = browser_->hostWindow();
-            const CefRuntimeDialogAnswer chosen = CefRuntime::runDialog(dialog);
-            if (!chosen.accepted || chosen.paths.isEmpty()) {
-                item->cancel();
-                return;
-            }
-            path = chosen.paths.first();
+            dialog.window = window;
+            CefRuntime::askDialog(dialog, [guarded, dialogs, place](const CefRuntimeDialogAnswer& chosen) {
+                if (const std::shared_ptr<CefPageDialogs> gate = dialogs.lock())
+                    gate->noticeShown(false);
+                if (!chosen.accepted || chosen.paths.isEmpty()) {
+                    if (guarded)
+                        guarded->cancel();
+                    QFile::remove(place->part);
+                    return;
+                }
+                place->target = chosen.paths.first();
+                place->chosen = true;
+                if (guarded)
+                    settle(guarded, *place);
+            });
+        });
+    }
+
+    // Where a download ends up: its place, once known, and the file it is written to meanwhile.
+    struct DownloadPlace
+    {
+        QString part;
+        QString target;
+        bool chosen = false;
+    };
+
+    // A download written under the program's name goes to its place once both are there: the
+    // whole file, and the user's answer. A download that does not finish leaves nothing.
+    static void settle(QWebEngineDownloadItem* item, DownloadPlace& place)
+    {
+        if (place.part.isEmpty())
+            return;
+        const auto state = item->state();
+        if (state == QWebEngineDownloadItem::DownloadCancelled || state == QWebEngineDownloadItem::DownloadInterrupted) {
+            QFile::remove(place.part);
+            return;
         }
-        const QFileInfo target(path);
-        item->setDownloadDirectory(target.absolutePath());
-        item->setDownloadFileName(target.fileName());
+        if (state != QWebEngineDownloadItem::DownloadCompleted || !place.chosen)
+            return;
+        const QString part = std::exchange(place.part, QString());
+        if (QFileInfo(part).size() != item->receivedBytes()) {
+            qCWarning(lcEnginePage) << "a download's file is not the length received; it is not moved to its place";
+            return;
+        }
+        // The save dialog asked the user before a file is replaced.
+        if (QFileInfo::exists(place.target) && !QFile::remove(place.target)) {
+            qCWarning(lcEnginePage) << "a download could not replace the file at its place";
+            return;
+        }
+        if (!QFile::rename(part, place.target) && (!QFile::copy(part, place.target) || !QFile::remove(part)))
+            qCWarning(lcEnginePage) << "a download could not be moved to its place";
+    }
+
+    // The client hears of a download's progress; the file goes to its place when it is done.
+    void follow(QWebEngineDownloadItem* item, const std::shared_ptr<DownloadPlace>& place)
+    {
         QPointer<QWebEngineDownloadItem> guarded(item);
-        auto update = [this, guarded]() {
+        connect(item, &QWebEngineDownloadItem::stateChanged, this, [guarded, place]() {
+            if (guarded)
+                settle(guarded, *place);
+        });
+        auto update = [this, guarded, place]() {
             if (!guarded)
                 return;
-            browser_->downloadUpdated(describe(guarded), [guarded](CefBrowserImpl::DownloadControl control) {
+            CefBrowserImpl::DownloadInfo info = describe(guarded);
+            if (place->chosen)
+                info.fullPath = place->target;
+            browser_->downloadUpdated(info, [guarded](CefBrowserImpl::DownloadControl control) {
                 if (!guarded)
                     return;
                 if (control == CefBrowserImpl::DownloadControl::Cancel)
@@ -978,7 +1199,6 @@ private:
         };
         connect(item, &QWebEngineDownloadItem::downloadProgress, this, update);
         connect(item, &QWebEngineDownloadItem::stateChanged, this, update);
-        item->accept();
     }
 
     // A page that starts downloads without end gets a log line at 1, 10, 100... of them.
@@ -1017,6 +1237,9 @@ private:
     qint64 refusedDownloads_ = 0;
     std::unique_ptr<CefPageBridge::Page> bridge_;
     QWindow* foreignParent_ = nullptr;
+    RenderWatch* watch_ = nullptr;
+    // The watchdog ended this page's render process.
+    bool hungKill_ = false;
 };
 
 } // namespace
