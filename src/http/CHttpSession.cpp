@@ -73,6 +73,7 @@ QList<CHttpSession*> CHttpSession::s_listRunning;
 QList<CHttpSession*> CHttpSession::s_listCacheVideo;
 QList<CHttpSession*> CHttpSession::s_listCache;
 int CHttpSession::s_nMaxRunning = 20;
+bool CHttpSession::s_bHoldCalls = false;
 
 CHttpSession::CHttpSession(QObject* parent) : QObject(parent)
 {
@@ -225,6 +226,11 @@ QList<QNetworkAccessManager*> CHttpSession::poolManagers()
     if (s_listManagers.isEmpty())
         nextNetworkAccessManager();
     return s_listManagers;
+}
+
+void CHttpSession::holdCalls(bool bHold)
+{
+    s_bHoldCalls = bHold;
 }
 
 int CHttpSession::runningCount()
@@ -387,9 +393,11 @@ void CHttpSession::sendRequest(const QNetworkRequest& request, bool bPost, const
         }
     }
 
-    putLoginCookies();
     dropReply();
     dropGated();
+    if (s_bHoldCalls)
+        return;
+    putLoginCookies();
 
     QNetworkAccessManager* manager = nextNetworkAccessManager();
     m_pReply = bPost ? CAnswerReader::post(manager, outgoing, strBody.toUtf8(), m_nAnswerLimit)

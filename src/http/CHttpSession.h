@@ -73,6 +73,9 @@ public:
     bool isInCacheList() const;
 
     static void setProxyForAll(const QNetworkProxy& proxy);
+    // While held, a call is kept as asked and never sent: for harnesses that hand answers
+    // straight to the readers.
+    static void holdCalls(bool bHold);
     // One of the pool's managers, for calls the transport reads but sends outside a session
     // (the storage steps of a transfer). Its cookie jar holds the login cookies: such a call
     // sets its request's cookie controls to manual, so the jar is neither read nor written.
@@ -149,4 +152,5 @@ private:
     static QList<CHttpSession*> s_listCacheVideo;
     static QList<CHttpSession*> s_listCache;
     static int s_nMaxRunning;
+    static bool s_bHoldCalls;
 };

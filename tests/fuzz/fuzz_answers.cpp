@@ -13,9 +13,6 @@
 #include "records/ServiceJson.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QNetworkProxy>
-#include <QSslSocket>
 
 #include <json/json.h>
 
@@ -37,18 +34,14 @@ void ensureApplication()
         auto* app = new QCoreApplication(argc, argv);
         // Aborted calls and refused answers say so on every input; nothing of it is a find.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        // The calls the readers start go nowhere: a proxy on a closed port of this machine
-        // refuses them, and no name is ever looked up.
-        // TLS is set up once here: network threads that set it up at once crash inside Qt.
-        QSslSocket::supportsSsl();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), 9));
+        // The readers are handed their answers here: the calls they start are never sent.
+        CHttpSession::holdCalls(true);
         static LoginUserInfo user;
         user.userId = QStringLiteral("u100");
         static CGlobalData context;
         context.setLoginUserInfo(&user);
         CommonFun::setGlobalData(&context);
-        // The calls' network threads must end before the statics they use go: the
-        // application's end releases the session pool, whose managers join their threads.
+        // The application's end releases the session pool before the statics it uses go.
         std::atexit([] { delete QCoreApplication::instance(); });
         return app;
     }();
@@ -107,12 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!reader.text && reading.delivered > reader.bound)
             fail("handed on more than its bound:", reader.className);
     }
-    // The aborted calls' replies go, and the network thread's answers to them are taken.
-    QElapsedTimer drain;
-    drain.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (drain.elapsed() < 3);
+    // The readers' objects that delete themselves later go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -82,7 +82,7 @@ struct Reader
     std::function<QObject*(Reading&, const QUrl& service)> start;
     // Starts the same call and hands root straight to the class's reading, as the answer
     // gate would (for the fuzz target: no answer comes from the network). The call itself
-    // must go nowhere (a proxy that refuses, see tests/fuzz/fuzz_answers.cpp).
+    // must go nowhere (CHttpSession::holdCalls, see tests/fuzz/fuzz_answers.cpp).
     std::function<void(Reading&, const Json::Value& root)> feed;
 };
 
