@@ -7,9 +7,13 @@
 // trip is timed again. Goal: its median within 5x its quiet median. Before the flood, a web
 // page from a loopback server runs an endless script in the in-app browser; once the render
 // watchdog's bound has passed, the query page's round trip is timed beside it. Goal: its median
-// within 5x its quiet median.
+// within 5x its quiet median. Before that, the time from a big answer to the next small one's,
+// alone and while another view makes a small query every 50 ms: about 1x, as no page's pace
+// depends on another's. Last, the flood alone on the bridge: the longest wait of the program's
+// timers.
 // Needs an X server: run under xvfb-run with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
 
+#include "GuiStallWatch.h"
 #include "LoopbackServer.h"
 #include "MinimumReporter.h"
 #include "TempHome.h"
@@ -67,7 +71,7 @@ bool spin(Done done, int limitMs = 60000)
 // waits for the title, as the program's would: nothing spins.
 template <class Sender, class Signal>
 double batch(const std::function<void(const QString&)>& runScript, const std::function<QString()>& title,
-             Sender* sender, Signal titleChanged)
+             Sender* sender, Signal titleChanged, const char* function = "run", int count = kBatch)
 {
     static int serial = 0;
     const QString done = QStringLiteral("done %1 ").arg(++serial);
@@ -80,11 +84,13 @@ double batch(const std::function<void(const QString&)>& runScript, const std::fu
             loop.quit();
     });
     limit.start(60000);
-    runScript(QStringLiteral("run(%1, %2);").arg(kBatch).arg(serial));
+    runScript(QStringLiteral("%1(%2, %3);").arg(QLatin1String(function)).arg(count).arg(serial));
     if (!title().startsWith(done))
         loop.exec();
-    if (!title().startsWith(done))
+    if (!title().startsWith(done)) {
+        std::fprintf(stderr, "a batch did not finish: %s\n", qPrintable(title()));
         return 0;
+    }
     return title().mid(done.size()).toDouble() / 1000.0;
 }
 
@@ -136,6 +142,33 @@ struct PageQuery
         const auto run = [&](const QString& script) { browser->GetMainFrame()->ExecuteJavaScript(script.toStdString(), "", 0); };
         const auto title = [&]() { return view.title(); };
         return ::batch(run, title, &view, &QCefView::titleChange);
+    }
+    // The time from a big answer to the next small query's answer.
+    double batchAfterBig()
+    {
+        const auto run = [&](const QString& script) { browser->GetMainFrame()->ExecuteJavaScript(script.toStdString(), "", 0); };
+        const auto title = [&]() { return view.title(); };
+        return ::batch(run, title, &view, &QCefView::titleChange, "runAfterBig", kAfterBigPairs);
+    }
+    static constexpr int kAfterBigPairs = 5;
+};
+
+// Another view at work, lightly: a small query every 50 ms, as a chat page does.
+struct Chatter
+{
+    QCefChatView view;
+
+    bool start()
+    {
+        if (view.title() == QLatin1String("chattering"))
+            return true;
+        view.setGeometry(1240, 0, 300, 200);
+        view.show();
+        view.loadUrl(false, QStringLiteral("qrc:/cefquery/index/index.html"));
+        if (!spin([&]() { return view.title() == QLatin1String("ready"); }))
+            return false;
+        CefRuntime::browsers().last()->GetMainFrame()->ExecuteJavaScript("chatter();", "", 0);
+        return spin([&]() { return view.title() == QLatin1String("chattering"); });
     }
 };
 
@@ -240,6 +273,13 @@ std::vector<double>& hungTimes()
     return times;
 }
 
+// After a big answer, by whether another view was at work.
+std::vector<double>& afterBigTimes(bool beside)
+{
+    static std::vector<double> times[2];
+    return times[beside ? 1 : 0];
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -270,6 +310,22 @@ void measure(benchmark::State& state, Side* side)
         state.SkipWithError("the page did not load");
     else
         runBatches(state, side, batchTimes(std::is_same<Side, BareChannel>::value));
+}
+
+// The time from a big answer to the next small answer, with the chatter at work or not (it
+// starts with the first batch beside it and stays).
+void measureAfterBig(benchmark::State& state, PageQuery* side, Chatter* chatter)
+{
+    if (!side || (chatter && !chatter->start())) {
+        state.SkipWithError("the query page or the other view did not load");
+        return;
+    }
+    struct AfterBig
+    {
+        PageQuery* side;
+        double batch() { return side->batchAfterBig(); }
+    } afterBig{side};
+    runBatches(state, &afterBig, afterBigTimes(chatter != nullptr));
 }
 
 void measureBesideHung(benchmark::State& state, PageQuery* side, Hung* hung)
@@ -329,6 +385,17 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("cefquery/runtime" + n).c_str(), measure<PageQuery>, query.get())
             ->UseManualTime()->Iterations(3);
     }
+    // Alone first, then beside another view at work.
+    auto chatter = std::make_unique<Chatter>();
+    constexpr int kAfterBigTurns = 6;
+    for (int turn = 0; turn < kAfterBigTurns; ++turn)
+        benchmark::RegisterBenchmark(("cefquery/afterbig/alone/" + std::to_string(turn)).c_str(), measureAfterBig,
+                                     query.get(), static_cast<Chatter*>(nullptr))
+            ->UseManualTime()->Iterations(2);
+    for (int turn = 0; turn < kAfterBigTurns; ++turn)
+        benchmark::RegisterBenchmark(("cefquery/afterbig/beside/" + std::to_string(turn)).c_str(), measureAfterBig,
+                                     query.get(), chatter.get())
+            ->UseManualTime()->Iterations(2);
     Hung hung;
     constexpr int kHungTurns = 20;
     for (int turn = 0; turn < kHungTurns; ++turn)
@@ -345,6 +412,19 @@ int main(int argc, char** argv)
     MinimumReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const long floodAnswers = flood.view ? flood.answers() : -1;
+    // The flood alone on the bridge: how long the thread's timers waited at most.
+    chatter.reset();
+    double aloneStall = 0;
+    long aloneAnswers = 0;
+    if (flood.view) {
+        query->view.hide();
+        GuiStallWatch watch;
+        QElapsedTimer span;
+        span.start();
+        spin([&]() { return span.elapsed() > 15000; }, 20000);
+        aloneStall = watch.longestSeconds();
+        aloneAnswers = flood.answers() - floodAnswers;
+    }
     const QString hungTitle = hung.title();
     hung.window.reset();
     flood.browser = nullptr;
@@ -372,6 +452,18 @@ int main(int argc, char** argv)
                     "the hung page's view then showed \"%s\"; goal 5x)\n",
                     hungMedian / queryMedian, CefRuntime::kRenderAnswerSeconds, hungTimes().size(),
                     batchTimes(false).size(), hungMedian * 1e3, queryMedian * 1e3, qPrintable(hungTitle));
+    const double aloneMedian = median(afterBigTimes(false));
+    const double besideMedian = median(afterBigTimes(true));
+    if (aloneMedian > 0 && besideMedian > 0)
+        std::printf("cefquery/afterbig: %.2fx, a small query's round trip right after a big answer (128 KiB) while "
+                    "another view makes a small query every 50 ms, against the same alone, ratio of medians of %zu "
+                    "and %zu batches (%.3f ms against %.3f ms; goal: about 1x, no page learns of another's work)\n",
+                    besideMedian / aloneMedian, afterBigTimes(true).size(), afterBigTimes(false).size(),
+                    besideMedian * 1e3, aloneMedian * 1e3);
+    if (aloneStall > 0)
+        std::printf("cefquery/alone: a page flooding queries of nearly 1 MiB alone on the bridge held the program's "
+                    "timers %.3f s at most in 15 s (%ld of its queries answered meanwhile)\n",
+                    aloneStall, aloneAnswers);
     const double floodedMedian = median(floodedTimes());
     if (queryMedian > 0 && floodedMedian > 0)
         std::printf("cefquery/flooded: %.2fx the quiet round trip while another view floods queries of nearly "

@@ -1,3 +1,4 @@
+#include "BridgeTurnWatch.h"
 #include "LoopbackServer.h"
 #include "MessageLog.h"
 #include "TempHome.h"
@@ -28,6 +29,7 @@ private slots:
     void floodLeavesOtherViewsTheirObjects();
     void otherViewLoadsWhileAFloodRuns_data();
     void otherViewLoadsWhileAFloodRuns();
+    void floodAloneLeavesTheThreadTurning();
     void oversizeCallIsRefused();
     void framesBeyondTheBoundGetNoBridge();
     void frameReloadedKeepsItsBridge();
@@ -192,6 +194,25 @@ void TestCefEngineHostilePages::otherViewLoadsWhileAFloodRuns()
         QCOMPARE(flood.at(i).at(0).toString(), QStringLiteral("flood"));
         QCOMPARE(flood.at(i).at(1).toString().size(), size);
     }
+}
+
+// A page alone on the bridge, flooding queries whose answers are as big, leaves the program's
+// thread turning: between two turns of a timer the bridge moves at most a few turns' bound.
+void TestCefEngineHostilePages::floodAloneLeavesTheThreadTurning()
+{
+    QSignalSpy report(chat_, &QCefChatView::signal_OpenFile);
+    chat_->loadUrl(false, QStringLiteral("qrc:/hostile/stream/index/index.html?calls=40&size=1000000&queries"));
+    QTRY_COMPARE_WITH_TIMEOUT(chat_->title(), QStringLiteral("flooding"), TestWait::bound(2000));
+    BridgeTurnWatch watch;
+    QTRY_VERIFY_WITH_TIMEOUT(!report.isEmpty() && report.last().at(0) == "taken", TestWait::bound(30000));
+    QCOMPARE(report.last().at(1).toString(), QStringLiteral("40"));
+    watch.stop();
+    // Well past the page's burst: its pace held it too.
+    QVERIFY(watch.moved() > CefPageBridge::kBurstBytes);
+    QVERIFY2(watch.most() <= 3 * BridgeTurnWatch::turnBound(),
+             qPrintable(QStringLiteral("%1 bytes between two turns").arg(watch.most())));
+    QVERIFY(watch.turns() > 0);
+    qInfo() << "the timer turned" << watch.turns() << "times; at most" << watch.most() << "bytes moved between two turns";
 }
 
 void TestCefEngineHostilePages::oversizeCallIsRefused()

@@ -7,6 +7,7 @@
 
 #include "browser/CefBrowserImpl.h"
 #include "browser/CefNativeWindow.h"
+#include "browser/CefPageBridge.h"
 #include "browser/CefRuntime.h"
 #include "include/cef_app.h"
 #include "common/CGlobalData.h"
@@ -72,6 +73,65 @@ const char kPressFramePage[] =
     "var n = 0; setInterval(function () { var a = document.createElement('a');"
     " a.href = 'mailto:frame' + n + '@mail.test'; document.body.appendChild(a); a.click(); a.remove();"
     " parent.postMessage(String(++n), '*'); }, 100);"
+    "</script></body></html>";
+
+// Two frames: one of the page's own origin at the top left with a pad, and below it one of
+// another origin that, once the pad is pressed, asks for a mail link every 100 ms (30 times),
+// by a link's click or by setting its own address (?how=location). A press on the pad lets the
+// pad's frame ask for its own mail link once the other has asked 5 more times; the page names
+// itself once both frames are there, and again once both have asked all they ask.
+const char kFramesHostPage[] =
+    "<!DOCTYPE html><html><head><title>frames host</title></head><body style='margin:0'>"
+    "<iframe id='own' src='/pad-frame.html' style='display:block;border:0;width:300px;height:120px'></iframe>"
+    "<iframe id='other' style='display:block;border:0;width:300px;height:120px'></iframe><script>"
+    "document.getElementById('other').src = location.protocol + '//localhost:' + location.port"
+    " + '/asking-frame.html' + location.search;"
+    "var ready = 0, padAsked = false, otherDone = false; window.addEventListener('message', function (e) {"
+    " if (e.data === 'ready') { if (++ready === 2) document.title = 'frames ready'; return; }"
+    " if (e.data === 'pad asked') padAsked = true; else if (e.data === '30') otherDone = true;"
+    " if (padAsked) document.title = otherDone ? 'all asked' : 'pad asked';"
+    " if (e.data === 'pad asked') return;"
+    " var own = document.getElementById('own').contentWindow;"
+    " (e.source === own ? document.getElementById('other').contentWindow : own).postMessage(e.data, '*'); });"
+    "</script></body></html>";
+const char kPadFramePage[] =
+    "<!DOCTYPE html><html><head><title>pad</title></head><body style='margin:0'>"
+    "<div id='pad' style='width:300px;height:120px;background:#36c'></div><script>"
+    "var tries = 0, from = -1;"
+    "window.addEventListener('message', function (e) { tries = Number(e.data); });"
+    "function askOnce() { if (tries < from + 5) { setTimeout(askOnce, 50); return; }"
+    " var a = document.createElement('a'); a.href = 'mailto:pad@mail.test'; document.body.appendChild(a);"
+    " a.click(); parent.postMessage('pad asked', '*'); }"
+    "document.getElementById('pad').onmousedown = function () { from = tries; parent.postMessage('pressed', '*'); askOnce(); };"
+    "parent.postMessage('ready', '*');"
+    "</script></body></html>";
+const char kAskingFramePage[] =
+    "<!DOCTYPE html><html><head><title>asking</title></head><body><script>"
+    "var n = 0, byAddress = new URLSearchParams(location.search).get('how') === 'location';"
+    "window.addEventListener('message', function () {"
+    " var asking = setInterval(function () { if (n >= 30) { clearInterval(asking); return; }"
+    " var to = 'mailto:frame' + n + '@mail.test';"
+    " if (byAddress) { location.href = to; } else { var a = document.createElement('a'); a.href = to;"
+    " document.body.appendChild(a); a.click(); a.remove(); }"
+    " parent.postMessage(String(++n), '*'); }, 100); }, {once: true});"
+    "parent.postMessage('ready', '*');"
+    "</script></body></html>";
+
+// A page that asks for ?n= mail links at once, from its main document or (?from=frame) from a
+// frame of another origin, and names itself with how many of its clicks were cancelled.
+const char kMailFloodPage[] =
+    "<!DOCTYPE html><html><head><title>flood host</title></head><body><script>"
+    "var q = new URLSearchParams(location.search), n = Number(q.get('n'));"
+    "function flood() { var dropped = 0; for (var i = 0; i < n; ++i) { var a = document.createElement('a');"
+    " a.href = 'mailto:flood' + i + '@mail.test'; document.body.appendChild(a);"
+    " a.addEventListener('click', function (e) { if (e.defaultPrevented) ++dropped; }); a.click(); a.remove(); }"
+    " return 'flooded ' + dropped; }"
+    "if (q.get('from') === 'frame') {"
+    " window.addEventListener('message', function (e) { document.title = e.data; });"
+    " var f = document.createElement('iframe');"
+    " f.src = location.protocol + '//localhost:' + location.port + '/flood-host.html?n=' + n;"
+    " document.body.appendChild(f);"
+    "} else if (parent !== window) { parent.postMessage(flood(), '*'); } else { document.title = flood(); }"
     "</script></body></html>";
 
 // The engine's view that shows this address.
@@ -156,6 +216,10 @@ private slots:
     void onlyARealPressOpensTheDesktop();
     void aPressStaysWithItsDocument();
     void aPressInTheMainDocumentIsNoSubFramesOwn();
+    void aPressInAFrameIsNoOtherFramesOwn_data();
+    void aPressInAFrameIsNoOtherFramesOwn();
+    void refusedLinksDoNotHoldTheNextPage_data();
+    void refusedLinksDoNotHoldTheNextPage();
     void onlyARealPressOpensAWindow_data();
     void onlyARealPressOpensAWindow();
 
@@ -189,6 +253,10 @@ void TestCefEngineNavigation::initTestCase()
     server_.route("GET", "^/opener.html$", LoopbackServer::answer(200, kOpenerPage, {}, "text/html"));
     server_.route("GET", "^/press-host.html$", LoopbackServer::answer(200, kPressHostPage, {}, "text/html"));
     server_.route("GET", "^/press-frame.html$", LoopbackServer::answer(200, kPressFramePage, {}, "text/html"));
+    server_.route("GET", "^/flood-host.html", LoopbackServer::answer(200, kMailFloodPage, {}, "text/html"));
+    server_.route("GET", "^/frames-host.html", LoopbackServer::answer(200, kFramesHostPage, {}, "text/html"));
+    server_.route("GET", "^/pad-frame.html$", LoopbackServer::answer(200, kPadFramePage, {}, "text/html"));
+    server_.route("GET", "^/asking-frame.html", LoopbackServer::answer(200, kAskingFramePage, {}, "text/html"));
     // A foreign page that carries the chat page's marker and calls its bridge if it has one.
     server_.route("GET", "^/index/index.html$",
                   LoopbackServer::answer(200,
@@ -570,6 +638,58 @@ void TestCefEngineNavigation::aPressInTheMainDocumentIsNoSubFramesOwn()
     QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("main asked"), TestWait::bound(5000));
     QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, TestWait::bound(2000));
     QCOMPARE(desktop.opened, QStringList{QStringLiteral("mailto:main@mail.test")});
+}
+
+// A press belongs to the frame it landed in: a frame of another origin that keeps asking for
+// mail links, however it asks, does not spend a press made in its sibling, which still has it.
+void TestCefEngineNavigation::aPressInAFrameIsNoOtherFramesOwn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("by a link's click") << QString();
+    QTest::newRow("by its own address") << QStringLiteral("location");
+}
+
+void TestCefEngineNavigation::aPressInAFrameIsNoOtherFramesOwn()
+{
+    QFETCH(QString, how);
+    DesktopRecorder desktop;
+    KvMailInnerBrowner inner;
+    const QString hostUrl = server_.url(QStringLiteral("/frames-host.html?how=%1").arg(how)).toString();
+    QMailCefView* mailView = showInAppPage(inner, QUrl(hostUrl), QStringLiteral("frames ready"));
+    QVERIFY(mailView);
+    pressTheLink(QUrl(hostUrl));
+    QTRY_VERIFY_WITH_TIMEOUT(mailView->title() == QLatin1String("pad asked") || mailView->title() == QLatin1String("all asked"),
+                             TestWait::bound(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, TestWait::bound(2000));
+    // The other frame's later asks do not open anything either.
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("all asked"), TestWait::bound(5000));
+    QCOMPARE(desktop.opened, QStringList{QStringLiteral("mailto:pad@mail.test")});
+}
+
+// Mail links a page asks for without a press are refused; however many it asks for, the next
+// page of the in-app browser loads.
+void TestCefEngineNavigation::refusedLinksDoNotHoldTheNextPage_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("the main document") << QStringLiteral("main");
+    QTest::newRow("a frame of another origin") << QStringLiteral("frame");
+}
+
+void TestCefEngineNavigation::refusedLinksDoNotHoldTheNextPage()
+{
+    QFETCH(QString, from);
+    const int links = 900;
+    DesktopRecorder desktop;
+    KvMailInnerBrowner inner;
+    QMailCefView* mailView = showInAppBrowser(inner);
+    QVERIFY(mailView);
+    inner.load(server_.url(QStringLiteral("/flood-host.html?n=%1&from=%2").arg(links).arg(from)));
+    QTRY_VERIFY_WITH_TIMEOUT(mailView->title().startsWith(QLatin1String("flooded")), TestWait::bound(10000));
+    // A few go to the policy, which refuses them; the engine never starts the rest.
+    QCOMPARE(mailView->title(), QStringLiteral("flooded %1").arg(links - CefPageBridge::kMaxUnpressedDesktopLinks));
+    inner.load(server_.url(QStringLiteral("/other.html?after=%1").arg(from)));
+    QTRY_COMPARE_WITH_TIMEOUT(mailView->title(), QStringLiteral("other"), TestWait::bound(2000));
+    QCOMPARE(desktop.opened, QStringList());
 }
 
 // A web page in the in-app browser opens no window by itself, however often it asks; the

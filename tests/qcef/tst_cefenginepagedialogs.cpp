@@ -177,6 +177,39 @@ QWebEnginePage* enginePageAt(const QUrl& address)
     return nullptr;
 }
 
+// The PSS and private dirty memory of the test's descendants (the engine's processes, the render
+// program), in kB, and their number.
+QList<qint64> processMemory()
+{
+    const auto parentOf = [](const QString& pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const int close = line.lastIndexOf(')');
+        return close < 0 ? QString() : QString::fromLatin1(line.mid(close + 2).split(' ').value(1));
+    };
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    qint64 pss = 0, dirty = 0, count = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QString up = parentOf(pid);
+        for (int depth = 0; depth < 8 && !up.isEmpty() && up != self && up != QLatin1String("0"); ++depth)
+            up = parentOf(up);
+        if (up != self || pid == self)
+            continue;
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        ++count;
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.value(0) == "Pss:")
+                pss += fields.value(1).toLongLong();
+            else if (fields.value(0) == "Private_Dirty:")
+                dirty += fields.value(1).toLongLong();
+        }
+    }
+    return {pss, dirty, count};
+}
+
 // The number a page's title ends its first word with ("alert 12 true" gives 12).
 int countIn(const QString& title)
 {
@@ -255,6 +288,7 @@ private slots:
     void closeRequestEndsTheWindowAndItsDialog();
     void dialogStopBelongsToTheSite();
     void pagesFromOutsideRunApart();
+    void outsideWindowsRunApart();
     void endlessScriptIsEndedAndHoldsNoOtherPage();
     void dialogUpHoldsNoOtherPage_data();
     void dialogUpHoldsNoOtherPage();
@@ -280,6 +314,9 @@ void TestCefEnginePageDialogs::initTestCase()
     server_.route("GET", "^/downloads.html$", LoopbackServer::answer(200, kDownloadPage, {}, "text/html"));
     server_.route("GET", "^/hang.html$", LoopbackServer::answer(200, kHangPage, {}, "text/html"));
     server_.route("GET", "^/plain.html$", LoopbackServer::answer(200, kPlainPage, {}, "text/html"));
+    QFile tick(QStringLiteral(":/hostile/tick/index/index.html"));
+    QVERIFY(tick.open(QIODevice::ReadOnly));
+    server_.route("GET", "^/tick.html$", LoopbackServer::answer(200, tick.readAll(), {}, "text/html"));
     server_.route("GET", "^/alert-while-loading.html$",
                   LoopbackServer::answer(200, kAlertWhileLoadingPage, {}, "text/html"));
     server_.route("GET", "^/file$",
@@ -448,6 +485,33 @@ void TestCefEnginePageDialogs::pagesFromOutsideRunApart()
     QCOMPARE(own.last(), own.first());
     QVERIFY(outside->renderProcessPid() > 0);
     QVERIFY(outside->renderProcessPid() != own.first());
+}
+
+// Each window with pages from outside has a render process of its own: one web page's script
+// that never returns holds no other window's web page.
+void TestCefEnginePageDialogs::outsideWindowsRunApart()
+{
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    PageView other = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view && other.view);
+    const QUrl tick = server_.url(QStringLiteral("/tick.html"));
+    other.load(tick.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(other.title()) > 0, TestWait::bound(10000));
+    const QList<qint64> before = processMemory();
+    const QUrl hang = server_.url(QStringLiteral("/hang.html"));
+    web.load(hang.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("hanging"), TestWait::bound(10000));
+    QWebEnginePage* hung = enginePageAt(hang);
+    QWebEnginePage* ticking = enginePageAt(tick);
+    QVERIFY(hung && ticking);
+    QVERIFY(hung->renderProcessPid() > 0 && ticking->renderProcessPid() > 0);
+    QVERIFY(hung->renderProcessPid() != ticking->renderProcessPid());
+    // For the eye, not a figure the row holds: what the second window's process costs.
+    const QList<qint64> after = processMemory();
+    qInfo() << "a second window from outside costs" << after.at(0) - before.at(0) << "kB PSS,"
+            << after.at(1) - before.at(1) << "kB private dirty, in" << after.at(2) - before.at(2) << "more processes";
+    const int from = countIn(other.title());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(other.title()) >= from + 5, TestWait::bound(5000));
 }
 
 // A web page's script that never returns holds no page of the program's: the chat view ticks

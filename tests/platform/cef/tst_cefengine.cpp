@@ -66,6 +66,7 @@ private slots:
     void failedLoad();
     void answerWithoutContentLeavesThePage();
     void secureHttpOnlyCookieReachesTheServerOnly();
+    void programCookieReachesAWindowMadeLater();
     void parentGoingAwayClosesTheBrowser();
     void closeGivesDoCloseThenOnBeforeClose();
 
@@ -246,6 +247,32 @@ void TestCefEngine::secureHttpOnlyCookieReachesTheServerOnly()
             sent = sent || request.header("cookie").contains("IMTGC=ticket-41");
     QVERIFY(sent);
     QVERIFY(server_.requests().first().header("user-agent").startsWith("VembroIM (Windows; en-us)"));
+}
+
+// A window made after the program set a cookie keeps its pages from outside in a profile of its
+// own, made with it: the cookie reaches them there too.
+void TestCefEngine::programCookieReachesAWindowMadeLater()
+{
+    CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager(nullptr);
+    CefCookie cookie;
+    cookie.name = "LATER";
+    cookie.value = "set-before-7";
+    const QString page = server_.url("/page").toString();
+    QVERIFY(manager->SetCookie(page.toStdString(), cookie, nullptr));
+    server_.clearRequests();
+    CefRefPtr<CefRecordingClient> client = new CefRecordingClient;
+    CefWindowInfo info;
+    QVERIFY(CefBrowserHost::CreateBrowser(info, client.get(), page.toStdString(), CefBrowserSettings(), nullptr, nullptr));
+    const auto sent = [this]() {
+        const QList<LoopbackRequest> requests = server_.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const LoopbackRequest& r) {
+            return r.path == "/page" && r.header("cookie").contains("LATER=set-before-7");
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sent(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnAfterCreated"), 1, 20000);
+    client->browser()->GetHost()->CloseBrowser(true);
+    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 20000);
 }
 
 // The page's window leaves its parent before the parent's native window goes: the window system

@@ -1,5 +1,6 @@
 #include "CefPageCallClient.h"
 
+#include "browser/CefPageBridge.h"
 #include "browser/CefRenderProcess.h"
 #include "browser/CefRuntime.h"
 #include "include/cef_app.h"
@@ -66,6 +67,50 @@ private:
     mutable QMutex mutex_;
     QList<CefRefPtr<Callback>> held_;
     int cancelled_ = 0;
+};
+
+// A client that notes, for each call its page makes, how many calls with a first value another
+// client's page had made by then: both hear their pages on one thread, in the order the calls
+// came.
+class WatchingClient : public CefPageCallClient
+{
+public:
+    bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
+                                  CefRefPtr<CefProcessMessage> message) override
+    {
+        CefRefPtr<CefListValue> args = message->GetArgumentList();
+        if (watched && args->GetSize() > 3 && args->GetType(3) == VTYPE_STRING) {
+            const int seen = watched->withFirstValue(QStringLiteral("string:") + what).size();
+            QMutexLocker lock(&mutex_);
+            seen_[QString::fromStdString(args->GetString(3).ToString())] = seen;
+        }
+        return CefPageCallClient::OnProcessMessageReceived(browser, frame, source, message);
+    }
+    // A title travels apart from the bridge.
+    void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override
+    {
+        if (watched) {
+            const int seen = watched->withFirstValue(QStringLiteral("string:") + what).size();
+            QMutexLocker lock(&mutex_);
+            seen_[QStringLiteral("title ") + QString::fromStdString(title.ToString())] = seen;
+        }
+        CefPageCallClient::OnTitleChange(browser, title);
+    }
+
+    // The watched calls made before the page's call with this first value (or its title,
+    // "title <title>"); -1: no such call.
+    int seenBefore(const QString& call) const
+    {
+        QMutexLocker lock(&mutex_);
+        return seen_.value(call, -1);
+    }
+
+    CefRefPtr<CefPageCallClient> watched;
+    QString what;
+
+private:
+    mutable QMutex mutex_;
+    QMap<QString, int> seen_;
 };
 
 } // namespace
@@ -333,6 +378,78 @@ private slots:
                                      "window.flooding = false; testObject.call('flood over')");
         QTRY_VERIFY_WITH_TIMEOUT(other->withFirstValue("string:flood over").size() == 1, 60000);
         closePage(other);
+    }
+
+    // A page alone asks a query whose answer is larger than one turn of the bridge, right after
+    // a call as large: the answer comes, whole, in pieces.
+    void bigAnswerOfAPageAloneArrives()
+    {
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe",
+                                     "QCefQuery({request: 'echo:' + '\\u00e9'.repeat(300000) + 'z', onSuccess: function (r) {"
+                                     " testObject.call('echoed', r.length, r.charAt(0), r.charAt(r.length - 1)); }})");
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:echoed").size() == 1, 30000);
+        QCOMPARE(client_->withFirstValue("string:echoed").first().values,
+                 (QStringList{"string:echoed", "int:300001", QStringLiteral("string:\u00e9"), "string:z"}));
+    }
+
+    // One view's big answer travels in pieces, turn after turn, and holds neither another view's
+    // answer nor its own page's next calls: another view's answer, given just after it, starts
+    // a chain of queries there, one after another; once the big answer's page has it (its title
+    // says so), its next call and query take a few steps of that chain, as they would alone.
+    // The big answer arrives whole.
+    void bigAnswerHoldsNoQuery()
+    {
+        answers_.reset();
+        CefRefPtr<WatchingClient> big = new WatchingClient;
+        big->router = client_->router;
+        big->watched = client_;
+        big->what = QStringLiteral("chain step");
+        CefWindowInfo info;
+        QVERIFY(CefBrowserHost::CreateBrowser(info, big.get(), "qrc:/cefengine/probe.html", CefBrowserSettings(), nullptr, nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(big->withFirstValue("string:first").size() == 2, 30000);
+        const int bigFrame = int(big->browser()->GetMainFrame()->GetIdentifier());
+        const int mainFrame = int(client_->browser()->GetMainFrame()->GetIdentifier());
+        CefPageCallClient::sendEvent(big->browser(), bigFrame, "Probe",
+                                     "QCefQuery({request: 'hold', onSuccess: function (r) {"
+                                     " var length = r.length, last = r.charAt(length - 1);"
+                                     " document.title = 'received'; testObject.call('big received');"
+                                     " QCefQuery({request: 'echo:next', onSuccess: function () {"
+                                     "  testObject.call('big answer', length, last); }}); }})");
+        QTRY_VERIFY_WITH_TIMEOUT(answers_.held().size() == 1, 10000);
+        CefPageCallClient::sendEvent(client_->browser(), mainFrame, "Probe",
+                                     "QCefQuery({request: 'hold', onSuccess: function () {"
+                                     " testObject.call('small answer'); var n = 0;"
+                                     " (function step() { QCefQuery({request: 'echo:chain', onSuccess: function () {"
+                                     "  testObject.call('chain step'); if (++n < 100) step(); else testObject.call('chain done'); }}); })(); }})");
+        QTRY_VERIFY_WITH_TIMEOUT(answers_.held().size() == 2, 10000);
+        // Many pieces, and characters of every width across their edges.
+        const int length = 32 * CefPageBridge::kPieceBytes + 1;
+        QString text;
+        text.reserve(length);
+        const QString kinds = QStringLiteral("a\u00e9\u4e2d") + QString::fromUcs4(U"\U0001F600");
+        while (text.size() < length - 1)
+            text += kinds;
+        text.truncate(length - 1);
+        if (text.at(text.size() - 1).isHighSurrogate())
+            text[text.size() - 1] = QLatin1Char('b');
+        text += QLatin1Char('z');
+        const QList<CefRefPtr<CefMessageRouterBrowserSide::Callback>> held = answers_.held();
+        held.at(0)->Success(text.toStdString());
+        held.at(1)->Success("small");
+        QTRY_VERIFY_WITH_TIMEOUT(big->withFirstValue("string:big answer").size() == 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(client_->withFirstValue("string:chain done").size() == 1, 60000);
+        const int received = big->seenBefore(QStringLiteral("title received"));
+        const int next = big->seenBefore(QStringLiteral("big answer"));
+        qInfo() << "the other view's chain made" << received << "steps while the big answer travelled and"
+                << next - received << "while the page's next call and query went";
+        QVERIFY(received >= 0 && next >= received);
+        // A call and a query: a couple of steps of a chain like the other's.
+        QVERIFY2(next - received <= 10, qPrintable(QString::number(next - received)));
+        QCOMPARE(client_->withFirstValue("string:small answer").size(), 1);
+        QCOMPARE(big->withFirstValue("string:big answer").first().values,
+                 (QStringList{"string:big answer", QStringLiteral("int:%1").arg(text.size()), "string:z"}));
+        closePage(big.get());
     }
 
     void killedRenderProgramIsReportedAndPagesGetTheirObjectsAgain()

@@ -50,8 +50,9 @@ public:
 
 signals:
     // For one document of the main frame: how many of its calls are done or were refused, and
-    // their bytes, and instructions (scripts to run, page functions to call) as JSON, or none.
-    void run(double frame, double document, double doneCalls, double doneBytes, const QString& instructions);
+    // their bytes, and instructions (scripts to run, page functions to call) as JSON, or none;
+    // `more`: the JSON goes on in the next run.
+    void run(double frame, double document, double doneCalls, double doneBytes, const QString& instructions, bool more);
 
 private:
     Receiver receiver_;

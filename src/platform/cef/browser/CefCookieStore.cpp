@@ -12,6 +12,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
+#include <map>
+
 // The cookie manager keeps its own mirror of the engine's store: the engine lists cookies
 // only through change signals, so visits walk the mirror.
 namespace {
@@ -120,6 +122,13 @@ public:
         if (cookie.has_expires)
             q.setExpirationDate(fromCefTime(cookie.expires));
         remember(q);
+        {
+            QMutexLocker lock(&mutex_);
+            for (int i = set_.size() - 1; i >= 0; --i)
+                if (sameCookie(set_[i].first, q))
+                    set_.removeAt(i);
+            set_.append({q, target});
+        }
         QMetaObject::invokeMethod(qApp, [q, target]() {
             for (QWebEngineProfile* profile : CefRuntime::profiles())
                 profile->cookieStore()->setCookie(q, target);
@@ -174,12 +183,79 @@ public:
         for (int i = cookies_.size() - 1; i >= 0; --i)
             if (sameCookie(cookies_[i], cookie))
                 cookies_.removeAt(i);
+        for (int i = set_.size() - 1; i >= 0; --i)
+            if (sameCookie(set_[i].first, cookie))
+                set_.removeAt(i);
     }
 
     void clear()
     {
         QMutexLocker lock(&mutex_);
         cookies_.clear();
+        set_.clear();
+        seen_.clear();
+    }
+
+    // A profile made after the program set its cookies gets them too; the mirror follows its
+    // store as long as it lives.
+    void attach(QWebEngineProfile* profile)
+    {
+        QWebEngineCookieStore* store = profile->cookieStore();
+        QList<QPair<QNetworkCookie, QUrl>> set;
+        {
+            QMutexLocker lock(&mutex_);
+            set = set_;
+        }
+        for (const auto& cookie : set)
+            store->setCookie(cookie.first, cookie.second);
+        CefRefPtr<CookieManager> self(this);
+        const QObject* key = profile;
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, store, [self, key](const QNetworkCookie& c) {
+            self->remember(c);
+            QMutexLocker lock(&self->mutex_);
+            QList<QNetworkCookie>& seen = self->seen_[key];
+            for (int i = seen.size() - 1; i >= 0; --i)
+                if (sameCookie(seen[i], c))
+                    seen.removeAt(i);
+            seen.append(c);
+        });
+        QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, store, [self, key](const QNetworkCookie& c) {
+            {
+                QMutexLocker lock(&self->mutex_);
+                QList<QNetworkCookie>& seen = self->seen_[key];
+                for (int i = seen.size() - 1; i >= 0; --i)
+                    if (sameCookie(seen[i], c))
+                        seen.removeAt(i);
+            }
+            self->forget(c);
+        });
+        store->loadAllCookies();
+    }
+
+    // A profile that goes takes the cookies only its pages set with it from the mirror.
+    void detach(QWebEngineProfile* profile)
+    {
+        QObject::disconnect(profile->cookieStore(), nullptr, nullptr, nullptr);
+        QMutexLocker lock(&mutex_);
+        const QList<QNetworkCookie> gone = seen_[profile];
+        seen_.erase(profile);
+        const auto heldElsewhere = [this](const QNetworkCookie& c) {
+            for (const auto& s : set_)
+                if (sameCookie(s.first, c))
+                    return true;
+            for (const auto& entry : seen_)
+                for (const QNetworkCookie& other : entry.second)
+                    if (sameCookie(other, c))
+                        return true;
+            return false;
+        };
+        for (const QNetworkCookie& c : gone) {
+            if (heldElsewhere(c))
+                continue;
+            for (int i = cookies_.size() - 1; i >= 0; --i)
+                if (sameCookie(cookies_[i], c))
+                    cookies_.removeAt(i);
+        }
     }
 
 private:
@@ -237,6 +313,10 @@ private:
 
     QMutex mutex_;
     QList<QNetworkCookie> cookies_;
+    // What the program set itself, with the address it was set for; and what each profile's
+    // store holds.
+    QList<QPair<QNetworkCookie, QUrl>> set_;
+    std::map<const QObject*, QList<QNetworkCookie>> seen_;
     QStringList schemes_;
     bool includeDefaults_ = true;
     IMPLEMENT_REFCOUNTING(CookieManager);
@@ -246,12 +326,6 @@ CefRefPtr<CookieManager>& manager()
 {
     static CefRefPtr<CookieManager> instance(new CookieManager);
     return instance;
-}
-
-QList<QMetaObject::Connection>& connections()
-{
-    static QList<QMetaObject::Connection> list;
-    return list;
 }
 
 } // namespace
@@ -265,23 +339,16 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefComp
 
 namespace CefCookieStore {
 
-void attachEngine()
+// The program's view is every profile's cookies together; what it sets reaches every profile,
+// those made later too.
+void attachProfile(QWebEngineProfile* profile)
 {
-    // The program's view is both profiles' cookies together; what it sets reaches both.
-    CookieManager* m = manager().get();
-    for (QWebEngineProfile* profile : CefRuntime::profiles()) {
-        QWebEngineCookieStore* store = profile->cookieStore();
-        connections() << QObject::connect(store, &QWebEngineCookieStore::cookieAdded, [m](const QNetworkCookie& c) { m->remember(c); });
-        connections() << QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, [m](const QNetworkCookie& c) { m->forget(c); });
-        store->loadAllCookies();
-    }
+    manager()->attach(profile);
 }
 
-void detachEngine()
+void detachProfile(QWebEngineProfile* profile)
 {
-    for (const auto& c : connections())
-        QObject::disconnect(c);
-    connections().clear();
+    manager()->detach(profile);
 }
 
 void reset()

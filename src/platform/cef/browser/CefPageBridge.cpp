@@ -33,6 +33,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -263,7 +264,7 @@ QString channelScript(const QString& token)
   // at most @FLYING@ calls or @FLYINGBYTES@ bytes are on their way, through the scheme one
   // call of a frame: a frame that floods waits for its own calls and never fills the
   // engine's queues ahead of other pages.
-  var calls = [], waiting = 0, sending = false, fullTold = false, flying = 0, flyingBytes = 0;
+  var calls = [], waiting = 0, sending = false, fullTold = false, flying = 0, flyingBytes = 0, part = '';
   function sendCalls() {
     while (tp && calls.length && (!flying || (flying < @FLYING@ && flyingBytes + calls[0].size <= @FLYINGBYTES@))) {
       var c = calls.shift();
@@ -339,7 +340,14 @@ QString channelScript(const QString& token)
         flyingBytes -= m.args[3];
         waiting -= m.args[3];
         showRoom();
-        if (m.args[4]) run(m.args[4]);
+        // A large text comes in pieces; the last says no more.
+        if (m.args[5]) {
+          part += m.args[4];
+        } else if (part || m.args[4]) {
+          var text = part + m.args[4];
+          part = '';
+          run(text);
+        }
         sendCalls();
       }
     };
@@ -364,6 +372,58 @@ QString channelScript(const QString& token)
         .replace(QStringLiteral("@MAXQUEUED@"), QString::number(CefPageBridge::kMaxQueuedCallBytes))
         .replace(QStringLiteral("@FLYING@"), QString::number(CefPageBridge::kMaxCallsInFlight))
         .replace(QStringLiteral("@FLYINGBYTES@"), QString::number(CefPageBridge::kMaxCallBytesInFlight));
+}
+
+// In every frame of any origin, in a world of its own: only the frame a press landed in hears
+// it as the user's, and for a short while it tells the runtime, before the engine navigates,
+// which links it asks for. Another frame's clicks are the page's scripts' alone. Desktop links
+// asked without a press are refused anyway: past a few in one document they are dropped here,
+// before the engine starts a navigation for each, and the runtime hears of it once.
+QString pressScript(const QString& token)
+{
+    static const char source[] = R"JS((function () {
+  'use strict';
+  var token = '@TOKEN@', span = @SPANMS@, now = performance.now.bind(performance), pressedAt = -Infinity, left = 0;
+  var ownSchemes = /^(https?|about|data|blob|javascript|file|ftp|wss?|qrc|qcef|vembro-[a-z-]+):/i;
+  var unpressed = 0, droppedTold = false;
+  function pressed(e) { if (e.isTrusted) { pressedAt = now(); left = @LINKS@; } }
+  ['mousedown', 'keydown', 'touchstart'].forEach(function (type) { window.addEventListener(type, pressed, true); });
+  function tell(kind, query, wait) {
+    var x = new XMLHttpRequest();
+    try {
+      x.open('GET', 'vembro-render:' + kind + '?' + query, !wait);
+      x.setRequestHeader('X-Vembro-Token', token);
+      x.send();
+    } catch (e) {}
+  }
+  function asked(e, link) {
+    if (!link || link.length > @MAXCHARS@) return;
+    if (now() - pressedAt > span) {
+      if (ownSchemes.test(link) || ++unpressed <= @MAXUNPRESSED@) return;
+      e.preventDefault();
+      if (!droppedTold) tell('dropped', '', false);
+      droppedTold = true;
+      return;
+    }
+    if (left <= 0) return;
+    --left;
+    tell('asked', 'url=' + encodeURIComponent(link), true);
+  }
+  window.addEventListener('click', function (e) {
+    var path = e.composedPath();
+    for (var i = 0; i < path.length; ++i) {
+      var n = path[i];
+      if (n && (n.localName === 'a' || n.localName === 'area') && n.href) { asked(e, n.href); return; }
+    }
+  }, true);
+  window.addEventListener('submit', function (e) { if (e.target && e.target.action) asked(e, e.target.action); }, true);
+})();)JS";
+    return QString::fromUtf8(source)
+        .replace(QStringLiteral("@TOKEN@"), token)
+        .replace(QStringLiteral("@SPANMS@"), QString::number(CefRuntime::userPressSpanMs()))
+        .replace(QStringLiteral("@LINKS@"), QString::number(CefPageBridge::kMaxLinksPerPress))
+        .replace(QStringLiteral("@MAXCHARS@"), QString::number(CefPageBridge::kMaxAskedLinkChars))
+        .replace(QStringLiteral("@MAXUNPRESSED@"), QString::number(CefPageBridge::kMaxUnpressedDesktopLinks));
 }
 
 const char kPageWorldScript[] = R"JS((function () {
@@ -580,13 +640,25 @@ struct BridgeCallQueues
     // By browser, in the order they left.
     std::map<int, std::deque<BridgeCallInFlight>> inFlight;
     std::map<int, qint64> inFlightBytes;
-    // By browser: until when (on bridgeClockNs) its calls rest after a long piece of work,
-    // and when it last used the bridge.
-    std::map<int, qint64> restUntil;
-    std::map<int, qint64> lastUse;
-    bool pumpScheduled = false;
-    // When a pump waits for the first resting page to be due (0: none waits).
-    qint64 wakeAt = 0;
+    // By browser: what it moved through the bridge (calls taken, instructions sent) in the
+    // pump's current turn, and its credit of bytes. Each page's pace is its own: nothing here
+    // depends on what other views do.
+    struct Pace
+    {
+        quint64 turn = 0;
+        qint64 turnBytes = 0;
+        double credit = double(CefPageBridge::kBurstBytes);
+        qint64 creditAtMs = 0;
+    };
+    std::map<int, Pace> pace;
+    quint64 turn = 0;
+    // Frames whose instructions wait for their page's next turn or credit.
+    std::set<std::pair<int, int64>> waitingOutput;
+    // Everything the bridge moved, for tests.
+    qint64 movedBytes = 0;
+    // A real timer, not a posted event: the thread's timers and input get their turn between
+    // two of the pump's.
+    QTimer* pump = nullptr;
 };
 
 BridgeCallQueues& callQueues()
@@ -602,67 +674,59 @@ qint64 callSize(const BridgeQueuedCall& call)
     return call.path.size() + call.args.size();
 }
 
-qint64 bridgeClockNs()
+qint64 bridgeClockMs()
 {
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
-    return clock.nsecsElapsed();
+    return clock.elapsed();
 }
 
-// A big call whose work held the GUI thread long (the conversion of its arguments, a query
-// the program answers at once, the answer's way back) makes its page rest many times as long
-// before its next call leaves, while another page uses the bridge: the bound on calls in
-// flight counts calls and bytes on their way, this one the thread's work, which grows with
-// the bytes. What is timed here is only part of that work (the channel reads the call before
-// the bridge sees it), hence the large factor. A page flooding big calls or queries has a
-// small share of the thread, and other views answer in between; alone, it goes at full pace.
-constexpr qint64 kRestFreeBytes = 64 * 1024;
-constexpr int kRestPerWork = 24;
-constexpr qint64 kContendedNs = 1000LL * 1000 * 1000;
-constexpr qint64 kMaxRestNs = 5000LL * 1000 * 1000;
-
-void restAfterWork(int browserId, qint64 bytes, qint64 workNs)
-{
-    if (bytes < kRestFreeBytes)
-        return;
-    const qint64 now = bridgeClockNs();
-    qint64& until = callQueues().restUntil[browserId];
-    until = std::min(std::max(until, now) + kRestPerWork * workNs, now + kMaxRestNs);
-}
-
-// The page made a call or a document a moment ago.
-void noteBridgeUse(int browserId)
-{
-    callQueues().lastUse[browserId] = bridgeClockNs();
-}
-
-bool othersUseBridge(int browserId, qint64 now)
+// Every byte of a page's calls and instructions costs the program's thread work (the channel's
+// conversions, the program's answer, the way back): a page moves at most kTurnBytes a turn,
+// and spends credit that comes back at kBytesPerSecond. A call or piece that finds room for
+// one byte goes whole; the page pays for it afterwards.
+BridgeCallQueues::Pace& paceOf(int browserId)
 {
     BridgeCallQueues& q = callQueues();
-    for (auto it = q.lastUse.begin(); it != q.lastUse.end();) {
-        if (now - it->second > kContendedNs) {
-            it = q.lastUse.erase(it);
-            continue;
-        }
-        if (it->first != browserId)
-            return true;
-        ++it;
+    BridgeCallQueues::Pace& p = q.pace[browserId];
+    if (p.turn != q.turn) {
+        p.turn = q.turn;
+        p.turnBytes = 0;
     }
-    return false;
+    const qint64 now = bridgeClockMs();
+    if (p.creditAtMs != now) {
+        p.credit = std::min(double(CefPageBridge::kBurstBytes),
+                            p.credit + double(now - p.creditAtMs) * CefPageBridge::kBytesPerSecond / 1000.0);
+        p.creditAtMs = now;
+    }
+    return p;
 }
 
-bool pageRested(int browserId)
+// How many bytes the page may still move in this turn (0: none).
+qint64 bridgeRoom(int browserId)
 {
-    BridgeCallQueues& q = callQueues();
-    auto it = q.restUntil.find(browserId);
-    if (it == q.restUntil.end())
-        return true;
-    const qint64 now = bridgeClockNs();
-    if (it->second > now && othersUseBridge(browserId, now))
-        return false;
-    q.restUntil.erase(it);
-    return true;
+    const BridgeCallQueues::Pace& p = paceOf(browserId);
+    if (p.credit <= 0)
+        return 0;
+    return std::max<qint64>(0, CefPageBridge::kTurnBytes - p.turnBytes);
+}
+
+void spendBridge(int browserId, qint64 bytes)
+{
+    BridgeCallQueues::Pace& p = paceOf(browserId);
+    p.turnBytes += bytes;
+    p.credit -= double(bytes);
+    callQueues().movedBytes += bytes;
+}
+
+// When a page that has no room now has some again: the next turn, or once its credit is back.
+int msUntilRoom(int browserId)
+{
+    const BridgeCallQueues::Pace& p = paceOf(browserId);
+    if (p.credit > 0)
+        return 0;
+    return int(qBound<qint64>(1, qint64(-p.credit * 1000.0 / CefPageBridge::kBytesPerSecond) + 1, 60000));
 }
 
 // Whether a page may have another call of this size on its way.
@@ -680,8 +744,8 @@ bool pageHasRoom(int browserId, qint64 size)
 // the page's calls and queries in the order the page made them.
 bool callMayLeave(int browserId, const BridgeQueuedCall& call)
 {
-    // A page resting after a large piece of work sends nothing yet.
-    if (!pageRested(browserId))
+    // A page that moved its share of this turn, or spent its credit, sends nothing yet.
+    if (bridgeRoom(browserId) <= 0)
         return false;
     if (!call.router)
         return pageHasRoom(browserId, call.path.size() + call.args.size());
@@ -704,10 +768,8 @@ void sendBridgeCallNow(int browserId, int64 frameId, const BridgeQueuedCall& cal
 
 void sendBridgeCall(int browserId, int64 frameId, const BridgeQueuedCall& call)
 {
-    QElapsedTimer work;
-    work.start();
+    spendBridge(browserId, callSize(call));
     sendBridgeCallNow(browserId, frameId, call);
-    restAfterWork(browserId, callSize(call), work.nsecsElapsed());
 }
 
 void sendBridgeCallNow(int browserId, int64 frameId, const BridgeQueuedCall& call)
@@ -757,39 +819,42 @@ void pumpBridgeCalls();
 void scheduleBridgePump(int delayMs)
 {
     BridgeCallQueues& q = callQueues();
-    if (q.pumpScheduled)
+    if (!q.pump) {
+        q.pump = new QTimer;
+        q.pump->setSingleShot(true);
+        QObject::connect(q.pump, &QTimer::timeout, []() { pumpBridgeCalls(); });
+    }
+    if (q.pump->isActive() && q.pump->remainingTime() <= delayMs)
         return;
-    q.pumpScheduled = true;
-    QTimer::singleShot(delayMs, []() { pumpBridgeCalls(); });
+    q.pump->start(delayMs);
 }
 
-// Every frame left waits: those of a resting page get a pump when the first such page is due.
-void wakeForRestingPages()
+void flushWaitingOutput();
+
+// Every page that waits for room comes back in the next turn, or once its credit is back;
+// one that waits for its calls in flight hears when they are done.
+void wakeForWaitingPages()
 {
     BridgeCallQueues& q = callQueues();
-    const qint64 now = bridgeClockNs();
-    qint64 due = 0;
-    for (const auto& entry : q.calls) {
-        auto rest = q.restUntil.find(entry.first.first);
-        if (rest != q.restUntil.end() && rest->second > now && (!due || rest->second < due))
-            due = rest->second;
-    }
-    if (!due || (q.wakeAt && q.wakeAt <= due))
-        return;
-    q.wakeAt = due;
-    const int delayMs = int(qBound<qint64>(0, (due - now + 999999) / 1000000, 60000));
-    QTimer::singleShot(delayMs, [due]() {
-        BridgeCallQueues& q = callQueues();
-        if (q.wakeAt == due)
-            q.wakeAt = 0;
-        scheduleBridgePump(0);
-    });
+    int due = -1;
+    const auto waits = [&due](int browserId) {
+        const int ms = msUntilRoom(browserId);
+        due = due < 0 ? ms : std::min(due, ms);
+    };
+    for (const auto& entry : q.calls)
+        if (bridgeRoom(entry.first.first) <= 0)
+            waits(entry.first.first);
+    for (const auto& entry : q.waitingOutput)
+        waits(entry.first);
+    if (due >= 0)
+        scheduleBridgePump(due);
 }
 
 void pumpBridgeCalls()
 {
     BridgeCallQueues& q = callQueues();
-    q.pumpScheduled = false;
+    ++q.turn;
+    flushWaitingOutput();
     QElapsedTimer spent;
     spent.start();
     // Frames whose page has no room wait for its calls to be done, which pumps again.
@@ -799,7 +864,7 @@ void pumpBridgeCalls()
             scheduleBridgePump(5);
             return;
         }
-        // The GUI thread has other pages to serve.
+        // The thread has other work.
         if (spent.elapsed() > 20) {
             scheduleBridgePump(0);
             return;
@@ -820,7 +885,7 @@ void pumpBridgeCalls()
             q.turns.push_back(key);
         sendBridgeCall(key.first, key.second, call);
     }
-    wakeForRestingPages();
+    wakeForWaitingPages();
 }
 
 void releaseHeldAnswers();
@@ -854,7 +919,6 @@ Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
     BridgeCallQueues& q = callQueues();
     const std::pair<int, int64> key(browserId, frameId);
     const qint64 size = callSize(call);
-    noteBridgeUse(browserId);
     if (!q.calls.count(key) && CefRenderProcess::takesCalls() && callMayLeave(browserId, call)) {
         sendBridgeCall(browserId, frameId, call);
         return Admitted::Left;
@@ -868,7 +932,10 @@ Admitted admitBridgeCall(int browserId, int64 frameId, BridgeQueuedCall call)
         q.turns.push_back(key);
     q.calls[key].push_back(std::move(call));
     q.bytes[key] += size;
-    scheduleBridgePump(0);
+    if (bridgeRoom(browserId) <= 0)
+        wakeForWaitingPages();
+    else
+        scheduleBridgePump(CefRenderProcess::takesCalls() ? 0 : 5);
     return Admitted::Waits;
 }
 
@@ -894,8 +961,9 @@ void dropBridgeCalls(int browserId)
     }
     q.inFlight.erase(browserId);
     q.inFlightBytes.erase(browserId);
-    q.restUntil.erase(browserId);
-    q.lastUse.erase(browserId);
+    q.pace.erase(browserId);
+    for (auto it = q.waitingOutput.begin(); it != q.waitingOutput.end();)
+        it = it->first == browserId ? q.waitingOutput.erase(it) : std::next(it);
 }
 
 void logRefusedCall(qint64 size)
@@ -923,6 +991,8 @@ struct CefPageBridge::Page::State
     struct Frame
     {
         QString secret;
+        // Instructions on their way to the main frame's document, a piece at a time (UTF-8).
+        QByteArray sending;
         // The frame's place in the tree when its document was made, and in which order the
         // documents came, so the newest document at a place is its parent's.
         QString place;
@@ -971,6 +1041,8 @@ struct CefPageBridge::Page::State
     std::deque<HeldAnswer> heldAnswers;
 
     QString token;
+    std::function<void(const QUrl&, const QUrl&)> linkAsked;
+    bool droppedLogged = false;
     bool refusedLogged = false;
     bool frameBoundLogged = false;
     bool fullLogged = false;
@@ -1085,36 +1157,70 @@ struct CefPageBridge::Page::State
 
     void settle(qint64 bytes);
 
+    // Instructions leave within the page's room: a large text (a big answer) goes in pieces,
+    // one turn after another, so the thread serves other views and its own timers in between.
+    // Word of settled calls is small and goes at once.
     void flush(int64 frameId, Frame& f, bool settledDue = false)
     {
         const bool freedDue = !f.freed.isEmpty() && (f.freedDue || f.freed.size() >= kFreedBatch);
+        const std::pair<int, int64> key(browserId, frameId);
         if (f.channel) {
             const bool doneDue = f.doneCalls
                                  && (settledDue || f.doneCalls >= CefPageBridge::kMaxCallsInFlight / 2
                                      || f.doneBytes >= CefPageBridge::kMaxCallBytesInFlight / 2);
-            if (f.inbox.isEmpty() && !freedDue && !doneDue)
+            if (f.sending.isEmpty() && (!f.inbox.isEmpty() || freedDue)) {
+                takeFreed(f);
+                f.sending = f.inbox.take();
+            }
+            QByteArray piece;
+            if (!f.sending.isEmpty()) {
+                const qint64 room = bridgeRoom(browserId);
+                if (room > 0) {
+                    int size = int(std::min<qint64>({room, CefPageBridge::kPieceBytes, f.sending.size()}));
+                    // Whole characters only.
+                    while (size < f.sending.size() && (uchar(f.sending.at(size)) & 0xc0) == 0x80)
+                        ++size;
+                    piece = f.sending.left(size);
+                    f.sending.remove(0, size);
+                    spendBridge(browserId, size);
+                }
+            }
+            const bool more = !f.sending.isEmpty();
+            if (more) {
+                callQueues().waitingOutput.insert(key);
+                wakeForWaitingPages();
+            } else {
+                callQueues().waitingOutput.erase(key);
+            }
+            if (piece.isEmpty() && !doneDue)
                 return;
-            takeFreed(f);
-            const QString instructions = f.inbox.isEmpty() ? QString() : QString::fromUtf8(f.inbox.take());
             const int calls = f.doneCalls;
             const qint64 bytes = f.doneBytes;
             f.doneCalls = 0;
             f.doneBytes = 0;
-            const int id = browserId;
-            QElapsedTimer work;
-            work.start();
-            emit channelObject->run(double(frameId), double(f.serial), double(calls), double(bytes), instructions);
-            restAfterWork(id, instructions.size(), work.nsecsElapsed());
+            emit channelObject->run(double(frameId), double(f.serial), double(calls), double(bytes),
+                                    QString::fromUtf8(piece), more);
             return;
         }
-        if (!f.waiting || (f.inbox.isEmpty() && !freedDue))
+        // A frame without its inbox request is served when the request comes.
+        if (!f.waiting || (f.inbox.isEmpty() && !freedDue)) {
+            callQueues().waitingOutput.erase(key);
             return;
+        }
+        if (bridgeRoom(browserId) <= 0) {
+            callQueues().waitingOutput.insert(key);
+            wakeForWaitingPages();
+            return;
+        }
+        callQueues().waitingOutput.erase(key);
         takeFreed(f);
         QWebEngineUrlRequestJob* job = f.waiting;
         f.waiting = nullptr;
         QObject::disconnect(f.watch);
         f.seen.restart();
-        replyJson(job, f.inbox.take());
+        const QByteArray text = f.inbox.take();
+        spendBridge(browserId, text.size());
+        replyJson(job, text);
     }
 
     void dropFrame(int64 frameId, bool frameGone)
@@ -1255,6 +1361,26 @@ void releaseHeldAnswers()
 {
     for (const auto& entry : pages())
         entry.second->releaseHeld();
+}
+
+// Frames whose instructions waited for their page's room go on where there is some.
+void flushWaitingOutput()
+{
+    BridgeCallQueues& q = callQueues();
+    const std::set<std::pair<int, int64>> waiting = q.waitingOutput;
+    for (const auto& key : waiting) {
+        CefPageBridge::Page::State* page = pageOfBrowser(key.first);
+        auto frame = page ? page->frames.find(key.second) : std::map<int64, CefPageBridge::Page::State::Frame>::iterator();
+        if (!page || frame == page->frames.end()) {
+            q.waitingOutput.erase(key);
+            continue;
+        }
+        // Each flush sends at most a piece: the page's turn may hold a few.
+        for (int i = 0; i <= CefPageBridge::kTurnBytes / CefPageBridge::kPieceBytes && bridgeRoom(key.first) > 0
+                        && q.waitingOutput.count(key);
+             ++i)
+            page->flush(frame->first, frame->second);
+    }
 }
 
 // Only the document that sent the call counts it.
@@ -1429,6 +1555,10 @@ public:
             inbox(page, job);
         else if (kind == QLatin1String("refused"))
             refusedCall(page, job, q);
+        else if (kind == QLatin1String("asked"))
+            askedLink(page, job, q);
+        else if (kind == QLatin1String("dropped"))
+            droppedLinks(page, job);
         else
             job->fail(QWebEngineUrlRequestJob::UrlInvalid);
     }
@@ -1457,7 +1587,6 @@ private:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        noteBridgeUse(page->browserId);
         // Only the first document after a main-frame navigation is the main frame's, whatever
         // a frame says of itself.
         const bool main = page->mainArmed && q.queryItemValue(QStringLiteral("main")) == QLatin1String("1");
@@ -1589,6 +1718,31 @@ private:
         replyJson(job, "false");
     }
 
+    // Any frame of the page may tell: its document needs no window objects for it.
+    static void askedLink(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
+    {
+        const QString link = q.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
+        if (job->initiator().isEmpty() || link.isEmpty() || link.size() > CefPageBridge::kMaxAskedLinkChars) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        if (page->linkAsked)
+            page->linkAsked(job->initiator(), QUrl(link));
+        replyJson(job, "true");
+    }
+
+    static void droppedLinks(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job)
+    {
+        if (!page->droppedLogged)
+            qCWarning(lcBridge).noquote() << "dropping the desktop links a document of"
+                                          << job->initiator().toString(QUrl::RemoveUserInfo | QUrl::RemovePath
+                                                                       | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                          << "asks for without the user's press, past"
+                                          << CefPageBridge::kMaxUnpressedDesktopLinks;
+        page->droppedLogged = true;
+        replyJson(job, "true");
+    }
+
     static void inbox(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job)
     {
         CefPageBridge::Page::State::Frame* frame = page->frame(job);
@@ -1639,7 +1793,7 @@ int CefBridgeChannel::helloIndex()
 
 int CefBridgeChannel::runIndex()
 {
-    static const int index = methodIndex("run(double,double,double,double,QString)");
+    static const int index = methodIndex("run(double,double,double,double,QString,bool)");
     return index;
 }
 
@@ -1670,6 +1824,8 @@ void CefPageBridge::detachEngine()
     CefRenderProcess::setCallsDone(nullptr);
     delete handler();
     handler() = nullptr;
+    delete callQueues().pump;
+    callQueues().pump = nullptr;
 }
 
 void CefPageBridge::setWindowTimeout(int ms)
@@ -1680,6 +1836,11 @@ void CefPageBridge::setWindowTimeout(int ms)
 void CefPageBridge::showFunctionCount(bool shown)
 {
     functionCountShown() = shown;
+}
+
+qint64 CefPageBridge::bytesMoved()
+{
+    return callQueues().movedBytes;
 }
 
 namespace {
@@ -1702,6 +1863,7 @@ void installBridgeScripts(QWebEnginePage* page, const QString& token)
             .replace(QStringLiteral("@MAXCALL@"), QString::number(CefPageBridge::kMaxCallBytes))
             .replace(QStringLiteral("@LOCALSCHEME@"), QLatin1String(CefLocalPages::kScheme)));
     add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(token));
+    add(QStringLiteral("vembro-bridge-press"), QWebEngineScript::ApplicationWorld, pressScript(token));
 }
 
 } // namespace
@@ -1812,6 +1974,11 @@ void CefPageBridge::Page::runScript(int64 frameId, const QString& code)
 bool CefPageBridge::Page::takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message)
 {
     return state_->takeRouterMessage(frameId, message);
+}
+
+void CefPageBridge::Page::onLinkAsked(std::function<void(const QUrl& origin, const QUrl& link)> heard)
+{
+    state_->linkAsked = std::move(heard);
 }
 
 void CefPageBridge::Page::releaseFunction(int64 frameId, int functionId)

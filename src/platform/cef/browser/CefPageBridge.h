@@ -28,6 +28,15 @@ namespace CefPageBridge {
 
 // Frames of one browser that may hold window objects, the main frame among them.
 constexpr int kMaxFrames = 64;
+// Links a frame tells it asked for after one press of the user's in it.
+constexpr int kMaxLinksPerPress = 4;
+// The longest address of such a link.
+constexpr int kMaxAskedLinkChars = 8192;
+// Desktop links (mail, telephone, schemes the program does not own) one document may ask for
+// without the user's press: the policy refuses them, and past this many they are dropped in
+// the frame before the engine navigates (each costs a navigation of the engine's, and a flood
+// of them holds the page's next load).
+constexpr int kMaxUnpressedDesktopLinks = 16;
 // The longest page call, as it travels: a longer one is refused and the page told so.
 constexpr int kMaxCallBytes = 1024 * 1024;
 // Calls of one frame that its script holds until they are done: past this bound the script
@@ -38,6 +47,18 @@ constexpr qint64 kMaxQueuedCallBytes = 32 * 1024 * 1024;
 // One page's flood so never stands long ahead of another page's load or calls.
 constexpr int kMaxCallsInFlight = 64;
 constexpr qint64 kMaxCallBytesInFlight = 256 * 1024;
+// What the bridge moves for one page (calls it takes, instructions it sends) in one turn of the
+// pump, a real timer: past it the page's next call or piece waits for the next turn, so the
+// program's timers and input and other views run in between. A call that finds any room goes
+// whole, as the first of its turn.
+constexpr qint64 kTurnBytes = 128 * 1024;
+// Instructions for a main frame (a big answer among them) travel in pieces of at most this.
+constexpr int kPieceBytes = 64 * 1024;
+// A page moves a burst of this many bytes at full pace, then this many a second: a flood has a
+// bounded share of the program's thread. Each page's pace is its own, whatever other views do,
+// so no page can time another's.
+constexpr qint64 kBurstBytes = 16 * 1024 * 1024;
+constexpr qint64 kBytesPerSecond = 8 * 1024 * 1024;
 
 // Tests: how long a document waits for its window objects before it goes on without them
 // (3 s by default).
@@ -45,6 +66,8 @@ void setWindowTimeout(int ms);
 // Tests: pages made from now on show how many of their functions the runtime may still call
 // (queries not yet answered for good among them), as window.vembroPageFunctions.
 void showFunctionCount(bool shown);
+// Tests: every byte the bridge moved so far (calls taken, instructions sent), all pages together.
+qint64 bytesMoved();
 
 // Before the engine's first object.
 void registerScheme();
@@ -75,6 +98,10 @@ public:
     // The answer to a query the page's own router sent: it goes to the page from here (true),
     // never through the render process.
     bool takeRouterMessage(int64 frameId, CefRefPtr<CefProcessMessage> message);
+    // A frame of the page, any origin, that got the user's press asked for a link (a link's
+    // click or a form's submission) soon after: its own script says so, before the engine
+    // navigates; the origin is the engine's word on who sent it.
+    void onLinkAsked(std::function<void(const QUrl& origin, const QUrl& link)> heard);
 
     struct State;
 

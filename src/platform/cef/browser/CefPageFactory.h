@@ -15,8 +15,8 @@ CefPage* createScriptedPage(CefBrowserImpl* browser);
 
 // Cookie store and scheme set-up, done by the runtime at start and stop (GUI thread).
 namespace CefCookieStore {
-void attachEngine();
-void detachEngine();
+void attachProfile(QWebEngineProfile* profile);
+void detachProfile(QWebEngineProfile* profile);
 void reset();
 }
 namespace CefSchemes {

@@ -15,11 +15,14 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +36,10 @@ struct RuntimeState
     QThread* threads[2] = {nullptr, nullptr};
     QObject* anchors[2] = {nullptr, nullptr};
     QWebEngineProfile* profile = nullptr;
-    QWebEngineProfile* outsideProfile = nullptr;
+    // By browser: the profile of its pages from the network.
+    std::map<int, QWebEngineProfile*> outsideProfiles;
+    // Released, and deleted once the pages they still hold are gone.
+    QList<QPointer<QWebEngineProfile>> retiredProfiles;
     QList<CefRefPtr<CefBrowserImpl>> browsers;
     CefRuntime::DialogFunction dialogFunction;
     std::function<bool(const QUrl&)> pageTrust;
@@ -298,14 +304,75 @@ CefBrowserImpl* CefRuntime::browserByWindow(CefWindowHandle window)
 }
 
 QWebEngineProfile* CefRuntime::profile() { return state().profile; }
-QWebEngineProfile* CefRuntime::outsideProfile() { return state().outsideProfile; }
+
+namespace {
+
+// Off the record, like the program's own: nothing persists between runs.
+QWebEngineProfile* makeProfile()
+{
+    const CefSettings& settings = state().settings;
+    auto* profile = new QWebEngineProfile;
+    CefPageBridge::attachEngine(profile);
+    CefLocalPages::attachEngine(profile);
+    CefSchemes::attachEngine(profile);
+    if (!settings.user_agent.empty())
+        profile->setHttpUserAgent(toQt(settings.user_agent));
+    // A page opens a window only on the user's action, and then the client's answer in
+    // OnBeforePopup decides.
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // Links to mail, phone and other desktop schemes reach the client's policy however they
+    // were started; the pages never hand them to the desktop themselves.
+    profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    if (!settings.accept_language_list.empty())
+        profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
+    CefCookieStore::attachProfile(profile);
+    return profile;
+}
+
+} // namespace
+
+QWebEngineProfile* CefRuntime::outsideProfile(int browserId)
+{
+    RuntimeState& s = state();
+    if (!s.profile)
+        return nullptr;
+    QWebEngineProfile*& profile = s.outsideProfiles[browserId];
+    if (!profile)
+        profile = makeProfile();
+    return profile;
+}
+
+void CefRuntime::releaseOutsideProfile(int browserId)
+{
+    auto it = state().outsideProfiles.find(browserId);
+    if (it == state().outsideProfiles.end())
+        return;
+    QWebEngineProfile* profile = it->second;
+    state().outsideProfiles.erase(it);
+    CefCookieStore::detachProfile(profile);
+    // After the pages it holds, which go by deleteLater too.
+    profile->deleteLater();
+    QList<QPointer<QWebEngineProfile>>& retired = state().retiredProfiles;
+    retired.erase(std::remove_if(retired.begin(), retired.end(), [](const QPointer<QWebEngineProfile>& p) { return !p; }),
+                  retired.end());
+    retired << profile;
+}
+
+bool CefRuntime::isOutsideProfile(const QWebEngineProfile* profile)
+{
+    for (const auto& entry : state().outsideProfiles)
+        if (entry.second == profile)
+            return true;
+    return false;
+}
 
 QList<QWebEngineProfile*> CefRuntime::profiles()
 {
     QList<QWebEngineProfile*> list;
-    for (QWebEngineProfile* p : {state().profile, state().outsideProfile})
-        if (p)
-            list << p;
+    if (state().profile)
+        list << state().profile;
+    for (const auto& entry : state().outsideProfiles)
+        list << entry.second;
     return list;
 }
 
@@ -317,9 +384,9 @@ bool CefRuntime::isOutsidePage(const QUrl& document)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QWebEngineProfile* CefRuntime::profileFor(const QUrl& document)
+QWebEngineProfile* CefRuntime::profileFor(const QUrl& document, int browserId)
 {
-    return isOutsidePage(document) && state().outsideProfile ? state().outsideProfile : state().profile;
+    return isOutsidePage(document) && state().profile ? outsideProfile(browserId) : state().profile;
 }
 const CefSettings& CefRuntime::settings() { return state().settings; }
 
@@ -359,25 +426,7 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
     if (withEngine) {
         CefPageBridge::registerScheme();
         CefLocalPages::registerScheme();
-        // Both off the record: nothing persists between runs.
-        s.profile = new QWebEngineProfile;
-        s.outsideProfile = new QWebEngineProfile;
-        for (QWebEngineProfile* profile : CefRuntime::profiles()) {
-            CefPageBridge::attachEngine(profile);
-            CefLocalPages::attachEngine(profile);
-            CefSchemes::attachEngine(profile);
-            if (!settings.user_agent.empty())
-                profile->setHttpUserAgent(toQt(settings.user_agent));
-            // A page opens a window only on the user's action, and then the client's answer in
-            // OnBeforePopup decides.
-            profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-            // Links to mail, phone and other desktop schemes reach the client's policy however
-            // they were started; the pages never hand them to the desktop themselves.
-            profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-            if (!settings.accept_language_list.empty())
-                profile->setHttpAcceptLanguage(toQt(settings.accept_language_list));
-        }
-        CefCookieStore::attachEngine();
+        s.profile = makeProfile();
     }
     CefRenderProcess::start(application, settings);
     s.initialized = true;
@@ -400,14 +449,19 @@ void CefShutdown()
     CefRenderProcess::stop();
     // Pages go before their profile: one that outlives it crashes at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CefCookieStore::detachEngine();
+    for (const auto& entry : std::map<int, QWebEngineProfile*>(s.outsideProfiles))
+        CefRuntime::releaseOutsideProfile(entry.first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWebEngineProfile>& profile : s.retiredProfiles)
+        delete profile.data();
+    s.retiredProfiles.clear();
+    if (s.profile)
+        CefCookieStore::detachProfile(s.profile);
     CefSchemes::reset();
     CefPageBridge::detachEngine();
-    delete s.outsideProfile;
     delete s.profile;
     CefLocalPages::detachEngine();
     s.profile = nullptr;
-    s.outsideProfile = nullptr;
     stopThread(0, TID_UI);
     stopThread(1, TID_IO);
     CefCookieStore::reset();

@@ -115,17 +115,22 @@ public:
     static CefBrowserImpl* browserByWindow(CefWindowHandle window);
 
     // Internal
-    // The engine keeps two profiles. The program's own pages (its local pages, its schemes)
-    // live in one and share its one render process; pages from the network live in the other,
-    // and the engine never puts a page of one profile in a render process of the other. Cookies
-    // the program sets go to both; what pages store themselves stays in their profile.
+    // The program's own pages (its local pages, its schemes) live in one profile and share its
+    // one render process. Pages from the network live in a profile of their browser's own, made
+    // when the browser first shows one and released with the browser: the engine never puts
+    // pages of two profiles in one render process, so one window's hung page holds no other
+    // window. Cookies the program sets go to every profile, those made later too; what pages
+    // store themselves stays in their profile and goes with it.
     static QWebEngineProfile* profile();
-    static QWebEngineProfile* outsideProfile();
+    static QWebEngineProfile* outsideProfile(int browserId);
+    // The browser is gone: its profile goes after the pages it still holds.
+    static void releaseOutsideProfile(int browserId);
+    static bool isOutsideProfile(const QWebEngineProfile* profile);
     static QList<QWebEngineProfile*> profiles();
     // Whether a main-frame document (by the address the program knows it by) comes from the
     // network, and so which profile holds it.
     static bool isOutsidePage(const QUrl& document);
-    static QWebEngineProfile* profileFor(const QUrl& document);
+    static QWebEngineProfile* profileFor(const QUrl& document, int browserId);
     static const CefSettings& settings();
     static void addBrowser(CefBrowserImpl* browser);
     static void removeBrowser(CefBrowserImpl* browser);

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,7 @@ public:
         ++serial_;
         where_ = Where::Unknown;
         waiting_ = nullptr;
+        asked_.clear();
     }
     int serial() const { return serial_; }
     // Where the engine's document says the press landed; an answer for an older press is
@@ -145,6 +147,27 @@ public:
         return fresh;
     }
 
+    // Where the page has the bridge's scripts, every frame's own script tells which links the
+    // frame that got the press asks for: a sub-frame's link, or a download, spends the press
+    // only when it is one of those. Another frame, whatever its origin, asks with its page's
+    // scripts alone, and they never hear the user's press.
+    void hearFrames() { framesTell_ = true; }
+    bool framesTell() const { return framesTell_; }
+    // One press lands in one frame: the first origin that tells of it holds it.
+    void asked(const QUrl& origin, const QUrl& link)
+    {
+        if (!recent(windowMs()) || asked_.size() >= size_t(CefPageBridge::kMaxLinksPerPress))
+            return;
+        if (asked_.empty())
+            pressedOrigin_ = origin;
+        if (origin == pressedOrigin_)
+            asked_.push_back(link.toString(QUrl::FullyEncoded));
+    }
+    bool askedByPressedFrame(const QUrl& link) const
+    {
+        return std::find(asked_.begin(), asked_.end(), link.toString(QUrl::FullyEncoded)) != asked_.end();
+    }
+
     // A main-frame navigation spends the press; should its answer be a download, the press
     // goes on to that download, until the navigation puts a document in place.
     void carryToNavigation()
@@ -152,18 +175,33 @@ public:
         if (take(windowMs()))
             carried_.start();
     }
+    // A link the pressed frame asked for, that the engine loads in that frame: should its
+    // answer be a download, the press goes to it.
+    void carryFromFrame()
+    {
+        if (recent(windowMs()))
+            carried_.start();
+    }
     void dropCarried() { carried_.invalidate(); }
-    // A download needs a press: the user's own, or the one carried by its navigation.
-    bool takeForDownload()
+    // A download needs a press: the user's own, for a link the pressed frame asked for where
+    // frames tell, or the one carried by its navigation.
+    bool takeForDownload(const QUrl& link)
     {
         const bool carried = carried_.isValid() && carried_.elapsed() <= windowMs();
         carried_.invalidate();
-        return take(windowMs()) || carried;
+        if (carried) {
+            take(windowMs());
+            return true;
+        }
+        return (!framesTell_ || askedByPressedFrame(link)) && take(windowMs());
     }
 
 private:
     enum class Where { Unknown, MainDocument, SubFrame };
     QElapsedTimer at_;
+    QUrl pressedOrigin_;
+    std::vector<QString> asked_;
+    bool framesTell_ = false;
     QElapsedTimer carried_;
     int serial_ = 0;
     Where where_ = Where::Unknown;
@@ -542,7 +580,8 @@ public:
         const QString scheme = document.scheme().toLower();
         if (scheme == QLatin1String("about") || scheme == QLatin1String("data"))
             return true;
-        return CefLocalPages::isUntrusted(document) == scriptsOff && CefRuntime::profileFor(document) == profile();
+        return CefLocalPages::isUntrusted(document) == scriptsOff
+               && CefRuntime::isOutsidePage(document) == CefRuntime::isOutsideProfile(profile());
     }
 
     bool event(QEvent* e) override { return heldWhileInDialog(this, e, *dialogs_) || QWebEnginePage::event(e); }
@@ -597,6 +636,19 @@ protected:
         const bool moved = redirect && guard.moved.remove(url);
         if (!isMainFrame && (scriptsOff ? !CefLocalPages::staysLocal(url) : CefLocalPages::isUntrusted(target)))
             return false;
+        if (!isMainFrame && clicked && gesture_->framesTell()) {
+            // A press belongs to the frame it landed in: only a link that frame asked for
+            // spends it.
+            const bool own = gesture_->askedByPressedFrame(url);
+            if (toDesktop) {
+                browser_->allowNavigation(target, own && gesture_->take(), redirect, false);
+                return false;
+            }
+            if (own)
+                gesture_->carryFromFrame();
+            return moved || (browser_->allowNavigation(target, own && gesture_->recent(), redirect, false)
+                             && engineLoadsItself(url));
+        }
         if (!isMainFrame && toDesktop && clicked && gesture_->placing()) {
             // The engine loads no desktop link itself: the policy may hear of it a moment later.
             CefRefPtr<CefBrowserImpl> browser(browser_);
@@ -775,6 +827,12 @@ public:
         if (CefRenderProcess::isRunning()) {
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
             page_->guard.bridgeToken = bridge_->token();
+            gesture_->hearFrames();
+            const std::weak_ptr<UserGesture> gesture = gesture_;
+            bridge_->onLinkAsked([gesture](const QUrl& origin, const QUrl& link) {
+                if (const std::shared_ptr<UserGesture> g = gesture.lock())
+                    g->asked(origin, link);
+            });
         }
         // A page whose scripts are off runs nothing that could hang.
         watch_ = new RenderWatch([this]() -> QWebEnginePage* { return page_->scriptsOff ? nullptr : page_; },
@@ -785,9 +843,16 @@ public:
                                  [this]() { hungKill_ = true; });
         watch_->setParent(this);
         connect(CefDisplayScale::instance(), &CefDisplayScale::pageZoomChanged, this, [this]() { applyZoom(); });
-        for (QWebEngineProfile* profile : CefRuntime::profiles())
-            connect(profile, &QWebEngineProfile::downloadRequested, this,
-                    [this](QWebEngineDownloadItem* item) { download(item); });
+        hearDownloads(CefRuntime::profile());
+    }
+
+    // Downloads of the profiles the browser's pages live in.
+    void hearDownloads(QWebEngineProfile* profile)
+    {
+        if (!profile || downloadProfiles_.contains(profile))
+            return;
+        downloadProfiles_ << profile;
+        connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadItem* item) { download(item); });
     }
 
     ~WebEnginePage() override
@@ -800,13 +865,15 @@ public:
         // A page from the network leaves no process behind that runs its script: one that
         // serves no other page goes with it, whether or not its script ever returns.
         const qint64 pid = page_->renderProcessPid();
-        const bool outside = page_->profile() == CefRuntime::outsideProfile();
+        const bool outside = CefRuntime::isOutsideProfile(page_->profile());
         delete view_;
         delete page_;
         delete foreignParent_;
         const QList<EnginePage*>& live = EnginePage::livePages();
         if (outside && std::none_of(live.begin(), live.end(), [pid](EnginePage* p) { return p->renderProcessPid() == pid; }))
             CefRuntime::endRenderProcess(pid);
+        // The browser's profile for pages from the network goes after the pages it still holds.
+        CefRuntime::releaseOutsideProfile(browser_->GetIdentifier());
     }
 
     // The browser shows this engine page from now on, and hears of its news.
@@ -905,8 +972,9 @@ public:
         old->navigationLetGo = nullptr;
         disconnect(old, nullptr, this, nullptr);
         const bool wasLoading = old->loading;
-        usePage(new EnginePage(CefRuntime::profileFor(document), browser_, CefLocalPages::isUntrusted(document), gesture_,
-                               dialogs_));
+        QWebEngineProfile* profile = CefRuntime::profileFor(document, browser_->GetIdentifier());
+        hearDownloads(profile);
+        usePage(new EnginePage(profile, browser_, CefLocalPages::isUntrusted(document), gesture_, dialogs_));
         if (bridge_) {
             bridge_->replacePage(page_->scriptsOff ? nullptr : page_);
             if (!page_->scriptsOff)
@@ -1073,7 +1141,7 @@ private:
             return;
         // A download of the page's needs the user's press in this view, as a window does: one
         // press, one download.
-        if (!gesture_->takeForDownload()) {
+        if (!gesture_->takeForDownload(item->url())) {
             refuseDownload(item);
             return;
         }
@@ -1237,6 +1305,7 @@ private:
     qint64 refusedDownloads_ = 0;
     std::unique_ptr<CefPageBridge::Page> bridge_;
     QWindow* foreignParent_ = nullptr;
+    QList<QWebEngineProfile*> downloadProfiles_;
     RenderWatch* watch_ = nullptr;
     // The watchdog ended this page's render process.
     bool hungKill_ = false;
