@@ -3,11 +3,16 @@
 // before and after, which stays flat when no reply or slot is left behind. Then the longest
 // stall of the GUI thread while answers pass the answer gate and a reader takes its page: an
 // ordinary answer against one of 200,000 elements and a 2 KB gzip bomb (goal: at most twice
-// the ordinary answer's).
+// the ordinary answer's). Each stall is shown as the longest gap between turns of the event
+// loop and, beside it, the most CPU time the GUI thread spent in one gap (its own work, what
+// a loaded machine cannot add to). Last, a store of 1,000 failed monitor uploads drains
+// against a beacon that answers again: the longest stall while it does (goal: under 5 ms).
 #include "GuiStallWatch.h"
 #include "LoopbackServer.h"
 
+#include "constants/CUrlConfig.h"
 #include "http/CHttpSession.h"
+#include "http/CMonitorLogger.h"
 #include "http/RequestRules.h"
 
 #include <zlib.h>
@@ -17,7 +22,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -163,6 +172,8 @@ int readPage(QNetworkReply* reply)
 struct Stall
 {
     double longestMs = 0;
+    double busyMs = 0;   // the GUI thread's own CPU time in its longest busy gap
+    double ownMs = 0;    // the longest gap less the time the thread waited for a CPU
     int pages = 0;     // answers read
     int refused = 0;   // answers that failed their call
 };
@@ -190,6 +201,8 @@ Stall stallOf(const QString& path)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     stall.longestMs = watch.longestSeconds() * 1e3;
+    stall.busyMs = watch.longestBusySeconds() * 1e3;
+    stall.ownMs = watch.longestOwnSeconds() * 1e3;
     return stall;
 }
 
@@ -200,18 +213,104 @@ void printStalls()
     const Stall bomb = stallOf(QStringLiteral("/bomb"));
     std::printf("longest GUI stall over %d calls each (a reader takes a page of %d):\n", STALL_CALLS, PAGE);
     const auto row = [&ordinary](const char* name, const Stall& stall) {
-        std::printf("  %-26s %7.2f ms  (%.2fx the ordinary answer; %d read, %d failed)\n", name, stall.longestMs,
-                    ordinary.longestMs > 0 ? stall.longestMs / ordinary.longestMs : 0.0, stall.pages, stall.refused);
+        const auto times = [](double value, double base) { return base > 0 ? value / base : 0.0; };
+        std::printf("  %-22s %7.2f ms (%5.2fx the ordinary answer); without waits for a CPU %6.2f ms (%5.2fx); "
+                    "busy %5.2f ms (%5.2fx); %d read, %d failed\n",
+                    name, stall.longestMs, times(stall.longestMs, ordinary.longestMs), stall.ownMs,
+                    times(stall.ownMs, ordinary.ownMs), stall.busyMs, times(stall.busyMs, ordinary.busyMs), stall.pages,
+                    stall.refused);
     };
     row("ordinary answer (20)", ordinary);
     row("200,000 elements", many);
     row("gzip bomb", bomb);
 }
 
+// ---- the monitor store drains ----
+
+constexpr int STORED_UPLOADS = 1000;
+const QString BEACON_PATH = QStringLiteral("/httpSampling.gif");
+
+// A full store of failed uploads as an earlier run left it.
+bool writeStore(const QString& path, const QString& url)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("MonitorLogs"));
+    for (int i = 0; i < STORED_UPLOADS; ++i) {
+        xml.writeStartElement(QStringLiteral("MonitorLog"));
+        xml.writeAttribute(QStringLiteral("sign"), QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')));
+        // About the size of an upload of 30 records.
+        xml.writeAttribute(QStringLiteral("logData"), QStringLiteral("a=%1&").arg(i) + QString(4000, QLatin1Char('x')));
+        xml.writeAttribute(QStringLiteral("url"), url);
+        xml.writeAttribute(QStringLiteral("Async"), QStringLiteral("1"));
+        xml.writeEndElement();
+    }
+    xml.writeEndDocument();
+    return !xml.hasError() && file.error() == QFile::NoError;
+}
+
+void printMonitorDrain()
+{
+    QTemporaryDir urls;
+    QFile ini(urls.filePath(QStringLiteral("allurl.ini")));
+    if (!urls.isValid() || !ini.open(QIODevice::WriteOnly)) {
+        g_failed = true;
+        return;
+    }
+    const QByteArray beacon = g_server->url(BEACON_PATH).toEncoded();
+    ini.write("[endpoints]\nhttpSamplingUrl=" + beacon + "\nperfSDKUrl=" + beacon + "\ncustomSDKUrl=" + beacon
+              + "\ncrashSDKUrl=" + beacon + "\nbusinessErrorSDK4JsonUrl=" + beacon + "\n");
+    ini.close();
+    CUrlConfig::reloadOverridesFrom(urls.path());
+
+    Stall stall;
+    double seconds = 0;
+    int taken = 0;
+    {
+        CMonitorLogger logger;
+        if (!writeStore(logger.failLogFilePath(), QString::fromLatin1(beacon))) {
+            g_failed = true;
+            return;
+        }
+        GuiStallWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        // A success reads the store and sends its uploads again, one after another.
+        logger.uploadSysData();
+        const auto drained = [&logger] {
+            return logger.storeCounts().changes >= STORED_UPLOADS && logger.queuedSigns().isEmpty()
+                   && logger.uploadsInFlight() == 0;
+        };
+        while (!drained() && clock.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        seconds = clock.nsecsElapsed() / 1e9;
+        stall.longestMs = watch.longestSeconds() * 1e3;
+        stall.busyMs = watch.longestBusySeconds() * 1e3;
+        stall.ownMs = watch.longestOwnSeconds() * 1e3;
+        taken = logger.storeCounts().changes;
+        if (!drained() || !logger.failedSigns().isEmpty())
+            g_failed = true;
+    }
+    CUrlConfig::reloadOverridesFrom(QString());
+    g_server->clearRequests();
+    std::printf("monitor store of %d failed uploads drained: %d taken in %.2f s (%.2f ms each); longest GUI stall "
+                "%.2f ms, without waits for a CPU %.2f ms, busy %.2f ms (goal: under 5 ms)\n",
+                STORED_UPLOADS, taken, seconds, taken > 0 ? seconds * 1e3 / taken : 0.0, stall.longestMs, stall.ownMs,
+                stall.busyMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The monitor store is written below a data folder of the run's own.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     LoopbackServer server;
     server.setFallback(LoopbackServer::answer(200, "{\"code\":0}"));
@@ -221,7 +320,11 @@ int main(int argc, char** argv)
     QByteArray ones = "{\"code\":0,\"result\":[1";
     ones += QByteArray(",1").repeated(1000000) + "]}";
     const QByteArray bomb = gzipped(ones);
-    server.route("GET", QStringLiteral("/bomb"), LoopbackServer::answer(200, bomb, {{"Content-Encoding", "gzip"}}));
+    // A type the server does not compress again: two encodings would be refused before any
+    // inflation.
+    server.route("GET", QStringLiteral("/bomb"),
+                 LoopbackServer::answer(200, bomb, {{"Content-Encoding", "gzip"}}, "application/octet-stream"));
+    server.route("POST", BEACON_PATH, LoopbackServer::answer(200, "GIF89a", {}, "image/gif"));
     std::printf("answers: many %d bytes, bomb %d bytes on the wire (%d inflated)\n", many.size(), bomb.size(),
                 ones.size());
     if (!server.start()) {
@@ -248,6 +351,7 @@ int main(int argc, char** argv)
     const long rssAfter = residentKiB();
     benchmark::Shutdown();
     printStalls();
+    printMonitorDrain();
 
     std::printf("calls per path: %d\n", CALLS);
     std::printf("bare QNetworkAccessManager: %.3f s, session transport: %.3f s, ratio %.2f\n",

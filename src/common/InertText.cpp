@@ -154,14 +154,25 @@ int lineCutAt(const QString& text, int lines)
 
 QString InertText::drawnName(const QString& name, int chars)
 {
-    // One pass that keeps at most chars + 1 characters, whatever the name's length.
+    // Cut first, keeping both ends, so that a run of invisible characters costs no more than
+    // the characters read; then one pass that keeps at most chars + 1 of them.
+    QString read = name;
+    int ending = -1;
+    if (name.size() > kNameReadChars) {
+        read = cut(name, kNameReadChars / 2);
+        ending = read.size();
+        read += cut(name, kNameReadChars / 2, Qt::ElideLeft).midRef(1);
+    }
     QString kept;
-    kept.reserve(qMin(name.size(), chars + 2));
+    kept.reserve(qMin(read.size(), chars + 2));
     bool started = false;
     int run = 0;
-    for (int i = 0; i < name.size() && kept.size() <= chars;) {
-        const int width = widthAt(name, i);
-        const uint code = codeAt(name, i, width);
+    for (int i = 0; i < read.size() && kept.size() <= chars;) {
+        // The ending after the "…" starts as a name of its own.
+        if (i == ending)
+            started = false;
+        const int width = widthAt(read, i);
+        const uint code = codeAt(read, i, width);
         i += width;
         if (isDirectionControl(code))
             continue;
@@ -170,7 +181,7 @@ QString InertText::drawnName(const QString& name, int chars)
         started = true;
         run = isZeroWidth(code) ? run + 1 : 0;
         if (run <= kCombiningRun)
-            kept += name.midRef(i - width, width);
+            kept += read.midRef(i - width, width);
     }
     return cut(kept, chars);
 }

@@ -20,6 +20,12 @@ constexpr int kToolTipChars = 300;
 // than a full screen of small print, so nothing that could show is lost.
 constexpr int kShownChars = 8000;
 
+// Most characters of a name drawnName() reads: a longer one is read at its two ends only (half
+// each), so its start and its ending (a file's type) still show after any run of invisible
+// characters, and no name costs more than this to clean. Twice kShownChars: no name that
+// shows whole is touched.
+constexpr int kNameReadChars = 2 * kShownChars;
+
 // Most combining marks drawn on one character: enough for any script, where longer runs
 // only stack over the lines above and below.
 constexpr int kCombiningRun = 4;
@@ -32,6 +38,7 @@ constexpr int kShownLines = 400;
 // "pdf.exe"), and with each run of combining marks and zero-width characters cut to
 // kCombiningRun; then cut to at most chars characters (the "…" included). The removal comes
 // before the cut, so no run of invisible characters pushes a name's real ending out of view.
+// A name longer than kNameReadChars is first cut in the middle ("…"), keeping both ends.
 QString drawnName(const QString& name, int chars = kShownChars);
 
 // A name from outside drawn among the program's own words in width pixels: drawn as

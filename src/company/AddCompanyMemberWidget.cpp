@@ -453,7 +453,9 @@ void AddCompanyMemberWidget::slot_getCompanyInfoByInviteCodeFinish(bool bSuccess
                          BaseDialogEx::DIALOG_PROMPT, BaseDialogEx::BUTTON_OK | BaseDialogEx::BUTTON_CANCEL, 0);
         if (auto* content = box.findChild<QLabel*>(QStringLiteral("m_labContent"))) {
             showAsWritten({content});
-            if (name != InertText::isolated(strCompanyName))
+            // A name longer than any widget lays out was shortened, whatever it holds: only a
+            // shorter one is compared whole.
+            if (strCompanyName.size() > InertText::kShownChars || name != InertText::isolated(strCompanyName))
                 content->setToolTip(InertText::toolTip(strCompanyName));
         }
         box.adjustToContent();

@@ -13,6 +13,9 @@ constexpr int kVotesPerPage = 20;
 // Characters of an option title an option row lays out: the composer takes 30, and the
 // widest row shows well under 200 on its one line.
 constexpr int kVoteOptionTitleChars = 200;
+// Option rows (or picture tiles) of a vote card's page built in one turn of the event loop,
+// the next ones in the turns after: about what an unfolded card shows before it is scrolled.
+constexpr int kVoteOptionRowsPerTurn = 10;
 // Lines of a picture option's title under its picture: its label is two lines high.
 constexpr int kVotePictureTitleLines = 2;
 // Characters of a launcher's name the vote card lays out: its place in the summary row
@@ -63,7 +66,8 @@ constexpr int kZipImportEntries = 2000;
 // ---- Readers of service answers: elements and characters one reading hands on. A list
 // request keeps the page it asked; these bound lists its caller does not page. ----
 
-// Options of one vote a reader keeps: the composer makes at most 50; twice that leaves room.
+// Options of one vote a reader keeps, and a vote card keeps of what it is handed: the composer
+// makes at most 50; twice that leaves room.
 constexpr int kVoteOptions = 100;
 // Emojis of one packet a detail or an add reads (stored, and fetched for the picker): packets
 // hold a few dozen; 500 is ten times the largest the service offers. Its page shows fewer
@@ -85,6 +89,13 @@ constexpr int kForumListElements = 100;
 // comments, and opens the rest by their own paged call.
 constexpr int kForumPostPraises = 200;
 constexpr int kForumPostComments = 200;
+// Characters of a post's "address", a JSON text of its province, city and district parsed
+// apart from the answer: a real one is well under 200; a longer one is cut and left unread.
+constexpr int kForumAddressChars = 1000;
+// Characters of a post's "info", the JSON text of what it shares (a topic, a service message,
+// a video, a vote or a link) parsed apart from the answer: a title, a short text, a picture id
+// and a few links, a few hundred characters; a longer one is cut and left unread.
+constexpr int kForumPostInfoChars = 8000;
 // Admins of one topic: its header shows a handful of names.
 constexpr int kTopicAdmins = 50;
 // Topic classes, and topics in one class, of the topic square: it lays them out as tabs and
@@ -142,6 +153,9 @@ constexpr int kOpenedTextChars = 100000;
 // Face codes of an opened text that become pictures: each becomes a tag of some 200
 // characters, so a text of codes alone would grow fifty-fold; later codes stay as written.
 constexpr int kOpenedTextFaces = 1000;
+// Characters of each line of a saved chat record's preview (its first four messages) read from
+// a message's body, before any conversion: a line is under 700 px, one character per pixel.
+constexpr int kRecordPreviewChars = 700;
 
 // Reminder pages one showing builds (or fetches the picture of): each is a full window page,
 // and a person has a birthday, an anniversary and a few company events; the rest of the

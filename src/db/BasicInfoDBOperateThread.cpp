@@ -696,6 +696,26 @@ void BasicInfoDBOperateThread::saveGroup(const CRosterInfoData& groupData)
     emit signal_saveGroup(groupData);
 }
 
+void BasicInfoDBOperateThread::saveGroupList(const GroupInfoList& groups)
+{
+    onWriterThread([groups] { SlicedListWrites::instance().writeList<CRosterInfoData>(groups, &DBGroup::saveGroups); });
+}
+
+void BasicInfoDBOperateThread::saveOutsideFriendGroupList(const GroupInfoList& groups)
+{
+    onWriterThread([groups] {
+        SlicedListWrites::instance().writeList<CRosterInfoData>(groups, &DBGroup::saveOutsideFriendGroups);
+    });
+}
+
+void BasicInfoDBOperateThread::onWriterThread(const std::function<void()>& run)
+{
+    if (QThread::currentThread() == thread())
+        run();
+    else
+        QMetaObject::invokeMethod(this, run, Qt::QueuedConnection);
+}
+
 void BasicInfoDBOperateThread::delGroupById(const QString& strGroupId)
 {
     emit signal_delGroupById(strGroupId);
@@ -1438,42 +1458,42 @@ void BasicInfoDBOperateThread::slot_deleteFromTable(const QString& myjid, const 
 
 void BasicInfoDBOperateThread::slot_saveGroup(const CRosterInfoData& groupData)
 {
-    DBGroup::saveGroup(groupData);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::saveGroup(groupData); });
 }
 
 void BasicInfoDBOperateThread::slot_delGroupById(const QString& strGroupId)
 {
-    DBGroup::delGroupById(strGroupId);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::delGroupById(strGroupId); });
 }
 
 void BasicInfoDBOperateThread::slot_updateGroup(const QString& strGroupId, const QString& strGroupName)
 {
-    DBGroup::updateGroup(strGroupId, strGroupName);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::updateGroup(strGroupId, strGroupName); });
 }
 
 void BasicInfoDBOperateThread::slot_saveGroupFriendVersion(const QString& strMyJid, const QString& strVersion)
 {
-    DBGroup::saveGroupFriendVersion(strMyJid, strVersion);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::saveGroupFriendVersion(strMyJid, strVersion); });
 }
 
 void BasicInfoDBOperateThread::slot_saveOutsideFriendGroup(const CRosterInfoData& groupData)
 {
-    DBGroup::saveOutsideFriendGroup(groupData);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::saveOutsideFriendGroup(groupData); });
 }
 
 void BasicInfoDBOperateThread::slot_delOutsideFriendGroupById(const QString& strGroupId)
 {
-    DBGroup::delOutsideFriendGroupById(strGroupId);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::delOutsideFriendGroupById(strGroupId); });
 }
 
 void BasicInfoDBOperateThread::slot_updateOutsideFriendGroup(const QString& strGroupId, const QString& strGroupName)
 {
-    DBGroup::updateOutsideFriendGroup(strGroupId, strGroupName);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::updateOutsideFriendGroup(strGroupId, strGroupName); });
 }
 
 void BasicInfoDBOperateThread::slot_saveOutsideGroupFriendVersion(const QString& strMyJid, const QString& strVersion)
 {
-    DBGroup::saveOutsideGroupFriendVersion(strMyJid, strVersion);
+    SlicedListWrites::instance().inOrder([=] { DBGroup::saveOutsideGroupFriendVersion(strMyJid, strVersion); });
 }
 
 void BasicInfoDBOperateThread::slot_updateMuc(const QString& jid, const MucData& mucData)

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The request object through which the shell and the plugins change the basic-data
 // database. Each request X emits signal_X, which runs slot_X on the object's thread: at once
 // when asked on that thread, queued with copies of the arguments otherwise. Plugins use these
@@ -153,6 +155,11 @@ public:
 
     // DBGroup
     void saveGroup(const CRosterInfoData& groupData);
+    // A roster's groups (or the outside friends' groups), written in slices like a friend
+    // list; changes asked later wait behind them. Not requests of the meta-object, whose
+    // methods plugins know by name; they run on the object's thread as requests do.
+    void saveGroupList(const GroupInfoList& groups);
+    void saveOutsideFriendGroupList(const GroupInfoList& groups);
     void delGroupById(const QString& strGroupId);
     void updateGroup(const QString& strGroupId, const QString& strGroupName);
     void saveGroupFriendVersion(const QString& strMyJid, const QString& strVersion);
@@ -248,6 +255,10 @@ public:
 
     // DBAgentInfo
     void saveAgentInfoList(const QList<AgentData>& listAgentData);
+
+private:
+    // Runs at once on the object's thread, else queued to it behind the requests before it.
+    void onWriterThread(const std::function<void()>& run);
 
 signals:
 

@@ -2,6 +2,7 @@
 
 #include "db/BasicInfoDatabase.h"
 #include "db/DBSql.h"
+#include "db/DBTransaction.h"
 
 #include <QSqlQuery>
 
@@ -27,6 +28,14 @@ bool saveGroupRow(const QString& table, const CRosterInfoData& groupData)
     }
     return DBSql::exec(db, QStringLiteral("INSERT INTO %1 (groupId, groupName) VALUES (?, ?)").arg(table),
                        {groupData.groupId, groupData.groupName});
+}
+
+void saveGroupRows(const QString& table, const QList<CRosterInfoData>& groups)
+{
+    DBTransaction transaction(currentDatabase());
+    for (const CRosterInfoData& group : groups)
+        saveGroupRow(table, group);
+    transaction.commit();
 }
 
 bool deleteGroup(const QString& table, const QString& groupId)
@@ -69,6 +78,16 @@ bool DBGroup::saveGroup(const CRosterInfoData& groupData)
 bool DBGroup::saveOutsideFriendGroup(const CRosterInfoData& groupData)
 {
     return saveGroupRow(kOutsideGroups, groupData);
+}
+
+void DBGroup::saveGroups(const QList<CRosterInfoData>& groups)
+{
+    saveGroupRows(kInnerGroups, groups);
+}
+
+void DBGroup::saveOutsideFriendGroups(const QList<CRosterInfoData>& groups)
+{
+    saveGroupRows(kOutsideGroups, groups);
 }
 
 bool DBGroup::updateGroup(const QString& strGroupId, const QString& strGroupName)

@@ -19,6 +19,9 @@ public:
     // Inserts the group or renames a known one; a group without a name keeps its stored one.
     static bool saveGroup(const CRosterInfoData& groupData);
     static bool saveOutsideFriendGroup(const CRosterInfoData& groupData);
+    // The same for a slice of a group list, in one transaction.
+    static void saveGroups(const QList<CRosterInfoData>& groups);
+    static void saveOutsideFriendGroups(const QList<CRosterInfoData>& groups);
     static bool updateGroup(const QString& strGroupId, const QString& strGroupName);
     static bool updateOutsideFriendGroup(const QString& strGroupId, const QString& strGroupName);
     // Roster rows that point to the group stay; they read back with an empty group name.

@@ -41,14 +41,20 @@ QString coverKey(const QString& id)
     return QStringLiteral("cover/") + id;
 }
 
-// The front of an outside list, at most bound entries; a longer one is logged, once.
+// How many entries of an outside list of size are kept: at most bound; a cut is logged, once.
+int keptCount(int size, int bound, const char* what)
+{
+    if (size <= bound)
+        return size;
+    IMLOG_WARN << what << ": " << size << " listed, the first " << bound << " kept." << "\n";
+    return bound;
+}
+
+// The front of an outside list, at most bound entries.
 template <typename List>
 List keptFront(const List& list, int bound, const char* what)
 {
-    if (list.size() <= bound)
-        return list;
-    IMLOG_WARN << what << ": " << list.size() << " listed, the first " << bound << " kept." << "\n";
-    return list.mid(0, bound);
+    return list.mid(0, keptCount(list.size(), bound, what));
 }
 
 } // namespace
@@ -236,37 +242,39 @@ void EmojiPlatform::dropQueuedDownloads(const QString& id)
 EmojiPlatform::SyncPlan EmojiPlatform::planSync(const QStringList& storedIds, const QList<EmojiPacketDetail>& remote)
 {
     SyncPlan plan;
-    const QStringList stored = keptFront(storedIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
-    const QList<EmojiPacketDetail> answer =
-        keptFront(remote, OutsideBounds::kOwnEmojiPackets, "emoji packets of the own list");
-    // Sets, not list searches: each id costs a lookup or two, however long the lists.
-    const QSet<QString> known(stored.cbegin(), stored.cend());
-    plan.work += stored.size();
-    QSet<QString> listed;
-    for (const EmojiPacketDetail& packet : answer) {
-        const QString& id = packet.packetId;
+    // The fronts of both lists are read in place: a packet's detail is never copied here.
+    const int storedCount = keptCount(storedIds.size(), OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
+    const int answerCount =
+        keptCount(remote.size(), OutsideBounds::kOwnEmojiPackets, "emoji packets of the own list");
+    // One table of what each id is, not list searches: an id costs a lookup or two, however
+    // long the lists.
+    enum : quint8 { Stored = 1, Listed = 2, Dropped = 4 };
+    QHash<QString, quint8> ids;
+    ids.reserve(storedCount + answerCount);
+    for (int i = 0; i < storedCount; ++i)
+        ids.insert(storedIds.at(i), Stored);
+    plan.work += storedCount;
+    plan.remoteIds.reserve(answerCount);
+    for (int i = 0; i < answerCount; ++i) {
+        const QString& id = remote.at(i).packetId;
         if (id.isEmpty())
             continue;
         plan.remoteIds << id;
-        const int before = listed.size();
-        listed.insert(id);
+        quint8& what = ids[id];
         ++plan.work;
-        if (listed.size() == before)
+        if (what & Listed)
             continue;
-        ++plan.work;
-        if (!known.contains(id))
+        if (!(what & Stored))
             plan.newIds << id;
+        what |= Listed;
     }
-    QSet<QString> dropped;
-    for (const QString& id : stored) {
+    for (int i = 0; i < storedCount; ++i) {
+        quint8& what = ids[storedIds.at(i)];
         ++plan.work;
-        if (listed.contains(id))
+        if (what & (Listed | Dropped))
             continue;
-        const int before = dropped.size();
-        dropped.insert(id);
-        ++plan.work;
-        if (dropped.size() > before)
-            plan.droppedIds << id;
+        what |= Dropped;
+        plan.droppedIds << storedIds.at(i);
     }
     return plan;
 }

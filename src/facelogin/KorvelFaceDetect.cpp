@@ -8,6 +8,7 @@
 #include "http/CAnswerReply.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/HttpMonitorRecord.h"
+#include "records/ServiceJson.h"
 #include "records/StyledJson.h"
 
 #include <QBuffer>
@@ -31,7 +32,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <sstream>
 
 bool KorvelFaceDetect::stopFlag = false;
 bool KorvelFaceDetect::modelsReady = false;
@@ -66,10 +66,8 @@ bool readCompareAnswer(const QByteArray& body, int& status, QString& msg, QStrin
 {
     Json::Value root;
     try {
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        std::istringstream stream(body.toStdString());
-        if (!Json::parseFromStream(builder, stream, &root, &errors) || !root.isObject())
+        // Counted before it is built, as every service answer is (this runs on the face thread).
+        if (ServiceJson::parseBounded(body, &root) != ServiceJson::Parsed::Ok || !root.isObject())
             return false;
         const Json::Value& statusValue = root["status"];
         const Json::Value& msgValue = root["msg"];

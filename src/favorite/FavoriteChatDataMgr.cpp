@@ -7,6 +7,7 @@
 #include "common/InertText.h"
 #include "common/MarkupTokens.h"
 #include "constants/OutsideBounds.h"
+#include "records/JsonCut.h"
 #include "records/MessageBody.h"
 #include "records/MessageData.h"
 #include "records/ServiceMsgData.h"
@@ -20,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 
 namespace FavoriteMessageFields {
 int& messageType(MessageData& message) { return message.contentType; }
@@ -114,6 +116,16 @@ QString chatUiText(const QString& content)
 QString viewedText(const QString& text, bool forward, int shownChars)
 {
     return forward ? text : InertText::cut(text, shownChars);
+}
+
+// The JSON body a view reads: its texts cut one past what the view shows (so the view marks the
+// cut), its lists to the pictures it places; the rest is passed over unparsed. A forwarded body
+// stays whole.
+QString viewedBody(const QString& body, bool forward, int shownChars)
+{
+    if (forward)
+        return body;
+    return JsonCut::cut(body, {OutsideBounds::kOpenedItemPictures, qMin(shownChars, INT_MAX - 1) + 1});
 }
 
 QString imageWidthHeight()
@@ -428,7 +440,7 @@ void FavoriteChatDataMgr::convertFontText(MessageData& message, bool forward, in
 {
     Fields::displayKind(message) = 0;
     TextMsgData body;
-    body.parseJson(message.content);
+    body.parseJson(viewedBody(message.content, forward, shownChars));
     message.content = viewedText(body.text, forward, shownChars);
     textToParagraphs(message, fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight,
                                         body.fontStyle, body.textDecoration));
@@ -439,7 +451,7 @@ void FavoriteChatDataMgr::convertPicture(MessageData& message, bool forward)
 {
     Fields::displayKind(message) = 0;
     ImageMsgData body;
-    body.parseJson(message.content);
+    body.parseJson(viewedBody(message.content, forward, OutsideBounds::kOpenedTextChars));
     const Picture picture = placePicture(body, message, forward);
     message.content = picture.content;
     Fields::alternateHtml(message) = picture.alternate;
@@ -453,7 +465,7 @@ void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward, in
 {
     Fields::displayKind(message) = 0;
     RichTextMsgData body;
-    body.parseJson(message.content);
+    body.parseJson(viewedBody(message.content, forward, shownChars));
     const QString style = fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight, body.fontStyle,
                                     body.textDecoration);
     bool mentioned = false;

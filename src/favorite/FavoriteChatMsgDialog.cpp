@@ -379,11 +379,13 @@ void FavoriteChatMsgDialog::clearWeb()
     // What the page showed before is gone for good: a new document does not show it again.
     m_pageScripts.clear();
     ++m_clearedPages;
+    m_pageChars = 0;
     runScript(QStringLiteral("clearWeb()"));
 }
 
 void FavoriteChatMsgDialog::appendMessageHtml(const QString& html)
 {
+    m_pageChars += html.size();
     if (html.size() <= kPreparedInline) {
         runScript(appendScript(html, m_unitColour));
         return;

@@ -41,6 +41,8 @@ public:
     QString unitColour() const { return m_unitColour; }
     // The pictures the shown item fetches; dropped when the page is cleared or closes.
     const ViewDownloads* pictureDownloads() const { return m_pictures; }
+    // Characters of markup handed to the page for the items shown since it was last cleared.
+    qint64 pageChars() const { return m_pageChars; }
 
     // How long each load of the page may take, in ms. Nothing waits for it: what is shown
     // before the page has loaded reaches the page once it has.
@@ -142,4 +144,5 @@ private:
     // Counts the pages cleared: a message prepared off the GUI thread for an earlier one is
     // never appended to a later one.
     quint64 m_clearedPages = 0;
+    qint64 m_pageChars = 0;
 };

@@ -14,6 +14,8 @@ namespace {
 
 // Documents of more values are freed on the gate's threads: freeing one is a walk of it.
 constexpr qint64 kFreedInPlace = 2000;
+// Bodies of more bytes too: the allocator may tidy a whole arena when one goes.
+constexpr int kBodyFreedInPlace = 256 * 1024;
 
 QThreadPool* s_pool = nullptr;
 
@@ -92,6 +94,23 @@ void parseLater(const QByteArray& body, QObject* context, const std::function<vo
                 done(document);
         }, Qt::QueuedConnection);
     });
+}
+
+bool run(const std::function<void()>& work)
+{
+    QThreadPool* gate = pool();
+    if (!gate)
+        return false;
+    gate->start(work);
+    return true;
+}
+
+void release(QByteArray&& body)
+{
+    QThreadPool* gate = body.size() > kBodyFreedInPlace && onGuiThread() ? pool() : nullptr;
+    QByteArray held = std::move(body);
+    if (gate)
+        gate->start([held]() mutable { held.clear(); });
 }
 
 DocumentPtr documentOf(const QNetworkReply* reply, const QByteArray& body)

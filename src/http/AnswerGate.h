@@ -39,6 +39,14 @@ DocumentPtr parseNow(const QByteArray& body);
 // done is never called once context is destroyed.
 void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done);
 
+// Runs work on the gate's threads (for the transport, which inflates answers there); false,
+// and nothing runs, when there is no application object to own them.
+bool run(const std::function<void()>& work);
+
+// Lets go of body on the gate's threads when it is large and this is the GUI thread: freeing
+// a large block can stall the thread that does it.
+void release(QByteArray&& body);
+
 // The document of a reply: the one the session's gate parsed (a CAnswerReply), else body
 // parsed here when it reads as JSON; null for other bodies.
 DocumentPtr documentOf(const QNetworkReply* reply, const QByteArray& body);

@@ -1,6 +1,18 @@
 #include "http/CAnswerBuffer.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
 #include <zlib.h>
+
+namespace {
+
+std::atomic<qint64> s_inflatedOnGui{0};
+std::atomic<qint64> s_inflatedOffGui{0};
+
+} // namespace
 
 struct CAnswerBuffer::Inflater
 {
@@ -95,8 +107,19 @@ bool CAnswerBuffer::deliver(const char* data, qint64 size)
     return false;
 }
 
+CAnswerBuffer::InflateCounts CAnswerBuffer::inflateCounts()
+{
+    InflateCounts counts;
+    counts.onGuiThread = s_inflatedOnGui.load(std::memory_order_relaxed);
+    counts.offGuiThread = s_inflatedOffGui.load(std::memory_order_relaxed);
+    return counts;
+}
+
 bool CAnswerBuffer::inflate(const QByteArray& raw)
 {
+    const QCoreApplication* app = QCoreApplication::instance();
+    (app && QThread::currentThread() == app->thread() ? s_inflatedOnGui : s_inflatedOffGui)
+        .fetch_add(1, std::memory_order_relaxed);
     Inflater& z = *m_inflater;
     if (z.ended)
         return true;

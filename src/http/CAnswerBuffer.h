@@ -42,6 +42,15 @@ public:
     QString reason() const;
     QByteArray takeBody();
 
+    // Pieces inflated so far, by the thread that inflated them: answers of sessions are
+    // inflated off the GUI thread.
+    struct InflateCounts
+    {
+        qint64 onGuiThread = 0;
+        qint64 offGuiThread = 0;
+    };
+    static InflateCounts inflateCounts();
+
 private:
     bool inflate(const QByteArray& raw);
     bool deliver(const char* data, qint64 size);

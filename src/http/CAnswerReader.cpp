@@ -2,20 +2,207 @@
 
 #include "common/CLogManger.h"
 #include "constants/OutsideBounds.h"
+#include "http/AnswerGate.h"
 #include "http/CAnswerReply.h"
 
+#include <QCoreApplication>
 #include <QHttpMultiPart>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QWaitCondition>
 
-CAnswerReader::CAnswerReader(QNetworkReply* reply, qint64 limit, int deadlineMs)
-    : QObject(reply), m_reply(reply), m_nLimit(limit > 0 ? limit : DEFAULT_LIMIT), m_nDeadlineMs(deadlineMs)
+#include <atomic>
+#include <deque>
+
+// What a finished answer came to.
+struct CAnswerReader::Outcome
 {
-    m_answer.start(m_nLimit, QByteArray());
-    // An answer that swells like a bomb is refused before it is held: streams of files
-    // (stream()) set their own bound.
-    m_answer.setInflationBound(OutsideBounds::kAnswerInflationRatio, OutsideBounds::kAnswerInflationFloor);
+    QByteArray body;
+    bool refused = false;
+    bool tooLarge = false;
+    QString reason;
+    AnswerGate::DocumentPtr document;
+};
+
+// The answer's buffer and the raw pieces on their way to it. One thread at a time holds the
+// turn and works the pieces in order: a task on the answer gate's threads, or the reader's
+// own thread when it needs the buffer at once. Tasks keep it alive past the reader.
+struct CAnswerReader::Inflow
+{
+    using Step = std::function<void(CAnswerBuffer& buffer)>;
+
+    // Raw bytes handed on and not yet taken before the reader waits: memory, not the answer,
+    // is what this bounds.
+    static constexpr qint64 AHEAD = 4 * READ_BUFFER;
+
+    // Pieces go to the gate's threads; else they are worked where they are added.
+    bool offThread = false;
+    QPointer<CAnswerReader> reader;
+    std::atomic<bool> refused{false};
+
+    QMutex mutex;
+    QWaitCondition turnFree;
+    CAnswerBuffer buffer;             // only the holder of the turn touches it
+    std::deque<QByteArray> pieces;
+    qint64 queued = 0;                // bytes in pieces
+    bool turn = false;
+    bool scheduled = false;           // a task is on its way
+    bool waiting = false;             // the reader stopped for room
+    bool told = false;                // the reader heard of the refusal
+    QString reason;                   // why it was refused
+    Step atEnd;                       // worked after the last piece
+    std::shared_ptr<Outcome> outcome; // what atEnd made, for the reader
+
+    void add(const QByteArray& piece)
+    {
+        QMutexLocker lock(&mutex);
+        queued += piece.size();
+        pieces.push_back(piece);
+    }
+
+    void end(const Step& step)
+    {
+        QMutexLocker lock(&mutex);
+        atEnd = step;
+    }
+
+    // False, and the reader is told when there is, while it has AHEAD bytes in the queue.
+    bool hasRoom()
+    {
+        if (!offThread)
+            return true;
+        QMutexLocker lock(&mutex);
+        waiting = queued >= AHEAD;
+        return !waiting;
+    }
+
+    // Takes the turn (false at once when another holds it and wait is false), works the
+    // queued pieces, the end and then step, and gives the turn back.
+    bool work(bool wait, const Step& step = Step())
+    {
+        QMutexLocker lock(&mutex);
+        if (turn && !wait)
+            return false;
+        while (turn)
+            turnFree.wait(&mutex);
+        turn = true;
+        for (;;) {
+            Step last;
+            QByteArray piece;
+            if (!pieces.empty()) {
+                piece = std::move(pieces.front());
+                pieces.pop_front();
+                queued -= piece.size();
+            } else if (atEnd) {
+                last = std::move(atEnd);
+                atEnd = Step();
+            } else {
+                break;
+            }
+            lock.unlock();
+            if (last)
+                last(buffer);
+            else
+                buffer.append(piece);
+            // Freed outside the lock, which the reader's thread takes for each piece.
+            piece = QByteArray();
+            last = Step();
+            lock.relock();
+        }
+        if (step) {
+            lock.unlock();
+            step(buffer);
+            lock.relock();
+        }
+        refused = buffer.isRefused();
+        told = told && refused;
+        reason = refused ? buffer.reason() : QString();
+        turn = false;
+        turnFree.wakeAll();
+        return true;
+    }
+
+    static void task(const std::shared_ptr<Inflow>& self)
+    {
+        {
+            QMutexLocker lock(&self->mutex);
+            self->scheduled = false;
+        }
+        // The holder of the turn takes these pieces too.
+        if (!self->work(false))
+            return;
+        bool tell = false;
+        std::shared_ptr<Outcome> outcome;
+        {
+            QMutexLocker lock(&self->mutex);
+            tell = self->waiting || (self->refused && !self->told);
+            self->waiting = false;
+            self->told = self->refused;
+            outcome = std::move(self->outcome);
+        }
+        if (!tell && !outcome)
+            return;
+        const QPointer<CAnswerReader> reader = self->reader;
+        // The reader lives on the GUI thread (offThread); the application object outlives the
+        // gate's threads.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(app, [reader, tell, outcome] {
+            if (reader && tell)
+                reader->pump();
+            if (reader && outcome)
+                reader->ended(*outcome);
+        }, Qt::QueuedConnection);
+    }
+
+    // The answer as the buffer holds it; bComplete: the reply ended without an error, so a
+    // compressed body must have come whole.
+    static Outcome outcomeOf(CAnswerBuffer& buffer, bool bComplete)
+    {
+        if (bComplete)
+            buffer.finish();
+        Outcome outcome;
+        outcome.refused = buffer.isRefused();
+        outcome.tooLarge = buffer.isTooLarge();
+        outcome.reason = buffer.reason();
+        outcome.body = buffer.takeBody();
+        return outcome;
+    }
+
+    static void schedule(const std::shared_ptr<Inflow>& self)
+    {
+        {
+            QMutexLocker lock(&self->mutex);
+            if (self->scheduled)
+                return;
+            self->scheduled = true;
+        }
+        if (!AnswerGate::run([self] { task(self); }))
+            task(self);
+    }
+};
+
+CAnswerReader::CAnswerReader(QNetworkReply* reply, qint64 limit, int deadlineMs, bool bStream)
+    : QObject(reply)
+    , m_reply(reply)
+    , m_nLimit(limit > 0 ? limit : DEFAULT_LIMIT)
+    , m_nDeadlineMs(deadlineMs)
+    , m_inflow(std::make_shared<Inflow>())
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    // A stream's sink runs here; answers of readers on other threads than the GUI's are
+    // inflated in place.
+    m_inflow->offThread = !bStream && app && thread() == app->thread();
+    m_inflow->reader = this;
+    m_inflow->work(true, [limit = m_nLimit](CAnswerBuffer& buffer) {
+        buffer.start(limit, QByteArray());
+        // An answer that swells like a bomb is refused before it is held: streams of files
+        // (stream()) set their own bound.
+        buffer.setInflationBound(OutsideBounds::kAnswerInflationRatio, OutsideBounds::kAnswerInflationFloor);
+    });
     reply->setReadBufferSize(READ_BUFFER);
     connect(reply, &QNetworkReply::metaDataChanged, this, &CAnswerReader::read);
     connect(reply, &QNetworkReply::readyRead, this, &CAnswerReader::read);
@@ -71,7 +258,7 @@ QNetworkReply* CAnswerReader::stream(QNetworkAccessManager* manager, const QNetw
     // inflated. A server that compresses anyway is inflated here, within the limit.
     outgoing.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = manager->get(outgoing);
-    auto* reader = new CAnswerReader(reply, limit, 0);
+    auto* reader = new CAnswerReader(reply, limit, 0, true);
     // Under its read buffer bound, Qt 5.15 may lose the end of a plain http connection that
     // closes before a chunked body's last chunk: the reply then never finishes. A stream
     // that brings nothing for a while is aborted, a failure like any lost connection.
@@ -80,10 +267,12 @@ QNetworkReply* CAnswerReader::stream(QNetworkAccessManager* manager, const QNetw
     connect(&reader->m_stall, &QTimer::timeout, reader, &CAnswerReader::stall);
     connect(reply, &QNetworkReply::finished, &reader->m_stall, &QTimer::stop);
     reader->m_stall.start();
-    // A file may be all zeros; the downloads that hold a file to a ratio set theirs.
-    reader->m_answer.setInflationBound(0, 0);
     reader->m_sink = [reply, sink](const char* data, qint64 size) { return sink(reply, data, size); };
-    reader->m_answer.setSink(reader->m_sink);
+    reader->m_inflow->work(true, [sink = reader->m_sink](CAnswerBuffer& buffer) {
+        // A file may be all zeros; the downloads that hold a file to a ratio set theirs.
+        buffer.setInflationBound(0, 0);
+        buffer.setSink(sink);
+    });
     // Before any slot the caller connects: the caller sees the whole body handed on.
     connect(reply, &QNetworkReply::finished, reader, &CAnswerReader::drain);
     return reply;
@@ -99,18 +288,21 @@ CAnswerReader* CAnswerReader::of(QNetworkReply* reply)
 bool CAnswerReader::begin(bool bFinished)
 {
     if (m_bBegun)
-        return !m_answer.isRefused();
+        return !m_inflow->refused;
     if (!m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !bFinished)
         return false; // the headers are not there yet
     m_bBegun = true;
-    m_answer.start(m_nLimit, m_reply->rawHeader("Content-Encoding"));
-    m_answer.setSink(m_sink);
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    // Refused before a byte of it is read.
-    if (known)
-        m_answer.expectLength(length);
-    return !m_answer.isRefused();
+    m_inflow->work(true, [limit = m_nLimit, encoding = m_reply->rawHeader("Content-Encoding"), sink = m_sink,
+                          known, length](CAnswerBuffer& buffer) {
+        buffer.start(limit, encoding);
+        buffer.setSink(sink);
+        // Refused before a byte of it is read.
+        if (known)
+            buffer.expectLength(length);
+    });
+    return !m_inflow->refused;
 }
 
 void CAnswerReader::read()
@@ -119,19 +311,74 @@ void CAnswerReader::read()
         return;
     if (m_stall.isActive())
         m_stall.start();
-    if (!m_bBegun && !begin(false) && !m_answer.isRefused())
+    if (!m_bBegun && !begin(false) && !m_inflow->refused)
         return;
+    pump();
+}
+
+void CAnswerReader::pump()
+{
     // Taken in pieces, so an answer whose read limit the network layer lost (it sets it
-    // on its own thread after the request went out) stops here once it passes the limit.
-    while (!m_answer.isRefused() && m_reply->bytesAvailable() > 0)
-        m_answer.append(m_reply->read(READ_BUFFER));
-    if (!m_answer.isRefused())
+    // on its own thread after the request went out) stops once it passes the limit, and
+    // each turn here copies at most a piece.
+    while (!m_inflow->refused && m_reply->isOpen() && m_reply->bytesAvailable() > 0 && m_inflow->hasRoom()) {
+        const QByteArray piece = m_reply->read(READ_BUFFER);
+        m_nHeld += piece.size();
+        m_inflow->add(piece);
+        if (!m_inflow->offThread)
+            m_inflow->work(true);
+    }
+    // A small answer goes over once, at its end.
+    if (m_inflow->offThread && m_nHeld >= HAND_ON) {
+        m_nHeld = 0;
+        Inflow::schedule(m_inflow);
+    }
+    if (m_inflow->refused)
+        stop();
+    if (!m_bEnding || m_bEndSent || (m_reply->isOpen() && m_reply->bytesAvailable() > 0 && !m_inflow->refused))
         return;
+    m_bEndSent = true;
+    const bool complete = m_reply->error() == QNetworkReply::NoError;
+    const std::weak_ptr<Inflow> inflow = m_inflow;
+    m_inflow->end([inflow, complete](CAnswerBuffer& buffer) {
+        auto outcome = std::make_shared<Outcome>(Inflow::outcomeOf(buffer, complete));
+        if (!outcome->refused && AnswerGate::looksLikeJson(outcome->body))
+            outcome->document = AnswerGate::parseNow(outcome->body);
+        if (const std::shared_ptr<Inflow> self = inflow.lock()) {
+            QMutexLocker lock(&self->mutex);
+            self->outcome = outcome;
+        }
+    });
+    if (m_inflow->offThread) {
+        Inflow::schedule(m_inflow);
+        return;
+    }
+    m_inflow->work(true);
+    std::shared_ptr<Outcome> outcome;
+    {
+        QMutexLocker lock(&m_inflow->mutex);
+        outcome = std::move(m_inflow->outcome);
+    }
+    if (outcome)
+        ended(*outcome);
+}
+
+void CAnswerReader::stop()
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    QString reason;
+    {
+        QMutexLocker lock(&m_inflow->mutex);
+        reason = m_inflow->reason;
+    }
     CLogManger::instance()->writeLog(2, QStringLiteral("AnswerReader"),
-                                     QStringLiteral("answer refused: ") + m_answer.reason() + QStringLiteral(", ")
+                                     QStringLiteral("answer refused: ") + reason + QStringLiteral(", ")
                                          + m_reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     // The reply finishes at once; its owner may release it from there.
-    m_reply->abort();
+    if (!m_reply->isFinished())
+        m_reply->abort();
 }
 
 void CAnswerReader::drain()
@@ -141,25 +388,35 @@ void CAnswerReader::drain()
     m_bDrained = true;
     if (!m_bBegun && !begin(true))
         return;
-    if (m_answer.isRefused())
+    if (m_inflow->refused)
         return;
     if (m_reply->isOpen() && m_reply->bytesAvailable() > 0)
-        m_answer.append(m_reply->readAll());
-    if (!m_answer.isRefused() && m_reply->error() == QNetworkReply::NoError)
-        m_answer.finish();
+        m_inflow->add(m_reply->readAll());
+    const bool complete = m_reply->error() == QNetworkReply::NoError;
+    m_inflow->work(true, [complete](CAnswerBuffer& buffer) {
+        if (!buffer.isRefused() && complete)
+            buffer.finish();
+    });
 }
 
 void CAnswerReader::boundInflation(QNetworkReply* reply, int ratio, qint64 floor)
 {
-    of(reply)->m_answer.setInflationBound(ratio, floor);
+    of(reply)->m_inflow->work(true, [ratio, floor](CAnswerBuffer& buffer) { buffer.setInflationBound(ratio, floor); });
 }
 
 QString CAnswerReader::refusal(QNetworkReply* reply)
 {
     CAnswerReader* reader = reply->findChild<CAnswerReader*>(QString(), Qt::FindDirectChildrenOnly);
-    if (reader && reply->isFinished())
+    if (!reader)
+        return QString();
+    if (reply->isFinished())
         reader->drain();
-    return reader && reader->m_answer.isRefused() ? reader->m_answer.reason() : QString();
+    QString reason;
+    reader->m_inflow->work(true, [&reason](CAnswerBuffer& buffer) {
+        if (buffer.isRefused())
+            reason = buffer.reason();
+    });
+    return reason;
 }
 
 int CAnswerReader::s_nStreamStallMs = CAnswerReader::STREAM_STALL_MS;
@@ -188,25 +445,57 @@ void CAnswerReader::expire()
     m_reply->abort();
 }
 
+CAnswerReply* CAnswerReader::made(Outcome& outcome, QObject* parent) const
+{
+    // Taken out: the answer holds the only references, and lets them go off this thread.
+    auto* answer = new CAnswerReply(m_reply, outcome.body, parent);
+    outcome.body = QByteArray();
+    if (outcome.refused)
+        answer->refuse(outcome.tooLarge ? QNetworkReply::UnknownContentError : QNetworkReply::ProtocolFailure,
+                       outcome.reason);
+    else if (m_bExpired)
+        answer->refuse(QNetworkReply::TimeoutError,
+                       QStringLiteral("no whole answer within %1 ms").arg(m_nDeadlineMs));
+    else
+        answer->setDocument(outcome.document);
+    outcome.document.reset();
+    return answer;
+}
+
 CAnswerReply* CAnswerReader::answer(QNetworkReply* reply, QObject* parent)
 {
     CAnswerReader* reader = of(reply);
     reader->m_deadline.stop();
     reader->begin(true);
-    CAnswerBuffer& buffer = reader->m_answer;
-    if (reply->isOpen() && !buffer.isRefused())
-        buffer.append(reply->readAll());
-    if (reply->error() == QNetworkReply::NoError)
-        buffer.finish();
-    auto* answer = new CAnswerReply(reply, buffer.takeBody(), parent);
-    if (buffer.isRefused())
-        answer->refuse(buffer.isTooLarge() ? QNetworkReply::UnknownContentError : QNetworkReply::ProtocolFailure,
-                       buffer.reason());
-    else if (reader->m_bExpired)
-        answer->refuse(QNetworkReply::TimeoutError,
-                       QStringLiteral("no whole answer within %1 ms").arg(reader->m_nDeadlineMs));
-    // A second answer of the same reply starts from nothing.
+    // The rest is taken here, with what the gate's threads have not taken yet.
+    while (!reader->m_inflow->refused && reply->isOpen() && reply->bytesAvailable() > 0)
+        reader->m_inflow->add(reply->read(READ_BUFFER));
+    Outcome outcome;
+    const bool complete = reply->error() == QNetworkReply::NoError;
+    reader->m_inflow->work(true, [&outcome, complete, limit = reader->m_nLimit](CAnswerBuffer& buffer) {
+        outcome = Inflow::outcomeOf(buffer, complete);
+        // A second answer of the same reply starts from nothing.
+        buffer.start(limit, QByteArray());
+    });
     reader->m_bBegun = false;
-    buffer.start(reader->m_nLimit, QByteArray());
-    return answer;
+    return reader->made(outcome, parent);
+}
+
+void CAnswerReader::answerLater(QNetworkReply* reply, QObject* parent, const Done& done)
+{
+    CAnswerReader* reader = of(reply);
+    reader->m_deadline.stop();
+    reader->begin(true);
+    reader->m_doneParent = parent;
+    reader->m_done = done;
+    reader->m_bEnding = true;
+    reader->pump();
+}
+
+void CAnswerReader::ended(Outcome& outcome)
+{
+    const Done done = std::move(m_done);
+    m_done = Done();
+    if (done && m_doneParent)
+        done(made(outcome, m_doneParent));
 }

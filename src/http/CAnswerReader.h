@@ -4,7 +4,11 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class CAnswerReply;
 class QHttpMultiPart;
@@ -19,7 +23,8 @@ class QNetworkRequest;
 // the limit or past its deadline ends at once (its reply is aborted) and reads as a failure
 // that says why. Every reader of outside answers sends through here, so no answer is
 // inflated or buffered by the network layer without a bound. Runs in the thread of the
-// manager the call is sent on.
+// manager the call is sent on. On the GUI thread it only hands raw pieces on: the answer
+// gate's threads inflate and hold the body (but for streams, whose sink runs here).
 class CAnswerReader : public QObject
 {
     Q_OBJECT
@@ -74,29 +79,57 @@ public:
     // reply, the body read within the limit and inflated; a refused answer or one past its
     // deadline carries an error that says why and no body. The caller owns it.
     static CAnswerReply* answer(QNetworkReply* reply, QObject* parent = nullptr);
+    // The same answer, without work in proportion to the body on the calling thread: the
+    // body is inflated and, when it reads as JSON, parsed by the answer gate
+    // (AnswerGate::Document) on the gate's threads, and done gets the answer (parent, not null, owns
+    // it) on the reply's thread. The reply must live until then; done never runs once
+    // parent is destroyed.
+    using Done = std::function<void(CAnswerReply* answer)>;
+    static void answerLater(QNetworkReply* reply, QObject* parent, const Done& done);
 
 private:
-    CAnswerReader(QNetworkReply* reply, qint64 limit, int deadlineMs);
+    struct Inflow;
+    struct Outcome;
+
+    CAnswerReader(QNetworkReply* reply, qint64 limit, int deadlineMs, bool bStream = false);
     static QNetworkRequest prepared(const QNetworkRequest& request);
     static CAnswerReader* of(QNetworkReply* reply);
 
     // Starts reading once the headers are known; false when the answer is refused.
     bool begin(bool bFinished);
     void read();
+    // Hands what the reply holds to the inflow, no more than it keeps ahead; once the answer
+    // is to be made and all is handed on, its end too.
+    void pump();
+    // Ends a refused answer: logged once, its reply aborted.
+    void stop();
     void expire();
     void stall();
     // A streamed answer's end: the rest handed on, a compressed body checked complete.
     void drain();
+    void ended(Outcome& outcome);
+    CAnswerReply* made(Outcome& outcome, QObject* parent) const;
 
     QNetworkReply* m_reply;
     qint64 m_nLimit;
     int m_nDeadlineMs;
     QTimer m_deadline;
-    CAnswerBuffer m_answer;
+    // The answer's buffer, fed from here and worked on the gate's threads (in place for
+    // streams, whose sink runs here, and off the GUI thread).
+    std::shared_ptr<Inflow> m_inflow;
     CAnswerBuffer::Sink m_sink;   // the stream's sink, bound to the reply
     bool m_bBegun = false;
     bool m_bExpired = false;
     bool m_bDrained = false;
+    bool m_bStopped = false;
+    // answerLater: the answer is wanted, and its end has gone to the inflow.
+    bool m_bEnding = false;
+    bool m_bEndSent = false;
+    // Bytes handed to the inflow that no task was started for yet.
+    qint64 m_nHeld = 0;
+    static constexpr qint64 HAND_ON = 64 * 1024;
+    QPointer<QObject> m_doneParent;
+    Done m_done;
     QTimer m_stall;
     static int s_nStreamStallMs;
 };

@@ -28,6 +28,11 @@ CAnswerReply::CAnswerReply(QNetworkReply* from, const QByteArray& body, QObject*
     setFinished(true);
 }
 
+CAnswerReply::~CAnswerReply()
+{
+    AnswerGate::release(std::move(m_body));
+}
+
 void CAnswerReply::refuse(NetworkError error, const QString& reason)
 {
     m_body.clear();
@@ -54,6 +59,13 @@ const AnswerGate::DocumentPtr& CAnswerReply::document() const
 const QByteArray& CAnswerReply::body() const
 {
     return m_body;
+}
+
+QByteArray CAnswerReply::readBody()
+{
+    const QByteArray rest = m_nRead == 0 ? m_body : m_body.mid(static_cast<int>(m_nRead));
+    m_nRead = m_body.size();
+    return rest;
 }
 
 void CAnswerReply::abort()

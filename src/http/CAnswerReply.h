@@ -15,6 +15,7 @@ class CAnswerReply : public QNetworkReply
 
 public:
     CAnswerReply(QNetworkReply* from, const QByteArray& body, QObject* parent = nullptr);
+    ~CAnswerReply() override;
 
     // The answer was refused: the request object sees this error and text.
     void refuse(NetworkError error, const QString& reason);
@@ -25,6 +26,8 @@ public:
     void setDocument(const AnswerGate::DocumentPtr& document);
     const AnswerGate::DocumentPtr& document() const;
     const QByteArray& body() const;
+    // The unread rest of the body, shared rather than copied; the reply reads as empty after.
+    QByteArray readBody();
 
     void abort() override;
     bool isSequential() const override;

@@ -73,7 +73,7 @@ void CHttpErrCodeRequest::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
     m_httpRecord.setAnswer(m_startMs, facts.status, facts.body.size(), facts.networkError, facts.errorText);
     CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
         QStringLiteral("result=%1, httpStatusCode=%2")
-            .arg(HttpMonitorRecord::withoutSecrets(m_replyText))
+            .arg(HttpMonitorRecord::answerWithoutSecrets(m_replyText))
             .arg(facts.status));
 
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);

@@ -6,6 +6,7 @@
 #include "constants/CUrlConfig.h"
 #include "http/CAnswerReader.h"
 #include "http/CMonitorLogProxy.h"
+#include "constants/OutsideBounds.h"
 #include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
@@ -284,8 +285,9 @@ void CHttpFunNew::slot_sendFileDownloadSecondRequest(QNetworkReply* pReply)
         return;
     }
 
-    bool parsed = false;
-    result.fromJson(answer.text, &parsed);
+    const Json::Value* root = AnswerGate::root(answer.document, Json::objectValue);
+    const bool parsed = root != nullptr;
+    result.fromJson(root);
     // A download is usually answered by a bare redirect; everything else must be readable.
     const bool redirect = answer.status == 301 || answer.status == 302;
     const bool bareRedirect = isLocationDownload() && !parsed
@@ -378,17 +380,18 @@ void CHttpFunNew::slot_uploadFinished()
 
     if (m_bIsQmoss && transported && status > 0 && status <= 300) {
         m_transferRecord.finish();
-        const QString body = QString::fromUtf8(storageAnswerBody(reply));
-        Json::Value root;
-        const QString key = ServiceJson::parseObject(body, &root) ? ServiceJson::text(root, "Key") : QString();
-        if (key.isEmpty()) {
-            fail(QString(), QStringLiteral("objectId is empty,result=") + body);
-            return;
-        }
-        logLine(3, QStringLiteral("HttpFunNew::slot_uploadFinished() success,objectId=") + key);
-        m_strObjectId = key;
-        sendQmossCallback(m_strRequestId, getFileType(m_requestData.requestType), key, fileSizeValue(),
-                          m_requestData.fileName);
+        readStorageAnswer(reply, [this](const Json::Value* root, const QString& text) {
+            const QString key = root ? ServiceJson::text(*root, "Key") : QString();
+            if (key.isEmpty()) {
+                fail(QString(),
+                     QStringLiteral("objectId is empty,result=") + text.left(OutsideBounds::kRecordedAnswerChars));
+                return;
+            }
+            logLine(3, QStringLiteral("HttpFunNew::slot_uploadFinished() success,objectId=") + key);
+            m_strObjectId = key;
+            sendQmossCallback(m_strRequestId, getFileType(m_requestData.requestType), key, fileSizeValue(),
+                              m_requestData.fileName);
+        });
         return;
     }
     if (!m_bIsQmoss && transported && status == 200) {
@@ -601,11 +604,13 @@ void CHttpFunNew::slot_SaveToCloudFinish(QNetworkReply* pReply)
     HttpResponseData result = freshResult();
     result.filePath = m_filePath;
     if (answer.status == 200 && answer.networkError == 0) {
-        bool parsed = false;
-        result.fromJson(answer.text, &parsed);
+        const Json::Value* root = AnswerGate::root(answer.document, Json::objectValue);
+        const bool parsed = root != nullptr;
+        result.fromJson(root);
         if (!parsed || result.code != 0) {
             result.resultCode = parsed ? QString::number(result.code) : QStringLiteral("200");
-            result.errorMsg = QStringLiteral("errorString=") + answer.errorText + QStringLiteral(" result=") + answer.text;
+            result.errorMsg = QStringLiteral("errorString=") + answer.errorText + QStringLiteral(" result=")
+                              + answer.text.left(OutsideBounds::kRecordedAnswerChars);
             m_httpMonitorRecord.resCode = result.resultCode;
             m_httpMonitorRecord.errorInfo = result.errorMsg.left(512);
         } else {

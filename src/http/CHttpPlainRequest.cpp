@@ -33,7 +33,7 @@ QString loggedForm(const FormFields& items)
 QString loggedAnswer(const QString& body)
 {
     static const QRegularExpression operationCode(QStringLiteral("(\"operationCode\"\\s*:\\s*)\"[^\"]*\""));
-    QString text = HttpMonitorRecord::withoutSecrets(body);
+    QString text = HttpMonitorRecord::answerWithoutSecrets(body);
     return text.replace(operationCode, QStringLiteral("\\1\"******\""));
 }
 

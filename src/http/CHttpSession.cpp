@@ -92,6 +92,7 @@ CHttpSession::~CHttpSession()
         reply->abort();
         reply->deleteLater();
     }
+    dropGated();
     leaveCacheList();
     releaseSlot();
 }
@@ -155,11 +156,15 @@ void CHttpSession::abort()
         m_pReply->abort();
     if (!m_pGated)
         return;
-    // Ends as an aborted reply would, at once; its document is not waited for.
-    CAnswerReply* answer = m_pGated;
+    // Ends as an aborted reply would, at once; its answer is not waited for.
+    QNetworkReply* reply = m_pGated;
     m_pGated = nullptr;
     ++m_nSend;
-    answer->refuse(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+    auto* answer = new CAnswerReply(reply, QByteArray(), this);
+    reply->deleteLater();
+    // A reply aborted in flight carries its own error; a whole one is cut off here.
+    if (answer->error() == QNetworkReply::NoError)
+        answer->refuse(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
     emit finished(answer);
 }
 
@@ -513,22 +518,20 @@ void CHttpSession::finishRequest()
     releaseSlot();
     QNetworkReply* reply = m_pReply;
     m_pReply = nullptr;
-    auto* answer = CAnswerReader::answer(reply, this);
-    if (answer->isRefused())
-        SESSION_LOG << "HttpSession answer refused: " << answer->errorString() << ", " << loggable(m_request.url()) << "\n";
-    reply->deleteLater();
-    if (answer->isRefused() || !AnswerGate::looksLikeJson(answer->body())) {
-        emit finished(answer);
-        return;
-    }
-    m_pGated = answer;
+    m_pGated = reply;
     const quint64 send = m_nSend;
-    AnswerGate::parseLater(answer->body(), this, [this, answer, send](const AnswerGate::DocumentPtr& document) {
-        if (send != m_nSend || m_pGated != answer)
+    // Read, inflated and parsed off the GUI thread; the reply stays until its answer is made.
+    CAnswerReader::answerLater(reply, this, [this, reply, send](CAnswerReply* answer) {
+        if (send != m_nSend || m_pGated != reply) {
+            delete answer;
             return;
+        }
         m_pGated = nullptr;
-        answer->setDocument(document);
-        if (document->verdict != ServiceJson::Parsed::Ok && document->verdict != ServiceJson::Parsed::Broken)
+        reply->deleteLater();
+        const AnswerGate::DocumentPtr& document = answer->document();
+        if (answer->isRefused())
+            SESSION_LOG << "HttpSession answer refused: " << answer->errorString() << ", " << loggable(m_request.url()) << "\n";
+        else if (document && document->verdict != ServiceJson::Parsed::Ok && document->verdict != ServiceJson::Parsed::Broken)
             SESSION_LOG << "HttpSession answer refused: " << document->shape.values << " values or more, depth "
                         << document->shape.depth << ", " << loggable(m_request.url()) << "\n";
         emit finished(answer);

@@ -25,8 +25,8 @@ class CAnswerReply;
 // the request sets another), and a compressed one is inflated up to the same limit and its
 // inflation ratio (OutsideBounds::kAnswerInflationRatio); the request object gets a finished
 // reply with the body in memory. An answer over the limit ends at once as a failure that
-// says so. A body that reads as JSON passes the answer gate first: `finished` comes once it
-// is parsed off the GUI thread, and the reply (a CAnswerReply) carries the document.
+// says so. The body is inflated and, when it reads as JSON, parsed by the answer gate off the
+// GUI thread: `finished` comes once it is, and the reply (a CAnswerReply) carries the document.
 //
 // With queueing enabled at most 20 calls (and at most 6 video-message transfers) run at
 // once; the rest wait, oldest first, and start as soon as a slot frees: when a call ends,
@@ -139,9 +139,9 @@ private:
     int m_nRedirects = 0;
     bool m_bTimedOut = false;
     qint64 m_nAnswerLimit = DEFAULT_ANSWER_LIMIT;
-    // The answer at the gate, until its document comes back; each send starts a new turn,
-    // so a document of an earlier send is dropped.
-    CAnswerReply* m_pGated = nullptr;
+    // The finished reply whose answer is made off the GUI thread, until it comes back; each
+    // send starts a new turn, so an answer of an earlier send is dropped.
+    QNetworkReply* m_pGated = nullptr;
     quint64 m_nSend = 0;
 
     static QList<QNetworkAccessManager*> s_listManagers;

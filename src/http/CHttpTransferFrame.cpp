@@ -311,10 +311,16 @@ qint64 CHttpTransferFrame::downloadLimit(qint64 knownSize)
     return knownSize > 0 ? knownSize : UNKNOWN_SIZE_LIMIT;
 }
 
-QByteArray CHttpTransferFrame::storageAnswerBody(QNetworkReply* reply)
+void CHttpTransferFrame::readStorageAnswer(QNetworkReply* reply,
+                                           const std::function<void(const Json::Value*, const QString&)>& read)
 {
     const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
-    return answer->isRefused() ? QByteArray() : answer->readAll();
+    const QByteArray body = answer->isRefused() ? QByteArray() : answer->readAll();
+    AnswerGate::parseLater(body, this, [this, read](const AnswerGate::DocumentPtr& document) {
+        if (m_bReported || m_bIsCanceled)
+            return;
+        read(AnswerGate::root(document, Json::objectValue), document->text);
+    });
 }
 
 QNetworkReply* CHttpTransferFrame::takeStorageReply()

@@ -117,7 +117,7 @@ protected:
     static QUrl storageUploadUrl(const HttpResponseData& answer, const QString& userId);
     // A form-data body of one part that streams file from disk; takes the file over.
     static QHttpMultiPart* filePart(QFile* file, const QString& contentType, const QString& fileName);
-    // An upload: its answer is read within the transport's limit (storageAnswerBody).
+    // An upload: its answer is read within the transport's limit (readStorageAnswer).
     // Sent once a connection to its host is free (CStorageQueue); the idle timer starts
     // then, and finished runs when its reply has finished (see storageReply()).
     void sendStorage(const QNetworkRequest& request, const QByteArray& verb, QHttpMultiPart* multiPart,
@@ -131,8 +131,12 @@ protected:
     // The limit of a download: the size the request knows (for a thumbnail the size of the
     // whole file, an upper bound), else UNKNOWN_SIZE_LIMIT.
     static qint64 downloadLimit(qint64 knownSize);
-    // The body of a finished upload answer, read within the limit; empty when refused.
-    static QByteArray storageAnswerBody(QNetworkReply* reply);
+    // The JSON object of a finished upload answer (read within the limit), parsed by the
+    // answer gate off the GUI thread, goes to read with the body's text on this transfer's
+    // thread; null when the answer was refused or holds no object within the gate's bounds.
+    // Nothing is read once the transfer has ended (a cancel) meanwhile.
+    void readStorageAnswer(QNetworkReply* reply,
+                           const std::function<void(const Json::Value* root, const QString& text)>& read);
     // Stops the idle timer and forgets the running storage reply; the caller releases it.
     QNetworkReply* takeStorageReply();
     QNetworkReply* storageReply() const;

@@ -143,7 +143,9 @@ bool readPost(const Json::Value& element, const PostColumn& column, AnswerCut& c
     post.readCount = toInt(element, "readCount");
     post.countPraise = toInt(element, "countPraise");
     post.type = idText(element, "type");
-    parsePostContent(post, post.type, text(element, "info"));
+    // The JSON texts inside a post are cut before their own parse, so that the GUI thread
+    // never parses more than a few lines of one.
+    parsePostContent(post, post.type, cut.text(element, "info", OutsideBounds::kForumPostInfoChars));
 
     if (column.full) {
         post.uid = text(element, "uid");
@@ -153,8 +155,9 @@ bool readPost(const Json::Value& element, const PostColumn& column, AnswerCut& c
         post.create = timeText(element, "create");
         post.lat = ServiceJson::toDouble(element, "lat");
         post.lng = ServiceJson::toDouble(element, "lng");
+        const QString addressText = cut.text(element, "address", OutsideBounds::kForumAddressChars);
         Json::Value address;
-        if (ServiceJson::parseObject(text(element, "address"), &address)) {
+        if (!addressText.isEmpty() && ServiceJson::parseObject(addressText, &address)) {
             const QString province = text(address, "province");
             const QString city = text(address, "city");
             const QString district = text(address, "district");

@@ -8,6 +8,7 @@
 #include "common/CommonFun.h"
 #include "common/SettingsFile.h"
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
 #include "constants/ServiceHosts.h"
 #include "http/CAnswerReader.h"
 #include "http/CAnswerReply.h"
@@ -146,9 +147,10 @@ void HttpFaceDetect::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
 
     const QString statusText = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString();
     const QByteArray bytes = pReply->isOpen() ? pReply->readAll() : QByteArray();
-    const QString body = QString::fromUtf8(bytes);
+    const AnswerGate::DocumentPtr document = AnswerGate::documentOf(pReply, bytes);
+    const QString body = document ? document->text : QString::fromUtf8(bytes);
     finishRecord(pReply, statusText.toInt(), bytes.size());
-    debugLine(QStringLiteral("slot_HttpRequestReplyFinish() result=") + HttpMonitorRecord::withoutSecrets(body)
+    debugLine(QStringLiteral("slot_HttpRequestReplyFinish() result=") + HttpMonitorRecord::answerWithoutSecrets(body)
               + QStringLiteral(", httpStatusCode=") + statusText);
 
     if (statusText.toInt() == STATUS_LOGIN_EXPIRED) {
@@ -158,14 +160,14 @@ void HttpFaceDetect::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
         return;
     }
     QString code;
-    const Json::Value* root = AnswerGate::root(AnswerGate::documentOf(pReply, bytes), Json::objectValue);
+    const Json::Value* root = AnswerGate::root(document, Json::objectValue);
     if (statusText == QLatin1String("200") && root)
         code = ServiceJson::text(*root, "code");
     const bool success = statusText == QLatin1String("200") && code == QLatin1String("0");
     if (!success && (code == QLatin1String("10001") || code == QLatin1String("10002"))) {
         m_errorRecord.errorCode = code == QLatin1String("10001") ? QStringLiteral("pellow-login-20043")
                                                                  : QStringLiteral("pellow-login-20044");
-        m_errorRecord.errorDetail = body;
+        m_errorRecord.errorDetail = body.left(OutsideBounds::kRecordedAnswerChars);
         CMonitorLogProxy::instance()->addBusinessError(m_errorRecord);
         m_errorRecord.clear();
     }
@@ -220,6 +222,7 @@ void HttpFaceDetect::updateRecpgnition(QString userId, QString rememberMe, QStri
 
     startRecord(CUrlConfig::updateRecognitionUrl(), QString::fromUtf8(body));
     m_updateStartTime = QTime::currentTime();
+    ++m_nUpdateCalls;
     dropReply(m_pReply);
     m_pReply = postDirect(request, body);
     connect(m_pReply, &QNetworkReply::finished, this, &HttpFaceDetect::slot_updateRecpgnition);
@@ -238,23 +241,20 @@ void HttpFaceDetect::slot_updateRecpgnition()
 
     const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
     const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = answer->readAll();
-    finishRecord(answer.get(), status, bytes.size());
+    finishRecord(answer.get(), status, answer->body().size());
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
 
-    bool success = false;
-    int code = NO_ANSWER;
-    QString message;
-    Json::Value root;
-    // Enrolment is done only when the service says so with a code.
-    if (status == STATUS_OK && !answer->isRefused() && ServiceJson::parseObject(bytes, &root)
-        && integerCode(root, &code)) {
-        success = true;
-        message = ServiceJson::text(root, "msg");
-    }
-    debugLine(QStringLiteral("exit Fun slot_updateRecpgnition "));
-    emit signal_updateRecpgnitionFinish(success, code, message, elapsedMs(m_updateStartTime, m_updateEndTime));
+    const int elapsed = elapsedMs(m_updateStartTime, m_updateEndTime);
+    readLater(answer->body(), status == STATUS_OK && !answer->isRefused(), &m_nUpdateCalls,
+              [this, elapsed](const Json::Value* root) {
+        int code = NO_ANSWER;
+        // Enrolment is done only when the service says so with a code.
+        const bool success = root && integerCode(*root, &code);
+        const QString message = success ? ServiceJson::text(*root, "msg") : QString();
+        debugLine(QStringLiteral("exit Fun slot_updateRecpgnition "));
+        emit signal_updateRecpgnitionFinish(success, success ? code : NO_ANSWER, message, elapsed);
+    });
 }
 
 void HttpFaceDetect::slot_ReplyUpdateTimeOut()
@@ -276,6 +276,7 @@ void HttpFaceDetect::getARFaceThreshold(qint64 version)
     items.addQueryItem(QStringLiteral("dcType"), QStringLiteral("pc"));
     const QByteArray body = bodyOf(items);
     QNetworkRequest request = formRequest(CUrlConfig::getFaceDetectConfigUrl(), body);
+    ++m_nThresholdCalls;
     dropReply(m_pThresholdReply);
     // No timer of its own: the reader ends the call at its deadline.
     m_pThresholdReply = postDirect(request, body, m_nTimeout, THRESHOLD_ANSWER_LIMIT);
@@ -292,32 +293,33 @@ void HttpFaceDetect::slot_aRFaceThresholdFinish(QNetworkReply* pReply)
     pReply->deleteLater();
     const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
     const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = answer->readAll();
     if (answer->error() != QNetworkReply::NoError)
         IMLOG_WARN << "face thresholds not read: " << answer->errorString() << "\n";
 
-    int code = 0;
-    Json::Value root;
-    if (status == STATUS_OK && answer->error() == QNetworkReply::NoError && ServiceJson::parseObject(bytes, &root)) {
-        qint64 serviceCode = 0;
-        const bool readable = ServiceJson::serviceCode(root, &serviceCode);
-        const QStringList numbers{ServiceJson::text(root, "parameter"), ServiceJson::text(root, "clarityScore"),
-                                  ServiceJson::text(root, "angleScore"), ServiceJson::text(root, "brightScore"),
-                                  ServiceJson::text(root, "minConfidenceValue")};
-        const bool storable = std::all_of(numbers.cbegin(), numbers.cend(), SettingsFile::storableNumber);
-        if (readable && serviceCode == 0 && storable) {
-            emit signal_aRFaceThresholdFinish(true, 0, ServiceJson::toInt64(root, "version"), numbers.at(0),
-                                              numbers.at(1), numbers.at(2), numbers.at(3), numbers.at(4));
-            return;
+    readLater(answer->body(), status == STATUS_OK && answer->error() == QNetworkReply::NoError, &m_nThresholdCalls,
+              [this](const Json::Value* root) {
+        int code = 0;
+        if (root) {
+            qint64 serviceCode = 0;
+            const bool readable = ServiceJson::serviceCode(*root, &serviceCode);
+            const QStringList numbers{ServiceJson::text(*root, "parameter"), ServiceJson::text(*root, "clarityScore"),
+                                      ServiceJson::text(*root, "angleScore"), ServiceJson::text(*root, "brightScore"),
+                                      ServiceJson::text(*root, "minConfidenceValue")};
+            const bool storable = std::all_of(numbers.cbegin(), numbers.cend(), SettingsFile::storableNumber);
+            if (readable && serviceCode == 0 && storable) {
+                emit signal_aRFaceThresholdFinish(true, 0, ServiceJson::toInt64(*root, "version"), numbers.at(0),
+                                                  numbers.at(1), numbers.at(2), numbers.at(3), numbers.at(4));
+                return;
+            }
+            if (readable && serviceCode == 0)
+                IMLOG_WARN << "face thresholds refused: a value is no short number" << "\n";
+            else if (readable)
+                code = static_cast<int>(qBound<qint64>(INT_MIN, serviceCode, INT_MAX));
         }
-        if (readable && serviceCode == 0)
-            IMLOG_WARN << "face thresholds refused: a value is no short number" << "\n";
-        else if (readable)
-            code = static_cast<int>(qBound<qint64>(INT_MIN, serviceCode, INT_MAX));
-    }
-    debugLine(QStringLiteral("exit HttpFaceDetect::slot_aRFaceThresholdFinish"));
-    deleteLater();
-    emit signal_aRFaceThresholdFinish(false, code, 0, QString(), QString(), QString(), QString(), QString());
+        debugLine(QStringLiteral("exit HttpFaceDetect::slot_aRFaceThresholdFinish"));
+        deleteLater();
+        emit signal_aRFaceThresholdFinish(false, code, 0, QString(), QString(), QString(), QString(), QString());
+    });
 }
 
 void HttpFaceDetect::findPerson(QString ctfno)
@@ -342,6 +344,7 @@ void HttpFaceDetect::findPerson(QString ctfno)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json;charset=UTF-8"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     startRecord(CUrlConfig::findpersonUrl(), text);
+    ++m_nFindPersonCalls;
     dropReply(m_pFindPersonReply);
     m_pFindPersonReply = postDirect(request, body);
     connect(m_pFindPersonReply, &QNetworkReply::finished, this, &HttpFaceDetect::slot_findPersonFaceFinish);
@@ -359,26 +362,21 @@ void HttpFaceDetect::slot_findPersonFaceFinish()
 
     const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
     const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = answer->readAll();
-    finishRecord(answer.get(), status, bytes.size());
-
-    bool success = false;
-    int code = NO_ANSWER;
-    QString message;
-    QString requestId;
-    Json::Value root;
-    // An answer without its status ("{}") says nothing about the person.
-    if (status == STATUS_OK && !answer->isRefused() && ServiceJson::parseObject(bytes, &root)
-        && integerCode(root, &code, "status")) {
-        success = true;
-        message = ServiceJson::text(root, "msg");
-        requestId = ServiceJson::text(root, "requestId");
-    }
+    finishRecord(answer.get(), status, answer->body().size());
     CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
     m_httpRecord.clearResult();
-    debugLine(QStringLiteral("Exit HttpFaceDetect::slot_findPersonFaceFinish"));
-    // Last: a receiver may delete this object.
-    emit signal_findPersonFaceFinish(success, code, message, requestId);
+
+    readLater(answer->body(), status == STATUS_OK && !answer->isRefused(), &m_nFindPersonCalls,
+              [this](const Json::Value* root) {
+        int code = NO_ANSWER;
+        // An answer without its status ("{}") says nothing about the person.
+        const bool success = root && integerCode(*root, &code, "status");
+        const QString message = success ? ServiceJson::text(*root, "msg") : QString();
+        const QString requestId = success ? ServiceJson::text(*root, "requestId") : QString();
+        debugLine(QStringLiteral("Exit HttpFaceDetect::slot_findPersonFaceFinish"));
+        // Last: a receiver may delete this object.
+        emit signal_findPersonFaceFinish(success, success ? code : NO_ANSWER, message, requestId);
+    });
 }
 
 void HttpFaceDetect::slot_findPersonFaceTimeOut()
@@ -420,6 +418,21 @@ QNetworkReply* HttpFaceDetect::postDirect(const QNetworkRequest& request, const 
 {
     return CAnswerReader::post(m_pNetworkManager, request, body, limit > 0 ? limit : CAnswerReader::DEFAULT_LIMIT,
                                deadlineMs);
+}
+
+void HttpFaceDetect::readLater(const QByteArray& body, bool readable, const quint64* calls,
+                               const std::function<void(const Json::Value* root)>& read)
+{
+    if (!readable || !AnswerGate::looksLikeJson(body)) {
+        read(nullptr);
+        return;
+    }
+    const quint64 call = *calls;
+    // The gate calls back only while this object lives, so calls still points into it.
+    AnswerGate::parseLater(body, this, [calls, call, read](const AnswerGate::DocumentPtr& document) {
+        if (*calls == call)
+            read(AnswerGate::root(document, Json::objectValue));
+    });
 }
 
 void HttpFaceDetect::startRecord(const QString& url, const QString& body)

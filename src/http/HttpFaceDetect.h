@@ -4,11 +4,16 @@
 #include "http/CHttpSession.h"
 #include "http/HttpMonitorRecord.h"
 
+#include <json/json.h>
+
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTime>
 #include <QTimer>
+
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -81,6 +86,12 @@ private:
     // The reply in hand when it is the sender, released later and cleared; else null.
     QNetworkReply* takeReply(QPointer<QNetworkReply>& reply);
     void dropReply(QPointer<QNetworkReply>& reply);
+    // The JSON object of a direct answer's body, parsed by the answer gate off the GUI
+    // thread, goes to read on this object's thread; null when the answer is not readable or
+    // holds no object within the gate's bounds. A later call of the same kind (its count in
+    // *calls moved on) drops it.
+    void readLater(const QByteArray& body, bool readable, const quint64* calls,
+                   const std::function<void(const Json::Value* root)>& read);
 
     QTimer m_updateTimer;
     QTimer m_checkTimer;
@@ -97,4 +108,8 @@ private:
     QPointer<QNetworkReply> m_pThresholdReply;
     bool m_bChecking = false;
     int m_nTimeout = TIMEOUT_MS;
+    // Calls of each direct kind so far: an answer still at the gate belongs to the last.
+    quint64 m_nUpdateCalls = 0;
+    quint64 m_nFindPersonCalls = 0;
+    quint64 m_nThresholdCalls = 0;
 };

@@ -3,6 +3,7 @@
 #include "http/CAnswerReader.h"
 #include "http/CAnswerReply.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,9 +12,35 @@
 
 #include <memory>
 
-HttpMonitorLog::HttpMonitorLog(QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_timer(new QTimer(this))
+namespace {
+
+QNetworkAccessManager* s_manager = nullptr;
+
+void releaseManager()
 {
+    delete s_manager;
+    s_manager = nullptr;
+}
+
+// One manager for every upload: one made and ended per upload started and joined a network
+// thread each time, on the GUI thread, which held a store's drain back.
+QNetworkAccessManager* uploadManager()
+{
+    if (!s_manager) {
+        s_manager = new QNetworkAccessManager;
+        qAddPostRoutine(&releaseManager);
+    }
+    return s_manager;
+}
+
+} // namespace
+
+HttpMonitorLog::HttpMonitorLog(QObject* parent)
+    : QObject(parent), m_manager(uploadManager()), m_timer(new QTimer(this))
+{
+    // An upload still under way when the manager goes at exit goes with it.
+    if (!parent && m_manager->thread() == thread())
+        setParent(m_manager);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &HttpMonitorLog::slot_uploadTimeout);
 }
@@ -29,6 +56,12 @@ void HttpMonitorLog::upload(const QString& url, const QString& body, const QStri
     m_sign = sign;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    // A connection of its own, as before the manager was shared: a kept one sends the body
+    // of the next upload behind an acknowledgement the beacon may hold back for 40 ms.
+    request.setRawHeader("Connection", "close");
+    // The manager is shared: its cookie jar is neither read nor written.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
     if (m_manager->networkAccessible() == QNetworkAccessManager::NotAccessible)

@@ -7,7 +7,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// One monitor upload: a form POST on a network manager of its own, without cookies or
+// One monitor upload: a form POST on the uploads' own network manager, without cookies or
 // login data, its answer read under the transport's limit. It reports once (status 200 is
 // success; an error, a refused answer or no end within the time-out is failure) and then
 // deletes itself.

@@ -1,6 +1,7 @@
 #include "http/HttpMonitorRecord.h"
 
 #include "constants/ConstDefine.h"
+#include "constants/OutsideBounds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +100,109 @@ QString jsonWithoutSecrets(const QString& body, bool* isJson)
                    : body;
 }
 
+// Where the JSON text that starts at from (a quote) ends: past its closing quote, or at the end.
+int stringEnd(const QString& text, int from)
+{
+    int at = from + 1;
+    while (at < text.size()) {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('\\')) {
+            at += 2;
+            continue;
+        }
+        ++at;
+        if (c == QLatin1Char('"'))
+            break;
+    }
+    return qMin(at, text.size());
+}
+
+// The name a JSON text between from and end (quotes included) stands for; escapes decoded.
+QString memberName(const QString& text, int from, int end)
+{
+    QString name;
+    for (int at = from + 1; at < end - 1; ++at) {
+        QChar c = text.at(at);
+        if (c == QLatin1Char('\\') && at + 1 < end - 1) {
+            c = text.at(++at);
+            bool hex = false;
+            if (c == QLatin1Char('u') && at + 4 < end - 1) {
+                const ushort code = text.mid(at + 1, 4).toUShort(&hex, 16);
+                if (hex) {
+                    c = QChar(code);
+                    at += 4;
+                }
+            }
+        }
+        name += c;
+    }
+    return name;
+}
+
+// Where the JSON value that starts at from ends: a text, an object or array with all it
+// holds, or a bare word; at the end of text when it is cut.
+int valueEnd(const QString& text, int from)
+{
+    if (from >= text.size())
+        return from;
+    const QChar first = text.at(from);
+    if (first == QLatin1Char('"'))
+        return stringEnd(text, from);
+    int at = from;
+    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
+        int depth = 0;
+        while (at < text.size()) {
+            const QChar c = text.at(at);
+            if (c == QLatin1Char('"')) {
+                at = stringEnd(text, at);
+                continue;
+            }
+            ++at;
+            if (c == QLatin1Char('{') || c == QLatin1Char('['))
+                ++depth;
+            else if ((c == QLatin1Char('}') || c == QLatin1Char(']')) && --depth == 0)
+                break;
+        }
+        return at;
+    }
+    while (at < text.size() && !QStringLiteral(",}] \t\r\n").contains(text.at(at)))
+        ++at;
+    return at;
+}
+
+// text with the value of every member of a secret name replaced by a mask, in one forward
+// pass that builds nothing.
+QString jsonTextWithoutSecrets(const QString& text)
+{
+    static const QString kMask = QStringLiteral("\"******\"");
+    QString kept;
+    kept.reserve(text.size());
+    int at = 0;
+    while (at < text.size()) {
+        const int quote = text.indexOf(QLatin1Char('"'), at);
+        if (quote < 0) {
+            kept += text.midRef(at);
+            break;
+        }
+        const int end = stringEnd(text, quote);
+        kept += text.midRef(at, end - at);
+        at = end;
+        int colon = end;
+        while (colon < text.size() && text.at(colon).isSpace())
+            ++colon;
+        if (colon >= text.size() || text.at(colon) != QLatin1Char(':')
+            || !HttpMonitorRecord::isSecretName(memberName(text, quote, end)))
+            continue;
+        int value = colon + 1;
+        while (value < text.size() && text.at(value).isSpace())
+            ++value;
+        kept += text.midRef(end, value - end);
+        kept += kMask;
+        at = valueEnd(text, value);
+    }
+    return kept;
+}
+
 } // namespace
 
 HttpMonitorRecord::HttpMonitorRecord() : beginTime(currentTimeText()) {}
@@ -144,6 +248,15 @@ void HttpMonitorRecord::setAnswer(qint64 startMs, int status, qint64 responseByt
         errorCode = QString::number(networkError);
         errorInfo = errorText;
     }
+}
+
+QString HttpMonitorRecord::answerWithoutSecrets(const QString& answer)
+{
+    const QString start = answer.left(OutsideBounds::kRecordedAnswerChars);
+    const QString trimmed = start.trimmed();
+    if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('[')))
+        return jsonTextWithoutSecrets(start);
+    return withoutSecrets(start);
 }
 
 bool HttpMonitorRecord::isSecretName(const QString& name)

@@ -29,6 +29,11 @@ public:
     // that carry passwords, codes, tokens, tickets or face pictures. A JSON object body
     // loses members of those names at any depth. Other text is returned unchanged.
     static QString withoutSecrets(const QString& requestBody);
+    // The start of a service answer for a log line (OutsideBounds::kRecordedAnswerChars),
+    // the values of members of those names masked. The answer is never parsed for it (the
+    // answer gate parses it off the GUI thread): one pass over its start, which may be cut
+    // anywhere. Text that is no JSON loses its secret parameters as withoutSecrets does.
+    static QString answerWithoutSecrets(const QString& answer);
     // Whether a parameter or member of this name carries such a value.
     static bool isSecretName(const QString& name);
 

@@ -5,6 +5,7 @@
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "http/CAnswerReader.h"
+#include "constants/OutsideBounds.h"
 #include "http/HttpShared.h"
 #include "records/ServiceJson.h"
 
@@ -211,7 +212,7 @@ void HttpPicFun::slot_firstUpRequestFinished(QNetworkReply* pReply)
     const bool coded = answerObject(answer, &root) && ServiceJson::serviceCode(root, &code);
     if (answer.status == 200 && answer.networkError == 0 && coded && code == 0) {
         HttpResponseData storage;
-        storage.fromJson(answer.text);
+        storage.fromJson(&root);
         sendSecondUpRequest(storage);
         return;
     }
@@ -296,16 +297,18 @@ void HttpPicFun::slot_secondUpRequestFinished()
         return;
     }
     if (m_bIsQmoss && transported && status > 0 && status <= 300) {
-        const QString body = QString::fromUtf8(storageAnswerBody(reply));
-        Json::Value root;
-        const QString key = ServiceJson::parseObject(body, &root) ? ServiceJson::text(root, "Key") : QString();
-        if (key.isEmpty()) {
-            logLine(5, QStringLiteral("HttpPicFun::slot_secondUpRequestFinished() error,objectId is empty.result=") + body);
-            finishWith(0, QStringLiteral("objectId is empty,result=") + body);
-            return;
-        }
-        m_strObjectId = key;
-        sendQmossCallback(confirmedFileSize());
+        readStorageAnswer(reply, [this](const Json::Value* root, const QString& text) {
+            const QString key = root ? ServiceJson::text(*root, "Key") : QString();
+            if (key.isEmpty()) {
+                const QString body = text.left(OutsideBounds::kRecordedAnswerChars);
+                logLine(5, QStringLiteral("HttpPicFun::slot_secondUpRequestFinished() error,objectId is empty.result=")
+                               + body);
+                finishWith(0, QStringLiteral("objectId is empty,result=") + body);
+                return;
+            }
+            m_strObjectId = key;
+            sendQmossCallback(confirmedFileSize());
+        });
         return;
     }
     if (!m_bIsQmoss && transported && status == 200) {

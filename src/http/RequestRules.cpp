@@ -1,6 +1,7 @@
 #include "http/RequestRules.h"
 
 #include "common/CPassportLoginServer.h"
+#include "http/CAnswerReply.h"
 #include "http/HttpShared.h"
 
 #include "records/ServiceJson.h"
@@ -17,7 +18,9 @@ ReplyFacts read(QNetworkReply* reply)
     facts.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     facts.networkError = reply->error();
     facts.errorText = reply->errorString();
-    facts.body = reply->isOpen() ? reply->readAll() : QByteArray();
+    // An answer of the transport hands its body over without a copy.
+    auto* answer = qobject_cast<CAnswerReply*>(reply);
+    facts.body = !reply->isOpen() ? QByteArray() : answer ? answer->readBody() : reply->readAll();
     facts.document = AnswerGate::documentOf(reply, facts.body);
     facts.text = facts.document ? facts.document->text : QString::fromUtf8(facts.body);
     return facts;

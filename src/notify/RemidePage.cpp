@@ -8,6 +8,7 @@
 #include "ctrls/PictureLabelBinder.h"
 #include "http/CHttpFunNew.h"
 #include "http/CHttpGetThirdPartyRealLink.h"
+#include "http/ViewDownloads.h"
 #include "platform/system/SystemProbe.h"
 #include "records/HttpRequestData.h"
 
@@ -82,6 +83,7 @@ RemidePage::RemidePage()
     , m_dotStyle(QStringLiteral("QLabel{background-color:rgba(%1, %2)}"))
     , m_currentDotStyle(QStringLiteral("QLabel{border-width:1px;border-style:solid;border-color:rgba(%1, %2)}"))
 {
+    m_pictures = new ViewDownloads(OutsideBounds::kViewDownloadsAtOnce, this);
     setupForm();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setWindowTitle(tr("linkpage"));
@@ -205,11 +207,8 @@ void RemidePage::setupForm()
 
 void RemidePage::reset()
 {
-    for (const QPointer<CHttpFunNew>& download : qAsConst(m_downloads)) {
-        if (download)
-            disconnect(download, nullptr, this, nullptr);
-    }
-    m_downloads.clear();
+    // Pictures of an earlier showing: what waits is forgotten, what runs is ended unheard.
+    m_pictures->clear();
     m_dots.clear();
     m_pageOrder.clear();
     m_pendingLinks.clear();
@@ -381,10 +380,12 @@ void RemidePage::startDownload(const ReminderData& reminder, const QString& path
     request.localPath = path;
     m_pendingLinks.insert(path, reminder.url);
     m_pendingIds.insert(path, reminder.id);
-    auto* download = new CHttpFunNew;
-    connect(download, &CHttpFunNew::signal_httpRequestFinished, this, &RemidePage::slot_downloadFinished);
-    m_downloads.append(download);
-    download->startRequest(request);
+    m_pictures->add(path, [this, request]() -> QObject* {
+        auto* download = new CHttpFunNew;
+        connect(download, &CHttpFunNew::signal_httpRequestFinished, this, &RemidePage::slot_downloadFinished);
+        download->startRequest(request);
+        return download;
+    });
 }
 
 void RemidePage::slot_downloadFinished(const HttpResponseData& response)
@@ -471,6 +472,8 @@ void RemidePage::refresh()
 
 void RemidePage::slot_closeButtonClick()
 {
+    // The pages still waiting for their pictures are not shown after the user closed them.
+    m_pictures->clear();
     close();
 }
 

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class CHttpFunNew;
+class ViewDownloads;
 class CHttpGetThirdPartyRealLink;
 class QHBoxLayout;
 class QLabel;
@@ -48,6 +48,9 @@ public:
     QWidget* currentPage() const;
     int pageCount() const { return m_pageOrder.size(); }
     QString linkOfCurrentPage() const;
+    // The pictures of the current showing being fetched: a few at once, dropped by the next
+    // showing and when the user closes the page.
+    const ViewDownloads* pictureDownloads() const { return m_pictures; }
     // The text that a page link opens as: "http://" in front of a text without a scheme.
     static QString browserLink(const QString& link);
 
@@ -112,8 +115,7 @@ private:
     const QString m_currentDotStyle;
     QString m_hireLink;
     QTimer* m_linkTimer = nullptr;
-    // Downloads of the current showing; earlier ones are cut off at the next reset.
-    QList<QPointer<CHttpFunNew>> m_downloads;
+    ViewDownloads* m_pictures = nullptr;
     // The hire-link lookup whose answer is still awaited.
     QPointer<CHttpGetThirdPartyRealLink> m_linkLookup;
 };

@@ -5,12 +5,12 @@
 #include "common/DpiScale.h"
 #include "constants/CUrlConfig.h"
 #include "http/CAnswerReader.h"
+#include "http/AnswerGate.h"
 #include "http/CAnswerReply.h"
 #include "qcef/QCaptchaPlatformCefView.h"
+#include "records/ServiceJson.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
@@ -35,24 +35,16 @@ enum Page { LoadingPage = 0, ErrorPage = 1, PicPage = 2 };
 // A ticket answer is a small JSON object.
 const qint64 TICKET_ANSWER_LIMIT = 64 * 1024;
 
-// The ticket of a readable answer with code 0; empty otherwise.
-QString ticketOf(QNetworkReply* reply)
+// The ticket of an answer with code 0; empty otherwise.
+QString ticketOf(const Json::Value* answer)
 {
-    const QString status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString();
-    // Read within the limit; an answer over it (or a broken one) carries no ticket.
-    const std::unique_ptr<CAnswerReply> read(CAnswerReader::answer(reply));
-    const QByteArray body = read->readAll();
-    if (status != QLatin1String("200") || read->isRefused())
+    if (!answer)
         return QString();
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const Json::Value& code = ServiceJson::member(*answer, "code");
+    if (!code.isDouble() || code.asDouble() != 0)
         return QString();
-    const QJsonObject answer = document.object();
-    const QJsonValue code = answer.value(QLatin1String("code"));
-    if (!code.isDouble() || code.toDouble() != 0)
-        return QString();
-    return answer.value(QLatin1String("verifyCodeTicket")).toString();
+    const Json::Value& ticket = ServiceJson::member(*answer, "verifyCodeTicket");
+    return ticket.isString() ? ServiceJson::valueText(ticket) : QString();
 }
 
 QHBoxLayout* tightCentredRow(QWidget* item, const char* name)
@@ -187,6 +179,7 @@ void CaptchaPlatformWidget::getVerifyCodeTicket(int index)
 {
     IMLOG_DEBUG << "entry fun CaptchaPlatformWidget::getVerifyCodeTicket" << "\n";
     m_index = index;
+    ++m_ticketCalls;
     m_uuid.clear();
     m_ticket.clear();
     btnRetry->setEnabled(false);
@@ -223,7 +216,24 @@ void CaptchaPlatformWidget::slot_getVerifyCodeTicketFinish(QNetworkReply* pReply
     m_reply.clear();
     m_timer->stop();
     btnRetry->setEnabled(true);
-    m_ticket = ticketOf(pReply);
+    const QString status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString();
+    // Read within the limit; an answer over it (or a broken one) carries no ticket.
+    const std::unique_ptr<CAnswerReply> read(CAnswerReader::answer(pReply));
+    if (status != QLatin1String("200") || read->isRefused()) {
+        takeTicket(QString());
+        return;
+    }
+    // Parsed by the answer gate off the GUI thread; a retry meanwhile makes it stale.
+    const quint64 call = m_ticketCalls;
+    AnswerGate::parseLater(read->readAll(), this, [this, call](const AnswerGate::DocumentPtr& document) {
+        if (call == m_ticketCalls)
+            takeTicket(ticketOf(AnswerGate::root(document, Json::objectValue)));
+    });
+}
+
+void CaptchaPlatformWidget::takeTicket(const QString& ticket)
+{
+    m_ticket = ticket;
     // The ticket itself stays out of the log.
     IMLOG_DEBUG << "-------" << (m_ticket.isEmpty() ? "no ticket" : "ticket received") << "-------" << "\n";
     m_ticketTime = QTime::currentTime();

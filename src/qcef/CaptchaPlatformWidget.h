@@ -55,6 +55,8 @@ protected:
 private:
     void setupForm();
     void showError();
+    // The ticket of the newest request's answer (empty when it carries none) taken in.
+    void takeTicket(const QString& ticket);
 
     QWidget* backWidget = nullptr;
     QStackedWidget* stackedWidget = nullptr;
@@ -74,6 +76,8 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     // The request whose answer counts; any other answer is stale.
     QPointer<QNetworkReply> m_reply;
+    // Requests asked so far: an answer still at the answer gate belongs to the last.
+    quint64 m_ticketCalls = 0;
     QTimer* m_timer = nullptr;
     int m_timeoutMs = 10000;
     QTime m_ticketTime;

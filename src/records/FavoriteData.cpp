@@ -83,7 +83,14 @@ FavoriteServiceMixData readServiceMix(const Json::Value &c)
     part.se = c["se"].asBool();
     part.type = text(c, "type").toInt(nullptr, 10);
     const Json::Value &imgs = BodyJson::arrayMember(c, "imgs");
-    for (Json::ArrayIndex i = 0; i < imgs.size(); ++i) {
+    const Json::ArrayIndex read = qMin<Json::ArrayIndex>(imgs.size(), OutsideBounds::kOpenedItemPictures);
+    if (read < imgs.size()) {
+        auto unread = std::make_shared<Json::Value>(Json::arrayValue);
+        for (Json::ArrayIndex i = read; i < imgs.size(); ++i)
+            unread->append(imgs[i]);
+        part.unreadImgs = std::move(unread);
+    }
+    for (Json::ArrayIndex i = 0; i < read; ++i) {
         const Json::Value &img = imgs[i];
         ImageMsgData picture;
         picture.imageId = text(img, "id");
@@ -203,6 +210,10 @@ Json::Value serviceMixContent(const FavoriteServiceMixData &part)
         img["h"] = Json::Int64(picture.height);
         img["tp"] = Json::Int64(picture.tp);
         imgs.append(img);
+    }
+    if (part.unreadImgs) {
+        for (const Json::Value &img : *part.unreadImgs)
+            imgs.append(img);
     }
     c["imgs"] = imgs;
     return c;

@@ -39,7 +39,12 @@ public:
     bool se = false;
     int type = 0;
     QString at;
+    // The pictures: all of a message being saved; of a stored record, the first
+    // OutsideBounds::kOpenedItemPictures (what its page places).
     QList<ImageMsgData> imgs;
+    // The stored record's pictures past those read, as stored: written back after imgs, so
+    // the record stays whole. Null when every picture was read.
+    std::shared_ptr<const Json::Value> unreadImgs;
 };
 
 // Part of a "chatMessage" favorite.

@@ -4,18 +4,24 @@
 
 HttpResponseData HttpResponseData::fromJson(const QString &json, bool *ok)
 {
+    Json::Value root;
+    const bool parsed = ServiceJson::parseObject(json, &root);
+    if (ok)
+        *ok = parsed;
+    return fromJson(parsed ? &root : nullptr);
+}
+
+HttpResponseData HttpResponseData::fromJson(const Json::Value *answer)
+{
     // Declared here, these hide other files' helpers of the same names in a batched build.
     using ServiceJson::member;
-    using ServiceJson::parseObject;
     using ServiceJson::text;
     using ServiceJson::toBool;
     using ServiceJson::toInt;
 
-    Json::Value root;
-    const bool parsed = parseObject(json, &root);
-    if (ok)
-        *ok = parsed;
-
+    static const Json::Value none;
+    const bool parsed = answer && answer->isObject();
+    const Json::Value &root = parsed ? *answer : none;
     const Json::Value &data = member(root, "data");
     if (!parsed || !data.isNull()) {
         needUpload = text(data, "needUpload");

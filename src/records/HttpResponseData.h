@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <json/json.h>
+
 // The result of one object-storage transfer step, and the reader of the storage
 // service's JSON answers. The transfer fills the fields that no answer carries.
 class HttpResponseData
@@ -13,6 +15,9 @@ public:
     // so no value of an earlier answer survives. ok (when given) tells whether the
     // text was a JSON object: an unreadable answer is no success with empty fields.
     HttpResponseData fromJson(const QString &json, bool *ok = nullptr);
+    // The same for an answer already parsed (the answer gate's object); null reads as a
+    // text that is no JSON object.
+    HttpResponseData fromJson(const Json::Value *root);
 
     QString resultCode;         // outcome code as text, empty on success
     QString errorMsg;           // failure text, empty on success

@@ -1,5 +1,8 @@
 #include "records/MergedMsgData.h"
 
+#include "common/InertText.h"
+#include "constants/OutsideBounds.h"
+#include "records/JsonCut.h"
 #include "records/MessageBody.h"
 #include "records/MessageBodyJson.h"
 
@@ -39,33 +42,53 @@ void collectPictureFids(const SubMsgData &item, QStringList &fids)
     }
 }
 
-QString styledTextSummary(const QString &body)
+// What a preview line reads of a body: its line's characters and one more (so the cut is
+// marked), the pictures its line can name (each label is over 20 px of its 700), and nothing
+// after its text once that is cut.
+QString previewBody(const QString &body, qint64 *work, bool *ended = nullptr)
+{
+    constexpr int kPictures = 32;
+    const QString cut = JsonCut::cut(body, {kPictures, OutsideBounds::kRecordPreviewChars + 1, true}, ended);
+    if (work)
+        *work += cut.size();
+    return cut;
+}
+
+QString previewLine(const QString &text)
+{
+    return InertText::cut(text, OutsideBounds::kRecordPreviewChars);
+}
+
+QString styledTextSummary(const QString &body, qint64 *work)
 {
     Json::Value root;
-    if (!BodyJson::parse(body, root) || !root.isObject())
+    if (!BodyJson::parse(previewBody(body, work), root) || !root.isObject())
         return QString();
     try {
-        return toQString(root["t"]);
+        return previewLine(toQString(root["t"]));
     } catch (const Json::Exception &) {
         return QString();
     }
 }
 
 // The text with its picture marks named, in one pass; work grows by the characters read and
-// written.
+// written. A mark past the pictures stays as written, unless the reading ended inside the text
+// (the picture list may follow it unread): then it names a picture.
 QString richTextSummary(const QString &body, qint64 *work)
 {
+    bool ended = false;
     RichTextMsgData rich;
-    rich.parseJson(body);
-    const QString text = rich.text.trimmed();
+    rich.parseJson(previewBody(body, work, &ended));
+    const QString text = previewLine(rich.text.trimmed());
     QString summary;
+    summary.reserve(text.size());
     int from = 0;
-    for (const ImageMsgData &image : rich.images) {
+    for (int i = 0; ended || i < rich.images.size(); ++i) {
         const int at = text.indexOf(kImgMark, from);
         if (at < 0)
             break;
         summary += text.midRef(from, at - from);
-        summary += pictureLabel(image.tp);
+        summary += pictureLabel(i < rich.images.size() ? rich.images.at(i).tp : 0);
         from = at + kImgMark.size();
     }
     summary += text.midRef(from);
@@ -127,11 +150,11 @@ QList<SubMsgData> MergedMsgData::previewItems(qint64 *work) const
         SubMsgData item = items.at(i);
         switch (item.subtp) {
         case 2:
-            item.summary = styledTextSummary(item.body);
+            item.summary = styledTextSummary(item.body, work);
             break;
         case 3: {
             ImageMsgData image;
-            image.parseJson(item.body);
+            image.parseJson(previewBody(item.body, work));
             item.summary = pictureLabel(image.tp);
             break;
         }
@@ -139,7 +162,7 @@ QList<SubMsgData> MergedMsgData::previewItems(qint64 *work) const
             item.summary = richTextSummary(item.body, work);
             break;
         default:
-            item.summary = item.body;
+            item.summary = previewLine(item.body);
             break;
         }
         preview.append(item);

@@ -26,8 +26,9 @@ public:
     // "subMsgs".
     bool parseJson(const QString &text);
     QString toJson() const;
-    // Copies of the first four items with their summary lines set; work, when given, grows by
-    // the characters the rich-text summaries read and wrote.
+    // Copies of the first four items with their summary lines set, each read from its body only
+    // as far as its line shows (OutsideBounds::kRecordPreviewChars); work, when given, grows by
+    // the characters of the bodies parsed and of the rich-text summaries read and written.
     QList<SubMsgData> previewItems(qint64 *work = nullptr) const;
 
     QString title;

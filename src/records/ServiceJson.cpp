@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ServiceJson {
 
@@ -34,6 +35,7 @@ bool parseRoot(const QByteArray& utf8, Json::Value* root, Json::ValueType kind)
 
 std::atomic<qint64> s_parsesOnGui{0};
 std::atomic<qint64> s_parsesOffGui{0};
+std::atomic<qint64> s_bytesOnGui{0};
 
 bool onGuiThread()
 {
@@ -58,9 +60,11 @@ bool endsBareWord(char c)
 Parsed measure(const char* data, qint64 size, qint64 maxValues, int maxDepth, Shape* shape)
 {
     Shape counted;
-    int depth = 0;
+    // The open containers, '{' or '[': at most maxDepth + 1, for the pass stops there.
+    std::vector<char> open;
     Parsed verdict = Parsed::Ok;
-    // A text is a value unless a ':' follows it (a member name): decided at the next sign.
+    // A text is a value unless a ':' follows it inside an object (a member name): decided at
+    // the next sign. Anywhere else the parser takes it as a value, so it is counted as one.
     bool textPending = false;
     const auto countValue = [&] {
         if (++counted.values > maxValues)
@@ -75,7 +79,7 @@ Parsed measure(const char* data, qint64 size, qint64 maxValues, int maxDepth, Sh
         }
         if (textPending) {
             textPending = false;
-            if (c != ':') {
+            if (c != ':' || open.empty() || open.back() != '{') {
                 countValue();
                 if (verdict != Parsed::Ok)
                     break;
@@ -93,17 +97,17 @@ Parsed measure(const char* data, qint64 size, qint64 maxValues, int maxDepth, Sh
         case '{':
         case '[':
             countValue();
-            ++depth;
-            counted.depth = std::max(counted.depth, depth);
-            if (depth > maxDepth)
+            open.push_back(c);
+            counted.depth = std::max(counted.depth, int(open.size()));
+            if (int(open.size()) > maxDepth)
                 verdict = Parsed::TooDeep;
             ++i;
             continue;
         case '}':
         case ']':
             // Stray closers must not buy depth for later openers.
-            if (depth > 0)
-                --depth;
+            if (!open.empty())
+                open.pop_back();
             ++i;
             continue;
         case ',':
@@ -112,7 +116,8 @@ Parsed measure(const char* data, qint64 size, qint64 maxValues, int maxDepth, Sh
             continue;
         case '/':
             if (i + 1 < size && data[i + 1] == '/') {
-                while (i < size && data[i] != '\n')
+                // The parser ends a line comment at either line end.
+                while (i < size && data[i] != '\n' && data[i] != '\r')
                     ++i;
                 continue;
             }
@@ -140,7 +145,12 @@ Parsed measure(const char* data, qint64 size, qint64 maxValues, int maxDepth, Sh
 
 Parsed parseBounded(const QByteArray& utf8, Json::Value* root, Shape* shape)
 {
-    (onGuiThread() ? s_parsesOnGui : s_parsesOffGui).fetch_add(1, std::memory_order_relaxed);
+    if (onGuiThread()) {
+        s_parsesOnGui.fetch_add(1, std::memory_order_relaxed);
+        s_bytesOnGui.fetch_add(utf8.size(), std::memory_order_relaxed);
+    } else {
+        s_parsesOffGui.fetch_add(1, std::memory_order_relaxed);
+    }
     const Parsed verdict = measure(utf8.constData(), utf8.size(), OutsideBounds::kAnswerValues,
                                    OutsideBounds::kAnswerDepth, shape);
     if (verdict != Parsed::Ok)
@@ -165,6 +175,7 @@ ParseCounts parseCounts()
     ParseCounts counts;
     counts.onGuiThread = s_parsesOnGui.load(std::memory_order_relaxed);
     counts.offGuiThread = s_parsesOffGui.load(std::memory_order_relaxed);
+    counts.bytesOnGuiThread = s_bytesOnGui.load(std::memory_order_relaxed);
     return counts;
 }
 

@@ -31,6 +31,7 @@ struct ParseCounts
 {
     qint64 onGuiThread = 0;
     qint64 offGuiThread = 0;
+    qint64 bytesOnGuiThread = 0;   // what the parses on the GUI thread were handed
 };
 ParseCounts parseCounts();
 

@@ -59,6 +59,17 @@ QString timeText(qint64 msecs)
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The options a card keeps of a vote handed to it, whoever read it: it lays out and exports
+// these alone.
+QList<VoteOptionData> keptOptions(const QList<VoteOptionData>& options)
+{
+    if (options.size() <= OutsideBounds::kVoteOptions)
+        return options;
+    IMLOG_WARN << "VoteInfoWidget: " << options.size() << " options, the first " << OutsideBounds::kVoteOptions
+               << " kept." << "\n";
+    return options.mid(0, OutsideBounds::kVoteOptions);
+}
+
 } // namespace
 
 VoteInfoWidget::VoteInfoWidget(QWidget* parent)
@@ -413,6 +424,7 @@ void VoteInfoWidget::setVoteInfo(const VoteInfoData& voteInfo)
         return;
     }
     m_voteInfo = voteInfo;
+    m_voteInfo.options = keptOptions(voteInfo.options);
     fitTitle();
     const bool launcher = isLauncher();
     if (launcher) {
@@ -556,7 +568,7 @@ void VoteInfoWidget::slot_sendVoteResultFinished(bool bSucced, QString strVoteId
         voteBtn->setEnabled(false);
         participaterDataLabel->setText(QString::number(voteInfo.partakeNum));
         const bool showVoters = voteInfo.userSubStatus && !voteInfo.anonYmous;
-        optionListWidget->updateOptionList(voteInfo.options, voteInfo.voteNum, showVoters, strVoteId,
+        optionListWidget->updateOptionList(keptOptions(voteInfo.options), voteInfo.voteNum, showVoters, strVoteId,
                                            voteInfo.voteTitle);
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "constants/OutsideBounds.h"
 #include "vote/VoteMsgItemWidget.h"
 #include "vote/VotePicItemWidget.h"
 
@@ -15,6 +16,7 @@
 #include <QLayoutItem>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 
 VoteItemListWidget::VoteItemListWidget(QWidget* parent)
     : QWidget(parent)
@@ -116,7 +118,17 @@ void VoteItemListWidget::buildPage()
 {
     const int first = m_nPage * kOptionsPerPage;
     const int end = qMin(m_options.size(), first + kOptionsPerPage);
-    for (int i = first; i < end; ++i) {
+    updatePager(qMax(0, end - first));
+    buildItems(first, end, ++m_nBuild);
+}
+
+void VoteItemListWidget::buildItems(int from, int end, int build)
+{
+    // A page's rows come a few per turn, so a long page never holds the window at once.
+    const int first = m_nPage * kOptionsPerPage;
+    end = qMin(end, m_options.size());
+    const int stop = qMin(end, from + OutsideBounds::kVoteOptionRowsPerTurn);
+    for (int i = from; i < stop; ++i) {
         const VoteOptionData& option = m_options.at(i);
         const int n = i - first;
         if (m_look.rows) {
@@ -139,7 +151,13 @@ void VoteItemListWidget::buildPage()
         if (m_offPageSelection.contains(option.optionId))
             tile->setSelected(m_offPageSelection.take(option.optionId));
     }
-    updatePager(qMax(0, end - first));
+    if (stop < end) {
+        // A later page, a clear or new results make a new build: this one then stops.
+        QTimer::singleShot(0, this, [this, stop, end, build] {
+            if (build == m_nBuild)
+                buildItems(stop, end, build);
+        });
+    }
 }
 
 void VoteItemListWidget::setPagerTexts()
@@ -320,16 +338,14 @@ void VoteItemListWidget::updateOptionList(QList<VoteOptionData> options, int nVo
         m_look.rows = true;
         m_look.pictureRow = true;
         m_look.selectable = false;
-        for (int i = first; i < end; ++i)
-            addWordRow(i - first, options.at(i), true, false, nVoteNum, bShowVoters, strVoteId, true, true,
-                       strVoteTitle);
-        updatePager(qMax(0, end - first));
+        buildPage();
     }
     IMLOG_DEBUG << "exit fun VoteItemListWidget::updateOptionList() " << "\n";
 }
 
 void VoteItemListWidget::clearOptionList()
 {
+    ++m_nBuild;
     m_nSelectedCount = 0;
     m_nPage = 0;
     m_offPageSelection.clear();

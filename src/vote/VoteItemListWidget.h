@@ -65,6 +65,7 @@ private:
 
     void setupUi();
     void buildPage();
+    void buildItems(int nFrom, int nEnd, int nBuild);
     void updatePager(int nItemsShown);
     void setPagerTexts();
     void rememberPageSelection();
@@ -90,6 +91,8 @@ private:
     int m_nHostType = 0;
     ItemLook m_look;
     int m_nPage = 0;
+    // Which build of a page the rows still to come belong to.
+    int m_nBuild = 0;
     // Choices made on pages not on show, by option id.
     QMap<QString, bool> m_offPageSelection;
     QPointer<QWidget> m_pPager;

@@ -637,9 +637,10 @@ void TestBasicWriter::requestsAfterCloseChangeNothing()
 
 void TestBasicWriter::longListsLeaveTheLoopRunning_data()
 {
-    QTest::addColumn<bool>("members");
-    QTest::newRow("50,000 members") << true;
-    QTest::newRow("50,000 friends") << false;
+    QTest::addColumn<QString>("list");
+    QTest::newRow("50,000 members") << "members";
+    QTest::newRow("50,000 friends") << "friends";
+    QTest::newRow("50,000 roster groups") << "roster";
 }
 
 // A list of 50,000 rows is written in slices while the loop of the connection's thread goes on
@@ -647,25 +648,31 @@ void TestBasicWriter::longListsLeaveTheLoopRunning_data()
 // is stored.
 void TestBasicWriter::longListsLeaveTheLoopRunning()
 {
-    QFETCH(bool, members);
+    QFETCH(QString, list);
     const int rows = 50000;
     const QString roomJid = QStringLiteral("r1@muc");
     QList<MucMemberData> memberList;
     QList<FriendData> friendList;
+    GroupInfoList roster;
     for (int i = 0; i < rows; ++i) {
         const QString jid = QStringLiteral("m%1").arg(i);
-        if (members) {
+        if (list == "members") {
             MucMemberData member;
             member.memberJid = jid;
             member.mucSignature = QStringLiteral("sig");
             memberList << member;
-        } else {
+        } else if (list == "friends") {
             FriendData contact;
             contact.jid = jid;
             contact.groupId = QStringLiteral("g1");
             contact.isMyFriend = true;
             contact.card.nickName = QStringLiteral("name");
             friendList << contact;
+        } else {
+            CRosterInfoData group;
+            group.groupId = jid;
+            group.groupName = QStringLiteral("name");
+            roster << group;
         }
     }
     int ticks = 0;
@@ -673,12 +680,15 @@ void TestBasicWriter::longListsLeaveTheLoopRunning()
     connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
     ticker.start(0);
     const quint64 slicesBefore = SlicedListWrites::instance().slicesWritten();
-    if (members) {
+    if (list == "members") {
         writer()->saveMucMember(roomJid, memberList);
         writer()->updateMuSignature(roomJid, QStringLiteral("m0"), QStringLiteral("later"), QString());
-    } else {
+    } else if (list == "friends") {
         writer()->batchSaveFriendInfoList(friendList);
         writer()->updateFriendMysetName(QStringLiteral("m0"), QStringLiteral("later"), QString());
+    } else {
+        writer()->saveGroupList(roster);
+        writer()->updateGroup(QStringLiteral("m0"), QStringLiteral("later"));
     }
     const int ticksOnReturn = ticks;
     QTRY_VERIFY_WITH_TIMEOUT(SlicedListWrites::instance().idle(), TestWait::bound(60000));
@@ -689,13 +699,17 @@ void TestBasicWriter::longListsLeaveTheLoopRunning()
     const int leastSlices = rows / SlicedListWrites::kRowsPerSlice;
     QVERIFY2(slices >= leastSlices && ticks >= leastSlices / 2,
              qPrintable(QStringLiteral("%1 ticks, %2 slices").arg(ticks).arg(slices)));
-    if (members) {
+    const QString file = currentDatabase().databaseName();
+    if (list == "members") {
         QCOMPARE(DBMuc::getRoomMemberJids(roomJid).size(), rows);
         QCOMPARE(DBMuc::getRoomMemberSignature(roomJid, QStringLiteral("m0")), QStringLiteral("later"));
-    } else {
-        QCOMPARE(DBTest::sqlite3(currentDatabase().databaseName(), "SELECT count(*) FROM localfriendNew;"),
-                 QString::number(rows));
+    } else if (list == "friends") {
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM localfriendNew;"), QString::number(rows));
         QCOMPARE(DBFriendInfo::getFriendInfoByJid(QString(), QStringLiteral("m0")).mySetName, QStringLiteral("later"));
+    } else {
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM grouptable;"), QString::number(rows));
+        QCOMPARE(DBTest::sqlite3(file, "SELECT groupName FROM grouptable WHERE groupId = 'm0';"),
+                 QStringLiteral("later"));
     }
 }
 

@@ -137,11 +137,13 @@ class TestOutsideViews : public QObject
         return 3 * qint64(OutsideBounds::kOpenedTextChars) + 300 * (OutsideBounds::kOpenedTextFaces + pictures);
     }
 
-    // The conversion the favorites window runs on an opened saved text before its page takes
-    // it; the page's own face conversion needs the scripted page's driver to be read back.
+    // The conversion the favorites window runs on an opened saved text, and what the opened
+    // item's page is handed of it (its own face conversion included).
     Checks savedTextOpened()
     {
         Checks checks;
+        auto dialog = std::make_unique<FavoriteChatMsgDialog>();
+        dialog->show();
         for (const HostileText& hostile : hostileTexts()) {
             MessageData message;
             FavoriteMessageFields::messageType(message) = 1;
@@ -150,6 +152,10 @@ class TestOutsideViews : public QObject
             checks << Check{keyed("faces made pictures", hostile.kind), countOf(message.content, kFace),
                             OutsideBounds::kOpenedTextFaces}
                    << Check{keyed("page characters", hostile.kind), message.content.size(), openedPageChars(0)};
+            dialog->clearWeb();
+            dialog->showTextMessage(message);
+            checks << Check{keyed("characters handed to the page", hostile.kind), dialog->pageChars(),
+                            openedPageChars(0)};
         }
         checks << Check{QStringLiteral("downloads"), downloadRequests(), 0};
         return checks;
@@ -226,11 +232,14 @@ class TestOutsideViews : public QObject
             merged.items = QVector<SubMsgData>(kListElements, item).toList();
             qint64 work = 0;
             const QList<SubMsgData> preview = merged.previewItems(&work);
-            qint64 read = 0;
+            qint64 line = 0;
             for (const SubMsgData& shown : preview)
-                read += shown.body.size();
+                line = qMax<qint64>(line, shown.summary.size());
+            // Each line parses, reads and writes about its own characters, whatever its body holds.
             checks << Check{keyed("preview items", hostile.kind), preview.size(), 4}
-                   << Check{keyed("characters read and written", hostile.kind), work, 4 * read};
+                   << Check{keyed("characters of a line", hostile.kind), line, OutsideBounds::kRecordPreviewChars}
+                   << Check{keyed("characters parsed, read and written", hostile.kind), work,
+                            4 * 4 * OutsideBounds::kRecordPreviewChars};
         }
         return checks;
     }
@@ -308,11 +317,14 @@ class TestOutsideViews : public QObject
             card.setVoteInfo(hostileVote(hostile.text, 0));
             card.showContent();
             const auto* launcher = card.findChild<QPushButton*>(QStringLiteral("launchUserBtn"));
+            const auto* grid = card.findChild<VoteItemListWidget*>();
             checks << Check{keyed("launcher characters", hostile.kind), launcher ? launcher->text().size() : -1,
                             OutsideBounds::kVoteLauncherNameChars}
-                   << Check{keyed("option rows made", hostile.kind),
+                   << Check{keyed("option pages kept", hostile.kind), grid ? grid->pageCount() : -1,
+                            OutsideBounds::kVoteOptions / VoteItemListWidget::kOptionsPerPage}
+                   << Check{keyed("option rows made in one turn", hostile.kind),
                             card.findChildren<VoteMsgItemWidget*>().size() + card.findChildren<VotePicItemWidget*>().size(),
-                            VoteItemListWidget::kOptionsPerPage};
+                            OutsideBounds::kVoteOptionRowsPerTurn};
         }
         checks << Check{QStringLiteral("picture downloads"), downloadRequests(), 0};
         return checks;
@@ -481,8 +493,17 @@ class TestOutsideViews : public QObject
         RemidePage* page = RemidePage::getInstance();
         const int before = downloadRequests();
         page->showReminders(list);
-        const int reached = settledDownloads(before + OutsideBounds::kReminderPages) - before;
-        Checks checks{Check{QStringLiteral("pictures asked for"), reached, OutsideBounds::kReminderPages}};
+        const ViewDownloads* downloads = page->pictureDownloads();
+        const int reached = settledDownloads(before + OutsideBounds::kViewDownloadsAtOnce) - before;
+        Checks checks{
+            Check{QStringLiteral("pictures asked for"), downloads->runningCount() + downloads->waitingCount(),
+                  OutsideBounds::kReminderPages},
+            Check{QStringLiteral("downloads running"), downloads->mostRunning(), OutsideBounds::kViewDownloadsAtOnce},
+            Check{QStringLiteral("downloads reaching the service"), reached, OutsideBounds::kViewDownloadsAtOnce}};
+        // The user closes the page before its pictures came: nothing of it goes on.
+        page->slot_closeButtonClick();
+        checks << Check{QStringLiteral("downloads left after closing"),
+                        downloads->runningCount() + downloads->waitingCount(), 0};
         page->showReminders({});
         // Entries without pictures: their pages are built at once.
         for (ReminderData& reminder : list)

@@ -5,8 +5,10 @@
 #include "common/MarkupTokens.h"
 #include "constants/OutsideBounds.h"
 #include "records/FavoriteData.h"
+#include "records/JsonCut.h"
 #include "records/MergedMsgData.h"
 #include "records/MessageBody.h"
+#include "records/MessageBodyJson.h"
 #include "records/ServiceMsgData.h"
 
 #include <QApplication>
@@ -122,13 +124,23 @@ void readers(const QByteArray& bytes)
     image.parseJson(text);
     ServiceMsgData notice;
     notice.parse(text);
-    // A merged message's preview names its picture marks in one pass.
+    // A merged message's preview reads each body as far as its line and names its picture marks
+    // in one pass: each line parses its body's start, reads its text and writes its summary.
     MergedMsgData merged;
     if (merged.parseJson(text)) {
         qint64 work = 0;
-        check(merged.previewItems(&work).size() <= 4);
-        check(work <= 2 * qint64(text.size()));
+        for (const SubMsgData& item : merged.previewItems(&work))
+            check(item.summary.size() <= OutsideBounds::kRecordPreviewChars);
+        check(merged.items.size() < 4 || merged.previewItems().size() == 4);
+        check(work <= 3 * qint64(text.size()));
     }
+    // A body cut for a view stays JSON and never grows.
+    const QString cut = JsonCut::cut(text, {8, 16});
+    check(cut.size() <= text.size());
+    Json::Value whole;
+    Json::Value start;
+    if (BodyJson::parse(text, whole) && BodyJson::withinDepth(whole, JsonCut::kDepth))
+        check(BodyJson::parse(cut, start));
 
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -3,6 +3,7 @@
 #include "ServiceDouble.h"
 
 #include "http/AnswerGate.h"
+#include "http/CAnswerBuffer.h"
 #include "http/CAnswerReply.h"
 #include "http/CHttpSession.h"
 #include "records/ServiceJson.h"
@@ -77,6 +78,15 @@ QByteArray answerWith(const QByteArray& path, const QByteArray& value)
     return '{' + codes + ",\"" + keys.first() + "\":" + inner + '}';
 }
 
+// A body compressed already, of a type the double does not compress again (it would name two
+// encodings, and the answer would be refused for that before any inflation).
+ServiceDouble::Answer compressedAnswer(const QByteArray& gzip)
+{
+    ServiceDouble::Answer answer{200, gzip, {{"Content-Encoding", "gzip"}}};
+    answer.contentType = "application/octet-stream";
+    return answer;
+}
+
 ServiceDouble::Answer hostileAnswer(const AnswerReaders::Reader& reader, Hostile kind)
 {
     static const QByteArray text = longText();
@@ -89,7 +99,7 @@ ServiceDouble::Answer hostileAnswer(const AnswerReaders::Reader& reader, Hostile
     }
     case Hostile::Bomb: {
         const QByteArray body = answerWith(reader.path, repeated("1", kBombValues));
-        return {200, gzipped(body), {{"Content-Encoding", "gzip"}}};
+        return compressedAnswer(gzipped(body));
     }
     case Hostile::Deep:
         return {200, answerWith(reader.path, QByteArray(kDeepNesting, '[') + QByteArray(kDeepNesting, ']'))};
@@ -171,6 +181,10 @@ private slots:
                                                        << qint64(2) << 1;
         QTest::newRow("comments hold nothing") << QByteArray("// [[[\n{/* 1,2,3 */\"a\":1}") << qint64(10) << 4
                                                << ok << qint64(2) << 1;
+        QTest::newRow("a line comment ends at a carriage return")
+            << QByteArray("// n\r[1,\r\r3,null]") << qint64(10) << 4 << ok << qint64(4) << 1;
+        QTest::newRow("a text before a colon outside an object is a value")
+            << QByteArray("\"t\":") << qint64(10) << 4 << ok << qint64(1) << 0;
         QTest::newRow("scalar root") << QByteArray("  -12.5e3 ") << qint64(1) << 1 << ok << qint64(1) << 0;
         QTest::newRow("one value too many") << QByteArray("[1,2,3]") << qint64(3) << 4 << int(Parsed::TooManyValues)
                                             << qint64(4) << 1;
@@ -222,22 +236,28 @@ private slots:
     }
 
     // A session hands on its JSON answers parsed, off the GUI thread; other bodies as they
-    // are, at once.
+    // are. Neither is inflated on the GUI thread.
     void sessionHandsOnParsedAnswers_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("parsed");
-        QTest::newRow("object") << QByteArray("{\"code\":0}") << true;
-        QTest::newRow("array") << QByteArray(" [1,2]") << true;
-        QTest::newRow("picture") << QByteArray("\x89PNG\r\n") << false;
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("object") << QByteArray("{\"code\":0}") << true << false;
+        QTest::newRow("array") << QByteArray(" [1,2]") << true << false;
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n") << false << false;
+        QTest::newRow("object, compressed") << answerWith("data", repeated("{\"id\":1}", 100000)) << true << true;
+        QTest::newRow("picture, compressed") << QByteArray("\x89PNG\r\n") + QByteArray(300000, '\0') << false << true;
     }
 
     void sessionHandsOnParsedAnswers()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, parsed);
+        QFETCH(bool, compressed);
+        // The double compresses what the client accepts, when it is large enough.
         m_double.answerAt(QStringLiteral("/a"), 200, body);
         const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        const CAnswerBuffer::InflateCounts inflatedBefore = CAnswerBuffer::inflateCounts();
         CHttpSession session;
         QList<QPointer<QNetworkReply>> replies;
         connect(&session, &CHttpSession::finished, this, [&replies](QNetworkReply* reply) { replies << reply; });
@@ -249,6 +269,10 @@ private slots:
         QCOMPARE(bool(answer->document()), parsed);
         QCOMPARE(ServiceJson::parseCounts().onGuiThread, before.onGuiThread);
         QCOMPARE(ServiceJson::parseCounts().offGuiThread - before.offGuiThread, qint64(parsed ? 1 : 0));
+        const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
+        QCOMPARE(inflated.onGuiThread, inflatedBefore.onGuiThread);
+        if (compressed)
+            QVERIFY(inflated.offGuiThread > inflatedBefore.offGuiThread);
     }
 
     // Past its floor a compressed answer keeps to the ratio: it is refused while it inflates,
@@ -258,14 +282,15 @@ private slots:
         const QByteArray spaces(int(OutsideBounds::kAnswerInflationFloor) + 1024 * 1024, ' ');
         const QByteArray bomb = gzipped("{\"code\":0," + spaces + "\"data\":1}");
         QVERIFY(bomb.size() * OutsideBounds::kAnswerInflationRatio < spaces.size());
-        m_double.answerAt(QStringLiteral("/bomb"), 200, bomb, {{"Content-Encoding", "gzip"}});
+        m_double.answersAt(QStringLiteral("/bomb"), {compressedAnswer(bomb)});
         const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
         CHttpSession session;
         QList<QNetworkReply::NetworkError> errors;
         connect(&session, &CHttpSession::finished, this, [&errors](QNetworkReply* reply) { errors << reply->error(); });
         session.get(QNetworkRequest(m_double.service().url(QStringLiteral("/bomb"))));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, TestWait::bound(5000));
-        QVERIFY(errors.first() != QNetworkReply::NoError);
+        // Refused for its size, not for a broken encoding.
+        QCOMPARE(errors.first(), QNetworkReply::UnknownContentError);
         const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
         QCOMPARE(after.onGuiThread + after.offGuiThread, before.onGuiThread + before.offGuiThread);
     }

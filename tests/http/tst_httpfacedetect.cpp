@@ -1,8 +1,10 @@
 #include "AccountServiceDouble.h"
 #include "CompressedAnswers.h"
+#include "HostileJson.h"
 
 #include "common/SettingsFile.h"
 #include "http/HttpFaceDetect.h"
+#include "records/ServiceJson.h"
 
 #include <QMessageAuthenticationCode>
 #include <QPointer>
@@ -222,6 +224,52 @@ private slots:
             args.removeLast();
         QCOMPARE(args.join('|'), result);
         QVERIFY2(growth < kBoundedAnswerPeak, qPrintable(QString::number(growth)));
+        delete face.data();
+    }
+
+    // The calls that do not go through a session hand their answers to the answer gate, which
+    // parses them off the GUI thread: 200,000 elements are read there, 5,000 levels of nesting
+    // fail as an unreadable answer. The thresholds' own answer limit refuses the long one
+    // before any parse.
+    void directAnswersParsedOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("deep");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("parses");
+        QTest::newRow("face update, 200,000 elements") << "update" << false << "true|0|ok" << 1;
+        QTest::newRow("face update, 5,000 deep") << "update" << true << "false|1000|" << 1;
+        QTest::newRow("person search, 200,000 elements") << "find" << false << "true|0|ok|r1" << 1;
+        QTest::newRow("person search, 5,000 deep") << "find" << true << "false|1000||" << 1;
+        QTest::newRow("thresholds, 200,000 elements") << "threshold" << false << "false|0|0|||||" << 0;
+        QTest::newRow("thresholds, 5,000 deep") << "threshold" << true << "false|0|0|||||" << 1;
+    }
+
+    void directAnswersParsedOffTheGuiThread()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, deep);
+        QFETCH(QString, result);
+        QFETCH(int, parses);
+        const QByteArray list = deep ? deepNesting(5000) : distinctElements(200000);
+        const QByteArray body = "{\"code\":0,\"status\":0,\"msg\":\"ok\",\"requestId\":\"r1\",\"list\":" + list + '}';
+        for (const QString& url : {CUrlConfig::updateRecognitionUrl(), CUrlConfig::findpersonUrl(),
+                                   CUrlConfig::getFaceDetectConfigUrl()})
+            m_double.answerAt(pathOf(url), 200, body);
+        QPointer<HttpFaceDetect> face = new HttpFaceDetect;
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        const std::unique_ptr<QSignalSpy> done = startCall(face, op);
+        QVERIFY(done->wait(TestWait::bound(20000)));
+        AccountServiceDouble::settle();
+        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        QCOMPARE(done->count(), 1);
+        QStringList args = joined(done->first());
+        if (op == "update")
+            args.removeLast();
+        QCOMPARE(args.join('|'), result);
+        QCOMPARE(after.onGuiThread, before.onGuiThread);
+        // At least: the gate's threads may still count a parse of an earlier row's answer.
+        QVERIFY(after.offGuiThread - before.offGuiThread >= parses);
         delete face.data();
     }
 

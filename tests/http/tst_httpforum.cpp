@@ -1,7 +1,9 @@
+#include "HostileJson.h"
 #include "ServiceDouble.h"
 
 #include "constants/OutsideBounds.h"
 #include "http/HttpDynamicFun.h"
+#include "records/ServiceJson.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -337,6 +339,44 @@ private slots:
         report = run([](HttpDynamicFun* f) { f->getDynamicById(request([](auto& r) { r.statusId = "5"; }), 1); });
         QCOMPARE(report.first, QByteArray("signal_getDynamicByIdDone"));
         check(report.second.at(2).value<DynamicResponseData>());
+    }
+
+    // A post's "address" and "info" are JSON texts inside the answer, parsed on their own on
+    // the GUI thread: each is cut to its bound first, so a hostile one costs that thread a few
+    // lines' parse and is left unread, and the post is still read.
+    void hostileNestedTextIsCutBeforeItsParse_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("text");
+        // Written inside a JSON text: its quotes escaped.
+        const auto inText = [](QByteArray json) { return json.replace("\"", "\\\""); };
+        const QByteArray address = inText("{\"province\":\"P\",\"city\":\"C\",\"list\":");
+        const QByteArray info = inText("{\"title\":\"T\",\"content\":\"c\",\"list\":");
+        QTest::newRow("address of 200,000 elements") << QByteArray("address")
+                                                     << address + inText(distinctElements(200000)) + '}';
+        QTest::newRow("address 5,000 deep") << QByteArray("address") << address + deepNesting(5000) + '}';
+        QTest::newRow("shared content of 200,000 elements") << QByteArray("info")
+                                                            << info + inText(distinctElements(200000)) + '}';
+    }
+
+    void hostileNestedTextIsCutBeforeItsParse()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, text);
+        answerWith(200, "{\"code\":0,\"data\":{\"statuses\":[{\"_id\":5,\"uid\":\"u5\",\"type\":2,\"" + key
+                            + "\":\"" + text + "\"}]}}");
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        const auto report = run([](HttpDynamicFun* f) { f->getSquareList(request(), false, 1); });
+        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        QCOMPARE(report.first, QByteArray("signal_getSquareListFinished"));
+        const auto posts = report.second.at(2).value<QList<DynamicResponseData>>();
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0].uid, QStringLiteral("u5"));
+        QCOMPARE(posts[0].address, QString());
+        QCOMPARE(posts[0].service.title, QString());
+        // At most the cut address, in UTF-8, was parsed on the GUI thread.
+        QVERIFY2(after.bytesOnGuiThread - before.bytesOnGuiThread <= 3 * (OutsideBounds::kForumAddressChars + 1),
+                 qPrintable(QString::number(after.bytesOnGuiThread - before.bytesOnGuiThread)));
     }
 
     // Answers far longer than what was asked: a list keeps the count its call sent (the

@@ -1,6 +1,7 @@
 #include "CompressedAnswers.h"
 #include "FileSizeLimit.h"
 #include "HeldFile.h"
+#include "HostileJson.h"
 #include "NoBirthTimeFolder.h"
 #include "ReadOnlyFolder.h"
 #include "ServiceDouble.h"
@@ -8,12 +9,14 @@
 #include "TestFiles.h"
 #include "TestWait.h"
 
+#include "constants/OutsideBounds.h"
 #include "http/CHttpFunNew.h"
 #include "http/CResumableFiles.h"
 #include "http/CStorageQueue.h"
 #include "http/CTransferFile.h"
 #include "http/CTransferLock.h"
 #include "http/HttpFileDownload.h"
+#include "records/ServiceJson.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -101,6 +104,7 @@ class TestHttpTransfer : public QObject
     bool m_holdStorage = false;
     int m_pieceDelayMs = 0;
     int m_storageStatus = 0;    // answers downloads with this status when set
+    QByteArray m_uploadAnswer;  // what the storage answers an upload with
     int m_cutAfter = -1;        // downloads end after this many bytes
     bool m_announceLength = true;
 
@@ -163,7 +167,7 @@ class TestHttpTransfer : public QObject
             m_object = request.files.value(QStringLiteral("file"));
             m_uploadName = request.fileNames.value(QStringLiteral("file"));
             reply.status = request.method == "PUT" ? 201 : 200;
-            reply.body = "{\"Key\":\"OBJ-9\"}";
+            reply.body = m_uploadAnswer;
             return;
         }
         // The server itself answers a Range with 206, the part and its Content-Range.
@@ -352,6 +356,7 @@ private slots:
             m_holdStorage = false;
             m_pieceDelayMs = 0;
             m_storageStatus = 0;
+            m_uploadAnswer = "{\"Key\":\"OBJ-9\"}";
             m_cutAfter = -1;
             m_announceLength = true;
         }
@@ -467,9 +472,11 @@ private slots:
             QVERIFY(result.errorMsg.endsWith(QLatin1String(";busy")));
     }
 
-    // A multi-megabyte file goes up and comes back down, replacing an older copy.
+    // A multi-megabyte file goes up and comes back down, replacing an older copy; no answer of
+    // either is parsed on the GUI thread.
     void uploadThenDownload()
     {
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
         const QByteArray data = randomBytes(BIG);
         const QString source = path(QStringLiteral("source.bin"));
         QVERIFY(writeFile(source, data));
@@ -504,6 +511,7 @@ private slots:
         QCOMPARE(sha1(readFile(target)), sha1(data));
         QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
         QVERIFY(!m_storage.requests().last().hasHeader("cookie"));
+        QCOMPARE(ServiceJson::parseCounts().onGuiThread, before.onGuiThread);
     }
 
     // The steps after the storage, by upload kind.
@@ -583,6 +591,41 @@ private slots:
         QVERIFY2(result.errorMsg.startsWith(errorMsg), qPrintable(result.errorMsg));
         QVERIFY(!result.errorMsg.contains(QLatin1String("salAccessKeyId")));
         QCOMPARE(m_service.requestCount(), 1);   // no confirmation, no object-id query
+    }
+
+    // The storage's answer to an upload comes without a session: the answer gate parses it
+    // off the GUI thread, as it does the form steps' answers, so nothing of the upload is
+    // parsed on the GUI thread. 5,000 levels of nesting fail as an unreadable answer.
+    void storageAnswerParsedOffTheGuiThread_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("fileId");   // empty: the upload fails
+        QTest::newRow("200,000 elements") << distinctElements(200000) << "OBJ-9";
+        QTest::newRow("5,000 deep") << deepNesting(5000) << "";
+    }
+
+    void storageAnswerParsedOffTheGuiThread()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, fileId);
+        const QString source = path(QStringLiteral("small.txt"));
+        QVERIFY(writeFile(source, "hello storage"));
+        answerUploads(true);
+        answerAt(CALLBACK, 200, "{\"code\":0}");
+        setLocked(m_uploadAnswer, "{\"Key\":\"OBJ-9\",\"list\":" + list + '}');
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        const HttpResponseData result = run(new CHttpFunNew, upload(1, source, 13));
+        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        if (fileId.isEmpty()) {
+            QVERIFY2(result.errorMsg.startsWith(QLatin1String("objectId is empty,result=")),
+                     qPrintable(result.errorMsg));
+            QVERIFY(result.errorMsg.size() < OutsideBounds::kRecordedAnswerChars + 100);
+        } else {
+            QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+            QCOMPARE(result.fileId, fileId);
+        }
+        QCOMPARE(after.onGuiThread, before.onGuiThread);
+        QVERIFY(after.offGuiThread > before.offGuiThread);
     }
 
     // A failed picture download runs once more from the first step, except after 404.

@@ -2,6 +2,7 @@
 #include "http/CMonitorLogProxy.h"
 #include "http/CMonitorLogger.h"
 #include "http/CustomMonitorRecord.h"
+#include "constants/OutsideBounds.h"
 #include "http/HttpMonitorRecord.h"
 
 #include <QtTest>
@@ -145,6 +146,36 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, kept);
         QCOMPARE(HttpMonitorRecord::withoutSecrets(body), kept);
+    }
+
+    // An answer goes to a log line by its start, its secret values masked in one pass that
+    // builds nothing: cut anywhere, nested as deep as it likes, it is never parsed for it.
+    void secretsLeaveAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("token and nested ticket")
+            << "{\"code\":0,\"token\":\"t-1\",\"data\":{\"ticket\" : {\"id\":\"s\",\"n\":[1,\"}\"]},\"name\":\"n\"}}"
+            << "{\"code\":0,\"token\":\"******\",\"data\":{\"ticket\" : \"******\",\"name\":\"n\"}}";
+        QTest::newRow("escaped name and number") << "{\"pass\\u0077ord\":12,\"a\":\"x\\\"y\"}"
+                                                 << "{\"pass\\u0077ord\":\"******\",\"a\":\"x\\\"y\"}";
+        QTest::newRow("a secret text is no member") << "[\"token\",{\"a\":\"token\"}]"
+                                                    << "[\"token\",{\"a\":\"token\"}]";
+        QTest::newRow("cut inside a secret") << "{\"a\":1,\"accessKey\":{\"x\":[" << "{\"a\":1,\"accessKey\":\"******\"";
+        QTest::newRow("form text") << "code=0&ticket=ST-1" << "code=0";
+        const QString deep = QString(100000, QLatin1Char('['));
+        QTest::newRow("deep, cut to its start")
+            << QStringLiteral("{\"token\":") + deep
+            << QStringLiteral("{\"token\":\"******\"");
+        QTest::newRow("long, cut to its start")
+            << QStringLiteral("{\"a\":\"") + QString(OutsideBounds::kRecordedAnswerChars * 2, QLatin1Char('x')) + "\"}"
+            << QStringLiteral("{\"a\":\"") + QString(OutsideBounds::kRecordedAnswerChars - 6, QLatin1Char('x'));
+    }
+    void secretsLeaveAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, logged);
+        QCOMPARE(HttpMonitorRecord::answerWithoutSecrets(answer), logged);
     }
 
     void deepJsonIsDropped()

@@ -8,6 +8,7 @@
 #include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
 #include "constants/OutsideBounds.h"
+#include "http/ViewDownloads.h"
 #include "notify/RemidePage.h"
 
 #include <QBuffer>
@@ -234,7 +235,12 @@ private slots:
         const int taken = qMin(entries, OutsideBounds::kReminderPages);
         auto* stack = page()->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
         if (fetch) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), taken, TestWait::bound(2000));
+            // A few pictures are fetched at once, the rest of the showing's wait their turn.
+            const ViewDownloads* downloads = page()->pictureDownloads();
+            QCOMPARE(downloads->runningCount() + downloads->waitingCount(), taken);
+            QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), qMin(taken, OutsideBounds::kViewDownloadsAtOnce),
+                                      TestWait::bound(2000));
+            QCOMPARE(downloads->mostRunning(), qMin(taken, OutsideBounds::kViewDownloadsAtOnce));
             QCOMPARE(stack->count(), 0);
         } else {
             QCOMPARE(page()->pageCount(), taken);
@@ -297,15 +303,16 @@ private slots:
         QFile::remove(m_folder + QStringLiteral("x"));
     }
 
-    // A download of an earlier showing, or one nobody asked for, adds nothing.
+    // A download of an earlier showing ends with it, and an answer nobody asked for adds nothing.
     void earlierDownloadDropped()
     {
         const QString late = m_folder + QStringLiteral("late.png");
         page()->showReminders({reminder("event", "e7", QStringLiteral("late"))});
         QVERIFY(!page()->isVisible());
+        const ViewDownloads* downloads = page()->pictureDownloads();
+        QCOMPARE(downloads->runningCount(), 1);
         page()->showReminders({reminder("birthday", "b9")});
-        // The file is complete only when the answer is handed out.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(late), 20000);
+        QCOMPARE(downloads->runningCount() + downloads->waitingCount(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(pageNames(page()), QStringList{"birthWidget"});
 

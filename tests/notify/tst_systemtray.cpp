@@ -430,11 +430,19 @@ private slots:
     }
 
     // Invisible characters go before the name is cut: a run of them cannot push a file's
-    // real ending out of view.
+    // real ending out of view, however long (a name past what is read is read at both ends).
+    void fileNameShowsItsEnding_data()
+    {
+        QTest::addColumn<int>("invisible");
+        QTest::newRow("9,000") << 9000;
+        QTest::newRow("1,000,000") << 1000000;
+    }
+
     void fileNameShowsItsEnding()
     {
+        QFETCH(int, invisible);
         MessageData msg = unreadMessage(18);
-        msg.fileName = QStringLiteral("invoice.pdf") + QString(9000, QChar(0x200B)) + QStringLiteral(".exe");
+        msg.fileName = QStringLiteral("invoice.pdf") + QString(invisible, QChar(0x200B)) + QStringLiteral(".exe");
         tray()->addUnreadMsg(QStringLiteral("u2002"), msg);
         FileMsgBox* offer = FileMsgBox::current();
         QVERIFY(offer && offer->isVisible());

@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "CompressedAnswers.h"
+#include "HostileJson.h"
 
 #include "CefScriptedDriver.h"
 #include "MessageLog.h"
@@ -9,6 +10,7 @@
 #include "qcef/CaptchaPlatformWidget.h"
 #include "qcef/QCaptchaPlatformCefView.h"
 #include "qcef/QCefProtocol.h"
+#include "records/ServiceJson.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -165,28 +167,32 @@ private slots:
         QCOMPARE(pageShown(widget), QStringLiteral("picPage"));
     }
 
+    // The answer gate parses each answer read (parses: how many) off the GUI thread, none on it.
     void failuresEndOnErrorPage_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("pageLoads");
-        QTest::newRow("500") << 500 << ticketAnswer("T") << false;
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>T</html>") << false;
-        QTest::newRow("JSON array") << 200 << QByteArray("[0]") << false;
-        QTest::newRow("code 1") << 200 << ticketAnswer("T", 1) << false;
-        QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"0","verifyCodeTicket":"T"})") << false;
-        QTest::newRow("empty ticket") << 200 << ticketAnswer("") << false;
-        QTest::newRow("no ticket") << 200 << QByteArray(R"({"code":0})") << false;
-        QTest::newRow("held reply") << 0 << ticketAnswer("T") << false;
-        QTest::newRow("failed load") << 200 << ticketAnswer("T") << true;
+        QTest::addColumn<int>("parses");
+        QTest::newRow("500") << 500 << ticketAnswer("T") << false << 0;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>T</html>") << false << 1;
+        QTest::newRow("JSON array") << 200 << QByteArray("[0]") << false << 1;
+        QTest::newRow("code 1") << 200 << ticketAnswer("T", 1) << false << 1;
+        QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"0","verifyCodeTicket":"T"})") << false << 1;
+        QTest::newRow("empty ticket") << 200 << ticketAnswer("") << false << 1;
+        QTest::newRow("no ticket") << 200 << QByteArray(R"({"code":0})") << false << 1;
+        QTest::newRow("5,000 deep") << 200 << "{\"code\":0,\"verifyCodeTicket\":\"T\",\"x\":" + deepNesting(5000) + '}' << false << 1;
+        QTest::newRow("held reply") << 0 << ticketAnswer("T") << false << 0;
+        QTest::newRow("failed load") << 200 << ticketAnswer("T") << true << 1;
         // A readable ticket answer, then 256 MiB of blanks in about 260 KB: past the limit.
-        QTest::newRow("gzip bomb") << 200 << gzipBomb(ticketAnswer("T")) << false;
+        QTest::newRow("gzip bomb") << 200 << gzipBomb(ticketAnswer("T")) << false << 0;
     }
     void failuresEndOnErrorPage()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, pageLoads);
+        QFETCH(int, parses);
         ServiceDouble::Answer answer(status, body);
         if (body.startsWith("\x1f\x8b")) {
             answer.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
@@ -200,6 +206,7 @@ private slots:
         const int answerTimeoutMs = TestWait::bound(2000);
         widget.setTicketTimeout(status == 0 ? TestWait::bound(500) : answerTimeoutMs);
         auto* retry = widget.findChild<QPushButton*>(QStringLiteral("btnRetry"));
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
         widget.getVerifyCodeTicket(0);
         QVERIFY(!retry->isEnabled());
         if (pageLoads) {
@@ -215,6 +222,10 @@ private slots:
         m_service.service().releaseHeld();
         ServiceDouble::settle(3);
         QCOMPARE(pageShown(widget), QStringLiteral("errorPage"));
+        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        QCOMPARE(after.onGuiThread, before.onGuiThread);
+        // At least: the gate's threads may still count a parse of an earlier row's answer.
+        QVERIFY(after.offGuiThread - before.offGuiThread >= parses);
 
         // Retry asks again.
         m_service.answerAt(kTicketPath, 200, ticketAnswer("T"));

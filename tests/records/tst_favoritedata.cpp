@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "constants/OutsideBounds.h"
 #include "records/FavoriteData.h"
 #include "records/ServiceMsgData.h"
 
@@ -520,6 +521,38 @@ private slots:
         const QStringList ids = read.dynamicMessage()->pictureIds;
         QCOMPARE(ids.size(), DynamicResponseData::kShownPictures);
         QCOMPARE(ids.last(), QStringLiteral("p%1").arg(DynamicResponseData::kShownPictures - 1));
+    }
+
+    // A service-mix record reads the pictures its page places; writing it back keeps every
+    // stored picture, those past the bound as they were stored (a bad one among them included).
+    void mixPicturesReadToTheBoundAndWrittenWhole()
+    {
+        const int stored = 10000;
+        QByteArray pictures;
+        for (int i = 0; i < stored; ++i)
+            pictures += QByteArray(i ? "," : "") + "{\"id\":\"i" + QByteArray::number(i) + "\",\"fid\":\"f"
+                + QByteArray::number(i) + "\",\"sz\":" + (i == stored - 1 ? "\"big\"" : "7") + ",\"w\":2,\"h\":3,\"tp\":1}";
+        FavoriteData read;
+        QVERIFY(read.parseJson(json("{\"favoriteType\":\"serviceMixMessage\",\"content\":{\"imgs\":[" + pictures + "]}}")));
+        QVERIFY(read.serviceMixMessage());
+        const QList<ImageMsgData> imgs = read.serviceMixMessage()->imgs;
+        QCOMPARE(imgs.size(), OutsideBounds::kOpenedItemPictures);
+        QCOMPARE(imgs.last().fid, QStringLiteral("f%1").arg(OutsideBounds::kOpenedItemPictures - 1));
+
+        const Json::Value written = json(favoriteToJson(read).toUtf8());
+        const Json::Value &all = written["content"]["imgs"];
+        QCOMPARE(int(all.size()), stored);
+        const Json::Value &lastRead = all[OutsideBounds::kOpenedItemPictures - 1];
+        QCOMPARE(lastRead["fid"].asString(), "f" + std::to_string(OutsideBounds::kOpenedItemPictures - 1));
+        QCOMPARE(lastRead["sz"].asInt64(), Json::Int64(7));
+        const Json::Value &firstUnread = all[OutsideBounds::kOpenedItemPictures];
+        QCOMPARE(firstUnread["fid"].asString(), "f" + std::to_string(OutsideBounds::kOpenedItemPictures));
+        QCOMPARE(firstUnread["tp"].asInt64(), Json::Int64(1));
+        QCOMPARE(all[stored - 1]["sz"].asString(), std::string("big"));
+
+        // A copy carries the unread pictures too.
+        const FavoriteData copy = read;
+        QCOMPARE(favoriteToJson(copy), favoriteToJson(read));
     }
 
     void readKeepsTheStyledContent()

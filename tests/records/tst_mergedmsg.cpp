@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "constants/OutsideBounds.h"
 #include "records/CallRecordMsgData.h"
 #include "records/InteractiveMsgData.h"
 #include "records/MergedMsgData.h"
@@ -555,8 +556,14 @@ void TestMergedMsg::previewOfManyMarks()
     qint64 work = 0;
     const QList<SubMsgData> preview = merged.previewItems(&work);
     QCOMPARE(preview.size(), 1);
-    QCOMPARE(preview.first().summary, QStringLiteral("[图片]").repeated(marks));
-    QVERIFY2(work <= 2 * text.size(), qPrintable(QString::number(work)));
+    // The line reads its characters only: the marks past it are neither parsed nor named.
+    constexpr int kKept = OutsideBounds::kRecordPreviewChars - 1;
+    const QString expected = text.size() <= OutsideBounds::kRecordPreviewChars
+        ? QStringLiteral("[图片]").repeated(marks)
+        : QStringLiteral("[图片]").repeated(kKept / 6) + QStringLiteral("{@img}").left(kKept % 6) + QChar(0x2026);
+    QCOMPARE(preview.first().summary, expected);
+    QVERIFY2(work <= 2 * text.size() + 64, qPrintable(QString::number(work)));
+    QVERIFY2(work <= 4 * OutsideBounds::kRecordPreviewChars, qPrintable(QString::number(work)));
 }
 
 QTEST_GUILESS_MAIN(TestMergedMsg)

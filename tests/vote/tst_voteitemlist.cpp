@@ -2,6 +2,7 @@
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
+#include "constants/OutsideBounds.h"
 #include "vote/ProWidget.h"
 #include "vote/VoteItemListWidget.h"
 #include "vote/VoteMsgItemWidget.h"
@@ -171,6 +172,8 @@ private slots:
         }
         QCOMPARE(pages, 1000 / VoteItemListWidget::kOptionsPerPage);
         QCOMPARE(grid.findChild<QLabel*>(QStringLiteral("optionPageLabel"))->text(), QStringLiteral("951-1000 / 1000"));
+        // The page's rows come a few per turn.
+        QTRY_COMPARE(items().size(), VoteItemListWidget::kOptionsPerPage);
         grid.adjustSize();
         QWidget* last = items().last();
         QTRY_VERIFY(last->isVisible());
@@ -188,13 +191,32 @@ private slots:
         QCOMPARE(firstSelected, firstKept);
     }
 
-    // The composer's longest vote shows whole, with no pager.
+    // The composer's longest vote shows whole, with no pager; its rows come a few per turn, in
+    // order, and a clear or the next page stops the rows still to come.
     void fiftyOptionsOnOnePage()
     {
         VoteItemListWidget grid;
         grid.initOptionList(votes(1, 0, VoteItemListWidget::kOptionsPerPage), true, false);
-        QCOMPARE(grid.findChildren<VoteMsgItemWidget*>().size(), VoteItemListWidget::kOptionsPerPage);
+        QCOMPARE(grid.findChildren<VoteMsgItemWidget*>().size(), OutsideBounds::kVoteOptionRowsPerTurn);
+        QTRY_COMPARE(grid.findChildren<VoteMsgItemWidget*>().size(), VoteItemListWidget::kOptionsPerPage);
+        QList<QPoint> rows;
+        for (int i = 0; i < VoteItemListWidget::kOptionsPerPage; ++i)
+            rows << QPoint(0, i);
+        QCOMPARE(positions(grid, "VoteMsgItemWidget"), rows);
         QVERIFY(!grid.findChild<QPushButton*>(QStringLiteral("optionMoreBtn")));
+
+        grid.clearOptionList();
+        grid.initOptionList(votes(1, 0, VoteItemListWidget::kOptionsPerPage), true, false);
+        grid.clearOptionList();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(grid.findChildren<VoteMsgItemWidget*>().isEmpty());
+
+        grid.initOptionList(votes(1, 0, 2 * VoteItemListWidget::kOptionsPerPage), true, false);
+        grid.showPage(1);
+        QTRY_COMPARE(grid.findChildren<VoteMsgItemWidget*>().size(), VoteItemListWidget::kOptionsPerPage);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.findChildren<VoteMsgItemWidget*>().size(), VoteItemListWidget::kOptionsPerPage);
     }
 
     void pictureTilesThreeToARow()
