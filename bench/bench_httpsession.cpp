@@ -3,9 +3,9 @@
 // before and after, which stays flat when no reply or slot is left behind. Then the longest
 // stall of the GUI thread while answers pass the answer gate and a reader takes its page: an
 // ordinary answer against one of 200,000 elements and a 2 KB gzip bomb (goal: at most twice
-// the ordinary answer's). Each row watches the GUI thread for as long as the slowest row takes:
-// a machine stops any thread now and then for a few ms, and a row watched fifty times longer
-// would meet such a stop where a short one does not. Each stall is shown as the longest gap
+// the ordinary answer's). Each row makes as many calls, spread over as long as the slowest row
+// takes: a machine stops any thread now and then for a few ms, and a row watched fifty times
+// longer would meet such a stop where a short one does not. Each stall is shown as the longest gap
 // between turns of the event loop and, beside it, the most CPU time the GUI thread spent in one
 // gap (its own work, what a loaded machine cannot add to). Last, a store of 1,000 failed monitor uploads drains
 // against a beacon that answers again: the longest stall while it does (goal: under 5 ms).
@@ -181,13 +181,16 @@ struct Stall
     double seconds = 0; // how long the GUI thread was watched
 };
 
-// STALL_CALLS calls of path one after another, and more until the watch has run for
-// windowSeconds, while a 1 ms timer notes the longest gap between its turns on the GUI thread.
+// STALL_CALLS calls of path, spread evenly over windowSeconds (one after another when it is
+// 0), while a 1 ms timer notes the longest gap between its turns on the GUI thread.
 Stall stallOf(const QString& path, double windowSeconds = 0)
 {
     GuiStallWatch watch;
     Stall stall;
-    for (int i = 0; i < STALL_CALLS || watch.clock().nsecsElapsed() < windowSeconds * 1e9; ++i) {
+    for (int i = 0; i < STALL_CALLS; ++i) {
+        const qint64 startNs = qint64(windowSeconds * 1e9 * i / STALL_CALLS);
+        while (watch.clock().nsecsElapsed() < startNs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         CHttpSession session;
         bool done = false;
         QObject::connect(&session, &CHttpSession::finished, [&](QNetworkReply* reply) {
@@ -206,6 +209,9 @@ Stall stallOf(const QString& path, double windowSeconds = 0)
     stall.longestMs = watch.longestSeconds() * 1e3;
     stall.busyMs = watch.longestBusySeconds() * 1e3;
     stall.ownMs = watch.longestOwnSeconds() * 1e3;
+    // The last call's own time, so both rows are watched as long.
+    while (watch.clock().nsecsElapsed() < windowSeconds * 1e9)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     stall.seconds = watch.clock().nsecsElapsed() / 1e9;
     return stall;
 }
@@ -215,7 +221,7 @@ void printStalls()
     const Stall many = stallOf(QStringLiteral("/many"));
     const Stall ordinary = stallOf(QStringLiteral("/ordinary"), many.seconds);
     const Stall bomb = stallOf(QStringLiteral("/bomb"), many.seconds);
-    std::printf("longest GUI stall over at least %d calls and %.1f s each (a reader takes a page of %d):\n",
+    std::printf("longest GUI stall over %d calls and %.1f s each (a reader takes a page of %d):\n",
                 STALL_CALLS, many.seconds, PAGE);
     const auto row = [&ordinary](const char* name, const Stall& stall) {
         const auto times = [](double value, double base) { return base > 0 ? value / base : 0.0; };

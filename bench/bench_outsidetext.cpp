@@ -42,8 +42,10 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -318,17 +320,76 @@ void savedTextRow(benchmark::State& state)
     });
 }
 
-// Its message converted for the page that opens it, as the favorites window does.
+// A view that works in event-loop turns: a run of it, where each call does one turn and says
+// whether it was the last.
+using TurnRun = std::function<bool()>;
+using TurnStart = std::function<TurnRun()>;
+
+int turnsOf(const TurnStart& start)
+{
+    int turns = 1;
+    for (const TurnRun run = start(); !run(); ++turns)
+        QCoreApplication::processEvents();
+    return turns;
+}
+
+// Each iteration's time is the longest turn on the GUI thread, the stall a user meets. The
+// ordinary input runs again until it has had as many turns as the hostile one: the longest of
+// a hundred turns meets the hiccups of a machine that the longest of one does not.
+void longestTurn(benchmark::State& state, const Inputs<TurnStart>& inputs)
+{
+    using Clock = std::chrono::steady_clock;
+    static std::map<const void*, int> hostileTurns;
+    int& turns = hostileTurns[&inputs];
+    if (turns == 0)
+        turns = turnsOf(inputs.hostile);
+    const TurnStart& start = state.range(0) ? inputs.hostile : inputs.ordinary;
+    for (auto _ : state) {
+        Clock::duration longest{};
+        for (int done = 0; done < turns;) {
+            // What start does runs before the view's first turn (a read on a thread of its own).
+            const TurnRun run = start();
+            Clock::time_point begun = Clock::now();
+            for (bool last = false; !last; begun = Clock::now()) {
+                last = run();
+                ++done;
+                longest = std::max(longest, Clock::now() - begun);
+                QCoreApplication::processEvents();
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(longest).count());
+    }
+}
+
+// An opened item converted for its page a piece per turn, as the favorites window does. A long
+// body is read (cut and parsed) on a thread of its own before the first turn, a short one in it.
+TurnStart openedInTurns(const MessageData& message)
+{
+    using Pieces = FavoriteChatDataMgr::TextPieces;
+    return [message] {
+        auto pieces = std::make_shared<std::unique_ptr<Pieces>>();
+        if (!Pieces::readsInline(message))
+            *pieces = std::make_unique<Pieces>(message, Pieces::read(message));
+        return TurnRun([message, pieces] {
+            if (!*pieces)
+                *pieces = std::make_unique<Pieces>(message, Pieces::read(message));
+            benchmark::DoNotOptimize((*pieces)->next().html);
+            return (*pieces)->atEnd();
+        });
+    };
+}
+
 void savedTextOpened(benchmark::State& state)
 {
-    stall(state, savedTexts(), [](const QString& body) {
+    const auto opened = [](const QString& body) {
         const FavoriteData favorite = savedChat(body);
         MessageData message;
         FavoriteMessageFields::messageType(message) = favorite.chatMessage()->subType;
         message.content = favorite.chatMessage()->body;
-        FavoriteChatDataMgr::instance()->convertMessage(message);
-        benchmark::DoNotOptimize(message.content);
-    });
+        return openedInTurns(message);
+    };
+    static const Inputs<TurnStart> inputs{opened(savedTexts().ordinary), opened(savedTexts().hostile)};
+    longestTurn(state, inputs);
 }
 
 // ---- Views of the favorites, the votes, the emoji platform and the notices ----
@@ -354,13 +415,14 @@ void richTextOpened(benchmark::State& state)
             .arg(QStringLiteral("{@img}").repeated(pictures) + text, images.join(QLatin1Char(',')));
     };
     static const Texts texts{body(2, QStringLiteral("明天上午十点开会 see you at ten")), body(kPictures, mentionsText())};
-    stall(state, texts, [](const QString& content) {
+    const auto opened = [](const QString& content) {
         MessageData message;
         FavoriteMessageFields::messageType(message) = 4;
         message.content = content;
-        FavoriteChatDataMgr::instance()->convertMessage(message);
-        benchmark::DoNotOptimize(message.content);
-    });
+        return openedInTurns(message);
+    };
+    static const Inputs<TurnStart> inputs{opened(texts.ordinary), opened(texts.hostile)};
+    longestTurn(state, inputs);
 }
 
 // A saved chat record's preview: three short messages against 100,000 rich texts of 10,000
@@ -489,7 +551,9 @@ void addEmojisList(benchmark::State& state)
     });
 }
 
-// The picker's sync of the user's own packets: 20 stored and listed against 100,000 each.
+// The picker's sync of the user's own packets: 20 stored and listed against 100,000 each. The
+// plan is made in event-loop turns: the stall is its longest turn (its first one includes the
+// cut of both lists).
 void pickerSync(benchmark::State& state)
 {
     using Lists = std::pair<QStringList, QList<EmojiPacketDetail>>;
@@ -499,10 +563,22 @@ void pickerSync(benchmark::State& state)
             made.first << QStringLiteral("S%1").arg(i);
         return made;
     };
-    static const Inputs<Lists> inputs{lists(20), lists(kListElements)};
-    stall<Lists>(state, inputs, [](const Lists& both) {
-        benchmark::DoNotOptimize(EmojiPlatform::planSync(both.first, both.second));
-    });
+    const auto planning = [](const Lists& both) {
+        return TurnStart([&both] {
+            // Made in the first turn: it cuts both lists.
+            auto made = std::make_shared<std::unique_ptr<EmojiPlatform::SyncPlanning>>();
+            return TurnRun([&both, made] {
+                if (!*made)
+                    *made = std::make_unique<EmojiPlatform::SyncPlanning>(both.first, both.second);
+                const bool done = (*made)->runTurn();
+                benchmark::DoNotOptimize((*made)->plan());
+                return done;
+            });
+        });
+    };
+    static const Inputs<Lists> given{lists(20), lists(kListElements)};
+    static const Inputs<TurnStart> inputs{planning(given.ordinary), planning(given.hostile)};
+    longestTurn(state, inputs);
 }
 
 // The urgent box: a line and a picture against 1 MB of mentions with 10,000 pictures and files.
@@ -549,6 +625,8 @@ struct View
 {
     const char* name;
     void (*run)(benchmark::State&);
+    // The row times its own stall (the longest of several turns).
+    bool manualTime = false;
 };
 
 const View kViews[] = {{"systemNotice", systemNotice},       {"laterBox", laterBox},
@@ -556,10 +634,10 @@ const View kViews[] = {{"systemNotice", systemNotice},       {"laterBox", laterB
                        {"changeLogDialog", changeLogDialog}, {"companyJoin", companyJoin},
                        {"companySwitch", companySwitch},     {"loginTip", loginTip},
                        {"momentsPost", momentsPost},         {"savedTextRow", savedTextRow},
-                       {"savedTextOpened", savedTextOpened}, {"richTextOpened", richTextOpened},
+                       {"savedTextOpened", savedTextOpened, true}, {"richTextOpened", richTextOpened, true},
                        {"chatRecordPreview", chatRecordPreview}, {"voteCentre", voteCentre},
                        {"voteCard", voteCard},               {"optionRow", optionRow},
-                       {"addEmojisList", addEmojisList},     {"pickerSync", pickerSync},
+                       {"addEmojisList", addEmojisList},     {"pickerSync", pickerSync, true},
                        {"urgentBox", urgentBox},             {"fileOffer", fileOffer}};
 
 // Each view's ratio of the hostile text to the ordinary one, from the least time of each.
@@ -591,8 +669,10 @@ int main(int argc, char** argv)
         QCoreApplication::installTranslator(&translator);
     for (const View& view : kViews) {
         for (const auto& [suffix, hostile] : {std::pair{"/ordinary", 0}, std::pair{"/hostile", 1}}) {
-            benchmark::RegisterBenchmark((std::string(view.name) + suffix).c_str(), view.run)
-                ->Arg(hostile)
+            benchmark::internal::Benchmark* row = benchmark::RegisterBenchmark((std::string(view.name) + suffix).c_str(), view.run);
+            if (view.manualTime)
+                row->UseManualTime();
+            row->Arg(hostile)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3)
                 ->Repetitions(3)

@@ -114,7 +114,7 @@
     </message>
     <message>
         <source>6-20个字符，由大小写字母、数字和符号三种及以上组合。</source>
-        <translation>6 to 20 characters with at least three of: upper-case letters, lower-case letters, digits and signs.</translation>
+        <translation>6 to 20 characters, with three or more of: upper case, lower case, digits, signs.</translation>
     </message>
     <message>
         <source>返回</source>
@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>passwordUsedWhenAfterJoinCompany</source>
-        <translation>You will sign in with this password after joining.</translation>
+        <translation>Sign in with this password after joining.</translation>
     </message>
     <message>
         <source>verifyCodeErrorInputAgain</source>
@@ -519,6 +519,10 @@
     <message>
         <source>newReceiveBiu</source>
         <translation> sent you an urgent message</translation>
+    </message>
+    <message>
+        <source>mentionedYouInReply</source>
+        <translation> mentioned you in a reply</translation>
     </message>
     <message>
         <source>voiceAudio</source>

@@ -521,6 +521,10 @@
         <translation>发来一条紧急消息</translation>
     </message>
     <message>
+        <source>mentionedYouInReply</source>
+        <translation>在回复中提到了你</translation>
+    </message>
+    <message>
         <source>voiceAudio</source>
         <translation>语音</translation>
     </message>

@@ -88,6 +88,25 @@ int previousCharStart(const QString& text, int end)
     return qMax(0, end - 1);
 }
 
+// A letter or digit of a script that spaces its words (below the CJK blocks).
+bool inSpacedWord(QChar ch)
+{
+    return ch.isLetterOrNumber() && ch.unicode() < 0x2E80;
+}
+
+// A line end that would split a word moves back after the line's last space, if it has one.
+int wordBreak(const QString& text, int pos, int end)
+{
+    if (end <= pos || end >= text.size() || !inSpacedWord(text.at(end - 1)) || !inSpacedWord(text.at(end)))
+        return end;
+    // Only within the line: a search past its start would cost every line the text before it.
+    for (int i = end - 1; i > pos; --i) {
+        if (text.at(i) == QLatin1Char(' '))
+            return i + 1;
+    }
+    return end;
+}
+
 // End of the longest line from pos narrower than limit, at least one character. Summed
 // advances give a first guess so that long texts stay linear; the string's own width
 // (shaping, fallback fonts) decides.
@@ -529,7 +548,7 @@ bool CommonFun::getParagraphMargin(const QString& text, QWidget* label, QString*
     qint64 lineCount = 1;
     int pos = 0;
     while (pos < plain.size()) {
-        const int end = lineEnd(plain, pos, metrics, lineLimit);
+        const int end = wordBreak(plain, pos, lineEnd(plain, pos, metrics, lineLimit));
         if (end >= plain.size()) {
             out += plain.mid(pos);
             break;

@@ -126,7 +126,7 @@ bool EmoCommon::containsFaceCode(const QString& text)
     return CodeMatcher(imageTable().keys()).find(text, 0, true, &code) >= 0;
 }
 
-QString EmoCommon::convertFaceToHtml(const QString& text, bool useSize, qint64 size, int maxFaces)
+QString EmoCommon::convertFaceToHtml(const QString& text, bool useSize, qint64 size, int maxFaces, int* made)
 {
     const QMap<QString, QString> table = imageTable();
     const CodeMatcher matcher(table.keys());
@@ -158,6 +158,8 @@ QString EmoCommon::convertFaceToHtml(const QString& text, bool useSize, qint64 s
         }
     }
     result += text.midRef(offset);
+    if (made)
+        *made = faces;
     return result;
 }
 

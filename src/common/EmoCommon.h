@@ -23,7 +23,9 @@ public:
     // otherwise the size follows the picture's set. A code standing as the source of an
     // existing picture tag gets its URL and attributes in place. Past maxFaces codes (when
     // not negative) the rest of the text stays as written.
-    static QString convertFaceToHtml(const QString& text, bool useSize, qint64 size, int maxFaces = -1);
+    // made, when given, receives the count of codes converted.
+    static QString convertFaceToHtml(const QString& text, bool useSize, qint64 size, int maxFaces = -1,
+                                     int* made = nullptr);
     // Picture tags whose source is a code ("<img src=\"/:x\"/>") become the bare code.
     static QString convertFaceHtmlToText(const QString& html);
     // Codes become "[" + name + "]" (pop-up boxes show no pictures).

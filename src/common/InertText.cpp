@@ -42,6 +42,8 @@ QString InertText::cut(const QString& text, int chars, Qt::TextElideMode mode)
         return text;
     const QChar ellipsis(0x2026);
     const int keep = qMax(0, chars - 1);
+    if (mode == Qt::ElideMiddle)
+        return cut(text, keep - keep / 2 + 1) + cut(text, keep / 2 + 1, Qt::ElideLeft).midRef(1);
     if (mode == Qt::ElideLeft) {
         int from = text.size() - keep;
         if (from < text.size() && text.at(from).isLowSurrogate())
@@ -152,8 +154,11 @@ int lineCutAt(const QString& text, int lines)
 
 } // namespace
 
-QString InertText::drawnName(const QString& name, int chars)
+QString InertText::drawnName(const QString& name, int chars, Qt::TextElideMode mode)
 {
+    // Everything read is cleaned, so that the ending is there to keep.
+    if (mode == Qt::ElideMiddle)
+        return cut(drawnName(name, kNameReadChars + 1), chars, Qt::ElideMiddle);
     // Cut first, keeping both ends, so that a run of invisible characters costs no more than
     // the characters read; then one pass that keeps at most chars + 1 of them.
     QString read = name;
@@ -188,7 +193,7 @@ QString InertText::drawnName(const QString& name, int chars)
 
 QString InertText::nameAmongWords(const QString& name, const QFontMetrics& metrics, int width, Qt::TextElideMode mode)
 {
-    return isolated(elided(drawnName(name, charsFor(width)), metrics, width, mode));
+    return isolated(elided(drawnName(name, charsFor(width), mode), metrics, width, mode));
 }
 
 QString InertText::isolated(const QString& name)

@@ -39,7 +39,8 @@ constexpr int kShownLines = 400;
 // kCombiningRun; then cut to at most chars characters (the "…" included). The removal comes
 // before the cut, so no run of invisible characters pushes a name's real ending out of view.
 // A name longer than kNameReadChars is first cut in the middle ("…"), keeping both ends.
-QString drawnName(const QString& name, int chars = kShownChars);
+// Qt::ElideMiddle cuts to chars in the middle instead of at the end, so a file's type shows.
+QString drawnName(const QString& name, int chars = kShownChars, Qt::TextElideMode mode = Qt::ElideRight);
 
 // A name from outside drawn among the program's own words in width pixels: drawn as
 // drawnName(), elided to the width, in an isolate.
@@ -65,7 +66,8 @@ QString cutMarkup(const QString& html, int chars);
 QString toolTip(const QString& text);
 
 // The text cut to at most chars characters (the "…" included) when longer, with "…" where
-// it was cut: at the end, or at the start for Qt::ElideLeft. Never half a surrogate pair.
+// it was cut: at the end, at the start for Qt::ElideLeft, in the middle for Qt::ElideMiddle.
+// Never half a surrogate pair.
 QString cut(const QString& text, int chars, Qt::TextElideMode mode = Qt::ElideRight);
 
 // The characters that lines of width pixels can show: no glyph drawn is narrower than a

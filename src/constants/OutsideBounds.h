@@ -51,6 +51,10 @@ constexpr int kUrgentMarks = 32;
 // mark alike): each costs a button in the picker's bar and, when new, one detail request in
 // turn; a user adds a few dozen at most.
 constexpr int kOwnEmojiPackets = 200;
+// Steps of the picker's sync plan made in one event-loop turn: a stored id is walked twice (a
+// step each), a listed one costs three (read from its packet, kept, looked up). An ordinary
+// sync, twenty stored and twenty listed, is one turn; the bound's 200 and 200 take ten.
+constexpr int kOwnEmojiSyncStepsPerTurn = 100;
 // Packets of the service's list the "Add emojis" window keeps; it builds their rows
 // kEmojiPacketRowsPerTurn at a time as they scroll into view (about seven show at once).
 constexpr int kEmojiPacketRows = 1000;
@@ -153,9 +157,22 @@ constexpr int kOpenedTextChars = 100000;
 // Face codes of an opened text that become pictures: each becomes a tag of some 200
 // characters, so a text of codes alone would grow fifty-fold; later codes stay as written.
 constexpr int kOpenedTextFaces = 1000;
+// Characters of an opened saved text converted in one turn of the event loop: the first piece
+// shows at once and each later turn adds the next; about a screen of the page, and about what
+// an ordinary message costs to convert.
+constexpr int kOpenedPieceChars = 1000;
+// Pictures an opened saved rich text places (and fetches) in one turn: a screen shows a few.
+constexpr int kOpenedPiecePictures = 4;
+// Characters a piece's end moves back or on to fall between words or markup tokens, so no face
+// code, mention, link or picture mark is split; a stretch with no such place stays whole.
+constexpr int kOpenedPieceEdgeChars = 64;
 // Characters of each line of a saved chat record's preview (its first four messages) read from
-// a message's body, before any conversion: a line is under 700 px, one character per pixel.
-constexpr int kRecordPreviewChars = 700;
+// a message's body, before any conversion: the record card is no wider than a favorites row
+// (249 px) and a line shows at most one character per pixel before it is elided.
+constexpr int kRecordPreviewChars = 250;
+// Picture marks a preview line names (and pictures it reads of its body's list): each label
+// ("[图片]") is over 20 px wide, so no more fit on the line.
+constexpr int kRecordPreviewPictures = kRecordPreviewChars / 20;
 
 // Reminder pages one showing builds (or fetches the picture of): each is a full window page,
 // and a person has a birthday, an anniversary and a few company events; the rest of the
@@ -186,5 +203,8 @@ constexpr qint64 kAnswerInflationFloor = 1024 * 1024;
 // Characters of a failed answer a monitor record carries: its start tells what went wrong,
 // and each record is kept in the upload store and sent whole.
 constexpr int kRecordedAnswerChars = 4096;
+// Characters of the object id the storage service names an upload by: it goes into the log,
+// the callback and the message; storage keys are at most 1,024 bytes.
+constexpr int kStorageObjectIdChars = 1024;
 
 } // namespace OutsideBounds

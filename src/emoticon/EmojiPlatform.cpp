@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -97,6 +98,8 @@ void EmojiPlatform::getSelfEmojiPacket()
         return;
     }
     m_bSyncBusy = true;
+    ++m_syncGeneration;
+    m_planning.reset();
     m_versionInfo = m_pStore->getEmojiPacketVersionInfo();
     m_versionInfo.packetIds =
         keptFront(m_versionInfo.packetIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
@@ -133,8 +136,28 @@ void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetai
         return;
     }
 
-    const SyncPlan plan = planSync(m_versionInfo.packetIds, listEmojiPacket);
-    m_versionInfo.version = version;
+    m_planning = std::make_unique<SyncPlanning>(m_versionInfo.packetIds, listEmojiPacket);
+    m_planVersion = version;
+    planTurn(m_syncGeneration);
+}
+
+void EmojiPlatform::planTurn(int generation)
+{
+    if (generation != m_syncGeneration || !m_planning)
+        return;
+    if (!m_planning->runTurn()) {
+        // The platform's timer: with the platform, the rest of the plan goes too.
+        QTimer::singleShot(0, this, [this, generation] { planTurn(generation); });
+        return;
+    }
+    const SyncPlan plan = m_planning->plan();
+    m_planning.reset();
+    applySyncPlan(plan);
+}
+
+void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
+{
+    m_versionInfo.version = m_planVersion;
     m_versionInfo.packetIds = plan.remoteIds;
     m_pStore->updateEmojiPacketsVersion(m_versionInfo);
 
@@ -239,44 +262,95 @@ void EmojiPlatform::dropQueuedDownloads(const QString& id)
     m_syncDownloads->drop(coverKey(id));
 }
 
+EmojiPlatform::SyncPlanning::SyncPlanning(const QStringList& storedIds, const QList<EmojiPacketDetail>& remote)
+    : m_storedIds(storedIds)
+    , m_remote(remote)
+    , m_storedCount(qMin(storedIds.size(), OutsideBounds::kOwnEmojiPackets))
+    , m_answerCount(qMin(remote.size(), OutsideBounds::kOwnEmojiPackets))
+    , m_cutToLog(m_storedCount < storedIds.size() || m_answerCount < remote.size())
+{
+    // At most half full: a lookup ends after a slot or two.
+    int size = 16;
+    while (size < 2 * (m_storedCount + m_answerCount))
+        size *= 2;
+    m_slots.resize(size);
+    m_plan.remoteIds.reserve(m_answerCount);
+    m_plan.newIds.reserve(m_answerCount);
+    m_plan.droppedIds.reserve(m_storedCount);
+}
+
+bool EmojiPlatform::SyncPlanning::runTurn()
+{
+    // A log line costs more than a turn's ids: the cut is logged in a turn of its own.
+    if (m_cutToLog) {
+        m_cutToLog = false;
+        IMLOG_WARN << "emoji packet sync: " << m_storedIds.size() << " stored and " << m_remote.size()
+                   << " listed ids, the first " << OutsideBounds::kOwnEmojiPackets << " of each kept." << "\n";
+        return false;
+    }
+    // The fronts of both lists are read in place: a packet's detail is never copied here. A
+    // listed id costs three steps (read from its packet, kept, looked up), a stored one a step
+    // each time it is walked.
+    for (int budget = OutsideBounds::kOwnEmojiSyncStepsPerTurn; budget > 0 && !passEndedSteps();) {
+        const int at = m_at++;
+        if (m_step == StoreStored) {
+            --budget;
+            what(m_storedIds.at(at)) = Stored;
+            ++m_plan.work;
+        } else if (m_step == ReadListed) {
+            budget -= 3;
+            const QString& id = m_remote.at(at).packetId;
+            if (id.isEmpty())
+                continue;
+            m_plan.remoteIds << id;
+            quint8& kind = what(id);
+            ++m_plan.work;
+            if (kind & Listed)
+                continue;
+            if (!(kind & Stored))
+                m_plan.newIds << id;
+            kind |= Listed;
+        } else {
+            --budget;
+            const QString& id = m_storedIds.at(at);
+            quint8& kind = what(id);
+            ++m_plan.work;
+            if (kind & (Listed | Dropped))
+                continue;
+            kind |= Dropped;
+            m_plan.droppedIds << id;
+        }
+    }
+    return passEndedSteps();
+}
+
+quint8& EmojiPlatform::SyncPlanning::what(const QString& id)
+{
+    const uint mask = uint(m_slots.size()) - 1;
+    for (uint i = qHash(id) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[int(i)];
+        if (!slot.id)
+            slot.id = &id;
+        if (*slot.id == id)
+            return slot.what;
+    }
+}
+
+bool EmojiPlatform::SyncPlanning::passEndedSteps()
+{
+    while (m_step != Done && m_at == (m_step == ReadListed ? m_answerCount : m_storedCount)) {
+        m_step = Step(m_step + 1);
+        m_at = 0;
+    }
+    return m_step == Done;
+}
+
 EmojiPlatform::SyncPlan EmojiPlatform::planSync(const QStringList& storedIds, const QList<EmojiPacketDetail>& remote)
 {
-    SyncPlan plan;
-    // The fronts of both lists are read in place: a packet's detail is never copied here.
-    const int storedCount = keptCount(storedIds.size(), OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
-    const int answerCount =
-        keptCount(remote.size(), OutsideBounds::kOwnEmojiPackets, "emoji packets of the own list");
-    // One table of what each id is, not list searches: an id costs a lookup or two, however
-    // long the lists.
-    enum : quint8 { Stored = 1, Listed = 2, Dropped = 4 };
-    QHash<QString, quint8> ids;
-    ids.reserve(storedCount + answerCount);
-    for (int i = 0; i < storedCount; ++i)
-        ids.insert(storedIds.at(i), Stored);
-    plan.work += storedCount;
-    plan.remoteIds.reserve(answerCount);
-    for (int i = 0; i < answerCount; ++i) {
-        const QString& id = remote.at(i).packetId;
-        if (id.isEmpty())
-            continue;
-        plan.remoteIds << id;
-        quint8& what = ids[id];
-        ++plan.work;
-        if (what & Listed)
-            continue;
-        if (!(what & Stored))
-            plan.newIds << id;
-        what |= Listed;
+    SyncPlanning planning(storedIds, remote);
+    while (!planning.runTurn()) {
     }
-    for (int i = 0; i < storedCount; ++i) {
-        quint8& what = ids[storedIds.at(i)];
-        ++plan.work;
-        if (what & (Listed | Dropped))
-            continue;
-        what |= Dropped;
-        plan.droppedIds << storedIds.at(i);
-    }
-    return plan;
+    return planning.plan();
 }
 
 QList<EmojiPacketDetail> EmojiPlatform::placeInStoredOrder(const QList<EmojiPacketDetail>& packets,

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <memory>
 
 class EmojiPacketDownloader;
 class EmojiPlatformDatabaseInterface;
@@ -47,10 +50,48 @@ public:
         QStringList remoteIds;  // the answer's ids in its order, repeats kept
         QStringList newIds;     // ids the store lacked, each once, in the answer's order
         QStringList droppedIds; // stored ids the answer lacks, each once, in stored order
-        // Hash inserts and lookups the plan took: linear in the ids it kept.
+        // Table lookups the plan took: linear in the ids it kept.
         qint64 work = 0;
     };
-    // Both lists are cut to OutsideBounds::kOwnEmojiPackets first (and the cut logged).
+    // A plan made in turns of OutsideBounds::kOwnEmojiSyncStepsPerTurn, so that long lists never
+    // hold the GUI for long; both lists are cut to OutsideBounds::kOwnEmojiPackets first (and
+    // the cut logged). It holds the lists it was given (shared, not copied).
+    class SyncPlanning
+    {
+    public:
+        SyncPlanning(const QStringList& storedIds, const QList<EmojiPacketDetail>& remote);
+        // Plans the next ids; true once the plan is whole.
+        bool runTurn();
+        const SyncPlan& plan() const { return m_plan; }
+
+    private:
+        enum Step { StoreStored, ReadListed, FindDropped, Done };
+        enum : quint8 { Stored = 1, Listed = 2, Dropped = 4 };
+
+        // Goes past the steps whose ids are all planned; true when none is left.
+        bool passEndedSteps();
+        // What the id is, from one table, not list searches: an id costs a lookup or two,
+        // however long the lists.
+        quint8& what(const QString& id);
+
+        const QStringList m_storedIds;
+        const QList<EmojiPacketDetail> m_remote;
+        const int m_storedCount;
+        const int m_answerCount;
+        bool m_cutToLog = false;
+        Step m_step = StoreStored;
+        int m_at = 0;
+        // The table holds the lists' own ids in one block made at the start: no allocation
+        // per id, so a plan leaves no trail of small blocks for the allocator to sort out.
+        struct Slot
+        {
+            const QString* id = nullptr;
+            quint8 what = 0;
+        };
+        QVector<Slot> m_slots;
+        SyncPlan m_plan;
+    };
+    // The whole plan at once.
     static SyncPlan planSync(const QStringList& storedIds, const QList<EmojiPacketDetail>& remote);
     // The packets at the positions of their ids; outside is set when one has no position.
     static QList<EmojiPacketDetail> placeInStoredOrder(const QList<EmojiPacketDetail>& packets,
@@ -61,6 +102,9 @@ private slots:
     void slot_DownloadPackageFinish(QString strPackageID, bool bResult);
 
 private:
+    // The next turn of the running synchronisation's plan, then what the plan changes.
+    void planTurn(int generation);
+    void applySyncPlan(const SyncPlan& plan);
     // The failed synchronisation's report: the stored packets in stored order.
     void reportLocalPackets();
     // Fetches the next pending new packet's detail, or ends the synchronisation.
@@ -80,6 +124,10 @@ private:
     QList<EmojiPacketDetail> m_addedPackets;
     // One synchronisation at a time, from its request to its last step.
     bool m_bSyncBusy = false;
+    // Counts the synchronisations started: a plan's turn of an earlier one does nothing.
+    int m_syncGeneration = 0;
+    std::unique_ptr<SyncPlanning> m_planning;
+    QString m_planVersion;
     QStringList m_pendingIds;
     QList<EmojiPacketDetail> m_fetchedPackets;
     // Packets or covers of synchronisations, kSyncDownloadsAtOnce at a time. A child of the

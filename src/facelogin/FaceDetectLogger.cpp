@@ -148,16 +148,21 @@ void FaceDetectLogger::answered(const char* slot, QNetworkReply* pReply, QTimer&
 {
     IMLOG_INFO << "Entry Function FaceDetectLogger::" << slot << "." << "\n";
     timer.stop();
-    if (pReply) {
-        const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
-        const QString strResult = answer->isRefused() ? answer->errorString() : QString::fromUtf8(answer->readAll());
-        IMLOG_INFO << "Entry Function FaceDetectLogger::" << slot << ".nStatusCode:" << status.toInt()
-                   << "strResult:" << strResult << "\n";
-        pReply->deleteLater();
+    if (!pReply) {
+        deleteLater();
+        IMLOG_INFO << "exit Function FaceDetectLogger::" << slot << "." << "\n";
+        return;
     }
-    deleteLater();
-    IMLOG_INFO << "exit Function FaceDetectLogger::" << slot << "." << "\n";
+    // Inflated off the GUI thread; on a thread of its own, in place before this returns.
+    CAnswerReader::answerAndRelease(pReply, this, [this, slot](CAnswerReply* answer) {
+        const std::unique_ptr<CAnswerReply> read(answer);
+        const int status = read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString strResult = read->isRefused() ? read->errorString() : QString::fromUtf8(read->body());
+        IMLOG_INFO << "Entry Function FaceDetectLogger::" << slot << ".nStatusCode:" << status
+                   << "strResult:" << strResult << "\n";
+        deleteLater();
+        IMLOG_INFO << "exit Function FaceDetectLogger::" << slot << "." << "\n";
+    });
 }
 
 void FaceDetectLogger::timedOut(const char* slot, QTimer& timer)

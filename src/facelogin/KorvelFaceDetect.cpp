@@ -4,6 +4,7 @@
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
+#include "http/AnswerGate.h"
 #include "http/CAnswerReader.h"
 #include "http/CAnswerReply.h"
 #include "http/CMonitorLogProxy.h"
@@ -62,13 +63,15 @@ QString address(const void* pointer)
 
 // The members of a comparison answer, when the body is a JSON object that holds them with
 // their types (absent members keep their defaults).
-bool readCompareAnswer(const QByteArray& body, int& status, QString& msg, QString& requestId, double& confidence)
+bool readCompareAnswer(const AnswerGate::DocumentPtr& document, int& status, QString& msg, QString& requestId,
+                       double& confidence)
 {
-    Json::Value root;
+    // Counted before it was built, as every service answer is.
+    const Json::Value* object = AnswerGate::root(document, Json::objectValue);
+    if (!object)
+        return false;
+    const Json::Value& root = *object;
     try {
-        // Counted before it is built, as every service answer is (this runs on the face thread).
-        if (ServiceJson::parseBounded(body, &root) != ServiceJson::Parsed::Ok || !root.isObject())
-            return false;
         const Json::Value& statusValue = root["status"];
         const Json::Value& msgValue = root["msg"];
         const Json::Value& idValue = root["requestId"];
@@ -615,26 +618,35 @@ void KorvelFaceDetect::slot_KorvelFaceDetect_compareingroup(QNetworkReply* pRepl
         return;
     }
     compareTimer.stop();
-    m_pReply = nullptr;
-    const QVariant statusAttribute = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Read within the limit: an answer over it, or broken, reads as empty. On the face thread
+    // it is read in place and answered before this returns; on the GUI thread the answer
+    // gate's threads read it, and a newer request (m_pReply moved on) drops it meanwhile.
+    CAnswerReader::answerAndRelease(pReply, this, [this, pReply](CAnswerReply* answer) {
+        const std::unique_ptr<CAnswerReply> read(answer);
+        if (pReply != m_pReply)
+            return;
+        m_pReply = nullptr;
+        compared(pReply, *read);
+    });
+}
+
+void KorvelFaceDetect::compared(const QNetworkReply* pReply, const CAnswerReply& answer)
+{
+    const QVariant statusAttribute = answer.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString statusText = statusAttribute.toString();
     const int nStatusCode = statusAttribute.toInt();
-    // Read within the limit: an answer over it, or broken, reads as empty.
-    const QByteArray body = [pReply] {
-        const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
-        return answer->isRefused() ? QByteArray() : answer->readAll();
-    }();
+    const QByteArray body = answer.isRefused() ? QByteArray() : answer.body();
     const QString strResult = QTextCodec::codecForName("UTF8")->toUnicode(body);
     IMLOG_DEBUG << "KorvelFaceDetect::slot_KorvelFaceDetect_compareingroup strResult: " << strResult
                 << " nStatusCode:" << nStatusCode << " pReply:" << address(pReply) << "\n";
-    pReply->deleteLater();
 
     int status = 0;
     QString msg;
     QString requestId;
     double confidence = 0.0;
     bool result = false;
-    if (statusText == QLatin1String("200") && readCompareAnswer(body, status, msg, requestId, confidence)) {
+    if (statusText == QLatin1String("200")
+        && readCompareAnswer(answer.document(), status, msg, requestId, confidence)) {
         result = true;
         monitorRecord.addNumberField(QStringLiteral("StatusCode"), status, QStringLiteral("D"));
         monitorRecord.addNumberField(QStringLiteral("FaceDetectConfidence"), static_cast<qint64>(confidence),

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+class CAnswerReply;
 class QNetworkReply;
 
 // Drives one face scan from the camera to its result, on the face worker thread: the login
@@ -114,6 +115,8 @@ private:
     bool checkAction(const cv::Mat& frame, int action);
     void savePicture(const QImage& picture);
     void readThresholds();
+    // The compare answer of pReply, read: the result is reported.
+    void compared(const QNetworkReply* pReply, const CAnswerReply& answer);
     void handOverRecord();
 
     QNetworkAccessManager manager;

@@ -164,6 +164,55 @@ QString spanTemplate(const QString& style)
             + QStringLiteral("%1</span>");
 }
 
+// The opening of a line's paragraph, up to its text.
+QString lineHead(const QString& style)
+{
+    return style.isEmpty() ? QStringLiteral("<p><span>") : QStringLiteral("<p><span style=\"%1\">").arg(style);
+}
+
+const QLatin1String kLineClose("</span></p>\n");
+const QLatin1String kPartClose("</span>");
+const QLatin1String kPictureMark("{@img}");
+
+// A converted text as paragraphs, a line each. open: its last line goes on in the text's next
+// piece, so an empty last line is no paragraph yet.
+QString paragraphs(const QString& converted, const QString& style, bool open)
+{
+    const QString line = lineHead(style) + QStringLiteral("%1</span></p>");
+    const QStringList parts = converted.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    QString html;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (!part.isEmpty())
+            html += line.arg(part) + QLatin1Char('\n');
+        else if (!open || i + 1 < parts.size())
+            html += QStringLiteral("<p><br/></p>\n");
+    }
+    return html;
+}
+
+// The style of a plain text: the user's own chat font on the user's own messages.
+QString plainTextStyle(const MessageData& message)
+{
+    const bool own = !CommonFun::getUserId().isEmpty() && message.fromJid == CommonFun::getUserId();
+    return own ? FavoriteChatDataMgr::ownChatFontStyle() : QString();
+}
+
+template <class Body>
+QString bodyStyle(const Body& body)
+{
+    return FavoriteChatDataMgr::fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight, body.fontStyle,
+                                          body.textDecoration);
+}
+
+// Characters a link the page makes runs through, as the text is before it is escaped (an
+// escaped "&", "<", ">" or quote is an entity of such characters).
+bool inLink(QChar c)
+{
+    static const QString others = QStringLiteral("./:?%&=-_+#;,<>\"'");
+    return c.isLetterOrNumber() || others.contains(c);
+}
+
 } // namespace
 
 FavoriteChatDataMgr* FavoriteChatDataMgr::instance()
@@ -272,16 +321,7 @@ void FavoriteChatDataMgr::textToParagraphs(MessageData& message, const QString& 
     const QString text = preparedText(message.content, style, message, &mentioned);
     if (mentioned)
         Fields::mentionsMe(message) = true;
-    const QString line = style.isEmpty() ? QStringLiteral("<p><span>%1</span></p>")
-                                         : QStringLiteral("<p><span style=\"%1\">").arg(style)
-            + QStringLiteral("%1</span></p>");
-    QString html;
-    for (const QString& part : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts)) {
-        if (part.isEmpty())
-            html += QStringLiteral("<p><br/></p>\n");
-        else
-            html += line.arg(part) + QLatin1Char('\n');
-    }
+    const QString html = paragraphs(text, style, false);
     message.content = html;
     Fields::alternateHtml(message) = html;
 }
@@ -431,8 +471,7 @@ void FavoriteChatDataMgr::convertPlainText(MessageData& message, bool forward, i
 {
     Fields::displayKind(message) = 0;
     message.content = viewedText(message.content, forward, shownChars);
-    const bool own = !CommonFun::getUserId().isEmpty() && message.fromJid == CommonFun::getUserId();
-    textToParagraphs(message, own ? ownChatFontStyle() : QString());
+    textToParagraphs(message, plainTextStyle(message));
     message.summaryText = chatUiText(message.content);
 }
 
@@ -442,8 +481,7 @@ void FavoriteChatDataMgr::convertFontText(MessageData& message, bool forward, in
     TextMsgData body;
     body.parseJson(viewedBody(message.content, forward, shownChars));
     message.content = viewedText(body.text, forward, shownChars);
-    textToParagraphs(message, fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight,
-                                        body.fontStyle, body.textDecoration));
+    textToParagraphs(message, bodyStyle(body));
     message.summaryText = chatUiText(message.content);
 }
 
@@ -466,14 +504,13 @@ void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward, in
     Fields::displayKind(message) = 0;
     RichTextMsgData body;
     body.parseJson(viewedBody(message.content, forward, shownChars));
-    const QString style = fontStyle(body.fontFamily, body.fontSize, body.color, body.fontWeight, body.fontStyle,
-                                    body.textDecoration);
+    const QString style = bodyStyle(body);
     bool mentioned = false;
     const QString text = preparedText(viewedText(body.text, forward, shownChars), style, message, &mentioned);
     if (mentioned)
         Fields::mentionsMe(message) = true;
     const QString segment = spanTemplate(style);
-    const QStringList parts = text.split(QStringLiteral("{@img}"), Qt::KeepEmptyParts);
+    const QStringList parts = text.split(kPictureMark, Qt::KeepEmptyParts);
 
     QString view;
     QString alternate;
@@ -510,6 +547,216 @@ void FavoriteChatDataMgr::convertRichText(MessageData& message, bool forward, in
     Fields::pictureNames(message) = names.join(QLatin1Char(','));
     if (!missing.isEmpty())
         Fields::pictureMap(message) = missing;
+}
+
+bool FavoriteChatDataMgr::TextPieces::takes(int messageType)
+{
+    return messageType == 1 || messageType == 2 || messageType == 4;
+}
+
+bool FavoriteChatDataMgr::TextPieces::readsInline(const MessageData& message)
+{
+    return message.content.size() <= kReadInlineChars;
+}
+
+FavoriteChatDataMgr::TextPieces::Body FavoriteChatDataMgr::TextPieces::read(const MessageData& message)
+{
+    const int shown = OutsideBounds::kOpenedTextChars;
+    Body body;
+    body.type = Fields::messageType(message);
+    switch (body.type) {
+    case 1:
+        body.text = viewedText(message.content, false, shown);
+        break;
+    case 2: {
+        body.font.parseJson(viewedBody(message.content, false, shown));
+        body.text = viewedText(body.font.text, false, shown);
+        body.font.text.clear();
+        break;
+    }
+    case 4: {
+        RichTextMsgData rich;
+        rich.parseJson(viewedBody(message.content, false, shown));
+        body.text = viewedText(rich.text, false, shown);
+        body.font.fontFamily = rich.fontFamily;
+        body.font.fontSize = rich.fontSize;
+        body.font.color = rich.color;
+        body.font.fontWeight = rich.fontWeight;
+        body.font.fontStyle = rich.fontStyle;
+        body.font.textDecoration = rich.textDecoration;
+        body.images = rich.images;
+        break;
+    }
+    default:
+        break;
+    }
+    return body;
+}
+
+FavoriteChatDataMgr::TextPieces::TextPieces(const MessageData& message)
+    : TextPieces(message, read(message))
+{
+}
+
+FavoriteChatDataMgr::TextPieces::TextPieces(const MessageData& message, Body body)
+    : m_message(message)
+    , m_text(std::move(body.text))
+{
+    // The pieces read the message's kind and flags, not its body.
+    m_message.content.clear();
+    switch (body.type) {
+    case 1:
+        m_style = plainTextStyle(message);
+        break;
+    case 2:
+        m_style = bodyStyle(body.font);
+        break;
+    case 4:
+        m_style = bodyStyle(body.font);
+        m_rich = true;
+        m_images = std::move(body.images);
+        m_mostPictures = std::min<int>(m_images.size(), OutsideBounds::kOpenedItemPictures);
+        break;
+    default:
+        m_done = true;
+        break;
+    }
+}
+
+FavoriteChatDataMgr::TextPieces::Piece FavoriteChatDataMgr::TextPieces::next()
+{
+    Piece piece;
+    if (m_done)
+        return piece;
+    const int end = pieceEnd();
+    const bool last = end >= m_text.size();
+    const QString text = m_text.mid(m_from, end - m_from);
+    piece.sourceChars = text.size();
+    bool mentioned = false;
+    const QString converted = preparedText(text, m_style, m_message, &mentioned);
+    if (m_rich)
+        richPiece(converted, last, piece);
+    else
+        linesPiece(converted, last, piece);
+    m_lineOpen = !last && !text.endsWith(m_rich ? kPictureMark : QLatin1String("\n"));
+    m_from = end;
+    m_done = last;
+    return piece;
+}
+
+void FavoriteChatDataMgr::TextPieces::linesPiece(const QString& converted, bool last, Piece& piece)
+{
+    piece.html = paragraphs(converted, m_style, !last);
+    piece.joinsLine = m_lineOpen;
+    if (m_lineOpen)
+        piece.overlap = kLineClose.size() + lineHead(m_style).size();
+}
+
+void FavoriteChatDataMgr::TextPieces::richPiece(const QString& converted, bool last, Piece& piece)
+{
+    const QString segment = spanTemplate(m_style);
+    const QStringList parts = converted.split(kPictureMark, Qt::KeepEmptyParts);
+    // Part n of the whole text is followed by picture n, the last part too.
+    for (int i = 0; i < parts.size(); ++i) {
+        if (!parts.at(i).isEmpty())
+            piece.html += segment.arg(parts.at(i));
+        if (i + 1 == parts.size() && !last)
+            break;
+        if (m_part < m_mostPictures) {
+            const Picture picture = placePicture(m_images.at(m_part), m_message, false);
+            piece.html += picture.content;
+            ++piece.placed;
+            if (picture.missing && !m_fetched.contains(picture.fileId)) {
+                m_fetched.insert(picture.fileId);
+                piece.pictures.insert(picture.fileId, picture.name);
+            }
+        }
+        ++m_part;
+    }
+    CommonFun::newlineToBr(piece.html);
+    piece.joinsLine = m_lineOpen && !parts.first().isEmpty();
+    if (piece.joinsLine)
+        piece.overlap = kPartClose.size() + segment.indexOf(QLatin1String("%1"));
+}
+
+// The first picture mark starting in [from, before); -1 when none.
+int FavoriteChatDataMgr::TextPieces::nextMark(int from, int before) const
+{
+    const int end = std::min<int>(before + kPictureMark.size() - 1, m_text.size());
+    if (from >= end)
+        return -1;
+    const int at = m_text.midRef(from, end - from).indexOf(kPictureMark);
+    return at < 0 ? -1 : from + at;
+}
+
+// A place the text may be cut, so each piece converts as that stretch of the whole text does:
+// between words (never inside a run of blanks), between tokens or after a picture mark, before
+// a face code out of any link; never inside a mention.
+bool FavoriteChatDataMgr::TextPieces::isEdge(int at)
+{
+    m_checkedTo = at;
+    const QChar before = m_text.at(at - 1);
+    const QChar after = m_text.at(at);
+    bool edge = false;
+    if (before.isSpace())
+        edge = !after.isSpace();
+    else if (before == QLatin1Char('}') && after == QLatin1Char('{'))
+        edge = true;
+    else if (m_rich && at >= kPictureMark.size() && m_text.midRef(at - kPictureMark.size(), kPictureMark.size()) == kPictureMark)
+        edge = true;
+    else if (after == QLatin1Char('/') && at + 1 < m_text.size() && m_text.at(at + 1) == QLatin1Char(':'))
+        edge = !inLink(before) && !before.isHighSurrogate();
+    if (!edge)
+        return false;
+    // Mentions are found in order, each search going on from where the last one ended and
+    // looking for a start no further than the place asked about.
+    static const QLatin1String opening("{{@");
+    while (!m_mentionsDone && m_mentionsFrom < at) {
+        const int end = std::min<int>(at + opening.size() - 1, m_text.size());
+        const int start = m_text.midRef(m_mentionsFrom, end - m_mentionsFrom).indexOf(opening);
+        if (start < 0) {
+            m_mentionsFrom = at;
+            break;
+        }
+        if (!MarkupTokens::nextMention(m_text, m_mentionsFrom + start, &m_mention)) {
+            m_mentionsDone = true;
+            break;
+        }
+        m_mentionsFrom = m_mention.end;
+    }
+    return m_mentionsDone || at <= m_mention.start || at >= m_mention.end;
+}
+
+int FavoriteChatDataMgr::TextPieces::pieceEnd()
+{
+    const int size = m_text.size();
+    int target = m_from + OutsideBounds::kOpenedPieceChars;
+    if (m_rich) {
+        int part = m_part;
+        int placed = 0;
+        for (int at = nextMark(m_from, target); at >= 0; at = nextMark(at + kPictureMark.size(), target)) {
+            if (part++ < m_mostPictures && ++placed == OutsideBounds::kOpenedPiecePictures) {
+                target = at + kPictureMark.size();
+                break;
+            }
+        }
+    }
+    if (target >= size)
+        return size;
+    // No place checked before is an edge past the last piece's end.
+    int edge = -1;
+    for (int at = std::max({m_from + 1, target - OutsideBounds::kOpenedPieceEdgeChars, m_checkedTo + 1}); at <= target;
+         ++at) {
+        if (isEdge(at))
+            edge = at;
+    }
+    if (edge > 0)
+        return edge;
+    for (int at = target + 1; at < size; ++at) {
+        if (isEdge(at))
+            return at;
+    }
+    return size;
 }
 
 void FavoriteChatDataMgr::convertLocation(MessageData& message)

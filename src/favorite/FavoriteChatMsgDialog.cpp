@@ -7,6 +7,7 @@
 #include "common/CUserConfigCache.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/EmoCommon.h"
 #include "common/InertText.h"
 #include "common/InertTextDocument.h"
 #include "common/MarkupTokens.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -219,6 +221,9 @@ FavoriteChatMsgDialog::FavoriteChatMsgDialog(QWidget* parent)
     setMouseTracking(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
 
+    m_turnTimer.setSingleShot(true);
+    m_turnTimer.setInterval(0);
+    connect(&m_turnTimer, &QTimer::timeout, this, &FavoriteChatMsgDialog::showNextPiece);
     m_loadTimer.setSingleShot(true);
     connect(&m_loadTimer, &QTimer::timeout, this, [this] {
         IMLOG_WARN << "FavoriteChatMsgDialog page load timed out" << "\n";
@@ -376,6 +381,8 @@ void FavoriteChatMsgDialog::clearWeb()
     m_downloadTargetPath.clear();
     m_downloadSpeed.clear();
     m_pictures->clear();
+    stopTurns();
+    m_shownPieces = 0;
     // What the page showed before is gone for good: a new document does not show it again.
     m_pageScripts.clear();
     ++m_clearedPages;
@@ -383,10 +390,10 @@ void FavoriteChatMsgDialog::clearWeb()
     runScript(QStringLiteral("clearWeb()"));
 }
 
-void FavoriteChatMsgDialog::appendMessageHtml(const QString& html)
+void FavoriteChatMsgDialog::appendMessageHtml(const QString& html, bool inOrder)
 {
     m_pageChars += html.size();
-    if (html.size() <= kPreparedInline) {
+    if (inOrder || html.size() <= kPreparedInline) {
         runScript(appendScript(html, m_unitColour));
         return;
     }
@@ -403,6 +410,12 @@ void FavoriteChatMsgDialog::appendMessageHtml(const QString& html)
 }
 
 QString FavoriteChatMsgDialog::appendScript(const QString& html, const QString& unitColour)
+{
+    return QStringLiteral("fnAppendMessage(\"favorite\",true,true,%1)")
+        .arg(CommonFun::toJsonString(recolouredLinks(html, unitColour)));
+}
+
+QString FavoriteChatMsgDialog::recolouredLinks(const QString& html, const QString& unitColour)
 {
     QString result = html;
     QString scan = html;
@@ -444,7 +457,7 @@ QString FavoriteChatMsgDialog::appendScript(const QString& html, const QString& 
         scan.remove(pos, text.size());
     }
     result.replace(QLatin1String("@UNIT_COLOR@"), unitColour);
-    return QStringLiteral("fnAppendMessage(\"favorite\",true,true,%1)").arg(CommonFun::toJsonString(result));
+    return result;
 }
 
 void FavoriteChatMsgDialog::showTextMessage(const MessageData& message)
@@ -460,6 +473,86 @@ void FavoriteChatMsgDialog::showTextMessage(const MessageData& message)
     QString html = messageTemplate();
     html.replace(QLatin1String("@Text@"), text);
     appendMessageHtml(html);
+}
+
+void FavoriteChatMsgDialog::showTextInTurns(const MessageData& message)
+{
+    using Pieces = FavoriteChatDataMgr::TextPieces;
+    stopTurns();
+    m_pieceFaces = 0;
+    m_piecesChars = 0;
+    if (Pieces::readsInline(message)) {
+        m_pieces = std::make_unique<Pieces>(message);
+        showNextPiece();
+        return;
+    }
+    // A long body is cut and parsed off the GUI thread; the first piece shows when it is read,
+    // unless the page has moved on meanwhile.
+    m_readingBody = true;
+    const quint64 showing = m_textsShown;
+    auto body = std::make_shared<Pieces::Body>();
+    QThread* reader = QThread::create([message, body] { *body = Pieces::read(message); });
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &QThread::finished, this, [this, showing, message, body] {
+        if (showing != m_textsShown)
+            return;
+        m_readingBody = false;
+        m_pieces = std::make_unique<Pieces>(message, std::move(*body));
+        showNextPiece();
+    });
+    reader->start();
+}
+
+void FavoriteChatMsgDialog::stopTurns()
+{
+    ++m_textsShown;
+    m_readingBody = false;
+    m_turnTimer.stop();
+    m_pieces.reset();
+}
+
+void FavoriteChatMsgDialog::closeEvent(QCloseEvent* event)
+{
+    stopTurns();
+    QDialog::closeEvent(event);
+}
+
+// One turn: the next piece converted, its faces made pictures, and handed to the page, cut
+// where the page made in one go would be cut (showTextMessage).
+void FavoriteChatMsgDialog::showNextPiece()
+{
+    if (!m_pieces)
+        return;
+    const bool first = m_shownPieces == 0;
+    const FavoriteChatDataMgr::TextPieces::Piece piece = m_pieces->next();
+    for (auto it = piece.pictures.cbegin(); it != piece.pictures.cend(); ++it)
+        emit signal_downloadPicture(it.key(), it.value());
+    QString text = piece.html;
+    const qint64 room = FavoriteChatDataMgr::kShownMessageChars - m_piecesChars;
+    const bool cut = text.size() - piece.overlap > room;
+    if (cut)
+        text = InertText::cutMarkup(text, int(room + piece.overlap));
+    m_piecesChars += text.size() - piece.overlap;
+    int faces = 0;
+    text = EmoCommon::convertFaceToHtml(text, false, 0, OutsideBounds::kOpenedTextFaces - m_pieceFaces, &faces);
+    m_pieceFaces += faces;
+    if (cut)
+        text += QStringLiteral("<p class=\"favorite-cut\">%1</p>").arg(tr("favoriteMessageCut").toHtmlEscaped());
+    ++m_shownPieces;
+    if (first) {
+        QString html = messageTemplate();
+        html.replace(QLatin1String("@Text@"), text);
+        appendMessageHtml(html, true);
+    } else {
+        m_pageChars += text.size();
+        runScript(QStringLiteral("fnAppendPiece(%1,%2)")
+                      .arg(CommonFun::toJsonString(recolouredLinks(text, m_unitColour)),
+                           piece.joinsLine ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    if (cut || m_pieces->atEnd())
+        stopTurns();
+    else
+        m_turnTimer.start();
 }
 
 void FavoriteChatMsgDialog::showFileMessage(const MessageData& message)

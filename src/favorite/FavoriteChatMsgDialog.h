@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favorite/FavoriteChatDataMgr.h"
 #include "favorite/FavoritePageForm.h"
 #include "favorite/MessageObjectChatMsgFavorite.h"
 
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class CMenuEx;
 class FavoriteServiceMixData;
@@ -32,6 +34,15 @@ public:
 
     void clearWeb();
     void showTextMessage(const MessageData& message);
+    // A saved text (a kind FavoriteChatDataMgr::TextPieces takes, not yet converted) shown a
+    // piece at a time: the first at once, the next one in each later turn of the event loop.
+    // Missing pictures are asked for with signal_downloadPicture as their piece comes.
+    void showTextInTurns(const MessageData& message);
+    // Ends the pieces still to come (clearWeb and a close end them too).
+    void stopTurns();
+    bool isShowingInTurns() const { return m_readingBody || m_pieces != nullptr; }
+    // Pieces handed to the page since it was last cleared.
+    int shownPieces() const { return m_shownPieces; }
     void showFileMessage(const MessageData& message);
     void showServiceMixMessage(const FavoriteServiceMixData& part);
     void ReplacePic(const QString& fileName, const QString& fileId, bool bSuccess);
@@ -53,6 +64,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     void signal_downloadPicture(QString strFileId, QString strFileName);
@@ -92,7 +104,9 @@ private:
     void chooseUnitColour();
     void runScript(const QString& script);
     void callPage(const char* function, const QStringList& arguments);
-    void appendMessageHtml(const QString& html);
+    // inOrder: made into a page call at once, so what comes after follows it in the page.
+    void appendMessageHtml(const QString& html, bool inOrder = false);
+    void showNextPiece();
     void setFileStatus(const QString& status, const QString& localPath);
     void startFileDownload(const QString& fileName, const QString& fileId, const QString& target,
                            const QString& sizeText, const QString& sender);
@@ -111,6 +125,7 @@ private:
     static QString convertMentionsToText(const QString& text);
     // The page call that appends html, its links recoloured by unitColour (any thread).
     static QString appendScript(const QString& html, const QString& unitColour);
+    static QString recolouredLinks(const QString& html, const QString& unitColour);
 
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* backWidget = nullptr;
@@ -145,4 +160,14 @@ private:
     // never appended to a later one.
     quint64 m_clearedPages = 0;
     qint64 m_pageChars = 0;
+    std::unique_ptr<FavoriteChatDataMgr::TextPieces> m_pieces;
+    // Counts the texts shown in turns and their stops: a body read for an earlier one is dropped.
+    quint64 m_textsShown = 0;
+    bool m_readingBody = false;
+    QTimer m_turnTimer;
+    int m_shownPieces = 0;
+    // Of the text shown in pieces: faces made pictures, and characters of markup as the page
+    // made in one go counts them.
+    int m_pieceFaces = 0;
+    qint64 m_piecesChars = 0;
 };

@@ -118,6 +118,9 @@ FavoriteListView::FavoriteListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pFavoriteModel = new QStandardItemModel(this);
     m_pFavoriteDelegate = new FavoriteDelegate();
+    m_rowDownloads = new ViewDownloads(OutsideBounds::kViewDownloadsAtOnce, this);
+    // A removed row moves the ones below it into view.
+    connect(m_pFavoriteModel, &QStandardItemModel::rowsRemoved, this, &FavoriteListView::shownRowsChanged);
     setModel(m_pFavoriteModel);
     setItemDelegate(m_pFavoriteDelegate);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -141,6 +144,9 @@ FavoriteListView::FavoriteListView(QWidget* parent)
 
 FavoriteListView::~FavoriteListView()
 {
+    // Before the rows go: a dropped download reports nothing, a removed row asks for nothing.
+    disconnect(m_pFavoriteModel, nullptr, this, nullptr);
+    dropRowPictures();
     setItemDelegate(nullptr);
     delete m_pFavoriteDelegate;
 }
@@ -178,6 +184,7 @@ void FavoriteListView::resetView()
     ++m_nRowsGeneration;
     m_mapItem.clear();
     m_mapDownPic.clear();
+    dropRowPictures();
     m_nSearchShow = 2;
     requestNextPage();
 }
@@ -313,6 +320,7 @@ void FavoriteListView::addPendingRows()
 
 void FavoriteListView::slot_ScrollBarValueChang(int value)
 {
+    shownRowsChanged();
     QScrollBar* bar = verticalScrollBar();
     const int max = bar->maximum();
     if (m_nLastScrollMax == 0) {
@@ -380,6 +388,18 @@ void FavoriteListView::mouseMoveEvent(QMouseEvent* event)
 void FavoriteListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QListView::mouseReleaseEvent(event);
+}
+
+void FavoriteListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    shownRowsChanged();
+}
+
+void FavoriteListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    shownRowsChanged();
 }
 
 void FavoriteListView::enterEvent(QEvent* event)
@@ -525,7 +545,12 @@ QString FavoriteListView::chatPicture(qint64 favoriteCode, const MessageData& me
     QString first = names.split(QLatin1Char(',')).value(0);
     QString fileId;
     if (findPictureKey(favoriteCode, message, fileId)) {
-        emit signal_downMessageDataPic(favoriteCode, fileId, first);
+        // The window fetches it, a few at a time; it is asked for once its row shows.
+        fetchWhenShown(favoriteCode, QStringLiteral("chat/") + QString::number(favoriteCode),
+                       [this, favoriteCode, fileId, first]() mutable -> QObject* {
+                           emit signal_downMessageDataPic(favoriteCode, fileId, first);
+                           return nullptr;
+                       });
         return kPlaceholder;
     }
     const QString local = childPath(CommonFun::getPicFavoritePath(QString()), first);
@@ -645,7 +670,7 @@ void FavoriteListView::addDynamicMessageItem(const FavoriteData& favorite)
         } else {
             picture = kPlaceholder;
             m_mapDownPic.insert(code, name);
-            downDynamicFirstPic(name, true);
+            downDynamicFirstPic(code, name, true);
         }
     }
     if (post->type == QLatin1String("3")) {
@@ -662,11 +687,16 @@ void FavoriteListView::addDynamicMessageItem(const FavoriteData& favorite)
                 fileId.truncate(dot);
             m_mapDownPic.insert(code, fileId);
             if (!cover.isEmpty()) {
-                QDir().mkpath(folder);
-                auto* download = new ShareMediaDownload();
-                connect(download, &ShareMediaDownload::singal_downloadFinished, this,
-                        &FavoriteListView::slot_downDynamicVedioImgFinished);
-                download->downloadFile(QString::number(code), QString(), MEDIA_FILE_PICTURE, cover, fileId);
+                fetchWhenShown(code, QStringLiteral("cover/") + QString::number(code),
+                               [this, code, folder, cover, fileId]() -> QObject* {
+                                   QDir().mkpath(folder);
+                                   auto* download = new ShareMediaDownload();
+                                   connect(download, &ShareMediaDownload::singal_downloadFinished, this,
+                                           &FavoriteListView::slot_downDynamicVedioImgFinished);
+                                   download->downloadFile(QString::number(code), QString(), MEDIA_FILE_PICTURE,
+                                                          cover, fileId);
+                                   return download;
+                               });
             }
         }
     }
@@ -739,7 +769,7 @@ bool FavoriteListView::isDynamicPicExist(QString name, QString& path)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-void FavoriteListView::downDynamicFirstPic(QString name, bool thumbnail)
+void FavoriteListView::downDynamicFirstPic(qint64 favoriteCode, QString name, bool thumbnail)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     QString fileName;
@@ -763,17 +793,84 @@ void FavoriteListView::downDynamicFirstPic(QString name, bool thumbnail)
     request.setRequestType(5);
     request.localPath = target;
     request.resultKey = name;
-    auto* http = new CHttpFunNew();
-    connect(http, &CHttpFunNew::signal_httpRequestFinished, this, &FavoriteListView::slot_downDynamicFirstPicDone);
-    http->startRequest(request);
+    // Posts that show one picture share its download.
+    fetchWhenShown(favoriteCode, QStringLiteral("post/") + fileName, [this, request]() -> QObject* {
+        auto* http = new CHttpFunNew();
+        connect(http, &CHttpFunNew::signal_httpRequestFinished, this, &FavoriteListView::slot_downDynamicFirstPicDone);
+        http->startRequest(request);
+        return http;
+    });
 }
 
 void FavoriteListView::downServicePic(qint64 favoriteCode, QString objectId)
 {
-    auto* download = new FavoriteServicePicDownload();
-    connect(download, &FavoriteServicePicDownload::signal_downloadFinished, this,
-            &FavoriteListView::slot_updateServiceImage);
-    download->downloadServicePicture(favoriteCode, objectId);
+    const QString key = QStringLiteral("service/") + QString::number(favoriteCode) + QLatin1Char('/') + objectId;
+    fetchWhenShown(favoriteCode, key, [this, favoriteCode, objectId]() -> QObject* {
+        auto* download = new FavoriteServicePicDownload();
+        connect(download, &FavoriteServicePicDownload::signal_downloadFinished, this,
+                &FavoriteListView::slot_updateServiceImage);
+        download->downloadServicePicture(favoriteCode, objectId);
+        return download;
+    });
+}
+
+void FavoriteListView::fetchWhenShown(qint64 favoriteCode, const QString& key, ViewDownloads::Start start)
+{
+    m_rowKeys.insert(favoriteCode, key);
+    if (m_rowStarts.contains(key) || m_rowDownloads->contains(key))
+        return;
+    m_rowStarts.insert(key, std::move(start));
+    // A row added below a full view does not show.
+    if (!m_shownRowsKnown)
+        shownRowsChanged();
+}
+
+void FavoriteListView::shownRowsChanged()
+{
+    m_shownRowsKnown = false;
+    if (m_fetchQueued || m_rowStarts.isEmpty())
+        return;
+    // Once per turn, whatever moved: a turn of rows or a scroll looks at the rows once.
+    m_fetchQueued = true;
+    QTimer::singleShot(0, this, [this] { fetchShownPictures(); });
+}
+
+void FavoriteListView::fetchShownPictures()
+{
+    m_fetchQueued = false;
+    // A hidden list (the other page of the window) shows no row.
+    if (m_rowStarts.isEmpty() || !isVisible())
+        return;
+    executeDelayedItemsLayout();
+    const QModelIndex first = indexAt(QPoint(1, 1));
+    if (!first.isValid())
+        return;
+    const QModelIndex last = indexAt(QPoint(1, viewport()->height() - 1));
+    m_shownRowsKnown = last.isValid();
+    const int end = last.isValid() ? last.row() : m_pFavoriteModel->rowCount() - 1;
+    // What waits for rows scrolled away waits again until they show; what runs goes on.
+    m_rowDownloads->dropWaiting();
+    for (int row = first.row(); row <= end; ++row) {
+        const qint64 code = m_pFavoriteModel->index(row, 0).data(FavoriteCodeRole).toLongLong();
+        for (auto it = m_rowKeys.constFind(code); it != m_rowKeys.cend() && it.key() == code; ++it) {
+            const QString key = it.value();
+            const ViewDownloads::Start start = m_rowStarts.value(key);
+            if (!start)
+                continue;
+            m_rowDownloads->add(key, [this, key, start]() -> QObject* {
+                m_rowStarts.remove(key);
+                return start();
+            });
+        }
+    }
+}
+
+void FavoriteListView::dropRowPictures()
+{
+    m_rowDownloads->clear();
+    m_rowStarts.clear();
+    m_rowKeys.clear();
+    m_shownRowsKnown = false;
 }
 
 void FavoriteListView::setPicture(qint64 favoriteCode, const QString& path)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "favorite/ShareMediaDownload.h"
+#include "http/ViewDownloads.h"
 #include "records/FavoriteData.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QListView>
 #include <QMap>
@@ -84,6 +86,11 @@ public:
     static QString defaultHeadPicture();
 
     void updateMessageDataPic(QString codeText, QString fileId, QString path);
+    // The pictures the rows fetch (service pictures, posts' first pictures and video covers;
+    // chat pictures are handed to the window here): only for rows that show, a few at once.
+    const ViewDownloads* rowDownloads() const { return m_rowDownloads; }
+    // Row pictures waiting for their row to show.
+    int rowPicturesToFetch() const { return m_rowStarts.size(); }
     void updateServiceIcon(QString strFavoriteCode, QString strPath);
 
 signals:
@@ -113,6 +120,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     static qint64 s_showTextWork;
@@ -141,9 +150,16 @@ private:
     QString servicePicture(qint64 favoriteCode, const QString& img);
     bool findPictureKey(qint64 favoriteCode, const MessageData& message, QString& fileId);
     bool isDynamicPicExist(QString name, QString& path);
-    void downDynamicFirstPic(QString name, bool thumbnail);
+    void downDynamicFirstPic(qint64 favoriteCode, QString name, bool thumbnail);
     void downServicePic(qint64 favoriteCode, QString objectId);
     void setPicture(qint64 favoriteCode, const QString& path);
+    // The row's picture is fetched under key once the row shows (start runs once); rows that
+    // share a key share one fetch.
+    void fetchWhenShown(qint64 favoriteCode, const QString& key, ViewDownloads::Start start);
+    // The rows that show may have changed: their pictures are looked at on the next turn.
+    void shownRowsChanged();
+    void fetchShownPictures();
+    void dropRowPictures();
 
     QStandardItemModel* m_pFavoriteModel = nullptr;
     FavoriteDelegate* m_pFavoriteDelegate = nullptr;
@@ -166,6 +182,12 @@ private:
     QMap<qint64, QStandardItem*> m_mapItem;
     QMap<qint64, QString> m_mapDownPic;
     qint64 m_nPressedCode = 0;
+    ViewDownloads* m_rowDownloads = nullptr;
+    QHash<QString, ViewDownloads::Start> m_rowStarts;
+    QMultiHash<qint64, QString> m_rowKeys;
+    bool m_fetchQueued = false;
+    // The rows that show were looked at and filled the view: rows added below change nothing.
+    bool m_shownRowsKnown = false;
 
     // ---- list menu and actions ----
 public:

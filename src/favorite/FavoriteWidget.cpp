@@ -462,6 +462,7 @@ void FavoriteWidget::slot_switchStackPage(int page)
 void FavoriteWidget::slot_openFavoriteDiag(FavoriteData& favoriteData)
 {
     m_strCurFavoriteCode = QString::number(favoriteData.favoriteCode);
+    ui.PicMsgPage->stopTurns();
     // The item shown before no longer needs its pictures; those on their way may still
     // serve its list row.
     m_openedPictures->dropWaiting();
@@ -516,6 +517,13 @@ void FavoriteWidget::openChatMessage(const FavoriteData& favorite)
     FavoriteMessageFields::messageType(message) = chat->subType;
     message.content = chat->body;
     message.fromJid = chat->creater;
+    if (FavoriteChatDataMgr::TextPieces::takes(chat->subType)) {
+        // A long text shows its first screen at once; its pictures are asked for piece by piece.
+        ui.PicMsgPage->clearWeb();
+        ui.PicMsgPage->showTextInTurns(message);
+        ui.stackedWidget_2->setCurrentWidget(ui.PicMsgPage);
+        return;
+    }
     FavoriteChatDataMgr::instance()->convertMessage(message);
     const QMap<QString, QString> pictures = FavoriteMessageFields::pictureMap(message);
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)

@@ -23,7 +23,8 @@ void ShareMediaDownload::downloadFile(const QString& strSessionId, const QString
     m_filePath = strFilePath;
     m_fileId = strFileId;
 
-    auto* request = new CHttpFunNew;
+    // A child: deleting this object ends the transfer (a view that drops the picture).
+    auto* request = new CHttpFunNew(this);
     connect(request, &CHttpFunNew::signal_httpRequestFinished, this, &ShareMediaDownload::slot_downloadFinished);
     HttpRequestData data;
     data.objectId = strFileId;

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <malloc.h>
+
 namespace AnswerGate {
 
 namespace {
@@ -32,6 +34,11 @@ void stopPool()
 QThreadPool* pool()
 {
     if (!s_pool && QCoreApplication::instance()) {
+        // A large document freed here leaves a million small chunks on an arena's fast
+        // lists; the next large free in that arena sorts them all at once under its lock,
+        // tens of ms in which the GUI thread may wait for that lock. Without fast lists each
+        // free settles its own chunk.
+        mallopt(M_MXFAST, 0);
         s_pool = new QThreadPool;
         // Two answers parse at once; others wait their turn, the GUI thread never does.
         s_pool->setMaxThreadCount(2);

@@ -409,6 +409,12 @@ QString CAnswerReader::refusal(QNetworkReply* reply)
     CAnswerReader* reader = reply->findChild<CAnswerReader*>(QString(), Qt::FindDirectChildrenOnly);
     if (!reader)
         return QString();
+    // An answer worked on the gate's threads: what they found so far, without waiting for
+    // their turn or inflating the rest here (its answer says the rest).
+    if (reader->m_inflow->offThread) {
+        QMutexLocker lock(&reader->m_inflow->mutex);
+        return reader->m_inflow->reason;
+    }
     if (reply->isFinished())
         reader->drain();
     QString reason;
@@ -462,23 +468,19 @@ CAnswerReply* CAnswerReader::made(Outcome& outcome, QObject* parent) const
     return answer;
 }
 
-CAnswerReply* CAnswerReader::answer(QNetworkReply* reply, QObject* parent)
+namespace {
+std::atomic<int> s_nAwaited{0};
+} // namespace
+
+CAnswerReader::~CAnswerReader()
 {
-    CAnswerReader* reader = of(reply);
-    reader->m_deadline.stop();
-    reader->begin(true);
-    // The rest is taken here, with what the gate's threads have not taken yet.
-    while (!reader->m_inflow->refused && reply->isOpen() && reply->bytesAvailable() > 0)
-        reader->m_inflow->add(reply->read(READ_BUFFER));
-    Outcome outcome;
-    const bool complete = reply->error() == QNetworkReply::NoError;
-    reader->m_inflow->work(true, [&outcome, complete, limit = reader->m_nLimit](CAnswerBuffer& buffer) {
-        outcome = Inflow::outcomeOf(buffer, complete);
-        // A second answer of the same reply starts from nothing.
-        buffer.start(limit, QByteArray());
-    });
-    reader->m_bBegun = false;
-    return reader->made(outcome, parent);
+    if (m_bAwaited)
+        --s_nAwaited;
+}
+
+int CAnswerReader::answersAwaited()
+{
+    return s_nAwaited;
 }
 
 void CAnswerReader::answerLater(QNetworkReply* reply, QObject* parent, const Done& done)
@@ -488,14 +490,32 @@ void CAnswerReader::answerLater(QNetworkReply* reply, QObject* parent, const Don
     reader->begin(true);
     reader->m_doneParent = parent;
     reader->m_done = done;
+    if (!reader->m_bAwaited)
+        ++s_nAwaited;
+    reader->m_bAwaited = true;
     reader->m_bEnding = true;
     reader->pump();
+}
+
+void CAnswerReader::answerAndRelease(QNetworkReply* reply, QObject* owner, const Done& done)
+{
+    // The reader is the reply's child: the reply has to stay until the answer is made, and
+    // is the owner's to release until then.
+    const QMetaObject::Connection gone = connect(owner, &QObject::destroyed, reply, &QObject::deleteLater);
+    answerLater(reply, owner, [reply, gone, done](CAnswerReply* answer) {
+        disconnect(gone);
+        reply->deleteLater();
+        done(answer);
+    });
 }
 
 void CAnswerReader::ended(Outcome& outcome)
 {
     const Done done = std::move(m_done);
     m_done = Done();
+    if (m_bAwaited)
+        --s_nAwaited;
+    m_bAwaited = false;
     if (done && m_doneParent)
         done(made(outcome, m_doneParent));
 }

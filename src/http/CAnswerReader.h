@@ -68,6 +68,8 @@ public:
     // decompressible, cut inside its compression, not taken by the sink); empty when it
     // was not refused. For a finished stream the rest of the body is handed on first, so a
     // slot that ran before the reader's own (the manager's finished) sees the whole answer.
+    // Of an answer that is not streamed, only what the gate's threads found so far: its
+    // answer (answerLater) is the whole verdict.
     static QString refusal(QNetworkReply* reply);
 
     // How long a stream may bring nothing (headers or body) before it is ended.
@@ -77,21 +79,27 @@ public:
 
     // The answer of a finished reply sent through here: status, headers and error of the
     // reply, the body read within the limit and inflated; a refused answer or one past its
-    // deadline carries an error that says why and no body. The caller owns it.
-    static CAnswerReply* answer(QNetworkReply* reply, QObject* parent = nullptr);
-    // The same answer, without work in proportion to the body on the calling thread: the
-    // body is inflated and, when it reads as JSON, parsed by the answer gate
-    // (AnswerGate::Document) on the gate's threads, and done gets the answer (parent, not null, owns
-    // it) on the reply's thread. The reply must live until then; done never runs once
-    // parent is destroyed.
+    // deadline carries an error that says why and no body. It is made without work in
+    // proportion to the body on the GUI thread: the body is inflated and, when it reads as
+    // JSON, parsed by the answer gate (AnswerGate::Document) on the gate's threads, and done
+    // gets the answer (parent, not null, owns it) on the reply's thread. On another thread the
+    // answer is made in place and done runs before this returns. The reply must live until
+    // then; done never runs once parent is destroyed.
     using Done = std::function<void(CAnswerReply* answer)>;
     static void answerLater(QNetworkReply* reply, QObject* parent, const Done& done);
+    // The same for a reply its caller is done with: the reply is released (deleteLater) just
+    // before done runs, or once owner is destroyed first. A caller that drops the reply itself
+    // (a newer call) drops its answer too, unless done is on its way already.
+    static void answerAndRelease(QNetworkReply* reply, QObject* owner, const Done& done);
+    // Answers asked for whose done has not run and whose reply still lives.
+    static int answersAwaited();
 
 private:
     struct Inflow;
     struct Outcome;
 
     CAnswerReader(QNetworkReply* reply, qint64 limit, int deadlineMs, bool bStream = false);
+    ~CAnswerReader() override;
     static QNetworkRequest prepared(const QNetworkRequest& request);
     static CAnswerReader* of(QNetworkReply* reply);
 
@@ -130,6 +138,7 @@ private:
     static constexpr qint64 HAND_ON = 64 * 1024;
     QPointer<QObject> m_doneParent;
     Done m_done;
+    bool m_bAwaited = false;   // counted in answersAwaited()
     QTimer m_stall;
     static int s_nStreamStallMs;
 };

@@ -229,14 +229,6 @@ void CHttpFunNew::fail(const QString& strCode, const QString& strMessage)
     report(result);
 }
 
-bool CHttpFunNew::isLate(QNetworkReply* pReply)
-{
-    if (!pReply)
-        return true;
-    pReply->deleteLater();
-    return isEnded() || isCanceled();
-}
-
 void CHttpFunNew::startRequest(const HttpRequestData& request)
 {
     // One operation per object: a second start would report twice.
@@ -372,16 +364,21 @@ void CHttpFunNew::slot_uploadFinished()
 {
     const bool timedOut = storageTimedOut();
     QNetworkReply* reply = takeStorageReply();
-    if (isLate(reply))
+    if (!reply)
         return;
+    if (isEnded() || isCanceled()) {
+        reply->deleteLater();
+        return;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool transported = reply->error() == QNetworkReply::NoError;
     m_transferRecord.addNumberField(QStringLiteral("StatusCode"), status, QStringLiteral("D"));
 
     if (m_bIsQmoss && transported && status > 0 && status <= 300) {
         m_transferRecord.finish();
+        // Takes the reply over.
         readStorageAnswer(reply, [this](const Json::Value* root, const QString& text) {
-            const QString key = root ? ServiceJson::text(*root, "Key") : QString();
+            const QString key = storageObjectId(root);
             if (key.isEmpty()) {
                 fail(QString(),
                      QStringLiteral("objectId is empty,result=") + text.left(OutsideBounds::kRecordedAnswerChars));
@@ -394,6 +391,7 @@ void CHttpFunNew::slot_uploadFinished()
         });
         return;
     }
+    reply->deleteLater();
     if (!m_bIsQmoss && transported && status == 200) {
         m_transferRecord.finish();
         logLine(3, QStringLiteral("HttpFunNew::slot_uploadFinished() success,requestId=") + m_strRequestId);

@@ -87,8 +87,6 @@ private:
     void ShareMucFile(const QString& strRequestId);
     void SaveToCloud(const QString& strRequestId);
     void fail(const QString& strCode, const QString& strMessage);
-    // True when the reply arrived after the transfer already ended.
-    bool isLate(QNetworkReply* pReply);
 
     HttpRequestData m_requestData;
     HttpFileDownload m_downloadSession;

@@ -133,23 +133,30 @@ void CHttpGetThirdPartyRealLink::slot_GetThirdPartyRealLinkFinish()
     if (!reply || m_bDone)
         return;
     m_bDone = true;
-    reply->deleteLater();
-    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
-    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray rawLocation = answer->rawHeader("Location");
-    const QUrl location = rawLocation.isEmpty() ? QUrl() : answer->url().resolved(QUrl::fromEncoded(rawLocation));
-    const qint64 bodySize = answer->readAll().size();
+    // Read within the limit and inflated off the GUI thread.
+    CAnswerReader::answerAndRelease(reply, this, [this](CAnswerReply* answer) {
+        const std::unique_ptr<CAnswerReply> owned(answer);
+        answered(*answer);
+    });
+}
+
+void CHttpGetThirdPartyRealLink::answered(const CAnswerReply& answer)
+{
+    const int status = answer.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray rawLocation = answer.rawHeader("Location");
+    const QUrl location = rawLocation.isEmpty() ? QUrl() : answer.url().resolved(QUrl::fromEncoded(rawLocation));
+    const qint64 bodySize = answer.body().size();
     // Refused, or cut by the time-out after its headers.
-    const bool whole = !answer->isRefused() && answer->error() != QNetworkReply::OperationCanceledError;
+    const bool whole = !answer.isRefused() && answer.error() != QNetworkReply::OperationCanceledError;
 
     const QString elapsed = QString::number(QDateTime::currentMSecsSinceEpoch() - m_requestStartMs);
     m_httpMonitorRecord.cost = elapsed;
     m_httpMonitorRecord.length = elapsed;
     m_httpMonitorRecord.responseSize = QString::number(bodySize);
     m_httpMonitorRecord.statusCode = QString::number(status);
-    if (answer->error() != QNetworkReply::NoError && (status == 0 || !whole)) {
-        m_httpMonitorRecord.errorCode = QString::number(answer->error());
-        m_httpMonitorRecord.errorInfo = answer->errorString();
+    if (answer.error() != QNetworkReply::NoError && (status == 0 || !whole)) {
+        m_httpMonitorRecord.errorCode = QString::number(answer.error());
+        m_httpMonitorRecord.errorInfo = answer.errorString();
     }
     CMonitorLogProxy::instance()->addHttpRecord(m_httpMonitorRecord);
     m_httpMonitorRecord.clearResult();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+class CAnswerReply;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -43,6 +44,7 @@ private slots:
     void slot_ReplyTimeOut();
 
 private:
+    void answered(const CAnswerReply& answer);
     void fail();
 
     QNetworkAccessManager* m_networkManager = nullptr;

@@ -3,6 +3,7 @@
 #include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CPassportLoginServer.h"
+#include "constants/OutsideBounds.h"
 #include "http/CAnswerReader.h"
 #include "http/CAnswerReply.h"
 #include "http/CDownloadTarget.h"
@@ -12,6 +13,7 @@
 #include "http/CStorageQueue.h"
 #include "http/HttpShared.h"
 #include "http/RequestRules.h"
+#include "records/ServiceJson.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -314,13 +316,31 @@ qint64 CHttpTransferFrame::downloadLimit(qint64 knownSize)
 void CHttpTransferFrame::readStorageAnswer(QNetworkReply* reply,
                                            const std::function<void(const Json::Value*, const QString&)>& read)
 {
-    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
-    const QByteArray body = answer->isRefused() ? QByteArray() : answer->readAll();
-    AnswerGate::parseLater(body, this, [this, read](const AnswerGate::DocumentPtr& document) {
+    const auto take = [this, read](const AnswerGate::DocumentPtr& document) {
+        if (!m_bReported && !m_bIsCanceled)
+            read(AnswerGate::root(document, Json::objectValue), document->text);
+    };
+    CAnswerReader::answerAndRelease(reply, this, [this, take](CAnswerReply* answer) {
+        const std::unique_ptr<CAnswerReply> owned(answer);
         if (m_bReported || m_bIsCanceled)
             return;
-        read(AnswerGate::root(document, Json::objectValue), document->text);
+        if (answer->document()) {
+            take(answer->document());
+            return;
+        }
+        // Not JSON: its text is decoded off the GUI thread too.
+        AnswerGate::parseLater(answer->isRefused() ? QByteArray() : answer->readBody(), this, take);
     });
+}
+
+QString CHttpTransferFrame::storageObjectId(const Json::Value* root)
+{
+    const QString key = root ? ServiceJson::text(*root, "Key") : QString();
+    if (key.size() <= OutsideBounds::kStorageObjectIdChars)
+        return key;
+    CLogManger::instance()->writeLog(5, QStringLiteral("CHttpTransferFrame"),
+                                     QStringLiteral("storage answer refused: an object id of %1 characters").arg(key.size()));
+    return QString();
 }
 
 QNetworkReply* CHttpTransferFrame::takeStorageReply()

@@ -131,12 +131,16 @@ protected:
     // The limit of a download: the size the request knows (for a thumbnail the size of the
     // whole file, an upper bound), else UNKNOWN_SIZE_LIMIT.
     static qint64 downloadLimit(qint64 knownSize);
-    // The JSON object of a finished upload answer (read within the limit), parsed by the
-    // answer gate off the GUI thread, goes to read with the body's text on this transfer's
-    // thread; null when the answer was refused or holds no object within the gate's bounds.
-    // Nothing is read once the transfer has ended (a cancel) meanwhile.
+    // The JSON object of a finished upload answer (read within the limit), inflated and
+    // parsed by the answer gate off the GUI thread, goes to read with the body's text on this
+    // transfer's thread; null when the answer was refused or holds no object within the
+    // gate's bounds. Nothing is read once the transfer has ended (a cancel) meanwhile. Takes
+    // the reply over: it is released once read, or with the transfer.
     void readStorageAnswer(QNetworkReply* reply,
                            const std::function<void(const Json::Value* root, const QString& text)>& read);
+    // The object id ("Key") of a storage answer; empty when missing or longer than any
+    // storage key, which is logged.
+    static QString storageObjectId(const Json::Value* root);
     // Stops the idle timer and forgets the running storage reply; the caller releases it.
     QNetworkReply* takeStorageReply();
     QNetworkReply* storageReply() const;

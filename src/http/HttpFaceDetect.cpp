@@ -239,15 +239,8 @@ void HttpFaceDetect::slot_updateRecpgnition()
         return;
     m_updateEndTime = QTime::currentTime();
 
-    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
-    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    finishRecord(answer.get(), status, answer->body().size());
-    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
-    m_httpRecord.clearResult();
-
     const int elapsed = elapsedMs(m_updateStartTime, m_updateEndTime);
-    readLater(answer->body(), status == STATUS_OK && !answer->isRefused(), &m_nUpdateCalls,
-              [this, elapsed](const Json::Value* root) {
+    readAnswer(reply, &m_nUpdateCalls, true, [this, elapsed](const CAnswerReply&, const Json::Value* root) {
         int code = NO_ANSWER;
         // Enrolment is done only when the service says so with a code.
         const bool success = root && integerCode(*root, &code);
@@ -290,14 +283,11 @@ void HttpFaceDetect::slot_aRFaceThresholdFinish(QNetworkReply* pReply)
         return;
     debugLine(QStringLiteral("entry HttpFaceDetect::slot_aRFaceThresholdFinish"));
     m_pThresholdReply = nullptr;
-    pReply->deleteLater();
-    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(pReply));
-    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (answer->error() != QNetworkReply::NoError)
-        IMLOG_WARN << "face thresholds not read: " << answer->errorString() << "\n";
-
-    readLater(answer->body(), status == STATUS_OK && answer->error() == QNetworkReply::NoError, &m_nThresholdCalls,
-              [this](const Json::Value* root) {
+    readAnswer(pReply, &m_nThresholdCalls, false, [this](const CAnswerReply& answer, const Json::Value* object) {
+        const bool transported = answer.error() == QNetworkReply::NoError;
+        if (!transported)
+            IMLOG_WARN << "face thresholds not read: " << answer.errorString() << "\n";
+        const Json::Value* root = transported ? object : nullptr;
         int code = 0;
         if (root) {
             qint64 serviceCode = 0;
@@ -360,14 +350,7 @@ void HttpFaceDetect::slot_findPersonFaceFinish()
     if (!reply)
         return;
 
-    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(reply));
-    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    finishRecord(answer.get(), status, answer->body().size());
-    CMonitorLogProxy::instance()->addHttpRecord(m_httpRecord);
-    m_httpRecord.clearResult();
-
-    readLater(answer->body(), status == STATUS_OK && !answer->isRefused(), &m_nFindPersonCalls,
-              [this](const Json::Value* root) {
+    readAnswer(reply, &m_nFindPersonCalls, true, [this](const CAnswerReply&, const Json::Value* root) {
         int code = NO_ANSWER;
         // An answer without its status ("{}") says nothing about the person.
         const bool success = root && integerCode(*root, &code, "status");
@@ -420,18 +403,25 @@ QNetworkReply* HttpFaceDetect::postDirect(const QNetworkRequest& request, const 
                                deadlineMs);
 }
 
-void HttpFaceDetect::readLater(const QByteArray& body, bool readable, const quint64* calls,
-                               const std::function<void(const Json::Value* root)>& read)
+void HttpFaceDetect::readAnswer(QNetworkReply* reply, const quint64* calls, bool record, const Read& read)
 {
-    if (!readable || !AnswerGate::looksLikeJson(body)) {
-        read(nullptr);
-        return;
-    }
     const quint64 call = *calls;
-    // The gate calls back only while this object lives, so calls still points into it.
-    AnswerGate::parseLater(body, this, [calls, call, read](const AnswerGate::DocumentPtr& document) {
-        if (*calls == call)
-            read(AnswerGate::root(document, Json::objectValue));
+    // Taken now: a call of another kind may start before this answer is in.
+    const HttpMonitorRecord started = m_httpRecord;
+    const qint64 startMs = m_startMs;
+    // done runs only while this object lives, so calls still points into it.
+    CAnswerReader::answerAndRelease(reply, this, [calls, call, record, started, startMs, read](CAnswerReply* answer) {
+        const std::unique_ptr<CAnswerReply> owned(answer);
+        const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (record) {
+            HttpMonitorRecord finished = started;
+            finished.setAnswer(startMs, status, answer->body().size(), answer->error(), answer->errorString());
+            CMonitorLogProxy::instance()->addHttpRecord(finished);
+        }
+        if (*calls != call)
+            return;
+        const bool readable = status == STATUS_OK && !answer->isRefused();
+        read(*answer, readable ? AnswerGate::root(answer->document(), Json::objectValue) : nullptr);
     });
 }
 
@@ -454,7 +444,6 @@ QNetworkReply* HttpFaceDetect::takeReply(QPointer<QNetworkReply>& reply)
     if (!finished || sender() != finished)
         return nullptr;
     reply = nullptr;
-    finished->deleteLater();
     return finished;
 }
 

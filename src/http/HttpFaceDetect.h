@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class CAnswerReply;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -83,15 +84,16 @@ private:
                               qint64 limit = -1);
     void startRecord(const QString& url, const QString& body);
     void finishRecord(QNetworkReply* pReply, int status, int size);
-    // The reply in hand when it is the sender, released later and cleared; else null.
+    // The reply in hand when it is the sender, cleared; else null. The caller releases it.
     QNetworkReply* takeReply(QPointer<QNetworkReply>& reply);
     void dropReply(QPointer<QNetworkReply>& reply);
-    // The JSON object of a direct answer's body, parsed by the answer gate off the GUI
-    // thread, goes to read on this object's thread; null when the answer is not readable or
-    // holds no object within the gate's bounds. A later call of the same kind (its count in
-    // *calls moved on) drops it.
-    void readLater(const QByteArray& body, bool readable, const quint64* calls,
-                   const std::function<void(const Json::Value* root)>& read);
+    // A direct call's finished reply, read, inflated and parsed by the answer gate off the GUI
+    // thread, then released: with record, the call's monitor record is handed over; unless a
+    // later call of the same kind (its count in *calls moved on) dropped it, read gets the
+    // answer and its JSON object on this object's thread (null when the answer is not 200, is
+    // refused or holds no object within the gate's bounds).
+    using Read = std::function<void(const CAnswerReply& answer, const Json::Value* root)>;
+    void readAnswer(QNetworkReply* reply, const quint64* calls, bool record, const Read& read);
 
     QTimer m_updateTimer;
     QTimer m_checkTimer;

@@ -85,9 +85,15 @@ void HttpMonitorLog::slot_uploadFinished()
     if (!m_reply)
         return;
     m_timer->stop();
-    const std::unique_ptr<CAnswerReply> answer(CAnswerReader::answer(m_reply));
-    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    report(answer->error() == QNetworkReply::NoError && status == 200);
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    // Read within the limit and inflated off the GUI thread; an upload that goes first (at
+    // exit, with the manager) takes its reply along.
+    CAnswerReader::answerAndRelease(reply, this, [this](CAnswerReply* answer) {
+        const std::unique_ptr<CAnswerReply> read(answer);
+        const int status = read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        report(read->error() == QNetworkReply::NoError && status == 200);
+    });
 }
 
 void HttpMonitorLog::slot_uploadTimeout()

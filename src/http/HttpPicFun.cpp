@@ -285,20 +285,18 @@ void HttpPicFun::slot_secondUpRequestFinished()
         finishWith(0, NULL_REPLY);
         return;
     }
-    reply->deleteLater();
-    if (isEnded() || isCanceled())
+    if (isEnded() || isCanceled()) {
+        reply->deleteLater();
         return;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool transported = reply->error() == QNetworkReply::NoError;
     m_transferRecord.addNumberField(QStringLiteral("StatusCode"), status, QStringLiteral("D"));
     m_transferRecord.finish();
-    if (timedOut) {
-        finishWith(0, QStringLiteral("上传图片：第二步请求超时！"));
-        return;
-    }
-    if (m_bIsQmoss && transported && status > 0 && status <= 300) {
+    if (!timedOut && m_bIsQmoss && transported && status > 0 && status <= 300) {
+        // Takes the reply over.
         readStorageAnswer(reply, [this](const Json::Value* root, const QString& text) {
-            const QString key = root ? ServiceJson::text(*root, "Key") : QString();
+            const QString key = storageObjectId(root);
             if (key.isEmpty()) {
                 const QString body = text.left(OutsideBounds::kRecordedAnswerChars);
                 logLine(5, QStringLiteral("HttpPicFun::slot_secondUpRequestFinished() error,objectId is empty.result=")
@@ -309,6 +307,11 @@ void HttpPicFun::slot_secondUpRequestFinished()
             m_strObjectId = key;
             sendQmossCallback(confirmedFileSize());
         });
+        return;
+    }
+    reply->deleteLater();
+    if (timedOut) {
+        finishWith(0, QStringLiteral("上传图片：第二步请求超时！"));
         return;
     }
     if (!m_bIsQmoss && transported && status == 200) {

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QTextDocument>
@@ -151,10 +152,15 @@ void BiuMsgBox::setTitle(const QString& name, const QString& words)
 {
     const int width = DpiScale::scaleValue(220);
     m_senderLabel->setFixedWidth(width);
+    // Measured in the font it draws with, its style sheet's.
+    m_senderLabel->ensurePolished();
     const QFontMetrics metrics(m_senderLabel->font());
-    // The name gives way to the program's words after it, and cannot reorder them.
-    const int room = qMax(1, width - metrics.horizontalAdvance(words));
-    m_senderLabel->setText(InertText::nameAmongWords(name, metrics, room) + words);
+    // The name gives way to the program's words after it, and cannot reorder them; but it
+    // keeps room to be told apart, and long words are elided after it.
+    const int room = qMax(width * 2 / 5, width - metrics.horizontalAdvance(words));
+    const QString shownName = InertText::nameAmongWords(name, metrics, room);
+    m_senderLabel->setText(shownName
+                           + metrics.elidedText(words, Qt::ElideRight, width - metrics.horizontalAdvance(shownName)));
     m_senderLabel->setToolTip(
         InertText::toolTip(InertText::isolated(InertText::drawnName(name, InertText::kToolTipChars / 2)) + words));
 }
@@ -208,7 +214,7 @@ void BiuMsgBox::showUrgentReply(const UrgentReplyData& data)
 {
     m_reply = data;
     m_kind = 1;
-    setTitle(resolveName(data.replierJid, data.replierNickName, false), QStringLiteral("在回复中提到了你"));
+    setTitle(resolveName(data.replierJid, data.replierNickName, false), tr("mentionedYouInReply"));
     const QString converted = content(data.replyContent, data.type, data.picList.size(), 0, true);
     setContent(elidedForLabel(m_textLabel, converted, 440), converted);
     popupBox();
@@ -265,7 +271,11 @@ QString BiuMsgBox::convertMention(const QString& text, int* lookups)
             ++asked;
             const QString name = userId == ownId ? MainEventProcess::getUserInfoData().showName()
                                                  : MainEventProcess::getFriendData(userId).showName();
-            result += InertText::drawnName(name, OutsideBounds::kUrgentMentionNameChars);
+            // Someone not among the contacts keeps the name the markup carries.
+            if (name.isEmpty())
+                result += text.midRef(bar + 1, end - bar - 1);
+            else
+                result += InertText::drawnName(name, OutsideBounds::kUrgentMentionNameChars);
         }
         from = end + close.size();
     }
@@ -334,7 +344,7 @@ void BiuMsgBox::slot_updatevcard(QMap<QString, FriendData> mapData)
         if (m_kind == 0 && !m_ding.createrJid.isEmpty() && m_ding.createrJid == it.key())
             setTitle(it->showName(), tr("newReceiveBiu"));
         else if (m_kind == 1 && !m_reply.replierJid.isEmpty() && m_reply.replierJid == it.key())
-            setTitle(it->showName(), QStringLiteral("在回复中提到了你"));
+            setTitle(it->showName(), tr("mentionedYouInReply"));
     }
 }
 
@@ -357,6 +367,14 @@ void BiuMsgBox::enterEvent(QEvent* event)
     QWidget::enterEvent(event);
     if (m_isDing && m_showTimer.isActive())
         m_showTimer.stop();
+}
+
+void BiuMsgBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        slot_close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void BiuMsgBox::mouseMoveEvent(QMouseEvent* event)

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -201,15 +202,20 @@ void FileMsgBox::setdata(const QString& jid, const MessageData& data)
         fitButton(m_saveAsBtn);
     }
     m_fileIcon->setPixmap(getFileIcon(data.fileName));
-    m_fileNameLabel->setToolTip(
-        InertText::toolTip(CommonFun::wrapTextByCharCount(InertText::drawnName(data.fileName, InertText::kToolTipChars), 40)));
-    // Elided in the width the label has once laid out, in the font it draws with.
+    // Room left for the line breaks (a line holds 20 wide characters or more), so the tip is
+    // not cut again after its ending.
+    const int tipChars = InertText::kToolTipChars * 20 / 21;
+    m_fileNameLabel->setToolTip(InertText::toolTip(
+        CommonFun::wrapTextByCharCount(InertText::drawnName(data.fileName, tipChars, Qt::ElideMiddle), 40)));
+    // Elided in the width the label has once laid out, in the font it draws with; in the
+    // middle, so the file's real type shows.
     if (layout())
         layout()->activate();
     m_fileNameLabel->ensurePolished();
     const int nameWidth = m_fileNameLabel->contentsRect().width();
-    m_fileNameLabel->setText(InertText::elided(InertText::drawnName(data.fileName, InertText::charsFor(nameWidth)),
-                                               QFontMetrics(m_fileNameLabel->font()), nameWidth));
+    m_fileNameLabel->setText(
+        InertText::elided(InertText::drawnName(data.fileName, InertText::charsFor(nameWidth), Qt::ElideMiddle),
+                          QFontMetrics(m_fileNameLabel->font()), nameWidth, Qt::ElideMiddle));
 
     // Names stand in isolates among the program's words.
     const QFontMetrics senderMetrics = m_senderLabel->fontMetrics();
@@ -302,6 +308,15 @@ void FileMsgBox::enterEvent(QEvent* event)
     if (m_timer.isActive())
         m_timer.stop();
     QWidget::enterEvent(event);
+}
+
+void FileMsgBox::keyPressEvent(QKeyEvent* event)
+{
+    // Dismissed, as by its close button: the offer stays in the chat.
+    if (event->key() == Qt::Key_Escape)
+        slot_close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void FileMsgBox::leaveEvent(QEvent* event)

@@ -41,6 +41,7 @@ public slots:
 protected:
     void changeEvent(QEvent* event) override;
     void enterEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -35,6 +35,9 @@ namespace {
 RemidePage* s_remidePage = nullptr;
 
 const QSize kPageSize(880, 610);
+// Unscaled margin of the side, button and marker rows: a side arrow (52 wide) ends before
+// the pages' text starts (60 in).
+const int kSideMargin = 7;
 
 QString programFile(const char* relative)
 {
@@ -158,6 +161,9 @@ void RemidePage::setupForm()
     leftWidget_2 = new QWidget(widget_4);
     leftWidget_2->setObjectName(QStringLiteral("leftWidget_2"));
     auto* left = new QVBoxLayout(leftWidget_2);
+    // Margins are set, never the style's: those already follow the screen, and the scaling
+    // below would count the screen twice.
+    left->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
     left->addStretch();
     prePageBtn = makeImageButton(leftWidget_2, "prePageBtn", 52, "Resources/images/CommonCtrls/guide_left.png",
                                  "Resources/images/CommonCtrls/guide_left_hover.png");
@@ -170,11 +176,13 @@ void RemidePage::setupForm()
     widget_2->setFixedHeight(495);
     auto* middle = new QVBoxLayout(widget_2);
     middle->setContentsMargins(0, 0, 0, 0);
-    middle->addItem(new QSpacerItem(20, 432, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    // A spacer is not scaled with the widgets.
+    middle->addItem(new QSpacerItem(20, DpiScale::scaleValue(432), QSizePolicy::Minimum, QSizePolicy::Fixed));
     widget_3 = new QWidget(widget_2);
     widget_3->setObjectName(QStringLiteral("widget_3"));
     widget_3->setFixedHeight(60);
     auto* buttonRow = new QHBoxLayout(widget_3);
+    buttonRow->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     buttonRow->addStretch();
     pushButton = new QPushButton(widget_3);
     pushButton->setObjectName(QStringLiteral("pushButton"));
@@ -187,6 +195,7 @@ void RemidePage::setupForm()
     rightWidget_2 = new QWidget(widget_4);
     rightWidget_2->setObjectName(QStringLiteral("rightWidget_2"));
     auto* right = new QVBoxLayout(rightWidget_2);
+    right->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
     right->addStretch();
     nextPageBtn = makeImageButton(rightWidget_2, "nextPageBtn", 52, "Resources/images/CommonCtrls/guide_right.png",
                                   "Resources/images/CommonCtrls/guide_right_hover.png");
@@ -198,6 +207,7 @@ void RemidePage::setupForm()
     widget_6 = new QWidget(widget_4);
     widget_6->setObjectName(QStringLiteral("widget_6"));
     labLayout = new QHBoxLayout(widget_6);
+    labLayout->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
     labLayout->setSpacing(4);
     labLayout->setAlignment(Qt::AlignCenter);
     column->addWidget(widget_6);
@@ -557,7 +567,9 @@ void RemidePage::slot_timeoutLoad()
 
 void RemidePage::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Left && prePageBtn->isVisible())
+    if (event->key() == Qt::Key_Escape)
+        closeBtn->click();
+    else if (event->key() == Qt::Key_Left && prePageBtn->isVisible())
         prePageBtn->click();
     else if (event->key() == Qt::Key_Right && nextPageBtn->isVisible())
         nextPageBtn->click();

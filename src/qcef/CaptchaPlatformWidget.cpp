@@ -210,24 +210,24 @@ void CaptchaPlatformWidget::getVerifyCodeTicket(int index)
 
 void CaptchaPlatformWidget::slot_getVerifyCodeTicketFinish(QNetworkReply* pReply)
 {
-    pReply->deleteLater();
-    if (pReply != m_reply.data())
+    if (pReply != m_reply.data()) {
+        pReply->deleteLater();
         return;
+    }
     m_reply.clear();
     m_timer->stop();
     btnRetry->setEnabled(true);
     const QString status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString();
-    // Read within the limit; an answer over it (or a broken one) carries no ticket.
-    const std::unique_ptr<CAnswerReply> read(CAnswerReader::answer(pReply));
-    if (status != QLatin1String("200") || read->isRefused()) {
-        takeTicket(QString());
-        return;
-    }
-    // Parsed by the answer gate off the GUI thread; a retry meanwhile makes it stale.
+    // Read within the limit, inflated and parsed by the answer gate off the GUI thread; an
+    // answer over the limit (or a broken one) carries no ticket, and a retry meanwhile makes
+    // it stale.
     const quint64 call = m_ticketCalls;
-    AnswerGate::parseLater(read->readAll(), this, [this, call](const AnswerGate::DocumentPtr& document) {
-        if (call == m_ticketCalls)
-            takeTicket(ticketOf(AnswerGate::root(document, Json::objectValue)));
+    CAnswerReader::answerAndRelease(pReply, this, [this, call, status](CAnswerReply* answer) {
+        const std::unique_ptr<CAnswerReply> read(answer);
+        if (call != m_ticketCalls)
+            return;
+        const bool readable = status == QLatin1String("200") && !read->isRefused();
+        takeTicket(readable ? ticketOf(AnswerGate::root(read->document(), Json::objectValue)) : QString());
     });
 }
 

@@ -43,12 +43,11 @@ void collectPictureFids(const SubMsgData &item, QStringList &fids)
 }
 
 // What a preview line reads of a body: its line's characters and one more (so the cut is
-// marked), the pictures its line can name (each label is over 20 px of its 700), and nothing
-// after its text once that is cut.
+// marked), the pictures its line can name, and nothing after its text once that is cut.
 QString previewBody(const QString &body, qint64 *work, bool *ended = nullptr)
 {
-    constexpr int kPictures = 32;
-    const QString cut = JsonCut::cut(body, {kPictures, OutsideBounds::kRecordPreviewChars + 1, true}, ended);
+    const QString cut = JsonCut::cut(
+        body, {OutsideBounds::kRecordPreviewPictures, OutsideBounds::kRecordPreviewChars + 1, true}, ended);
     if (work)
         *work += cut.size();
     return cut;
@@ -73,7 +72,8 @@ QString styledTextSummary(const QString &body, qint64 *work)
 
 // The text with its picture marks named, in one pass; work grows by the characters read and
 // written. A mark past the pictures stays as written, unless the reading ended inside the text
-// (the picture list may follow it unread): then it names a picture.
+// (the picture list may follow it unread): then it names a picture. Marks past the labels a line
+// can show stay as written too: the line is elided before them.
 QString richTextSummary(const QString &body, qint64 *work)
 {
     bool ended = false;
@@ -83,7 +83,7 @@ QString richTextSummary(const QString &body, qint64 *work)
     QString summary;
     summary.reserve(text.size());
     int from = 0;
-    for (int i = 0; ended || i < rich.images.size(); ++i) {
+    for (int i = 0; i < OutsideBounds::kRecordPreviewPictures && (ended || i < rich.images.size()); ++i) {
         const int at = text.indexOf(kImgMark, from);
         if (at < 0)
             break;

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSpacerItem>
@@ -75,7 +76,9 @@ void VoteMsgItemWidget::setupUi()
     label_2->setEnabled(false);
     label_2->setMinimumSize(300, 30);
     label_2->setTextFormat(Qt::PlainText);
-    horizontalLayout->addWidget(label_2);
+    // The title takes the row up to the count, whatever its length: it is elided to that.
+    label_2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    horizontalLayout->addWidget(label_2, 1);
     horizontalLayout->addItem(new QSpacerItem(5, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     label = new QLabel(widget);
     label->setObjectName(QStringLiteral("label"));
@@ -113,6 +116,8 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
     m_strVoteId = strVoteId;
     m_strOptionId = option.optionId;
     m_bShowResult = bShowResult;
+    // Reached by Tab only: a click chooses without leaving the hover look behind.
+    setFocusPolicy(bCanVote ? Qt::TabFocus : Qt::NoFocus);
 
     if (bShowVoters) {
         widget->setCursor(Qt::PointingHandCursor);
@@ -120,7 +125,7 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
     } else {
         widget->setCursor(Qt::ArrowCursor);
     }
-    label_2->setText(m_optionItem.title);
+    fitTitle();
     bool ok = false;
     const int percent = m_strPercent.toInt(&ok);
     m_fRatio = bShowResult && ok ? float(percent / 100.0) : 0.0f;
@@ -268,8 +273,18 @@ void VoteMsgItemWidget::updateSelectedLook(bool bOn)
     }
 }
 
+void VoteMsgItemWidget::fitTitle()
+{
+    label_2->ensurePolished();
+    const QString shown = InertText::elided(m_optionItem.title, label_2->fontMetrics(), label_2->contentsRect().width());
+    label_2->setText(shown);
+    label_2->setToolTip(shown == m_optionItem.title ? QString() : InertText::toolTip(m_optionItem.title));
+}
+
 bool VoteMsgItemWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == label_2 && event->type() == QEvent::Resize)
+        fitTitle();
     if (watched == widget && m_bCanVote) {
         if (event->type() == QEvent::Enter) {
             widget->setProgress(4, m_fRatio);
@@ -288,6 +303,28 @@ bool VoteMsgItemWidget::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         MainEventProcess::sendBrelinviewShowPicture(m_strPicPath, QStringList{m_strPicPath});
     return QWidget::eventFilter(watched, event);
+}
+
+void VoteMsgItemWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_bCanVote)
+        widget->setProgress(4, m_fRatio);
+}
+
+void VoteMsgItemWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_bCanVote && !m_bSelected && !widget->underMouse())
+        widget->setProgress(3, m_fRatio);
+}
+
+void VoteMsgItemWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (m_bCanVote && VoteWindowParts::isChoiceKey(event))
+        emit signal_OptionSelect(m_strOptionId);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void VoteMsgItemWidget::changeEvent(QEvent* event)

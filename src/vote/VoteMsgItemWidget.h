@@ -50,6 +50,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setupUi();
@@ -57,6 +60,8 @@ private:
     void initStyle();
     void updateView();
     void updateSelectedLook(bool bOn);
+    // The title elided to the width its label has.
+    void fitTitle();
     void openVoters();
     void makeOptionDetail();
 

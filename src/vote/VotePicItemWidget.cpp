@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSaveFile>
@@ -152,6 +153,8 @@ void VotePicItemWidget::setOptionInfo(VoteOptionData option, bool bShowResult, b
     m_strOptionId = option.optionId;
     m_bSelected = option.optionSelect;
     m_bCanVote = bCanVote;
+    // Reached by Tab only: a click chooses without leaving the hover look behind.
+    setFocusPolicy(bCanVote ? Qt::TabFocus : Qt::NoFocus);
     lblprogress->setVisible(bShowResult);
     setVoteItemPic(option.objectId);
     QFont font(QStringLiteral("Microsoft YaHei"));
@@ -203,29 +206,48 @@ void VotePicItemWidget::applyLook(Look look, const QString& frame)
             .arg(strip).arg(255).arg(ratioText(m_fRatioEnd)).arg(none).arg(0).arg(none).arg(0)));
 }
 
+void VotePicItemWidget::showHover(bool bOn)
+{
+    if (!m_bCanVote)
+        return;
+    m_bHovered = bOn;
+    if (m_bSelected)
+        applyLook(Look::Chosen, bOn ? CommonFun::getSysUIData().getAccentColor() : QLatin1String(kPressedFrame));
+    else
+        applyLook(bOn ? Look::Hovered : Look::Plain);
+}
+
 void VotePicItemWidget::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
-    if (!m_bCanVote)
-        return;
-    if (m_bSelected) {
-        applyLook(Look::Chosen, CommonFun::getSysUIData().getAccentColor());
-    } else {
-        m_bHovered = true;
-        applyLook(Look::Hovered);
-    }
+    showHover(true);
 }
 
 void VotePicItemWidget::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (!m_bCanVote)
-        return;
-    m_bHovered = false;
-    if (m_bSelected)
-        applyLook(Look::Chosen, QLatin1String(kPressedFrame));
+    showHover(hasFocus());
+}
+
+// The focus shows as the mouse does.
+void VotePicItemWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    showHover(true);
+}
+
+void VotePicItemWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    showHover(underMouse());
+}
+
+void VotePicItemWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (m_bCanVote && VoteWindowParts::isChoiceKey(event))
+        emit signal_OptionSelect(m_strOptionId);
     else
-        applyLook(Look::Plain);
+        QWidget::keyPressEvent(event);
 }
 
 bool VotePicItemWidget::eventFilter(QObject* watched, QEvent* event)

@@ -40,6 +40,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -47,6 +50,8 @@ private:
 
     void setupUi();
     void updateCheckIcon(bool bOn);
+    // The look under the mouse or the focus, or without either.
+    void showHover(bool bOn);
     // frame: the chosen look's frame colour.
     void applyLook(Look look, const QString& frame = QString());
     void showPicture();

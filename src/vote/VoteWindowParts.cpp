@@ -53,4 +53,11 @@ bool isCloseKey(const QKeyEvent* event)
     return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
 }
 
+bool isChoiceKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
+           && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 } // namespace VoteWindowParts

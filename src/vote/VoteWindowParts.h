@@ -21,5 +21,7 @@ void showPicture(QLabel* label, const QString& relativePath, Qt::AspectRatioMode
 QString countText(int selected, int total, const QString& percent);
 // Escape alone closes a vote window, as its close button does.
 bool isCloseKey(const QKeyEvent* event);
+// Space or Enter alone chooses the option that has the focus, as a click does.
+bool isChoiceKey(const QKeyEvent* event);
 
 } // namespace VoteWindowParts

@@ -393,6 +393,11 @@ void TestTextHelpers::paragraphMarginWrapsWithinWidth()
     QCOMPARE(parts.join(QString()), text);
     for (const QString& line : parts)
         QVERIFY2(fm.horizontalAdvance(line) < label.width() - 5, qPrintable(line));
+    // Every word is narrower than the label: none is split.
+    const auto inWord = [](QChar ch) { return ch.isLetterOrNumber() && ch.unicode() < 0x2E80; };
+    for (int i = 1; i < parts.size(); ++i)
+        QVERIFY2(!inWord(parts.at(i - 1).back()) || !inWord(parts.at(i).front()),
+                 qPrintable(parts.at(i - 1) + QLatin1Char('|') + parts.at(i)));
     QCOMPARE(label.height(), fm.height() * parts.size() + 3);
 
     // Limited to two lines: the second ends in "…" in place of its last character.

@@ -376,6 +376,8 @@ private slots:
         const QStringList shared = numbered(QStringLiteral("S"), 100000);
         QTest::newRow("ordinary") << QStringList(shared.mid(0, 20))
                                   << QStringList(shared.mid(0, 15) + numbered(QStringLiteral("R"), 10)) << 10 << 5;
+        QTest::newRow("twenty of each") << QStringList(shared.mid(0, 20))
+                                        << QStringList(shared.mid(0, 10) + numbered(QStringLiteral("R"), 10)) << 10 << 10;
         QTest::newRow("100,000 new") << QStringList() << numbered(QStringLiteral("R"), 100000) << bound << 0;
         QTest::newRow("100,000 stored, none listed") << shared << QStringList() << 0 << bound;
         QTest::newRow("100,000 in both") << shared << shared << 0 << 0;
@@ -403,6 +405,25 @@ private slots:
             QVERIFY(!storedIds.mid(0, bound).contains(id));
         for (const QString& id : plan.droppedIds)
             QVERIFY(!plan.remoteIds.contains(id));
+
+        // Made in turns, the plan is the same; no turn takes more than its share of ids, and
+        // an ordinary plan takes one turn.
+        EmojiPlatform::SyncPlanning planning(storedIds, listed(remoteIds));
+        int turns = 0;
+        for (bool done = false; !done; ++turns) {
+            const qint64 before = planning.plan().work;
+            done = planning.runTurn();
+            QVERIFY(planning.plan().work - before <= OutsideBounds::kOwnEmojiSyncStepsPerTurn);
+            QVERIFY(turns <= 3 * kept / OutsideBounds::kOwnEmojiSyncStepsPerTurn + 2);
+        }
+        QCOMPARE(planning.plan().remoteIds, plan.remoteIds);
+        QCOMPARE(planning.plan().newIds, plan.newIds);
+        QCOMPARE(planning.plan().droppedIds, plan.droppedIds);
+        QCOMPARE(planning.plan().work, plan.work);
+        // A stored id costs two steps, a listed one three.
+        if (2 * qMin(storedIds.size(), bound) + 3 * qMin(remoteIds.size(), bound)
+            <= OutsideBounds::kOwnEmojiSyncStepsPerTurn)
+            QCOMPARE(turns, 1);
     }
 
     // The service's whole list: the window gets at most its bound of packets, and the

@@ -1,15 +1,20 @@
 #include "CompressedAnswers.h"
+#include "HeldGate.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "constants/CUrlConfig.h"
 #include "facelogin/KorvelFaceDetect.h"
+#include "http/CAnswerReader.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -240,6 +245,47 @@ private slots:
         QTRY_COMPARE(m_service.heldCount(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 2);
+    }
+
+    // While a comparison's answer is on the gate's threads the wrapper may go (nothing reaches
+    // it after, and the reply goes with it) or compare again (only the newer answer counts).
+    void answerOnTheGate_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("wrapper gone") << false;
+        QTest::newRow("compared again") << true;
+    }
+
+    void answerOnTheGate()
+    {
+        QFETCH(bool, again);
+        answerWith(200, R"({"status":0,"msg":"ok","requestId":"q","data":{"confidence":1}})");
+        HeldGate gate;
+        const int awaited = CAnswerReader::answersAwaited();
+        auto wrapper = std::make_unique<KorvelFaceDetect>();
+        wrapper->setCompareTimeout(15000);
+        QSignalSpy finished(wrapper.get(), &KorvelFaceDetect::sign_KorvelFaceDetect_compareingroupFinish);
+        const auto compare = [&wrapper](const QString& sn) {
+            wrapper->KorvelFaceDetect_compareingroup(QStringLiteral("app-1"), KEY, sn, face(), QStringLiteral("group-1"));
+        };
+        compare(QStringLiteral("first"));
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 1, TestWait::bound(3000));
+        if (again) {
+            compare(QStringLiteral("second"));
+            QTRY_COMPARE_WITH_TIMEOUT(m_service.requestCount(), 2, TestWait::bound(3000));
+        } else {
+            wrapper.reset();
+            QCOMPARE(CAnswerReader::answersAwaited(), awaited);
+        }
+        gate.release();
+        if (again)
+            QVERIFY(finished.wait(TestWait::bound(2000)));
+        QTRY_COMPARE(CAnswerReader::answersAwaited(), awaited);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), again ? 1 : 0);
+        QCOMPARE(m_records.size(), again ? 1 : 0);
+        if (again)
+            QVERIFY(m_records.first().toText().contains(QStringLiteral("SN:second:S")));
     }
 };
 

@@ -1,12 +1,16 @@
 #include "CompressedAnswers.h"
+#include "HeldGate.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "constants/CUrlConfig.h"
 #include "facelogin/FaceDetectLogger.h"
+#include "http/CAnswerReader.h"
 
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -179,6 +183,28 @@ private slots:
         QCOMPARE(m_service.requestCount(), 1);
         if (grown >= 0)
             QVERIFY2(grown < kBoundedAnswerPeak, qPrintable(QString::number(grown)));
+    }
+
+    // The logger may go while an answer of its is on the gate's threads: nothing reaches it
+    // after, and the reply goes with it.
+    void goneWhileAnswerIsRead()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_status = 200;
+        }
+        m_service.clearRequests();
+        HeldGate gate;
+        const int awaited = CAnswerReader::answersAwaited();
+        QPointer<FaceDetectLogger> logger = new FaceDetectLogger;
+        const auto leave = qScopeGuard([&logger] { delete logger.data(); });
+        logger->setTimeout(15000);
+        logger->submitLoginLog(FaceLogRecord(QStringLiteral("u"), 3, 23, 88, 1, QStringLiteral("ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 1, TestWait::bound(3000));
+        delete logger.data();
+        QCOMPARE(CAnswerReader::answersAwaited(), awaited);
+        gate.release();
+        QCOMPARE(m_service.requestCount(), 1);
     }
 };
 

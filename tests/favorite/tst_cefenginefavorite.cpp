@@ -48,6 +48,7 @@ class TestCefEngineFavorite : public QObject
 
 private slots:
     void pictureArrives();
+    void textInTurns();
     void fileCardName_data();
     void fileCardName();
     void momentsTopicCard();
@@ -142,6 +143,43 @@ FavoriteChatMsgDialog* TestCefEngineFavorite::chatPage()
     m_chatPage->resize(DpiScale::scaleSize(QSize(420, 360)));
     m_chatPage->show();
     return m_chatPage;
+}
+
+// A long saved text shown a piece per turn reads in the page as it does shown in one go: the
+// same text in the same paragraphs, a piece that goes on with a line joining it.
+void TestCefEngineFavorite::textInTurns()
+{
+    FavoriteChatMsgDialog* dialog = chatPage();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isPageLoaded(), TestWait::scaled(120000));
+    MessageData message;
+    FavoriteMessageFields::messageType(message) = 1;
+    message.fromJid = QStringLiteral("bob");
+    message.chatType = 3;
+    message.content = QStringLiteral("words  {{@u1|Ann Lee}} www.a.example/x 收藏 saved words ").repeated(60)
+        + QStringLiteral("\nnext line\n\n") + QStringLiteral("last line words ").repeated(100);
+    MessageData whole = message;
+    FavoriteChatDataMgr::instance()->convertMessage(whole);
+
+    QCefChatView* view = dialog->findChild<QCefChatView*>(QStringLiteral("webEngineView"));
+    QSignalSpy reported(view, &QCefChatView::signal_selectImage);
+    const QString probe = QStringLiteral(
+        "(function () { var texts = document.querySelectorAll('#messages .favorite-text');"
+        " var last = texts[texts.length - 1];"
+        " messageObject.slot_selectImage(JSON.stringify({texts: texts.length,"
+        "  paragraphs: last ? last.querySelectorAll('p').length : 0, text: last ? last.innerText : ''})); })();");
+    QJsonObject oneGo;
+    dialog->clearWeb();
+    dialog->showTextMessage(whole);
+    QTRY_VERIFY_WITH_TIMEOUT((oneGo = pageAnswer(view, reported, probe)).value(QLatin1String("texts")).toInt() == 1,
+                             TestWait::bound(6000));
+
+    dialog->clearWeb();
+    dialog->showTextInTurns(message);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isShowingInTurns(), TestWait::bound(6000));
+    QVERIFY(dialog->shownPieces() > 1);
+    QJsonObject turns;
+    QTRY_COMPARE_WITH_TIMEOUT((turns = pageAnswer(view, reported, probe)), oneGo, TestWait::bound(6000));
+    QCOMPARE(oneGo.value(QLatin1String("paragraphs")).toInt(), 4);
 }
 
 void TestCefEngineFavorite::fileCardName_data()

@@ -22,6 +22,8 @@
 #include "records/MessageData.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMimeData>
@@ -588,6 +590,98 @@ private slots:
         QCOMPARE(tags, qMin(chars / 3, OutsideBounds::kOpenedTextFaces));
         QVERIFY2(html.size() < 3 * OutsideBounds::kOpenedTextChars + 300 * OutsideBounds::kOpenedTextFaces,
                  qPrintable(QString::number(html.size())));
+        context.setSysEmoticonImageMap(faces);
+    }
+
+    // A long saved text shows its first piece at once and the rest in later turns; the page
+    // they make, joined as the page joins them, is the page of the text shown in one go, and
+    // its missing pictures are asked for as their pieces come. A close or a cleared page ends
+    // the turns still to come.
+    void textInTurns_data()
+    {
+        QTest::addColumn<int>("subType");
+        QTest::addColumn<QString>("stop");
+        const QStringList stops{QString(), QStringLiteral("close"), QStringLiteral("clear")};
+        for (const QString& stop : stops) {
+            QTest::newRow(qPrintable(QStringLiteral("plain text, ") + (stop.isEmpty() ? "to the end" : stop))) << 1 << stop;
+            QTest::newRow(qPrintable(QStringLiteral("rich text, ") + (stop.isEmpty() ? "to the end" : stop))) << 4 << stop;
+        }
+    }
+
+    void textInTurns()
+    {
+        QFETCH(int, subType);
+        QFETCH(QString, stop);
+        CGlobalData& context = m_double.context();
+        const QMap<QString, QString> faces = context.getSysEmoticonImageMap();
+        context.setSysEmoticonImageMap({{QStringLiteral("/:)"), QStringLiteral("Resources/Emotion/qq/1.png")}});
+        // Read on a thread of its own when it runs to the end, in the first turn when it is stopped.
+        const QString text = QStringLiteral("words  {{@u1|Ann Lee}} www.a.example/x /:)/:) 收藏\n{@img}&\"x\" ")
+                                 .repeated(stop.isEmpty() ? 150 : 100);
+        QStringList images;
+        for (int i = 0; i < 40; ++i)
+            images << QStringLiteral("{\"id\":\"t%1.png\",\"fid\":\"T%1\",\"tp\":0}").arg(i);
+        MessageData message;
+        FavoriteMessageFields::messageType(message) = subType;
+        message.chatType = 3;
+        message.content = subType == 1 ? text
+                                       : QStringLiteral("{\"t\":%1,\"img\":[%2]}")
+                                             .arg(CommonFun::toJsonString(text), images.join(QLatin1Char(',')));
+
+        ChatPageBench page;
+        auto dialog = page.open({true});
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        MessageData whole = message;
+        FavoriteChatDataMgr::instance()->convertMessage(whole);
+        dialog->showTextMessage(whole);
+        QString oneGo;
+        QTRY_VERIFY_WITH_TIMEOUT(!(oneGo = ChatPageBench::appended(page.scripts())).isEmpty(), TestWait::bound(5000));
+        const int before = page.scripts().size();
+
+        dialog->clearWeb();
+        QSignalSpy asked(dialog.get(), &FavoriteChatMsgDialog::signal_downloadPicture);
+        QCOMPARE(FavoriteChatDataMgr::TextPieces::readsInline(message), !stop.isEmpty());
+        dialog->showTextInTurns(message);
+        QVERIFY(dialog->isShowingInTurns());
+        if (!stop.isEmpty()) {
+            QCOMPARE(dialog->shownPieces(), 1);
+            if (stop == QLatin1String("close"))
+                dialog->close();
+            else
+                dialog->clearWeb();
+            QVERIFY(!dialog->isShowingInTurns());
+            const int shown = dialog->shownPieces();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(dialog->shownPieces(), shown);
+            context.setSysEmoticonImageMap(faces);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isShowingInTurns(), TestWait::bound(20000));
+        QVERIFY(dialog->shownPieces() > 1);
+        const QStringList scripts = page.scripts().mid(before);
+        QString joined = ChatPageBench::appended(scripts);
+        // Later pieces go into the text's block, before the template's end.
+        const QString end = joined.mid(joined.lastIndexOf(QLatin1String("</div>")));
+        joined.chop(end.size());
+        static const QString head = QStringLiteral("fnAppendPiece(");
+        int pieces = 1;
+        for (const QString& script : scripts) {
+            if (!script.startsWith(head))
+                continue;
+            ++pieces;
+            const QJsonArray call = QJsonDocument::fromJson("[" + script.mid(head.size()).chopped(1).toUtf8() + "]").array();
+            QString html = call.at(0).toString();
+            if (call.at(1).toBool()) {
+                // The page moves the piece's first paragraph onto its last line.
+                joined.truncate(joined.lastIndexOf(QLatin1String("</span>")));
+                html.remove(0, html.indexOf(QLatin1Char('>'), html.indexOf(QLatin1String("<span"))) + 1);
+            }
+            joined += html;
+        }
+        QCOMPARE(pieces, dialog->shownPieces());
+        QCOMPARE(joined + end, oneGo);
+        QCOMPARE(asked.size(), FavoriteMessageFields::pictureMap(whole).size());
         context.setSysEmoticonImageMap(faces);
     }
 

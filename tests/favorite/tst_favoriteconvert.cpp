@@ -2,9 +2,14 @@
 #include "FavoriteBench.h"
 
 #include "appcore/MainEventProcess.h"
+#include "constants/OutsideBounds.h"
 #include "favorite/FavoriteChatDataMgr.h"
+#include "records/MessageBody.h"
 #include "records/MessageData.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace Fields = FavoriteMessageFields;
@@ -297,6 +302,89 @@ private slots:
         m_fx->settings.m_chatFontColor = colour;
         m_fx->settings.m_bChatFontBold = bold;
         QCOMPARE(FavoriteChatDataMgr::ownChatFontStyle(), style);
+    }
+
+    // An opened text converted a piece at a time: joined as the page joins them (a piece that
+    // goes on with the last line drops that line's close and its own reopening), the pieces
+    // are the page made in one go; each piece converts and places at most its bound.
+    void piecesMakeTheWholePage_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("chatType");
+        const QString mixed = QStringLiteral("words  and {{@u1|Ann Lee}} see www.a.example/x?y=1&z /:)/:) 收藏 "
+                                             "\n\n{@img}tail {{@me|Me}}{@img}<b>&\"x\" ");
+        QTest::newRow("plain, mixed lines") << 1 << mixed.repeated(200) << 0 << 3;
+        QTest::newRow("plain, one long line") << 1 << QStringLiteral("saved words 收藏 ").repeated(3000) << 0 << 2;
+        QTest::newRow("plain, past the kept characters")
+            << 1 << QStringLiteral("saved words 收藏 ").repeated(9000) << 0 << 2;
+        QTest::newRow("plain, face codes only") << 1 << QStringLiteral("/:)").repeated(9000) << 0 << 2;
+        QTest::newRow("plain, mentions with blanks") << 1 << QStringLiteral("{{@u1|Ann Lee}}").repeated(2000) << 0 << 3;
+        QTest::newRow("plain, blank runs") << 1 << QStringLiteral("a   b    ").repeated(3000) << 0 << 2;
+        QTest::newRow("font text, mixed") << 2 << mixed.repeated(100) << 0 << 3;
+        QTest::newRow("rich, pictures among the text") << 4 << mixed.repeated(150) << 150 << 3;
+        QTest::newRow("rich, marks first") << 4 << QStringLiteral("{@img}").repeated(3000) + mixed.repeated(50) << 200 << 3;
+        QTest::newRow("rich, more pictures than marks") << 4 << QStringLiteral("a {@img} b ").repeated(3) << 9 << 2;
+        QTest::newRow("rich, short") << 4 << QStringLiteral("明天 {@img} see you") << 1 << 2;
+        QTest::newRow("plain, empty") << 1 << QString() << 0 << 2;
+    }
+
+    void piecesMakeTheWholePage()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(int, pictures);
+        QFETCH(int, chatType);
+        QString content = text;
+        if (type == 2) {
+            TextMsgData body;
+            body.text = text;
+            body.fontFamily = QStringLiteral("Serif");
+            content = body.toJson();
+        } else if (type == 4) {
+            QJsonArray images;
+            for (int i = 0; i < pictures; ++i)
+                images.append(QJsonObject{{"id", QStringLiteral("p%1.png").arg(i % 50)},
+                                          {"fid", QStringLiteral("F%1").arg(i % 50)},
+                                          {"tp", 0}});
+            content = QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"t", text}, {"img", images}}).toJson(QJsonDocument::Compact));
+        }
+        MessageData whole = convert(type, content, QStringLiteral("bob"), chatType);
+
+        MessageData message;
+        Fields::messageType(message) = type;
+        message.fromJid = QStringLiteral("bob");
+        message.content = content;
+        message.chatType = chatType;
+        FavoriteChatDataMgr::TextPieces pieces(message);
+        QString page;
+        QMap<QString, QString> fetched;
+        int count = 0;
+        while (!pieces.atEnd()) {
+            const FavoriteChatDataMgr::TextPieces::Piece piece = pieces.next();
+            ++count;
+            QVERIFY2(piece.sourceChars <= OutsideBounds::kOpenedPieceChars + OutsideBounds::kOpenedPieceEdgeChars,
+                     qPrintable(QString::number(piece.sourceChars)));
+            QVERIFY(piece.placed <= OutsideBounds::kOpenedPiecePictures);
+            for (auto it = piece.pictures.cbegin(); it != piece.pictures.cend(); ++it) {
+                QVERIFY2(!fetched.contains(it.key()), qPrintable(it.key()));
+                fetched.insert(it.key(), it.value());
+            }
+            QString html = piece.html;
+            if (piece.joinsLine) {
+                const int tail = page.size() - page.lastIndexOf(QLatin1String("</span>"));
+                QVERIFY(tail <= piece.overlap);
+                page.chop(tail);
+                html.remove(0, piece.overlap - tail);
+            }
+            page += html;
+        }
+        QCOMPARE(page, whole.content);
+        QCOMPARE(fetched, Fields::pictureMap(whole));
+        const int kept = qMin(text.size(), OutsideBounds::kOpenedTextChars);
+        QVERIFY(count >= kept / (OutsideBounds::kOpenedPieceChars + OutsideBounds::kOpenedPieceEdgeChars));
     }
 };
 

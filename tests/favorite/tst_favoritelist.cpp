@@ -4,6 +4,7 @@
 #include "HostileHeads.h"
 #include "FavoriteRecords.h"
 #include "TestFiles.h"
+#include "TestWait.h"
 #include "WindowShots.h"
 
 #include "common/DpiScale.h"
@@ -13,6 +14,7 @@
 #include "favorite/FavoriteDelegate.h"
 #include "favorite/FavoriteListView.h"
 #include "http/HttpFavorite.h"
+#include "http/ViewDownloads.h"
 #include "records/FavoriteData.h"
 #include "records/HttpResponseData.h"
 
@@ -47,6 +49,7 @@ private:
 };
 
 const QString kList = QStringLiteral("/center/favorites/getFavoriteList.do");
+const QString kDownload = QStringLiteral("/center/im/downloadObject.do");
 const qint64 kBigCode = Q_INT64_C(5000000000);
 
 QByteArray chatFavorite(qint64 code)
@@ -496,6 +499,7 @@ private slots:
         QVERIFY(svc.open(QIODevice::WriteOnly));
         svc.close();
         FavoriteListView view;
+        view.show();
         QList<qint64> asked;
         QString fileId;
         connect(&view, &FavoriteListView::signal_downMessageDataPic, this,
@@ -523,7 +527,8 @@ private slots:
         } else if (layout == 4) {
             QVERIFY(item->data(FavoriteListView::TextRole).toString().contains(QStringLiteral("<>report.pdf<>")));
         } else if (layout == 2 && kind == QLatin1String("chatMessage")) {
-            QCOMPARE(asked, QList<qint64>{favorite.favoriteCode});
+            // Asked for once the row shows, on a later turn.
+            QTRY_COMPARE(asked, QList<qint64>{favorite.favoriteCode});
             QCOMPARE(item->data(FavoriteListView::PictureRole).toString(),
                      QStringLiteral("Resources/images/favorite/icon_default.png"));
             // The window's download ends: the row takes the picture; a second answer changes nothing.
@@ -600,13 +605,14 @@ private slots:
     {
         FavoriteListView view;
         view.setType(1);
+        view.show();
         QString id;
         connect(&view, &FavoriteListView::signal_downMessageDataPic, this,
                 [&id](qint64, QString& file, QString&) { id = file; });
         view.slot_showServerSearchedResult(
             {chatOf(21, 3, QStringLiteral("{\"id\":\"p1\",\"fid\":\"f1.png\",\"sz\":10,\"w\":1,\"h\":1}"))});
         QVERIFY(view.itemOf(21));
-        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY(!id.isEmpty());
         view.initData();
         view.slot_showServerSearchedResult({chatOf(21, 1, QStringLiteral("now text"))});
         view.updateMessageDataPic(QStringLiteral("21"), id, QStringLiteral("/x/late.png"));
@@ -615,22 +621,25 @@ private slots:
         ServiceDouble::settle(3);
     }
 
-    // Two posts wait for one picture: one finished download serves both under the name it
+    // Two posts wait for one picture: one download, and its end serves both under the name it
     // reports (a picture's own name may end in ".tmp", and the cached file named without it
     // stays); the cache path of a name without a dot carries the thumbnail suffix.
     void postPictureServesSeveralRows()
     {
         FavoriteListView view;
-        const int before = m_double.service().requestCount();
+        view.show();
+        const auto downloads = [this] { return m_double.requestsTo(kDownload).size(); };
+        const int before = downloads();
         view.slot_showServerSearchedResult({postOf(31, QString(), QStringLiteral("0"), {QStringLiteral("pic1")}),
                                             postOf(32, QStringLiteral("x"), QStringLiteral("0"), {QStringLiteral("pic1")})});
         const QString placeholder = QStringLiteral("Resources/images/favorite/icon_default.png");
         QCOMPARE(view.itemOf(31)->data(FavoriteListView::PictureRole).toString(), placeholder);
         QCOMPARE(view.itemOf(31)->data(FavoriteListView::LayoutRole).toInt(), 2);
         QCOMPARE(view.itemOf(32)->data(FavoriteListView::LayoutRole).toInt(), 3);
-        // The service's own answers (failures) leave the placeholder.
-        QTRY_VERIFY_WITH_TIMEOUT(m_double.service().requestCount() >= before + 2, 10000);
+        // The service's own answer (a failure) leaves the placeholder.
+        QTRY_VERIFY_WITH_TIMEOUT(downloads() >= before + 1, 10000);
         ServiceDouble::settle(3);
+        QCOMPARE(downloads(), before + 1);
         QCOMPARE(view.itemOf(32)->data(FavoriteListView::PictureRole).toString(), placeholder);
 
         const QString cache = m_fx->settings.m_strUserDataDir + QStringLiteral("/dynamic/");
@@ -655,6 +664,77 @@ private slots:
         again.slot_showServerSearchedResult({postOf(33, QString(), QStringLiteral("0"), {QStringLiteral("pic1")})});
         QCOMPARE(again.itemOf(33)->data(FavoriteListView::PictureRole).toString(), final);
         QFile::remove(final);
+    }
+
+    // The pictures rows fetch themselves (posts' first pictures, service and web pictures)
+    // start only for the rows that show, a few at a time; a list of 10,000 saved pictures
+    // starts no more than its first screen, a scroll starts the rows it shows, and replacing
+    // or closing the list drops what waits.
+    void rowPicturesOfAHugeList_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("posts") << QStringLiteral("dynamicMessage");
+        QTest::newRow("service messages") << QStringLiteral("serviceMessage");
+    }
+
+    void rowPicturesOfAHugeList()
+    {
+        QFETCH(QString, kind);
+        constexpr int kRows = 10000;
+        QList<FavoriteData> list;
+        list.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            const QString picture = QStringLiteral("huge%1").arg(i);
+            if (kind == QLatin1String("dynamicMessage")) {
+                list << postOf(100000 + i, QString(), QStringLiteral("0"), {picture});
+            } else {
+                FavoriteData service = FavoriteRecords::service(100000 + i, QStringLiteral("https://p.example/1"));
+                service.serviceMessage()->img = picture;
+                list << service;
+            }
+        }
+        auto view = std::make_unique<FavoriteListView>();
+        view->resize(FavoriteListView::ROW_WIDTH + 20, 400);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->slot_showServerSearchedResult(list);
+        const ViewDownloads* downloads = view->rowDownloads();
+        QTRY_COMPARE_WITH_TIMEOUT(view->favoriteModel()->rowCount(), kRows, TestWait::bound(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(downloads->startedCount() > 0, TestWait::bound(5000));
+        const int shown = view->indexAt(QPoint(1, view->viewport()->height() - 1)).row() + 1;
+        QVERIFY(shown > 0);
+        QVERIFY(shown <= OutsideBounds::kViewDownloadsAtOnce);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads->startedCount(), shown, TestWait::bound(5000));
+        QVERIFY(downloads->mostRunning() <= OutsideBounds::kViewDownloadsAtOnce);
+        QCOMPARE(view->rowPicturesToFetch(), kRows - shown);
+
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(downloads->startedCount() > shown, TestWait::bound(5000));
+        QVERIFY(downloads->startedCount() <= 2 * shown + 1);
+        QVERIFY(downloads->mostRunning() <= OutsideBounds::kViewDownloadsAtOnce);
+        // The last rows' pictures were the ones asked for.
+        QVERIFY(view->rowPicturesToFetch() >= kRows - downloads->startedCount());
+
+        // The list replaced: what waits is dropped, what runs is ended.
+        view->initData();
+        QCOMPARE(view->rowPicturesToFetch(), 0);
+        QCOMPARE(downloads->waitingCount() + downloads->runningCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        ServiceDouble::settle(3);
+
+        // Closed with rows waiting: none of them reaches the service afterwards.
+        const int startedBefore = downloads->startedCount();
+        view->slot_showServerSearchedResult(list.mid(0, 50));
+        QTRY_VERIFY_WITH_TIMEOUT(downloads->startedCount() > startedBefore, TestWait::bound(5000));
+        QVERIFY(view->rowPicturesToFetch() > 0);
+        // A scroll to the end asks for the next page of the list too.
+        const auto pictureRequests = [this] {
+            return m_double.service().requestCount() - m_double.requestsTo(kList).size();
+        };
+        const int reachedAtClose = pictureRequests();
+        view.reset();
+        ServiceDouble::settle(3);
+        QVERIFY(pictureRequests() <= reachedAtClose + OutsideBounds::kViewDownloadsAtOnce);
     }
 
     // For a person's eye, under Xvfb:

@@ -186,6 +186,54 @@ class TestOutsideViews : public QObject
         return checks;
     }
 
+    // An opened saved text or rich text taken a piece per turn: no turn converts, makes or
+    // places more than its bound, and the turns together convert the whole kept text.
+    Checks openedInTurns()
+    {
+        Checks checks;
+        QStringList images;
+        for (int i = 0; i < kPictures; ++i)
+            images << QStringLiteral("{\"id\":\"turn%1.png\",\"fid\":\"TURN%1\",\"tp\":0}").arg(i);
+        const int pieceChars = OutsideBounds::kOpenedPieceChars + OutsideBounds::kOpenedPieceEdgeChars;
+        for (const HostileText& hostile : hostileTexts()) {
+            for (const int subType : {1, 4}) {
+                MessageData message;
+                FavoriteMessageFields::messageType(message) = subType;
+                message.chatType = 3;
+                if (subType == 1) {
+                    message.content = hostile.text;
+                } else {
+                    QString text = QStringLiteral("{@img}").repeated(kPictures) + hostile.text.left(kTextChars - 6 * kPictures);
+                    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+                    message.content = QStringLiteral("{\"t\":\"%1\",\"img\":[%2]}").arg(text, images.join(QLatin1Char(',')));
+                }
+                FavoriteChatDataMgr::TextPieces pieces(message);
+                qint64 converted = 0;
+                int longest = 0;
+                int made = 0;
+                int placed = 0;
+                while (!pieces.atEnd()) {
+                    const FavoriteChatDataMgr::TextPieces::Piece piece = pieces.next();
+                    converted += piece.sourceChars;
+                    longest = qMax(longest, piece.sourceChars);
+                    made = qMax(made, piece.html.size());
+                    placed = qMax(placed, piece.placed);
+                }
+                const char* kind = subType == 1 ? "saved text" : "rich text";
+                checks << Check{keyed("characters converted in one turn", hostile.kind) + QLatin1Char(' ') + kind, longest,
+                                pieceChars}
+                       << Check{keyed("characters made in one turn", hostile.kind) + QLatin1Char(' ') + kind, made,
+                                8 * pieceChars + 400 * OutsideBounds::kOpenedPiecePictures}
+                       << Check{keyed("pictures placed in one turn", hostile.kind) + QLatin1Char(' ') + kind, placed,
+                                OutsideBounds::kOpenedPiecePictures}
+                       // All of the kept text, the "…" at its cut included, is converted.
+                       << Check{keyed("characters left unconverted", hostile.kind) + QLatin1Char(' ') + kind,
+                                qAbs(OutsideBounds::kOpenedTextChars - converted), 0};
+            }
+        }
+        return checks;
+    }
+
     Checks serviceMixOpened()
     {
         Checks checks;
@@ -566,6 +614,7 @@ private slots:
             {QStringLiteral("favorites row"), [this] { return favoriteRow(); }},
             {QStringLiteral("opened saved text"), [this] { return savedTextOpened(); }},
             {QStringLiteral("opened rich text"), [this] { return richTextOpened(); }},
+            {QStringLiteral("opened item in turns"), [this] { return openedInTurns(); }},
             {QStringLiteral("opened service-mix message"), [this] { return serviceMixOpened(); }},
             {QStringLiteral("saved chat record preview"), [this] { return chatRecordPreview(); }},
             {QStringLiteral("moments post"), [this] { return momentsPost(); }},

@@ -1,14 +1,18 @@
 #include "AccountServiceDouble.h"
 #include "CompressedAnswers.h"
+#include "HeldGate.h"
 #include "HostileJson.h"
 
 #include "common/SettingsFile.h"
+#include "http/CAnswerBuffer.h"
+#include "http/CAnswerReader.h"
 #include "http/HttpFaceDetect.h"
 #include "records/ServiceJson.h"
 
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -258,10 +262,15 @@ private slots:
             m_double.answerAt(pathOf(url), 200, body);
         QPointer<HttpFaceDetect> face = new HttpFaceDetect;
         const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
         const std::unique_ptr<QSignalSpy> done = startCall(face, op);
         QVERIFY(done->wait(TestWait::bound(20000)));
         AccountServiceDouble::settle();
         const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        // The double compresses the long answer: it is inflated off the GUI thread too.
+        QCOMPARE(CAnswerBuffer::inflateCounts().onGuiThread, inflated.onGuiThread);
+        if (parses > 0 && !deep)
+            QVERIFY(CAnswerBuffer::inflateCounts().offGuiThread > inflated.offGuiThread);
         QCOMPARE(done->count(), 1);
         QStringList args = joined(done->first());
         if (op == "update")
@@ -271,6 +280,47 @@ private slots:
         // At least: the gate's threads may still count a parse of an earlier row's answer.
         QVERIFY(after.offGuiThread - before.offGuiThread >= parses);
         delete face.data();
+    }
+
+    // While a direct call's answer is on the gate's threads the object may go (nothing reaches
+    // it after, and the reply goes with it) or the same call may start again (only the newer
+    // answer is reported).
+    void answerOnTheGate_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("again");
+        for (const char* op : {"update", "find", "threshold"}) {
+            QTest::addRow("%s, object gone", op) << op << false;
+            QTest::addRow("%s, called again", op) << op << true;
+        }
+    }
+
+    void answerOnTheGate()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, again);
+        for (const QString& url : {CUrlConfig::updateRecognitionUrl(), CUrlConfig::findpersonUrl(),
+                                   CUrlConfig::getFaceDetectConfigUrl()})
+            m_double.answerAt(pathOf(url), 200, "{\"code\":0,\"status\":0,\"msg\":\"ok\",\"parameter\":\"0.8\"}");
+        HeldGate gate;
+        const int awaited = CAnswerReader::answersAwaited();
+        QPointer<HttpFaceDetect> face = new HttpFaceDetect;
+        const auto leave = qScopeGuard([&face] { delete face.data(); });
+        std::unique_ptr<QSignalSpy> done = startCall(face, op);
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 1, TestWait::bound(3000));
+        if (again) {
+            done = startCall(face, op);
+            QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 2, TestWait::bound(3000));
+        } else {
+            delete face.data();
+            QCOMPARE(CAnswerReader::answersAwaited(), awaited);
+        }
+        gate.release();
+        if (again)
+            QVERIFY(done->wait(TestWait::bound(1000)));
+        AccountServiceDouble::settle();
+        QCOMPARE(done->count(), again ? 1 : 0);
+        QTRY_COMPARE(CAnswerReader::answersAwaited(), awaited);
     }
 
     void updateRecognition_data()

@@ -1,11 +1,15 @@
 #include "CompressedAnswers.h"
+#include "HeldGate.h"
 #include "ServiceDouble.h"
 
+#include "http/CAnswerBuffer.h"
+#include "http/CAnswerReader.h"
 #include "http/CHttpGetThirdPartyRealLink.h"
 #include "http/CHttpQueryCloudUser.h"
 #include "http/HttpShareFile.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -145,9 +149,11 @@ private slots:
                 qOverload<bool, QString, bool>(&CHttpGetThirdPartyRealLink::signal_GetThirdPartyRealLinkFinish),
                 [&flags](bool, QString, bool inner) { flags << inner; });
         const PeakMemory memory;
+        const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
         resolver->getThirdPartyRealLink(oldUrl, true);
         QVERIFY(m_double.awaitEnd(resolver, [&twoArgs] { return !twoArgs.isEmpty(); }));
         QVERIFY2(memory.growth() < kBoundedAnswerPeak, qPrintable(QString::number(memory.growth())));
+        QCOMPARE(CAnswerBuffer::inflateCounts().onGuiThread, inflated.onGuiThread);
 
         QCOMPARE(twoArgs.size(), 1);
         QCOMPARE(twoArgs.first().first, success);
@@ -157,6 +163,27 @@ private slots:
         const QByteArray expected = CommonFun::getTgcCookieName().toLatin1() + "=tgc-1; "
                                     + CommonFun::getRememberCookieName().toUtf8() + "=rem-1";
         QCOMPARE(request.header("cookie"), expected);
+    }
+
+    // The resolver may go while its answer is on the gate's threads: nothing reaches it after,
+    // and the reply goes with it.
+    void goneWhileItsAnswerIsRead()
+    {
+        setLoginReply(302, serviceUrl(QStringLiteral("/app")));
+        HeldGate gate;
+        const int awaited = CAnswerReader::answersAwaited();
+        QPointer<CHttpGetThirdPartyRealLink> resolver = new CHttpGetThirdPartyRealLink;
+        const auto leave = qScopeGuard([&resolver] { delete resolver.data(); });
+        int reports = 0;
+        connect(resolver, qOverload<bool, QString>(&CHttpGetThirdPartyRealLink::signal_GetThirdPartyRealLinkFinish),
+                this, [&reports] { ++reports; });
+        resolver->getThirdPartyRealLink(QString::fromLatin1(serviceUrl(LOGIN) + "?service=mail"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 1, TestWait::bound(3000));
+        delete resolver.data();
+        QCOMPARE(CAnswerReader::answersAwaited(), awaited);
+        gate.release();
+        ServiceDouble::settle(3);
+        QCOMPARE(reports, 0);
     }
 
     void foreignLinkGetsNoTicket()

@@ -1,6 +1,7 @@
 #include "CompressedAnswers.h"
 #include "FileSizeLimit.h"
 #include "HeldFile.h"
+#include "HeldGate.h"
 #include "HostileJson.h"
 #include "NoBirthTimeFolder.h"
 #include "ReadOnlyFolder.h"
@@ -10,6 +11,8 @@
 #include "TestWait.h"
 
 #include "constants/OutsideBounds.h"
+#include "http/CAnswerBuffer.h"
+#include "http/CAnswerReader.h"
 #include "http/CHttpFunNew.h"
 #include "http/CResumableFiles.h"
 #include "http/CStorageQueue.h"
@@ -573,9 +576,13 @@ private slots:
         QTest::addColumn<bool>("qmoss");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("errorMsg");   // prefix
-        QTest::newRow("only 200 counts") << false << 204 << "http error,code=204,url=http://127.0.0.1";
-        QTest::newRow("no object key") << true << 201 << "objectId is empty,result=storage says no";
-        QTest::newRow("storage error") << true << 503 << "Error transferring";
+        QTest::addColumn<QByteArray>("answer");  // the storage's answer to a 2xx upload, when set
+        QTest::newRow("only 200 counts") << false << 204 << "http error,code=204,url=http://127.0.0.1" << QByteArray();
+        QTest::newRow("no object key") << true << 201 << "objectId is empty,result=storage says no" << QByteArray();
+        QTest::newRow("storage error") << true << 503 << "Error transferring" << QByteArray();
+        QTest::newRow("object key longer than any storage key")
+            << true << 0 << "objectId is empty,result={\"Key\":\"kkkk"
+            << "{\"Key\":\"" + QByteArray(2000, 'k') + "\"}";
     }
 
     void storageUploadFailures()
@@ -583,10 +590,13 @@ private slots:
         QFETCH(bool, qmoss);
         QFETCH(int, status);
         QFETCH(QString, errorMsg);
+        QFETCH(QByteArray, answer);
         const QString source = path(QStringLiteral("small.txt"));
         QVERIFY(writeFile(source, "hello storage"));
         answerUploads(qmoss);
         setLocked(m_storageStatus, status);
+        if (!answer.isEmpty())
+            setLocked(m_uploadAnswer, answer);
         const HttpResponseData result = run(new CHttpFunNew, upload(1, source, 13));
         QVERIFY2(result.errorMsg.startsWith(errorMsg), qPrintable(result.errorMsg));
         QVERIFY(!result.errorMsg.contains(QLatin1String("salAccessKeyId")));
@@ -614,8 +624,13 @@ private slots:
         answerAt(CALLBACK, 200, "{\"code\":0}");
         setLocked(m_uploadAnswer, "{\"Key\":\"OBJ-9\",\"list\":" + list + '}');
         const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
         const HttpResponseData result = run(new CHttpFunNew, upload(1, source, 13));
         const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        // The storage compresses the long answer: it is inflated off the GUI thread too.
+        QCOMPARE(CAnswerBuffer::inflateCounts().onGuiThread, inflated.onGuiThread);
+        if (!fileId.isEmpty())
+            QVERIFY(CAnswerBuffer::inflateCounts().offGuiThread > inflated.offGuiThread);
         if (fileId.isEmpty()) {
             QVERIFY2(result.errorMsg.startsWith(QLatin1String("objectId is empty,result=")),
                      qPrintable(result.errorMsg));
@@ -626,6 +641,34 @@ private slots:
         }
         QCOMPARE(after.onGuiThread, before.onGuiThread);
         QVERIFY(after.offGuiThread > before.offGuiThread);
+    }
+
+    // The transfer may go while the storage's answer to its upload is on the gate's threads:
+    // nothing reaches it after, and the reply goes with it.
+    void goneWhileStorageAnswerIsRead()
+    {
+        const QString source = path(QStringLiteral("small.txt"));
+        QVERIFY(writeFile(source, "hello storage"));
+        answerUploads(true);
+        setLocked(m_holdStorage, true);
+        QPointer<CHttpFunNew> fun = new CHttpFunNew;
+        int reports = 0;
+        connect(fun, &CHttpFunNew::signal_httpRequestFinished, this, [&reports] { ++reports; });
+        fun->startRequest(upload(1, source, 13));
+        QTRY_VERIFY_WITH_TIMEOUT(m_storage.heldCount() > 0, TestWait::bound(3000));
+        // The form step's answer is in: only the storage's waits on the gate.
+        HeldGate gate;
+        const auto leave = qScopeGuard([&fun] { delete fun.data(); });
+        const int awaited = CAnswerReader::answersAwaited();
+        setLocked(m_holdStorage, false);
+        m_storage.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 1, TestWait::bound(3000));
+        delete fun.data();
+        QTRY_COMPARE(CAnswerReader::answersAwaited(), awaited);
+        gate.release();
+        settle();
+        QCOMPARE(reports, 0);
+        QCOMPARE(m_service.requestCount(), 1);   // no confirmation
     }
 
     // A failed picture download runs once more from the first step, except after 404.

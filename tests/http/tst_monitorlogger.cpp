@@ -1,11 +1,15 @@
 #include "CompressedAnswers.h"
+#include "HeldGate.h"
 #include "LoopbackServer.h"
 #include "TempHome.h"
+#include "TestWait.h"
 
 #include "common/CGlobalData.h"
 #include "common/CommonFun.h"
 #include "constants/CUrlConfig.h"
 #include "constants/Constants.h"
+#include "http/CAnswerBuffer.h"
+#include "http/CAnswerReader.h"
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogProxy.h"
 #include "http/CMonitorLogger.h"
@@ -17,6 +21,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -245,14 +250,36 @@ private slots:
         upload->setTimeout(path == QLatin1String("/drip") ? kHeldAnswerTimeoutMs : 15000);
         QSignalSpy done(upload, &HttpMonitorLog::signal_uploadFinished);
         const PeakMemory memory;
+        const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
         upload->upload(m_service.url(path).toString(), QStringLiteral("sys_data=x&sign=s"), QStringLiteral("s-1"), true);
         QVERIFY(done.wait(20000));
         const qint64 growth = memory.growth();
+        QCOMPARE(CAnswerBuffer::inflateCounts().onGuiThread, inflated.onGuiThread);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().at(0).toBool(), success);
         QCOMPARE(done.first().at(1).toString(), QStringLiteral("s-1"));
         QVERIFY2(growth < kBoundedAnswerPeak, qPrintable(QString::number(growth)));
+    }
+
+    // An upload may go (with the uploads' manager, at exit) while its answer is on the gate's
+    // threads: nothing reaches it after, and its reply, which the manager holds, goes too.
+    void uploadGoneWhileAnswerIsRead()
+    {
+        HeldGate gate;
+        const int awaited = CAnswerReader::answersAwaited();
+        QPointer<HttpMonitorLog> upload = new HttpMonitorLog;
+        const auto leave = qScopeGuard([&upload] { delete upload.data(); });
+        upload->setTimeout(15000);
+        QSignalSpy done(upload.data(), &HttpMonitorLog::signal_uploadFinished);
+        upload->upload(m_service.url(QStringLiteral("/ok")).toString(), QStringLiteral("sys_data=x&sign=s"),
+                       QStringLiteral("s-1"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 1, TestWait::bound(3000));
+        delete upload.data();
+        QTRY_COMPARE(CAnswerReader::answersAwaited(), awaited);
+        gate.release();
+        QCoreApplication::processEvents();
+        QCOMPARE(done.count(), 0);
     }
 
     // A call through the transport, recorded the way request objects do it.

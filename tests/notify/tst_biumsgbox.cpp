@@ -10,6 +10,7 @@
 #include "notify/BiuMsgBox.h"
 
 #include <QLabel>
+#include <QTranslator>
 #include <QtTest>
 
 using MEP = MainEventProcess;
@@ -102,6 +103,7 @@ private slots:
         QTest::newRow("own id uses own record") << QStringLiteral("{{@u1001|x}}") << QStringLiteral("@Ann");
         QTest::newRow("contact name as written") << QStringLiteral("{{@u2002|b}}") << QStringLiteral("@Bo & <Co>");
         QTest::newRow("markup name as written") << QStringLiteral("{{@|<i>&</i>}}") << QStringLiteral("@<i>&</i>");
+        QTest::newRow("not a contact: the markup's name") << QStringLiteral("{{@u9999|Zed}}") << QStringLiteral("@Zed");
         QTest::newRow("two adjacent, non-greedy")
             << QStringLiteral("{{@u3003|a}}{{@|b}}") << QStringLiteral("@Cy@b");
         QTest::newRow("no mention") << QStringLiteral("plain {{text}}") << QStringLiteral("plain {{text}}");
@@ -180,7 +182,7 @@ private slots:
         BiuMsgBox box;
         box.showUrgentReply(reply);
         // Names and text that look like markup read as written, in the labels and their tips.
-        QCOMPARE(shownTip(label(box, "Sender_lab")), isolated(QStringLiteral("Bo & <Co>")) + QStringLiteral("在回复中提到了你"));
+        QCOMPARE(shownTip(label(box, "Sender_lab")), isolated(QStringLiteral("Bo & <Co>")) + BiuMsgBox::tr("mentionedYouInReply"));
         QCOMPARE(shownTip(label(box, "lbl_text")), QStringLiteral("ok @Ann <now>") + markText("pic"));
         QCOMPARE(label(box, "lbl_text")->text(), QStringLiteral("ok @Ann <now>") + markText("pic"));
         box.slot_lookup();
@@ -320,7 +322,8 @@ private slots:
         reply.replierNickName = name;
         BiuMsgBox replyBox;
         replyBox.showUrgentReply(reply);
-        QCOMPARE(label(replyBox, "Sender_lab")->text(), drawn + QStringLiteral("在回复中提到了你"));
+        // Untranslated, the words are long enough to be elided after the name.
+        QVERIFY(label(replyBox, "Sender_lab")->text().startsWith(drawn + QStringLiteral("mentioned")));
 
         DuuMsgData duu;
         duu.spareText2 = name;
@@ -328,6 +331,59 @@ private slots:
         BiuMsgBox duuBox;
         duuBox.showDuuMsg(duu);
         QCOMPARE(label(duuBox, "lbl_text")->text(), drawn + QStringLiteral(":go"));
+    }
+
+    // The sender's name and the words after it share the title in either language: long
+    // words never cut the name to nothing, and nothing runs past the label.
+    void titleShowsSenderAndWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("reply");
+        for (const char* language : {"zh_CN", "en"}) {
+            QTest::addRow("%s ding", language) << QString::fromLatin1(language) << false;
+            QTest::addRow("%s reply", language) << QString::fromLatin1(language) << true;
+        }
+    }
+
+    void titleShowsSenderAndWords()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, reply);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(VEMBRO_BIN_DIR "/Resources/Language/IM_%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+        const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        const QString name = QStringLiteral("欧阳长名字同事 Alexander Longname");
+        BiuMsgBox box;
+        if (reply) {
+            UrgentReplyData data;
+            data.replierNickName = name;
+            box.showUrgentReply(data);
+        } else {
+            DingMsgData data;
+            data.createrNickName = name;
+            box.showDingMsg(data);
+        }
+        const QLabel* title = label(box, "Sender_lab");
+        const QString text = title->text();
+        const char* key = reply ? "mentionedYouInReply" : "newReceiveBiu";
+        const QString words = BiuMsgBox::tr(key);
+        QVERIFY(words != QLatin1String(key));
+        QVERIFY2(text.startsWith(QChar(0x2068) + name.left(2)), qPrintable(text));
+        QVERIFY2(text.mid(text.indexOf(QChar(0x2069)) + 1).startsWith(words.left(4)), qPrintable(text));
+        QVERIFY2(title->fontMetrics().horizontalAdvance(text) <= title->contentsRect().width(), qPrintable(text));
+    }
+
+    // Esc dismisses the box as its close button does.
+    void escapeCloses()
+    {
+        DingMsgData ding;
+        ding.createrNickName = QStringLiteral("Cy");
+        BiuMsgBox box;
+        box.showDingMsg(ding);
+        QVERIFY(box.isVisible());
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(!box.isVisible());
     }
 
     void duuBox()

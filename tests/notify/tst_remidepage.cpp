@@ -363,6 +363,9 @@ private slots:
         QTest::keyClick(page(), Qt::Key_Left);
         QTest::keyClick(page(), Qt::Key_Right);
         QCOMPARE(page()->currentPage()->objectName(), QStringLiteral("hireWidget"));
+        // Esc closes the page as its close button does.
+        QTest::keyClick(page(), Qt::Key_Escape);
+        QVERIFY(!page()->isVisible());
     }
 
     // For a person's eye, under Xvfb: VEMBRO_SHOT_DIR=<folder> (and VEMBRO_DPI).

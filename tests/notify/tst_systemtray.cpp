@@ -431,26 +431,40 @@ private slots:
 
     // Invisible characters go before the name is cut: a run of them cannot push a file's
     // real ending out of view, however long (a name past what is read is read at both ends).
+    // A name too long for the box is cut in its middle, in the box and in its tip.
     void fileNameShowsItsEnding_data()
     {
-        QTest::addColumn<int>("invisible");
-        QTest::newRow("9,000") << 9000;
-        QTest::newRow("1,000,000") << 1000000;
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<QString>("ending");
+        const QString invisible(QChar(0x200B));
+        QTest::newRow("9,000 invisible") << "invoice.pdf" << invisible.repeated(9000) << ".exe";
+        QTest::newRow("1,000,000 invisible") << "invoice.pdf" << invisible.repeated(1000000) << ".exe";
+        QTest::newRow("too long for the box")
+            << "Quarterly" << QStringLiteral(" budget review for the regional offices").repeated(4) << " final.xlsx";
+        QTest::newRow("a megabyte") << "invoice" << QStringLiteral("a").repeated(1 << 20) << ".pdf.exe";
     }
 
     void fileNameShowsItsEnding()
     {
-        QFETCH(int, invisible);
+        QFETCH(QString, start);
+        QFETCH(QString, middle);
+        QFETCH(QString, ending);
         MessageData msg = unreadMessage(18);
-        msg.fileName = QStringLiteral("invoice.pdf") + QString(invisible, QChar(0x200B)) + QStringLiteral(".exe");
+        msg.fileName = start + middle + ending;
         tray()->addUnreadMsg(QStringLiteral("u2002"), msg);
         FileMsgBox* offer = FileMsgBox::current();
         QVERIFY(offer && offer->isVisible());
-        const QString shown = label(offer, "FileName_lab")->text();
-        QVERIFY2(shown.endsWith(QLatin1String(".exe")), qPrintable(shown.right(20)));
-        QVERIFY(shown.startsWith(QLatin1String("invoice.pdf")));
+        const QLabel* name = label(offer, "FileName_lab");
+        const QString shown = name->text();
+        QVERIFY2(shown.endsWith(ending), qPrintable(shown.right(20)));
+        QVERIFY(shown.startsWith(start));
         QVERIFY(shown.count(QChar(0x200B)) <= InertText::kCombiningRun);
-        QVERIFY(shownToolTip(label(offer, "FileName_lab")->toolTip()).endsWith(QLatin1String(".exe")));
+        QVERIFY(QFontMetrics(name->font()).horizontalAdvance(shown) <= name->contentsRect().width());
+        // Its line breaks aside.
+        const QString tip = shownToolTip(name->toolTip()).remove(QLatin1Char('\n'));
+        QVERIFY2(tip.endsWith(ending), qPrintable(tip.right(20)));
+        QVERIFY(tip.startsWith(start));
         offer->slot_close();
     }
 
@@ -458,16 +472,19 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("opensChat");
-        QTest::newRow("receive") << "Receive" << true;
-        QTest::newRow("save") << "Save" << true;
-        QTest::newRow("reject") << "Reject" << false;
-        QTest::newRow("close") << QString() << false;
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("receive") << "Receive" << true << false;
+        QTest::newRow("save") << "Save" << true << false;
+        QTest::newRow("reject") << "Reject" << false << false;
+        QTest::newRow("close") << QString() << false << false;
+        QTest::newRow("Esc closes") << QString() << false << true;
     }
 
     void fileOfferAnswers()
     {
         QFETCH(QString, action);
         QFETCH(bool, opensChat);
+        QFETCH(bool, escape);
         MessageData msg = unreadMessage(1);
         msg.fileName = QStringLiteral("a.txt");
         tray()->addUnreadMsg(QStringLiteral("u2002"), msg);
@@ -478,6 +495,8 @@ private slots:
             offer->slot_save();
         else if (action == QLatin1String("Reject"))
             offer->slot_reject();
+        else if (escape)
+            QTest::keyClick(offer, Qt::Key_Escape);
         else
             offer->slot_close();
         QTRY_VERIFY(offer.isNull());

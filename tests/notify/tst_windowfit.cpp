@@ -26,6 +26,7 @@
 #include "notify/LaterMsgBox.h"
 #include "notify/LiveAppointTip.h"
 #include "notify/NicknameMsg.h"
+#include "notify/RemidePage.h"
 #include "notify/SipPhoneMsgBox.h"
 #include "notify/SysMessage.h"
 #include "vote/ForceVoteWidget.h"
@@ -265,6 +266,25 @@ void fileOffer(const FitLook& look, const QString& name)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The hire-anniversary page with its link button, after the birthday page.
+void reminderPage(const FitLook& look)
+{
+    ReminderData birthday;
+    birthday.type = QStringLiteral("birthday");
+    birthday.id = QStringLiteral("b-fit");
+    birthday.userName = kLongSenderName();
+    ReminderData hire;
+    hire.type = QStringLiteral("hire");
+    hire.id = QStringLiteral("h-fit");
+    hire.url = QStringLiteral("https://example.invalid/hire");
+    hire.content = QStringLiteral("亲爱的张三：\n今天是你入职三周年的日子，感谢你一路以来的付出与坚持！");
+    RemidePage* page = RemidePage::getInstance();
+    page->showReminders({birthday, hire});
+    page->slot_closeContinueButtonClick();
+    look(page);
+    delete page;
+}
+
 // A message marked to handle later: its text from a peer, its time of today.
 void laterBox(const FitLook& look, int more)
 {
@@ -491,6 +511,7 @@ const QList<QPair<const char*, FitMaker>>& fitWindows()
         {"CQuickMsgNoticeWidget", [](const FitLook& look) { quickNotice(look, false); }},
         {"CQuickMsgNoticeWidget-summary", [](const FitLook& look) { quickNotice(look, true); }},
         {"AddCompanyMemberWidget-joinBox", joinBox},
+        {"RemidePage-hire", reminderPage},
         {"EnterpriseRegister-form", [](const FitLook& look) { registration(look, false); }},
         {"EnterpriseRegister-success", [](const FitLook& look) { registration(look, true); }},
         {"VoteInfoWidget", voteCard},
@@ -693,6 +714,29 @@ private slots:
             whole << button;
         for (const QWidget* field : whole)
             QVERIFY2(field->visibleRegion() == QRegion(field->rect()), qPrintable(WindowFit::fitName(field)));
+    }
+
+    // The reminder's link button shows whole at the screen's scale, and its side arrows stay
+    // clear of the page's text.
+    void reminderButtonsWhole()
+    {
+        QRegion shown;
+        QRect button;
+        QRect arrow;
+        QRect text;
+        reminderPage([&](QWidget* page) {
+            QVERIFY(QTest::qWaitForWindowExposed(page));
+            const auto* link = page->findChild<QPushButton*>(QStringLiteral("pushButton"));
+            shown = link->visibleRegion();
+            button = link->rect();
+            const auto* previous = page->findChild<QPushButton*>(QStringLiteral("prePageBtn"));
+            arrow = QRect(previous->mapTo(page, QPoint(0, 0)), previous->size());
+            const auto* words = RemidePage::getInstance()->currentPage()->findChild<QLabel*>();
+            text = QRect(words->mapTo(page, words->contentsRect().topLeft()), words->contentsRect().size());
+        });
+        QVERIFY(!button.isEmpty());
+        QCOMPARE(shown, QRegion(button));
+        QVERIFY2(arrow.right() < text.left(), qPrintable(QStringLiteral("arrow to %1, text from %2").arg(arrow.right()).arg(text.left())));
     }
 
     // The vote card's summary row reads left to right without overlap; a launcher name too

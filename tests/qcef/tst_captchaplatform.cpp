@@ -1,5 +1,6 @@
 #include "../http/ServiceDouble.h"
 #include "CompressedAnswers.h"
+#include "HeldGate.h"
 #include "HostileJson.h"
 
 #include "CefScriptedDriver.h"
@@ -7,6 +8,8 @@
 #include "WindowShots.h"
 
 #include "include/cef_task.h"
+#include "http/CAnswerBuffer.h"
+#include "http/CAnswerReader.h"
 #include "qcef/CaptchaPlatformWidget.h"
 #include "qcef/QCaptchaPlatformCefView.h"
 #include "qcef/QCefProtocol.h"
@@ -24,6 +27,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -167,7 +171,8 @@ private slots:
         QCOMPARE(pageShown(widget), QStringLiteral("picPage"));
     }
 
-    // The answer gate parses each answer read (parses: how many) off the GUI thread, none on it.
+    // The answer gate parses each answer read that looks like JSON (parses: how many) off the
+    // GUI thread, none on it, and inflates a compressed one there too.
     void failuresEndOnErrorPage_data()
     {
         QTest::addColumn<int>("status");
@@ -175,7 +180,7 @@ private slots:
         QTest::addColumn<bool>("pageLoads");
         QTest::addColumn<int>("parses");
         QTest::newRow("500") << 500 << ticketAnswer("T") << false << 0;
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>T</html>") << false << 1;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>T</html>") << false << 0;
         QTest::newRow("JSON array") << 200 << QByteArray("[0]") << false << 1;
         QTest::newRow("code 1") << 200 << ticketAnswer("T", 1) << false << 1;
         QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"0","verifyCodeTicket":"T"})") << false << 1;
@@ -186,6 +191,8 @@ private slots:
         QTest::newRow("failed load") << 200 << ticketAnswer("T") << true << 1;
         // A readable ticket answer, then 256 MiB of blanks in about 260 KB: past the limit.
         QTest::newRow("gzip bomb") << 200 << gzipBomb(ticketAnswer("T")) << false << 0;
+        // 16 MiB of blanks in a few KB, within the limit on the wire: refused while it inflates.
+        QTest::newRow("small gzip bomb") << 200 << gzipped(ticketAnswer("T"), QByteArray(1 << 20, ' '), 16) << false << 0;
     }
     void failuresEndOnErrorPage()
     {
@@ -207,6 +214,7 @@ private slots:
         widget.setTicketTimeout(status == 0 ? TestWait::bound(500) : answerTimeoutMs);
         auto* retry = widget.findChild<QPushButton*>(QStringLiteral("btnRetry"));
         const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
         widget.getVerifyCodeTicket(0);
         QVERIFY(!retry->isEnabled());
         if (pageLoads) {
@@ -226,6 +234,7 @@ private slots:
         QCOMPARE(after.onGuiThread, before.onGuiThread);
         // At least: the gate's threads may still count a parse of an earlier row's answer.
         QVERIFY(after.offGuiThread - before.offGuiThread >= parses);
+        QCOMPARE(CAnswerBuffer::inflateCounts().onGuiThread, inflated.onGuiThread);
 
         // Retry asks again.
         m_service.answerAt(kTicketPath, 200, ticketAnswer("T"));
@@ -252,6 +261,23 @@ private slots:
         QCOMPARE(scriptsSent(driver), QStringList{QStringLiteral("setTicket(\"SECOND\")")});
         QCOMPARE(m_service.requestsTo(kTicketPath).size(), 2);
         QCOMPARE(m_service.requestsTo(kTicketPath).last().params.value("uuid"), widget.uuid());
+    }
+
+    // The window may close while the ticket's answer is on the gate's threads: nothing reaches
+    // it after, and the reply goes with it.
+    void closedWhileTicketIsRead()
+    {
+        m_service.answerAt(kTicketPath, 200, ticketAnswer("T"));
+        HeldGate gate;
+        const int awaited = CAnswerReader::answersAwaited();
+        auto widget = std::make_unique<CaptchaPlatformWidget>();
+        widget->getVerifyCodeTicket(0);
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::answersAwaited(), awaited + 1, TestWait::bound(3000));
+        widget.reset();
+        QCOMPARE(CAnswerReader::answersAwaited(), awaited);
+        gate.release();
+        ServiceDouble::settle(3);
+        QCOMPARE(m_service.requestsTo(kTicketPath).size(), 1);
     }
 
     void ticketArrivesUnchanged_data()

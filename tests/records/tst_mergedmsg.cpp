@@ -540,6 +540,8 @@ void TestMergedMsg::previewOfManyMarks_data()
 {
     QTest::addColumn<int>("marks");
     QTest::newRow("one mark") << 1;
+    QTest::newRow("the marks a line names") << OutsideBounds::kRecordPreviewPictures;
+    QTest::newRow("one mark more") << OutsideBounds::kRecordPreviewPictures + 1;
     QTest::newRow("500 KB of marks") << 500 * 1024 / 6;
 }
 
@@ -556,13 +558,17 @@ void TestMergedMsg::previewOfManyMarks()
     qint64 work = 0;
     const QList<SubMsgData> preview = merged.previewItems(&work);
     QCOMPARE(preview.size(), 1);
-    // The line reads its characters only: the marks past it are neither parsed nor named.
+    // The line reads its characters only: the marks past it are neither parsed nor named, and
+    // those past the labels the line shows stay as written.
     constexpr int kKept = OutsideBounds::kRecordPreviewChars - 1;
-    const QString expected = text.size() <= OutsideBounds::kRecordPreviewChars
-        ? QStringLiteral("[图片]").repeated(marks)
-        : QStringLiteral("[图片]").repeated(kKept / 6) + QStringLiteral("{@img}").left(kKept % 6) + QChar(0x2026);
+    const bool cut = text.size() > OutsideBounds::kRecordPreviewChars;
+    const int whole = cut ? kKept / 6 : marks;
+    const int named = qMin(whole, OutsideBounds::kRecordPreviewPictures);
+    const QString mark = QStringLiteral("{@img}");
+    const QString expected = QStringLiteral("[图片]").repeated(named) + mark.repeated(whole - named)
+        + (cut ? mark.left(kKept % 6) + QChar(0x2026) : QString());
     QCOMPARE(preview.first().summary, expected);
-    QVERIFY2(work <= 2 * text.size() + 64, qPrintable(QString::number(work)));
+    QVERIFY2(work <= 2 * body.size() + 64, qPrintable(QString::number(work)));
     QVERIFY2(work <= 4 * OutsideBounds::kRecordPreviewChars, qPrintable(QString::number(work)));
 }
 

@@ -242,12 +242,18 @@ private slots:
         QVERIFY(launcher->toolTip().size() <= OutsideBounds::kVoteLauncherNameChars);
         QVERIFY(launcher->toolTip().startsWith(QLatin1String("WWW")));
         card.showContent();
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
 
         int labels = 0;
         for (VoteMsgItemWidget* row : card.findChildren<VoteMsgItemWidget*>()) {
-            const QString title = row->findChild<QLabel*>(QStringLiteral("label_2"))->text();
+            const QLabel* label = row->findChild<QLabel*>(QStringLiteral("label_2"));
+            const QString title = label->text();
             QVERIFY2(title.size() <= OutsideBounds::kVoteOptionTitleChars, qPrintable(QString::number(title.size())));
             QVERIFY(title.startsWith(QLatin1String("WWW")));
+            // Elided where the row ends, never clipped.
+            QVERIFY(title.endsWith(QChar(0x2026)));
+            QVERIFY(label->fontMetrics().horizontalAdvance(title) <= label->contentsRect().width());
             ++labels;
         }
         for (VotePicItemWidget* tile : card.findChildren<VotePicItemWidget*>()) {
@@ -258,6 +264,41 @@ private slots:
             ++labels;
         }
         QCOMPARE(labels, vote.options.size());
+    }
+
+    // A vote is made by keyboard too: Tab reaches each option of an open vote, and Space or
+    // Enter chooses it as a click does.
+    void keyboardChoosesOption_data()
+    {
+        QTest::addColumn<int>("subType");
+        QTest::addColumn<int>("key");
+        QTest::newRow("word row, Space") << 0 << int(Qt::Key_Space);
+        QTest::newRow("word row, Enter") << 0 << int(Qt::Key_Return);
+        QTest::newRow("picture tile, Space") << 1 << int(Qt::Key_Space);
+    }
+
+    void keyboardChoosesOption()
+    {
+        QFETCH(int, subType);
+        QFETCH(int, key);
+        VoteInfoData vote = VoteFixture::vote();
+        vote.voteSubType = qint8(subType);
+        VoteInfoWidget card;
+        card.setVoteInfo(vote);
+        card.showContent();
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QList<QWidget*> options;
+        for (QWidget* option : card.findChildren<QWidget*>())
+            if (qobject_cast<VoteMsgItemWidget*>(option) || qobject_cast<VotePicItemWidget*>(option))
+                options << option;
+        QCOMPARE(options.size(), vote.options.size());
+        for (const QWidget* option : options)
+            QVERIFY(option->focusPolicy() & Qt::TabFocus);
+        auto* voteButton = child<QPushButton>(card, "voteBtn");
+        QVERIFY(!voteButton->isEnabled());
+        QTest::keyClick(options.at(1), Qt::Key(key));
+        QVERIFY(voteButton->isEnabled());
     }
 
     // Only a left or middle release in a foldable card's title row folds it.
