@@ -5,10 +5,11 @@
 // ordinary answer against one of 200,000 elements and a 2 KB gzip bomb (goal: at most twice
 // the ordinary answer's). Each row makes as many calls, spread over as long as the slowest row
 // takes: a machine stops any thread now and then for a few ms, and a row watched fifty times
-// longer would meet such a stop where a short one does not. Each stall is shown as the longest gap
-// between turns of the event loop and, beside it, the most CPU time the GUI thread spent in one
-// gap (its own work, what a loaded machine cannot add to). Last, a store of 1,000 failed monitor uploads drains
-// against a beacon that answers again: the longest stall while it does (goal: under 5 ms).
+// longer would meet such a stop where a short one does not. Each stall is shown as the longest
+// gap between turns of the event loop and, beside it, the most CPU time the GUI thread spent in
+// one gap (its own work; in a virtual machine also time the host took the CPU away). Last, a
+// store of 1,000 failed monitor uploads drains against a beacon that answers again: the longest
+// stall while it does (goal: under 5 ms).
 #include "GuiStallWatch.h"
 #include "LoopbackServer.h"
 
@@ -32,6 +33,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -216,24 +218,50 @@ Stall stallOf(const QString& path, double windowSeconds = 0)
     return stall;
 }
 
+// The middle of three values.
+double middle(double a, double b, double c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
 void printStalls()
 {
-    const Stall many = stallOf(QStringLiteral("/many"));
-    const Stall ordinary = stallOf(QStringLiteral("/ordinary"), many.seconds);
-    const Stall bomb = stallOf(QStringLiteral("/bomb"), many.seconds);
-    std::printf("longest GUI stall over %d calls and %.1f s each (a reader takes a page of %d):\n",
-                STALL_CALLS, many.seconds, PAGE);
-    const auto row = [&ordinary](const char* name, const Stall& stall) {
-        const auto times = [](double value, double base) { return base > 0 ? value / base : 0.0; };
-        std::printf("  %-22s %7.2f ms (%5.2fx the ordinary answer); without waits for a CPU %6.2f ms (%5.2fx); "
-                    "busy %5.2f ms (%5.2fx); %d read, %d failed\n",
-                    name, stall.longestMs, times(stall.longestMs, ordinary.longestMs), stall.ownMs,
-                    times(stall.ownMs, ordinary.ownMs), stall.busyMs, times(stall.busyMs, ordinary.busyMs), stall.pages,
-                    stall.refused);
+    // Three rounds, each row's value the middle one: a round in which the machine stopped the
+    // process for a few ms does not decide a row alone.
+    constexpr int ROUNDS = 3;
+    Stall many[ROUNDS], ordinary[ROUNDS], bomb[ROUNDS];
+    for (int round = 0; round < ROUNDS; ++round) {
+        many[round] = stallOf(QStringLiteral("/many"));
+        ordinary[round] = stallOf(QStringLiteral("/ordinary"), many[round].seconds);
+        bomb[round] = stallOf(QStringLiteral("/bomb"), many[round].seconds);
+    }
+    const auto mid = [](const Stall* rounds) {
+        Stall stall;
+        stall.longestMs = middle(rounds[0].longestMs, rounds[1].longestMs, rounds[2].longestMs);
+        stall.ownMs = middle(rounds[0].ownMs, rounds[1].ownMs, rounds[2].ownMs);
+        stall.busyMs = middle(rounds[0].busyMs, rounds[1].busyMs, rounds[2].busyMs);
+        stall.seconds = middle(rounds[0].seconds, rounds[1].seconds, rounds[2].seconds);
+        for (int round = 0; round < ROUNDS; ++round) {
+            stall.pages += rounds[round].pages;
+            stall.refused += rounds[round].refused;
+        }
+        return stall;
     };
-    row("ordinary answer (20)", ordinary);
-    row("200,000 elements", many);
-    row("gzip bomb", bomb);
+    const Stall ordinaryMid = mid(ordinary);
+    std::printf("longest GUI stall over %d calls and about %.1f s each, the middle of %d rounds (a reader takes a "
+                "page of %d):\n",
+                STALL_CALLS, ordinaryMid.seconds, ROUNDS, PAGE);
+    const auto print = [&ordinaryMid](const char* name, const Stall& stall, const Stall* rounds) {
+        const auto times = [](double value, double base) { return base > 0 ? value / base : 0.0; };
+        std::printf("  %-22s %7.2f ms (%5.2fx the ordinary answer; rounds %.2f, %.2f, %.2f); without waits for a CPU "
+                    "%6.2f ms (%5.2fx); busy %5.2f ms (%5.2fx); %d read, %d failed\n",
+                    name, stall.longestMs, times(stall.longestMs, ordinaryMid.longestMs), rounds[0].longestMs,
+                    rounds[1].longestMs, rounds[2].longestMs, stall.ownMs, times(stall.ownMs, ordinaryMid.ownMs),
+                    stall.busyMs, times(stall.busyMs, ordinaryMid.busyMs), stall.pages, stall.refused);
+    };
+    print("ordinary answer (20)", ordinaryMid, ordinary);
+    print("200,000 elements", mid(many), many);
+    print("gzip bomb", mid(bomb), bomb);
 }
 
 // ---- the monitor store drains ----
