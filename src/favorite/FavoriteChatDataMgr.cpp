@@ -706,8 +706,15 @@ bool FavoriteChatDataMgr::TextPieces::isEdge(int at)
         edge = true;
     else if (after == QLatin1Char('/') && at + 1 < m_text.size() && m_text.at(at + 1) == QLatin1Char(':'))
         edge = !inLink(before) && !before.isHighSurrogate();
-    if (!edge)
-        return false;
+    return edge && outsideMention(at);
+}
+
+// Asked in order, as isEdge asks.
+bool FavoriteChatDataMgr::TextPieces::outsideMention(int at)
+{
+    // Only a group chat's text has its mentions made into links.
+    if (m_message.chatType != 3)
+        return true;
     // Mentions are found in order, each search going on from where the last one ended and
     // looking for a start no further than the place asked about.
     static const QLatin1String opening("{{@");
@@ -734,11 +741,16 @@ int FavoriteChatDataMgr::TextPieces::pieceEnd()
     if (m_rich) {
         int part = m_part;
         int placed = 0;
+        int previous = -1;
         for (int at = nextMark(m_from, target); at >= 0; at = nextMark(at + kPictureMark.size(), target)) {
             if (part++ < m_mostPictures && ++placed == OutsideBounds::kOpenedPiecePictures) {
                 target = at + kPictureMark.size();
+                // The last piece also places the picture after its last part: it ends a mark sooner.
+                if (target >= size && part < m_mostPictures && previous >= 0)
+                    target = previous + kPictureMark.size();
                 break;
             }
+            previous = at;
         }
     }
     if (target >= size)
@@ -752,11 +764,42 @@ int FavoriteChatDataMgr::TextPieces::pieceEnd()
     }
     if (edge > 0)
         return edge;
+    // A run with no edge is cut inside, where the cut splits no link, mention, picture mark or
+    // surrogate pair; a long link stays whole.
+    const int inside = target + OutsideBounds::kOpenedPieceEdgeChars;
     for (int at = target + 1; at < size; ++at) {
-        if (isEdge(at))
+        if (isEdge(at) || (at <= inside && isInsideCut(at)))
             return at;
     }
     return size;
+}
+
+bool FavoriteChatDataMgr::TextPieces::isInsideCut(int at)
+{
+    const QChar before = m_text.at(at - 1);
+    const QChar after = m_text.at(at);
+    if (before.isSpace() || after.isSpace() || before.isHighSurrogate() || after.isLowSurrogate())
+        return false;
+    for (int back = 1; m_rich && back < kPictureMark.size() && back <= at; ++back) {
+        if (m_text.midRef(at - back, kPictureMark.size()) == kPictureMark)
+            return false;
+    }
+    const auto linkChar = [](QChar c) {
+        return inLink(c) || c.isMark() || c.category() == QChar::Punctuation_Connector;
+    };
+    if (linkChar(before) && linkChar(after)) {
+        // The run this piece holds of the link characters around the cut: the pieces before
+        // found no link starting in theirs.
+        int start = at - 1;
+        while (start > m_from && linkChar(m_text.at(start - 1)))
+            --start;
+        const QStringRef run = m_text.midRef(start, at - start + 3);
+        for (const QLatin1String opening : {QLatin1String("http"), QLatin1String("ftp:"), QLatin1String("www.")}) {
+            if (run.indexOf(opening, 0, Qt::CaseInsensitive) >= 0)
+                return false;
+        }
+    }
+    return outsideMention(at);
 }
 
 void FavoriteChatDataMgr::convertLocation(MessageData& message)

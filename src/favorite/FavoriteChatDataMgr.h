@@ -114,6 +114,8 @@ public:
         int pieceEnd();
         int nextMark(int from, int before) const;
         bool isEdge(int at);
+        bool outsideMention(int at);
+        bool isInsideCut(int at);
         void linesPiece(const QString& converted, bool last, Piece& piece);
         void richPiece(const QString& converted, bool last, Piece& piece);
 

@@ -327,6 +327,19 @@ private slots:
         QTest::newRow("rich, marks first") << 4 << QStringLiteral("{@img}").repeated(3000) + mixed.repeated(50) << 200 << 3;
         QTest::newRow("rich, more pictures than marks") << 4 << QStringLiteral("a {@img} b ").repeated(3) << 9 << 2;
         QTest::newRow("rich, short") << 4 << QStringLiteral("明天 {@img} see you") << 1 << 2;
+        QTest::newRow("rich, four marks last and a picture after")
+            << 4 << QStringLiteral("a {@img} b {@img}{@img}{@img}") << 6 << 2;
+        QTest::newRow("plain, markup without blanks") << 1 << QStringLiteral("<div>").repeated(600) << 0 << 2;
+        QTest::newRow("plain, a link at the piece's end without blanks")
+            << 1 << QStringLiteral("<i>").repeated(330) + QStringLiteral("www.a.example/“") + QStringLiteral("<i>").repeated(300)
+            << 0 << 2;
+        QTest::newRow("plain, surrogate pairs without blanks") << 1 << QStringLiteral("😀").repeated(1500) << 0 << 2;
+        QTest::newRow("font text, mentions in a run without blanks")
+            << 2 << QStringLiteral("{{@u1|Ann}}x&y").repeated(300) << 0 << 3;
+        QTest::newRow("rich, run without blanks between marks")
+            << 4 << QStringLiteral("{@img}") + QStringLiteral("a<b").repeated(700) + QStringLiteral("{@img}") << 2 << 2;
+        QTest::newRow("plain, a mention's marks around the text outside a group")
+            << 1 << QStringLiteral("{{@a|") + QStringLiteral("x}{").repeated(500) + QStringLiteral("}}") << 0 << 2;
         QTest::newRow("plain, empty") << 1 << QString() << 0 << 2;
     }
 
