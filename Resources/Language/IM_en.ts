@@ -3042,6 +3042,10 @@ A new, empty one has taken its place.</translation>
         <translation>Please blink</translation>
     </message>
     <message>
+        <source>faceCheckStoppedMinimised</source>
+        <translation>The face check stopped while the window was minimised. Close it and start again.</translation>
+    </message>
+    <message>
         <source>recognition</source>
         <translation>Recognising...</translation>
     </message>

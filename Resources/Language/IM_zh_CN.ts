@@ -3039,6 +3039,10 @@
         <translation>请眨眨眼</translation>
     </message>
     <message>
+        <source>faceCheckStoppedMinimised</source>
+        <translation>窗口最小化时人脸识别已停止，请关闭后重新开始</translation>
+    </message>
+    <message>
         <source>recognition</source>
         <translation>识别中...</translation>
     </message>

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QStringList>
 
 #include <atomic>
@@ -24,9 +25,25 @@ struct FaceScript
     }
     void record(const QString& call)
     {
-        QMutexLocker lock(&mutex);
-        m_calls << call;
+        {
+            QMutexLocker lock(&mutex);
+            m_calls << call;
+            if (call != m_holdAt)
+                return;
+            m_holdAt.clear();
+        }
+        // On the face thread: the test acts while the scan stands here.
+        m_reached.release();
+        m_letGo.tryAcquire(1, 60000);
     }
+    // The next call of this name waits until letGo(); reached() waits for it to come.
+    void holdAt(const QString& call)
+    {
+        QMutexLocker lock(&mutex);
+        m_holdAt = call;
+    }
+    bool reached() { return m_reached.tryAcquire(1, 30000); }
+    void letGo() { m_letGo.release(); }
     void clearCalls()
     {
         QMutexLocker lock(&mutex);
@@ -35,6 +52,9 @@ struct FaceScript
 
     mutable QMutex mutex;
     QStringList m_calls;
+    QString m_holdAt;
+    QSemaphore m_reached;
+    QSemaphore m_letGo;
     int blinkChecks = 0;
     int adds = 0;
 };
