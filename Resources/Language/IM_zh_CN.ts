@@ -1467,6 +1467,10 @@
         <translation>刷脸超时，请输入密码登录</translation>
     </message>
     <message>
+        <source>faceLoginStoppedMinimisedInputPasswd</source>
+        <translation>窗口最小化时刷脸已停止，请输入密码登录</translation>
+    </message>
+    <message>
         <source>faceUpdateFailed</source>
         <translation>人脸信息保存失败，请重试</translation>
     </message>

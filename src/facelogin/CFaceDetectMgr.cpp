@@ -141,6 +141,8 @@ void CFaceDetectMgr::relay(void (CFaceDetectThreadObject::*from)(Args...), void 
 
 void CFaceDetectMgr::announceRun()
 {
+    if (!worker)
+        return; // after the exit
     // Runs asked for since the last stop share its fate: the face thread runs one of them.
     if (!m_runStop || m_runStop->stopped())
         m_runStop = std::make_shared<CCameraDS::Stop>();

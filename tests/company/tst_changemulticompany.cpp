@@ -92,6 +92,7 @@ class TestChangeMultiCompany : public QObject
     QList<MULTIPLEVCARD> m_shown;
 
     QTemporaryDir m_frames;
+    std::shared_ptr<FaceScript> m_script = std::make_shared<FaceScript>();
 
     CFaceDetectMgr* manager() { return CFaceDetectMgr::instance(); }
     // Set in a child process whose face manager drives a camera of pictures.
@@ -154,9 +155,10 @@ private slots:
         qRegisterMetaType<MULTIPLEVCARD>();
 
         if (realCamera()) {
-            // A face that never blinks: each scan previews until it is stopped.
-            auto script = std::make_shared<FaceScript>();
+            // A face that never blinks, a cycle at a time: each scan previews until it is stopped.
+            std::shared_ptr<FaceScript> script = m_script;
             script->blinkOnCall = 0;
+            script->stepping = true;
             KorvelFaceDetect::setEngineFactory([script] { return std::unique_ptr<IFaceEngine>(new ScriptedFaceEngine(script)); });
             KorvelFaceDetect::setMonitorSink([](const CustomMonitorRecord&) {});
             QImage frame(64, 48, QImage::Format_RGB888);
@@ -578,6 +580,7 @@ private slots:
         QTest::newRow("hidden") << "hide" << false;
         QTest::newRow("deleted while shown") << "delete" << false;
         QTest::newRow("back button") << "back" << false;
+        QTest::newRow("minimised") << "minimise" << false;
         QTest::newRow("enrolment scan, closed") << "enrol" << false;
         QTest::newRow("after its result") << "close button" << true;
     }
@@ -610,6 +613,11 @@ private slots:
             dialog->hide();
         } else if (how == QLatin1String("delete")) {
             delete dialog.data();
+        } else if (how == QLatin1String("minimise")) {
+            dialog->showMinimized();
+            dialog->showNormal();
+            QCOMPARE(pageShown(dialog), QStringLiteral("facePasswdPage"));
+            QCOMPARE(text(dialog, "lblFaceTip"), QStringLiteral("faceLoginStoppedMinimisedInputPasswd"));
         } else {
             emit part<CPushButtonIconEx>(dialog, "btnFaceDetectBack")->clicked();
             QCOMPARE(pageShown(dialog), QStringLiteral("companyListPage"));
@@ -686,8 +694,11 @@ private slots:
         QCOMPARE(pageShown(dialog), QStringLiteral("faceLoginPage"));
         click(dialog, "btnFaceDetect");
         QCOMPARE(pageShown(dialog), QStringLiteral("faceDetectPage"));
+        m_script->step(); // the first scan's cycle ends
         QTRY_COMPARE_WITH_TIMEOUT(cameras.count(), 2, 30000);
         QCOMPARE(cameras.last().first().toBool(), true);
+        m_script->stepping = false;
+        m_script->step();
         emit part<CIconButtonEx>(dialog, "btnClose")->clicked();
         QTRY_VERIFY(dialog.isNull());
     }

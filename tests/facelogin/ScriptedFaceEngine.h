@@ -44,6 +44,15 @@ struct FaceScript
     }
     bool reached() { return m_reached.tryAcquire(1, 30000); }
     void letGo() { m_letGo.release(); }
+    // While stepping, each blink check waits for a step the test gives: the scan runs as many
+    // cycles as the test lets it.
+    std::atomic<bool> stepping{false};
+    void step() { m_steps.release(); }
+    void awaitStep()
+    {
+        if (stepping)
+            m_steps.tryAcquire(1, 60000);
+    }
     void clearCalls()
     {
         QMutexLocker lock(&mutex);
@@ -55,6 +64,7 @@ struct FaceScript
     QString m_holdAt;
     QSemaphore m_reached;
     QSemaphore m_letGo;
+    QSemaphore m_steps;
     int blinkChecks = 0;
     int adds = 0;
 };
@@ -70,6 +80,7 @@ public:
     int FaceActionLiveRelease() override { return log("FaceActionLiveRelease", 0); }
     int FaceActionLiveDetect(cv::Mat frame, int action, cv::Mat&, int timeoutSeconds) override
     {
+        m_script->awaitStep();
         if (frame.empty() || action != 3 || timeoutSeconds != 100)
             return log("FaceActionLiveDetect", -1);
         const int check = ++m_script->blinkChecks;

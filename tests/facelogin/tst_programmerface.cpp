@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +239,7 @@ private slots:
                 (QStringLiteral("Gone=") + m_noModels.filePath(QStringLiteral("none_%03d.png"))).toUtf8());
         m_script->blinkOnCall = 1;
         m_script->addsBeforeBest = 2;
+        m_script->stepping = false;
         m_log.newLines();
     }
 
@@ -354,12 +356,14 @@ private slots:
         face()->close();
         QCOMPARE(stops.count(), 1);
         QVERIFY(!face()->isRunning());
-        // The scan's end, and what it sent meanwhile, before the next row.
+        // The scan's end (or its start dropped when the stop came first), and what it sent
+        // meanwhile, before the next row.
+        const QRegularExpression done(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin\\(\\)|"
+                                                     "slot_beginFaceDetectLogin\\(\\) dropped: its run was stopped"));
         QStringList lines;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(lines << m_log.newLines()).filter(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin()")).isEmpty(),
-            TestWait::bound(1000));
-        QCOMPARE(lines.filter(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectLogin()")).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!(lines << m_log.newLines()).filter(done).isEmpty(), TestWait::bound(1000));
+        QCOMPARE(lines.filter(done).size(), 1);
+        QVERIFY(lines.filter(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectLogin()")).size() <= 1);
         ServiceDouble::settle();
     }
 
@@ -644,14 +648,18 @@ private slots:
     {
         useCamera();
         m_script->blinkOnCall = 0;
+        m_script->stepping = true;
         QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
         face()->showNormal();
         face()->slot_faceDetectLogin();
         QVERIFY(previews.wait(30000));
         face()->showMinimized();
         QVERIFY(!face()->isRunning());
+        // The face blinks and holds still from now on.
         m_script->addsBeforeBest = 1;
         m_script->blinkOnCall = 1;
+        m_script->stepping = false;
+        m_script->step();
         QVERIFY(scansEnded(1));
         ServiceDouble::settle();
         QCOMPARE(m_double.requestsTo(comparePath()).size(), 0);
@@ -677,15 +685,22 @@ private slots:
         QVERIFY(scansEnded(1));
         face()->slot_close();
 
+        // The new scan runs cycle by cycle while the first answer goes out, then sees a blink.
         m_script->blinkOnCall = 0;
+        m_script->stepping = true;
         QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
         face()->show();
         face()->slot_faceDetectLogin();
         QVERIFY(previews.wait(30000));
-        // The first answer goes out; the new scan runs a few cycles meanwhile.
         m_double.service().releaseHeld();
-        QTRY_VERIFY_WITH_TIMEOUT(previews.count() >= 10, 30000);
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            const int seen = previews.count();
+            m_script->step();
+            QTRY_VERIFY_WITH_TIMEOUT(previews.count() > seen, 30000);
+        }
         m_script->blinkOnCall = 1;
+        m_script->stepping = false;
+        m_script->step();
         QTRY_COMPARE_WITH_TIMEOUT(page(), int(ProgrammerFace::PasswordPage), 30000);
         QCOMPARE(m_double.requestsTo(comparePath()).size(), 2);
         ServiceDouble::settle();
