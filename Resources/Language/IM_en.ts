@@ -1470,6 +1470,10 @@ A new, empty one has taken its place.</translation>
         <translation>The face scan timed out; enter your password</translation>
     </message>
     <message>
+        <source>faceLoginStoppedMinimisedInputPasswd</source>
+        <translation>The face scan stopped while the window was minimised; enter your password</translation>
+    </message>
+    <message>
         <source>faceUpdateFailed</source>
         <translation>The face could not be saved; try again</translation>
     </message>
@@ -3040,6 +3044,10 @@ A new, empty one has taken its place.</translation>
     <message>
         <source>pleaseBlink</source>
         <translation>Please blink</translation>
+    </message>
+    <message>
+        <source>faceCheckStoppedMinimised</source>
+        <translation>The face check stopped while the window was minimised. Close it and start again.</translation>
     </message>
     <message>
         <source>recognition</source>

@@ -1467,6 +1467,10 @@
         <translation>刷脸超时，请输入密码登录</translation>
     </message>
     <message>
+        <source>faceLoginStoppedMinimisedInputPasswd</source>
+        <translation>窗口最小化时刷脸已停止，请输入密码登录</translation>
+    </message>
+    <message>
         <source>faceUpdateFailed</source>
         <translation>人脸信息保存失败，请重试</translation>
     </message>
@@ -3037,6 +3041,10 @@
     <message>
         <source>pleaseBlink</source>
         <translation>请眨眨眼</translation>
+    </message>
+    <message>
+        <source>faceCheckStoppedMinimised</source>
+        <translation>窗口最小化时人脸识别已停止，请关闭后重新开始</translation>
     </message>
     <message>
         <source>recognition</source>

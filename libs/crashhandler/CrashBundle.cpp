@@ -177,9 +177,9 @@ int CreateLockedPartial(const std::string &pattern, std::string &partial)
 std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, time_t when)
 {
     tm parts {};
-    localtime_r(&when, &parts);
+    gmtime_r(&when, &parts);
     char stamp[32];
-    strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
+    strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%SZ", &parts);
     return crashName + "_" + stamp + "_" + std::to_string(crashedProcess);
 }
 
@@ -239,12 +239,13 @@ void CrashPruneBundles(const std::string &folder, const std::string &crashName, 
     QSet<QString> own;
     for (const std::string &file : made)
         own.insert(QString::fromStdString(file));
-    const QRegularExpression bundle("^(" + name + "_(\\d{8}-\\d{6})_\\d+(?:-\\d+)?)\\.zip$");
-    const QRegularExpression partial("^" + name + "_\\d{8}-\\d{6}_\\d+(?:-\\d+)?\\.zip\\.[A-Za-z0-9]{6}$");
+    const QRegularExpression bundle("^(" + name + "_(\\d{8}-\\d{6}Z?)_\\d+(?:-\\d+)?)\\.zip$");
+    const QRegularExpression partial("^" + name + "_\\d{8}-\\d{6}Z?_\\d+(?:-\\d+)?\\.zip\\.[A-Za-z0-9]{6}$");
     struct Found
     {
         QString stem;
-        QString time; // yyyyMMdd-HHmmss, as the name was made
+        QString time; // yyyyMMdd-HHmmss, with "Z" when in UTC, as the name was made
+        bool utc() const { return time.endsWith(QLatin1Char('Z')); }
     };
     std::vector<Found> bundles;
     bool ownBundle = false;
@@ -267,7 +268,10 @@ void CrashPruneBundles(const std::string &folder, const std::string &crashName, 
     }
     // By the times in the names, not the files': a file time set ahead by a clock that ran
     // fast would outrank every later crash for good.
+    // Local-time names were all written before the first UTC one.
     std::sort(bundles.begin(), bundles.end(), [](const Found &a, const Found &b) {
+        if (a.utc() != b.utc())
+            return a.utc();
         return a.time != b.time ? a.time > b.time : a.stem > b.stem;
     });
     // What this run made is never taken; its bundle is one of those kept.

@@ -10,8 +10,9 @@
 // The crash bundle the report program sends on, private to the user, holding the dump, the
 // crash log and the current log files ("*.log") of the folder under their plain names.
 // Numbered log backups, links and other files stay out. Each crash's bundle has a name of its
-// own: <folder>/<crashName>_<yyyyMMdd-HHmmss>_<crashed process id>.zip, with "-2", "-3"...
-// before ".zip" when that is taken; two report programs at once never share a file.
+// own: <folder>/<crashName>_<yyyyMMdd-HHmmss>Z_<crashed process id>.zip, the time in UTC so
+// that a change of time zone never reorders crashes, with "-2", "-3"... before ".zip" when
+// that is taken; two report programs at once never share a file.
 std::string CrashBundleName(const std::string &crashName, pid_t crashedProcess, time_t when);
 
 // A file this crash wrote, still open: packed from the descriptor under the given entry name;
@@ -34,7 +35,8 @@ std::string CrashPackBundle(pid_t crashedProcess, const std::string &folder, con
 constexpr int kCrashBundlesKept = 5;
 
 // Removes all but the newest `keep` bundles of crashName in folder, newest by the time in
-// their names, with the dump and log each was made from, and the temporaries of packers that
+// their names (names in local time, without the "Z", are older than every UTC one and keep
+// their order among themselves), with the dump and log each was made from, and the temporaries of packers that
 // were killed (a live packer holds a lock on its own). The files named in `made` (the calling
 // run's own bundle, dump and log) are never removed; a bundle among them is one of those kept.
 void CrashPruneBundles(const std::string &folder, const std::string &crashName, int keep = kCrashBundlesKept,

@@ -36,8 +36,9 @@ struct CaffeNet
 };
 
 // The library's largest network (the 106-point aligner) is a few megabytes; a file of the
-// model folder larger than this is no network of it, and would be read whole into memory.
-constexpr unsigned long long kMaxModelFileBytes = 256ULL * 1024 * 1024;
+// model folder larger than a few times that is no network of it, and reading and parsing it
+// would hold up the face thread and its memory for nothing.
+constexpr unsigned long long kMaxModelFileBytes = 32ULL * 1024 * 1024;
 
 bool fileExists(const std::string &path);
 // A regular file (or a link to one) of at most kMaxModelFileBytes: never a FIFO, device or

@@ -582,6 +582,18 @@ void ChangeMultiCompany::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+void ChangeMultiCompany::changeEvent(QEvent* event)
+{
+    // The camera serves only a window that shows: a minimise ends the scan, and the password
+    // page says why when the window returns.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_bFaceScanning) {
+        stopFaceScan();
+        showPage(ChangeMultiCompanyForm::FacePasswdPage);
+        ui.lblFaceTip->setText(tr("faceLoginStoppedMinimisedInputPasswd"));
+    }
+    QWidget::changeEvent(event);
+}
+
 void ChangeMultiCompany::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);

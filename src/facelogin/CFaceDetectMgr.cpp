@@ -12,6 +12,16 @@
 
 CFaceDetectMgr* CFaceDetectMgr::s_instance = nullptr;
 
+namespace {
+
+QDeadlineTimer& exitBound()
+{
+    static QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    return deadline;
+}
+
+} // namespace
+
 CFaceDetectMgr* CFaceDetectMgr::instance()
 {
     if (!s_instance) {
@@ -39,13 +49,23 @@ bool CFaceDetectMgr::shutdown(int waitMs)
     return end(waitMs, true);
 }
 
+QDeadlineTimer CFaceDetectMgr::exitDeadline()
+{
+    return exitBound();
+}
+
 bool CFaceDetectMgr::end(int waitMs, bool report)
 {
-    const QDeadlineTimer deadline(waitMs);
+    // One bound for every exit path, whichever runs first.
+    if (exitBound().isForever())
+        exitBound() = QDeadlineTimer(qMax(0, waitMs));
+    const QDeadlineTimer deadline = exitBound();
     bool ended = true;
     CFaceDetectMgr* manager = s_instance;
     if (manager && manager->workerThread) {
         emit manager->signal_endThread(report);
+        // A scan hung in the camera's open or a frame returns now instead of at its time-out.
+        manager->stopRuns();
         if (manager->workerThread->wait(deadline)) {
             // The worker came back to this thread before its own ended.
             delete manager->worker;
@@ -95,32 +115,67 @@ void CFaceDetectMgr::initConnections()
     connect(this, SIGNAL(signal_releaseActionModel()), worker, SLOT(slot_releaseActionModel()));
     connect(this, SIGNAL(signal_endThread(bool)), worker, SLOT(slot_endThread(bool)));
 
-    connect(worker, &W::sign_KorvelFaceDetect_compareingroupFinish, this, &M::sign_KorvelFaceDetect_compareingroupFinish);
-    connect(worker, &W::signal_initCameraResult, this, &M::signal_initCameraResult);
-    connect(worker, &W::signal_initModels, this, &M::signal_initModels);
-    connect(worker, &W::signal_sendCatchImage, this, &M::signal_sendCatchImage);
-    connect(worker, &W::singal_checkEyeStation, this, &M::singal_checkEyeStation);
-    connect(worker, &W::singal_checkMouthStation, this, &M::singal_checkMouthStation);
-    connect(worker, &W::singal_checkShakeHead, this, &M::singal_checkShakeHead);
-    connect(worker, &W::singal_capturePicture, this, &M::singal_capturePicture);
-    connect(worker, &W::signal_compareInGroup, this, &M::signal_compareInGroup);
-    connect(worker, &W::signal_catchImgFinished, this, &M::signal_catchImgFinished);
-    connect(worker, &W::signal_faceUpdateFinished, this, &M::slot_faceUpdateFinished);
+    // Results, in the order the face thread sent them, each after the mark of its run.
+    connect(worker, &W::signal_runStarted, this, [this](quint64 run) { m_resultsOf = run; });
+    relay(&W::sign_KorvelFaceDetect_compareingroupFinish, &M::sign_KorvelFaceDetect_compareingroupFinish);
+    relay(&W::signal_initCameraResult, &M::signal_initCameraResult);
+    relay(&W::signal_initModels, &M::signal_initModels);
+    relay(&W::signal_sendCatchImage, &M::signal_sendCatchImage);
+    relay(&W::singal_checkEyeStation, &M::singal_checkEyeStation);
+    relay(&W::singal_checkMouthStation, &M::singal_checkMouthStation);
+    relay(&W::singal_checkShakeHead, &M::singal_checkShakeHead);
+    relay(&W::singal_capturePicture, &M::singal_capturePicture);
+    relay(&W::signal_compareInGroup, &M::signal_compareInGroup);
+    relay(&W::signal_catchImgFinished, &M::signal_catchImgFinished);
+    relay(&W::signal_faceUpdateFinished, &M::slot_faceUpdateFinished);
+}
+
+template <typename... Args>
+void CFaceDetectMgr::relay(void (CFaceDetectThreadObject::*from)(Args...), void (CFaceDetectMgr::*to)(Args...))
+{
+    connect(worker, from, this, [this, to](Args... args) {
+        if (m_resultsOf > m_stoppedUpTo)
+            (this->*to)(args...);
+    });
+}
+
+void CFaceDetectMgr::announceRun()
+{
+    if (!worker)
+        return; // after the exit
+    // Runs asked for since the last stop share its fate: the face thread runs one of them.
+    if (!m_runStop || m_runStop->stopped())
+        m_runStop = std::make_shared<CCameraDS::Stop>();
+    const quint64 run = ++m_lastRun;
+    // Queued ahead of the request it announces.
+    QMetaObject::invokeMethod(
+        worker, [target = worker, run, stop = m_runStop] { target->announceRun(run, stop); }, Qt::QueuedConnection);
+}
+
+void CFaceDetectMgr::stopRuns()
+{
+    m_stoppedUpTo = m_lastRun;
+    if (m_runStop)
+        m_runStop->stop();
 }
 
 void CFaceDetectMgr::beginFaceDetectLogin(const QString& strUserID, const QString& strName, bool bSavePic)
 {
+    announceRun();
     emit signal_beginFaceDetectLogin(strUserID, strName, bSavePic);
 }
 
 void CFaceDetectMgr::faceUpdate(const QString& strUserID, const QString& strName, bool bSavePic)
 {
+    announceRun();
     emit signal_faceUpdate(strUserID, strName, bSavePic);
 }
 
 void CFaceDetectMgr::closeFaceDetectThread()
 {
+    // Queued first: a scan that sees the stop handles it, and what was asked before it, at once.
     emit signal_closeFaceDetectThread();
+    stopRuns();
 }
 
 void CFaceDetectMgr::initActionModel()

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/camera/CCameraDS.h"
+
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+
+#include <memory>
 
 class CFaceDetectThreadObject;
 class QThread;
@@ -14,8 +19,8 @@ class CFaceDetectMgr : public QObject
     Q_OBJECT
 
 public:
-    // What the exit gives the face thread and the capture jobs it started, together: a scan
-    // inside the camera's opening returns within CCameraDS::OPEN_TIMEOUT_MS.
+    // What the exit gives the face thread and the capture jobs it started, together: the exit
+    // stops the scan's camera waits at once.
     static constexpr int EXIT_WAIT_MS = 5000;
 
     static CFaceDetectMgr* instance();
@@ -23,14 +28,22 @@ public:
     // loop ran): stops the running scan and drops what waits behind it, frees the scan's camera,
     // engines and comparison on the face thread, ends that thread, then lets no capture job start
     // and waits for those running, all within waitMs. Requests made afterwards go nowhere.
-    // False (and logged) when something still ran at the end of the wait.
+    // False (and logged) when something still ran at the end of the wait. The first exit
+    // path sets the bound; a later one (the application's end after aboutToQuit) waits
+    // within what is left of it.
     static bool shutdown(int waitMs = EXIT_WAIT_MS);
+    // The exit's one deadline; Forever until an exit path has run.
+    static QDeadlineTimer exitDeadline();
     // True once shutdown has ended the face thread.
     static bool threadEnded();
     ~CFaceDetectMgr() override;
 
+    // Each scan request is a run. Results reach the signals below only from a run that was
+    // not stopped: a stop is final for every run asked for before it, whose late results
+    // (a comparison answer among them) are dropped.
     void beginFaceDetectLogin(const QString& strUserID, const QString& strName, bool bSavePic);
     void faceUpdate(const QString& strUserID, const QString& strName, bool bSavePic);
+    // Ends the camera waits of the running scan at once, from this thread.
     void closeFaceDetectThread();
     void initActionModel();
     void closeCamera();
@@ -63,9 +76,17 @@ public slots:
 private:
     CFaceDetectMgr();
     void initConnections();
+    template <typename... Args>
+    void relay(void (CFaceDetectThreadObject::*from)(Args...), void (CFaceDetectMgr::*to)(Args...));
+    void announceRun();
+    void stopRuns();
     static bool end(int waitMs, bool report);
 
     CFaceDetectThreadObject* worker = nullptr;
     QThread* workerThread = nullptr; // not "thread": that would hide QObject::thread()
+    quint64 m_lastRun = 0;      // the last run asked for
+    quint64 m_stoppedUpTo = 0;  // every run up to this one was stopped
+    quint64 m_resultsOf = 0;    // the run whose results arrive now
+    std::shared_ptr<CCameraDS::Stop> m_runStop; // of the runs asked for since the last stop
     static CFaceDetectMgr* s_instance;
 };

@@ -42,6 +42,12 @@ void CFaceDetectThreadObject::slot_init()
     ready = true;
 }
 
+void CFaceDetectThreadObject::announceRun(quint64 run, std::shared_ptr<CCameraDS::Stop> stop)
+{
+    m_nextRun = run;
+    m_nextStop = std::move(stop);
+}
+
 void CFaceDetectThreadObject::runOrDefer(std::function<void()> request)
 {
     if (m_bEnded)
@@ -55,47 +61,58 @@ void CFaceDetectThreadObject::runOrDefer(std::function<void()> request)
         m_deferred.takeFirst()();
 }
 
-void CFaceDetectThreadObject::scan(const std::function<void()>& run)
+void CFaceDetectThreadObject::requestScan(const char* request, const QString& strUserID, std::function<void()> run)
 {
-    m_bScanning = true;
-    run();
-    m_bScanning = false;
+    if (startDropped(request, strUserID))
+        return;
+    const quint64 id = m_nextRun;
+    std::shared_ptr<CCameraDS::Stop> stop = m_nextStop;
+    m_bScanWaits = m_bScanning;
+    runOrDefer([this, id, stop, run = std::move(run)] {
+        m_bScanWaits = false;
+        if (stop && stop->stopped())
+            return; // stopped while it waited
+        if (!ready || !wrapper) {
+            slot_init();
+            return;
+        }
+        m_bScanning = true;
+        m_bStopAsked = false;
+        wrapper->beginRun(stop);
+        emit signal_runStarted(id);
+        run();
+        m_bScanning = false;
+    });
 }
 
-bool CFaceDetectThreadObject::scanRunning(const char* request, const QString& strUserID) const
+bool CFaceDetectThreadObject::startDropped(const char* request, const QString& strUserID) const
 {
     // A second start (a double click, a page that asks twice) would open the camera again
-    // after the first scan, whatever became of its window meanwhile.
-    if (m_bScanning)
-        IMLOG_DEBUG << "CFaceDetectThreadObject::" << request << " dropped: a scan runs " << strUserID << "\n";
-    return m_bScanning;
+    // after the first scan, whatever became of its window meanwhile. A start whose run was
+    // stopped before it came (its window closed) opens nothing either.
+    const bool stopped = m_nextStop && m_nextStop->stopped();
+    const bool running = (m_bScanning && !m_bStopAsked) || m_bScanWaits;
+    if (stopped || running)
+        IMLOG_DEBUG << "CFaceDetectThreadObject::" << request << " dropped: "
+                    << (stopped ? "its run was stopped " : "a scan runs ") << strUserID << "\n";
+    return stopped || running;
 }
 
 void CFaceDetectThreadObject::slot_beginFaceDetectLogin(const QString& strUserID, const QString& strName,
                                                         bool bSavePic)
 {
-    if (scanRunning("slot_beginFaceDetectLogin()", strUserID))
-        return;
-    runOrDefer([=] {
+    requestScan("slot_beginFaceDetectLogin()", strUserID, [=] {
         IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() " << strUserID << "\n";
-        if (ready && wrapper)
-            scan([&] { wrapper->beginFaceDetectLogin(strUserID, strName, bSavePic); });
-        else
-            slot_init();
+        wrapper->beginFaceDetectLogin(strUserID, strName, bSavePic);
         IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() " << strUserID << "\n";
     });
 }
 
 void CFaceDetectThreadObject::slot_faceUpdate(const QString& strUserID, const QString& strName, bool bSavePic)
 {
-    if (scanRunning("slot_faceUpdate()", strUserID))
-        return;
-    runOrDefer([=] {
+    requestScan("slot_faceUpdate()", strUserID, [=] {
         IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_faceUpdate() " << strUserID << "\n";
-        if (ready && wrapper)
-            scan([&] { wrapper->beginFaceDetectUpdate(strUserID, strName, bSavePic); });
-        else
-            slot_init();
+        wrapper->beginFaceDetectUpdate(strUserID, strName, bSavePic);
         IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_faceUpdate() " << "\n";
     });
 }
@@ -120,11 +137,13 @@ void CFaceDetectThreadObject::slot_closeFaceDetectThread()
     IMLOG_DEBUG << "entry fun CFaceDetectThreadObject::slot_closeFaceDetectThread() " << "\n";
     if (wrapper)
         wrapper->closeFaceDetectThread();
+    m_bStopAsked = m_bScanning;
     // What waits behind the scan was asked for the window that is closing now.
     if (!m_deferred.isEmpty()) {
         IMLOG_DEBUG << "CFaceDetectThreadObject::slot_closeFaceDetectThread() drops " << m_deferred.size()
                     << " waiting requests" << "\n";
         m_deferred.clear();
+        m_bScanWaits = false;
     }
     IMLOG_DEBUG << "exit fun CFaceDetectThreadObject::slot_closeFaceDetectThread() " << "\n";
 }
@@ -152,7 +171,9 @@ void CFaceDetectThreadObject::slot_endThread(bool report)
 {
     if (wrapper)
         wrapper->closeFaceDetectThread();
+    m_bStopAsked = m_bScanning;
     m_deferred.clear();
+    m_bScanWaits = false;
     runOrDefer([this, report] {
         if (report)
             IMLOG_DEBUG << "CFaceDetectThreadObject::slot_endThread()" << "\n";

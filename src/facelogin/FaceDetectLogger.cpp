@@ -157,7 +157,7 @@ void FaceDetectLogger::answered(const char* slot, QNetworkReply* pReply, QTimer&
     CAnswerReader::answerAndRelease(pReply, this, [this, slot](CAnswerReply* answer) {
         const std::unique_ptr<CAnswerReply> read(answer);
         const int status = read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString strResult = read->isRefused() ? read->errorString() : QString::fromUtf8(read->body());
+        const QString strResult = read->isRefused() ? read->errorString() : loggedAnswer(read->body());
         IMLOG_INFO << "Entry Function FaceDetectLogger::" << slot << ".nStatusCode:" << status
                    << "strResult:" << strResult << "\n";
         deleteLater();
@@ -211,4 +211,11 @@ void FaceDetectLogger::slot_ReplyLoginTimeOut()
 void FaceDetectLogger::slot_ReplyLoginTimeCostTimeOut()
 {
     timedOut("slot_ReplyLoginTimeCostTimeOut", loginTimeCostTimer);
+}
+
+QString FaceDetectLogger::loggedAnswer(const QByteArray& body)
+{
+    if (body.size() <= LOGGED_ANSWER_CHARS)
+        return QString::fromUtf8(body);
+    return QString::fromUtf8(body.left(LOGGED_ANSWER_CHARS)) + QStringLiteral("... (%1 bytes)").arg(body.size());
 }

@@ -33,6 +33,9 @@ public:
     static QString loginLogContent(const FaceLogRecord& record);
     static QString loginTimeCostContent(const FaceLogRecord& record);
     static QString formBody(int type, const QString& content);
+    // What of a service answer goes into the log: its start, and its size when cut.
+    static QString loggedAnswer(const QByteArray& body);
+    static constexpr int LOGGED_ANSWER_CHARS = 512;
 
 private slots:
     void slot_submitLogFinish(QNetworkReply* pReply);

@@ -1,5 +1,7 @@
 #include "facelogin/KorvelFaceDetect.h"
 
+#include "facelogin/FaceDetectLogger.h"
+
 #include "common/SettingsFile.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
@@ -24,7 +26,6 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
-#include <QTextCodec>
 #include <QThread>
 #include <QUuid>
 
@@ -150,16 +151,30 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
         scanIdle = true;
         IMLOG_DEBUG << "exit fun KorvelFaceDetect::" << name << strUserID << "\n";
     };
+    // Asked after each wait: a stopped run captures, writes and sends nothing more, and
+    // reports nothing more either.
+    auto stoppedHere = [&] {
+        if (!stopped())
+            return false;
+        // A stop set from another thread: the requests sent before it, the stop request among
+        // them, are handled inside this scan, as in a next cycle.
+        if (!stopFlag)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        KorvelFaceDetect_closeCamera();
+        finish();
+        return true;
+    };
 
     // A stop sent after this scan was asked for, by a window that closed meanwhile, is seen
     // before the camera opens.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (stopFlag) {
-        finish();
+    if (stoppedHere())
         return;
-    }
 
-    if (KorvelFaceDetect_initCamera() < 1) {
+    const bool cameraOpened = KorvelFaceDetect_initCamera() >= 1;
+    if (stoppedHere())
+        return;
+    if (!cameraOpened) {
         emit signal_initCameraResult(false);
         finish();
         return;
@@ -178,15 +193,14 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
     engine->FaceActionLiveReset();
     engine->MultiFrameFaceReset();
 
-    if (stopFlag) {
-        KorvelFaceDetect_closeCamera();
-        finish();
+    if (stoppedHere())
         return;
-    }
 
     int framesMissed = 0;
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (stoppedHere())
+            return;
 
         int angle = 0;
         int clarity = 0;
@@ -194,6 +208,8 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
         QImage preview;
         cv::Mat frame;
         KorvelFaceDetect_getFaceMat(&angle, &clarity, &bright, &preview, &frame, false);
+        if (stoppedHere())
+            return;
         emit signal_sendCatchImage(angle, clarity, bright, QPixmap::fromImage(preview), nStatues);
         framesMissed = frame.empty() ? framesMissed + 1 : 0;
         if (framesMissed >= LOST_CAMERA_FRAMES) {
@@ -216,34 +232,33 @@ void KorvelFaceDetect::runScan(bool bLogin, const QString& strUserID, bool bSave
             nStatues = 1;
             collect = true;
         }
+        if (!collect)
+            continue;
 
-        if (collect) {
-            const cv::Mat best = KorvelFaceDetect_getFaceMat(&angle, &clarity, &bright, &preview, &frame, true);
-            if (best.empty()) {
-                IMLOG_DEBUG << "exit fun KorvelFaceDetect::" << name << "getFaceMat empty." << "\n";
-            } else {
-                engine->FaceActionLiveReset();
-                engine->MultiFrameFaceReset();
-                emit singal_capturePicture(true);
-                if (bSavePic)
-                    savePicture(preview);
-                KorvelFaceDetect_closeCamera();
-                const QImage face = cvMatToQImage(best);
-                if (bLogin)
-                    KorvelFaceDetect_compareingroup(CommonFun::getFaceAppId(), CommonFun::getFaceAppSecret(), strUserID,
-                                                    face, CommonFun::getFaceGroupId());
-                else
-                    emit signal_faceUpdateFinished(true, QPixmap::fromImage(face));
-                finish();
-                return;
-            }
+        const cv::Mat best = KorvelFaceDetect_getFaceMat(&angle, &clarity, &bright, &preview, &frame, true);
+        if (best.empty()) {
+            IMLOG_DEBUG << "exit fun KorvelFaceDetect::" << name << "getFaceMat empty." << "\n";
+            continue;
         }
-
-        if (stopFlag) {
-            KorvelFaceDetect_closeCamera();
-            finish();
+        if (stoppedHere())
             return;
+        engine->FaceActionLiveReset();
+        engine->MultiFrameFaceReset();
+        emit singal_capturePicture(true);
+        if (bSavePic && !stopped())
+            savePicture(preview);
+        KorvelFaceDetect_closeCamera();
+        const QImage face = cvMatToQImage(best);
+        if (stopped()) {
+            // The picture may be written; it goes nowhere.
+        } else if (bLogin) {
+            KorvelFaceDetect_compareingroup(CommonFun::getFaceAppId(), CommonFun::getFaceAppSecret(), strUserID, face,
+                                            CommonFun::getFaceGroupId());
+        } else {
+            emit signal_faceUpdateFinished(true, QPixmap::fromImage(face));
         }
+        finish();
+        return;
     }
 }
 
@@ -416,9 +431,29 @@ void KorvelFaceDetect::closeCamera()
     KorvelFaceDetect_closeCamera();
 }
 
+void KorvelFaceDetect::beginRun(std::shared_ptr<CCameraDS::Stop> stop)
+{
+    dropComparison();
+    m_runStop = std::move(stop);
+    camera.setStop(m_runStop);
+}
+
 void KorvelFaceDetect::closeFaceDetectThread()
 {
     stopFlag = true;
+    dropComparison();
+}
+
+void KorvelFaceDetect::dropComparison()
+{
+    compareTimer.stop();
+    monitorRecord.clear();
+    if (QNetworkReply* reply = m_pReply) {
+        // Its answer would be taken for a later run's.
+        m_pReply = nullptr;
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 int KorvelFaceDetect::releaseModels()
@@ -434,10 +469,10 @@ void KorvelFaceDetect::setStopScanFaceThread(bool stop)
 {
     stopFlag = stop;
     // Scans run on this very thread: a running one means this call came from inside its
-    // event processing, where waiting for it to end would never end. It ends after the
-    // current cycle.
+    // event processing, where waiting for it to end would never end. It ends after its
+    // current wait.
     if (!scanIdle)
-        IMLOG_DEBUG << "KorvelFaceDetect::setStopScanFaceThread during a scan: it ends after this cycle" << "\n";
+        IMLOG_DEBUG << "KorvelFaceDetect::setStopScanFaceThread during a scan: it ends after this wait" << "\n";
 }
 
 bool KorvelFaceDetect::modelsAreReady()
@@ -579,8 +614,9 @@ void KorvelFaceDetect::KorvelFaceDetect_compareingroup(const QString& appId, con
     root["sign"] = signBlock;
     const QByteArray body = StyledJson::write(root).toUtf8();
 
-    // Each record holds its own request only; the signing key never goes into one.
-    monitorRecord.clear();
+    // A newer request replaces the pending one, which is no longer awaited. Each record
+    // holds its own request only; the signing key never goes into one.
+    dropComparison();
     const QDateTime now = QDateTime::currentDateTime();
     monitorRecord.beginTime = HttpMonitorRecord::timeText(now);
     monitorRecord.resetBeginTime();
@@ -593,13 +629,6 @@ void KorvelFaceDetect::KorvelFaceDetect_compareingroup(const QString& appId, con
     QNetworkRequest request{QUrl(CUrlConfig::compareingroupUrl())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json;charset=UTF-8"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    if (m_pReply) {
-        // A newer request replaces the pending one, which is no longer awaited.
-        QNetworkReply* replaced = m_pReply;
-        m_pReply = nullptr;
-        replaced->abort();
-        replaced->deleteLater();
-    }
     m_pReply = CAnswerReader::post(&manager, request, body, COMPARE_ANSWER_LIMIT);
     compareTimer.start(m_nCompareTimeout);
     IMLOG_DEBUG << "Exit KorvelFaceDetect::KorvelFaceDetect_compareingroup:m_pReply:" << address(m_pReply) << "\n";
@@ -636,8 +665,8 @@ void KorvelFaceDetect::compared(const QNetworkReply* pReply, const CAnswerReply&
     const QString statusText = statusAttribute.toString();
     const int nStatusCode = statusAttribute.toInt();
     const QByteArray body = answer.isRefused() ? QByteArray() : answer.body();
-    const QString strResult = QTextCodec::codecForName("UTF8")->toUnicode(body);
-    IMLOG_DEBUG << "KorvelFaceDetect::slot_KorvelFaceDetect_compareingroup strResult: " << strResult
+    IMLOG_DEBUG << "KorvelFaceDetect::slot_KorvelFaceDetect_compareingroup strResult: "
+                << FaceDetectLogger::loggedAnswer(body)
                 << " nStatusCode:" << nStatusCode << " pReply:" << address(pReply) << "\n";
 
     int status = 0;
@@ -682,14 +711,7 @@ void KorvelFaceDetect::slot_KorvelFaceDetect_compareingroupTimeOut()
 {
     IMLOG_DEBUG << "Entry KorvelFaceDetect::slot_KorvelFaceDetect_compareingroupTimeOut,m_pReply:"
                 << address(m_pReply) << "\n";
-    compareTimer.stop();
-    QNetworkReply* reply = m_pReply;
-    m_pReply = nullptr;
-    monitorRecord.clear();
-    if (reply) {
-        // No late answer may follow the reported failure.
-        reply->abort();
-        reply->deleteLater();
-    }
+    // No late answer may follow the reported failure.
+    dropComparison();
     emit sign_KorvelFaceDetect_compareingroupFinish(false, 1000, QString(), QString(), 0.0f, minConfidence);
 }

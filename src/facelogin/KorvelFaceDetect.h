@@ -23,7 +23,8 @@ class QNetworkReply;
 // Drives one face scan from the camera to its result, on the face worker thread: the login
 // scan (blink, best face, signed comparison with the face service) and the enrolment scan
 // (blink, best face handed back). A scan is one long call that lets the thread's events
-// run once per cycle, so a stop request reaches it.
+// run once per cycle, so a stop request reaches it; the scan tests the stop after every
+// wait and before it captures, writes the picture or posts it.
 class KorvelFaceDetect : public QObject
 {
     Q_OBJECT
@@ -52,10 +53,15 @@ public:
     void beginFaceDetectLogin(const QString& strUserID, const QString& strName, bool bSavePic);
     void beginFaceDetectUpdate(const QString& strUserID, const QString& strName, bool bSavePic);
     void closeCamera();
+    // The next scan is a new run that obeys stop (may be null), which another thread can
+    // set: its camera waits end at once. A comparison still pending belongs to an earlier
+    // run and is dropped.
+    void beginRun(std::shared_ptr<CCameraDS::Stop> stop);
+    // Stops the scan, and drops its comparison when that is pending: a stop is final.
     void closeFaceDetectThread();
     // Frees the engines; the next scan loads them again.
     int releaseModels();
-    // Stores stop into the stop flag; a running scan sees it at the end of its cycle.
+    // Stores stop into the stop flag; a running scan sees it after its current wait.
     void setStopScanFaceThread(bool stop);
     static bool modelsAreReady();
     // The picture a scan saves when asked to: "programmer.jpg" in the month folder of the
@@ -107,6 +113,8 @@ public slots:
 
 private:
     void runScan(bool bLogin, const QString& strUserID, bool bSavePic);
+    bool stopped() const { return stopFlag || (m_runStop && m_runStop->stopped()); }
+    void dropComparison();
     int KorvelFaceDetect_initCamera();
     bool KorvelFaceDetect_initModels();
     cv::Mat KorvelFaceDetect_getFaceMat(int* angle, int* clarity, int* bright, QImage* preview, cv::Mat* frame,
@@ -132,6 +140,7 @@ private:
     QTimer openCameraTimer;
     CustomMonitorRecord monitorRecord;
     int m_nCompareTimeout = COMPARE_TIMEOUT_MS;
+    std::shared_ptr<CCameraDS::Stop> m_runStop;
 
     // Shared by every wrapper of the process, touched only on the face worker thread.
     static bool stopFlag;

@@ -478,6 +478,7 @@ void ProgrammerFace::slot_close()
 
 void ProgrammerFace::startCapture()
 {
+    m_bStoppedMinimised = false;
     ui.faceCollectWidget->setPixmap(QPixmap());
     ui.stackedWidget_2->setCurrentIndex(CapturePage);
 }
@@ -782,7 +783,19 @@ void ProgrammerFace::hideEvent(QHideEvent* event)
 
 void ProgrammerFace::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui.retranslateUi(this);
+    } else if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized() && scanning()) {
+            // The camera serves only a window that shows: the run ends here.
+            m_state = State::Idle;
+            m_bStoppedMinimised = true;
+            CFaceDetectMgr::instance()->closeFaceDetectThread();
+        } else if (!isMinimized() && m_bStoppedMinimised) {
+            m_bStoppedMinimised = false;
+            ui.faceCollectWidget->setPixmap(QPixmap());
+            ui.lblfaceCollect->setText(tr("faceCheckStoppedMinimised"));
+        }
+    }
     QWidget::changeEvent(event);
 }

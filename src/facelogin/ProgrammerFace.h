@@ -163,6 +163,7 @@ private:
     FramelessDrag m_drag;
     bool m_bPasswordVisible = false;
     State m_state = State::Idle;
+    bool m_bStoppedMinimised = false; // said when the window returns
     QString m_strHeadPicture;
 
     static ProgrammerFace* s_instance;

@@ -1,4 +1,5 @@
 #include "CompressedAnswers.h"
+#include "../facelogin/ScriptedFaceEngine.h"
 #include "../http/AccountServiceDouble.h"
 #include "FormProbe.h"
 #include "MessageLog.h"
@@ -17,6 +18,7 @@
 #include "db/DBInstall.h"
 #include "db/UserInfoDatabase.h"
 #include "facelogin/CFaceDetectMgr.h"
+#include "facelogin/KorvelFaceDetect.h"
 #include "http/HttpGetVcardByMobile.h"
 #include "platform/camera/CCameraDS.h"
 #include "platform/cef/browser/CefRuntime.h"
@@ -29,10 +31,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -87,7 +91,12 @@ class TestChangeMultiCompany : public QObject
     QList<MULTIPLEVCARD> m_cards;
     QList<MULTIPLEVCARD> m_shown;
 
+    QTemporaryDir m_frames;
+    std::shared_ptr<FaceScript> m_script = std::make_shared<FaceScript>();
+
     CFaceDetectMgr* manager() { return CFaceDetectMgr::instance(); }
+    // Set in a child process whose face manager drives a camera of pictures.
+    static bool realCamera() { return qEnvironmentVariableIsSet("COMPANY_FACE_CAMERA"); }
 
     QList<LoopbackRequest> requestsTo(const QString& path) const
     {
@@ -145,11 +154,26 @@ private slots:
         QDir::setCurrent(QStringLiteral(VEMBRO_BIN_DIR));
         qRegisterMetaType<MULTIPLEVCARD>();
 
-        // The manager's requests reach no camera: the test plays its answers.
-        for (auto request : {&CFaceDetectMgr::signal_beginFaceDetectLogin, &CFaceDetectMgr::signal_faceUpdate})
-            QObject::disconnect(manager(), request, nullptr, nullptr);
-        QObject::disconnect(manager(), &CFaceDetectMgr::signal_closeFaceDetectThread, nullptr, nullptr);
-        qputenv(CCameraDS::SOURCES_VARIABLE, "Front camera=/nonexistent/frame_%03d.png");
+        if (realCamera()) {
+            // A face that never blinks, a cycle at a time: each scan previews until it is stopped.
+            std::shared_ptr<FaceScript> script = m_script;
+            script->blinkOnCall = 0;
+            script->stepping = true;
+            KorvelFaceDetect::setEngineFactory([script] { return std::unique_ptr<IFaceEngine>(new ScriptedFaceEngine(script)); });
+            KorvelFaceDetect::setMonitorSink([](const CustomMonitorRecord&) {});
+            QImage frame(64, 48, QImage::Format_RGB888);
+            frame.fill(QColor(90, 60, 30));
+            for (int i = 0; i < 100; ++i)
+                QVERIFY(frame.save(m_frames.filePath(QStringLiteral("f_%1.png").arg(i, 3, 10, QLatin1Char('0')))));
+            qputenv(CCameraDS::SOURCES_VARIABLE,
+                    (QStringLiteral("Front camera=") + m_frames.filePath(QStringLiteral("f_%03d.png"))).toUtf8());
+        } else {
+            // The manager's requests reach no camera: the test plays its answers.
+            for (auto request : {&CFaceDetectMgr::signal_beginFaceDetectLogin, &CFaceDetectMgr::signal_faceUpdate})
+                QObject::disconnect(manager(), request, nullptr, nullptr);
+            QObject::disconnect(manager(), &CFaceDetectMgr::signal_closeFaceDetectThread, nullptr, nullptr);
+            qputenv(CCameraDS::SOURCES_VARIABLE, "Front camera=/nonexistent/frame_%03d.png");
+        }
 
         const QString face = ChangeMultiCompany::faceLoginCompanyCode();
         QVERIFY(!face.isEmpty());
@@ -556,6 +580,7 @@ private slots:
         QTest::newRow("hidden") << "hide" << false;
         QTest::newRow("deleted while shown") << "delete" << false;
         QTest::newRow("back button") << "back" << false;
+        QTest::newRow("minimised") << "minimise" << false;
         QTest::newRow("enrolment scan, closed") << "enrol" << false;
         QTest::newRow("after its result") << "close button" << true;
     }
@@ -588,6 +613,11 @@ private slots:
             dialog->hide();
         } else if (how == QLatin1String("delete")) {
             delete dialog.data();
+        } else if (how == QLatin1String("minimise")) {
+            dialog->showMinimized();
+            dialog->showNormal();
+            QCOMPARE(pageShown(dialog), QStringLiteral("facePasswdPage"));
+            QCOMPARE(text(dialog, "lblFaceTip"), QStringLiteral("faceLoginStoppedMinimisedInputPasswd"));
         } else {
             emit part<CPushButtonIconEx>(dialog, "btnFaceDetectBack")->clicked();
             QCOMPARE(pageShown(dialog), QStringLiteral("companyListPage"));
@@ -629,6 +659,48 @@ private slots:
         QCOMPARE(text(dialog, "lblCompanyCode"), ChangeMultiCompany::faceLoginCompanyCode());
         QTest::qWait(300);
         QCOMPARE(pageShown(dialog), QStringLiteral("companyPasswdPage"));
+    }
+
+    // Back from the face scan and at once into it again, on the face thread's real camera (a
+    // process of its own): the second attempt gets a camera of its own.
+    void backAndAgainOpensTheCamera()
+    {
+        if (realCamera())
+            QSKIP("the parent's row");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("COMPANY_FACE_CAMERA"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("backAndAgainInChild")});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestChangeMultiCompany::backAndAgainInChild()"), output.constData());
+    }
+
+    void backAndAgainInChild()
+    {
+        if (!realCamera())
+            QSKIP("run by backAndAgainOpensTheCamera");
+        QPointer<ChangeMultiCompany> dialog = openDialog();
+        QSignalSpy cameras(manager(), &CFaceDetectMgr::signal_initCameraResult);
+        QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
+        choose(dialog, "u-face");
+        click(dialog, "btnFaceDetect");
+        QVERIFY(previews.wait(30000));
+        QCOMPARE(cameras.count(), 1);
+        emit part<CPushButtonIconEx>(dialog, "btnFaceLoginBack")->clicked();
+        QCOMPARE(pageShown(dialog), QStringLiteral("faceLoginPage"));
+        click(dialog, "btnFaceDetect");
+        QCOMPARE(pageShown(dialog), QStringLiteral("faceDetectPage"));
+        m_script->step(); // the first scan's cycle ends
+        QTRY_COMPARE_WITH_TIMEOUT(cameras.count(), 2, 30000);
+        QCOMPARE(cameras.last().first().toBool(), true);
+        m_script->stepping = false;
+        m_script->step();
+        emit part<CIconButtonEx>(dialog, "btnClose")->clicked();
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void systemCloseIsDeferred()

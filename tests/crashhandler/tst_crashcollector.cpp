@@ -287,6 +287,7 @@ private slots:
     void pruneBesideLivePackers_data();
     void pruneBesideLivePackers();
     void crashAmongBundlesDatedAhead();
+    void crashesAfterBundlesOfAZoneAhead();
     void buildIdNote_data();
     void buildIdNote();
     void crashWithHostileModuleNote();
@@ -546,7 +547,7 @@ void tst_CrashCollector::endToEnd()
     const QStringList dumps = QDir(dir.path()).entryList({"*.dmp"}, QDir::Files);
     QCOMPARE(dumps.size(), 1);
     const QRegularExpressionMatch named =
-        QRegularExpression("^(VembroIM_\\d{8}-\\d{6}_" + QString::number(childPid) + ")_(mini|full)\\.dmp$")
+        QRegularExpression("^(VembroIM_\\d{8}-\\d{6}Z_" + QString::number(childPid) + ")_(mini|full)\\.dmp$")
             .match(dumps.first());
     QVERIFY2(named.hasMatch(), qPrintable(dumps.first()));
     QCOMPARE(named.captured(2), QString(dumpType == 2 ? "full" : "mini"));
@@ -912,6 +913,43 @@ void tst_CrashCollector::crashAmongBundlesDatedAhead()
     for (int i = 0; i < 5; ++i) {
         for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
             QCOMPARE(QFileInfo::exists(dir.filePath(planted.at(i) + suffix)), i < 4);
+    }
+}
+
+// Five bundles named in the local time of a zone 8 h ahead, as names were before they were in
+// UTC, then two crashes: each new crash keeps its bundle, dump and log, and the oldest of the
+// earlier names go, in their own order.
+void tst_CrashCollector::crashesAfterBundlesOfAZoneAhead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDateTime ahead = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+    QStringList planted;
+    for (int i = 0; i < 5; ++i) {
+        const QString stem = "VembroIM_" + ahead.addSecs(-60 * i).toString("yyyyMMdd-HHmmss") + "_" + QString::number(100 + i);
+        planted << stem;
+        for (const QString &suffix : {".zip", "_mini.dmp", ".txt"}) {
+            QFile file(dir.filePath(stem + suffix));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        }
+    }
+
+    QStringList stems;
+    for (int crash = 0; crash < 2; ++crash) {
+        qint64 pid = 0;
+        const QByteArray output = CrashOnce(dir.path(), &pid);
+        const QRegularExpression own("_" + QString::number(pid) + "\\.zip$");
+        QTRY_VERIFY2_WITH_TIMEOUT(Bundles(dir.path()).size() == 5 && Bundles(dir.path()).filter(own).size() == 1,
+                                  qPrintable(Bundles(dir.path()).join(' ') + '\n' + output), TestWait::bound(3000));
+        stems << QFileInfo(Bundles(dir.path()).filter(own).first()).completeBaseName();
+    }
+    for (const QString &stem : stems) {
+        for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
+            QVERIFY2(QFileInfo::exists(dir.filePath(stem + suffix)), qPrintable(stem + suffix));
+    }
+    for (int i = 0; i < 5; ++i) {
+        for (const QString &suffix : {".zip", "_mini.dmp", ".txt"})
+            QCOMPARE(QFileInfo::exists(dir.filePath(planted.at(i) + suffix)), i < 3);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QStringList>
 
 #include <atomic>
@@ -24,8 +25,33 @@ struct FaceScript
     }
     void record(const QString& call)
     {
+        {
+            QMutexLocker lock(&mutex);
+            m_calls << call;
+            if (call != m_holdAt)
+                return;
+            m_holdAt.clear();
+        }
+        // On the face thread: the test acts while the scan stands here.
+        m_reached.release();
+        m_letGo.tryAcquire(1, 60000);
+    }
+    // The next call of this name waits until letGo(); reached() waits for it to come.
+    void holdAt(const QString& call)
+    {
         QMutexLocker lock(&mutex);
-        m_calls << call;
+        m_holdAt = call;
+    }
+    bool reached() { return m_reached.tryAcquire(1, 30000); }
+    void letGo() { m_letGo.release(); }
+    // While stepping, each blink check waits for a step the test gives: the scan runs as many
+    // cycles as the test lets it.
+    std::atomic<bool> stepping{false};
+    void step() { m_steps.release(); }
+    void awaitStep()
+    {
+        if (stepping)
+            m_steps.tryAcquire(1, 60000);
     }
     void clearCalls()
     {
@@ -35,6 +61,10 @@ struct FaceScript
 
     mutable QMutex mutex;
     QStringList m_calls;
+    QString m_holdAt;
+    QSemaphore m_reached;
+    QSemaphore m_letGo;
+    QSemaphore m_steps;
     int blinkChecks = 0;
     int adds = 0;
 };
@@ -50,6 +80,7 @@ public:
     int FaceActionLiveRelease() override { return log("FaceActionLiveRelease", 0); }
     int FaceActionLiveDetect(cv::Mat frame, int action, cv::Mat&, int timeoutSeconds) override
     {
+        m_script->awaitStep();
         if (frame.empty() || action != 3 || timeoutSeconds != 100)
             return log("FaceActionLiveDetect", -1);
         const int check = ++m_script->blinkChecks;

@@ -1,3 +1,4 @@
+#include "FifoReaderWatch.h"
 #include "LoopbackServer.h"
 #include "ScriptedFaceEngine.h"
 #include "TestWait.h"
@@ -15,6 +16,15 @@
 #include <QtTest>
 
 #include <opencv2/imgcodecs.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +82,19 @@ class TestFaceDetectMgr : public QObject
         }, 20000);
     }
 
+    QByteArray sequence() const { return (QStringLiteral("Front=") + m_dir.filePath(QStringLiteral("seq_%03d.png"))).toUtf8(); }
+
+    // A writer of the FIFO, once the camera has opened it for reading; -1 when it never did.
+    static int readerCame(const QString& fifo)
+    {
+        int writer = -1;
+        const bool came = QTest::qWaitFor([&] {
+            writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0;
+        }, 30000);
+        return came ? writer : -1;
+    }
+
     int logIndex(const QString& text) const
     {
         for (int i = 0; i < m_logLines.size(); ++i)
@@ -88,11 +111,13 @@ private slots:
     {
         QVERIFY(m_log.start());
         QVERIFY(m_dir.isValid());
+        // A FIFO whose reader leaves while it is written to.
+        std::signal(SIGPIPE, SIG_IGN);
         cv::Mat image(48, 64, CV_8UC3, cv::Scalar(30, 60, 90));
         for (int i = 0; i < 200; ++i)
             QVERIFY(cv::imwrite(m_dir.filePath(QStringLiteral("seq_%1.png").arg(i, 3, 10, QLatin1Char('0'))).toStdString(),
                                 image));
-        qputenv(CCameraDS::SOURCES_VARIABLE, (QStringLiteral("Front=") + m_dir.filePath(QStringLiteral("seq_%03d.png"))).toUtf8());
+        qputenv(CCameraDS::SOURCES_VARIABLE, sequence());
 
         m_service.route("POST", COMPARE,
                         LoopbackServer::answer(200, R"({"status":0,"msg":"ok","requestId":"r","data":{"confidence":0.9}})"));
@@ -167,13 +192,13 @@ private slots:
     {
         QTest::addColumn<bool>("engineRequests");
         QTest::addColumn<QStringList>("logged");
-        QTest::newRow("started twice") << false
-                                       << QStringList{"slot_beginFaceDetectLogin() dropped: a scan runs u1"};
+        // Whether the face thread saw the second start before the stop or after it.
+        const QString dropped = QStringLiteral("\\(\\) dropped: (a scan runs|its run was stopped) ");
+        QTest::newRow("started twice") << false << QStringList{"slot_beginFaceDetectLogin" + dropped + "u1"};
         QTest::newRow("requests waiting")
             << true
-            << QStringList{"slot_beginFaceDetectLogin() dropped: a scan runs u1",
-                           "slot_faceUpdate() dropped: a scan runs u2",
-                           "slot_closeFaceDetectThread() drops 3 waiting requests"};
+            << QStringList{"slot_beginFaceDetectLogin" + dropped + "u1", "slot_faceUpdate" + dropped + "u2",
+                           "slot_closeFaceDetectThread\\(\\) drops 3 waiting requests"};
     }
 
     void stopEndsWhatWaits()
@@ -226,7 +251,91 @@ private slots:
         QVERIFY(!m_events.contains(QStringLiteral("unexpected")));
         QCOMPARE(m_service.requestCount(), 0);
         for (const QString& line : logged)
-            QCOMPARE(m_logLines.filter(line).size(), 1);
+            QCOMPARE(m_logLines.filter(QRegularExpression(line)).size(), 1);
+    }
+    // A camera that takes its time to open: the check closes meanwhile, and in the second row
+    // opens again before the camera has. The stopped run's opening ends at once and reads no
+    // frame once the device has opened; the run asked for after the stop opens the camera
+    // and captures. Nothing of the stopped run reaches the listeners.
+    void closeDuringTheOpening_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("closed") << false;
+        QTest::newRow("closed and opened again") << true;
+    }
+
+    void closeDuringTheOpening()
+    {
+        QFETCH(bool, again);
+        m_script->blinkOnCall = 1;
+        m_script->addsBeforeBest = 1;
+        CFaceDetectMgr* manager = CFaceDetectMgr::instance();
+        record(manager);
+        // The opening probes every picture and reads the first, a FIFO that the test feeds.
+        // Once the probes are done, the second picture becomes a FIFO too: a frame read after
+        // the opening shows on it.
+        QTemporaryDir slow;
+        const QString opening = slow.filePath(QStringLiteral("slow_000.png"));
+        const QString firstRead = slow.filePath(QStringLiteral("slow_001.png"));
+        const QString laterFifo = slow.filePath(QStringLiteral("later.fifo"));
+        for (const QString& fifo : {opening, laterFifo})
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (int i = 1; i < 10; ++i)
+            QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("seq_000.png")),
+                                slow.filePath(QStringLiteral("slow_%1.png").arg(i, 3, 10, QLatin1Char('0')))));
+        FifoReaderWatch reads({firstRead});
+        qputenv(CCameraDS::SOURCES_VARIABLE, (QStringLiteral("Front=") + slow.filePath(QStringLiteral("slow_%03d.png"))).toUtf8());
+        m_logLines.clear();
+        m_log.newLines();
+
+        manager->beginFaceDetectLogin(QStringLiteral("u1"), QString(), false);
+        const int writer = readerCame(opening);
+        QVERIFY(writer >= 0);
+        manager->closeFaceDetectThread();
+        qputenv(CCameraDS::SOURCES_VARIABLE, sequence());
+        if (again)
+            manager->beginFaceDetectLogin(QStringLiteral("u2"), QString(), false);
+        // The device opens now: the picture for this reader and for each one after it.
+        QFile picture(m_dir.filePath(QStringLiteral("seq_000.png")));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = picture.readAll();
+        QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(writer);
+        std::atomic<bool> fed{false};
+        std::thread feeder([&] {
+            bool swapped = false;
+            while (!fed) {
+                const int next = ::open(QFile::encodeName(opening).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (next >= 0) {
+                    if (::write(next, bytes.constData(), size_t(bytes.size())) < 0)
+                        qWarning("the reader went early");
+                    ::close(next);
+                    // The first picture is read again only after the probes.
+                    if (!swapped)
+                        swapped = ::rename(QFile::encodeName(laterFifo).constData(),
+                                           QFile::encodeName(firstRead).constData()) == 0;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const bool jobsEnded = QTest::qWaitFor([] { return CCameraDS::runningJobs() == 0; }, 30000);
+        fed = true;
+        feeder.join();
+        QVERIFY(jobsEnded);
+        QVERIFY(logShows(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() u1")));
+        QCOMPARE(reads.opened(), QStringList());
+        if (!again) {
+            QVERIFY(logShows(QStringLiteral("exit fun KorvelFaceDetect::beginFaceDetectLogin() u1")));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_events, QStringList());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(QStringLiteral("compare:1:0")), 30000);
+        QCOMPARE(m_events.first(), QStringLiteral("camera:1"));
+        QVERIFY(!m_events.contains(QStringLiteral("camera:0")));
+        QCOMPARE(m_events.filter(QStringLiteral("capture:1")).size(), 1);
+        QCOMPARE(m_service.requestCount(), 1);
+        QVERIFY(logShows(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin() u2")));
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +45,8 @@ class TestFaceExit : public QObject
         return (QStringLiteral("Front=") + m_dir.filePath(QStringLiteral("seq_%03d.png"))).toUtf8();
     }
 
+    static QByteArray hungIn() { return qgetenv("FACE_EXIT_HUNG_IN"); }
+
 private slots:
     void initTestCase()
     {
@@ -63,11 +67,81 @@ private slots:
 
     void cleanupTestCase() { m_log.stop(); }
 
+    // The program quits while the scan's camera hangs in its opening or in a frame, in a
+    // process of its own: the scan stops at once, the face thread ends, and the application's
+    // own end waits within what is left of the exit's one bound.
+    void quitWithHungCamera_data()
+    {
+        QTest::addColumn<QByteArray>("where");
+        QTest::newRow("hung in the opening") << QByteArray("open");
+        QTest::newRow("hung in a frame") << QByteArray("read");
+    }
+
+    void quitWithHungCamera()
+    {
+        QFETCH(QByteArray, where);
+        if (!hungIn().isEmpty())
+            QSKIP("the parent's row");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FACE_EXIT_HUNG_IN"), QString::fromLatin1(where));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quitInChild")});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestFaceExit::quitInChild()"), output.constData());
+    }
+
+    void quitInChild()
+    {
+        const QByteArray where = hungIn();
+        if (where.isEmpty())
+            QSKIP("run by quitWithHungCamera");
+        QTemporaryDir dir;
+        QImage frame(64, 48, QImage::Format_RGB888);
+        frame.fill(QColor(90, 60, 30));
+        const bool inOpening = where == "open";
+        for (int i = inOpening ? 1 : 0; i < 20; ++i)
+            if (i != 1 || inOpening)
+                QVERIFY(frame.save(dir.filePath(QStringLiteral("hang_%1.png").arg(i, 3, 10, QLatin1Char('0')))));
+        const QByteArray fifo = QFile::encodeName(dir.filePath(inOpening ? QStringLiteral("hang_000.png")
+                                                                          : QStringLiteral("hang_001.png")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        qputenv(CCameraDS::SOURCES_VARIABLE, (QStringLiteral("Front=") + dir.filePath(QStringLiteral("hang_%03d.png"))).toUtf8());
+
+        CFaceDetectMgr* manager = CFaceDetectMgr::instance();
+        manager->beginFaceDetectLogin(QStringLiteral("u1"), QString(), false);
+        // A writer that only holds the FIFO open: the reader waits on it.
+        int writer = -1;
+        QVERIFY(QTest::qWaitFor([&] {
+            writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0;
+        }, 30000));
+
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec(); // aboutToQuit: the first exit path
+        QVERIFY(CFaceDetectMgr::threadEnded());
+        QVERIFY(logShows(QStringLiteral("exit fun KorvelFaceDetect::beginFaceDetectLogin() u1")));
+        QVERIFY(logShows(QStringLiteral("1 capture jobs still run")));
+        const QDeadlineTimer bound = CFaceDetectMgr::exitDeadline();
+        QVERIFY(!bound.isForever());
+        // The application's end runs the exit again: it keeps the bound it found.
+        QVERIFY(!CFaceDetectMgr::shutdown());
+        QCOMPARE(CFaceDetectMgr::exitDeadline().deadlineNSecs(), bound.deadlineNSecs());
+
+        ::close(writer);
+        QTRY_COMPARE_WITH_TIMEOUT(CCameraDS::runningJobs(), 0, 30000);
+    }
+
     // A scan runs, and a capture job of an earlier scan still hangs in the capture library:
     // the exit stops the scan and ends the face thread, opens no camera again, and waits its
     // bound for the hung job, which it reports. Freed, the job counts itself out.
     void exitStopsScanAndWaitsForCapture()
     {
+        if (!hungIn().isEmpty())
+            QSKIP("the parent's row");
         CFaceDetectMgr* manager = CFaceDetectMgr::instance();
         QSignalSpy camera(manager, &CFaceDetectMgr::signal_initCameraResult);
         QSignalSpy captured(manager, &CFaceDetectMgr::singal_capturePicture);

@@ -159,6 +159,14 @@ private slots:
         m_service.releaseHeld();
     }
 
+    // The log holds an answer's start and its size, however long the answer.
+    void loggedAnswerIsCut()
+    {
+        QCOMPARE(FaceDetectLogger::loggedAnswer(R"({"code":0})"), QStringLiteral(R"({"code":0})"));
+        QCOMPARE(FaceDetectLogger::loggedAnswer(QByteArray(64 * 1024, 'a')),
+                 QString(FaceDetectLogger::LOGGED_ANSWER_CHARS, QLatin1Char('a')) + QStringLiteral("... (65536 bytes)"));
+    }
+
     // A gzip bomb for an answer is read only up to the logger's small limit: the logger
     // goes as usual and memory stays bounded.
     void bombedAnswerIsBounded()

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,8 @@ class TestProgrammerFace : public QObject
     QStringList m_boxes;
     QAtomicInt m_storageStatus{201};
     ToastWatcher m_toasts;
+    std::shared_ptr<FaceScript> m_script = std::make_shared<FaceScript>();
+    QTemporaryDir m_frames;
 
     ProgrammerFace* face() { return ProgrammerFace::instance(); }
     CFaceDetectMgr* manager() { return CFaceDetectMgr::instance(); }
@@ -121,6 +124,30 @@ class TestProgrammerFace : public QObject
                                      10000);
         ServiceDouble::settle();
     }
+
+    void useCamera()
+    {
+        qputenv(CCameraDS::SOURCES_VARIABLE, (QStringLiteral("Front=") + m_frames.filePath(QStringLiteral("f_%03d.png"))).toUtf8());
+    }
+
+    // Waits for the end of the face thread's login scans, count of them since the row began.
+    bool scansEnded(int count)
+    {
+        QStringList lines;
+        return QTest::qWaitFor([&] {
+            lines << m_log.newLines();
+            return lines.filter(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin()")).size()
+                   >= count;
+        }, 30000);
+    }
+
+    QByteArray pictureBytes() const
+    {
+        QFile file(m_picture);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QString comparePath() { return pathOf(CUrlConfig::compareingroupUrl()); }
 
     void serveStorage(const LoopbackRequest& request, LoopbackReply& reply)
     {
@@ -164,12 +191,15 @@ private slots:
         QVERIFY(!m_picture.isEmpty());
         QVERIFY(writeBytes(m_picture, "jpeg bytes of a face"));
 
-        // The face thread: a scripted engine, a camera that does not open.
-        auto script = std::make_shared<FaceScript>();
+        // The face thread: a scripted engine, a camera that does not open (rows that need one
+        // name the frames instead).
+        std::shared_ptr<FaceScript> script = m_script;
         KorvelFaceDetect::setEngineFactory([script] { return std::unique_ptr<IFaceEngine>(new ScriptedFaceEngine(script)); });
         KorvelFaceDetect::setMonitorSink([](const CustomMonitorRecord&) {});
-        qputenv(CCameraDS::SOURCES_VARIABLE,
-                (QStringLiteral("Gone=") + m_noModels.filePath(QStringLiteral("none_%03d.png"))).toUtf8());
+        QImage frame(64, 48, QImage::Format_RGB888);
+        frame.fill(QColor(90, 60, 30));
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(frame.save(m_frames.filePath(QStringLiteral("f_%1.png").arg(i, 3, 10, QLatin1Char('0')))));
 
         for (const QString& file : ProgrammerFace::modelFiles())
             QVERIFY(writeBytes(m_models.filePath(file), "net"));
@@ -205,6 +235,12 @@ private slots:
         ProgrammerFace::setModelFolder(m_models.path());
         notice()->hideNotice();
         m_toasts.shown.clear();
+        qputenv(CCameraDS::SOURCES_VARIABLE,
+                (QStringLiteral("Gone=") + m_noModels.filePath(QStringLiteral("none_%03d.png"))).toUtf8());
+        m_script->blinkOnCall = 1;
+        m_script->addsBeforeBest = 2;
+        m_script->stepping = false;
+        m_log.newLines();
     }
 
     void cleanup()
@@ -320,12 +356,14 @@ private slots:
         face()->close();
         QCOMPARE(stops.count(), 1);
         QVERIFY(!face()->isRunning());
-        // The scan's end, and what it sent meanwhile, before the next row.
+        // The scan's end (or its start dropped when the stop came first), and what it sent
+        // meanwhile, before the next row.
+        const QRegularExpression done(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin\\(\\)|"
+                                                     "slot_beginFaceDetectLogin\\(\\) dropped: its run was stopped"));
         QStringList lines;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(lines << m_log.newLines()).filter(QStringLiteral("exit fun CFaceDetectThreadObject::slot_beginFaceDetectLogin()")).isEmpty(),
-            TestWait::bound(1000));
-        QCOMPARE(lines.filter(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectLogin()")).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!(lines << m_log.newLines()).filter(done).isEmpty(), TestWait::bound(1000));
+        QCOMPARE(lines.filter(done).size(), 1);
+        QVERIFY(lines.filter(QStringLiteral("entry fun KorvelFaceDetect::beginFaceDetectLogin()")).size() <= 1);
         ServiceDouble::settle();
     }
 
@@ -584,6 +622,91 @@ private slots:
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         field->clear();
         QVERIFY(eye->isHidden());
+    }
+    // Closed while it recognises: the scan stands in the engine right after the blink while
+    // the window closes, and its best face is ready in the next cycle. It captures nothing,
+    // writes no picture and sends nothing.
+    void closedWhileRecognisingSendsNothing()
+    {
+        useCamera();
+        m_script->addsBeforeBest = 1;
+        m_script->holdAt(QStringLiteral("MultiFrameFaceAdd"));
+        face()->show();
+        face()->slot_faceDetectLogin();
+        QVERIFY(m_script->reached());
+        face()->slot_close();
+        m_script->letGo();
+        QVERIFY(scansEnded(1));
+        ServiceDouble::settle();
+        QCOMPARE(m_double.requestsTo(comparePath()).size(), 0);
+        QCOMPARE(pictureBytes(), QByteArray("jpeg bytes of a face"));
+    }
+
+    // The camera serves a shown window only: a minimise ends the scan, which then captures
+    // nothing however the face moves; the window says so when it returns.
+    void minimisedCheckStops()
+    {
+        useCamera();
+        m_script->blinkOnCall = 0;
+        m_script->stepping = true;
+        QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
+        face()->showNormal();
+        face()->slot_faceDetectLogin();
+        QVERIFY(previews.wait(30000));
+        face()->showMinimized();
+        QVERIFY(!face()->isRunning());
+        // The face blinks and holds still from now on.
+        m_script->addsBeforeBest = 1;
+        m_script->blinkOnCall = 1;
+        m_script->stepping = false;
+        m_script->step();
+        QVERIFY(scansEnded(1));
+        ServiceDouble::settle();
+        QCOMPARE(m_double.requestsTo(comparePath()).size(), 0);
+        QCOMPARE(pictureBytes(), QByteArray("jpeg bytes of a face"));
+        face()->showNormal();
+        QCOMPARE(prompt(), QStringLiteral("faceCheckStoppedMinimised"));
+    }
+
+    // Closed and opened again while the first check's comparison is under way: its answer,
+    // which would pass, is not the new check's. The new check ends on its own answer, and
+    // nothing is uploaded.
+    void reopenedWhileComparing()
+    {
+        useCamera();
+        m_script->addsBeforeBest = 1;
+        m_double.answersAt(comparePath(),
+                           {ServiceDouble::Answer{0, R"({"status":0,"msg":"ok","requestId":"r1","data":{"confidence":0.9}})"},
+                            ServiceDouble::Answer{200, R"({"status":17,"msg":"none","requestId":"r2"})"}});
+        QSignalSpy result(face(), &ProgrammerFace::signal_faceCompareResult);
+        face()->show();
+        face()->slot_faceDetectLogin();
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(comparePath()).size(), 1, 30000);
+        QVERIFY(scansEnded(1));
+        face()->slot_close();
+
+        // The new scan runs cycle by cycle while the first answer goes out, then sees a blink.
+        m_script->blinkOnCall = 0;
+        m_script->stepping = true;
+        QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
+        face()->show();
+        face()->slot_faceDetectLogin();
+        QVERIFY(previews.wait(30000));
+        m_double.service().releaseHeld();
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            const int seen = previews.count();
+            m_script->step();
+            QTRY_VERIFY_WITH_TIMEOUT(previews.count() > seen, 30000);
+        }
+        m_script->blinkOnCall = 1;
+        m_script->stepping = false;
+        m_script->step();
+        QTRY_COMPARE_WITH_TIMEOUT(page(), int(ProgrammerFace::PasswordPage), 30000);
+        QCOMPARE(m_double.requestsTo(comparePath()).size(), 2);
+        ServiceDouble::settle();
+        QCOMPARE(m_double.requestsTo(UPLOAD).size(), 0);
+        QCOMPARE(result.count(), 0);
+        QVERIFY(m_boxes.isEmpty());
     }
 };
 

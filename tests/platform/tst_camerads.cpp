@@ -6,6 +6,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <memory>
+#include <thread>
+
 // The camera layer on generated sources: image sequences and a video file in a temporary
 // folder, named through the source list.
 class TestCameraDS : public QObject
@@ -134,6 +137,26 @@ private slots:
         QVERIFY(!camera.isConnected());
         QCOMPARE(camera.frameWidth(), 0);
         QVERIFY(!camera.queryFrame());
+    }
+
+    // A stop set on another thread is for good: the camera reads no frame and opens no more;
+    // only a new stop lets it open again.
+    void stoppedCameraCapturesNothing()
+    {
+        const QString sequence = writeSequence(QStringLiteral("stopped"), {QSize(64, 48), QSize(64, 48), QSize(64, 48)});
+        QVERIFY(!sequence.isEmpty());
+        setSources({QStringLiteral("Good=") + sequence});
+        auto stop = std::make_shared<CCameraDS::Stop>();
+        CCameraDS camera;
+        camera.setStop(stop);
+        QVERIFY(camera.openCamera(0, false, 320, 240));
+        QVERIFY(camera.queryFrame());
+        std::thread([stop] { stop->stop(); }).join();
+        QVERIFY(!camera.queryFrame());
+        QVERIFY(!camera.openCamera(0, false, 320, 240));
+        QCOMPARE(CCameraDS::runningJobs(), 0);
+        camera.setStop(std::make_shared<CCameraDS::Stop>());
+        QVERIFY(camera.openCamera(0, false, 320, 240));
     }
 
     void frameObjectKeptWhileTheSizeHolds()

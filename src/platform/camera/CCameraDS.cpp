@@ -56,21 +56,31 @@ struct CCameraDS::Capture
     const CameraCaptureApi* api = nullptr;
     void* video = nullptr; // the module's capture handle
     cv::Mat image;
+    std::shared_ptr<Stop> stop; // may be null
 
-    explicit Capture(const CameraCaptureApi* captureApi) : api(captureApi) {}
+    Capture(const CameraCaptureApi* captureApi, std::shared_ptr<Stop> captureStop)
+        : api(captureApi), stop(std::move(captureStop))
+    {
+    }
     ~Capture()
     {
         if (video)
             api->release(video);
     }
-    bool read() { return api->read(video, &image); }
+    bool stopped() const { return stop && stop->stopped(); }
+    bool read() { return !stopped() && api->read(video, &image); }
 
-    // Runs job on its own thread; true when it finished within timeoutMs and succeeded.
+    // Runs job on its own thread; true when it finished within timeoutMs, succeeded and was
+    // not stopped meanwhile. A stop ends the wait at once.
     static bool run(const std::shared_ptr<Capture>& capture, std::function<bool(Capture&)> job, int timeoutMs)
     {
+        if (capture->stop) {
+            std::lock_guard<std::mutex> watched(capture->stop->m_mutex);
+            capture->stop->m_waiting = capture;
+        }
         std::unique_lock<std::mutex> lock(capture->mutex);
-        if (capture->busy)
-            return false; // an earlier job still hangs on the device
+        if (capture->busy || capture->stopped())
+            return false; // an earlier job still hangs on the device, or the use has ended
         {
             CaptureJobs& jobs = captureJobs();
             std::lock_guard<std::mutex> counted(jobs.mutex);
@@ -95,10 +105,26 @@ struct CCameraDS::Capture
             --jobs.running;
             jobs.done.notify_all();
         }).detach();
-        capture->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !capture->busy; });
-        return !capture->busy && capture->ok;
+        capture->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return !capture->busy || capture->stopped(); });
+        return !capture->busy && capture->ok && !capture->stopped();
     }
 };
+
+void CCameraDS::Stop::stop()
+{
+    m_stopped = true;
+    std::shared_ptr<Capture> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        waiting = m_waiting.lock();
+    }
+    if (waiting) {
+        // Under the capture's lock: a caller between its test and its wait cannot miss this.
+        std::lock_guard<std::mutex> lock(waiting->mutex);
+        waiting->finished.notify_all();
+    }
+}
 
 namespace {
 
@@ -280,7 +306,7 @@ bool CCameraDS::openCamera(int index, bool /*showPropertyPage*/, int wishedWidth
     const CameraCaptureApi* api = loadCaptureApi();
     if (!api)
         return false;
-    capture = std::make_shared<Capture>(api);
+    capture = std::make_shared<Capture>(api, m_stop);
     const bool opened = Capture::run(capture, [device, wishedWidth, wishedHeight](Capture& c) {
         if (device.deviceNumber >= 0) {
             c.video = c.api->openDevice(device.deviceNumber, wishedWidth, wishedHeight);
@@ -288,6 +314,7 @@ bool CCameraDS::openCamera(int index, bool /*showPropertyPage*/, int wishedWidth
             const bool sequence = device.source.find('%') != std::string::npos;
             c.video = c.api->openSource(device.source.c_str(), sequence);
         }
+        // A stop during the open: the device goes without a frame read.
         return c.video && c.read();
     }, OPEN_TIMEOUT_MS);
     if (!opened || !takeImage()) {

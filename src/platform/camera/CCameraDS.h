@@ -2,7 +2,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 // most OPEN_TIMEOUT_MS, each later frame at most FRAME_TIMEOUT_MS.
 class CCameraDS
 {
+    struct Capture;
+
 public:
     static constexpr int OPEN_TIMEOUT_MS = 3000;
     static constexpr int FRAME_TIMEOUT_MS = 2000;
@@ -30,6 +34,23 @@ public:
     static constexpr int MAX_FRAME_SIDE = 16384;
     static constexpr double MAX_FRAME_PIXELS = 64.0 * 1000 * 1000;
     static constexpr int WORKING_SIDE = 640;
+
+    // Lets another thread end a camera's waits for good: once stopped, an open or a frame
+    // waited for gives up at once, an open under way reads no frame, and no later open or
+    // frame starts. One per use of the camera (a scan): a stop is never taken back.
+    class Stop
+    {
+    public:
+        // Any thread.
+        void stop();
+        bool stopped() const { return m_stopped.load(); }
+
+    private:
+        friend class CCameraDS;
+        std::atomic<bool> m_stopped{false};
+        std::mutex m_mutex;
+        std::weak_ptr<Capture> m_waiting; // the capture whose call waits now
+    };
 
     CCameraDS();
     virtual ~CCameraDS();
@@ -49,6 +70,8 @@ public:
     // The next frame, or null when none came in time.
     cv::Mat* queryFrame();
     void closeCamera();
+    // The stop that the calls from now on obey; null for none.
+    void setStop(std::shared_ptr<Stop> stop) { m_stop = std::move(stop); }
 
     // Capture jobs still running on their threads, a hung device's included.
     static int runningJobs();
@@ -72,7 +95,6 @@ private:
         std::string source; // an OpenCV source text; empty for a V4L2 device
         int deviceNumber = -1;
     };
-    struct Capture;
 
     static std::vector<Device> listDevices();
     // Copies the capture's last image, as its working frame, into the owned frame.
@@ -83,4 +105,5 @@ private:
     int height = 0;
     std::unique_ptr<cv::Mat> frame;
     std::shared_ptr<Capture> capture;
+    std::shared_ptr<Stop> m_stop;
 };
