@@ -18,8 +18,15 @@ echo "build: $(( $(date +%s) - start )) s on $jobs cores"
 command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -iE 'hit|miss' | head -4 || true
 
 cd "$build"
+# A new test starts only while the load is under three times the cores (what every wait of the
+# tests is written for) or, on a machine busier than that already, the cores on top of the load
+# found now: ctest starts nothing while the load stays above its threshold.
+read -r load_now _ < /proc/loadavg
+test_load=$(( 3 * jobs ))
+room=$(( ${load_now%.*} + 1 + jobs ))
+[ "$room" -gt "$test_load" ] && test_load=$room
 status=0
-ctest -j "$jobs" --output-on-failure --timeout 600 "$@" || status=$?
+ctest -j "$jobs" --test-load "$test_load" --output-on-failure --timeout 600 "$@" || status=$?
 if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
   # The failing lines again, last, where a shortened log still shows them.
   echo "---- what failed ----"

@@ -248,6 +248,11 @@ void CMediaPlayer::askPosition()
         ++m_nLengthAsked;
     }
     askProperty("time_pos");
+    askSize();
+}
+
+void CMediaPlayer::askSize()
+{
     if (m_bVideo && m_bSizePending && m_bOpened && !m_asked.contains(QLatin1String("width"))) {
         askProperty("width");
         askProperty("height");
@@ -470,7 +475,12 @@ void CMediaPlayer::readSize(const QString& property, const QString& value)
 
 void CMediaPlayer::readPosition(float milliseconds)
 {
+    const bool opening = !m_bOpened;
     m_bOpened = true;
+    // The size is asked as soon as the file is open: a short clip on a busy machine can reach
+    // its end before the next tick, and a player that has left the file has no size to tell.
+    if (opening)
+        askSize();
     m_fPosition = std::max(0.f, milliseconds);
     m_positionClock.start();
     const float length = playLength();

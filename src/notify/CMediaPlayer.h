@@ -98,6 +98,8 @@ private:
     // The length progress is measured against: the player's, else a sound's preset one.
     float playLength() const;
     void askPosition();
+    // Asks the picture size of an open video once, while it is not known.
+    void askSize();
     // Bytes written reached the player's input: an open question's wait starts now.
     void questionDelivered();
     // Whether the open question has waited longer than bound in the player's own time.

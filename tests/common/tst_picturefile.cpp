@@ -478,7 +478,7 @@ private slots:
         QThread::msleep(20);
         QVERIFY(HostilePictures::write(file, HostilePictures::png(50, 50)));
         QTRY_COMPARE_WITH_TIMEOUT(cache.picture(file, QSize(100, 100), 1.0, PictureFile::Inside).size(),
-                                  QSize(50, 50), 10000);
+                                  QSize(50, 50), TestWait::bound(1000));
 
         for (int n = 0; n < 40; ++n)
             cache.picture(path(QStringLiteral("small.png")), QSize(60 + n, 60 + n), 1.0, PictureFile::Stretch);

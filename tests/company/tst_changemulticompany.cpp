@@ -297,6 +297,9 @@ private slots:
         m_service.answerAt(pathOf(CUrlConfig::getVCardsByMobileUrl()), 200,
                            QJsonDocument(answer).toJson(QJsonDocument::Compact));
         HttpGetVcardByMobile request;
+        // Its own time-out counts the reading of megabytes too, which a busy machine can
+        // stretch past it: the row waits longer, scaled.
+        request.setTimeout(TestWait::bound(6000));
         QSignalSpy done(&request, &HttpGetVcardByMobile::signal_OnRequestFinish);
         connect(&request, &HttpGetVcardByMobile::signal_OnRequestFinish,
                 [](bool bSuccess, int, const QList<MULTIPLEVCARD>& list, const QString&) {
@@ -304,7 +307,7 @@ private slots:
                 });
         const auto forget = qScopeGuard([] { CommonFun::setMultipleVcardList({}); });
         request.getVcardByMobile(kMobile);
-        QVERIFY(done.wait(60000));
+        QVERIFY(done.wait(TestWait::bound(6000)));
         QCOMPARE(done.first().at(0).toBool(), true);
         QPointer<ChangeMultiCompany> dialog = openDialog(CommonFun::getMultipleVcardList());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));

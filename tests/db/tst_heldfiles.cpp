@@ -551,7 +551,9 @@ private slots:
         QVERIFY(currentMessageDatabase().isOpen());
         QVERIFY(messageDatabaseNotOpenReason().isEmpty());
         QCOMPARE(kinds(DBNotices::instance()->take()), QList<int>{DBNotices::MessageFileOpened});
-        // Saved after it opened, a message goes straight in.
+        // The held writes run in slices, the burn may still wait behind the saves; once none
+        // waits, a message saved goes straight in.
+        QTRY_COMPARE_WITH_TIMEOUT(MessageWriteGate::instance().heldCount(), 0, TestWait::bound(2000));
         writer->batchSaveMessage(messages(50, 1));
         QCOMPARE(results.count(), 6);
         closeAllDatabases();

@@ -95,12 +95,13 @@ class TestProgrammerFace : public QObject
     QString prompt() { return child<QLabel>("lblfaceCollect")->text(); }
     NoticeWidgetWithIcon* notice() { return face()->findChild<NoticeWidgetWithIcon*>(); }
 
-    // Starts a comparison run and waits until its scan ended on the missing camera.
+    // Starts a comparison run and waits until its scan ended on the missing camera. The first
+    // camera of the program loads the capture module, seconds on a busy machine.
     bool startRun()
     {
         QSignalSpy camera(face(), &ProgrammerFace::signal_cameraOpen);
         face()->slot_faceDetectLogin();
-        return camera.wait(10000) && camera.count() == 1 && face()->isRunning();
+        return camera.wait(TestWait::bound(3000)) && camera.count() == 1 && face()->isRunning();
     }
 
     // A run that the service sent to the password page.
@@ -472,7 +473,7 @@ private slots:
             QVERIFY(!encrypted.isEmpty() && encrypted != password);
         }
         if (toast.isEmpty()) {
-            QTRY_COMPARE_WITH_TIMEOUT(camera.count(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(camera.count(), 1, TestWait::bound(3000));
             QCOMPARE(page(), int(ProgrammerFace::CapturePage));
             QVERIFY(m_toasts.shown.isEmpty());
         } else {
@@ -505,7 +506,7 @@ private slots:
         QVERIFY(toPasswordPage());
         QSignalSpy camera(face(), &ProgrammerFace::signal_cameraOpen);
         confirmPassword(QStringLiteral("secret"), 200, "{\"code\":\"0\"}");
-        QTRY_COMPARE_WITH_TIMEOUT(camera.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.count(), 1, TestWait::bound(3000));
 
         const QString enrol = pathOf(CUrlConfig::updateRecognitionUrl());
         m_double.answerAt(enrol, status, body);

@@ -513,7 +513,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(browsers() - before, QSet<int>());
         dialog.loadUrl(QStringLiteral("http://example.com/a"));
-        QTRY_COMPARE_WITH_TIMEOUT((browsers() - before).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT((browsers() - before).size(), 1, TestWait::bound(2000));
         const QSet<int> first = browsers() - before;
         dialog.loadUrl(QStringLiteral("http://example.com/b"));
         QTest::qWait(50);
@@ -553,7 +553,7 @@ private slots:
         dialog.setLoadTimeout(50);
         auto* stack = dialog.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
         dialog.loadUrl(QStringLiteral("http://example.com"));
-        QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), int(FavoriteUrlDialog::FailedPage), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), int(FavoriteUrlDialog::FailedPage), TestWait::bound(2000));
         dialog.slot_loadFinished(true);
         QCOMPARE(stack->currentIndex(), int(FavoriteUrlDialog::FailedPage));
     }

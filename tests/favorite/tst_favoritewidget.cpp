@@ -454,6 +454,9 @@ private slots:
         const int placed = qMin(pictures, OutsideBounds::kOpenedItemPictures);
         const int running = qMin(placed, OutsideBounds::kViewDownloadsAtOnce);
         const ViewDownloads* downloads = window->openedPictureDownloads();
+        // The text's pieces place their pictures over later turns: the counts are read once
+        // the last piece is shown.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->form().PicMsgPage->isShowingInTurns(), TestWait::bound(2000));
         QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), running, TestWait::bound(2000));
         QCOMPARE(downloads->runningCount(), running);
         QCOMPARE(downloads->waitingCount(), placed - running);

@@ -11,6 +11,7 @@
 #include "http/CHttpCompanyRegister.h"
 #include "http/CHttpErrCodeRequest.h"
 #include "http/CHttpQueryCloudUser.h"
+#include "http/CHttpRequest.h"
 #include "http/CHttpSendMobileVerifyCode.h"
 #include "http/HttpAddEmojiPacket.h"
 #include "http/HttpAddEmployee.h"
@@ -60,11 +61,19 @@ struct Reading
 {
     int reports = 0;
     qint64 delivered = 0;
+    // Set before the start: a request class's own time-out shorter than this is stretched to
+    // it, so the call does not end while a long answer is still being read.
+    int timeLimit = 0;
+    // The call ended on its own time-out, before its answer was read.
+    bool endedByTimeout = false;
+    // Asked while the call reports (it is alive then): whether it ends on its time-out.
+    std::function<bool()> timedOut;
 
     void report(qint64 count)
     {
         ++reports;
         delivered = std::max(delivered, count);
+        endedByTimeout = endedByTimeout || (timedOut && timedOut());
     }
 };
 
@@ -94,16 +103,34 @@ struct Open : T
     using T::readAnswer;
 };
 
+// A request class whose own time-out the table can see.
+template <typename T>
+struct Timed : T
+{
+    using T::T;
+    using T::endedByTimeout;
+};
+
 template <typename T, typename Count, typename Call>
 Reader reader(const char* className, const char* boundName, qint64 bound, const char* path, bool text, Count count,
               Call call)
 {
     Reader entry{className, boundName, bound, QByteArray(path), text, {}, {}};
     entry.start = [count, call](Reading& r, const QUrl& service) -> QObject* {
-        auto* o = new T(nullptr);
-        count(o, r);
-        call(o, service);
-        return o;
+        if constexpr (std::is_base_of_v<CHttpRequest, T>) {
+            auto* o = new Timed<T>(nullptr);
+            if (r.timeLimit > o->timeout())
+                o->setTimeout(r.timeLimit);
+            r.timedOut = [o] { return o->endedByTimeout(); };
+            count(o, r);
+            call(o, service);
+            return o;
+        } else {
+            auto* o = new T(nullptr);
+            count(o, r);
+            call(o, service);
+            return o;
+        }
     };
     entry.feed = [count, call](Reading& r, const Json::Value& root) {
         if constexpr (std::is_base_of_v<CHttpErrCodeRequest, T>) {

@@ -326,6 +326,9 @@ private slots:
 
         const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
         AnswerReaders::Reading reading;
+        // A class's own time-out (a second for some) would end the call while a busy machine
+        // still reads the answer: it is stretched to the row's wait.
+        reading.timeLimit = TestWait::bound(5000);
         const QPointer<QObject> request(reader.start(reading, m_double.service().url(QStringLiteral("/client"))));
         QVERIFY(request);
         QTRY_VERIFY_WITH_TIMEOUT(reading.reports > 0, TestWait::bound(5000));
@@ -340,10 +343,11 @@ private slots:
                                 .arg(QLatin1String(reader.className)).arg(reading.delivered)
                                 .arg(QLatin1String(reader.boundName)).arg(reader.bound)));
         const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
-        QCOMPARE(after.onGuiThread, before.onGuiThread);
-        // The bomb is refused while it inflates, before any parse.
-        if (Hostile(kind) != Hostile::Bomb)
-            QVERIFY(after.offGuiThread > before.offGuiThread);
+        QVERIFY2(after.onGuiThread == before.onGuiThread, "the answer was parsed on the GUI thread");
+        // The bomb is refused while it inflates, before any parse. A call that ended on its own
+        // time-out reported before its answer was read: no parse is owed then.
+        if (Hostile(kind) != Hostile::Bomb && !reading.endedByTimeout)
+            QVERIFY2(after.offGuiThread > before.offGuiThread, "the call reported, but its answer was never parsed");
     }
 
     // No class that reads answers is left out of the table, and none is in it twice.

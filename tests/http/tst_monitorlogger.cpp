@@ -536,7 +536,10 @@ private slots:
         for (int i = 0; i < failures; ++i)
             m_logger->addCrashData(MonitorCrashData{QStringLiteral("crash"), QString::number(i)});
         QTRY_VERIFY(idle());
-        QTRY_COMPARE(m_logger->storeCounts().refused + m_logger->storeCounts().changes, failures);
+        // The store's worker reads up to its caps and, for a cut store, writes it whole again:
+        // tens of megabytes, seconds on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(m_logger->storeCounts().refused + m_logger->storeCounts().changes, failures,
+                                  TestWait::bound(6000));
         QTRY_COMPARE(m_logger->failedSigns().size(), kept + failuresKept);
 
         const MonitorUploadStore::Counts counts = m_logger->storeCounts();

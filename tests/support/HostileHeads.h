@@ -47,8 +47,10 @@ inline bool make(const QString& folder)
 {
     HostilePictures::make(folder);
     const QString dir = folder + QLatin1Char('/');
+    // Made once per program, as the hostile files are.
+    static const QByteArray large = HostilePictures::png(8000, 6400, 0xff0000);
     return HostilePictures::write(dir + sound(), HostilePictures::png(300, 300, 0xff0000))
-        && (QFileInfo(dir + big()).size() > 0 || HostilePictures::write(dir + big(), HostilePictures::png(8000, 6400, 0xff0000)));
+        && (QFileInfo(dir + big()).size() > 0 || HostilePictures::write(dir + big(), large));
 }
 
 // How far memory may rise while the workers decode the row's file: Qt's PNG reader decodes the

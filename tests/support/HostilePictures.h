@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPainter>
 #include <QSize>
 #include <QtEndian>
@@ -539,53 +541,71 @@ inline QString svgFifoTarget(const QString& folder)
     return folder + QStringLiteral("/fifo-target/image.png");
 }
 
+namespace detail {
+
+// The files of make() whose bytes do not depend on their folder, by name: made once per
+// program, as making them (megabytes of chunks and checksums) costs more than a row that
+// reads them.
+inline const QList<QPair<QString, QByteArray>>& madeFiles()
+{
+    static const QList<QPair<QString, QByteArray>> files = [] {
+        const QByteArray sound = png(64, 64);
+        // Just under a megabyte (what a cloud GIF may hold) of codes of 4,091 pixels each in a
+        // 64x64 frame.
+        const QByteArray runs = gifOfRuns(64, 64, 690000LL * 4091);
+        // The header says 64x64; each image inside is 64 megapixels.
+        const QByteArray inner = "data:image/png;base64," + png(8000, 8000).toBase64();
+        // Costs the header does not show: text that inflates before the first row, scans that
+        // each pass over the picture, and decoders that hold more than four bytes a pixel.
+        const QByteArray texts10 = pngOf(1, 1, 8, false, compressedTexts(10));
+        return QList<QPair<QString, QByteArray>>{
+            {QStringLiteral("huge.png"), png(16000, 16000)},
+            {QStringLiteral("huge.gif"), gif(16000, 16000, 1)},
+            {QStringLiteral("frames.gif"), gif(16, 16, 5000)},
+            {QStringLiteral("lzw-runs.gif"), runs},
+            {QStringLiteral("truncated.png"), sound.left(sound.size() / 2)},
+            {QStringLiteral("text.png"), "this is no picture\n"},
+            // A gigabyte of blanks in an SVG, about a megabyte compressed.
+            {QStringLiteral("svgz-bomb.png"), gzipOfBlanks(svg(QByteArray()).chopped(6), 1LL << 30, "</svg>")},
+            {QStringLiteral("svg-data-uris.png"), svg(svgImage(inner) + svgImage(inner))},
+            {QStringLiteral("lying-directory.ico"), icoHolding(png(16000, 16000))},
+            {QStringLiteral("texts-10.png"), texts10},
+            {QStringLiteral("texts-50.png"), pngOf(1, 1, 8, false, compressedTexts(50))},
+            {QStringLiteral("texts.ico"), icoHolding(texts10)},
+            {QStringLiteral("scans.jpg"), progressiveJpeg(2048, 2048, 20000)},
+            {QStringLiteral("deep.png"), pngOf(8000, 8000, 16, false)},
+            {QStringLiteral("interlaced.png"), pngOf(8000, 8000, 8, true)},
+            {QStringLiteral("lying-progressive.jpg"), progressiveJpeg(7999, 7999, 1, 3)},
+            // Elements that cost the decoder a step, a warning or a saved copy each, whatever
+            // their length, and image data past what the rows need: 6 MB or less apiece.
+            {QStringLiteral("empty-chunks.png"), pngOf(1, 1, 8, false, chunks("tIME", QByteArray(), 500000, false))},
+            {QStringLiteral("bad-crcs.png"), pngOf(1, 1, 8, false, chunks("prVt", "x", 450000, false))},
+            {QStringLiteral("segments.jpg"), jpegWithSegments(0xfe, 50000)},
+            {QStringLiteral("hidden-scans.jpg"), jpegOfHiddenScans(2048, 2048, 20000)},
+            {QStringLiteral("surplus.png"), pngOf(1, 1, 8, false, QByteArray(), 1LL << 30)},
+        };
+    }();
+    return files;
+}
+
+} // namespace detail
+
 // The hostile files in folder, by name.
 inline QStringList make(const QString& folder)
 {
     QDir().mkpath(folder);
     const QString dir = folder + QLatin1Char('/');
-    const QByteArray sound = png(64, 64);
-    write(dir + QStringLiteral("huge.png"), png(16000, 16000));
-    write(dir + QStringLiteral("huge.gif"), gif(16000, 16000, 1));
-    write(dir + QStringLiteral("frames.gif"), gif(16, 16, 5000));
-    // Just under a megabyte (what a cloud GIF may hold) of codes of 4,091 pixels each in a
-    // 64x64 frame.
-    static const QByteArray runs = gifOfRuns(64, 64, 690000LL * 4091);
-    write(dir + QStringLiteral("lzw-runs.gif"), runs);
-    write(dir + QStringLiteral("truncated.png"), sound.left(sound.size() / 2));
-    write(dir + QStringLiteral("text.png"), "this is no picture\n");
+    for (const auto& file : detail::madeFiles())
+        write(dir + file.first, file.second);
     QFile::remove(dir + QStringLiteral("zero.png"));
     QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("zero.png"));
     QFile::remove(dir + QStringLiteral("fifo.png"));
     ::mkfifo(QFile::encodeName(dir + QStringLiteral("fifo.png")).constData(), 0600);
-    // A gigabyte of blanks in an SVG, about a megabyte compressed.
-    write(dir + QStringLiteral("svgz-bomb.png"), gzipOfBlanks(svg(QByteArray()).chopped(6), 1LL << 30, "</svg>"));
-    // The header says 64x64; each image inside is 64 megapixels.
-    const QByteArray inner = "data:image/png;base64," + png(8000, 8000).toBase64();
-    write(dir + QStringLiteral("svg-data-uris.png"), svg(svgImage(inner) + svgImage(inner)));
     const QString target = svgFifoTarget(folder);
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!QFileInfo(target).exists())
         ::mkfifo(QFile::encodeName(target).constData(), 0600);
     write(dir + QStringLiteral("svg-fifo-image.gif"), svg(svgImage(target.toUtf8())));
-    write(dir + QStringLiteral("lying-directory.ico"), icoHolding(png(16000, 16000)));
-    // Costs the header does not show: text that inflates before the first row, scans that
-    // each pass over the picture, and decoders that hold more than four bytes a pixel.
-    const QByteArray texts10 = pngOf(1, 1, 8, false, compressedTexts(10));
-    write(dir + QStringLiteral("texts-10.png"), texts10);
-    write(dir + QStringLiteral("texts-50.png"), pngOf(1, 1, 8, false, compressedTexts(50)));
-    write(dir + QStringLiteral("texts.ico"), icoHolding(texts10));
-    write(dir + QStringLiteral("scans.jpg"), progressiveJpeg(2048, 2048, 20000));
-    write(dir + QStringLiteral("deep.png"), pngOf(8000, 8000, 16, false));
-    write(dir + QStringLiteral("interlaced.png"), pngOf(8000, 8000, 8, true));
-    write(dir + QStringLiteral("lying-progressive.jpg"), progressiveJpeg(7999, 7999, 1, 3));
-    // Elements that cost the decoder a step, a warning or a saved copy each, whatever their
-    // length, and image data past what the rows need: 6 MB or less apiece.
-    write(dir + QStringLiteral("empty-chunks.png"), pngOf(1, 1, 8, false, chunks("tIME", QByteArray(), 500000, false)));
-    write(dir + QStringLiteral("bad-crcs.png"), pngOf(1, 1, 8, false, chunks("prVt", "x", 450000, false)));
-    write(dir + QStringLiteral("segments.jpg"), jpegWithSegments(0xfe, 50000));
-    write(dir + QStringLiteral("hidden-scans.jpg"), jpegOfHiddenScans(2048, 2048, 20000));
-    write(dir + QStringLiteral("surplus.png"), pngOf(1, 1, 8, false, QByteArray(), 1LL << 30));
     return names();
 }
 
