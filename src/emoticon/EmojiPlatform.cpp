@@ -136,7 +136,7 @@ void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetai
         return;
     }
 
-    m_planning = std::make_unique<SyncPlanning>(m_versionInfo.packetIds, listEmojiPacket);
+    m_planning = std::make_unique<SyncPlanning>(heldIds(m_versionInfo.packetIds, m_addedPackets), listEmojiPacket);
     m_planVersion = version;
     planTurn(m_syncGeneration);
 }
@@ -157,10 +157,10 @@ void EmojiPlatform::planTurn(int generation)
 
 void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
 {
-    m_versionInfo.version = m_planVersion;
-    m_versionInfo.packetIds = plan.remoteIds;
-    m_pStore->updateEmojiPacketsVersion(m_versionInfo);
-
+    // The mark is written last, once the packets it names are stored: a sync cut before
+    // that leaves the old mark, and the next one asks again.
+    m_syncIds = plan.remoteIds;
+    m_missedIds.clear();
     for (const QString& id : plan.droppedIds) {
         dropQueuedDownloads(id);
         deletePictureFiles(m_pStore->getSavedEmojiPacketDetail(id));
@@ -173,12 +173,44 @@ void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
     }
 
     if (plan.newIds.isEmpty()) {
+        writeSyncMark();
         m_bSyncBusy = false;
         return;
     }
     m_pendingIds = plan.newIds;
     m_fetchedPackets.clear();
     requestNewPacketDetails();
+}
+
+void EmojiPlatform::writeSyncMark()
+{
+    // Every id the mark names has its packet stored; the new version only when none was missed.
+    const QSet<QString> missed(m_missedIds.cbegin(), m_missedIds.cend());
+    EmojiPacketVersionInfo mark;
+    mark.version = missed.isEmpty() ? m_planVersion : m_versionInfo.version;
+    for (const QString& id : qAsConst(m_syncIds))
+        if (!missed.contains(id))
+            mark.packetIds << id;
+    m_versionInfo = mark;
+    m_pStore->updateEmojiPacketsVersion(m_versionInfo);
+}
+
+QStringList EmojiPlatform::heldIds(const QStringList& markIds, const QList<EmojiPacketDetail>& held)
+{
+    QSet<QString> stored;
+    stored.reserve(held.size());
+    for (const EmojiPacketDetail& packet : held)
+        stored.insert(packet.packetId);
+    QStringList ids;
+    ids.reserve(held.size());
+    for (const QString& id : markIds)
+        if (stored.remove(id))
+            ids << id;
+    // Packets a cut sync stored before it could write the mark.
+    for (const EmojiPacketDetail& packet : held)
+        if (stored.remove(packet.packetId))
+            ids << packet.packetId;
+    return ids;
 }
 
 void EmojiPlatform::reportLocalPackets()
@@ -202,13 +234,20 @@ void EmojiPlatform::requestNewPacketDetails()
     const QString id = m_pendingIds.takeFirst();
     auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
     connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
-            [this, request](int iCode, EmojiPacketDetail info) {
+            [this, request, id](int iCode, EmojiPacketDetail info) {
                 request->deleteLater();
-                if (iCode == 0 && !info.packetId.isEmpty())
+                info.status = 1;
+                // Stored as it arrives: a quit or a kill later keeps what came so far.
+                if (iCode == 0 && !info.packetId.isEmpty() && m_pStore->addEmojiPacket(info))
                     m_fetchedPackets << info;
+                else
+                    m_missedIds << id;
                 requestNewPacketDetails();
             });
-    connect(request, &CHttpRequest::signal_UserOverdue, this, [this] { requestNewPacketDetails(); });
+    connect(request, &CHttpRequest::signal_UserOverdue, this, [this, id] {
+        m_missedIds << id;
+        requestNewPacketDetails();
+    });
     request->getEmojiPacketInfo(id);
 }
 
@@ -216,9 +255,7 @@ void EmojiPlatform::finishNewPacketDetails()
 {
     QList<EmojiPacketDetail> fetched;
     fetched.swap(m_fetchedPackets);
-    for (EmojiPacketDetail& packet : fetched)
-        packet.status = 1;
-    m_pStore->addEmojiPackets(fetched);
+    writeSyncMark();
     m_addedPackets = fetched + m_addedPackets;
     bool outside = false;
     const QList<EmojiPacketDetail> placed =
@@ -392,13 +429,14 @@ void EmojiPlatform::getAllEmojiPacket()
             [this, request](int iCode, QList<EmojiPacketDetail> packets, QString) {
                 request->deleteLater();
                 packets = keptFront(packets, OutsideBounds::kEmojiPacketRows, "emoji packets of the whole list");
-                const EmojiPacketVersionInfo stored = m_pStore->getEmojiPacketVersionInfo();
-                const QSet<QString> added(stored.packetIds.cbegin(), stored.packetIds.cend());
+                // Added is what the store holds, whatever a mark names.
+                const QHash<QString, int> added = m_pStore->addedPacketStates();
                 for (EmojiPacketDetail& packet : packets) {
-                    if (packet.packetId.isEmpty() || !added.contains(packet.packetId))
+                    const auto found = added.constFind(packet.packetId);
+                    if (packet.packetId.isEmpty() || found == added.constEnd())
                         continue;
                     packet.status = 1;
-                    packet.downloadStatus = m_pStore->getSavedEmojiPacketDetail(packet.packetId).downloadStatus;
+                    packet.downloadStatus = found.value();
                 }
                 packets = withoutEmptyIds(packets);
                 // The window fetches the covers of the rows it shows.

@@ -105,6 +105,11 @@ private:
     // The next turn of the running synchronisation's plan, then what the plan changes.
     void planTurn(int generation);
     void applySyncPlan(const SyncPlan& plan);
+    // The running sync's mark: its ids less the missed ones, its version if none was missed.
+    void writeSyncMark();
+    // The ids of the held packets: in the mark's order, then those it lacks. A marked id
+    // without its packet is not held.
+    static QStringList heldIds(const QStringList& markIds, const QList<EmojiPacketDetail>& held);
     // The failed synchronisation's report: the stored packets in stored order.
     void reportLocalPackets();
     // Fetches the next pending new packet's detail, or ends the synchronisation.
@@ -129,6 +134,9 @@ private:
     std::unique_ptr<SyncPlanning> m_planning;
     QString m_planVersion;
     QStringList m_pendingIds;
+    QStringList m_syncIds;
+    // New packets of the running sync that could not be stored.
+    QStringList m_missedIds;
     QList<EmojiPacketDetail> m_fetchedPackets;
     // Packets or covers of synchronisations, kSyncDownloadsAtOnce at a time. A child of the
     // platform: with it, what waits is forgotten and what runs ends without a report.

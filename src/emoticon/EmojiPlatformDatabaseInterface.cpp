@@ -185,7 +185,7 @@ EmojiPacketVersionInfo EmojiPlatformDatabaseInterface::getEmojiPacketVersionInfo
     return info;
 }
 
-void EmojiPlatformDatabaseInterface::addEmojiPacket(const EmojiPacketDetail& packet)
+bool EmojiPlatformDatabaseInterface::addEmojiPacket(const EmojiPacketDetail& packet)
 {
     QSqlDatabase db = getDatabase();
     DBSql::Transaction transaction(db);
@@ -213,8 +213,7 @@ void EmojiPlatformDatabaseInterface::addEmojiPacket(const EmojiPacketDetail& pac
     const bool written = LOG_RESULT(ok, query, QStringLiteral("Error: Fail to addEmojiPacket."),
         QStringLiteral("addEmojiPacket id: %1 name: %2 successs !").arg(packet.packetId, packet.packetName));
     // A packet without all its emojis would show a partial set: keep the old state instead.
-    if (written && writeEmojis(db, packet))
-        transaction.commit();
+    return written && writeEmojis(db, packet) && transaction.commit();
 }
 
 void EmojiPlatformDatabaseInterface::addEmojiPackets(const QList<EmojiPacketDetail>& packets)
@@ -305,6 +304,23 @@ QList<EmojiPacketDetail> EmojiPlatformDatabaseInterface::getAddedEmojiPackets()
     while (query.next())
         packets << readPacket(query);
     return packets;
+}
+
+QHash<QString, int> EmojiPlatformDatabaseInterface::addedPacketStates()
+{
+    QHash<QString, int> states;
+    QSqlQuery query(getDatabase());
+    query.setForwardOnly(true);
+    const bool ok = prepareAndRun(query,
+        QStringLiteral("SELECT \"packet_id\", \"packet_download_status\" FROM \"emoji_packets\" "
+                       "WHERE \"packet_status\" == :packet_status;"),
+        {{QStringLiteral(":packet_status"), 1}});
+    if (!LOG_RESULT(ok, query, QStringLiteral("Error: Fail to addedPacketStates."),
+                    QStringLiteral("addedPacketStates successs!")))
+        return states;
+    while (query.next())
+        states.insert(query.value(0).toString(), query.value(1).toInt());
+    return states;
 }
 
 QList<EmojiDetail> EmojiPlatformDatabaseInterface::getEmojisByPacketId(const QString& packetId)

@@ -2,6 +2,7 @@
 
 #include "records/EmojiPacketData.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -26,14 +27,16 @@ public:
     void updateEmojiPacketsVersion(const EmojiPacketVersionInfo& info);
     EmojiPacketVersionInfo getEmojiPacketVersionInfo();
 
-    // The packet row and its emoji rows in one transaction: all or nothing.
-    void addEmojiPacket(const EmojiPacketDetail& packet);
+    // The packet row and its emoji rows in one transaction: all or nothing; true when stored.
+    bool addEmojiPacket(const EmojiPacketDetail& packet);
     // One transaction per packet, in list order.
     void addEmojiPackets(const QList<EmojiPacketDetail>& packets);
     void addEmojisInPacket(const EmojiPacketDetail& packet);
 
     EmojiPacketDetail getSavedEmojiPacketDetail(const QString& packetId);
     QList<EmojiPacketDetail> getAddedEmojiPackets();
+    // The download state of each added packet, by id; no emoji row is read.
+    QHash<QString, int> addedPacketStates();
     QList<EmojiDetail> getEmojisByPacketId(const QString& packetId);
 
     void delEmojiPacket(const QString& packetId);
