@@ -854,6 +854,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(file + ".held"));
     }
 
+    // A close during the replay of 3,000 held writes stores at most one slice more; the rest
+    // stay in the side file and the next start stores them, none twice.
+    void closedDuringTheReplay()
+    {
+        DBTestFixture fx;
+        QVERIFY(holdAndQuit(fx, 3000, 1));
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        int stored = 0;
+        gate.setAfterHeldStored([&stored](int n) { stored = n; });
+        const auto unhook = qScopeGuard([&gate] { gate.setAfterHeldStored({}); });
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(stored > 0, TestWait::bound(10000));
+        const int beforeClose = stored;
+        closeAllDatabases();
+        QVERIFY2(stored - beforeClose <= MessageWriteGate::kSliceWrites, qPrintable(QString::number(stored - beforeClose)));
+        QVERIFY(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;").toInt() < 3000);
+        QVERIFY(QFileInfo::exists(file + ".held"));
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(30000));
+        closeAllDatabases();
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*), count(DISTINCT messageid) FROM msgrecord_c1;"),
+                 QStringLiteral("3000|3000"));
+        QVERIFY(!QFileInfo::exists(file + ".held"));
+    }
+
     void twoProgramsOnOneAccount_data()
     {
         QTest::addColumn<bool>("secondStillSignedIn");
