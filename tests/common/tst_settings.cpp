@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -912,6 +914,41 @@ private slots:
         QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toString(), QStringLiteral("sync"));
         m_writer->drain();
         QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toString(), QStringLiteral("sync"));
+    }
+
+    // 1,000 writes queued while the writer's thread is busy wait as one rewrite; a synchronous
+    // write then takes them with its own values in one rewrite, without waiting for that thread,
+    // and the queued rewrite finds nothing left to do.
+    void queuedWritesCoalesceAndASyncWriteSupersedes()
+    {
+        startWriter();
+        const QString path = file(QStringLiteral("coalesced.ini"));
+        QSemaphore busy;
+        QSemaphore returned;
+        std::atomic<bool> released{false};
+        QMetaObject::invokeMethod(m_writer, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
+        // Frees the writer's thread should the synchronous write wait for it after all.
+        std::thread freer([&] {
+            if (!returned.tryAcquire(1, TestWait::bound(20000))) {
+                released = true;
+                busy.release();
+            }
+        });
+        for (int i = 0; i < 1000; ++i)
+            CommonFun::setConfigValueAsync(path, QStringLiteral("/queued/k%1").arg(i), i, 1);
+        CommonFun::removeConfigKeyAsync(path, QStringLiteral("/queued/k999"), 1);
+        CommonFun::setConfigValuesSync(path, {{QStringLiteral("/sync/k"), QStringLiteral("sync")}}, 1);
+        const bool waitedForTheThread = released;
+        returned.release();
+        freer.join();
+        if (!waitedForTheThread)
+            busy.release();
+        QVERIFY(!waitedForTheThread);
+        QCOMPARE(iniKeys(path).size(), 1000);
+        QVERIFY(!CommonFun::isConfigKeyExist(path, QStringLiteral("/queued/k999")));
+        QCOMPARE(m_writer->rewrites(), quint64(1));
+        m_writer->drain();
+        QCOMPARE(m_writer->rewrites(), quint64(1));
     }
 
     void stoppingDrainsTheQueue_data()
