@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QHash>
 #include <QMetaType>
+#include <QPointer>
+#include <QThread>
 #include <QSet>
 #include <QTimer>
 
@@ -73,6 +75,13 @@ EmojiPlatform::EmojiPlatform(QObject* parent)
     qRegisterMetaType<QList<EmojiPacketDetail>>("QList<EmojiPacketDetail>");
     m_pStore = new EmojiPlatformDatabaseInterface(this);
     m_pStore->initialDatabase();
+    // The sync's reads and writes of whole lists run on a thread of their own, in order.
+    m_storeThread = new QThread;
+    m_storeThread->setObjectName(QStringLiteral("emoji store"));
+    m_storeWorker = new QObject;
+    m_storeWorker->moveToThread(m_storeThread);
+    m_syncStore = std::make_unique<EmojiPlatformDatabaseInterface>();
+    m_storeThread->start();
     m_pDownloader = EmojiPacketDownloader::instance();
     m_syncDownloads = new ViewDownloads(kSyncDownloadsAtOnce, this);
     connect(m_pDownloader, &EmojiPacketDownloader::signal_downloadPackageProgress, this,
@@ -91,6 +100,48 @@ EmojiPlatform::EmojiPlatform(QObject* parent)
             &EmojiPlatform::slot_DownloadPackageFinish);
 }
 
+EmojiPlatform::~EmojiPlatform()
+{
+    // What was handed to the store is written first: a quit keeps every packet fetched.
+    EmojiPlatformDatabaseInterface* store = m_syncStore.get();
+    QMetaObject::invokeMethod(m_storeWorker, [store] { store->closeDatabase(); }, Qt::BlockingQueuedConnection);
+    m_storeThread->quit();
+    m_storeThread->wait();
+    delete m_storeWorker;
+    delete m_storeThread;
+}
+
+template <typename Work, typename Done>
+void EmojiPlatform::inStore(Work work, Done done)
+{
+    EmojiPlatformDatabaseInterface* store = m_syncStore.get();
+    // The answer is posted to the platform, which waits for the store's thread when it goes:
+    // nothing is posted to it once it is gone.
+    QMetaObject::invokeMethod(
+        m_storeWorker,
+        [this, store, work, done] {
+            auto result = work(*store);
+            QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void EmojiPlatform::inStore(std::function<void(EmojiPlatformDatabaseInterface&)> work)
+{
+    EmojiPlatformDatabaseInterface* store = m_syncStore.get();
+    QMetaObject::invokeMethod(m_storeWorker, [store, work] { work(*store); }, Qt::QueuedConnection);
+}
+
+void EmojiPlatform::readAddedEmojiPackets(QObject* context, std::function<void(QList<EmojiPacketDetail>)> done)
+{
+    QPointer<QObject> receiver(context);
+    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
+            [receiver, done](const QList<EmojiPacketDetail>& packets) {
+                if (receiver)
+                    done(packets);
+            });
+}
+
 void EmojiPlatform::getSelfEmojiPacket()
 {
     if (m_bSyncBusy) {
@@ -100,9 +151,18 @@ void EmojiPlatform::getSelfEmojiPacket()
     m_bSyncBusy = true;
     ++m_syncGeneration;
     m_planning.reset();
-    m_versionInfo = m_pStore->getEmojiPacketVersionInfo();
-    m_versionInfo.packetIds =
-        keptFront(m_versionInfo.packetIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
+    // Read behind every write an earlier sync handed to the store.
+    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getEmojiPacketVersionInfo(); },
+            [this](const EmojiPacketVersionInfo& mark) {
+                m_versionInfo = mark;
+                m_versionInfo.packetIds =
+                    keptFront(m_versionInfo.packetIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
+                requestSyncList();
+            });
+}
+
+void EmojiPlatform::requestSyncList()
+{
     auto* request = newRequest<HttpGetEmojiPacketList>(this);
     connect(request, &HttpGetEmojiPacketList::signal_OnRequestFinish, this,
             [this, request](int iCode, QList<EmojiPacketDetail> packets, QString version) {
@@ -119,13 +179,24 @@ void EmojiPlatform::getSelfEmojiPacket()
     request->deleteLater();
     EmojiPacketVersionInfo wholeList = m_versionInfo;
     wholeList.version = EmojiPacketVersionInfo().version;
-    m_pStore->updateEmojiPacketsVersion(wholeList);
+    inStore([wholeList](EmojiPlatformDatabaseInterface& store) { store.updateEmojiPacketsVersion(wholeList); });
     mergeEmojiPacketWithRemote(sent, {}, QString());
 }
 
 void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetail> listEmojiPacket, QString version)
 {
-    m_addedPackets = m_pStore->getAddedEmojiPackets();
+    const int generation = m_syncGeneration;
+    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
+            [this, generation, iCode, listEmojiPacket, version](const QList<EmojiPacketDetail>& added) {
+                if (generation == m_syncGeneration)
+                    mergeWithAdded(iCode, listEmojiPacket, version, added);
+            });
+}
+
+void EmojiPlatform::mergeWithAdded(int iCode, const QList<EmojiPacketDetail>& listEmojiPacket, const QString& version,
+                                   const QList<EmojiPacketDetail>& added)
+{
+    m_addedPackets = added;
     for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
         if (packet.downloadStatus == 0)
             queuePacketDownload(packet);
@@ -161,20 +232,24 @@ void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
     // that leaves the old mark, and the next one asks again.
     m_syncIds = plan.remoteIds;
     m_missedIds.clear();
-    for (const QString& id : plan.droppedIds) {
-        dropQueuedDownloads(id);
-        deletePictureFiles(m_pStore->getSavedEmojiPacketDetail(id));
-    }
     if (!plan.droppedIds.isEmpty()) {
-        m_pStore->delEmojiPackets(plan.droppedIds);
-        // Emoji rows of a dropped packet would only wait for a packet that is gone.
+        const QSet<QString> dropped(plan.droppedIds.cbegin(), plan.droppedIds.cend());
         for (const QString& id : plan.droppedIds)
-            m_pStore->delEmojis(id);
+            dropQueuedDownloads(id);
+        for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
+            if (dropped.contains(packet.packetId))
+                deletePictureFiles(packet);
+        const QStringList ids = plan.droppedIds;
+        inStore([ids](EmojiPlatformDatabaseInterface& store) {
+            store.delEmojiPackets(ids);
+            // Emoji rows of a dropped packet would only wait for a packet that is gone.
+            for (const QString& id : ids)
+                store.delEmojis(id);
+        });
     }
 
     if (plan.newIds.isEmpty()) {
-        writeSyncMark();
-        m_bSyncBusy = false;
+        writeSyncMark(nullptr);
         return;
     }
     m_pendingIds = plan.newIds;
@@ -182,7 +257,7 @@ void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
     requestNewPacketDetails();
 }
 
-void EmojiPlatform::writeSyncMark()
+void EmojiPlatform::writeSyncMark(std::function<void()> written)
 {
     // Every id the mark names has its packet stored; the new version only when none was missed.
     const QSet<QString> missed(m_missedIds.cbegin(), m_missedIds.cend());
@@ -192,7 +267,17 @@ void EmojiPlatform::writeSyncMark()
         if (!missed.contains(id))
             mark.packetIds << id;
     m_versionInfo = mark;
-    m_pStore->updateEmojiPacketsVersion(m_versionInfo);
+    // Behind the packets in the store's queue; the next sync reads it behind this write.
+    m_bSyncBusy = false;
+    inStore(
+        [mark](EmojiPlatformDatabaseInterface& store) {
+            store.updateEmojiPacketsVersion(mark);
+            return true;
+        },
+        [written](bool) {
+            if (written)
+                written();
+        });
 }
 
 QStringList EmojiPlatform::heldIds(const QStringList& markIds, const QList<EmojiPacketDetail>& held)
@@ -218,11 +303,21 @@ void EmojiPlatform::reportLocalPackets()
     m_bSyncBusy = false;
     bool outside = false;
     const QList<EmojiPacketDetail> placed = placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside);
-    if (outside)
-        m_pStore->updateEmojiPacketsVersion(EmojiPacketVersionInfo());
-    emit signal_GetSelfEmojiPacket(0, withoutEmptyIds(placed));
-    for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
-        queueCoverDownload(packet);
+    const auto report = [this, placed] {
+        emit signal_GetSelfEmojiPacket(0, withoutEmptyIds(placed));
+        for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
+            queueCoverDownload(packet);
+    };
+    if (!outside) {
+        report();
+        return;
+    }
+    inStore(
+        [](EmojiPlatformDatabaseInterface& store) {
+            store.updateEmojiPacketsVersion(EmojiPacketVersionInfo());
+            return true;
+        },
+        [report](bool) { report(); });
 }
 
 void EmojiPlatform::requestNewPacketDetails()
@@ -237,12 +332,20 @@ void EmojiPlatform::requestNewPacketDetails()
             [this, request, id](int iCode, EmojiPacketDetail info) {
                 request->deleteLater();
                 info.status = 1;
-                // Stored as it arrives: a quit or a kill later keeps what came so far.
-                if (iCode == 0 && !info.packetId.isEmpty() && m_pStore->addEmojiPacket(info))
-                    m_fetchedPackets << info;
-                else
+                if (iCode != 0 || info.packetId.isEmpty()) {
                     m_missedIds << id;
-                requestNewPacketDetails();
+                    requestNewPacketDetails();
+                    return;
+                }
+                // Stored as it arrives: a quit or a kill later keeps what came so far.
+                inStore([info](EmojiPlatformDatabaseInterface& store) { return store.addEmojiPacket(info); },
+                        [this, info, id](bool stored) {
+                            if (stored)
+                                m_fetchedPackets << info;
+                            else
+                                m_missedIds << id;
+                            requestNewPacketDetails();
+                        });
             });
     connect(request, &CHttpRequest::signal_UserOverdue, this, [this, id] {
         m_missedIds << id;
@@ -255,15 +358,15 @@ void EmojiPlatform::finishNewPacketDetails()
 {
     QList<EmojiPacketDetail> fetched;
     fetched.swap(m_fetchedPackets);
-    writeSyncMark();
     m_addedPackets = fetched + m_addedPackets;
-    bool outside = false;
-    const QList<EmojiPacketDetail> placed =
-        withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside));
-    m_bSyncBusy = false;
-    emit signal_GetSelfEmojiPacket(0, placed);
-    for (const EmojiPacketDetail& packet : placed)
-        queuePacketDownload(packet);
+    writeSyncMark([this] {
+        bool outside = false;
+        const QList<EmojiPacketDetail> placed =
+            withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside));
+        emit signal_GetSelfEmojiPacket(0, placed);
+        for (const EmojiPacketDetail& packet : placed)
+            queuePacketDownload(packet);
+    });
 }
 
 void EmojiPlatform::queuePacketDownload(const EmojiPacketDetail& packet)

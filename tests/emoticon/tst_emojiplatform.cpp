@@ -337,7 +337,7 @@ private slots:
 
         m_platform->getSelfEmojiPacket();
 
-        QCOMPARE(self.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 1, 20000);
         QCOMPARE(idsIn(self), QStringList{"A"});
         QVERIFY(m_service.service().requestsTo(LIST).isEmpty());
         syncWithoutNews({"A"}, "8");
@@ -595,6 +595,37 @@ private slots:
         asked.sort();
         coverIds.sort();
         QCOMPARE(asked, coverIds);
+    }
+
+    // A sync that brings 200 packets of 500 emojis, and the read of them all that a reconnect
+    // makes: every emoji row is written and read on the store's thread, none on the GUI's.
+    void wholeListsStayOffTheGuiThread()
+    {
+        const int packets = OutsideBounds::kOwnEmojiPackets;
+        const int emojis = OutsideBounds::kEmojisPerPacket;
+        const QStringList ids = numbered(QStringLiteral("P"), packets);
+        QList<ServiceDouble::Answer> infos;
+        for (const QString& id : ids)
+            infos << ServiceDouble::Answer(200, infoAnswer(packet(id, emojis)));
+        m_service.service().answersAt(INFO, infos);
+        m_service.service().answerAt(LIST, 200, listAnswer(ids, "6"));
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+        const quint64 before = EmojiPlatformDatabaseInterface::guiThreadEmojiRows();
+
+        m_platform->getSelfEmojiPacket();
+        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 1, TestWait::bound(120000));
+        for (const QString& id : ids)
+            m_platform->abortDownloadEmojiPacket(id);
+        QCOMPARE(idsIn(self).size(), packets);
+        int read = -1;
+        m_platform->readAddedEmojiPackets(this, [&read](const QList<EmojiPacketDetail>& added) {
+            read = 0;
+            for (const EmojiPacketDetail& p : added)
+                read += p.emojis.size();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(read >= 0, TestWait::bound(60000));
+        QCOMPARE(read, packets * emojis);
+        QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), before);
     }
 
     // A stored packet's detail comes before the call returns and starts no download.
