@@ -3192,6 +3192,14 @@ A new, empty one has taken its place.</translation>
         <translation>; the archive holds more than %1 entries: the rest were not read</translation>
     </message>
     <message>
+        <source>emoZipTooMuchInflated</source>
+        <translation>; the archive&apos;s entries unpack to more than %1 MB: the rest were not read</translation>
+    </message>
+    <message>
+        <source>emoZipRefusedRun</source>
+        <translation>; %1 entries in a row were no pictures: the rest of the archive was not read</translation>
+    </message>
+    <message>
         <source>back</source>
         <translation>Back</translation>
     </message>

@@ -3189,6 +3189,14 @@
         <translation>；压缩包的条目超过%1个，其余未读取</translation>
     </message>
     <message>
+        <source>emoZipTooMuchInflated</source>
+        <translation>；压缩包的条目解压后超过%1 MB，其余未读取</translation>
+    </message>
+    <message>
+        <source>emoZipRefusedRun</source>
+        <translation>；连续%1个条目不是图片，压缩包其余部分未读取</translation>
+    </message>
+    <message>
         <source>back</source>
         <translation>后退</translation>
     </message>

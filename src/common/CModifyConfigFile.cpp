@@ -102,7 +102,7 @@ void CModifyConfigFile::changeConfigValue(const QString& strConfigFilePath, cons
         write(strConfigFilePath, {{strKey, newValue}}, {}, normalisedKind(nType));
         return;
     }
-    emit signal_changeConfigValue(strConfigFilePath, strKey, newValue, normalisedKind(nType));
+    enqueue(strConfigFilePath, {{strKey, newValue}}, {}, normalisedKind(nType));
 }
 
 void CModifyConfigFile::changeConfigValues(const QString& strConfigFilePath,
@@ -113,7 +113,7 @@ void CModifyConfigFile::changeConfigValues(const QString& strConfigFilePath,
         write(strConfigFilePath, keyValueMap, {}, normalisedKind(nType));
         return;
     }
-    emit signal_changeConfigValues(strConfigFilePath, keyValueMap, normalisedKind(nType));
+    enqueue(strConfigFilePath, keyValueMap, {}, normalisedKind(nType));
 }
 
 void CModifyConfigFile::removeConfigKey(const QString& strConfigFilePath, const QString& strKey,
@@ -124,7 +124,56 @@ void CModifyConfigFile::removeConfigKey(const QString& strConfigFilePath, const 
         write(strConfigFilePath, {}, {strKey}, normalisedKind(nType));
         return;
     }
-    emit signal_removeConfigKey(strConfigFilePath, strKey, normalisedKind(nType));
+    enqueue(strConfigFilePath, {}, {strKey}, normalisedKind(nType));
+}
+
+void CModifyConfigFile::enqueue(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed,
+                                int kind)
+{
+    bool first = false;
+    {
+        QMutexLocker lock(&m_pendingLock);
+        const PendingKey key(path, kind);
+        first = !m_pending.contains(key);
+        Pending& pending = m_pending[key];
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            pending.removed.removeAll(it.key());
+            pending.values.insert(it.key(), it.value());
+        }
+        for (const QString& name : removed) {
+            pending.values.remove(name);
+            if (!pending.removed.contains(name))
+                pending.removed << name;
+        }
+    }
+    if (!first)
+        return;
+    // Queued behind every request made so far: drain() and stop() wait for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, kind] {
+            QMutexLocker lock(&m_writeLock);
+            writePending(path, kind);
+        },
+        Qt::QueuedConnection);
+}
+
+void CModifyConfigFile::writePending(const QString& path, int kind, const QMap<QString, QVariant>& values)
+{
+    Pending pending;
+    {
+        QMutexLocker lock(&m_pendingLock);
+        pending = m_pending.take(PendingKey(path, kind));
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        pending.removed.removeAll(it.key());
+        pending.values.insert(it.key(), it.value());
+    }
+    if (pending.values.isEmpty() && pending.removed.isEmpty())
+        return;
+    ++m_rewrites;
+    // Values first, then removals: a key is in only one of them.
+    write(path, pending.values, pending.removed, kind);
 }
 
 template <typename Fn>
@@ -146,10 +195,13 @@ void CModifyConfigFile::changeConfigValuesSync(const QString& strConfigFilePath,
 {
     const int kind = normalisedKind(nType);
     QReadLocker lock(&m_stateLock);
-    const bool done = runOnWriterThread(
-        [&]() { slot_changeConfigValues(strConfigFilePath, keyValueMap, kind); });
-    if (!done)
+    if (m_stopped) {
         write(strConfigFilePath, keyValueMap, {}, kind);
+        return;
+    }
+    // Supersedes what waits for the file: one rewrite here, none behind the queue.
+    QMutexLocker writing(&m_writeLock);
+    writePending(strConfigFilePath, kind, keyValueMap);
 }
 
 void CModifyConfigFile::drain()
@@ -189,20 +241,20 @@ bool CModifyConfigFile::isStopped() const
 void CModifyConfigFile::slot_changeConfigValue(const QString& strConfigFilePath,
                                                const QString& strKey, QVariant newValue, int nType)
 {
-    write(strConfigFilePath, {{strKey, newValue}}, {}, nType);
+    enqueue(strConfigFilePath, {{strKey, newValue}}, {}, nType);
 }
 
 void CModifyConfigFile::slot_changeConfigValues(const QString& strConfigFilePath,
                                                 const QMap<QString, QVariant>& keyValueMap,
                                                 int nType)
 {
-    write(strConfigFilePath, keyValueMap, {}, nType);
+    enqueue(strConfigFilePath, keyValueMap, {}, nType);
 }
 
 void CModifyConfigFile::slot_removeConfigKey(const QString& strConfigFilePath,
                                              const QString& strKey, int nType)
 {
-    write(strConfigFilePath, {}, {strKey}, nType);
+    enqueue(strConfigFilePath, {}, {strKey}, nType);
 }
 
 QDeadlineTimer CModifyConfigFile::lockDeadline() const

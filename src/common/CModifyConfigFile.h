@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QStringList>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
@@ -15,9 +18,12 @@
 // Store kind 1 is an INI file at the path; any other kind is the registry stand-in, where
 // the path names a registry key.
 //
-// Requests from one thread are carried out in the order they were made. Once stop() has
-// run (or the writer is gone), requests are carried out at once in the caller's thread,
-// so nothing is dropped. From stop() on, every write waits for a busy lock no later than
+// Requests for one file wait together and are written in one rewrite, in the order they were
+// made (a later value of a key wins; a removal and a value of one key cancel each other in
+// order). A synchronous write takes what waits for its file and writes it with its own values
+// in the caller's thread: it waits for no queue, only for a rewrite already under way. Once
+// stop() has run (or the writer is gone), requests are carried out at once in the caller's
+// thread, so nothing is dropped. From stop() on, every write waits for a busy lock no later than
 // one bound for the whole exit (EXIT_LOCK_WAIT_MS), so queued writes behind a held lock
 // cannot make the exit wait once per write.
 class CModifyConfigFile : public QObject
@@ -40,8 +46,8 @@ public:
     void changeConfigValues(const QString& strConfigFilePath,
                             const QMap<QString, QVariant>& keyValueMap, int nType);
     void removeConfigKey(const QString& strConfigFilePath, const QString& strKey, int nType);
-    // Written before it returns. Requests queued earlier are carried out first, so a
-    // synchronous write never overtakes an older queued one.
+    // Written before it returns, with what waits for the same file: it never overtakes an
+    // older request, nor waits behind requests for other files.
     void changeConfigValuesSync(const QString& strConfigFilePath,
                                 const QMap<QString, QVariant>& keyValueMap, int nType);
 
@@ -53,6 +59,8 @@ public:
     // call, all together; one still refused then is dropped with its warning and notice.
     void stop();
     bool isStopped() const;
+    // For tests: the rewrites of files this writer has made.
+    quint64 rewrites() const { return m_rewrites.load(); }
 
     // The writes themselves, usable without a writer (caller's thread).
     static void writeValue(const QString& strConfigFilePath, const QString& strKey,
@@ -77,6 +85,17 @@ private slots:
     void slot_removeConfigKey(const QString& strConfigFilePath, const QString& strKey, int nType);
 
 private:
+    // What waits for one file (and store kind).
+    struct Pending
+    {
+        QMap<QString, QVariant> values;
+        QStringList removed;
+    };
+    using PendingKey = QPair<QString, int>;
+    // Adds a request to what waits for its file; the first one posts the file's rewrite.
+    void enqueue(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed, int kind);
+    // Writes what waits for the file, with `values` on top; m_writeLock held.
+    void writePending(const QString& path, int kind, const QMap<QString, QVariant>& values = {});
     // Runs fn on the writer's thread and waits for it; false when the thread is gone.
     // Call with m_stateLock held for reading.
     template <typename Fn>
@@ -94,4 +113,10 @@ private:
     bool m_stopped = false;
     // The exit's deadline for lock waits (QDeadlineTimer::deadline()); none before stop().
     std::atomic<qint64> m_exitDeadline{-1};
+    QMutex m_pendingLock;
+    QMap<PendingKey, Pending> m_pending;
+    // Held from taking what waits for a file until it is written: a rewrite taken earlier
+    // never lands after a later one.
+    QMutex m_writeLock;
+    std::atomic<quint64> m_rewrites{0};
 };

@@ -19,11 +19,10 @@
 #include <QThread>
 
 #include <atomic>
-#include <limits>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -451,86 +450,7 @@ quint64 readCount(const QString& path)
     return c.reads.value(path);
 }
 
-// Locks this process holds now, by device and inode. A lock that names this process and is none
-// of them was left by an earlier run that had the same pid.
-class HeldLocks
-{
-public:
-    static HeldLocks& instance()
-    {
-        static HeldLocks* const shared = new HeldLocks; // never destroyed: writers may run at exit
-        return *shared;
-    }
-    void add(dev_t device, ino_t inode)
-    {
-        QMutexLocker locker(&m_lock);
-        m_held.insert(qMakePair(quint64(device), quint64(inode)));
-    }
-    void remove(dev_t device, ino_t inode)
-    {
-        QMutexLocker locker(&m_lock);
-        m_held.remove(qMakePair(quint64(device), quint64(inode)));
-    }
-    bool contains(dev_t device, ino_t inode)
-    {
-        QMutexLocker locker(&m_lock);
-        return m_held.contains(qMakePair(quint64(device), quint64(inode)));
-    }
-
-private:
-    QMutex m_lock;
-    QSet<QPair<quint64, quint64>> m_held;
-};
-
 std::atomic<quint64> s_lockWaits{0};
-
-QByteArray plainName(QByteArray path)
-{
-    if (path.endsWith(" (deleted)")) // an executable replaced while it runs
-        path.chop(int(sizeof " (deleted)") - 1);
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-const QByteArray& ownExecutableName()
-{
-    static const QByteArray name = [] {
-        char target[4096];
-        const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
-        return length > 0 ? plainName(QByteArray(target, int(length))) : QByteArray();
-    }();
-    return name;
-}
-
-enum class Holder { ThisProgram, Other, Unknown };
-
-// Whether a live process runs this program: its executable is ours (the same file, or one of the
-// same name, as after an update); its command line where the executable is not ours to read.
-Holder holderOf(pid_t pid)
-{
-    const QByteArray proc = "/proc/" + QByteArray::number(pid);
-    struct stat ours = {};
-    struct stat theirs = {};
-    if (::stat("/proc/self/exe", &ours) == 0 && ::stat((proc + "/exe").constData(), &theirs) == 0
-        && ours.st_dev == theirs.st_dev && ours.st_ino == theirs.st_ino)
-        return Holder::ThisProgram;
-    const QByteArray& ourName = ownExecutableName();
-    char target[4096];
-    const ssize_t length = ::readlink((proc + "/exe").constData(), target, sizeof target);
-    if (length > 0)
-        return plainName(QByteArray(target, int(length))) == ourName ? Holder::ThisProgram : Holder::Other;
-    const int fd = ::open((proc + "/cmdline").constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Holder::Unknown;
-    char text[4096];
-    const ssize_t got = ::read(fd, text, sizeof text);
-    ::close(fd);
-    if (got < 0)
-        return Holder::Unknown;
-    // Empty for a kernel thread or a process that has ended meanwhile.
-    const QByteArray arguments(text, int(got));
-    const QByteArray first = arguments.left(arguments.indexOf('\0'));
-    return !first.isEmpty() && plainName(first) == ourName ? Holder::ThisProgram : Holder::Other;
-}
 
 // The writers' lock "<file>.lock", in QLockFile's format, so a QLockFile elsewhere sees it.
 // QLockFile opens a lock it finds by name with a blocking open: a FIFO swapped in there would
@@ -548,12 +468,13 @@ public:
     }
     ~WriterLock()
     {
-        if (!m_had)
+        if (m_fd < 0)
             return;
         struct stat status = {};
-        if (::lstat(m_path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
+        if (m_had && ::lstat(m_path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
             ::unlink(m_path.constData());
-        HeldLocks::instance().remove(m_device, m_inode);
+        // Closed after the name is gone: whoever opened it meanwhile finds it free and unnamed.
+        ::close(m_fd);
     }
     WriterLock(const WriterLock&) = delete;
     WriterLock& operator=(const WriterLock&) = delete;
@@ -591,17 +512,17 @@ private:
         if (fd >= 0) {
             const QByteArray info = LockHolder::lockText(QCoreApplication::applicationPid(),
                                                          QCoreApplication::applicationName().toUtf8());
-            // Known as ours from here on, before anyone can read our pid in it: the destructor
-            // removes it, and only while it is ours.
+            // Held by the kernel for this process, before anyone can read our pid in it, and
+            // freed by it however the process ends: the destructor removes the file, and only
+            // while it is ours.
+            m_fd = fd;
             struct stat status = {};
-            if (::fstat(fd, &status) == 0) {
+            if (::fstat(fd, &status) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 m_had = true;
                 m_device = status.st_dev;
                 m_inode = status.st_ino;
-                HeldLocks::instance().add(m_device, m_inode);
             }
             const bool kept = m_had && ::write(fd, info.constData(), size_t(info.size())) == info.size();
-            ::close(fd);
             return kept ? Attempt::Had : Attempt::Refused;
         }
         if (errno != EEXIST)
@@ -624,11 +545,11 @@ private:
         return Attempt::Cleared;
     }
 
-    // A holder that cannot be writing now: one of another machine or an earlier boot (its pid
-    // names nothing of now), one whose pid is gone or runs another program, or this process
-    // while it holds no such lock (in a pid namespace the program has the same pid every run).
-    // A lock not yet filled in, or not in this format, goes by its age.
-    static bool stale(const QList<QByteArray>& lines, const struct stat& status)
+    // A holder that cannot be writing now: one of another machine or an earlier boot, or one
+    // whose kernel lock on the file is free, which only its end frees (a pid alone proves
+    // nothing: in pid namespaces of their own two live programs may have the same). A lock
+    // not yet filled in, or not in this format, goes by its age.
+    bool stale(const QList<QByteArray>& lines, const struct stat& status) const
     {
         bool number = false;
         const qint64 pid = lines.value(0).toLongLong(&number);
@@ -638,16 +559,18 @@ private:
         }
         if (LockHolder::ofAnotherBootOrMachine(lines))
             return true;
-        if (pid > std::numeric_limits<pid_t>::max())
-            return true;
-        if (pid == QCoreApplication::applicationPid())
-            return !HeldLocks::instance().contains(status.st_dev, status.st_ino);
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            return true;
-        return holderOf(pid_t(pid)) == Holder::Other;
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat opened = {};
+        const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino;
+        const bool free = same && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
     }
 
     QByteArray m_path;
+    int m_fd = -1;
     bool m_had = false;
     dev_t m_device = 0;
     ino_t m_inode = 0;

@@ -98,9 +98,9 @@ bool usable(const QString& path);
 // Stores `values` and removes `removed` keys in the INI file at `path`, under the lock
 // "<path>.lock" (taken only when it is a regular file or absent, waited for until
 // `lockDeadline`), merged with what the file holds now and saved whole through a new file
-// renamed over it. A lock is stale, and removed, when its holder cannot be writing: of another
-// machine or boot, a pid that is gone or runs another program, or this process while it holds
-// none. False, with a warning, when the file or its lock is refused, the file could not be read
+// renamed over it. The writer holds a kernel lock (flock) on "<path>.lock" while it writes; a
+// lock file is stale, and removed, when its holder cannot be writing: of another machine or
+// boot, or with its kernel lock free (its process has ended). False, with a warning, when the file or its lock is refused, the file could not be read
 // whole or the text could not be stored; a write refused for its lock is also told to the user
 // (SettingsNotices).
 bool write(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed = {},

@@ -66,6 +66,15 @@ constexpr int kEmojiPacketPageEmojis = 100;
 // holds at most 501 (500 pictures and the list), four times that leaves room for folders and
 // stray files; beyond this the import stops and says so (each entry costs a read and a check).
 constexpr int kZipImportEntries = 2000;
+// Bytes an emoticon zip's entries inflate to, in all (each entry also has the picture bound):
+// a group's 500 pictures are well under it; a zip of a few KB that inflates to gigabytes
+// stops here and says so.
+constexpr qint64 kZipImportInflatedBytes = 256LL * 1024 * 1024;
+// Entries an import inflates the head of before it tells a picture from other bytes.
+constexpr int kZipImportHeadBytes = 64 * 1024;
+// Refused entries in a row, each of which cost at least a head's read, after which the import
+// stops and says so: a zip of such entries is no export of a group.
+constexpr int kZipImportRefusedRun = 20;
 
 // ---- Readers of service answers: elements and characters one reading hands on. A list
 // request keeps the page it asked; these bound lists its caller does not page. ----

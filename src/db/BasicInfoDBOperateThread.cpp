@@ -1473,7 +1473,7 @@ void BasicInfoDBOperateThread::slot_updateGroup(const QString& strGroupId, const
 
 void BasicInfoDBOperateThread::slot_saveGroupFriendVersion(const QString& strMyJid, const QString& strVersion)
 {
-    SlicedListWrites::instance().inOrder([=] { DBGroup::saveGroupFriendVersion(strMyJid, strVersion); });
+    SlicedListWrites::instance().markInOrder([=] { DBGroup::saveGroupFriendVersion(strMyJid, strVersion); });
 }
 
 void BasicInfoDBOperateThread::slot_saveOutsideFriendGroup(const CRosterInfoData& groupData)
@@ -1493,7 +1493,7 @@ void BasicInfoDBOperateThread::slot_updateOutsideFriendGroup(const QString& strG
 
 void BasicInfoDBOperateThread::slot_saveOutsideGroupFriendVersion(const QString& strMyJid, const QString& strVersion)
 {
-    SlicedListWrites::instance().inOrder([=] { DBGroup::saveOutsideGroupFriendVersion(strMyJid, strVersion); });
+    SlicedListWrites::instance().markInOrder([=] { DBGroup::saveOutsideGroupFriendVersion(strMyJid, strVersion); });
 }
 
 void BasicInfoDBOperateThread::slot_updateMuc(const QString& jid, const MucData& mucData)
@@ -1539,7 +1539,7 @@ void BasicInfoDBOperateThread::slot_updateMucNotice(const QString& strRoomJid, c
 
 void BasicInfoDBOperateThread::slot_updateMucVersion(const QString& strRoomJid, const QString& strVersion)
 {
-    DBMuc::updateMucVersion(strRoomJid, strVersion);
+    SlicedListWrites::instance().markInOrder([=] { DBMuc::updateMucVersion(strRoomJid, strVersion); });
 }
 
 void BasicInfoDBOperateThread::slot_updateMucIsExit(const QString& strRoomJid, const QString& strExist)
@@ -1559,7 +1559,17 @@ void BasicInfoDBOperateThread::slot_updateMuSignature(const QString& strRoomJid,
 
 void BasicInfoDBOperateThread::slot_updateMuSignatureList(const QString& roomJid, const QMap<QString,MucMemberSignatureData>& updateSignatureMap)
 {
-    SlicedListWrites::instance().inOrder([=] { DBMuc::updateMuSignatureList(roomJid, updateSignatureMap); });
+    using Entry = QPair<QString, MucMemberSignatureData>;
+    QList<Entry> entries;
+    entries.reserve(updateSignatureMap.size());
+    for (auto it = updateSignatureMap.cbegin(); it != updateSignatureMap.cend(); ++it)
+        entries.append({it.key(), it.value()});
+    SlicedListWrites::instance().writeList<Entry>(entries, [roomJid](const QList<Entry>& slice) {
+        QMap<QString, MucMemberSignatureData> part;
+        for (const Entry& entry : slice)
+            part.insert(entry.first, entry.second);
+        DBMuc::updateMuSignatureList(roomJid, part);
+    });
 }
 
 void BasicInfoDBOperateThread::slot_updateMucIsOpenBarCode(const QString& strRoomJid, bool bOpen)
@@ -1811,7 +1821,9 @@ void BasicInfoDBOperateThread::slot_getAllMyLocalMucData()
 
 void BasicInfoDBOperateThread::slot_getRoomMemberByJid(const QString& roomJid)
 {
-    emit signal_getLocalRoomMembersDataResult(roomJid, DBMuc::getRoomMemberByJid(roomJid));
+    // Answered once the lists asked before it are whole.
+    SlicedListWrites::instance().inOrder(
+        [this, roomJid] { emit signal_getLocalRoomMembersDataResult(roomJid, DBMuc::getRoomMemberByJid(roomJid)); });
 }
 
 void BasicInfoDBOperateThread::slot_getUnCloseSessionData(const QStringList& listNoMetion)

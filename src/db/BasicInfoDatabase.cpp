@@ -109,8 +109,9 @@ bool openBasicInfoDatabase(const QString& userFolderName, const QString& filesRo
 
 void closeBasicInfoDatabase()
 {
-    // Lists still being written in slices belong to this file: finished before it closes.
-    SlicedListWrites::instance().finishNow();
+    // Lists still being written in slices are not written whole now: the file keeps their
+    // old versions, and the next sync writes them again.
+    SlicedListWrites::instance().dropForClose();
     basicInfoSlot().close();
     if (CGlobalData* context = CGlobalData::instance())
         context->setBasicInfoDBOperateThread(nullptr);

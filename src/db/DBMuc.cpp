@@ -1,5 +1,7 @@
 #include "db/DBMuc.h"
 
+#include "db/SlicedListWrites.h"
+
 #include "common/CLogManger.h"
 #include "db/BasicInfoDatabase.h"
 #include "db/DBSql.h"
@@ -542,8 +544,19 @@ bool DBMuc::updateSubOwners(const QString& strRoomJid, const QStringList& subOwn
     return setRoomColumn("subOwners", subOwnersText(subOwnerList), strRoomJid);
 }
 
+namespace {
+
+// A member read asked while a member list is written in slices sees it whole.
+void waitForMemberLists()
+{
+    SlicedListWrites::instance().finishNow();
+}
+
+} // namespace
+
 QMap<QString, MucMemberData> DBMuc::getRoomMemberByJid(const QString& roomJid)
 {
+    waitForMemberLists();
     return readMembers(kMemberSelect + QStringLiteral(" ORDER BY a.rowid"), {roomJid}, true);
 }
 
@@ -558,16 +571,19 @@ QMap<QString, MucMemberData> DBMuc::searchRoomMember(const QString& roomJid, con
 
 QStringList DBMuc::getRoomMemberJids(const QString& roomJid)
 {
+    waitForMemberLists();
     return memberJids(roomJid);
 }
 
 QStringList DBMuc::getRoomMemberJidList(const QString& roomJid)
 {
+    waitForMemberLists();
     return memberJids(roomJid);
 }
 
 int DBMuc::getMucMemberCount(const QString& roomJid, const QString& memberJid)
 {
+    waitForMemberLists();
     return DBSql::firstValue(currentDatabase(),
                              QStringLiteral("SELECT count(1) FROM mucmembers WHERE roomJid = ? AND memberJid != ?"),
                              {roomJid, memberJid})
@@ -576,6 +592,7 @@ int DBMuc::getMucMemberCount(const QString& roomJid, const QString& memberJid)
 
 QString DBMuc::getRoomMemberSignature(const QString& roomJid, const QString& memberJid)
 {
+    waitForMemberLists();
     return DBSql::firstValue(currentDatabase(),
                              QStringLiteral("SELECT mucsignature FROM mucmembers WHERE roomJid = ? AND memberJid = ? "
                                             "ORDER BY rowid"),
@@ -585,6 +602,7 @@ QString DBMuc::getRoomMemberSignature(const QString& roomJid, const QString& mem
 
 bool DBMuc::isMucMember(const QString& roomJid, const QString& memberJid)
 {
+    waitForMemberLists();
     return isStoredMember(currentDatabase(), roomJid, memberJid);
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -215,22 +216,27 @@ bool sameFile(int fd, const QString& path)
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// Whether a whole record whose sum matches starts at at; its payload length in *length, and
-// the bytes summed to learn it added to *summed.
-bool wholeRecordAt(const QByteArray& bytes, int at, int* length, qint64* summed = nullptr)
+// Whether a whole record whose sum matches starts at at; its payload length in *length. The
+// bytes summed to learn it come off *budget: a sum it cannot pay is not made (false).
+bool wholeRecordAt(const QByteArray& bytes, int at, int* length, qint64* budget)
 {
     if (bytes.size() - at < kRecordHead + 1)
         return false;
     const quint32 claimed = getU32(bytes.constData() + at);
-    if (claimed < 1 || claimed > quint32(bytes.size() - at - kRecordHead))
+    // The writer's own bound: no record it wrote is longer.
+    if (claimed < 1 || claimed > quint32(bytes.size() - at - kRecordHead)
+        || claimed > quint32(HeldWritesFile::kRecordBound + kPayloadHead))
         return false;
     const char* payload = bytes.constData() + at + kRecordHead;
     // A payload begins with a kind this file knows: most bytes that are not a record's head
     // are told apart without summing what follows them.
     if (quint8(payload[0]) < HeldRecord || quint8(payload[0]) > AccountRecord)
         return false;
-    if (summed)
-        *summed += claimed;
+    if (qint64(claimed) > *budget) {
+        *budget = 0;
+        return false;
+    }
+    *budget -= claimed;
     if (checksum(payload, int(claimed)) != getU32(bytes.constData() + at + 4))
         return false;
     *length = int(claimed);
@@ -238,9 +244,9 @@ bool wholeRecordAt(const QByteArray& bytes, int at, int* length, qint64* summed 
 }
 
 // Where the damage that begins at at ends: the end of a record whose length is whole and that
-// a whole record follows, else the next whole record found byte by byte, else the end. The
-// searches of one file sum at most *budget bytes (a file made to be slow to search): past
-// it, the rest counts as damaged.
+// a whole record follows, else the next whole record found byte by byte, else the end. Every
+// sum of one file's read comes off one budget, a few times its size (a file made to be slow
+// to read): past it, the rest counts as damaged.
 int damageEnd(const QByteArray& bytes, int at, qint64* budget)
 {
     int length = 0;
@@ -248,16 +254,13 @@ int damageEnd(const QByteArray& bytes, int at, qint64* budget)
         const quint32 claimed = getU32(bytes.constData() + at);
         if (claimed < quint32(bytes.size() - at - kRecordHead)) {
             const int end = at + kRecordHead + int(claimed);
-            if (wholeRecordAt(bytes, end, &length))
+            if (wholeRecordAt(bytes, end, &length, budget))
                 return end;
         }
     }
-    qint64 summed = 0;
-    for (int next = at + 1; next < bytes.size() && summed < *budget; ++next) {
-        if (wholeRecordAt(bytes, next, &length, &summed)) {
-            *budget -= summed;
+    for (int next = at + 1; next < bytes.size() && *budget > 0; ++next) {
+        if (wholeRecordAt(bytes, next, &length, budget))
             return next;
-        }
     }
     *budget = 0;
     return bytes.size();
@@ -382,7 +385,9 @@ struct SideRead
     bool tornAtEnd = false;
 };
 
-SideRead readSide(const QByteArray& bytes, const QString& account)
+// Every sum of the read comes off budget: a few times the file's size, so that each byte is
+// summed a bounded number of times, however the file is made.
+SideRead readSide(const QByteArray& bytes, const QString& account, qint64& budget)
 {
     SideRead read;
     const QByteArray ownHeader = headerFor(account);
@@ -393,12 +398,13 @@ SideRead readSide(const QByteArray& bytes, const QString& account)
     }
     int at = 0;
     int length = 0;
+
     if (bytes.startsWith(kMagicUnnamed)) {
         // No account to check: it was written beside this message file, as the previous
         // version kept no other.
         read.unnamed = true;
         at = kMagicUnnamed.size();
-    } else if (bytes.startsWith(kMagic) && wholeRecordAt(bytes, kMagic.size(), &length) && length >= kPayloadHead
+    } else if (bytes.startsWith(kMagic) && wholeRecordAt(bytes, kMagic.size(), &length, &budget) && length >= kPayloadHead
                && quint8(bytes.at(kMagic.size() + kRecordHead)) == AccountRecord) {
         const int named = kMagic.size() + kRecordHead + kPayloadHead;
         read.account = QString::fromUtf8(bytes.mid(named, length - kPayloadHead));
@@ -415,10 +421,9 @@ SideRead readSide(const QByteArray& bytes, const QString& account)
     }
 
     read.aside = bytes.left(at);
-    qint64 searchBudget = 16 * qint64(bytes.size()) + (1 << 20);
     while (at < bytes.size()) {
-        if (!wholeRecordAt(bytes, at, &length)) {
-            const int end = damageEnd(bytes, at, &searchBudget);
+        if (!wholeRecordAt(bytes, at, &length, &budget)) {
+            const int end = damageEnd(bytes, at, &budget);
             read.tornAtEnd = end == bytes.size()
                 && (bytes.size() - at < kRecordHead || getU32(bytes.constData() + at) > quint32(bytes.size() - at - kRecordHead));
             read.aside += bytes.mid(at, end - at);
@@ -444,6 +449,20 @@ SideRead readSide(const QByteArray& bytes, const QString& account)
         at += kRecordHead + length;
     }
     return read;
+}
+
+// The bytes of a message whose fields are all empty: no message takes fewer.
+int leastMessageBytes()
+{
+    static const int least = [] {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_12);
+        const DBMessageSave message;
+        eachField(message, [&out](const auto& field) { out << field; });
+        return qMax(1, bytes.size());
+    }();
+    return least;
 }
 
 } // namespace
@@ -479,7 +498,8 @@ bool HeldMessageWrite::decode(const QByteArray& bytes)
         args.append(readValue(in));
     qint32 count = 0;
     in >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || count > bytes.size())
+    // No more messages than the bytes left can carry, at the fewest bytes a message takes.
+    if (in.status() != QDataStream::Ok || count < 0 || count > (bytes.size() - in.device()->pos()) / leastMessageBytes())
         return false;
     messages.clear();
     messages.reserve(count);
@@ -530,6 +550,7 @@ bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pendin
                           std::vector<Unreadable>* unreadable)
 {
     begin(databaseFile);
+    m_summed = 0;
     pending->clear();
     std::vector<Unreadable> ignored;
     std::vector<Unreadable>& lost = unreadable ? *unreadable : ignored;
@@ -570,14 +591,26 @@ bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pendin
                 problems << problem;
             continue;
         }
-        QByteArray bytes;
-        if (!readWhole(fd, &bytes)) {
-            // Nothing of it is judged on a part: it stays as it is.
-            problems << name + QStringLiteral(" cannot be read whole");
-            ::close(fd);
-            continue;
+        Taken file{name, fd, SideRead(), true};
+        bool fits = true;
+        try {
+            QByteArray bytes;
+            if (!readWhole(fd, &bytes)) {
+                // Nothing of it is judged on a part: it stays as it is.
+                problems << name + QStringLiteral(" cannot be read whole");
+                ::close(fd);
+                continue;
+            }
+            const qint64 allowed = 8 * qint64(bytes.size()) + (1 << 20);
+            qint64 budget = allowed;
+            file.read = readSide(bytes, account, budget);
+            m_summed += allowed - budget;
+        } catch (const std::bad_alloc&) {
+            // Refused as damaged bytes are: kept aside whole, and the next start opens.
+            file.read = SideRead();
+            file.read.whole = SideRead::NotHeld;
+            fits = false;
         }
-        Taken file{name, fd, readSide(bytes, account), true};
         const SideRead& read = file.read;
         if (read.whole == SideRead::Empty) {
             removeLocked(fd, name);
@@ -590,9 +623,10 @@ bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pendin
             const QString aside = DBFiles::unusedName(asideOf(name, other ? "other-account" : "unreadable"));
             const bool moved = sameFile(fd, name) && DBFiles::renameEntry(name, aside);
             problems << name
-                    + (other ? QStringLiteral(" holds the messages of another account (") + read.account.left(64)
-                              + QStringLiteral(")")
-                             : QStringLiteral(" is not a file of held messages"))
+                    + (other  ? QStringLiteral(" holds the messages of another account (") + read.account.left(64)
+                                   + QStringLiteral(")")
+                       : !fits ? QStringLiteral(" holds more than the memory there is can read")
+                               : QStringLiteral(" is not a file of held messages"))
                     + QStringLiteral("; ") + (moved ? QStringLiteral("kept as ") + aside : QStringLiteral("left as it is"));
             Unreadable item;
             item.wholeFile = true;

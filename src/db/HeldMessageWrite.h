@@ -97,6 +97,8 @@ public:
     // Flushes to the disk and lets go of the file (it stays for the next start).
     void close();
     QString path() const { return m_path; }
+    // For tests: the bytes the last load summed to check records.
+    qint64 bytesSummed() const { return m_summed; }
 
     // For tests: the length bound of one record.
     static constexpr int kRecordBound = 256 * 1024 * 1024;
@@ -121,4 +123,5 @@ private:
     bool m_appendBlocked = false;
     // It holds what is kept nowhere else: it is never removed.
     bool m_keep = false;
+    qint64 m_summed = 0;
 };

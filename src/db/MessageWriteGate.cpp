@@ -25,7 +25,6 @@ namespace {
 constexpr int kProbeWaitMs = 500;
 // Held writes run in slices of at most this many, or this long, per turn of the event loop:
 // the write that ends a slice and the turn's other work fit in 50 ms with it.
-constexpr int kSliceWrites = 32;
 constexpr qint64 kSliceMs = 20;
 
 enum class Probe { Free, Busy, Failed };
@@ -367,7 +366,8 @@ void MessageWriteGate::runHeld()
     if (!m_holding || m_loading || m_watcher.joinable())
         return;
     // Writes asked for meanwhile (by whoever hears a stored batch) still wait behind these.
-    // A slice at a time, so that the window answers between them; a close runs them all.
+    // A slice at a time, so that the window answers between them; a close runs one slice and
+    // leaves the rest safe in the side file for the next open.
     QElapsedTimer slice;
     slice.start();
     int inSlice = 0;
@@ -375,8 +375,11 @@ void MessageWriteGate::runHeld()
         HeldWritesFile::Entry& next = m_held.front();
         if (!m_runner)
             return;
-        if (!m_closing && (inSlice >= kSliceWrites || slice.elapsed() >= kSliceMs)) {
-            runHeldLater();
+        if (inSlice >= kSliceWrites || slice.elapsed() >= kSliceMs) {
+            if (m_closing)
+                m_closeSliceRun = true;
+            else
+                runHeldLater();
             return;
         }
         ++inSlice;
@@ -440,11 +443,12 @@ void MessageWriteGate::stop()
     if (m_holding && !m_held.empty() && db.isOpen() && db.databaseName() == file()) {
         // Nothing is handed over now: the writes do their work themselves.
         m_closing = true;
+        m_closeSliceRun = false;
         QDeadlineTimer wait(m_closeWaitMs);
         for (;;) {
             stopWatcher();
             runHeld();
-            if (m_held.empty() || wait.hasExpired())
+            if (m_held.empty() || m_closeSliceRun || wait.hasExpired())
                 break;
             QThread::msleep(50);
         }

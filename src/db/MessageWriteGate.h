@@ -37,6 +37,9 @@ class MessageWriteGate : public QObject
 public:
     static MessageWriteGate& instance();
 
+    // Held writes one slice of the replay stores at most; a close stores no more than one.
+    static constexpr int kSliceWrites = 32;
+
     // The file the writes are for; empty when none is wanted (signed out).
     void setFile(const QString& file);
     QString file() const;
@@ -134,6 +137,8 @@ private:
     std::atomic<bool> m_holding{false};
     bool m_refusedTold = false;
     bool m_closing = false;
+    // The close ran its one slice: what is left waits in the side file.
+    bool m_closeSliceRun = false;
     std::deque<HeldWritesFile::Entry> m_held;
     // This session's held writes.
     HeldWritesFile m_side;

@@ -1,6 +1,9 @@
 #include "db/SlicedListWrites.h"
 
+#include "common/CLogManger.h"
+
 #include <QCoreApplication>
+#include <QThread>
 #include <QMetaObject>
 
 SlicedListWrites& SlicedListWrites::instance()
@@ -23,31 +26,74 @@ void SlicedListWrites::add(Step step)
     if (!first)
         return;
     // The first slice is written now, as a short list always was.
-    ++m_slices;
-    if (m_steps.front()())
-        m_steps.pop_front();
+    runFront();
     schedule();
 }
 
-void SlicedListWrites::inOrder(std::function<void()> change)
+void SlicedListWrites::runFront()
+{
+    ++m_slices;
+    m_running = true;
+    const bool done = m_steps.front().run();
+    m_running = false;
+    if (done)
+        m_steps.pop_front();
+}
+
+void SlicedListWrites::queue(std::function<void()> change, Kind kind)
 {
     if (m_steps.empty()) {
         change();
         return;
     }
-    m_steps.push_back([change] {
-        change();
-        return true;
-    });
+    m_steps.push_back({[change] {
+                           change();
+                           return true;
+                       },
+                       kind});
+}
+
+void SlicedListWrites::inOrder(std::function<void()> change)
+{
+    queue(std::move(change), Change);
+}
+
+void SlicedListWrites::markInOrder(std::function<void()> mark)
+{
+    queue(std::move(mark), Mark);
 }
 
 void SlicedListWrites::finishNow()
 {
-    while (!m_steps.empty()) {
-        ++m_slices;
-        if (m_steps.front()())
-            m_steps.pop_front();
+    // A step that reads runs after what was asked before it: nothing is left to finish.
+    if (QThread::currentThread() != thread() || m_running)
+        return;
+    while (!m_steps.empty())
+        runFront();
+}
+
+int SlicedListWrites::dropForClose()
+{
+    int dropped = 0;
+    bool markDropped = false;
+    std::deque<Step> steps;
+    steps.swap(m_steps);
+    for (Step& step : steps) {
+        if (step.kind == List) {
+            ++dropped;
+        } else if (step.kind == Mark && dropped > 0) {
+            markDropped = true;
+        } else {
+            step.run();
+        }
     }
+    if (dropped > 0) {
+        IMLOG_INFO << QStringLiteral("SlicedListWrites: ") << dropped
+                   << QStringLiteral(" lists not written whole at close are dropped")
+                   << (markDropped ? QStringLiteral(" with their versions") : QString())
+                   << QStringLiteral("; the next sync writes them again") << "\n";
+    }
+    return dropped;
 }
 
 void SlicedListWrites::schedule()
@@ -63,8 +109,6 @@ void SlicedListWrites::runTurn()
     m_scheduled = false;
     if (m_steps.empty())
         return;
-    ++m_slices;
-    if (m_steps.front()())
-        m_steps.pop_front();
+    runFront();
     schedule();
 }

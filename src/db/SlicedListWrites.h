@@ -7,11 +7,14 @@
 #include <functional>
 #include <memory>
 
-// Long lists of the basic-data file (a group's members, the friend roster) are written a slice
-// at a time, each slice its own transaction, one slice per turn of the event loop of the
-// thread that owns the connection (the GUI thread), which goes on answering meanwhile. Changes
-// to the same rows asked meanwhile wait behind them, in order. What waits is written at once
-// before the file closes (finishNow), so nothing is lost and nothing reaches another file.
+// Long lists of the basic-data file (a group's members, their nicknames, the friend roster) are
+// written a slice at a time, each slice its own transaction, one slice per turn of the event
+// loop of the thread that owns the connection (the GUI thread), which goes on answering
+// meanwhile. Changes, reads and marks (versions) asked meanwhile wait behind them, in order, so
+// a list is whole for everyone once what was asked after it runs, and a mark never reaches the
+// file before the list it describes. A close does not write the rest of a list: it drops it,
+// and the marks behind it, so the file keeps the old mark and the next sync asks again; the
+// changes that wait still run, each a single statement.
 class SlicedListWrites : public QObject
 {
     Q_OBJECT
@@ -30,29 +33,44 @@ public:
     {
         auto list = std::make_shared<const QList<Row>>(rows);
         auto next = std::make_shared<int>(0);
-        add([list, next, write] {
-            write(list->mid(*next, kRowsPerSlice));
-            *next += kRowsPerSlice;
-            return *next >= list->size();
-        });
+        add({[list, next, write] {
+                 write(list->mid(*next, kRowsPerSlice));
+                 *next += kRowsPerSlice;
+                 return *next >= list->size();
+             },
+             List});
     }
-    // Runs the change now when no list waits, else behind the lists that wait.
+    // Runs the change (or a read) now when no list waits, else behind the lists that wait.
     void inOrder(std::function<void()> change);
-    // Writes all that waits now.
+    // A mark that says a list is current: behind the lists that wait, and dropped with them.
+    void markInOrder(std::function<void()> mark);
+    // Writes all that waits now: a read that cannot wait for its turn sees whole lists.
+    // Only on this object's thread; elsewhere it does nothing.
     void finishNow();
+    // The file closes: lists that wait are dropped with the marks behind them; the other
+    // changes run. How many lists were dropped.
+    int dropForClose();
     bool idle() const { return m_steps.empty(); }
     // Slices written since the start, for tests.
     quint64 slicesWritten() const { return m_slices; }
 
 private:
-    // A step writes one slice; true when its list is done.
-    using Step = std::function<bool()>;
+    enum Kind { List, Change, Mark };
+    // A step writes one slice (true when its list is done), or runs a change or a mark.
+    struct Step
+    {
+        std::function<bool()> run;
+        Kind kind;
+    };
     SlicedListWrites() = default;
+    void queue(std::function<void()> change, Kind kind);
+    void runFront();
     void add(Step step);
     void runTurn();
     void schedule();
 
     std::deque<Step> m_steps;
     bool m_scheduled = false;
+    bool m_running = false;
     quint64 m_slices = 0;
 };

@@ -313,17 +313,16 @@ bool isRegularEntry(const QuaZipFileInfo64& info)
     return unixType == 0 || unixType == 0100000;
 }
 
-// The entry's bytes up to one past the cap; the caller tells an oversized entry by the size.
-QByteArray readCapped(QuaZipFile& entry, qint64 cap)
+// Reads on from what data holds up to one past the cap; the caller tells an oversized entry
+// by the size.
+void readCapped(QuaZipFile& entry, qint64 cap, QByteArray& data)
 {
-    QByteArray data;
     while (data.size() <= cap) {
         const QByteArray block = entry.read(qMin<qint64>(65536, cap + 1 - data.size()));
         if (block.isEmpty())
             break;
         data.append(block);
     }
-    return data;
 }
 
 } // namespace
@@ -613,9 +612,13 @@ void CImageThread::runImport()
 
     int looked = 0;
     bool cut = false;
+    // What the entries inflated to, and the refused entries in a row that cost a read.
+    qint64 inflated = 0;
+    int refusedRun = 0;
+    enum Stop { Whole, TooMuchInflated, RefusedRun } stop = Whole;
     QuaZip zip(archive);
     if (tally.readList() && zip.open(QuaZip::mdUnzip)) {
-        for (bool more = zip.goToFirstFile(); more && tally.added + groupCount < kMaxGroupCount;
+        for (bool more = zip.goToFirstFile(); more && tally.added + groupCount < kMaxGroupCount && stop == Whole;
              more = zip.goToNextFile()) {
             // Refused entries cost a read each, as pictures do: they are counted alike.
             if (looked == OutsideBounds::kZipImportEntries) {
@@ -637,17 +640,43 @@ void CImageThread::runImport()
             QuaZipFile entry(&zip);
             if (!entry.open(QIODevice::ReadOnly))
                 continue;
-            const QByteArray data = readCapped(entry, kMaxPictureBytes);
-            if (data.size() > kMaxPictureBytes) {
-                entry.close();
+            // The head first: bytes that are no picture are refused before the rest is inflated.
+            const qint64 cap = qMin<qint64>(kMaxPictureBytes, OutsideBounds::kZipImportInflatedBytes - inflated);
+            QByteArray data;
+            readCapped(entry, qMin<qint64>(cap, OutsideBounds::kZipImportHeadBytes - 1), data);
+            const bool headRead = data.size() >= OutsideBounds::kZipImportHeadBytes;
+            PictureFile::Refusal refusal = PictureFile::readHeader(data).refusal;
+            if (refusal != PictureFile::NotAPicture) {
+                readCapped(entry, cap, data);
+                if (data.size() <= cap)
+                    refusal = PictureFile::readHeader(data).refusal;
+            }
+            inflated += data.size();
+            const bool costly = headRead || data.size() > cap;
+            entry.close();
+            const auto refused = [&] {
+                refusedRun = costly ? refusedRun + 1 : 0;
+                if (inflated >= OutsideBounds::kZipImportInflatedBytes)
+                    stop = TooMuchInflated;
+                else if (refusedRun >= OutsideBounds::kZipImportRefusedRun)
+                    stop = RefusedRun;
+            };
+            if (data.size() > cap) {
                 ++tally.tooLarge;
+                refused();
                 continue;
             }
-            entry.close();
             if (entry.getZipError() != UNZ_OK) {
                 ++tally.fail;
+                refused();
                 continue;
             }
+            if (refusal != PictureFile::Accepted) {
+                tally.refuse();
+                refused();
+                continue;
+            }
+            refusedRun = 0;
             QString target = prefix + md5Hex(data) + QLatin1Char('.') + suffix;
             if (QFileInfo::exists(target) && tally.known(QFileInfo(target).fileName())) {
                 ++tally.exist;
@@ -692,6 +721,14 @@ void CImageThread::runImport()
         IMLOG_WARN << "CImageThread::runImport: more than " << OutsideBounds::kZipImportEntries
                    << " entries; the rest not read, archive=" << archive << "\n";
         tips += QObject::tr("emoZipTooManyEntries").arg(OutsideBounds::kZipImportEntries);
+    } else if (stop == TooMuchInflated) {
+        IMLOG_WARN << "CImageThread::runImport: the entries inflate past "
+                   << OutsideBounds::kZipImportInflatedBytes << " bytes; the rest not read, archive=" << archive << "\n";
+        tips += QObject::tr("emoZipTooMuchInflated").arg(OutsideBounds::kZipImportInflatedBytes / (1024 * 1024));
+    } else if (stop == RefusedRun) {
+        IMLOG_WARN << "CImageThread::runImport: " << refusedRun << " entries in a row are no pictures; the rest not read, archive="
+                   << archive << "\n";
+        tips += QObject::tr("emoZipRefusedRun").arg(refusedRun);
     }
     emit signal_addEmoFinished(tips, group);
 }

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QHash>
 #include <QMetaType>
+#include <QPointer>
+#include <QThread>
 #include <QSet>
 #include <QTimer>
 
@@ -73,6 +75,13 @@ EmojiPlatform::EmojiPlatform(QObject* parent)
     qRegisterMetaType<QList<EmojiPacketDetail>>("QList<EmojiPacketDetail>");
     m_pStore = new EmojiPlatformDatabaseInterface(this);
     m_pStore->initialDatabase();
+    // The sync's reads and writes of whole lists run on a thread of their own, in order.
+    m_storeThread = new QThread;
+    m_storeThread->setObjectName(QStringLiteral("emoji store"));
+    m_storeWorker = new QObject;
+    m_storeWorker->moveToThread(m_storeThread);
+    m_syncStore = std::make_unique<EmojiPlatformDatabaseInterface>();
+    m_storeThread->start();
     m_pDownloader = EmojiPacketDownloader::instance();
     m_syncDownloads = new ViewDownloads(kSyncDownloadsAtOnce, this);
     connect(m_pDownloader, &EmojiPacketDownloader::signal_downloadPackageProgress, this,
@@ -91,6 +100,48 @@ EmojiPlatform::EmojiPlatform(QObject* parent)
             &EmojiPlatform::slot_DownloadPackageFinish);
 }
 
+EmojiPlatform::~EmojiPlatform()
+{
+    // What was handed to the store is written first: a quit keeps every packet fetched.
+    EmojiPlatformDatabaseInterface* store = m_syncStore.get();
+    QMetaObject::invokeMethod(m_storeWorker, [store] { store->closeDatabase(); }, Qt::BlockingQueuedConnection);
+    m_storeThread->quit();
+    m_storeThread->wait();
+    delete m_storeWorker;
+    delete m_storeThread;
+}
+
+template <typename Work, typename Done>
+void EmojiPlatform::inStore(Work work, Done done)
+{
+    EmojiPlatformDatabaseInterface* store = m_syncStore.get();
+    // The answer is posted to the platform, which waits for the store's thread when it goes:
+    // nothing is posted to it once it is gone.
+    QMetaObject::invokeMethod(
+        m_storeWorker,
+        [this, store, work, done] {
+            auto result = work(*store);
+            QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void EmojiPlatform::inStore(std::function<void(EmojiPlatformDatabaseInterface&)> work)
+{
+    EmojiPlatformDatabaseInterface* store = m_syncStore.get();
+    QMetaObject::invokeMethod(m_storeWorker, [store, work] { work(*store); }, Qt::QueuedConnection);
+}
+
+void EmojiPlatform::readAddedEmojiPackets(QObject* context, std::function<void(QList<EmojiPacketDetail>)> done)
+{
+    QPointer<QObject> receiver(context);
+    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
+            [receiver, done](const QList<EmojiPacketDetail>& packets) {
+                if (receiver)
+                    done(packets);
+            });
+}
+
 void EmojiPlatform::getSelfEmojiPacket()
 {
     if (m_bSyncBusy) {
@@ -100,9 +151,18 @@ void EmojiPlatform::getSelfEmojiPacket()
     m_bSyncBusy = true;
     ++m_syncGeneration;
     m_planning.reset();
-    m_versionInfo = m_pStore->getEmojiPacketVersionInfo();
-    m_versionInfo.packetIds =
-        keptFront(m_versionInfo.packetIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
+    // Read behind every write an earlier sync handed to the store.
+    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getEmojiPacketVersionInfo(); },
+            [this](const EmojiPacketVersionInfo& mark) {
+                m_versionInfo = mark;
+                m_versionInfo.packetIds =
+                    keptFront(m_versionInfo.packetIds, OutsideBounds::kOwnEmojiPackets, "stored emoji packet ids");
+                requestSyncList();
+            });
+}
+
+void EmojiPlatform::requestSyncList()
+{
     auto* request = newRequest<HttpGetEmojiPacketList>(this);
     connect(request, &HttpGetEmojiPacketList::signal_OnRequestFinish, this,
             [this, request](int iCode, QList<EmojiPacketDetail> packets, QString version) {
@@ -119,13 +179,24 @@ void EmojiPlatform::getSelfEmojiPacket()
     request->deleteLater();
     EmojiPacketVersionInfo wholeList = m_versionInfo;
     wholeList.version = EmojiPacketVersionInfo().version;
-    m_pStore->updateEmojiPacketsVersion(wholeList);
+    inStore([wholeList](EmojiPlatformDatabaseInterface& store) { store.updateEmojiPacketsVersion(wholeList); });
     mergeEmojiPacketWithRemote(sent, {}, QString());
 }
 
 void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetail> listEmojiPacket, QString version)
 {
-    m_addedPackets = m_pStore->getAddedEmojiPackets();
+    const int generation = m_syncGeneration;
+    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
+            [this, generation, iCode, listEmojiPacket, version](const QList<EmojiPacketDetail>& added) {
+                if (generation == m_syncGeneration)
+                    mergeWithAdded(iCode, listEmojiPacket, version, added);
+            });
+}
+
+void EmojiPlatform::mergeWithAdded(int iCode, const QList<EmojiPacketDetail>& listEmojiPacket, const QString& version,
+                                   const QList<EmojiPacketDetail>& added)
+{
+    m_addedPackets = added;
     for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
         if (packet.downloadStatus == 0)
             queuePacketDownload(packet);
@@ -136,7 +207,7 @@ void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetai
         return;
     }
 
-    m_planning = std::make_unique<SyncPlanning>(m_versionInfo.packetIds, listEmojiPacket);
+    m_planning = std::make_unique<SyncPlanning>(heldIds(m_versionInfo.packetIds, m_addedPackets), listEmojiPacket);
     m_planVersion = version;
     planTurn(m_syncGeneration);
 }
@@ -157,23 +228,28 @@ void EmojiPlatform::planTurn(int generation)
 
 void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
 {
-    m_versionInfo.version = m_planVersion;
-    m_versionInfo.packetIds = plan.remoteIds;
-    m_pStore->updateEmojiPacketsVersion(m_versionInfo);
-
-    for (const QString& id : plan.droppedIds) {
-        dropQueuedDownloads(id);
-        deletePictureFiles(m_pStore->getSavedEmojiPacketDetail(id));
-    }
+    // The mark is written last, once the packets it names are stored: a sync cut before
+    // that leaves the old mark, and the next one asks again.
+    m_syncIds = plan.remoteIds;
+    m_missedIds.clear();
     if (!plan.droppedIds.isEmpty()) {
-        m_pStore->delEmojiPackets(plan.droppedIds);
-        // Emoji rows of a dropped packet would only wait for a packet that is gone.
+        const QSet<QString> dropped(plan.droppedIds.cbegin(), plan.droppedIds.cend());
         for (const QString& id : plan.droppedIds)
-            m_pStore->delEmojis(id);
+            dropQueuedDownloads(id);
+        for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
+            if (dropped.contains(packet.packetId))
+                deletePictureFiles(packet);
+        const QStringList ids = plan.droppedIds;
+        inStore([ids](EmojiPlatformDatabaseInterface& store) {
+            store.delEmojiPackets(ids);
+            // Emoji rows of a dropped packet would only wait for a packet that is gone.
+            for (const QString& id : ids)
+                store.delEmojis(id);
+        });
     }
 
     if (plan.newIds.isEmpty()) {
-        m_bSyncBusy = false;
+        writeSyncMark(nullptr);
         return;
     }
     m_pendingIds = plan.newIds;
@@ -181,16 +257,67 @@ void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
     requestNewPacketDetails();
 }
 
+void EmojiPlatform::writeSyncMark(std::function<void()> written)
+{
+    // Every id the mark names has its packet stored; the new version only when none was missed.
+    const QSet<QString> missed(m_missedIds.cbegin(), m_missedIds.cend());
+    EmojiPacketVersionInfo mark;
+    mark.version = missed.isEmpty() ? m_planVersion : m_versionInfo.version;
+    for (const QString& id : qAsConst(m_syncIds))
+        if (!missed.contains(id))
+            mark.packetIds << id;
+    m_versionInfo = mark;
+    // Behind the packets in the store's queue; the next sync reads it behind this write.
+    m_bSyncBusy = false;
+    inStore(
+        [mark](EmojiPlatformDatabaseInterface& store) {
+            store.updateEmojiPacketsVersion(mark);
+            return true;
+        },
+        [written](bool) {
+            if (written)
+                written();
+        });
+}
+
+QStringList EmojiPlatform::heldIds(const QStringList& markIds, const QList<EmojiPacketDetail>& held)
+{
+    QSet<QString> stored;
+    stored.reserve(held.size());
+    for (const EmojiPacketDetail& packet : held)
+        stored.insert(packet.packetId);
+    QStringList ids;
+    ids.reserve(held.size());
+    for (const QString& id : markIds)
+        if (stored.remove(id))
+            ids << id;
+    // Packets a cut sync stored before it could write the mark.
+    for (const EmojiPacketDetail& packet : held)
+        if (stored.remove(packet.packetId))
+            ids << packet.packetId;
+    return ids;
+}
+
 void EmojiPlatform::reportLocalPackets()
 {
     m_bSyncBusy = false;
     bool outside = false;
     const QList<EmojiPacketDetail> placed = placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside);
-    if (outside)
-        m_pStore->updateEmojiPacketsVersion(EmojiPacketVersionInfo());
-    emit signal_GetSelfEmojiPacket(0, withoutEmptyIds(placed));
-    for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
-        queueCoverDownload(packet);
+    const auto report = [this, placed] {
+        emit signal_GetSelfEmojiPacket(0, withoutEmptyIds(placed));
+        for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
+            queueCoverDownload(packet);
+    };
+    if (!outside) {
+        report();
+        return;
+    }
+    inStore(
+        [](EmojiPlatformDatabaseInterface& store) {
+            store.updateEmojiPacketsVersion(EmojiPacketVersionInfo());
+            return true;
+        },
+        [report](bool) { report(); });
 }
 
 void EmojiPlatform::requestNewPacketDetails()
@@ -202,13 +329,28 @@ void EmojiPlatform::requestNewPacketDetails()
     const QString id = m_pendingIds.takeFirst();
     auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
     connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
-            [this, request](int iCode, EmojiPacketDetail info) {
+            [this, request, id](int iCode, EmojiPacketDetail info) {
                 request->deleteLater();
-                if (iCode == 0 && !info.packetId.isEmpty())
-                    m_fetchedPackets << info;
-                requestNewPacketDetails();
+                info.status = 1;
+                if (iCode != 0 || info.packetId.isEmpty()) {
+                    m_missedIds << id;
+                    requestNewPacketDetails();
+                    return;
+                }
+                // Stored as it arrives: a quit or a kill later keeps what came so far.
+                inStore([info](EmojiPlatformDatabaseInterface& store) { return store.addEmojiPacket(info); },
+                        [this, info, id](bool stored) {
+                            if (stored)
+                                m_fetchedPackets << info;
+                            else
+                                m_missedIds << id;
+                            requestNewPacketDetails();
+                        });
             });
-    connect(request, &CHttpRequest::signal_UserOverdue, this, [this] { requestNewPacketDetails(); });
+    connect(request, &CHttpRequest::signal_UserOverdue, this, [this, id] {
+        m_missedIds << id;
+        requestNewPacketDetails();
+    });
     request->getEmojiPacketInfo(id);
 }
 
@@ -216,17 +358,15 @@ void EmojiPlatform::finishNewPacketDetails()
 {
     QList<EmojiPacketDetail> fetched;
     fetched.swap(m_fetchedPackets);
-    for (EmojiPacketDetail& packet : fetched)
-        packet.status = 1;
-    m_pStore->addEmojiPackets(fetched);
     m_addedPackets = fetched + m_addedPackets;
-    bool outside = false;
-    const QList<EmojiPacketDetail> placed =
-        withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside));
-    m_bSyncBusy = false;
-    emit signal_GetSelfEmojiPacket(0, placed);
-    for (const EmojiPacketDetail& packet : placed)
-        queuePacketDownload(packet);
+    writeSyncMark([this] {
+        bool outside = false;
+        const QList<EmojiPacketDetail> placed =
+            withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside));
+        emit signal_GetSelfEmojiPacket(0, placed);
+        for (const EmojiPacketDetail& packet : placed)
+            queuePacketDownload(packet);
+    });
 }
 
 void EmojiPlatform::queuePacketDownload(const EmojiPacketDetail& packet)
@@ -392,13 +532,14 @@ void EmojiPlatform::getAllEmojiPacket()
             [this, request](int iCode, QList<EmojiPacketDetail> packets, QString) {
                 request->deleteLater();
                 packets = keptFront(packets, OutsideBounds::kEmojiPacketRows, "emoji packets of the whole list");
-                const EmojiPacketVersionInfo stored = m_pStore->getEmojiPacketVersionInfo();
-                const QSet<QString> added(stored.packetIds.cbegin(), stored.packetIds.cend());
+                // Added is what the store holds, whatever a mark names.
+                const QHash<QString, int> added = m_pStore->addedPacketStates();
                 for (EmojiPacketDetail& packet : packets) {
-                    if (packet.packetId.isEmpty() || !added.contains(packet.packetId))
+                    const auto found = added.constFind(packet.packetId);
+                    if (packet.packetId.isEmpty() || found == added.constEnd())
                         continue;
                     packet.status = 1;
-                    packet.downloadStatus = m_pStore->getSavedEmojiPacketDetail(packet.packetId).downloadStatus;
+                    packet.downloadStatus = found.value();
                 }
                 packets = withoutEmptyIds(packets);
                 // The window fetches the covers of the rows it shows.

@@ -9,9 +9,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class EmojiPacketDownloader;
+class QThread;
 class EmojiPlatformDatabaseInterface;
 class ViewDownloads;
 
@@ -31,6 +33,8 @@ public:
 
     // Opens the store of the signed-in user; the process uses instance().
     explicit EmojiPlatform(QObject* parent = nullptr);
+    // Waits for what was handed to the store.
+    ~EmojiPlatform() override;
 
     void getSelfEmojiPacket() override;
     void getAllEmojiPacket() override;
@@ -40,6 +44,7 @@ public:
     void getPacketDetail(const QString& id) override;
     EmojiPacketDetail getSavedEmojiPacketDetail(const QString& id) override;
     QList<EmojiPacketDetail> getAddedEmojiPackets() override;
+    void readAddedEmojiPackets(QObject* context, std::function<void(QList<EmojiPacketDetail>)> done) override;
     void downloadEmojiPacket(const EmojiPacketDetail& packet) override;
     void requestPacketDetail(const QString& id) override;
     void abortDownloadEmojiPacket(const QString& id) override;
@@ -103,8 +108,22 @@ private slots:
 
 private:
     // The next turn of the running synchronisation's plan, then what the plan changes.
+    void requestSyncList();
+    void mergeWithAdded(int iCode, const QList<EmojiPacketDetail>& listEmojiPacket, const QString& version,
+                        const QList<EmojiPacketDetail>& added);
     void planTurn(int generation);
     void applySyncPlan(const SyncPlan& plan);
+    // The running sync's mark: its ids less the missed ones, its version if none was missed.
+    // The sync is over; written runs once the mark is on disk.
+    void writeSyncMark(std::function<void()> written);
+    // Runs work on the store's thread, behind what was handed to it before; done gets its
+    // result on this object's thread.
+    template <typename Work, typename Done>
+    void inStore(Work work, Done done);
+    void inStore(std::function<void(EmojiPlatformDatabaseInterface&)> work);
+    // The ids of the held packets: in the mark's order, then those it lacks. A marked id
+    // without its packet is not held.
+    static QStringList heldIds(const QStringList& markIds, const QList<EmojiPacketDetail>& held);
     // The failed synchronisation's report: the stored packets in stored order.
     void reportLocalPackets();
     // Fetches the next pending new packet's detail, or ends the synchronisation.
@@ -119,6 +138,10 @@ private:
     void dropQueuedDownloads(const QString& id);
 
     EmojiPlatformDatabaseInterface* m_pStore = nullptr;
+    // The store of the sync's lists, used only on m_storeThread by m_storeWorker's calls.
+    std::unique_ptr<EmojiPlatformDatabaseInterface> m_syncStore;
+    QThread* m_storeThread = nullptr;
+    QObject* m_storeWorker = nullptr;
     EmojiPacketDownloader* m_pDownloader = nullptr;
     EmojiPacketVersionInfo m_versionInfo;
     QList<EmojiPacketDetail> m_addedPackets;
@@ -129,6 +152,9 @@ private:
     std::unique_ptr<SyncPlanning> m_planning;
     QString m_planVersion;
     QStringList m_pendingIds;
+    QStringList m_syncIds;
+    // New packets of the running sync that could not be stored.
+    QStringList m_missedIds;
     QList<EmojiPacketDetail> m_fetchedPackets;
     // Packets or covers of synchronisations, kSyncDownloadsAtOnce at a time. A child of the
     // platform: with it, what waits is forgotten and what runs ends without a report.

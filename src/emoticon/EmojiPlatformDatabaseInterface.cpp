@@ -5,12 +5,15 @@
 #include "common/CommonFun.h"
 #include "db/DBSql.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QVariant>
+
+#include <atomic>
 
 namespace {
 
@@ -65,12 +68,39 @@ QString EmojiPlatformDatabaseInterface::databaseFilePath()
     return QFileInfo(folder + QStringLiteral("/emojis.db")).absoluteFilePath();
 }
 
+namespace {
+
+std::atomic<quint64> s_guiThreadEmojiRows{0};
+
+void countEmojiRows(int rows)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        s_guiThreadEmojiRows += quint64(rows);
+}
+
+// The file is part of the name: a thread that meets another user's file needs its own.
+QString connectionName(const QString& file)
+{
+    const QString thread = QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16);
+    return QStringLiteral("EMOJI_PLATFORM_CONNECTION_%1_%2").arg(thread, file);
+}
+
+} // namespace
+
+void EmojiPlatformDatabaseInterface::closeDatabase()
+{
+    const QString name = connectionName(databaseFilePath());
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
 QSqlDatabase EmojiPlatformDatabaseInterface::getDatabase()
 {
     const QString file = databaseFilePath();
-    const QString thread = QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16);
-    // The file is part of the name: a thread that meets another user's file needs its own.
-    const QString name = QStringLiteral("EMOJI_PLATFORM_CONNECTION_%1_%2").arg(thread, file);
+    const QString name = connectionName(file);
     QSqlDatabase db;
     if (QSqlDatabase::contains(name)) {
         db = QSqlDatabase::database(name, false);
@@ -185,7 +215,7 @@ EmojiPacketVersionInfo EmojiPlatformDatabaseInterface::getEmojiPacketVersionInfo
     return info;
 }
 
-void EmojiPlatformDatabaseInterface::addEmojiPacket(const EmojiPacketDetail& packet)
+bool EmojiPlatformDatabaseInterface::addEmojiPacket(const EmojiPacketDetail& packet)
 {
     QSqlDatabase db = getDatabase();
     DBSql::Transaction transaction(db);
@@ -213,8 +243,7 @@ void EmojiPlatformDatabaseInterface::addEmojiPacket(const EmojiPacketDetail& pac
     const bool written = LOG_RESULT(ok, query, QStringLiteral("Error: Fail to addEmojiPacket."),
         QStringLiteral("addEmojiPacket id: %1 name: %2 successs !").arg(packet.packetId, packet.packetName));
     // A packet without all its emojis would show a partial set: keep the old state instead.
-    if (written && writeEmojis(db, packet))
-        transaction.commit();
+    return written && writeEmojis(db, packet) && transaction.commit();
 }
 
 void EmojiPlatformDatabaseInterface::addEmojiPackets(const QList<EmojiPacketDetail>& packets)
@@ -233,29 +262,50 @@ void EmojiPlatformDatabaseInterface::addEmojisInPacket(const EmojiPacketDetail& 
 
 bool EmojiPlatformDatabaseInterface::writeEmojis(QSqlDatabase db, const EmojiPacketDetail& packet)
 {
+    // One statement for every row, and one log line for the packet.
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("REPLACE INTO \"emojis\"(\"packet_id\", \"emoji_id\", \"emoji_index\", \"emoji_name\", "
+                                      "\"thumbnail_id\", \"thumbnail_name\")VALUES (?, ?, ?, ?, ?, ?);"))) {
+        logLine(5, __LINE__, QStringLiteral("Error: Fail to addEmojisInPacket.") + query.lastError().text());
+        return false;
+    }
     for (const EmojiDetail& emoji : packet.emojis) {
-        QSqlQuery query(db);
-        const bool ok = prepareAndRun(query,
-            QStringLiteral("REPLACE INTO \"emojis\"(\"packet_id\", \"emoji_id\", \"emoji_index\", \"emoji_name\", "
-                           "\"thumbnail_id\", \"thumbnail_name\")VALUES (:packet_id, :emoji_id, :emoji_index, "
-                           ":emoji_name, :thumbnail_id, :thumbnail_name);"),
-            {{QStringLiteral(":packet_id"), emoji.packetId},
-             {QStringLiteral(":emoji_id"), emoji.emojiId},
-             {QStringLiteral(":emoji_index"), emoji.emojiIndex},
-             {QStringLiteral(":emoji_name"), emoji.emojiName},
-             {QStringLiteral(":thumbnail_id"), emoji.thumbnailId},
-             {QStringLiteral(":thumbnail_name"), emoji.thumbnailName}});
-        if (!ok) {
+        query.bindValue(0, emoji.packetId);
+        query.bindValue(1, emoji.emojiId);
+        query.bindValue(2, emoji.emojiIndex);
+        query.bindValue(3, emoji.emojiName);
+        query.bindValue(4, emoji.thumbnailId);
+        query.bindValue(5, emoji.thumbnailName);
+        if (!query.exec()) {
             logLine(5, __LINE__, QStringLiteral("Error: Fail to addEmojisInPacket.") + query.lastError().text()
                                      + QStringLiteral(" emoji: ") + emoji.emojiId);
             return false;
         }
-        logLine(3, __LINE__, QStringLiteral("addEmojisInPacket successs!"));
     }
+    countEmojiRows(packet.emojis.size());
+    logLine(3, __LINE__, QStringLiteral("addEmojisInPacket %1 emojis of %2 successs!").arg(packet.emojis.size()).arg(packet.packetId));
     return true;
 }
 
-EmojiPacketDetail EmojiPlatformDatabaseInterface::readPacket(const QSqlQuery& query)
+quint64 EmojiPlatformDatabaseInterface::guiThreadEmojiRows()
+{
+    return s_guiThreadEmojiRows.load();
+}
+
+EmojiDetail EmojiPlatformDatabaseInterface::readEmoji(const QSqlQuery& query)
+{
+    countEmojiRows(1);
+    EmojiDetail emoji;
+    emoji.emojiIndex = query.value(0).toInt();
+    emoji.packetId = query.value(1).toString();
+    emoji.emojiId = query.value(2).toString();
+    emoji.emojiName = query.value(3).toString();
+    emoji.thumbnailId = query.value(4).toString();
+    emoji.thumbnailName = query.value(5).toString();
+    return emoji;
+}
+
+EmojiPacketDetail EmojiPlatformDatabaseInterface::readPacket(const QSqlQuery& query, bool withEmojis)
 {
     EmojiPacketDetail packet;
     packet.packetId = query.value(QStringLiteral("packet_id")).toString();
@@ -270,7 +320,8 @@ EmojiPacketDetail EmojiPlatformDatabaseInterface::readPacket(const QSqlQuery& qu
     packet.backgroundName = query.value(QStringLiteral("background_name")).toString();
     packet.diagramId = query.value(QStringLiteral("diagram_id")).toString();
     packet.diagramName = query.value(QStringLiteral("diagram_name")).toString();
-    packet.emojis = getEmojisByPacketId(packet.packetId);
+    if (withEmojis)
+        packet.emojis = getEmojisByPacketId(packet.packetId);
     return packet;
 }
 
@@ -302,9 +353,47 @@ QList<EmojiPacketDetail> EmojiPlatformDatabaseInterface::getAddedEmojiPackets()
     if (!LOG_RESULT(ok, query, QStringLiteral("Error: Fail to getAddedEmojiPackets."),
                     QStringLiteral("getAddedEmojiPackets successs!")))
         return packets;
-    while (query.next())
-        packets << readPacket(query);
+    QHash<QString, int> at;
+    while (query.next()) {
+        packets << readPacket(query, false);
+        at.insert(packets.last().packetId, packets.size() - 1);
+    }
+    // Every packet's emojis in one read, not one query per packet.
+    QSqlQuery emojis(getDatabase());
+    emojis.setForwardOnly(true);
+    if (!prepareAndRun(emojis,
+                       QStringLiteral("SELECT e.\"emoji_index\", e.\"packet_id\", e.\"emoji_id\", e.\"emoji_name\", "
+                                      "e.\"thumbnail_id\", e.\"thumbnail_name\" FROM \"emojis\" e JOIN \"emoji_packets\" p "
+                                      "ON p.\"packet_id\" = e.\"packet_id\" WHERE p.\"packet_status\" == :packet_status "
+                                      "ORDER BY e.\"packet_id\", e.\"emoji_index\";"),
+                       {{QStringLiteral(":packet_status"), 1}})) {
+        logLine(5, __LINE__, QStringLiteral("Error: Fail to getEmojisByPacketId.") + emojis.lastError().text());
+        return packets;
+    }
+    while (emojis.next()) {
+        const EmojiDetail emoji = readEmoji(emojis);
+        const auto found = at.constFind(emoji.packetId);
+        if (found != at.constEnd())
+            packets[found.value()].emojis << emoji;
+    }
     return packets;
+}
+
+QHash<QString, int> EmojiPlatformDatabaseInterface::addedPacketStates()
+{
+    QHash<QString, int> states;
+    QSqlQuery query(getDatabase());
+    query.setForwardOnly(true);
+    const bool ok = prepareAndRun(query,
+        QStringLiteral("SELECT \"packet_id\", \"packet_download_status\" FROM \"emoji_packets\" "
+                       "WHERE \"packet_status\" == :packet_status;"),
+        {{QStringLiteral(":packet_status"), 1}});
+    if (!LOG_RESULT(ok, query, QStringLiteral("Error: Fail to addedPacketStates."),
+                    QStringLiteral("addedPacketStates successs!")))
+        return states;
+    while (query.next())
+        states.insert(query.value(0).toString(), query.value(1).toInt());
+    return states;
 }
 
 QList<EmojiDetail> EmojiPlatformDatabaseInterface::getEmojisByPacketId(const QString& packetId)
@@ -313,21 +402,14 @@ QList<EmojiDetail> EmojiPlatformDatabaseInterface::getEmojisByPacketId(const QSt
     QSqlQuery query(getDatabase());
     query.setForwardOnly(true);
     const bool ok = prepareAndRun(query,
-        QStringLiteral("SELECT * FROM \"emojis\" WHERE \"packet_id\" == :packet_id ORDER BY \"emoji_index\";"),
+        QStringLiteral("SELECT \"emoji_index\", \"packet_id\", \"emoji_id\", \"emoji_name\", \"thumbnail_id\", "
+                       "\"thumbnail_name\" FROM \"emojis\" WHERE \"packet_id\" == :packet_id ORDER BY \"emoji_index\";"),
         {{QStringLiteral(":packet_id"), packetId}});
     if (!LOG_RESULT(ok, query, QStringLiteral("Error: Fail to getEmojisByPacketId."),
                     QStringLiteral("getEmojisByPacketId successs!")))
         return emojis;
-    while (query.next()) {
-        EmojiDetail emoji;
-        emoji.emojiIndex = query.value(QStringLiteral("emoji_index")).toInt();
-        emoji.packetId = query.value(QStringLiteral("packet_id")).toString();
-        emoji.emojiId = query.value(QStringLiteral("emoji_id")).toString();
-        emoji.emojiName = query.value(QStringLiteral("emoji_name")).toString();
-        emoji.thumbnailId = query.value(QStringLiteral("thumbnail_id")).toString();
-        emoji.thumbnailName = query.value(QStringLiteral("thumbnail_name")).toString();
-        emojis << emoji;
-    }
+    while (query.next())
+        emojis << readEmoji(query);
     return emojis;
 }
 

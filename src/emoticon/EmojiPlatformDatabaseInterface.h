@@ -2,6 +2,7 @@
 
 #include "records/EmojiPacketData.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -22,18 +23,23 @@ public:
 
     // Always 0.
     int initialDatabase();
+    // Closes the calling thread's connection: a thread that ends calls it, since a later
+    // thread may get the same id.
+    void closeDatabase();
 
     void updateEmojiPacketsVersion(const EmojiPacketVersionInfo& info);
     EmojiPacketVersionInfo getEmojiPacketVersionInfo();
 
-    // The packet row and its emoji rows in one transaction: all or nothing.
-    void addEmojiPacket(const EmojiPacketDetail& packet);
+    // The packet row and its emoji rows in one transaction: all or nothing; true when stored.
+    bool addEmojiPacket(const EmojiPacketDetail& packet);
     // One transaction per packet, in list order.
     void addEmojiPackets(const QList<EmojiPacketDetail>& packets);
     void addEmojisInPacket(const EmojiPacketDetail& packet);
 
     EmojiPacketDetail getSavedEmojiPacketDetail(const QString& packetId);
     QList<EmojiPacketDetail> getAddedEmojiPackets();
+    // The download state of each added packet, by id; no emoji row is read.
+    QHash<QString, int> addedPacketStates();
     QList<EmojiDetail> getEmojisByPacketId(const QString& packetId);
 
     void delEmojiPacket(const QString& packetId);
@@ -44,6 +50,9 @@ public:
     void updateDownloadStatus(const QString& packetId, int status);
     void updateDownloadProgress(const QString& packetId, int emojiIndex, int emojiCount);
 
+    // For tests: emoji rows written or read on the GUI thread so far, by any store.
+    static quint64 guiThreadEmojiRows();
+
     // The file of the signed-in user, absolute; empty while no user folder is known.
     static QString databaseFilePath();
 
@@ -52,7 +61,9 @@ private:
     void createTables();
     // Writes the emoji rows; false at the first that fails.
     bool writeEmojis(QSqlDatabase db, const EmojiPacketDetail& packet);
-    EmojiPacketDetail readPacket(const QSqlQuery& query);
+    EmojiPacketDetail readPacket(const QSqlQuery& query, bool withEmojis = true);
+    // An emoji from a row of its six columns, in the table's order from emoji_index.
+    static EmojiDetail readEmoji(const QSqlQuery& query);
 
     QSqlDatabase m_database;
 };

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the views see of the emoji packet platform. Every operation and signal runs on the
 // GUI thread. iCode of the first six signals: 0 success, 1 network failure or time-out,
 // 2 empty answer or not found, otherwise the service's code.
@@ -26,6 +28,9 @@ public:
     virtual void getPacketDetail(const QString& id) = 0;
     virtual EmojiPacketDetail getSavedEmojiPacketDetail(const QString& id) = 0;
     virtual QList<EmojiPacketDetail> getAddedEmojiPackets() = 0;
+    // The added packets with their emojis, read off the GUI thread; done runs on the GUI
+    // thread while context lives.
+    virtual void readAddedEmojiPackets(QObject* context, std::function<void(QList<EmojiPacketDetail>)> done) = 0;
     virtual void downloadEmojiPacket(const EmojiPacketDetail& packet) = 0;
     virtual void requestPacketDetail(const QString& id) = 0;
     virtual void abortDownloadEmojiPacket(const QString& id) = 0;

@@ -48,16 +48,19 @@ void CMainWindowNew::runLoginSuccessExtras()
 void CMainWindowNew::runConnectionExtras(bool connectednow)
 {
     if (connectednow) {
-        QMap<QString, QStringList> diagrams;
-        for (const EmojiPacketDetail& packet : EmojiPlatform::instance()->getAddedEmojiPackets()) {
-            QStringList ids;
-            for (const EmojiDetail& emoji : packet.emojis)
-                ids << emoji.emojiId;
-            diagrams.insert(packet.packetId, ids);
-        }
-        CGlobalData* context = CGlobalData::instance();
-        if (context && !diagrams.isEmpty())
-            context->mergeEmoticonDiagramMap(diagrams);
+        // Every emoji of every packet: read off the window's thread.
+        EmojiPlatform::instance()->readAddedEmojiPackets(this, [](const QList<EmojiPacketDetail>& packets) {
+            QMap<QString, QStringList> diagrams;
+            for (const EmojiPacketDetail& packet : packets) {
+                QStringList ids;
+                for (const EmojiDetail& emoji : packet.emojis)
+                    ids << emoji.emojiId;
+                diagrams.insert(packet.packetId, ids);
+            }
+            CGlobalData* context = CGlobalData::instance();
+            if (context && !diagrams.isEmpty())
+                context->mergeEmoticonDiagramMap(diagrams);
+        });
     }
     CrashReporting::setLoginParams(CrashReporting::currentLoginParams());
 }

@@ -15,10 +15,9 @@ class TestProgramExit : public QObject
 
     static int startBound() { return TestWait::bound(6000); }
 
-    // Settings writes a plugin queues at start. Each rewrites its file, so their cost grows with
-    // the square of their number: enough that the exit finds some still queued, few enough that
-    // a machine three times over-committed drains them well within the exit's own bound.
-    static constexpr int kQueuedWrites = 300;
+    // Settings writes a plugin queues at start: those that wait together for one file are one
+    // rewrite, so the exit drains them within its own bound however many there are.
+    static constexpr int kQueuedWrites = 1000;
 
     // Never to a pid of 0: that would signal the whole process group.
     static bool sendSignal(const QProcess& program, int signal)

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -44,6 +46,9 @@ const char kPidOneVariable[] = "TST_SETTINGS_PID_ONE";
 // A child whose private copies are cut short: "tmpfs" (a full one at TMPDIR) or "limit".
 const char kCutCopyVariable[] = "TST_SETTINGS_CUT_COPY";
 const int kCannotMount = 77;
+// A child that writes kNamespaceWrites keys "/<tag>/k<n>" to a file, given as "<path>|<tag>".
+const char kNamespaceWriterVariable[] = "TST_SETTINGS_NAMESPACE_WRITER";
+const int kNamespaceWrites = 300;
 
 QSettings* openIni(const QString& path)
 {
@@ -120,6 +125,20 @@ int runPidOneChild(int argc, char** argv)
                    lockText(1, QSysInfo::machineHostName().toUtf8(), QSysInfo::bootUniqueId())))
         return 4;
     return SettingsFile::write(path, {{QStringLiteral("/g/k"), 1}}) ? 0 : 3;
+}
+
+// Writes its keys one at a time; how many were refused is its exit code.
+int runNamespaceWriter(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList parts = qEnvironmentVariable(kNamespaceWriterVariable).split(QLatin1Char('|'));
+    int refused = 0;
+    for (int i = 0; i < kNamespaceWrites; ++i) {
+        if (!SettingsFile::write(parts.value(0), {{QStringLiteral("/%1/k%2").arg(parts.value(1)).arg(i), i}}, {},
+                                 "UTF-8", QDeadlineTimer(30000)))
+            ++refused;
+    }
+    return qMin(refused, 100);
 }
 
 // Loads a user's settings while every private copy is cut after 4 KB, then with room again.
@@ -400,12 +419,16 @@ private slots:
         QTest::newRow("this boot, a live process of another program") << "another program" << "this boot" << true;
         QTest::newRow("this boot, pid 1 (another program)") << "pid 1" << "this boot" << true;
         QTest::newRow("this boot, this process, which holds none") << "this process" << "this boot" << true;
-        QTest::newRow("this boot, a live process of this program") << "this program" << "this boot" << false;
+        // Its pid is alive and runs this program, but nothing holds the file's kernel lock.
+        QTest::newRow("this boot, a live process of this program, no kernel lock")
+            << "this program" << "this boot" << true;
+        QTest::newRow("this boot, a live process of this program holding it") << "holding" << "this boot" << false;
         QTest::newRow("not yet filled in") << "nobody" << "this boot" << false;
     }
-    // A lock whose pid is alive again (after a reboot, in a pid namespace, or reused by another
-    // program) holds nothing: it is removed and the write goes through. A live holder that runs
-    // this program, or a lock being made, is waited for; its refusal is told to the user once.
+    // A lock whose pid is alive (again, after a reboot, in a pid namespace, or reused by another
+    // program) holds nothing unless its kernel lock is held: it is removed and the write goes
+    // through. A live holder, or a lock being made, is waited for; its refusal is told to the
+    // user once.
     void staleLock()
     {
         QFETCH(QString, holder);
@@ -418,8 +441,8 @@ private slots:
         std::unique_ptr<Holder> ours;
         QProcess other;
         qint64 pid = 0;
-        if (holder == QLatin1String("this program")) {
-            ours = std::make_unique<Holder>(QString());
+        if (holder == QLatin1String("this program") || holder == QLatin1String("holding")) {
+            ours = std::make_unique<Holder>(holder == QLatin1String("holding") ? lockPath : QString());
             QVERIFY(ours->ready());
             pid = ours->pid();
         } else if (holder == QLatin1String("another program")) {
@@ -440,7 +463,8 @@ private slots:
             boot = QByteArray("0d5c1f2e-0000-4000-8000-") + QByteArray::number(qHash(boot)).rightJustified(12, '0');
         else if (where == QLatin1String("another machine"))
             host += "-elsewhere";
-        QVERIFY(plantLock(lockPath, holder == QLatin1String("nobody") ? QByteArray() : lockText(pid, host, boot)));
+        if (holder != QLatin1String("holding"))
+            QVERIFY(plantLock(lockPath, holder == QLatin1String("nobody") ? QByteArray() : lockText(pid, host, boot)));
 
         const int toldBefore = SettingsNotices::instance()->toldCount();
         const quint64 waitsBefore = SettingsFile::lockWaits();
@@ -486,6 +510,31 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toInt(), 1);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+    }
+
+    // Two programs in pid namespaces of their own are both pid 1: neither takes the other's
+    // live lock for its own stale one, so every write that went through is on disk.
+    void writersInPidNamespacesOfTheirOwn()
+    {
+        const QStringList unshare{QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")};
+        if (!canUnshare(unshare))
+            QSKIP("no pid namespace can be made here (needs root and unshare)");
+        const QString path = file(QStringLiteral("namespaces.ini"));
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (const char* tag : {"a", "b"}) {
+            writers.push_back(std::make_unique<QProcess>());
+            QProcess& child = *writers.back();
+            child.setProcessEnvironment(childEnvironment(kNamespaceWriterVariable, path + QLatin1Char('|') + tag));
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QStandardPaths::findExecutable(QStringLiteral("unshare")),
+                        unshare + QStringList{QCoreApplication::applicationFilePath()});
+        }
+        for (const auto& child : writers) {
+            QVERIFY(child->waitForFinished(TestWait::bound(120000)));
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child->exitCode(), 0);
+        }
+        QCOMPARE(iniKeys(path).size(), 2 * kNamespaceWrites);
     }
 
     // Threads of one process writing one file share its lock: a lock that names this process
@@ -867,6 +916,41 @@ private slots:
         QCOMPARE(iniValue(path, QStringLiteral("/g/k")).toString(), QStringLiteral("sync"));
     }
 
+    // 1,000 writes queued while the writer's thread is busy wait as one rewrite; a synchronous
+    // write then takes them with its own values in one rewrite, without waiting for that thread,
+    // and the queued rewrite finds nothing left to do.
+    void queuedWritesCoalesceAndASyncWriteSupersedes()
+    {
+        startWriter();
+        const QString path = file(QStringLiteral("coalesced.ini"));
+        QSemaphore busy;
+        QSemaphore returned;
+        std::atomic<bool> released{false};
+        QMetaObject::invokeMethod(m_writer, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
+        // Frees the writer's thread should the synchronous write wait for it after all.
+        std::thread freer([&] {
+            if (!returned.tryAcquire(1, TestWait::bound(20000))) {
+                released = true;
+                busy.release();
+            }
+        });
+        for (int i = 0; i < 1000; ++i)
+            CommonFun::setConfigValueAsync(path, QStringLiteral("/queued/k%1").arg(i), i, 1);
+        CommonFun::removeConfigKeyAsync(path, QStringLiteral("/queued/k999"), 1);
+        CommonFun::setConfigValuesSync(path, {{QStringLiteral("/sync/k"), QStringLiteral("sync")}}, 1);
+        const bool waitedForTheThread = released;
+        returned.release();
+        freer.join();
+        if (!waitedForTheThread)
+            busy.release();
+        QVERIFY(!waitedForTheThread);
+        QCOMPARE(iniKeys(path).size(), 1000);
+        QVERIFY(!CommonFun::isConfigKeyExist(path, QStringLiteral("/queued/k999")));
+        QCOMPARE(m_writer->rewrites(), quint64(1));
+        m_writer->drain();
+        QCOMPARE(m_writer->rewrites(), quint64(1));
+    }
+
     void stoppingDrainsTheQueue_data()
     {
         QTest::addColumn<bool>("release");
@@ -1098,6 +1182,8 @@ int main(int argc, char** argv)
         return runPidOneChild(argc, argv);
     if (qEnvironmentVariableIsSet(kCutCopyVariable))
         return runCutCopyChild(argc, argv);
+    if (qEnvironmentVariableIsSet(kNamespaceWriterVariable))
+        return runNamespaceWriter(argc, argv);
     QCoreApplication app(argc, argv);
     TestSettings test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -269,6 +269,8 @@ private slots:
     void requestsAfterCloseChangeNothing();
     void longListsLeaveTheLoopRunning_data();
     void longListsLeaveTheLoopRunning();
+    void memberListIsWholeWhenRead_data();
+    void memberListIsWholeWhenRead();
 };
 
 void TestBasicWriter::metaObjectMethods_data()
@@ -641,6 +643,7 @@ void TestBasicWriter::longListsLeaveTheLoopRunning_data()
     QTest::newRow("50,000 members") << "members";
     QTest::newRow("50,000 friends") << "friends";
     QTest::newRow("50,000 roster groups") << "roster";
+    QTest::newRow("20,000 nicknames") << "nicknames";
 }
 
 // A list of 50,000 rows is written in slices while the loop of the connection's thread goes on
@@ -649,14 +652,19 @@ void TestBasicWriter::longListsLeaveTheLoopRunning_data()
 void TestBasicWriter::longListsLeaveTheLoopRunning()
 {
     QFETCH(QString, list);
-    const int rows = 50000;
+    const int rows = list == "nicknames" ? 20000 : 50000;
     const QString roomJid = QStringLiteral("r1@muc");
     QList<MucMemberData> memberList;
     QList<FriendData> friendList;
     GroupInfoList roster;
+    QMap<QString, MucMemberSignatureData> nicknames;
     for (int i = 0; i < rows; ++i) {
         const QString jid = QStringLiteral("m%1").arg(i);
-        if (list == "members") {
+        if (list == "nicknames") {
+            MucMemberSignatureData nickname;
+            nickname.mucSignature = QStringLiteral("sig");
+            nicknames.insert(jid, nickname);
+        } else if (list == "members") {
             MucMemberData member;
             member.memberJid = jid;
             member.mucSignature = QStringLiteral("sig");
@@ -680,8 +688,11 @@ void TestBasicWriter::longListsLeaveTheLoopRunning()
     connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
     ticker.start(0);
     const quint64 slicesBefore = SlicedListWrites::instance().slicesWritten();
-    if (list == "members") {
-        writer()->saveMucMember(roomJid, memberList);
+    if (list == "members" || list == "nicknames") {
+        if (list == "members")
+            writer()->saveMucMember(roomJid, memberList);
+        else
+            writer()->updateMuSignatureList(roomJid, nicknames);
         writer()->updateMuSignature(roomJid, QStringLiteral("m0"), QStringLiteral("later"), QString());
     } else if (list == "friends") {
         writer()->batchSaveFriendInfoList(friendList);
@@ -700,7 +711,7 @@ void TestBasicWriter::longListsLeaveTheLoopRunning()
     QVERIFY2(slices >= leastSlices && ticks >= leastSlices / 2,
              qPrintable(QStringLiteral("%1 ticks, %2 slices").arg(ticks).arg(slices)));
     const QString file = currentDatabase().databaseName();
-    if (list == "members") {
+    if (list == "members" || list == "nicknames") {
         QCOMPARE(DBMuc::getRoomMemberJids(roomJid).size(), rows);
         QCOMPARE(DBMuc::getRoomMemberSignature(roomJid, QStringLiteral("m0")), QStringLiteral("later"));
     } else if (list == "friends") {
@@ -711,6 +722,62 @@ void TestBasicWriter::longListsLeaveTheLoopRunning()
         QCOMPARE(DBTest::sqlite3(file, "SELECT groupName FROM grouptable WHERE groupId = 'm0';"),
                  QStringLiteral("later"));
     }
+}
+
+void TestBasicWriter::memberListIsWholeWhenRead_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::newRow("the writer's read") << "request";
+    QTest::newRow("a read in place") << "inline";
+    QTest::newRow("a close") << "close";
+}
+
+// A room's 50,000 members and the version that follows them: while the slices run, the file
+// holds the old version (what a kill leaves); a read asked after the list answers it whole; a
+// close writes no more of it and keeps the old version, so the next sync asks again.
+void TestBasicWriter::memberListIsWholeWhenRead()
+{
+    QFETCH(QString, after);
+    const int rows = 50000;
+    const QString roomJid = QStringLiteral("r1@muc");
+    QVERIFY(DBMuc::updateMuc(QStringLiteral("u1001"), MucData(roomJid)));
+    DBMuc::updateMucVersion(roomJid, QStringLiteral("v1"));
+    QList<MucMemberData> members;
+    for (int i = 0; i < rows; ++i) {
+        MucMemberData member;
+        member.memberJid = QStringLiteral("m%1").arg(i);
+        members << member;
+    }
+    const QString file = currentDatabase().databaseName();
+    const QString versionSql = QStringLiteral("SELECT version FROM mucrecord WHERE roomJid = '%1';").arg(roomJid);
+    const QString countSql = QStringLiteral("SELECT count(*) FROM mucmembers WHERE roomJid = '%1';").arg(roomJid);
+
+    writer()->saveMucMember(roomJid, members);
+    writer()->updateMucVersion(roomJid, QStringLiteral("v2"));
+    QCOMPARE(DBTest::sqlite3(file, versionSql), QStringLiteral("v1"));
+    QVERIFY(DBTest::sqlite3(file, countSql).toInt() < rows);
+
+    if (after == "close") {
+        const quint64 slicesBefore = SlicedListWrites::instance().slicesWritten();
+        closeBasicInfoDatabase();
+        QCOMPARE(SlicedListWrites::instance().slicesWritten(), slicesBefore);
+        QVERIFY(SlicedListWrites::instance().idle());
+        QCOMPARE(DBTest::sqlite3(file, versionSql), QStringLiteral("v1"));
+        QVERIFY(DBTest::sqlite3(file, countSql).toInt() < rows);
+        return;
+    }
+    if (after == "inline") {
+        QCOMPARE(DBMuc::getRoomMemberJids(roomJid).size(), rows);
+    } else {
+        int answered = -1;
+        connect(writer(), &BasicInfoDBOperateThread::signal_getLocalRoomMembersDataResult, this,
+                [&answered](const QString&, const QMap<QString, MucMemberData>& read) { answered = read.size(); });
+        writer()->getRoomMemberByJid(roomJid);
+        QTRY_VERIFY_WITH_TIMEOUT(answered >= 0, TestWait::bound(60000));
+        QCOMPARE(answered, rows);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(SlicedListWrites::instance().idle(), TestWait::bound(60000));
+    QCOMPARE(DBTest::sqlite3(file, versionSql), QStringLiteral("v2"));
 }
 
 QTEST_GUILESS_MAIN(TestBasicWriter)

@@ -856,6 +856,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(file + ".held"));
     }
 
+    // A close during the replay of 3,000 held writes stores at most one slice more; the rest
+    // stay in the side file and the next start stores them, none twice.
+    void closedDuringTheReplay()
+    {
+        DBTestFixture fx;
+        QVERIFY(holdAndQuit(fx, 3000, 1));
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        MessageWriteGate& gate = MessageWriteGate::instance();
+        int stored = 0;
+        gate.setAfterHeldStored([&stored](int n) { stored = n; });
+        const auto unhook = qScopeGuard([&gate] { gate.setAfterHeldStored({}); });
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(stored > 0, TestWait::bound(10000));
+        const int beforeClose = stored;
+        closeAllDatabases();
+        QVERIFY2(stored - beforeClose <= MessageWriteGate::kSliceWrites, qPrintable(QString::number(stored - beforeClose)));
+        QVERIFY(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;").toInt() < 3000);
+        QVERIFY(QFileInfo::exists(file + ".held"));
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(30000));
+        closeAllDatabases();
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*), count(DISTINCT messageid) FROM msgrecord_c1;"),
+                 QStringLiteral("3000|3000"));
+        QVERIFY(!QFileInfo::exists(file + ".held"));
+    }
+
     void twoProgramsOnOneAccount_data()
     {
         QTest::addColumn<bool>("secondStillSignedIn");
@@ -1078,6 +1106,81 @@ private slots:
         QCOMPARE(told.first().path, file);
         QCOMPARE(told.first().detail, keptFile.fileName());
         QCOMPARE(told.first().count, lost == "all" ? 0 : 1);
+    }
+
+    // A write's counts claim no more than its bytes can carry: a record at the writer's bound
+    // that claims 2^28 messages is refused, not reserved for.
+    void claimedCountsPastTheBytes_data()
+    {
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("size");
+        QTest::newRow("2^28 messages in a record at the bound") << (1 << 28) << HeldWritesFile::kRecordBound - 16;
+        QTest::newRow("as many messages as bytes") << 4096 << 4096;
+    }
+
+    void claimedCountsPastTheBytes()
+    {
+        QFETCH(int, messages);
+        QFETCH(int, size);
+        QByteArray body = HeldMessageWrite{HeldMessageWrite::kBatchSave, {}, {}, {}}.encode();
+        qToBigEndian<qint32>(messages, body.data() + body.size() - 4);
+        body += QByteArray(size, '\0');
+        HeldMessageWrite write;
+        QVERIFY(!write.decode(body));
+        QVERIFY(write.messages.isEmpty());
+        // Messages with every field empty take the fewest bytes, and still fit.
+        const HeldMessageWrite empties{HeldMessageWrite::kBatchSave, {}, QList<DBMessageSave>() << DBMessageSave() << DBMessageSave(), {}};
+        QVERIFY(write.decode(empties.encode()));
+        QCOMPARE(write.messages.size(), 2);
+    }
+
+    // A damaged file whose every record head claims the rest of it is read with each byte
+    // summed a bounded number of times, and what follows the damage is not lost.
+    void damagedFileReadInLinearTime()
+    {
+        DBTestFixture fx;
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        QVERIFY(QDir().mkpath(fx.userFolder()));
+        QByteArray head;
+        {
+            HeldWritesFile writer;
+            writer.begin(file);
+            QString error;
+            quint64 number = 0;
+            QVERIFY(writer.append({"batchSaveMessage", {}, messages(0, 1), {}}, &number, &error));
+            writer.close();
+            QFile written(HeldWritesFile::pathFor(file));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            head = written.readAll();
+        }
+        // A head claiming the rest, then a whole "stored" record, over and over up to 1 MiB.
+        QByteArray stored(8 + 9, '\0');
+        qToLittleEndian<quint32>(9, stored.data());
+        stored[8] = char(2);
+        resum(stored);
+        QByteArray bytes = head;
+        const int unit = 9 + stored.size();
+        const int units = ((1 << 20) - head.size()) / unit;
+        bytes.reserve(head.size() + units * unit);
+        for (int i = 0; i < units; ++i) {
+            QByteArray bad(9, '\1');
+            qToLittleEndian<quint32>(quint32(unit * (units - i) - 8), bad.data());
+            bytes += bad + stored;
+        }
+        QVERIFY(TestFiles::writeFile(HeldWritesFile::pathFor(file), bytes));
+
+        HeldWritesFile reader;
+        std::deque<HeldWritesFile::Entry> pending;
+        std::vector<HeldWritesFile::Unreadable> unreadable;
+        QString error;
+        reader.load(file, &pending, &error, &unreadable);
+        QVERIFY2(reader.bytesSummed() <= 10 * qint64(bytes.size()), qPrintable(QString::number(reader.bytesSummed())));
+        // The first write is read; the damage is kept aside.
+        QCOMPARE(int(pending.size()), 1);
+        QCOMPARE(pending.front().write.messages.size(), 1);
+        QCOMPARE(int(unreadable.size()), 1);
+        QVERIFY(QFileInfo::exists(unreadable.front().keptIn));
+        reader.removeAll();
     }
 
     // A file kept aside is never written over: the next one takes a name of its own.

@@ -99,6 +99,12 @@ class TestEmojiPlatform : public QObject
         m_store->updateEmojiPacketsVersion(EmojiPacketVersionInfo{version, ids});
     }
 
+    QSet<QString> idsInStore() const
+    {
+        const QStringList ids = idsOf(m_store->getAddedEmojiPackets());
+        return QSet<QString>(ids.cbegin(), ids.cend());
+    }
+
     // Runs a synchronisation whose list answer adds nothing new, so the platform knows the
     // stored version mark.
     void syncWithoutNews(const QStringList& ids, const QByteArray& version)
@@ -212,7 +218,73 @@ private slots:
         QCOMPARE(idsIn(self), reported);
         QCOMPARE(m_store->getEmojiPacketVersionInfo().version, versionAfter);
         QCOMPARE(covers.size(), storedIds.size());
+
+        // A marked id without its packet counts as new: the next sync fetches it.
+        QList<ServiceDouble::Answer> infos;
+        for (const QString& id : markIds)
+            if (!storedIds.contains(id))
+                infos << ServiceDouble::Answer(200, infoAnswer(packet(id, 1)));
+        m_service.service().answersAt(INFO, infos);
         syncWithoutNews(markIds, "9");
+        QCOMPARE(m_service.service().requestsTo(INFO).size(), infos.size());
+        QCOMPARE(idsInStore(), QSet<QString>(markIds.cbegin(), markIds.cend()));
+    }
+
+    // Packets are stored as their details arrive and the mark follows them: a quit in the
+    // middle of the fetch or a failed detail leaves the old version, the next sync asks for
+    // what is missing, and "Add emojis" never shows a packet as added that is not stored.
+    void cutFetchKeepsEveryPacket_data()
+    {
+        QTest::addColumn<int>("secondStatus"); // the answer to C's detail; 0: held, then a quit
+        QTest::newRow("quit during the fetch") << 0;
+        QTest::newRow("503") << 503;
+    }
+
+    void cutFetchKeepsEveryPacket()
+    {
+        QFETCH(int, secondStatus);
+        storePackets({stored(QStringLiteral("A"))}, QStringLiteral("5"), {QStringLiteral("A")});
+        m_service.service().answerAt(LIST, 200, listAnswer({"A", "B", "C", "D"}, "6"));
+        m_service.service().answersAt(INFO, {ServiceDouble::Answer(200, infoAnswer(packet(QStringLiteral("B"), 2))),
+                                             ServiceDouble::Answer(secondStatus, QByteArray()),
+                                             ServiceDouble::Answer(200, infoAnswer(packet(QStringLiteral("D"), 2)))});
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+
+        m_platform->getSelfEmojiPacket();
+
+        if (secondStatus == 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_service.service().service().heldCount(), 1, 20000);
+            delete m_platform;
+            m_platform = new EmojiPlatform;
+            QCOMPARE(self.size(), 0);
+            QCOMPARE(idsInStore(), (QSet<QString>{"A", "B"}));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(self.size(), 1, 20000);
+            QCOMPARE(idsIn(self), (QStringList{"A", "B", "D"}));
+            QCOMPARE(m_store->getEmojiPacketVersionInfo().packetIds, (QStringList{"A", "B", "D"}));
+        }
+        QCOMPARE(m_store->getEmojiPacketVersionInfo().version, QStringLiteral("5"));
+        const QStringList missing = secondStatus == 0 ? QStringList{"C", "D"} : QStringList{"C"};
+        QSignalSpy all(m_platform, &EmojiPlatformInterface::signal_GetAllEmojiPacket);
+        m_platform->getAllEmojiPacket();
+        QTRY_COMPARE_WITH_TIMEOUT(all.size(), 1, 20000);
+        for (const EmojiPacketDetail& p : all.first().at(1).value<QList<EmojiPacketDetail>>())
+            QCOMPARE(p.status, missing.contains(p.packetId) ? 0 : 1);
+
+        // The next sync fetches only what is not stored, then marks its version.
+        const int asked = m_service.service().requestsTo(INFO).size();
+        QList<ServiceDouble::Answer> infos;
+        for (const QString& id : missing)
+            infos << ServiceDouble::Answer(200, infoAnswer(packet(id, 2)));
+        m_service.service().answersAt(INFO, infos);
+        syncWithoutNews({"A", "B", "C", "D"}, "7");
+        const QList<LoopbackRequest> infoRequests = m_service.service().requestsTo(INFO).mid(asked);
+        QCOMPARE(infoRequests.size(), missing.size());
+        for (int i = 0; i < missing.size(); ++i)
+            QCOMPARE(infoRequests.at(i).params.value(QStringLiteral("emojiPacketId")), missing.at(i));
+        QCOMPARE(m_store->getEmojiPacketVersionInfo().packetIds, (QStringList{"A", "B", "C", "D"}));
+        for (const QString& id : {"A", "B", "C", "D"})
+            QCOMPARE(m_store->getSavedEmojiPacketDetail(id).emojis.size(), id == QStringLiteral("A") ? 1 : 2);
     }
 
     // The full list marks the user's packets as added, with their stored download state.
@@ -265,7 +337,7 @@ private slots:
 
         m_platform->getSelfEmojiPacket();
 
-        QCOMPARE(self.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 1, 20000);
         QCOMPARE(idsIn(self), QStringList{"A"});
         QVERIFY(m_service.service().requestsTo(LIST).isEmpty());
         syncWithoutNews({"A"}, "8");
@@ -334,7 +406,7 @@ private slots:
     // a failed download is recorded as such.
     void addStoresAndDownloads()
     {
-        storePackets({}, QStringLiteral("4"), {QStringLiteral("B")});
+        storePackets({stored(QStringLiteral("B"))}, QStringLiteral("4"), {QStringLiteral("B")});
         syncWithoutNews({"B"}, "5");
         const EmojiPacketDetail a = packet(QStringLiteral("A"), 1);
         m_service.service().answerAt(ADD, 200, "{\"code\":0,\"data\":{\"version\":6,\"emojiPacket\":" + packetJson(a) + "}}");
@@ -523,6 +595,37 @@ private slots:
         asked.sort();
         coverIds.sort();
         QCOMPARE(asked, coverIds);
+    }
+
+    // A sync that brings 200 packets of 500 emojis, and the read of them all that a reconnect
+    // makes: every emoji row is written and read on the store's thread, none on the GUI's.
+    void wholeListsStayOffTheGuiThread()
+    {
+        const int packets = OutsideBounds::kOwnEmojiPackets;
+        const int emojis = OutsideBounds::kEmojisPerPacket;
+        const QStringList ids = numbered(QStringLiteral("P"), packets);
+        QList<ServiceDouble::Answer> infos;
+        for (const QString& id : ids)
+            infos << ServiceDouble::Answer(200, infoAnswer(packet(id, emojis)));
+        m_service.service().answersAt(INFO, infos);
+        m_service.service().answerAt(LIST, 200, listAnswer(ids, "6"));
+        QSignalSpy self(m_platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket);
+        const quint64 before = EmojiPlatformDatabaseInterface::guiThreadEmojiRows();
+
+        m_platform->getSelfEmojiPacket();
+        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 1, TestWait::bound(120000));
+        for (const QString& id : ids)
+            m_platform->abortDownloadEmojiPacket(id);
+        QCOMPARE(idsIn(self).size(), packets);
+        int read = -1;
+        m_platform->readAddedEmojiPackets(this, [&read](const QList<EmojiPacketDetail>& added) {
+            read = 0;
+            for (const EmojiPacketDetail& p : added)
+                read += p.emojis.size();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(read >= 0, TestWait::bound(60000));
+        QCOMPARE(read, packets * emojis);
+        QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), before);
     }
 
     // A stored packet's detail comes before the call returns and starts no download.

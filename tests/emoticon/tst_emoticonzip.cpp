@@ -51,6 +51,19 @@ QByteArray pictureBytes(int n)
     return readText(writePicture(dir.path(), n));
 }
 
+// Imports the archive into the group folder; what the import told, once per telling.
+QStringList importInto(CImageThread& importer, const QString& archive, const QString& group)
+{
+    importer.setEmoGroupInfo(QStringLiteral("g"), group + QStringLiteral("/UserDefine.xml"), group, 0, {});
+    QSignalSpy tips(&importer, &CImageThread::signal_addEmoFinished);
+    importer.importEmoticons(archive, group + QLatin1Char('/'));
+    runToEnd(importer);
+    QStringList told;
+    for (const QList<QVariant>& args : tips)
+        told << args.value(0).toString();
+    return told;
+}
+
 ImageExportDialog* openExportDialog()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -76,6 +89,8 @@ private slots:
     void importRefusesHostilePictures();
     void importReadsBoundedEntries_data();
     void importReadsBoundedEntries();
+    void importBoundsInflatedBytes_data();
+    void importBoundsInflatedBytes();
     void packStatus();
     void packNothing();
     void formatSize_data();
@@ -265,16 +280,64 @@ void TestEmoticonZip::importReadsBoundedEntries()
     }
     const QString group = dir.filePath(QStringLiteral("group"));
     CImageThread importer;
-    importer.setEmoGroupInfo(QStringLiteral("g"), group + QStringLiteral("/UserDefine.xml"), group, 0, {});
-    QSignalSpy tips(&importer, &CImageThread::signal_addEmoFinished);
-    importer.importEmoticons(archive, group + QLatin1Char('/'));
-    runToEnd(importer);
+    const QStringList tips = importInto(importer, archive, group);
     QCOMPARE(importer.importEntriesRead(), OutsideBounds::kZipImportEntries);
     QCOMPARE(tips.size(), 1);
-    QCOMPARE(tips.value(0).value(0).toString().endsWith(QStringLiteral("emoZipTooManyEntries")), cut);
+    QCOMPARE(tips.first().endsWith(QStringLiteral("emoZipTooManyEntries")), cut);
     // Past the bound the picture after the refused entries is never read, and no list is made.
     const QString list = group + QStringLiteral("/UserDefine.xml");
     QCOMPARE(QFileInfo::exists(list) ? fieldValues(list, QStringLiteral("image")).size() : 0, cut ? 0 : 1);
+}
+
+void TestEmoticonZip::importBoundsInflatedBytes_data()
+{
+    QTest::addColumn<bool>("picturesBetween");
+    QTest::addColumn<QString>("said");
+    // 200 entries of 6 MiB that are no pictures: a zip of a few KB.
+    QTest::newRow("200 entries of 6 MiB") << false << "emoZipRefusedRun";
+    // Each refused entry is read whole (it begins as a picture); the pictures between break
+    // every run, so only the bound of all inflated bytes stops it.
+    QTest::newRow("6 MiB behind a picture's head, then a picture") << true << "emoZipTooMuchInflated";
+}
+
+// What a zip inflates to is bounded per entry and in all, and a run of refused entries ends
+// the import: it stops, says so, and leaves nothing of what it refused on disk.
+void TestEmoticonZip::importBoundsInflatedBytes()
+{
+    QFETCH(bool, picturesBetween);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("inflating.zip"));
+    const int junk = picturesBetween ? 60 : 200;
+    // Within the picture bound, head included.
+    const qint64 junkZeros = picturesBetween ? CImageThread::kMaxPictureBytes - (1 << 20) : CImageThread::kMaxPictureBytes;
+    {
+        QuaZip zip(archive);
+        QVERIFY(zip.open(QuaZip::mdCreate));
+        const QByteArray head = picturesBetween ? QByteArray("\x89PNG\r\n\x1a\n", 8) : QByteArray();
+        for (int i = 0; i < junk; ++i) {
+            addEntry(zip, QStringLiteral("j%1.png").arg(i), head, 0, junkZeros);
+            if (picturesBetween)
+                addEntry(zip, QStringLiteral("p%1.png").arg(i), pictureBytes(i));
+        }
+        zip.close();
+    }
+    QVERIFY(QFileInfo(archive).size() < 16 * 1024 * 1024);
+    const QString group = dir.filePath(QStringLiteral("group"));
+    CImageThread importer;
+    const QStringList tips = importInto(importer, archive, group);
+    QCOMPARE(tips.size(), 1);
+    QVERIFY2(tips.first().endsWith(said), qPrintable(tips.first()));
+    const int perPair = picturesBetween ? 2 : 1;
+    if (picturesBetween) {
+        const qint64 each = junkZeros + 8;
+        QVERIFY(importer.importEntriesRead() <= perPair * int(OutsideBounds::kZipImportInflatedBytes / each + 1));
+    } else {
+        QCOMPARE(importer.importEntriesRead(), OutsideBounds::kZipImportRefusedRun);
+    }
+    // Only the pictures it took are on disk.
+    const QStringList files = QDir(group).entryList({QStringLiteral("*.png")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), picturesBetween ? importer.importEntriesRead() / 2 : 0);
 }
 
 void TestEmoticonZip::packStatus()
