@@ -489,6 +489,10 @@
 <context>
     <name>BiuMsgBox</name>
     <message>
+        <source>waitingCount</source>
+        <translation>%1 more waiting</translation>
+    </message>
+    <message>
         <source>BiuMsgBox</source>
         <translation>Urgent message</translation>
     </message>
@@ -727,6 +731,14 @@
 </context>
 <context>
     <name>CMainWindowNew</name>
+    <message>
+        <source>joinNetworkPoor</source>
+        <translation>The network is slow. Please wait a moment and try again.</translation>
+    </message>
+    <message>
+        <source>joinLoadFailed</source>
+        <translation>Loading failed.</translation>
+    </message>
     <message>
         <source>checkNewVersion</source>
         <translation>Check for updates</translation>

@@ -489,6 +489,10 @@
 <context>
     <name>BiuMsgBox</name>
     <message>
+        <source>waitingCount</source>
+        <translation>还有%1条</translation>
+    </message>
+    <message>
         <source>BiuMsgBox</source>
         <translation>紧急消息</translation>
     </message>
@@ -727,6 +731,14 @@
 </context>
 <context>
     <name>CMainWindowNew</name>
+    <message>
+        <source>joinNetworkPoor</source>
+        <translation>网络状况不佳，请耐心等待？</translation>
+    </message>
+    <message>
+        <source>joinLoadFailed</source>
+        <translation>加载失败</translation>
+    </message>
     <message>
         <source>checkNewVersion</source>
         <translation>检查新版本</translation>

@@ -22,6 +22,7 @@ MainEventHandler* MainEventHandler::instance()
 
 MainEventHandler::MainEventHandler()
     : QObject(nullptr)
+    , m_gate([this](BaseEvent* event) { runGuarded(event); })
 {
 }
 
@@ -42,6 +43,11 @@ void MainEventHandler::handleMainEvent(BaseEvent* event)
         IMLOG_WARN << "temp is null" << "\n";
         return;
     }
+    m_gate.push(event);
+}
+
+void MainEventHandler::runGuarded(BaseEvent* event)
+{
     // The same guard as a plugin's handler: whatever a payload holds ends this event only.
     QString reason;
     if (!callIntoPlugin(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PushKinds.h"
+
 #include <QObject>
 
 class BaseEvent;
@@ -209,14 +211,19 @@ public:
     // Created on first use, never deleted: the event manager keeps a pointer to it.
     static MainEventHandler* instance();
 
-    // Reads the payload the event's code defines and does what the code asks. Records
+    // Reads the payload the event's code defines and does what the code asks, as the
+    // kind's row of the table of push kinds allows (a storm of a kind is coalesced). Records
     // the event carries by address are taken from it and freed here, once.
     void handleMainEvent(BaseEvent* event);
+
+    // Runs of the kind so far.
+    int runsOf(int code) const { return m_gate.runs(code); }
 
 protected:
     void customEvent(QEvent* event) override;
 
 private:
+    void runGuarded(BaseEvent* event);
     void runCase(BaseEvent* event, PayloadReader& in);
     // The cases by area; each answers false for a code that is not its own.
     bool handleWindowEvent(BaseEvent* event, PayloadReader& in);
@@ -229,4 +236,6 @@ private:
 
     MainEventHandler();
     ~MainEventHandler() override = default;
+
+    PushGate m_gate;
 };

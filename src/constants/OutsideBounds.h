@@ -46,6 +46,10 @@ constexpr int kUrgentMentionNameChars = 100;
 // Voice, picture and file marks the urgent box makes: 32 of the shortest ("[pic]") are wider
 // than its 700 px line.
 constexpr int kUrgentMarks = 32;
+// Urgent messages (and reply mentions, and duu messages) kept waiting behind the one box of
+// their kind: a colleague's burst or a backlog at sign-in is read one by one, and a user
+// works through far fewer; past it the oldest waiting is let go (the message stays in its chat).
+constexpr int kUrgentWaitingMessages = 100;
 
 // Packets of the user's own list the picker's sync keeps (ids of the answer and of the stored
 // mark alike): each costs a button in the picker's bar and, when new, one detail request in

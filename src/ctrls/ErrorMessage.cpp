@@ -373,6 +373,12 @@ bool ErrorMessage::applyHotKeyTexts(int type)
 
 void ErrorMessage::setErrorMsg(const QString& title, const QString& message)
 {
+    fillErrorMsg(title, message);
+    exec();
+}
+
+void ErrorMessage::fillErrorMsg(const QString& title, const QString& message)
+{
     acceptBtn->hide();
     stackedWidget->setCurrentIndex(PAGE_MSG);
     closeBtn->setText(tr("sure"));
@@ -381,10 +387,15 @@ void ErrorMessage::setErrorMsg(const QString& title, const QString& message)
     msgLabel->show();
     fitMessage();
     setDefaultButton(false);
-    exec();
 }
 
 void ErrorMessage::setConfirmMsg(const QString& title, const QString& message)
+{
+    fillConfirmMsg(title, message);
+    exec();
+}
+
+void ErrorMessage::fillConfirmMsg(const QString& title, const QString& message)
 {
     stackedWidget->setCurrentIndex(PAGE_MSG);
     acceptBtn->show();
@@ -396,7 +407,6 @@ void ErrorMessage::setConfirmMsg(const QString& title, const QString& message)
         acceptBtn->setText(tr("readrecord"));
     fitMessage();
     setDefaultButton(true);
-    exec();
 }
 
 void ErrorMessage::setTitle(const QString& title)

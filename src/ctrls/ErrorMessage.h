@@ -36,7 +36,10 @@ public:
     ~ErrorMessage() override;
 
     void setErrorMsg(const QString& title, const QString& message);
+    void fillErrorMsg(const QString& title, const QString& message);
     void setConfirmMsg(const QString& title, const QString& message);
+    // The fill* forms set the page up without running it: the caller shows the box.
+    void fillConfirmMsg(const QString& title, const QString& message);
     void setBtnText(const QString& acceptText, const QString& closeText);
     // type: 0 message pick-up hot key, 1 screenshot hot key, 2 any other.
     void showHotKeyConflict(const QString& title, int type);

@@ -130,6 +130,8 @@ public:
     void openInnerBrowserPage(int height, int width, const QString& url);
     InnerBrowserWithNoBtn* innerBrowser() const;
     CKorvelMailContainer* mailContainer(int kind) const;
+    // Mail windows open at once; past it the one used longest ago is reused.
+    static constexpr int kMailWindowLimit = 4;
     QList<QNetworkCookie> cookieList() const { return m_cookieList; }
 
     // Relays to the chat and friend pages.
@@ -263,8 +265,8 @@ public:
     // The text of the box about a login of the same account on another device; the device
     // text (outside text) is cut to a bound and escaped.
     static QString loggedInElsewhereText(const QString& device);
-    // Fills that box and runs it (modal).
-    static void runLoggedInElsewhereBox(ErrorMessage* box, const QString& device);
+    // Fills that box; the caller shows it.
+    static void fillLoggedInElsewhereBox(ErrorMessage* box, const QString& device);
     // Called when the window is first shown (start-up closes the first-run guide then).
     static void setOpenedHook(std::function<void()> hook);
 
@@ -601,6 +603,8 @@ private:
     QList<QNetworkCookie> m_cookieList;
     // A container deleted elsewhere reads as null and is replaced on the next request.
     QMap<int, QPointer<CKorvelMailContainer>> m_mailContainers;
+    // Kinds of the open mail windows, the one used longest ago first.
+    QList<int> m_mailOrder;
     // The window deletes itself when closed.
     QPointer<InnerBrowserWithNoBtn> m_innerBrowser;
 
@@ -652,6 +656,22 @@ private:
     void endVcardCall(QObject* request, bool fetchAgain);
     CoalescedCall m_vcardCall;
     QPointer<ErrorMessage> m_hotKeyConflictBox;
+    // The one box about a login elsewhere, and the one join-query notice.
+    QPointer<ErrorMessage> m_loggedInElsewhereBox;
+    QPointer<ErrorMessage> m_loginTipBox;
+    QPointer<BaseDialogEx> m_joinNoticeBox;
+    void showJoinNotice(const QString& text);
+    // The one join query; the one company form of each mode.
+    CoalescedCall m_joinQueryCall;
+    QPointer<QWidget> m_companyForms[4];
+    // The one task-list call and the one cache cleaner after a login.
+    CoalescedCall m_taskListCall;
+    // The one cloud-user query.
+    void startCloudUserQuery();
+    CoalescedCall m_cloudUserCall;
+    // The one face-threshold call.
+    CoalescedCall m_faceThresholdCall;
+    QPointer<QThread> m_cleaner;
 
     // Database check and repair.
     void quitNormally();

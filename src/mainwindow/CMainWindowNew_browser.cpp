@@ -85,17 +85,27 @@ void CMainWindowNew::showKorvelMailContainer(int kind, const QString& url)
         IMLOG_WARN << "CMainWindowNew::showKorvelMailContainer(): kind " << kind << " refuses an address that is not http or https" << "\n";
         return;
     }
+    m_mailOrder.removeAll(kind);
     if (m_mailContainers.contains(kind)) {
         if (CKorvelMailContainer* window = m_mailContainers.value(kind)) {
+            m_mailOrder.append(kind);
             window->openUrl(url, kind);
             return;
         }
         m_mailContainers.remove(kind);
     }
-    auto* window = new CKorvelMailContainer(kind, nullptr);
-    connect(window, &CKorvelMailContainer::signal_close, this, &CMainWindowNew::slot_closeKorvelMailContainer);
+    // Each window has a render process of its own: past the bound, the window used
+    // longest ago shows the new kind.
+    CKorvelMailContainer* window = nullptr;
+    while (!window && m_mailContainers.size() >= kMailWindowLimit && !m_mailOrder.isEmpty())
+        window = m_mailContainers.take(m_mailOrder.takeFirst());
+    if (!window) {
+        window = new CKorvelMailContainer(kind, nullptr);
+        connect(window, &CKorvelMailContainer::signal_close, this, &CMainWindowNew::slot_closeKorvelMailContainer);
+    }
     window->openUrl(url, kind);
     m_mailContainers.insert(kind, window);
+    m_mailOrder.append(kind);
 }
 
 CKorvelMailContainer* CMainWindowNew::mailContainer(int kind) const
@@ -109,6 +119,7 @@ void CMainWindowNew::slot_closeKorvelMailContainer(int kind)
     if (!window)
         return;
     m_mailContainers.remove(kind);
+    m_mailOrder.removeAll(kind);
     window->close();
     // Nothing else holds a closed container.
     window->deleteLater();

@@ -52,6 +52,13 @@ void CMainWindowNew::showAddMemberTip(NetworkSettingData record)
 void CMainWindowNew::openCompanyForm(int mode, const QString& companyName, const QString& companyAdmin,
                                      bool relogin)
 {
+    // One form of a mode (it goes when closed): a later ask brings the one up forward.
+    QPointer<QWidget>& open = m_companyForms[qBound(0, mode, 3)];
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     QString mobile;
     QString nickName;
     if (mode != 1) {
@@ -60,6 +67,7 @@ void CMainWindowNew::openCompanyForm(int mode, const QString& companyName, const
         nickName = card.getNickName();
     }
     auto* form = new AddCompanyMemberWidget(mode, mobile, nickName, companyName, companyAdmin, this);
+    open = form;
     if (relogin)
         connect(form, &AddCompanyMemberWidget::signal_loginAgain, this,
                 &CMainWindowNew::slot_reloginAfterChangeMultiCompany);
@@ -78,19 +86,43 @@ void CMainWindowNew::slot_openEnterpriseRegisterWidget()
 
 void CMainWindowNew::slot_openEnterpriseJoinWidget()
 {
+    // One query at a time; asks meanwhile fold into one more after it.
+    if (!m_joinQueryCall.begin())
+        return;
     auto* request = new HttpQueryUserJoinApply(nullptr);
     connect(request, &HttpQueryUserJoinApply::signal_OnRequestFinish, this,
             &CMainWindowNew::slot_queryUserJoinApplyFinish);
     // The request class stays with its caller; this caller makes one call and lets it go.
-    connect(request, &HttpQueryUserJoinApply::signal_OnRequestFinish, request, &QObject::deleteLater);
-    connect(request, &HttpQueryUserJoinApply::signal_UserOverdue, request, &QObject::deleteLater);
+    connect(request, &HttpQueryUserJoinApply::signal_OnRequestFinish, this, [this, request] {
+        request->deleteLater();
+        if (m_joinQueryCall.end())
+            slot_openEnterpriseJoinWidget();
+    });
+    connect(request, &HttpQueryUserJoinApply::signal_UserOverdue, this, [this, request] {
+        request->deleteLater();
+        m_joinQueryCall.end();
+    });
     request->queryUserJoinApply(ownCard().getMobile());
+}
+
+void CMainWindowNew::showJoinNotice(const QString& text)
+{
+    // One notice, modal to this window at most: a later answer's text goes to the one up.
+    if (m_joinNoticeBox) {
+        m_joinNoticeBox->setContentText(text);
+        m_joinNoticeBox->raise();
+        return;
+    }
+    auto* box = new BaseDialogEx(this, tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, BaseDialogEx::BUTTON_OK, 0);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_joinNoticeBox = box;
+    box->open();
 }
 
 void CMainWindowNew::slot_queryUserJoinApplyFinish(bool bSuccess, int iCode, QueryUserJoinApplyResult result)
 {
     if (!bSuccess) {
-        runTipDialog(QStringLiteral("网络状况不佳，请耐心等待？"), BaseDialogEx::BUTTON_OK);
+        showJoinNotice(tr("joinNetworkPoor"));
         return;
     }
     switch (iCode) {
@@ -102,7 +134,7 @@ void CMainWindowNew::slot_queryUserJoinApplyFinish(bool bSuccess, int iCode, Que
         break;
     default:
         IMLOG_INFO << "slot_queryUserJoinApplyFinish unexpected code " << iCode << "\n";
-        runTipDialog(QStringLiteral("加载失败"), BaseDialogEx::BUTTON_OK);
+        showJoinNotice(tr("joinLoadFailed"));
         break;
     }
 }

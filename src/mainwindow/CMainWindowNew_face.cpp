@@ -78,10 +78,18 @@ qint64 CMainWindowNew::storedFaceVersion()
 void CMainWindowNew::getARFaceThreshold()
 {
     IMLOG_INFO << "entry CMainWindowNew::getARFaceThreshold()" << "\n";
+    // One call at a time; asks meanwhile fold into one more after it.
+    if (!m_faceThresholdCall.begin())
+        return;
     auto* request = new HttpFaceDetect(nullptr);
     connect(request, &HttpFaceDetect::signal_aRFaceThresholdFinish, this, &CMainWindowNew::slot_aRFaceThresholdFinish);
     // A successful answer leaves the request with its caller.
     connect(request, &HttpFaceDetect::signal_aRFaceThresholdFinish, request, &QObject::deleteLater);
+    connect(request, &HttpFaceDetect::signal_aRFaceThresholdFinish, this, [this] {
+        if (m_faceThresholdCall.end())
+            getARFaceThreshold();
+    });
+    connect(request, &HttpFaceDetect::signal_UserOverdue, this, [this] { m_faceThresholdCall.end(); });
     request->getARFaceThreshold(storedFaceVersion());
 }
 

@@ -345,12 +345,16 @@ void CMainWindowNew::runMessage(ErrorMessage* box)
 
 void CMainWindowNew::slot_LoginTip(QString text)
 {
-    ErrorMessage box(QString(), QStringLiteral("确定"), nullptr);
-    if (m_messageRunner) {
-        // The box runs modally inside setErrorMsg; the runner sees it once shown.
-        QTimer::singleShot(0, &box, [this, &box] { runMessage(&box); });
+    // One tip box: a later tip replaces the text of the one up.
+    if (!m_loginTipBox) {
+        m_loginTipBox = new ErrorMessage(QString(), QStringLiteral("确定"), this);
+        m_loginTipBox->setAttribute(Qt::WA_DeleteOnClose);
     }
-    box.setErrorMsg(tr("tip"), text);
+    ErrorMessage* box = m_loginTipBox;
+    box->fillErrorMsg(tr("tip"), text);
+    box->open();
+    if (m_messageRunner)
+        QTimer::singleShot(0, box, [this, box] { runMessage(box); });
 }
 
 void CMainWindowNew::submitLoginTypeLog(int loginType)
@@ -531,7 +535,7 @@ QString CMainWindowNew::loggedInElsewhereText(const QString& device)
     return tr("accountLoginInOtherPlace").arg(shown.toHtmlEscaped());
 }
 
-void CMainWindowNew::runLoggedInElsewhereBox(ErrorMessage* box, const QString& device)
+void CMainWindowNew::fillLoggedInElsewhereBox(ErrorMessage* box, const QString& device)
 {
     box->setBtnText(tr("relogin"), tr("sure"));
     // A cut device text is whole (up to a bound) in the message's tool tip.
@@ -540,27 +544,40 @@ void CMainWindowNew::runLoggedInElsewhereBox(ErrorMessage* box, const QString& d
         const QString whole = device.size() > kToolTipLimit ? device.left(kToolTipLimit - 1) + QChar(0x2026) : device;
         message->setToolTip(loggedInElsewhereText(device).contains(QChar(0x2026)) ? InertText::toolTip(whole) : QString());
     }
-    box->setConfirmMsg(tr("offlineNotify"), loggedInElsewhereText(device));
+    box->fillConfirmMsg(tr("offlineNotify"), loggedInElsewhereText(device));
 }
 
 void CMainWindowNew::slot_loggerChanged(QString strDeviceId)
 {
     IMLOG_INFO << "entry slot_loggerChanged()" << "\n";
+    // One box however often the service says so: a later notice names its device in the
+    // box that is up, and signs out nothing more.
+    if (m_loggedInElsewhereBox) {
+        fillLoggedInElsewhereBox(m_loggedInElsewhereBox, strDeviceId);
+        IMLOG_INFO << "exit slot_loggerChanged(box already up)" << "\n";
+        return;
+    }
     slot_pActOffline();
     m_isloggerChange = true;
     MainEventProcess::logout();
-    ErrorMessage box(QString(), QStringLiteral("确定"), nullptr);
-    if (m_messageRunner)
-        QTimer::singleShot(0, &box, [this, &box] { runMessage(&box); });
-    runLoggedInElsewhereBox(&box, strDeviceId);
-    if (box.accepted) {
+    auto* box = new ErrorMessage(QString(), QStringLiteral("确定"), this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_loggedInElsewhereBox = box;
+    fillLoggedInElsewhereBox(box, strDeviceId);
+    connect(box, &QDialog::finished, this, [this, box] {
+        if (!box->accepted) {
+            IMLOG_INFO << "exit slot_loggerChanged(else)" << "\n";
+            return;
+        }
         MainEventProcess::sendReloginWithSettings(m_loginSession.userAccount, m_loginSession.spareText5,
                                                   m_loginSession, false);
         m_isloggerChange = false;
         IMLOG_INFO << "exit slot_loggerChanged(isaccptclick)" << "\n";
-    } else {
-        IMLOG_INFO << "exit slot_loggerChanged(else)" << "\n";
-    }
+    });
+    // Modal to this window at most, and never a loop of its own: pushes keep flowing.
+    box->open();
+    if (m_messageRunner)
+        QTimer::singleShot(0, box, [this, box] { runMessage(box); });
 }
 
 void CMainWindowNew::slot_updateFrdHead(QString jid, QString imgpath)

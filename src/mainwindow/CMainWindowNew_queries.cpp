@@ -52,9 +52,11 @@ void CMainWindowNew::connectQuerySignals()
 
 void CMainWindowNew::startLoginTasks()
 {
-    if (m_isFirstLogin) {
+    // One cleaner per run of the program, however often the tasks are asked for.
+    if (m_isFirstLogin && !m_cleaner) {
         slot_buttonClicked(0);
         auto* cleaner = new ClearRes(nullptr);
+        m_cleaner = cleaner;
         cleaner->setExcludeList(MainEventProcess::sendAppTaskList());
         cleaner->start(QThread::InheritPriority);
     }
@@ -71,11 +73,20 @@ void CMainWindowNew::startLoginTasks()
 
 void CMainWindowNew::slot_getAppTaskList()
 {
+    // One list call at a time; asks meanwhile fold into one more after it.
+    if (!m_taskListCall.begin())
+        return;
     if (CGlobalData* global = CGlobalData::instance())
         global->setAppTaskMap(DBWorkBenchApp::getApplicationTaskList());
     auto* request = new CHttpApplicationOperationNew(nullptr);
     connect(request, &CHttpApplicationOperationNew::signal_getAppTaskListFinish, this,
             &CMainWindowNew::slot_getAppTaskListFinish);
+    connect(request, &CHttpApplicationOperationNew::signal_getAppTaskListFinish, this, [this] {
+        if (m_taskListCall.end())
+            slot_getAppTaskList();
+    });
+    // An expired login is not asked again.
+    connect(request, &CHttpRequest::signal_UserOverdue, this, [this] { m_taskListCall.end(); });
     request->getAppTaskList();
 }
 
@@ -240,8 +251,11 @@ void CMainWindowNew::showOnlineDocDot()
     }
 }
 
-CloudUserInfo CMainWindowNew::queryCloudUser()
+void CMainWindowNew::startCloudUserQuery()
 {
+    // One query at a time; asks meanwhile fold into one more after it.
+    if (!m_cloudUserCall.begin())
+        return;
     auto* request = new CHttpQueryCloudUser(nullptr);
     connect(request, &CHttpQueryCloudUser::signal_queryCloudUserFinished, EventManager::instance(),
             [](const CloudUserInfo& info) {
@@ -251,7 +265,17 @@ CloudUserInfo CMainWindowNew::queryCloudUser()
                 EventManager::instance()->setCloudUser(
                     {info.extra1, info.extra2, info.imFolderId, info.rootId, info.userId});
             });
+    connect(request, &CHttpQueryCloudUser::signal_queryCloudUserFinished, this, [this] {
+        if (m_cloudUserCall.end())
+            startCloudUserQuery();
+    });
+    connect(request, &CHttpRequest::signal_UserOverdue, this, [this] { m_cloudUserCall.end(); });
     request->queryCloudUser();
+}
+
+CloudUserInfo CMainWindowNew::queryCloudUser()
+{
+    startCloudUserQuery();
     const QStringList held = EventManager::instance()->getCloudUser();
     CloudUserInfo record;
     record.extra1 = held.value(0);

@@ -14,6 +14,7 @@
 #include "ctrls/PushButtonEx.h"
 #include "db/DBDingMsg.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -94,6 +95,10 @@ void BiuMsgBox::setupForm()
     m_warnLabel = new QLabel(m_backWidget);
     m_warnLabel->setObjectName(QStringLiteral("labWarn"));
     m_warnLabel->setFixedSize(16, 16);
+    m_waitingLabel = new QLabel(m_backWidget);
+    m_waitingLabel->setObjectName(QStringLiteral("labWaiting"));
+    m_waitingLabel->setTextFormat(Qt::PlainText);
+    m_waitingLabel->hide();
     m_macMinMax = new CMacMinMaxButton(m_backWidget);
     m_macMinMax->setObjectName(QStringLiteral("macMinMaxWidget"));
     m_btnClose = new CIconButtonEx(m_backWidget);
@@ -101,6 +106,7 @@ void BiuMsgBox::setupForm()
     m_btnClose->setFixedSize(24, 24);
     top->addWidget(m_senderLabel);
     top->addWidget(m_warnLabel);
+    top->addWidget(m_waitingLabel);
     top->addStretch(1);
     top->addWidget(m_macMinMax);
     top->addWidget(m_btnClose);
@@ -132,6 +138,21 @@ void BiuMsgBox::retranslateForm()
     setWindowTitle(tr("BiuMsgBox"));
     m_tagAsReadBtn->setText(tr("标记为已读"));
     m_lookupBtn->setText(tr("查看"));
+    m_waitingLabel->setText(tr("waitingCount").arg(m_waiting));
+}
+
+void BiuMsgBox::setWaitingCount(int count)
+{
+    m_waiting = qMax(0, count);
+    m_waitingLabel->setText(tr("waitingCount").arg(m_waiting));
+    m_waitingLabel->setVisible(m_waiting > 0);
+}
+
+void BiuMsgBox::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit signal_dismissed();
 }
 
 QString BiuMsgBox::resolveName(const QString& jid, const QString& preferred, bool alwaysAsk)

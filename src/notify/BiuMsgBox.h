@@ -26,6 +26,9 @@ public:
     void showDingMsg(const DingMsgData& data);
     void showUrgentReply(const UrgentReplyData& data);
     void showDuuMsg(const DuuMsgData& data);
+    // How many messages wait behind the one shown; none hides the count.
+    void setWaitingCount(int count);
+    int waitingCount() const { return m_waiting; }
 
     // Replaces each mention markup by "@" and the person's name; past the bound of lookups,
     // by "@" and the text the markup carries. lookups, when given, receives the names asked.
@@ -43,6 +46,8 @@ public:
 
 signals:
     void signal_close(QString& key);
+    // The box was closed (by its user or its time), not merely hidden.
+    void signal_dismissed();
 
 public slots:
     void slot_close();
@@ -53,6 +58,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void enterEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -79,6 +85,8 @@ private:
     CBaseFormEx* m_backWidget = nullptr;
     QLabel* m_senderLabel = nullptr;
     QLabel* m_warnLabel = nullptr;
+    QLabel* m_waitingLabel = nullptr;
+    int m_waiting = 0;
     CMacMinMaxButton* m_macMinMax = nullptr;
     CIconButtonEx* m_btnClose = nullptr;
     QLabel* m_textLabel = nullptr;

@@ -7,6 +7,7 @@
 #include "common/PictureCache.h"
 #include "ctrls/CMenuEx.h"
 #include "notify/AndroidMsg.h"
+#include "constants/OutsideBounds.h"
 #include "notify/BiuMsgBox.h"
 #include "notify/FileMsgBox.h"
 #include "notify/INotifyMainWindow.h"
@@ -425,12 +426,18 @@ void SystemTrayManager::showDuuMsg(const DuuMsgData& msg)
         }
     }
     if (!shownTime.isEmpty() && msg.time < shownTime) {
-        m_listDuuMsg.append(msg);
+        if (m_listDuuMsg.size() <= OutsideBounds::kUrgentWaitingMessages)
+            m_listDuuMsg.append(msg);
+        m_pBiuMsgBox->setWaitingCount(m_listDuuMsg.size() - 1);
         return;
     }
     m_strShownDuuTime = msg.time;
     m_pBiuMsgBox->showDuuMsg(msg);
     m_listDuuMsg.prepend(msg);
+    // The one shown and the bound waiting behind it.
+    while (m_listDuuMsg.size() > OutsideBounds::kUrgentWaitingMessages + 1)
+        m_listDuuMsg.removeLast();
+    m_pBiuMsgBox->setWaitingCount(m_listDuuMsg.size() - 1);
 }
 
 void SystemTrayManager::slot_closeBiuWidget(QString& strSessionId)
@@ -449,20 +456,77 @@ void SystemTrayManager::slot_closeBiuWidget(QString& strSessionId)
     }
     m_strShownDuuTime = m_listDuuMsg.first().time;
     m_pBiuMsgBox->showDuuMsg(m_listDuuMsg.first());
+    m_pBiuMsgBox->setWaitingCount(m_listDuuMsg.size() - 1);
 }
 
 void SystemTrayManager::showDingMsg(const DingMsgData& msg)
 {
-    auto* box = new BiuMsgBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->showDingMsg(msg);
+    UrgentItem item;
+    item.ding = msg;
+    queueUrgent(item);
 }
 
 void SystemTrayManager::showReplyMention(const UrgentReplyData& rec)
 {
-    auto* box = new BiuMsgBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->showUrgentReply(rec);
+    UrgentItem item;
+    item.reply = true;
+    item.mention = rec;
+    queueUrgent(item);
+}
+
+BiuMsgBox* SystemTrayManager::urgentBox() const
+{
+    return m_pUrgentBox;
+}
+
+void SystemTrayManager::queueUrgent(const UrgentItem& item)
+{
+    // One box for the kind: it shows the newest, the rest wait behind it (one per
+    // conversation and kind), up to a bound. In a burst the box is filled once, at the end
+    // of the turn, not once a message.
+    for (int i = m_urgentItems.size() - 1; i >= 0; --i) {
+        if (m_urgentItems.at(i).sameAs(item))
+            m_urgentItems.removeAt(i);
+    }
+    m_urgentItems.prepend(item);
+    while (m_urgentItems.size() > OutsideBounds::kUrgentWaitingMessages + 1)
+        m_urgentItems.removeLast();
+    if (!m_pUrgentBox) {
+        m_pUrgentBox = new BiuMsgBox();
+        // The one shown is done with; the next newest takes the box.
+        connect(m_pUrgentBox, &BiuMsgBox::signal_dismissed, this, [this] {
+            for (int i = 0; i < m_urgentItems.size(); ++i) {
+                if (m_urgentItems.at(i).sameAs(m_urgentShown)) {
+                    m_urgentItems.removeAt(i);
+                    break;
+                }
+            }
+            if (!m_urgentItems.isEmpty())
+                QTimer::singleShot(0, this, &SystemTrayManager::showNewestUrgent);
+        });
+    }
+    if (!m_pUrgentBox->isVisible()) {
+        showNewestUrgent();
+        return;
+    }
+    if (!m_urgentRefreshDue) {
+        m_urgentRefreshDue = true;
+        QTimer::singleShot(0, this, &SystemTrayManager::showNewestUrgent);
+    }
+}
+
+void SystemTrayManager::showNewestUrgent()
+{
+    m_urgentRefreshDue = false;
+    if (!m_pUrgentBox || m_urgentItems.isEmpty())
+        return;
+    const UrgentItem& item = m_urgentItems.first();
+    m_urgentShown = item;
+    if (item.reply)
+        m_pUrgentBox->showUrgentReply(item.mention);
+    else
+        m_pUrgentBox->showDingMsg(item.ding);
+    m_pUrgentBox->setWaitingCount(m_urgentItems.size() - 1);
 }
 
 void SystemTrayManager::showAndroidMsg(bool isLogin)

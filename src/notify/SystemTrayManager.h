@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 
@@ -62,6 +63,9 @@ public:
     bool isLoginMenu() const { return m_bLoginMenu; }
     QList<DuuMsgData> duuQueue() const { return m_listDuuMsg; }
     BiuMsgBox* duuBox() const { return m_pBiuMsgBox; }
+    // The one box of urgent messages and reply mentions, and how many wait behind it.
+    BiuMsgBox* urgentBox() const;
+    int urgentWaiting() const { return qMax(0, m_urgentItems.size() - 1); }
     QTimer* shakeTimer() const { return m_pShakeTimer; }
     QTimer* mousePosTimer() const { return m_pMousePosTimer; }
     QTimer* connectTimer() const { return m_pConnectTimer; }
@@ -141,6 +145,22 @@ private:
     QTimer* m_pMousePosTimer = nullptr;
     bool m_bFlashOn = true;
     QStringList m_listServiceJid;
+    // An urgent message or a reply mention, as the urgent box shows it.
+    struct UrgentItem
+    {
+        bool reply = false;
+        DingMsgData ding;
+        UrgentReplyData mention;
+        const QString& sessionId() const { return reply ? mention.sessionId : ding.sessionId; }
+        bool sameAs(const UrgentItem& other) const { return reply == other.reply && sessionId() == other.sessionId(); }
+    };
+    void queueUrgent(const UrgentItem& item);
+    void showNewestUrgent();
+    QPointer<BiuMsgBox> m_pUrgentBox;
+    // Newest first; the first is the one the box shows.
+    QList<UrgentItem> m_urgentItems;
+    UrgentItem m_urgentShown;
+    bool m_urgentRefreshDue = false;
     QList<DuuMsgData> m_listDuuMsg;
     BiuMsgBox* m_pBiuMsgBox = nullptr;
     QString m_strShownDuuTime; // time text of the message the duu box shows

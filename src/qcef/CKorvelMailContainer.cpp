@@ -126,6 +126,9 @@ void CKorvelMailContainer::fitToScreen()
 void CKorvelMailContainer::openUrl(const QString& url, int type)
 {
     m_frame.webWidget->load(QUrl(url));
+    // A window reused for another kind takes that kind's title.
+    if (type != m_currentType)
+        setWindowTitle(titleOfType(type));
     m_currentType = type;
     showNormal();
     activateWindow();

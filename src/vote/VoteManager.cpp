@@ -35,8 +35,14 @@ VoteManager::~VoteManager()
 
 void VoteManager::launchVote(int mode, QWidget* parent)
 {
+    if (m_composer) {
+        m_composer->raise();
+        m_composer->activateWindow();
+        return;
+    }
     m_nLaunchMode = mode;
     auto* composer = new ForceVoteWidget(parent);
+    m_composer = composer;
     if (!m_strTargetId.isEmpty())
         composer->setTargetId(m_strTargetId);
     connect(composer, &ForceVoteWidget::signal_launchVoteFinished, this, &VoteManager::slot_launchVoteFinished);

@@ -3,9 +3,9 @@
 #include "records/VoteData.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 // The one entry point of the votes: opens the composer, routes its result, shows a vote in
 // the detail window and shows the vote centre.
@@ -31,6 +31,8 @@ private:
     VoteManager() = default;
 
     int m_nLaunchMode = 0;
+    // The one composer: a later launch brings it forward (it goes when closed).
+    QPointer<QWidget> m_composer;
     QString m_strTargetId;
     QString m_strVoteTitle;
 };

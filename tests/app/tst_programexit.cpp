@@ -148,11 +148,19 @@ private slots:
         QTest::addColumn<QString>("leaveBy");
         QTest::addColumn<bool>("modal");
         QTest::addColumn<int>("storm");
-        QTest::newRow("the tray menu's exit") << "tray" << false << 0;
-        QTest::newRow("SIGTERM") << "SIGTERM" << false << 0;
-        QTest::newRow("SIGTERM, SIGHUP together (a session's end)") << "SIGTERM SIGHUP" << false << 0;
-        QTest::newRow("SIGTERM in a modal loop before the main loop") << "SIGTERM" << true << 0;
-        QTest::newRow("SIGTERM in a storm of pushes asking the service") << "SIGTERM" << false << 10000;
+        QTest::addColumn<QString>("stormKinds");
+        QTest::newRow("the tray menu's exit") << "tray" << false << 0 << QString();
+        QTest::newRow("SIGTERM") << "SIGTERM" << false << 0 << QString();
+        QTest::newRow("SIGTERM, SIGHUP together (a session's end)") << "SIGTERM SIGHUP" << false << 0 << QString();
+        QTest::newRow("SIGTERM in a modal loop before the main loop") << "SIGTERM" << true << 0 << QString();
+        QTest::newRow("SIGTERM in a storm of pushes asking the service") << "SIGTERM" << false << 10000 << QString();
+        // Storms of the kinds that open a box, a form, a query or a check; the service
+        // cannot be reached.
+        QTest::newRow("SIGTERM in 3,000 logins elsewhere (4219)") << "SIGTERM" << false << 3000 << "4219";
+        QTest::newRow("SIGTERM in 2,500 joins offline (4913)") << "SIGTERM" << false << 2500 << "4913";
+        QTest::newRow("SIGTERM in 200 company forms (4912)") << "SIGTERM" << false << 200 << "4912";
+        QTest::newRow("SIGTERM in 2,000 login tasks (4688)") << "SIGTERM" << false << 2000 << "4688";
+        QTest::newRow("SIGTERM in 10,000 database checks (4710)") << "SIGTERM" << false << 10000 << "4710";
     }
     // Once a user is logged in, a quit signal runs the program's own exit sequence: the window
     // size is stored, the plugins are told (one saves for 8 s and completes), the logout is
@@ -162,6 +170,7 @@ private slots:
         QFETCH(QString, leaveBy);
         QFETCH(bool, modal);
         QFETCH(int, storm);
+        QFETCH(QString, stormKinds);
         TempHome home;
         QVERIFY(home.isValid());
         QProcess program;
@@ -173,6 +182,8 @@ private slots:
             environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_MODAL"), QStringLiteral("1"));
         if (storm > 0)
             environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_STORM"), QString::number(storm));
+        if (!stormKinds.isEmpty())
+            environment.insert(QStringLiteral("VEMBRO_TEST_SESSION_STORM_KINDS"), stormKinds);
         start(program, home, QStringLiteral("ShellSession"), QString(), environment);
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(probeLines(home).contains(QStringLiteral("logged in")), startBound());

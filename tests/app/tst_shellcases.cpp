@@ -2,9 +2,11 @@
 #include "../appcore/TestPluginFolder.h"
 #include "../http/ServiceDouble.h"
 #include "EventPayload.h"
+#include "PushBurst.h"
 #include "plugins/TestPluginProbe.h"
 
 #include "app/MainEventHandler.h"
+#include "app/PushKinds.h"
 #include "appcore/EventManager.h"
 #include "appcore/MainEventProcess.h"
 #include "appcore/MainSignalSender.h"
@@ -15,8 +17,11 @@
 #include "common/CModifyConfigFile.h"
 #include "common/CUserConfig.h"
 #include "common/CUserConfigCache.h"
+#include "company/AddCompanyMemberWidget.h"
 #include "common/ModuleIds.h"
 #include "constants/MetaTypeRegister.h"
+#include "constants/OutsideBounds.h"
+#include "constants/CUrlConfig.h"
 #include "ctrls/BaseDialogEx.h"
 #include "ctrls/CMenuEx.h"
 #include "common/DpiScale.h"
@@ -45,9 +50,11 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QDir>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -92,6 +99,15 @@ int closeShown()
             widget->close();
         }
     }
+    return count;
+}
+
+template <class T>
+int shownCount()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<T*>(widget) && widget->isVisible() ? 1 : 0;
     return count;
 }
 
@@ -160,6 +176,78 @@ DingMsgData dingFor(const QString& userId)
     ding.msgContent = QStringLiteral("come now");
     ding.unAckUserIdList = QStringList{QStringLiteral("u9"), userId};
     return ding;
+}
+
+// Posts a burst of pushes of one kind and lets the bus deliver them.
+void postBurst(int code, int count, const std::function<void(BaseEvent*, int)>& fill = {})
+{
+    postPushes(code, count, fill);
+    QCoreApplication::sendPostedEvents(EventManager::instance());
+}
+
+// Threads a run of a case may start (its workers, the network's own); one a push would be
+// thousands.
+constexpr int kThreadsOfOneRun = 256;
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+QSet<QWidget*> shownWindows()
+{
+    QSet<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown.insert(widget);
+    }
+    return shown;
+}
+
+// The most requests any one path of the service saw since `from`.
+int mostRequestsOnePath(const LoopbackServer& service, int from, QByteArray* path = nullptr)
+{
+    QHash<QByteArray, int> byPath;
+    int most = 0;
+    const QList<LoopbackRequest> requests = service.requests();
+    for (int i = from; i < requests.size(); ++i) {
+        const int count = ++byPath[requests.at(i).path];
+        if (count > most && path)
+            *path = requests.at(i).path;
+        most = qMax(most, count);
+    }
+    return most;
+}
+
+// The kinds the handler's cases name: every "case EVT_…:" of its sources, by the values
+// its header gives the names.
+QSet<int> dispatchedKinds(QStringList* unknownNames)
+{
+    const QDir app(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../src/app")));
+    QFile header(app.filePath(QStringLiteral("MainEventHandler.h")));
+    if (!header.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, int> values;
+    const QRegularExpression named(QStringLiteral("\\b(EVT_\\w+)\\s*=\\s*(\\d+)"));
+    for (auto it = named.globalMatch(QString::fromUtf8(header.readAll())); it.hasNext();) {
+        const auto match = it.next();
+        values.insert(match.captured(1), match.captured(2).toInt());
+    }
+    QSet<int> kinds;
+    const QRegularExpression handled(QStringLiteral("\\bcase\\s+(EVT_\\w+)\\s*:"));
+    for (const QString& name : app.entryList({QStringLiteral("MainEventHandler*.cpp")}, QDir::Files)) {
+        QFile source(app.filePath(name));
+        if (!source.open(QIODevice::ReadOnly))
+            return {};
+        for (auto it = handled.globalMatch(QString::fromUtf8(source.readAll())); it.hasNext();) {
+            const QString kind = it.next().captured(1);
+            if (values.contains(kind))
+                kinds.insert(values.value(kind));
+            else
+                *unknownNames << kind;
+        }
+    }
+    return kinds;
 }
 
 } // namespace
@@ -1106,6 +1194,7 @@ private slots:
         QFETCH(int, boxes);
 
         hideBoxesAndWindow();
+        closeShown<BaseDialogEx>();
         LoopbackServer& service = m_double.service();
         const int before = m_double.requestsTo(path).size();
         m_double.answerAt(path, 0, answer);
@@ -1155,6 +1244,243 @@ private slots:
         ServiceDouble::settle(2);
         send(4537, payloadOf(0));
         QCOMPARE(closeShown<ErrorMessage>(), 1);
+    }
+
+    // The table of push kinds and the handler's dispatch name the same kinds, once each: a
+    // case added without a row, or a row left behind, fails here.
+    void pushKindsCoverTheDispatch()
+    {
+        QStringList unknownNames;
+        const QSet<int> dispatched = dispatchedKinds(&unknownNames);
+        QVERIFY2(dispatched.size() > 100, "the handler's sources were not read");
+        QVERIFY2(unknownNames.isEmpty(), qPrintable(unknownNames.join(QLatin1Char(' '))));
+        QSet<int> tabled;
+        QStringList twice;
+        for (const PushKind& kind : pushKinds()) {
+            if (tabled.contains(kind.code))
+                twice << QString::number(kind.code);
+            tabled.insert(kind.code);
+        }
+        QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("in the table twice: ") + twice.join(QLatin1Char(' '))));
+        QStringList lacking;
+        for (int code : dispatched - tabled)
+            lacking << QString::number(code);
+        QVERIFY2(lacking.isEmpty(), qPrintable(QStringLiteral("no row: ") + lacking.join(QLatin1Char(' '))));
+        QStringList stale;
+        for (int code : tabled - dispatched)
+            stale << QString::number(code);
+        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("no case: ") + stale.join(QLatin1Char(' '))));
+        // A kind nobody named is coalesced.
+        QCOMPARE(pushPolicy(1), PushPolicy::Coalesce);
+    }
+
+    // Every kind of the table, 10,000 pushes in one burst while the service holds its
+    // answers: at most one new box or window, at most one request of a path in flight and
+    // one more after it, no thread per push, the widgets back to a fixed few; a coalesced
+    // kind runs at most twice.
+    void everyKindStorm_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("coalesced");
+        // The kinds that leave or restart the program go last: nothing runs after them.
+        const QSet<int> leaving{MainEventHandler::EVT_RESTART_LOGIN_WINDOW, MainEventHandler::EVT_EXIT_PROGRAM,
+                                MainEventHandler::EVT_ACCOUNT_LOCKED, MainEventHandler::EVT_FORCE_LOGOUT_BY_MOBILE,
+                                MainEventHandler::EVT_CLOSE_MAIN_WINDOW};
+        QList<PushKind> kinds;
+        for (const PushKind& kind : pushKinds())
+            (leaving.contains(kind.code) ? kinds.append(kind) : kinds.prepend(kind));
+        for (const PushKind& kind : kinds)
+            QTest::addRow("%d", kind.code) << kind.code
+                                           << (kind.policy == PushPolicy::Coalesce || kind.policy == PushPolicy::OneBox);
+    }
+
+    void everyKindStorm()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, coalesced);
+
+        // A modal box an answer opens (the version check's) is answered as soon as it shows;
+        // the boxes of an earlier row's late answers too.
+        int modalBoxes = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&modalBoxes] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++modalBoxes;
+                modal->reject();
+            }
+        });
+        closer.start(20);
+        hideBoxesAndWindow();
+        closeBiuBoxes();
+        ServiceDouble::settle(2);
+        LoopbackServer& service = m_double.service();
+        const int requestsBefore = service.requests().size();
+        const int threadsBefore = threadCount();
+        const int widgetsBefore = QApplication::allWidgets().size();
+        const QSet<QWidget*> shownBefore = shownWindows();
+        const int runsBefore = MainEventHandler::instance()->runsOf(code);
+        modalBoxes = 0;
+
+        m_double.answerOthers(0, QByteArray());
+        postBurst(code, 10000);
+        ServiceDouble::settle(2);
+        const QSet<QWidget*> opened = shownWindows() - shownBefore - QSet<QWidget*>{window()};
+        QStringList openedNames;
+        for (QWidget* widget : opened)
+            openedNames << QString::fromLatin1(widget->metaObject()->className());
+        QVERIFY2(opened.size() <= 1, qPrintable(QStringLiteral("opened: ") + openedNames.join(QLatin1Char(' '))));
+        QByteArray busiest;
+        QVERIFY2(mostRequestsOnePath(service, requestsBefore, &busiest) <= 1,
+                 qPrintable(QStringLiteral("calls in flight to ") + QString::fromLatin1(busiest)));
+        if (coalesced)
+            QVERIFY(MainEventHandler::instance()->runsOf(code) - runsBefore <= 2);
+
+        m_double.answerOthers(404, QByteArray());
+        service.releaseHeld();
+        ServiceDouble::settle(3);
+        QVERIFY2(mostRequestsOnePath(service, requestsBefore) <= 2,
+                 qPrintable(QStringLiteral("%1 calls").arg(mostRequestsOnePath(service, requestsBefore))));
+        QVERIFY2(modalBoxes <= 2, qPrintable(QStringLiteral("%1 modal boxes").arg(modalBoxes)));
+        QVERIFY2(threadCount() <= threadsBefore + kThreadsOfOneRun,
+                 qPrintable(QStringLiteral("%1 threads").arg(threadCount())));
+        for (QWidget* widget : shownWindows() - shownBefore - QSet<QWidget*>{window()})
+            widget->close();
+        settle();
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::allWidgets().size() <= widgetsBefore + 400,
+                                  qPrintable(QStringLiteral("%1 widgets more").arg(QApplication::allWidgets().size()
+                                                                                     - widgetsBefore)),
+                                  TestWait::bound(15000));
+    }
+
+    // Storms of the kinds that open a box, a form or a query (the service answers with a
+    // failure): one box up, opened without a loop of its own, so no push is handled inside
+    // it; the service asked once, and once more for the asks that came meanwhile.
+    void boxKindStorms_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("pushes");
+        QTest::addColumn<Count>("boxesUp");
+        QTest::addColumn<QString>("path");
+
+        QTest::newRow("4219 x 3000") << 4219 << 3000 << Count([] { return shownCount<ErrorMessage>(); }) << QString();
+        QTest::newRow("4913 x 2500 offline") << 4913 << 2500 << Count([] { return shownCount<BaseDialogEx>(); })
+                                             << QUrl(CUrlConfig::queryUserJoinApplyUrl()).path();
+        QTest::newRow("4912 x 200") << 4912 << 200 << Count([] { return shownCount<AddCompanyMemberWidget>(); })
+                                    << QString();
+        // Opens no box: the count is of its calls and threads.
+        QTest::newRow("4688 x 2000") << 4688 << 2000 << Count() << QUrl(CUrlConfig::getTaskAppListUrl()).path();
+    }
+
+    void boxKindStorms()
+    {
+        QFETCH(int, code);
+        QFETCH(int, pushes);
+        QFETCH(Count, boxesUp);
+        QFETCH(QString, path);
+
+        hideBoxesAndWindow();
+        closeShown<ErrorMessage>();
+        closeShown<BaseDialogEx>();
+        closeShown<AddCompanyMemberWidget>();
+        ServiceDouble::settle(2);
+        CMainWindowNew* w = window();
+        // The boxes stay up for the count; the forms show as they would.
+        w->setMessageRunner([](ErrorMessage*) {});
+        w->setFormOpener({});
+        const int requestsBefore = path.isEmpty() ? 0 : m_double.requestsTo(path).size();
+        const int threadsBefore = threadCount();
+        const int runsBefore = MainEventHandler::instance()->runsOf(code);
+        int deepest = 0;
+        QTimer nesting;
+        connect(&nesting, &QTimer::timeout, [&deepest] { deepest = qMax(deepest, QThread::currentThread()->loopLevel()); });
+        nesting.start(0);
+        const int loopLevel = QThread::currentThread()->loopLevel();
+
+        postBurst(code, pushes, [](BaseEvent* event, int i) {
+            event->payload = payloadOf(QStringLiteral("pad-%1").arg(i));
+        });
+        if (!path.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(m_double.requestsTo(path).size() > requestsBefore, TestWait::bound(15000));
+        ServiceDouble::settle(3);
+        nesting.stop();
+
+        if (boxesUp)
+            QCOMPARE(boxesUp(), 1);
+        QVERIFY(MainEventHandler::instance()->runsOf(code) - runsBefore <= 2);
+        // No loop ran inside the one the pushes came in.
+        QVERIFY2(deepest <= loopLevel + 1, qPrintable(QStringLiteral("loop level %1").arg(deepest)));
+        if (!path.isEmpty())
+            QVERIFY(m_double.requestsTo(path).size() - requestsBefore <= 2);
+        QVERIFY(threadCount() <= threadsBefore + kThreadsOfOneRun);
+
+        closeShown<ErrorMessage>();
+        closeShown<BaseDialogEx>();
+        closeShown<AddCompanyMemberWidget>();
+        w->setMessageRunner([](ErrorMessage* box) { box->slot_clickedCloseBtn(); });
+        w->setFormOpener([](QWidget* form, int, bool) { form->deleteLater(); });
+        settle();
+    }
+
+    // Urgent messages and reply mentions in a burst (a backlog at sign-in): one box, which
+    // shows the newest and counts the ones waiting, up to its bound.
+    void urgentBurstOneBox_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("1,000 urgent messages") << 4821;
+        QTest::newRow("1,000 reply mentions") << 4823;
+    }
+
+    void urgentBurstOneBox()
+    {
+        QFETCH(int, code);
+
+        closeBiuBoxes();
+        SystemTrayManager* tray = SystemTrayManager::getInstance();
+        const QString me = QString::fromLatin1(ServiceDouble::USER_ID);
+        constexpr int kPushes = 1000;
+        postBurst(code, kPushes, [&](BaseEvent* event, int i) {
+            const QString text = QStringLiteral("burst text %1").arg(i);
+            if (code == 4821) {
+                DingMsgData ding = dingFor(me);
+                ding.sessionId = QStringLiteral("burst-%1").arg(i);
+                ding.msgContent = text;
+                const qint64 address = event->attachHeapCopy(new DingMsgData(ding));
+                event->payload = payloadOf(true, 0, false, 0, address);
+                event->values = {address};
+            } else {
+                UrgentReplyData reply;
+                reply.sessionId = QStringLiteral("burst-%1").arg(i);
+                reply.replyContent = text;
+                const qint64 address = event->attachHeapCopy(new QList<UrgentReplyData>{reply});
+                event->payload = payloadOf(false, 0, 0, 0, 0, address);
+                event->values = {address};
+            }
+        });
+        settle();
+        QCOMPARE(biuBoxCount(), 1);
+        BiuMsgBox* box = tray->urgentBox();
+        QVERIFY(box && box->isVisible());
+        auto* text = box->findChild<QLabel*>(QStringLiteral("lbl_text"));
+        QVERIFY(text && text->text().contains(QStringLiteral("burst text %1").arg(kPushes - 1)));
+        const int waiting = qMin(kPushes - 1, OutsideBounds::kUrgentWaitingMessages);
+        QCOMPARE(tray->urgentWaiting(), waiting);
+        QCOMPARE(box->waitingCount(), waiting);
+        auto* count = box->findChild<QLabel*>(QStringLiteral("labWaiting"));
+        QVERIFY(count && count->isVisible());
+
+        // Closing the box shows the next newest in it.
+        box->close();
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY(text->text().contains(QStringLiteral("burst text %1").arg(kPushes - 2)));
+        QCOMPARE(box->waitingCount(), waiting - 1);
+        QCOMPARE(biuBoxCount(), 1);
+        // Read through, so none shows during later cases.
+        for (int left = waiting; left >= 0 && box->isVisible(); --left) {
+            box->close();
+            settle();
+        }
+        QCOMPARE(tray->urgentWaiting(), 0);
+        closeBiuBoxes();
     }
 
     // Every case that reads a payload, sent as a faulty or hostile plugin would: a huge
@@ -1240,21 +1566,13 @@ private slots:
 
         hideBoxesAndWindow();
         closeBiuBoxes();
-        const auto visibleWindows = [] {
-            QSet<QWidget*> shown;
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->isVisible())
-                    shown.insert(widget);
-            }
-            return shown;
-        };
-        const QSet<QWidget*> before = visibleWindows();
+        const QSet<QWidget*> before = shownWindows();
         m_log.newLines();
 
         const auto event = send(code, payload);
         settle();
         QVERIFY(!event->isAnswered());
-        QCOMPARE(visibleWindows(), before);
+        QCOMPARE(shownWindows(), before);
         const QStringList warnings =
             m_log.newLinesWith({QStringLiteral("event %1 from").arg(code), QStringLiteral("dropped")});
         QCOMPARE(warnings.size(), 1);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSet>
 #include <QtTest>
 
 #include <atomic>
@@ -187,6 +188,41 @@ private slots:
         m_window->showKorvelMailContainer(2, QStringLiteral("https://docs.test/b"));
         QVERIFY(m_window->mailContainer(2));
         QTRY_COMPARE(loadsIn(m_window->mailContainer(2)), QStringList{"https://docs.test/b"});
+    }
+
+    // Twenty kinds open at most the bound of windows, each with its own render process; past
+    // it the window used longest ago shows the new kind, under that kind's title.
+    void mailWindowsBounded()
+    {
+        const auto live = [] {
+            QSet<CKorvelMailContainer*> windows;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* mail = qobject_cast<CKorvelMailContainer*>(widget); mail && mail->isVisible())
+                    windows.insert(mail);
+            }
+            return windows;
+        };
+        for (int kind = 10; kind < 30; ++kind)
+            m_window->showKorvelMailContainer(kind, QStringLiteral("https://mail.test/%1").arg(kind));
+        QVERIFY(live().size() <= CMainWindowNew::kMailWindowLimit);
+        for (int kind = 30 - CMainWindowNew::kMailWindowLimit; kind < 30; ++kind)
+            QVERIFY2(m_window->mailContainer(kind), qPrintable(QString::number(kind)));
+        QVERIFY(!m_window->mailContainer(10));
+
+        // Using a kind again makes the next one the oldest.
+        const int again = 30 - CMainWindowNew::kMailWindowLimit;
+        CKorvelMailContainer* reused = m_window->mailContainer(again + 1);
+        m_window->showKorvelMailContainer(again, QStringLiteral("https://mail.test/again"));
+        m_window->showKorvelMailContainer(2, QStringLiteral("https://docs.test/c"));
+        QVERIFY(m_window->mailContainer(again));
+        QVERIFY(!m_window->mailContainer(again + 1));
+        QCOMPARE(m_window->mailContainer(2), reused);
+        QCOMPARE(reused->windowTitle(), QStringLiteral("onlineDoc"));
+        QTRY_VERIFY(loadsIn(reused).contains(QStringLiteral("https://docs.test/c")));
+        QVERIFY(live().size() <= CMainWindowNew::kMailWindowLimit);
+        for (CKorvelMailContainer* window : live())
+            QVERIFY(QMetaObject::invokeMethod(window, "slot_close"));
+        QTRY_VERIFY(live().isEmpty());
     }
 
     // The container's own close tells the window, which forgets it; the next request opens anew.

@@ -363,10 +363,11 @@ private slots:
         prepare(QStringLiteral("login1"));
         m_acceptBox = accept;
         window()->slot_loggerChanged(QStringLiteral("<b>dev</b>"));
-        QCOMPARE(m_boxes, 1);
-        QCOMPARE(window()->isLoggerChange(), elsewhere);
+        // The box opens without a loop of its own; its answer comes later.
+        QTRY_COMPARE(m_boxes, 1);
+        QTRY_COMPARE(window()->isLoggerChange(), elsewhere);
         QCOMPARE(window()->statusShown(), 5);
-        QCOMPARE(codesAt(PLUGIN_ID_HARREL), atHarrel);
+        QTRY_COMPARE(codesAt(PLUGIN_ID_HARREL), atHarrel);
     }
 
     void profileName_data()

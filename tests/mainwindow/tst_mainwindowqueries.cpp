@@ -499,9 +499,28 @@ private slots:
             << QByteArray("{\"code\":0,\"data\":{\"dataList\":[{\"companyName\":\"Acme\",\"companyAdmin\":\"Ann\"}]}}")
             << QStringList{"2 relogin"} << QStringList();
         QTest::newRow("1: no application") << 200 << QByteArray("{\"code\":1}") << QStringList{"3"} << QStringList();
-        QTest::newRow("7: load failed") << 200 << QByteArray("{\"code\":7}") << QStringList() << QStringList{"加载失败"};
+        QTest::newRow("7: load failed") << 200 << QByteArray("{\"code\":7}") << QStringList()
+                                        << QStringList{CMainWindowNew::tr("joinLoadFailed")};
         QTest::newRow("transport error") << 502 << QByteArray() << QStringList()
-                                         << QStringList{"网络状况不佳，请耐心等待？"};
+                                         << QStringList{CMainWindowNew::tr("joinNetworkPoor")};
+    }
+
+    // The texts of the notices up over the window (they open without a loop of their own),
+    // which are then closed.
+    QStringList takeShownNotices()
+    {
+        QStringList shown;
+        for (BaseDialogEx* dialog : window()->findChildren<BaseDialogEx*>()) {
+            if (!dialog->isVisible())
+                continue;
+            QStringList texts;
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            shown << texts.join(QLatin1Char('|'));
+            dialog->close();
+        }
+        return shown;
     }
     // The join entry asks the service first; its answer picks the form or a notice.
     void joinAnswers()
@@ -512,12 +531,14 @@ private slots:
         QFETCH(QStringList, dialogs);
         m_double.answerAt(kJoinPath, status, answer);
         window()->slot_openEnterpriseJoinWidget();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_forms.isEmpty() || !m_dialogTexts.isEmpty(), 20000);
+        QStringList notices;
+        QTRY_VERIFY_WITH_TIMEOUT(!m_forms.isEmpty() || !(notices += takeShownNotices()).isEmpty(), 20000);
         ServiceDouble::settle(3);
+        notices += takeShownNotices();
         QCOMPARE(m_forms, forms);
-        QCOMPARE(m_dialogTexts.size(), dialogs.size());
+        QCOMPARE(notices.size(), dialogs.size());
         for (int i = 0; i < dialogs.size(); ++i)
-            QVERIFY2(m_dialogTexts.at(i).contains(dialogs.at(i)), qPrintable(m_dialogTexts.at(i)));
+            QVERIFY2(notices.at(i).contains(dialogs.at(i)), qPrintable(notices.at(i)));
         QCOMPARE(m_double.requestsTo(kJoinPath).size(), 1);
     }
 

@@ -468,7 +468,10 @@ void dbCheckBox(const FitLook& look, const QString& box)
 void loggedInElsewhere(const FitLook& look, const QString& device)
 {
     ErrorMessage box(QString(), QStringLiteral("确定"));
-    lookAtModal(&box, look, [&box, device]() { CMainWindowNew::runLoggedInElsewhereBox(&box, device); });
+    lookAtModal(&box, look, [&box, device]() {
+        CMainWindowNew::fillLoggedInElsewhereBox(&box, device);
+        box.exec();
+    });
 }
 
 // Qt drops a style sheet it cannot parse, with all its looks, and only says so in a warning.

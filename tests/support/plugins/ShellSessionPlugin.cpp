@@ -6,8 +6,9 @@
 //   VEMBRO_TEST_SESSION_LOGIN=WxH    once the event loop runs, log user "u1" in as a login
 //                                    plugin does, size the main window WxH, note "logged in"
 //   VEMBRO_TEST_SESSION_READS=path   then note "reads N": how often the bytes of path were read
-//   VEMBRO_TEST_SESSION_STORM=N      then post N asks for the company cards (event 5068)
-//                                    and N manual version checks (4665) at once, note "storm"
+//   VEMBRO_TEST_SESSION_STORM=N      then post N pushes of each kind at once, note "storm"
+//   VEMBRO_TEST_SESSION_STORM_KINDS  the kinds, comma-separated; by default the company cards
+//                                    (event 5068) and manual version checks (4665)
 //   VEMBRO_TEST_SESSION_EXIT=tray    then leave by the tray menu's exit
 //   VEMBRO_TEST_SESSION_EXIT=quit    end the event loop as soon as it runs (no login needed)
 //   VEMBRO_TEST_SESSION_MODAL=1      at start, before the main loop, run a modal loop until
@@ -106,8 +107,14 @@ private:
             note(QByteArray("reads " + QByteArray::number(reads)).constData());
         }
         const int storm = qEnvironmentVariableIntValue("VEMBRO_TEST_SESSION_STORM");
+        QList<int> kinds{5068, 4665};
+        if (qEnvironmentVariableIsSet("VEMBRO_TEST_SESSION_STORM_KINDS")) {
+            kinds.clear();
+            for (const QString& kind : qEnvironmentVariable("VEMBRO_TEST_SESSION_STORM_KINDS").split(QLatin1Char(',')))
+                kinds << kind.toInt();
+        }
         for (int i = 0; i < storm; ++i) {
-            for (int code : {5068, 4665})
+            for (int code : kinds)
                 m_manager->sendEvent(
                     new BaseEvent(code, QByteArray(), QString::fromLatin1(PLUGIN_ID_MAIN), pluginId(), {}, true, true));
         }
