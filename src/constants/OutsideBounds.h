@@ -16,6 +16,11 @@ constexpr int kVoteOptionTitleChars = 200;
 // Option rows (or picture tiles) of a vote card's page built in one turn of the event loop,
 // the next ones in the turns after: about what an unfolded card shows before it is scrolled.
 constexpr int kVoteOptionRowsPerTurn = 10;
+// Characters of a vote's title a card or window lays out: the composer takes 60, and the
+// title's line shows well under 200.
+constexpr int kVoteTitleChars = 200;
+// Characters of an option's percentage shown beside its count: "100.00" and a sign at most.
+constexpr int kVotePercentChars = 8;
 // Lines of a picture option's title under its picture: its label is two lines high.
 constexpr int kVotePictureTitleLines = 2;
 // Characters of a launcher's name the vote card lays out: its place in the summary row
@@ -213,6 +218,25 @@ constexpr int kAnswerDepth = 128;
 constexpr int kAnswerInflationRatio = 100;
 // Bytes a compressed answer may inflate to whatever its ratio: small answers cost nothing.
 constexpr qint64 kAnswerInflationFloor = 1024 * 1024;
+// What the gate leaves of an answer's fields that its reader's row does not name (deny by
+// default): a text of more characters is cut to this, what a label, row or line of any view can
+// show; a list of more elements is cut to kAnswerListElements, the longest list a view shows
+// whole and does not page. Rows name the longer fields (message
+// bodies, posts, change logs, trees) with their own bounds.
+constexpr int kAnswerTextChars = 4000;
+constexpr int kAnswerListElements = 2000;
+// Characters of a stored message's body a history answer keeps: a message written in the chat
+// box is far shorter; its view cuts what it converts (kOpenedTextChars).
+constexpr int kServerMessageBodyChars = 100000;
+// Header lines of one answer copied to the reply its reader gets: real answers carry a few
+// dozen; the rest are dropped (each copy looks the name up among those already copied).
+constexpr int kAnswerHeaderLines = 200;
+// Bytes of an answer that is parsed where it arrives, without a hop to the gate's threads: an
+// answer this small holds at most a few thousand values, well under a millisecond to build.
+constexpr int kSmallAnswerBytes = 16 * 1024;
+// Bytes of answers being parsed or waiting for the gate's threads at once: one answer at the
+// size limit fits; a burst of many waits its turn, none is dropped.
+constexpr qint64 kAnswerBytesAtOnce = 48LL * 1024 * 1024;
 // Characters of a failed answer a monitor record carries: its start tells what went wrong,
 // and each record is kept in the upload store and sent whole.
 constexpr int kRecordedAnswerChars = 4096;

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QNetworkReply;
 class QObject;
@@ -17,7 +19,30 @@ class QObject;
 // nesting, ServiceJson::parseBounded) and parsed on the gate's own threads, and the thread
 // that asked gets the parsed document. An answer past the bounds is never built; its call
 // fails as any unreadable answer does. A large document is freed on the gate's threads too.
+//
+// Deny by default: after the parse every text of a document is cut to
+// OutsideBounds::kAnswerTextChars characters and every array to kAnswerListElements elements,
+// unless its reader's row of the table (fieldsOf) names a longer bound for that field. An
+// object's members are read by name, and a reader that walks them cuts them itself. What is
+// cut is counted in the document.
 namespace AnswerGate {
+
+// A field of an answer that its reader keeps past the default: keys is the path of member
+// names that ends at it (array elements add no key; "*" stands for any name), matched against
+// the end of the field's own path; bound is in characters for a text, elements for a list.
+struct Field
+{
+    enum Kind { Text, List };
+    Kind kind;
+    std::vector<std::string> keys;
+    qint64 bound;
+};
+using Fields = std::vector<Field>;
+// The row of the reader named so (a request class, or another reader of service answers);
+// null, the defaults alone, for a reader without a row.
+const Fields* fieldsOf(const char* reader);
+// The names of the table's rows.
+std::vector<std::string> readersWithFields();
 
 struct Document
 {
@@ -26,6 +51,9 @@ struct Document
     Json::Value root;
     // The body as UTF-8, decoded beside the parse (for logs and records).
     QString text;
+    // Texts and elements the default bounds cut off after the parse.
+    qint64 textsCut = 0;
+    qint64 elementsCut = 0;
 };
 using DocumentPtr = std::shared_ptr<Document>;
 
@@ -33,8 +61,11 @@ using DocumentPtr = std::shared_ptr<Document>;
 // bodies (pictures, files, HTML) pass the gate untouched.
 bool looksLikeJson(const QByteArray& body);
 
-// Parses body on the calling thread (for bodies that did not come through a session).
-DocumentPtr parseNow(const QByteArray& body);
+// Parses body on the calling thread (for bodies that did not come through a session) and
+// cuts it to the default bounds but for fields.
+DocumentPtr parseNow(const QByteArray& body, const Fields* fields = nullptr);
+// Cuts root to the default bounds but for fields; adds what it cut to *textsCut, *elementsCut.
+void cutToBounds(Json::Value* root, const Fields* fields, qint64* textsCut, qint64* elementsCut);
 // Parses body on the gate's threads, then calls done with the document on context's thread.
 // done is never called once context is destroyed.
 void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done);

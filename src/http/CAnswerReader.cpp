@@ -340,10 +340,10 @@ void CAnswerReader::pump()
     m_bEndSent = true;
     const bool complete = m_reply->error() == QNetworkReply::NoError;
     const std::weak_ptr<Inflow> inflow = m_inflow;
-    m_inflow->end([inflow, complete](CAnswerBuffer& buffer) {
+    m_inflow->end([inflow, complete, fields = m_pFields](CAnswerBuffer& buffer) {
         auto outcome = std::make_shared<Outcome>(Inflow::outcomeOf(buffer, complete));
         if (!outcome->refused && AnswerGate::looksLikeJson(outcome->body))
-            outcome->document = AnswerGate::parseNow(outcome->body);
+            outcome->document = AnswerGate::parseNow(outcome->body, fields);
         if (const std::shared_ptr<Inflow> self = inflow.lock()) {
             QMutexLocker lock(&self->mutex);
             self->outcome = outcome;
@@ -483,9 +483,11 @@ int CAnswerReader::answersAwaited()
     return s_nAwaited;
 }
 
-void CAnswerReader::answerLater(QNetworkReply* reply, QObject* parent, const Done& done)
+void CAnswerReader::answerLater(QNetworkReply* reply, QObject* parent, const Done& done,
+                                const AnswerGate::Fields* fields)
 {
     CAnswerReader* reader = of(reply);
+    reader->m_pFields = fields;
     reader->m_deadline.stop();
     reader->begin(true);
     reader->m_doneParent = parent;

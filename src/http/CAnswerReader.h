@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/AnswerGate.h"
 #include "http/CAnswerBuffer.h"
 
 #include <QByteArray>
@@ -85,8 +86,10 @@ public:
     // gets the answer (parent, not null, owns it) on the reply's thread. On another thread the
     // answer is made in place and done runs before this returns. The reply must live until
     // then; done never runs once parent is destroyed.
+    // The document is cut to the gate's default bounds but for fields (AnswerGate::fieldsOf).
     using Done = std::function<void(CAnswerReply* answer)>;
-    static void answerLater(QNetworkReply* reply, QObject* parent, const Done& done);
+    static void answerLater(QNetworkReply* reply, QObject* parent, const Done& done,
+                            const AnswerGate::Fields* fields = nullptr);
     // The same for a reply its caller is done with: the reply is released (deleteLater) just
     // before done runs, or once owner is destroyed first. A caller that drops the reply itself
     // (a newer call) drops its answer too, unless done is on its way already.
@@ -136,6 +139,7 @@ private:
     // Bytes handed to the inflow that no task was started for yet.
     qint64 m_nHeld = 0;
     static constexpr qint64 HAND_ON = 64 * 1024;
+    const AnswerGate::Fields* m_pFields = nullptr;
     QPointer<QObject> m_doneParent;
     Done m_done;
     bool m_bAwaited = false;   // counted in answersAwaited()

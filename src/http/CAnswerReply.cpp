@@ -1,5 +1,7 @@
 #include "http/CAnswerReply.h"
 
+#include "constants/OutsideBounds.h"
+
 #include <cstring>
 
 CAnswerReply::CAnswerReply(QNetworkReply* from, const QByteArray& body, QObject* parent)
@@ -15,8 +17,12 @@ CAnswerReply::CAnswerReply(QNetworkReply* from, const QByteArray& body, QObject*
         if (value.isValid())
             setAttribute(code, value);
     }
-    for (const RawHeaderPair& header : from->rawHeaderPairs())
-        setRawHeader(header.first, header.second);
+    // Each copy looks its name up among those copied before: the count is bounded, so the
+    // copy stays linear in what the reader gets.
+    const QList<RawHeaderPair>& headers = from->rawHeaderPairs();
+    const int copied = qMin(headers.size(), OutsideBounds::kAnswerHeaderLines);
+    for (int i = 0; i < copied; ++i)
+        setRawHeader(headers.at(i).first, headers.at(i).second);
     if (from->hasRawHeader("Content-Encoding")) {
         // The body handed on is the decompressed one.
         setRawHeader("Content-Encoding", QByteArray());

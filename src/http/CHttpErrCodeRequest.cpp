@@ -47,6 +47,7 @@ void CHttpErrCodeRequest::postForm(const FormFields& items)
     CLogManger::instance()->writeLog(2, QString::fromLatin1(metaObject()->className()),
         QStringLiteral("RequestUrl: %1 RequestBody: %2").arg(m_strUrl, CHttpRequest::maskedBody(items)));
     m_httpSession.setTimeout(10000);
+    m_httpSession.setAnswerReader(metaObject()->className());
     m_httpSession.post(request, body);
 }
 

@@ -79,6 +79,7 @@ void CHttpPlainRequest::postForm(const QString& url, const FormFields& items)
     m_httpSession = new CHttpSession(this);
     connect(m_httpSession, &CHttpSession::finished, this, &CHttpPlainRequest::slot_OnRequestFinish);
     connect(m_httpSession, &CHttpSession::signal_UserOverdue, this, &CHttpPlainRequest::slot_sessionOverdue);
+    m_httpSession->setAnswerReader(metaObject()->className());
     m_httpSession->post(request, body);
     if (m_nOwnTimeout > 0)
         m_timer.start(m_nOwnTimeout);

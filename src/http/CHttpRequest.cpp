@@ -155,6 +155,7 @@ void CHttpRequest::start(const QUrl& url, QNetworkRequest request, bool post, co
 
     if (CGlobalData* context = CGlobalData::instance())
         request = context->applyRequestCookies(request);
+    m_httpSession.setAnswerReader(metaObject()->className());
     if (post)
         m_httpSession.post(request, body);
     else

@@ -534,8 +534,16 @@ void CHttpSession::finishRequest()
         else if (document && document->verdict != ServiceJson::Parsed::Ok && document->verdict != ServiceJson::Parsed::Broken)
             SESSION_LOG << "HttpSession answer refused: " << document->shape.values << " values or more, depth "
                         << document->shape.depth << ", " << loggable(m_request.url()) << "\n";
+        else if (document && (document->textsCut > 0 || document->elementsCut > 0))
+            SESSION_LOG << "HttpSession answer cut to its bounds: " << document->textsCut << " texts, "
+                        << document->elementsCut << " elements, " << loggable(m_request.url()) << "\n";
         emit finished(answer);
-    });
+    }, m_pAnswerFields);
+}
+
+void CHttpSession::setAnswerReader(const char* reader)
+{
+    m_pAnswerFields = AnswerGate::fieldsOf(reader);
 }
 
 void CHttpSession::dropGated()

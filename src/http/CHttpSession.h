@@ -66,6 +66,9 @@ public:
     // are ignored.
     void setAnswerLimit(qint64 nBytes);
     qint64 answerLimit() const;
+    // The reader whose row of the gate's table (AnswerGate::fieldsOf) bounds the answers'
+    // fields; without one every field gets the gate's default bound.
+    void setAnswerReader(const char* reader);
 
     // True when the last call ended because its time ran out.
     bool isTimedOut() const;
@@ -139,6 +142,7 @@ private:
     int m_nRedirects = 0;
     bool m_bTimedOut = false;
     qint64 m_nAnswerLimit = DEFAULT_ANSWER_LIMIT;
+    const AnswerGate::Fields* m_pAnswerFields = nullptr;
     // The finished reply whose answer is made off the GUI thread, until it comes back; each
     // send starts a new turn, so an answer of an earlier send is dropped.
     QNetworkReply* m_pGated = nullptr;

@@ -79,6 +79,7 @@ upGrade::upGrade(QWidget* parent)
 {
     setObjectName(QStringLiteral("upGrade"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    m_session->setAnswerReader("upGrade");
     connect(m_session, &CHttpSession::finished, this, &upGrade::slot_finishGetVersion);
     // An expired login ends the call without a reply: the modal searching window must go too.
     connect(m_session, &CHttpSession::signal_UserOverdue, this, [this] {

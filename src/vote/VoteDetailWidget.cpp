@@ -1,6 +1,8 @@
 #include "vote/VoteDetailWidget.h"
 
 #include "common/DpiScale.h"
+#include "common/InertText.h"
+#include "constants/OutsideBounds.h"
 #include "constants/StyleConstants.h"
 #include "ctrls/CBaseFormEx.h"
 #include "vote/DeleteStatusWidget.h"
@@ -215,10 +217,11 @@ void VoteDetailWidget::setVoteInfo(const VoteInfoData& voteInfo)
 void VoteDetailWidget::showDeletedVote(const QString& voteId, const QString& title)
 {
     m_strCurrentVoteId = voteId;
-    m_strVoteTitle = title;
+    // From a chat's vote message, a saved record or the service: never laid out whole.
+    m_strVoteTitle = InertText::cut(title, OutsideBounds::kVoteTitleChars);
     stackedWidget->setCurrentIndex(1);
     foldIconLabel->setText(QString());
-    voteTitleLabel->setText(title);
+    voteTitleLabel->setText(m_strVoteTitle);
     VoteWindowParts::showPicture(statusLabel, QLatin1String(kDeletedPicture), Qt::IgnoreAspectRatio,
                                  Qt::FastTransformation);
 }

@@ -108,7 +108,7 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
     m_bCanVote = bCanVote;
     m_nSelectNum = option.selectNum;
     m_bSelected = option.optionSelect;
-    m_strPercent = option.totalPercentage;
+    m_strPercent = VoteWindowParts::percentShown(option.totalPercentage);
     m_nVoteNum = nVoteNum;
     m_bAlreadyVoted = bAlreadyVoted;
     m_bShowVoters = bShowVoters;
@@ -126,9 +126,7 @@ void VoteMsgItemWidget::setOptionInfo(bool bShowResult, bool bCanVote, const Vot
         widget->setCursor(Qt::ArrowCursor);
     }
     fitTitle();
-    bool ok = false;
-    const int percent = m_strPercent.toInt(&ok);
-    m_fRatio = bShowResult && ok ? float(percent / 100.0) : 0.0f;
+    m_fRatio = bShowResult ? VoteWindowParts::percentRatio(m_strPercent) : 0.0f;
     initStyle();
     updateView();
     installEventFilter(this);

@@ -165,9 +165,7 @@ void VotePicItemWidget::setOptionInfo(VoteOptionData option, bool bShowResult, b
                                                 InertText::cut(option.title, OutsideBounds::kVoteOptionTitleChars),
                                                 metrics, OutsideBounds::kVotePictureTitleLines));
     lblprogress->setText(VoteWindowParts::countText(option.selectNum, nVoteNum, option.totalPercentage));
-    bool ok = false;
-    const float percent = option.totalPercentage.toFloat(&ok);
-    m_fRatio = ok ? percent / 100 : 0.0f;
+    m_fRatio = VoteWindowParts::percentRatio(option.totalPercentage);
     if (m_fRatio == 1.0f)
         m_fRatio = 0.999f;
     m_fRatioEnd = m_fRatio + 0.001f;

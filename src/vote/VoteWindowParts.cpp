@@ -1,5 +1,7 @@
 #include "vote/VoteWindowParts.h"
 
+#include "common/InertText.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/NoticeWidget.h"
 #include "vote/VoteIcons.h"
 
@@ -45,7 +47,24 @@ void showPicture(QLabel* label, const QString& relativePath, Qt::AspectRatioMode
 QString countText(int selected, int total, const QString& percent)
 {
     // One pass over the pattern: a "%1" inside the percentage stays as sent.
-    return QStringLiteral("%1/%2(%3%)").arg(QString::number(selected), QString::number(total), percent);
+    return QStringLiteral("%1/%2(%3%)").arg(QString::number(selected), QString::number(total), percentShown(percent));
+}
+
+QString percentShown(const QString& percent)
+{
+    const QString shown = InertText::cut(percent, OutsideBounds::kVotePercentChars);
+    bool ok = false;
+    return shown.toDouble(&ok) < 0 && ok ? QStringLiteral("0") : shown;
+}
+
+float percentRatio(const QString& percent)
+{
+    bool ok = false;
+    const double value = InertText::cut(percent, OutsideBounds::kVotePercentChars).toDouble(&ok);
+    // Not "!(value > 0)" alone: a NaN reads as ok.
+    if (!ok || !(value > 0))
+        return 0.0f;
+    return float(qMin(value, 100.0) / 100.0);
 }
 
 bool isCloseKey(const QKeyEvent* event)

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 using ServiceJson::Parsed;
@@ -139,6 +141,18 @@ QStringList declaredReaders()
     }
     readers.sort();
     return readers;
+}
+
+// The longest text (in characters) and the longest list (elements or members) of value.
+void longest(const Json::Value& value, qint64* text, qint64* list)
+{
+    if (value.isString()) {
+        *text = std::max<qint64>(*text, QString::fromStdString(value.asString()).toUcs4().size());
+    } else if (value.isArray() || value.isObject()) {
+        *list = std::max<qint64>(*list, value.size());
+        for (const Json::Value& element : value)
+            longest(element, text, list);
+    }
 }
 
 } // namespace
@@ -293,6 +307,96 @@ private slots:
         QCOMPARE(errors.first(), QNetworkReply::UnknownContentError);
         const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
         QCOMPARE(after.onGuiThread + after.offGuiThread, before.onGuiThread + before.offGuiThread);
+    }
+
+    // Deny by default: after the parse every text and list is cut to the default bound unless
+    // the reader's row names a longer one for that field, matched at the end of its path.
+    void defaultBoundsCutWhatNoRowNames_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("reader");
+        QTest::addColumn<qint64>("longestText");
+        QTest::addColumn<qint64>("longestList");
+        QTest::addColumn<qint64>("textsCut");
+        QTest::addColumn<qint64>("elementsCut");
+        using namespace OutsideBounds;
+        const QByteArray huge = longText();
+        const QByteArray many = repeated("1", kManyElements);
+        QByteArray accented;
+        for (int i = 0; i < kAnswerTextChars + 10; ++i)
+            accented += "\xc3\xa9";
+        QTest::newRow("a text nobody named") << answerWith("data.title", huge) << QByteArray() << qint64(kAnswerTextChars)
+                                             << qint64(4) << qint64(1) << qint64(0);
+        QTest::newRow("characters, not bytes") << answerWith("data", '"' + accented + '"') << QByteArray()
+                                               << qint64(kAnswerTextChars) << qint64(4) << qint64(1) << qint64(0);
+        QTest::newRow("a text at its bound stays") << answerWith("t", '"' + QByteArray(kAnswerTextChars, 'x') + '"')
+                                                   << QByteArray() << qint64(kAnswerTextChars) << qint64(4) << qint64(0)
+                                                   << qint64(0);
+        QTest::newRow("a list nobody named") << answerWith("data.list", many) << QByteArray() << qint64(1)
+                                             << qint64(kAnswerListElements) << qint64(0)
+                                             << qint64(kManyElements - kAnswerListElements);
+        QTest::newRow("texts inside a cut list") << answerWith("data", repeated(huge, 3)) << QByteArray()
+                                                 << qint64(kAnswerTextChars) << qint64(4) << qint64(3) << qint64(0);
+        QTest::newRow("a named text keeps its bound")
+            << answerWith("data", '[' + answerWith("bd", huge) + ']') << QByteArray("HttpHistoryMsg")
+            << qint64(kServerMessageBodyChars) << qint64(4) << qint64(1) << qint64(0);
+        QTest::newRow("a named text's name elsewhere is cut")
+            << answerWith("data", '[' + answerWith("bdx", huge) + ']') << QByteArray("HttpHistoryMsg")
+            << qint64(kAnswerTextChars) << qint64(4) << qint64(1) << qint64(0);
+        QTest::newRow("a named list keeps its bound") << answerWith("data.org", many) << QByteArray("HttpOrgFun")
+                                                      << qint64(1) << qint64(kOrgTreeNodes) << qint64(0)
+                                                      << qint64(kManyElements - kOrgTreeNodes);
+        QTest::newRow("a row names a kind: a list of its text's name is cut")
+            << answerWith("data.bd", many) << QByteArray("HttpHistoryMsg") << qint64(1)
+            << qint64(kAnswerListElements) << qint64(0) << qint64(kManyElements - kAnswerListElements);
+        QTest::newRow("a reader without a row") << answerWith("data.org", many) << QByteArray("NoSuchReader")
+                                                << qint64(1) << qint64(kAnswerListElements) << qint64(0)
+                                                << qint64(kManyElements - kAnswerListElements);
+    }
+
+    void defaultBoundsCutWhatNoRowNames()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, reader);
+        QFETCH(qint64, longestText);
+        QFETCH(qint64, longestList);
+        QFETCH(qint64, textsCut);
+        QFETCH(qint64, elementsCut);
+        const AnswerGate::DocumentPtr document =
+            AnswerGate::parseNow(body, reader.isEmpty() ? nullptr : AnswerGate::fieldsOf(reader.constData()));
+        QCOMPARE(int(document->verdict), int(Parsed::Ok));
+        qint64 text = 0;
+        qint64 list = 0;
+        longest(document->root, &text, &list);
+        QCOMPARE(text, longestText);
+        QCOMPARE(list, longestList);
+        QCOMPARE(document->textsCut, textsCut);
+        QCOMPARE(document->elementsCut, elementsCut);
+    }
+
+    // A session cuts its answers by its reader's row, and a row names a reader that exists.
+    void sessionCutsByItsReadersRow()
+    {
+        const QByteArray body = answerWith("data", '[' + answerWith("bd", longText()) + ']');
+        m_double.answerAt(QStringLiteral("/a"), 200, body);
+        const QList<QPair<const char*, qint64>> readers = {{nullptr, OutsideBounds::kAnswerTextChars},
+                                                           {"HttpHistoryMsg", OutsideBounds::kServerMessageBodyChars}};
+        for (const auto& reader : readers) {
+            CHttpSession session;
+            session.setAnswerReader(reader.first);
+            QList<QPointer<QNetworkReply>> replies;
+            connect(&session, &CHttpSession::finished, this, [&replies](QNetworkReply* reply) { replies << reply; });
+            session.get(QNetworkRequest(m_double.service().url(QStringLiteral("/a"))));
+            QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, TestWait::bound(5000));
+            auto* answer = qobject_cast<CAnswerReply*>(replies.first().data());
+            QVERIFY(answer && answer->document());
+            QCOMPARE(qint64(answer->document()->root["data"][0]["bd"].asString().size()), reader.second);
+            QCOMPARE(answer->document()->textsCut, qint64(1));
+        }
+        QStringList known = declaredReaders();
+        known << QStringLiteral("upGrade");
+        for (const std::string& name : AnswerGate::readersWithFields())
+            QVERIFY2(known.contains(QString::fromStdString(name)), name.c_str());
     }
 
     // Every class that reads an answer, fed the same hostile answers: it fails or hands on

@@ -17,6 +17,8 @@
 #include "vote/VoteItemListWidget.h"
 #include "vote/VoteMsgItemWidget.h"
 #include "vote/VotePicItemWidget.h"
+#include "vote/VoteWindowParts.h"
+#include "common/InertText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,8 +215,9 @@ private slots:
         QCOMPARE(card.findChildren<VoteMsgItemWidget*>().size(), 3);
     }
 
-    // A launcher's name and option titles of a million characters: each label takes at most
-    // what its row shows, before it is measured; a picture title at most its two lines.
+    // A launcher's name, option titles and percentages of a million characters: each label
+    // takes at most what its row shows, before it is measured; a picture title at most its
+    // two lines.
     void hugeTexts_data()
     {
         QTest::addColumn<int>("subType");
@@ -233,8 +236,10 @@ private slots:
         vote.userName = huge;
         vote.voteSubType = qint8(subType);
         vote.userSubStatus = voted;
-        for (VoteOptionData& option : vote.options)
+        for (VoteOptionData& option : vote.options) {
             option.title = huge;
+            option.totalPercentage = huge;
+        }
         VoteInfoWidget card;
         card.setVoteInfo(vote);
         auto* launcher = child<QPushButton>(card, "launchUserBtn");
@@ -264,6 +269,37 @@ private slots:
             ++labels;
         }
         QCOMPARE(labels, vote.options.size());
+        for (const QLabel* label : card.findChildren<QLabel*>())
+            QVERIFY2(label->text().size() <= OutsideBounds::kVoteOptionTitleChars + OutsideBounds::kVotePictureTitleLines,
+                     qPrintable(label->objectName()));
+    }
+
+    // The service's percentage as a row shows it and the share of the bar it fills.
+    void percentages_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<float>("ratio");
+        QTest::newRow("ordinary") << "38" << "38" << 0.38f;
+        QTest::newRow("a fraction") << "33.3" << "33.3" << 0.333f;
+        QTest::newRow("negative") << "-50" << "0" << 0.0f;
+        QTest::newRow("past 100") << "250" << "250" << 1.0f;
+        QTest::newRow("not a number") << "abc" << "abc" << 0.0f;
+        QTest::newRow("nan") << "nan" << "nan" << 0.0f;
+        // Cut, it is no number any more.
+        QTest::newRow("a million digits") << QString(1000000, QLatin1Char('9'))
+                                          << InertText::cut(QString(1000000, QLatin1Char('9')), OutsideBounds::kVotePercentChars)
+                                          << 0.0f;
+    }
+
+    void percentages()
+    {
+        QFETCH(QString, percent);
+        QFETCH(QString, shown);
+        QFETCH(float, ratio);
+        QCOMPARE(VoteWindowParts::percentShown(percent), shown);
+        QVERIFY(shown.size() <= OutsideBounds::kVotePercentChars);
+        QCOMPARE(VoteWindowParts::percentRatio(percent), ratio);
     }
 
     // A vote is made by keyboard too: Tab reaches each option of an open vote, and Space or

@@ -433,6 +433,17 @@ private slots:
         QVERIFY(!QTest::qWaitFor([this] { return m_taker.seen.size() > 1; }, 300));
     }
 
+    // A deleted vote's title, from a chat's vote message, a saved record or the service, is
+    // never laid out whole.
+    void deletedTitleIsCut()
+    {
+        VoteDetailWidget* detail = VoteDetailWidget::instance();
+        detail->showDeletedVote(QStringLiteral("v9"), QString(1000000, QLatin1Char('T')));
+        const QString shown = detail->findChild<QLabel*>(QStringLiteral("voteTitleLabel"))->text();
+        QVERIFY(shown.size() <= OutsideBounds::kVoteTitleChars);
+        QVERIFY(shown.startsWith(QLatin1String("TTT")));
+    }
+
     void managerShowsAVote_data()
     {
         QTest::addColumn<int>("status");

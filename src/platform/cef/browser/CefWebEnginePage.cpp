@@ -784,14 +784,15 @@ private:
             return;
         dialogs_->noticeShown(true);
         const std::weak_ptr<CefPageDialogs> weak = dialogs_;
-        // The page's words leave room for the program's own.
+        // The page's words leave room for the program's own; no more of them is copied than the
+        // dialog shows.
         const QString shown = declined ? text.left(CefPageDialogs::kMaxTextChars / 2)
                                                  .split(QLatin1Char('\n'))
                                                  .mid(0, CefPageDialogs::kMaxTextLines - 2)
                                                  .join(QLatin1Char('\n'))
                                              + QStringLiteral("\n\n")
                                              + QCoreApplication::translate("QObject", "pageQuestionDeclined")
-                                       : text;
+                                       : text.left(CefPageDialogs::kMaxTextChars);
         browser_->jsDialog(JSDIALOGTYPE_ALERT, CefLocalPages::fromEngine(origin), shown, QString(), [weak](bool, const QString&) {
             if (const std::shared_ptr<CefPageDialogs> dialogs = weak.lock())
                 dialogs->noticeShown(false);
