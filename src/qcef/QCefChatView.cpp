@@ -3,7 +3,8 @@
 #include "qcef/CefViewPageCalls.h"
 #include "qcef/QCefProductView.h"
 
-VEMBRO_PRODUCT_VIEW_COMMON(QCefChatView)
+// No other page shares the chat page's render process: a page that hangs elsewhere never holds it.
+VEMBRO_PRODUCT_VIEW_COMMON_IN(QCefChatView, Apart)
 
 void QCefChatView::runJsProc(const QString& script)
 {

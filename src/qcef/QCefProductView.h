@@ -44,11 +44,16 @@ private:
 
 // What every product view defines alike: the constructors, each passing its arguments to
 // the base's of the same form, and the base notifications passed on as the view's signals.
-#define VEMBRO_PRODUCT_VIEW_COMMON(View)                                                                  \
-    View::View(QWidget* parent) : QCefView(parent) {}                                                     \
-    View::View(bool copyLoginCookies, QWidget* parent) : QCefView(copyLoginCookies, parent) {}            \
+#define VEMBRO_PRODUCT_VIEW_COMMON(View) VEMBRO_PRODUCT_VIEW_COMMON_IN(View, Shared)
+// The same, for a view whose pages run in a render process of the given kind.
+#define VEMBRO_PRODUCT_VIEW_COMMON_IN(View, process)                                                      \
+    View::View(QWidget* parent) : QCefView(parent, RenderProcess::process) {}                             \
+    View::View(bool copyLoginCookies, QWidget* parent)                                                    \
+        : QCefView(copyLoginCookies, parent, RenderProcess::process)                                      \
+    {                                                                                                     \
+    }                                                                                                     \
     View::View(bool copyLoginCookies, const QString& url, QWidget* parent)                                \
-        : QCefView(copyLoginCookies, url, parent)                                                         \
+        : QCefView(copyLoginCookies, url, parent, RenderProcess::process)                                 \
     {                                                                                                     \
     }                                                                                                     \
     View::~View() = default;                                                                              \

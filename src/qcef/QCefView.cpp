@@ -96,14 +96,24 @@ public:
     CefRefPtr<QCefViewBrowserHandler> handler;
 };
 
-QCefView::QCefView(QWidget* parent) : QWidget(parent) {}
+QCefView::QCefView(QWidget* parent) : QCefView(parent, RenderProcess::Shared) {}
 
-QCefView::QCefView(bool copyLoginCookies, QWidget* parent)
-    : QCefView(copyLoginCookies, QStringLiteral("about:blank"), parent)
+QCefView::QCefView(bool copyLoginCookies, QWidget* parent) : QCefView(copyLoginCookies, parent, RenderProcess::Shared) {}
+
+QCefView::QCefView(bool copyLoginCookies, QString url, QWidget* parent)
+    : QCefView(copyLoginCookies, std::move(url), parent, RenderProcess::Shared)
 {
 }
 
-QCefView::QCefView(bool copyLoginCookies, QString url, QWidget* parent) : QWidget(parent)
+QCefView::QCefView(QWidget* parent, RenderProcess process) : QWidget(parent), process_(process) {}
+
+QCefView::QCefView(bool copyLoginCookies, QWidget* parent, RenderProcess process)
+    : QCefView(copyLoginCookies, QStringLiteral("about:blank"), parent, process)
+{
+}
+
+QCefView::QCefView(bool copyLoginCookies, QString url, QWidget* parent, RenderProcess process)
+    : QWidget(parent), process_(process)
 {
     createBrowser(copyLoginCookies, url);
 }
@@ -161,7 +171,10 @@ void QCefView::createBrowser(bool copyCookies, const QString& url)
             copyLoginCookies(cookies);
     }
     d->handler = new QCefViewBrowserHandler(cefWindow);
-    if (!CefBrowserHost::CreateBrowser(info, d->handler.get(), toCef(url), settings, nullptr, nullptr)) {
+    CefRefPtr<CefRequestContext> context = process_ == RenderProcess::Apart
+                                               ? CefRequestContext::CreateContext(CefRequestContext::GetGlobalContext(), nullptr)
+                                               : nullptr;
+    if (!CefBrowserHost::CreateBrowser(info, d->handler.get(), toCef(url), settings, nullptr, context)) {
         qDebug() << "Failed to create browser.";
         d->handler = nullptr;
         delete container;

@@ -105,6 +105,13 @@ protected slots:
     virtual void contentsSizeChanged(QSize size);
 
 protected:
+    // Whether the view's pages share the program's render process with its other views, or have
+    // one that no other page shares (a page that hangs elsewhere never holds them).
+    enum class RenderProcess { Shared, Apart };
+    QCefView(QWidget* parent, RenderProcess process);
+    QCefView(bool copyLoginCookies, QWidget* parent, RenderProcess process);
+    QCefView(bool copyLoginCookies, QString url, QWidget* parent, RenderProcess process);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -117,4 +124,5 @@ private:
     QString url_;
     std::unique_ptr<QCefViewPrivate> d_;
     QWidget* container_ = nullptr;
+    const RenderProcess process_ = RenderProcess::Shared;
 };

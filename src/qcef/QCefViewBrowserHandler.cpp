@@ -600,10 +600,10 @@ void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> bro
     const CefString address = frame ? frame->GetURL() : CefString();
     if (frame && !showingCrashPage_ && !address.empty()) {
         const bool helper = CefRuntime::renderEndIsHelpers();
-        // A page from the network whose script never returned would only hang again: it shows
-        // the failure page at once. The program's own pages come back.
-        const bool hungOutside = CefRuntime::renderEndWasHung() && CefRuntime::isOutsidePage(QUrl(toQt(address)));
-        if (!hungOutside && mayReloadAfterCrash(helper)) {
+        // A page whose process the watchdog ended would only hang again: it shows the failure
+        // page at once, and spends none of the reloads of a page whose renderer crashed.
+        const bool hung = CefRuntime::renderEndWasHung();
+        if (!hung && mayReloadAfterCrash(helper)) {
             frame->LoadURL(address);
         } else {
             showingCrashPage_ = true;

@@ -54,6 +54,16 @@ const char kHangPage[] =
     "setTimeout(function () { document.title = 'hanging'; }, 100);"
     "setTimeout(function () { while (true) {} }, 600);"
     "</script></body></html>";
+// A script in its head that never returns: the page never ends loading.
+const char kHeadHangPage[] =
+    "<!DOCTYPE html><html><head><title>head</title><script>while (true) {}</script></head><body>never</body></html>";
+// Busy for 9 s of its own, then at rest, ticking.
+const char kBusyPage[] =
+    "<!DOCTYPE html><html><head><title>ready</title></head><body><script>"
+    "setTimeout(function () { document.title = 'busy'; }, 100);"
+    "setTimeout(function () { var end = Date.now() + 9000; while (Date.now() < end) {}"
+    " var n = 0; setInterval(function () { document.title = 'tick ' + (++n); }, 100); }, 600);"
+    "</script></body></html>";
 const char kPlainPage[] = "<!DOCTYPE html><html><head><title>plain</title></head><body>plain</body></html>";
 // Raises an alert while it loads: its script runs before the document is complete.
 const char kAlertWhileLoadingPage[] =
@@ -135,11 +145,11 @@ struct PageView
     static PageView make(const QString& which)
     {
         PageView made;
-        if (which == QLatin1String("chat")) {
-            auto* chat = new QCefChatView;
-            chat->resize(480, 360);
-            made.window = chat;
-            made.view = chat;
+        if (which == QLatin1String("chat") || which == QLatin1String("program view")) {
+            QCefView* view = which == QLatin1String("chat") ? new QCefChatView : new QCefView;
+            view->resize(480, 360);
+            made.window = view;
+            made.view = view;
         } else {
             auto* embedded = new KvMailEmbedBrowser;
             made.window = embedded;
@@ -167,14 +177,29 @@ struct PageView
 
 // The program's own page at work, in a chat view: its title counts its timer's ticks.
 const QString kTickPage = QStringLiteral("qrc:/hostile/tick/index/index.html");
+// The program's own page whose script never returns.
+const QString kProgramHangPage = QStringLiteral("qrc:/hostile/hang/index/index.html");
 
-// The engine page that shows this address, or null.
+// The engine page that shows this address, or loads it, or null.
 QWebEnginePage* enginePageAt(const QUrl& address)
 {
     for (QWebEngineView* view : engineViews())
-        if (view->page() && view->page()->url() == address)
+        if (view->page() && (view->page()->url() == address || view->page()->requestedUrl() == address))
             return view->page();
     return nullptr;
+}
+
+// How many parents a process has up to the test.
+int processDepth(qint64 pid)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    int depth = 0;
+    for (qint64 up = pid; up > 1 && up != self && depth < 16; ++depth) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(up));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        up = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    }
+    return depth;
 }
 
 // The PSS and private dirty memory of the test's descendants (the engine's processes, the render
@@ -289,7 +314,8 @@ private slots:
     void dialogStopBelongsToTheSite();
     void pagesFromOutsideRunApart();
     void outsideWindowsRunApart();
-    void endlessScriptIsEndedAndHoldsNoOtherPage();
+    void renderProcessIsEndedOnlyWhenItHangs_data();
+    void renderProcessIsEndedOnlyWhenItHangs();
     void dialogUpHoldsNoOtherPage_data();
     void dialogUpHoldsNoOtherPage();
     void dialogWhileLoadingGoesWithItsWindow();
@@ -314,6 +340,8 @@ void TestCefEnginePageDialogs::initTestCase()
     server_.route("GET", "^/downloads.html$", LoopbackServer::answer(200, kDownloadPage, {}, "text/html"));
     server_.route("GET", "^/hang.html$", LoopbackServer::answer(200, kHangPage, {}, "text/html"));
     server_.route("GET", "^/plain.html$", LoopbackServer::answer(200, kPlainPage, {}, "text/html"));
+    server_.route("GET", "^/head-hang.html$", LoopbackServer::answer(200, kHeadHangPage, {}, "text/html"));
+    server_.route("GET", "^/busy.html$", LoopbackServer::answer(200, kBusyPage, {}, "text/html"));
     QFile tick(QStringLiteral(":/hostile/tick/index/index.html"));
     QVERIFY(tick.open(QIODevice::ReadOnly));
     server_.route("GET", "^/tick.html$", LoopbackServer::answer(200, tick.readAll(), {}, "text/html"));
@@ -461,30 +489,44 @@ void TestCefEnginePageDialogs::dialogStopBelongsToTheSite()
     QCOMPARE(dialogs.shown.size(), 2 * CefPageDialogs::kBurst);
 }
 
-// The program's own pages share one render process; a page from the network never runs in it.
+// The program's own pages share one render process, but for the chat view's page, which shares
+// its own with no other; a page from the network never runs in either.
 void TestCefEnginePageDialogs::pagesFromOutsideRunApart()
 {
+    // The program's own pages by their render processes.
+    const auto ownPids = []() {
+        QList<qint64> pids;
+        for (QWebEngineView* view : engineViews())
+            if (view->page() && view->page()->url().scheme() == QLatin1String("qrc"))
+                pids << view->page()->renderProcessPid();
+        std::sort(pids.begin(), pids.end());
+        return pids;
+    };
     PageView chat = PageView::make(QStringLiteral("chat"));
-    PageView otherChat = PageView::make(QStringLiteral("chat"));
+    PageView program = PageView::make(QStringLiteral("program view"));
+    PageView otherProgram = PageView::make(QStringLiteral("program view"));
     PageView web = PageView::make(QStringLiteral("in-app browser"));
-    QVERIFY(chat.view && otherChat.view && web.view);
+    QVERIFY(chat.view && program.view && otherProgram.view && web.view);
     chat.load(kTickPage);
-    otherChat.load(kTickPage);
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0, TestWait::bound(10000));
+    QCOMPARE(ownPids().size(), 1);
+    const qint64 chatPid = ownPids().first();
+    program.load(kTickPage);
+    otherProgram.load(kTickPage);
     const QUrl plain = server_.url(QStringLiteral("/plain.html"));
     web.load(plain.toString());
-    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0 && countIn(otherChat.title()) > 0, TestWait::bound(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(program.title()) > 0 && countIn(otherProgram.title()) > 0, TestWait::bound(10000));
     QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
-    QList<qint64> own;
-    for (QWebEngineView* view : engineViews())
-        if (view->page() && view->page()->url().scheme() == QLatin1String("qrc"))
-            own << view->page()->renderProcessPid();
-    QCOMPARE(own.size(), 2);
+    QList<qint64> others = ownPids();
+    QCOMPARE(others.size(), 3);
+    QCOMPARE(others.removeAll(chatPid), 1);
+    const qint64 programPid = others.first();
+    QVERIFY(chatPid > 0 && programPid > 0);
+    QCOMPARE(others.last(), programPid);
     QWebEnginePage* outside = enginePageAt(plain);
     QVERIFY(outside);
-    QVERIFY(own.first() > 0);
-    QCOMPARE(own.last(), own.first());
     QVERIFY(outside->renderProcessPid() > 0);
-    QVERIFY(outside->renderProcessPid() != own.first());
+    QVERIFY(outside->renderProcessPid() != programPid && outside->renderProcessPid() != chatPid);
 }
 
 // Each window with pages from outside has a render process of its own: one web page's script
@@ -514,32 +556,80 @@ void TestCefEnginePageDialogs::outsideWindowsRunApart()
     QTRY_VERIFY_WITH_TIMEOUT(countIn(other.title()) >= from + 5, TestWait::bound(5000));
 }
 
-// A web page's script that never returns holds no page of the program's: the chat view ticks
-// while it runs; the watchdog ends its render process, and the web page shows its failure.
-void TestCefEnginePageDialogs::endlessScriptIsEndedAndHoldsNoOtherPage()
+void TestCefEnginePageDialogs::renderProcessIsEndedOnlyWhenItHangs_data()
 {
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("started"); // the title that tells its script runs; none for a head that never ends
+    QTest::addColumn<int>("stopSeconds"); // how long the machine does not let the process run
+    QTest::addColumn<bool>("hangs");
+    QTest::newRow("web page, endless script") << "in-app browser" << "/hang.html" << "hanging" << 0 << true;
+    QTest::newRow("web page, endless script in its head") << "in-app browser" << "/head-hang.html" << "" << 0 << true;
+    QTest::newRow("program page beside the chat view, endless script")
+        << "program view" << kProgramHangPage << "hanging" << 0 << true;
+    QTest::newRow("web page, busy 9 s then at rest") << "in-app browser" << "/busy.html" << "busy" << 0 << false;
+    QTest::newRow("web page, not let run for longer than the bound")
+        << "in-app browser" << "/tick.html" << "tick" << CefRuntime::kRenderAnswerSeconds + 5 << false;
+}
+
+// A page's script that never returns holds no other page: the chat view ticks while it runs; the
+// watchdog ends its render process, loading or not, found at any depth below the program (the
+// engine's sandbox on or off), and the page shows its failure; its site loads again. A process
+// that is merely busy, or that the machine does not let run, is never ended.
+void TestCefEnginePageDialogs::renderProcessIsEndedOnlyWhenItHangs()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, page);
+    QFETCH(QString, started);
+    QFETCH(int, stopSeconds);
+    QFETCH(bool, hangs);
     MessageLog log;
     PageView chat = PageView::make(QStringLiteral("chat"));
-    PageView web = PageView::make(QStringLiteral("in-app browser"));
-    QVERIFY(chat.view && web.view);
+    PageView other = PageView::make(view);
+    QVERIFY(chat.view && other.view);
     chat.load(kTickPage);
     QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0, TestWait::bound(10000));
-    const QUrl hang = server_.url(QStringLiteral("/hang.html"));
-    web.load(hang.toString());
-    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("hanging"), TestWait::bound(10000));
-    QWebEnginePage* hung = enginePageAt(hang);
-    QVERIFY(hung);
-    const qint64 hungPid = hung->renderProcessPid();
-    // Its script has run past its title; the chat page goes on meanwhile.
+    const QUrl address = page.startsWith(QLatin1Char('/')) ? server_.url(page) : QUrl(page);
+    other.load(address.toString());
+    // Its script has started (a page whose head never returns shows nothing of itself).
+    QPointer<QWebEnginePage> engine;
+    QTRY_VERIFY_WITH_TIMEOUT((engine = enginePageAt(address)) && engine->renderProcessPid() > 0, TestWait::bound(10000));
+    if (!started.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(other.title().startsWith(started), TestWait::bound(10000));
+    QElapsedTimer sinceHang;
+    sinceHang.start();
+    const qint64 pid = engine->renderProcessPid();
+    qInfo() << "the page's render process is" << processDepth(pid) << "levels below the test";
+    if (stopSeconds > 0) {
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        QTest::qWait(stopSeconds * 1000);
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+    }
     const int from = countIn(chat.title());
     QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) >= from + 5, TestWait::bound(5000));
-    QCOMPARE(web.title(), QStringLiteral("hanging"));
     const QString failure = QCoreApplication::translate("QObject", "pageStoppedWorking");
-    QTRY_COMPARE_WITH_TIMEOUT(web.title(), failure, TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 20000));
-    QVERIFY(!log.lines(QtWarningMsg).filter(QStringLiteral("gave no answer")).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(hungPid), 0) != 0, TestWait::bound(5000));
-    // The chat page was not reloaded: its count goes on from where it was.
+    if (hangs) {
+        QTRY_COMPARE_WITH_TIMEOUT(other.title(), failure, TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 20000));
+        qInfo() << "from the hang to its failure page:" << sinceHang.elapsed() << "ms";
+        QCOMPARE(log.lines(QtWarningMsg).filter(QStringLiteral("it is ended")).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, TestWait::bound(5000));
+        // Not loaded again by itself: it would hang again.
+        QVERIFY(!log.lines(QtWarningMsg).filter(QStringLiteral("it is ended")).isEmpty());
+        if (page.startsWith(QLatin1Char('/'))) {
+            other.load(server_.url(QStringLiteral("/plain.html")).toString());
+            QTRY_COMPARE_WITH_TIMEOUT(other.title(), QStringLiteral("plain"), TestWait::bound(10000));
+        }
+    } else {
+        // At rest, or let run again: it ticks on in the process it had.
+        const int at = countIn(other.title());
+        QTRY_VERIFY_WITH_TIMEOUT(countIn(other.title()) >= at + 20, TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 20000));
+        QVERIFY(engine);
+        QCOMPARE(engine->renderProcessPid(), pid);
+        QVERIFY(log.lines(QtWarningMsg).filter(QStringLiteral("gave no answer")).isEmpty());
+    }
+    // The chat page was neither ended nor reloaded: its count goes on from where it was.
     QVERIFY(countIn(chat.title()) >= from + 5);
+    QVERIFY(chat.title() != failure);
 }
 
 void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage_data()

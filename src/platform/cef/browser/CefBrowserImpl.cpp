@@ -417,8 +417,9 @@ bool CefPage::takeRouterMessage(int64, CefRefPtr<CefProcessMessage>)
 }
 
 CefBrowserImpl::CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo,
-                               const CefBrowserSettings& settings)
-    : id_(nextBrowserId++), mainFrameId_(newFrameId()), windowInfo_(windowInfo), settings_(settings), client_(client)
+                               const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> context)
+    : id_(nextBrowserId++), mainFrameId_(newFrameId()), windowInfo_(windowInfo), settings_(settings),
+      context_(context ? context : CefRequestContext::GetGlobalContext()), client_(client)
 {
 }
 
@@ -515,7 +516,7 @@ QString CefBrowserImpl::currentUrl() { QMutexLocker lock(&mutex_); return url_; 
 CefWindowHandle CefBrowserImpl::GetWindowHandle() { QMutexLocker lock(&mutex_); return window_; }
 double CefBrowserImpl::GetZoomLevel() { QMutexLocker lock(&mutex_); return zoom_; }
 CefRefPtr<CefClient> CefBrowserImpl::GetClient() { QMutexLocker lock(&mutex_); return client_; }
-CefRefPtr<CefRequestContext> CefBrowserImpl::GetRequestContext() { return CefRequestContext::GetGlobalContext(); }
+CefRefPtr<CefRequestContext> CefBrowserImpl::GetRequestContext() { return context_; }
 
 bool CefBrowserImpl::IsSame(CefRefPtr<CefBrowser> that)
 {

@@ -20,7 +20,8 @@ class QWindow;
 class CefBrowserImpl : public CefBrowser, public CefBrowserHost
 {
 public:
-    CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo, const CefBrowserSettings& settings);
+    CefBrowserImpl(CefRefPtr<CefClient> client, const CefWindowInfo& windowInfo, const CefBrowserSettings& settings,
+                   CefRefPtr<CefRequestContext> context = nullptr);
 
     // CefBrowser
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -148,6 +149,7 @@ private:
     const int64 mainFrameId_;
     const CefWindowInfo windowInfo_;
     const CefBrowserSettings settings_;
+    const CefRefPtr<CefRequestContext> context_;
 
     QMutex mutex_;
     CefRefPtr<CefClient> client_;

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +40,8 @@ struct RuntimeState
     QWebEngineProfile* profile = nullptr;
     // By browser: the profile of its pages from the network.
     std::map<int, QWebEngineProfile*> outsideProfiles;
+    // By browser of a context of its own: the profile of its program pages.
+    std::map<int, QWebEngineProfile*> apartProfiles;
     // Released, and deleted once the pages they still hold are gone.
     QList<QPointer<QWebEngineProfile>> retiredProfiles;
     QList<CefRefPtr<CefBrowserImpl>> browsers;
@@ -250,32 +254,98 @@ CefRuntime::RenderEndScope::~RenderEndScope()
 
 namespace {
 
-// The parent of a process, from its status line; 0 when it cannot be read.
+// The fields of a process's (or thread's) status line after its name; empty when it cannot be
+// read. "pid (name) state ppid ...": the name may hold spaces and parentheses.
+QList<QByteArray> statFields(const QString& path)
+{
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.read(4096);
+    const int close = line.lastIndexOf(')');
+    return close < 0 ? QList<QByteArray>() : line.mid(close + 2).split(' ');
+}
+
+// The parent of a process; 0 when it cannot be read.
 qint64 parentOf(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.read(4096);
-    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-    const int close = line.lastIndexOf(')');
-    const QList<QByteArray> fields = close < 0 ? QList<QByteArray>() : line.mid(close + 2).split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+    return statFields(QStringLiteral("/proc/%1/stat").arg(pid)).value(1).toLongLong();
+}
+
+QList<QByteArray> commandLineOf(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) ? cmdline.read(64 * 1024).split('\0') : QList<QByteArray>();
+}
+
+// Whether the process is one of the engine's render processes, anywhere below this program:
+// the engine's sandbox puts a namespace's first process and the zygote between the two. A
+// renderer forked by the zygote keeps the zygote's command line.
+bool isOurRenderer(qint64 pid)
+{
+    const qint64 self = ::getpid();
+    if (pid <= 0 || pid == self)
+        return false;
+    const qint64 parent = parentOf(pid);
+    qint64 up = parent;
+    for (int depth = 0; depth < 8 && up > 1 && up != self; ++depth)
+        up = parentOf(up);
+    if (up != self)
+        return false;
+    return commandLineOf(pid).contains("--type=renderer") || commandLineOf(parent).contains("--type=zygote");
+}
+
+// A handle on the process itself, which no later process with its id can take over; -1 where
+// the kernel has none (the id is used then, checked right before).
+int openProcess(qint64 pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#else
+    Q_UNUSED(pid)
+    return -1;
+#endif
+}
+
+bool killProcess(int handle, qint64 pid)
+{
+#ifdef SYS_pidfd_send_signal
+    if (handle >= 0)
+        return ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0;
+#else
+    Q_UNUSED(handle)
+#endif
+    return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
 } // namespace
 
 bool CefRuntime::endRenderProcess(qint64 pid)
 {
-    const qint64 self = ::getpid();
-    if (pid <= 0 || pid == self)
+    if (pid <= 0)
         return false;
-    // Checked right before it is ended, for an id another process may have taken meanwhile:
-    // an engine renderer is forked by the engine's zygote, a child of this program.
-    const qint64 parent = parentOf(pid);
-    if (parent <= 0 || (parent != self && parentOf(parent) != self))
-        return false;
-    return ::kill(pid_t(pid), SIGKILL) == 0;
+    // Checked once the handle is held: a process that went meanwhile takes the signal to
+    // nowhere, never to one that took its id.
+    const int handle = openProcess(pid);
+    const auto close = qScopeGuard([handle]() {
+        if (handle >= 0)
+            ::close(handle);
+    });
+    return isOurRenderer(pid) && killProcess(handle, pid);
+}
+
+qint64 CefRuntime::renderProcessCpuMs(qint64 pid)
+{
+    if (!isOurRenderer(pid))
+        return -1;
+    // The main thread, which runs the pages' scripts: the others (the compositor, the
+    // collector) say nothing about whether a script returns.
+    const QList<QByteArray> fields = statFields(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (fields.size() < 13)
+        return -1;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    // utime and stime, the 14th and 15th fields of the line.
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / qMax(1L, ticks);
 }
 
 QList<CefBrowserImpl*> CefRuntime::browsers()
@@ -331,31 +401,54 @@ QWebEngineProfile* makeProfile()
 
 } // namespace
 
-QWebEngineProfile* CefRuntime::outsideProfile(int browserId)
+namespace {
+
+QWebEngineProfile* browserProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId)
 {
-    RuntimeState& s = state();
-    if (!s.profile)
+    if (!state().profile)
         return nullptr;
-    QWebEngineProfile*& profile = s.outsideProfiles[browserId];
+    QWebEngineProfile*& profile = profiles[browserId];
     if (!profile)
         profile = makeProfile();
     return profile;
 }
 
-void CefRuntime::releaseOutsideProfile(int browserId)
+void releaseProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId)
 {
-    auto it = state().outsideProfiles.find(browserId);
-    if (it == state().outsideProfiles.end())
+    auto it = profiles.find(browserId);
+    if (it == profiles.end())
         return;
     QWebEngineProfile* profile = it->second;
-    state().outsideProfiles.erase(it);
+    profiles.erase(it);
     CefCookieStore::detachProfile(profile);
-    // After the pages it holds, which go by deleteLater too.
-    profile->deleteLater();
     QList<QPointer<QWebEngineProfile>>& retired = state().retiredProfiles;
     retired.erase(std::remove_if(retired.begin(), retired.end(), [](const QPointer<QWebEngineProfile>& p) { return !p; }),
                   retired.end());
     retired << profile;
+    // After the pages it holds, which go by deleteLater too.
+    profile->deleteLater();
+}
+
+} // namespace
+
+QWebEngineProfile* CefRuntime::outsideProfile(int browserId)
+{
+    return browserProfile(state().outsideProfiles, browserId);
+}
+
+QWebEngineProfile* CefRuntime::programProfile(int browserId)
+{
+    CefBrowserImpl* browser = browserById(browserId);
+    CefRefPtr<CefRequestContext> context = browser ? browser->GetRequestContext() : nullptr;
+    if (!context || context->IsGlobal())
+        return state().profile;
+    return browserProfile(state().apartProfiles, browserId);
+}
+
+void CefRuntime::releaseBrowserProfiles(int browserId)
+{
+    releaseProfile(state().outsideProfiles, browserId);
+    releaseProfile(state().apartProfiles, browserId);
 }
 
 bool CefRuntime::isOutsideProfile(const QWebEngineProfile* profile)
@@ -371,8 +464,9 @@ QList<QWebEngineProfile*> CefRuntime::profiles()
     QList<QWebEngineProfile*> list;
     if (state().profile)
         list << state().profile;
-    for (const auto& entry : state().outsideProfiles)
-        list << entry.second;
+    for (const auto* profiles : {&state().outsideProfiles, &state().apartProfiles})
+        for (const auto& entry : *profiles)
+            list << entry.second;
     return list;
 }
 
@@ -386,7 +480,7 @@ bool CefRuntime::isOutsidePage(const QUrl& document)
 
 QWebEngineProfile* CefRuntime::profileFor(const QUrl& document, int browserId)
 {
-    return isOutsidePage(document) && state().profile ? outsideProfile(browserId) : state().profile;
+    return isOutsidePage(document) && state().profile ? outsideProfile(browserId) : programProfile(browserId);
 }
 const CefSettings& CefRuntime::settings() { return state().settings; }
 
@@ -450,7 +544,9 @@ void CefShutdown()
     // Pages go before their profile: one that outlives it crashes at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const auto& entry : std::map<int, QWebEngineProfile*>(s.outsideProfiles))
-        CefRuntime::releaseOutsideProfile(entry.first);
+        CefRuntime::releaseBrowserProfiles(entry.first);
+    for (const auto& entry : std::map<int, QWebEngineProfile*>(s.apartProfiles))
+        CefRuntime::releaseBrowserProfiles(entry.first);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QPointer<QWebEngineProfile>& profile : s.retiredProfiles)
         delete profile.data();
@@ -469,25 +565,41 @@ void CefShutdown()
     s.initialized = false;
 }
 
+namespace {
+
+class RequestContext : public CefRequestContext
+{
+public:
+    explicit RequestContext(bool global) : global_(global) {}
+    bool IsGlobal() override { return global_; }
+
+private:
+    const bool global_;
+    IMPLEMENT_REFCOUNTING(RequestContext);
+};
+
+} // namespace
+
 CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext()
 {
-    class GlobalContext : public CefRequestContext
-    {
-    public:
-        bool IsGlobal() override { return true; }
-        IMPLEMENT_REFCOUNTING(GlobalContext);
-    };
-    static CefRefPtr<CefRequestContext> global(new GlobalContext);
+    static CefRefPtr<CefRequestContext> global(new RequestContext(true));
     return global;
+}
+
+CefRefPtr<CefRequestContext> CefRequestContext::CreateContext(CefRefPtr<CefRequestContext>,
+                                                              CefRefPtr<CefRequestContextHandler>)
+{
+    // Cookies the program sets reach every profile: all contexts share them.
+    return new RequestContext(false);
 }
 
 bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
                                    const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue>,
-                                   CefRefPtr<CefRequestContext>)
+                                   CefRefPtr<CefRequestContext> context)
 {
     if (!state().initialized || !client)
         return false;
-    CefRefPtr<CefBrowserImpl> browser(new CefBrowserImpl(client, windowInfo, settings));
+    CefRefPtr<CefBrowserImpl> browser(new CefBrowserImpl(client, windowInfo, settings, context));
     const QUrl target(toQt(url));
     QMetaObject::invokeMethod(qApp, [browser, target]() {
         if (!state().initialized)

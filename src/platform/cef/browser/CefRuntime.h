@@ -86,9 +86,9 @@ public:
     // runtime starts beside the engine (VembroIMWeb), which no page can end by itself, rather
     // than the page's own renderer.
     static bool renderEndIsHelpers();
-    // Inside OnRenderProcessTerminated: the runtime ended the page's renderer because it gave
-    // no answer within kRenderAnswerSeconds (a script that never returns); loading the page
-    // again would only hang it again.
+    // Inside OnRenderProcessTerminated: the runtime ended the page's renderer because a script in
+    // it never returned (the page's, or one of the pages' beside it, which cannot be told apart);
+    // loading the page again by itself could only hang it again.
     static bool renderEndWasHung();
     class RenderEndScope
     {
@@ -103,12 +103,17 @@ public:
         bool outerHung_;
     };
 
-    // A shown page's render process that answers no tiny script of the runtime's within this
-    // many seconds is ended: its page's script never returns, and the pages beside it in that
-    // process wait with it. Far above what a busy page takes between two of its tasks.
+    // A page's render process that runs for this many seconds of its own processor time without
+    // answering a tiny script of the runtime's is ended: a script of one of its pages never
+    // returns, and the pages beside it in that process wait with it. Far above what a busy page
+    // takes between two of its tasks; a process that the machine did not let run waits longer.
     static constexpr int kRenderAnswerSeconds = 10;
-    // Ends a render process of the engine by its id; false when the id is no renderer of ours.
+    // Ends a render process of the engine by its id; false when the id is no renderer of ours
+    // (at any depth below the program) or it could not be ended.
     static bool endRenderProcess(qint64 pid);
+    // The processor time a render process of ours spent running its pages, in ms; -1 when the id
+    // is none of ours.
+    static qint64 renderProcessCpuMs(qint64 pid);
 
     static QList<CefBrowserImpl*> browsers();
     static CefBrowserImpl* browserById(int id);
@@ -116,15 +121,18 @@ public:
 
     // Internal
     // The program's own pages (its local pages, its schemes) live in one profile and share its
-    // one render process. Pages from the network live in a profile of their browser's own, made
-    // when the browser first shows one and released with the browser: the engine never puts
-    // pages of two profiles in one render process, so one window's hung page holds no other
-    // window. Cookies the program sets go to every profile, those made later too; what pages
-    // store themselves stays in their profile and goes with it.
+    // one render process, but those of a browser made with a context of its own (the chat view)
+    // have a profile of their own, and so a process no other page shares. Pages from the network
+    // live in a profile of their browser's own, made when the browser first shows one and
+    // released with the browser: the engine never puts pages of two profiles in one render
+    // process, so one window's hung page holds no other window. Cookies the program sets go to
+    // every profile, those made later too; what pages store themselves stays in their profile and
+    // goes with it.
     static QWebEngineProfile* profile();
     static QWebEngineProfile* outsideProfile(int browserId);
-    // The browser is gone: its profile goes after the pages it still holds.
-    static void releaseOutsideProfile(int browserId);
+    static QWebEngineProfile* programProfile(int browserId);
+    // The browser is gone: its profiles go after the pages they still hold.
+    static void releaseBrowserProfiles(int browserId);
     static bool isOutsideProfile(const QWebEngineProfile* profile);
     static QList<QWebEngineProfile*> profiles();
     // Whether a main-frame document (by the address the program knows it by) comes from the

@@ -359,66 +359,88 @@ private:
     std::function<void(const QUrl&)> report_;
 };
 
-// Asks the shown page's document for a tiny answer, one question at a time. A question left
-// without an answer for kRenderAnswerSeconds means a script of some page in that render process
-// never returns: the process is ended by its id, and the crash path takes over. A question
-// whose document went (a load, a new engine page, the process ended) is dropped, and time the
-// program itself stood still (the GUI thread busy, an engine callback waiting) is not counted.
+// Asks the page's document for a tiny answer, one question at a time, whether the page shows
+// or loads. A process hangs when it ran for kRenderAnswerSeconds of its own processor time since
+// the question and gave no answer: a script of some page in it never returns. It is ended by its
+// id, and the crash path takes over. A process the machine did not let run is asked again, as
+// long as it takes. A question whose document went (a load, a new engine page) may never be
+// answered: it is asked again, the processor time counted from the first.
 class RenderWatch : public QObject
 {
 public:
     static constexpr int kAskMs = 1000;
+    // A question unanswered this long is asked again, of the document there now.
+    static constexpr int kAskAgainMs = 2000;
 
-    RenderWatch(std::function<QWebEnginePage*()> page, std::function<bool()> shown, std::function<void()> hung)
-        : page_(std::move(page)), shown_(std::move(shown)), hung_(std::move(hung))
+    RenderWatch(std::function<QWebEnginePage*()> page, std::function<void(qint64 pid)> hung)
+        : page_(std::move(page)), hung_(std::move(hung))
     {
         timer_.setInterval(kAskMs);
         connect(&timer_, &QTimer::timeout, this, [this]() { tick(); });
         timer_.start();
-        lastTick_.start();
     }
 
-    // The question in flight has no document to answer it any more.
-    void drop() { ++serial_, asked_.invalidate(); }
+    // The page moved to another process, or its process ended.
+    void drop()
+    {
+        ++serial_;
+        pid_ = 0;
+        cpuAtQuestion_ = -1;
+    }
 
 private:
     void tick()
     {
-        const bool programStood = lastTick_.elapsed() > 3 * kAskMs || engineHeld() > 0;
-        lastTick_.start();
         QWebEnginePage* page = page_();
-        if (!page || !shown_()) {
+        const qint64 pid = page ? page->renderProcessPid() : 0;
+        if (pid <= 0 || pid != pid_)
             drop();
+        if (pid <= 0)
+            return;
+        const qint64 cpu = CefRuntime::renderProcessCpuMs(pid);
+        if (cpu < 0)
+            return; // not (or no longer) a render process of ours
+        // While an engine callback waits, no page's answer can come: nothing counts.
+        if (cpuAtQuestion_ < 0 || engineHeld() > 0) {
+            pid_ = pid;
+            cpuAtQuestion_ = cpu;
+            ask(page);
             return;
         }
-        if (asked_.isValid()) {
-            if (programStood)
-                asked_.start();
-            else if (asked_.elapsed() > CefRuntime::kRenderAnswerSeconds * 1000) {
-                drop();
-                const qint64 pid = page->renderProcessPid();
-                qCWarning(lcEnginePage) << "render process" << pid << "gave no answer in"
-                                        << CefRuntime::kRenderAnswerSeconds << "s; it is ended";
-                if (CefRuntime::endRenderProcess(pid))
-                    hung_();
-            }
+        if (cpu - cpuAtQuestion_ < CefRuntime::kRenderAnswerSeconds * 1000) {
+            if (askedAt_.elapsed() >= kAskAgainMs)
+                ask(page);
             return;
         }
-        const int serial = ++serial_;
-        asked_.start();
+        const qint64 ranS = (cpu - cpuAtQuestion_) / 1000;
+        drop();
+        if (!CefRuntime::endRenderProcess(pid)) {
+            qCWarning(lcEnginePage) << "render process" << pid << "gave no answer in" << ranS
+                                    << "s of its own processor time, and could not be ended";
+            return;
+        }
+        qCWarning(lcEnginePage) << "render process" << pid << "gave no answer in" << ranS
+                                << "s of its own processor time; it is ended";
+        hung_(pid);
+    }
+
+    void ask(QWebEnginePage* page)
+    {
+        askedAt_.start();
+        const int serial = serial_;
         QPointer<RenderWatch> self(this);
         page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, serial](const QVariant&) {
             if (self && self->serial_ == serial)
-                self->asked_.invalidate();
+                self->cpuAtQuestion_ = -1; // answered: the next tick asks afresh
         });
     }
 
     std::function<QWebEnginePage*()> page_;
-    std::function<bool()> shown_;
-    std::function<void()> hung_;
+    std::function<void(qint64)> hung_;
     QTimer timer_;
-    QElapsedTimer asked_;
-    QElapsedTimer lastTick_;
+    QElapsedTimer askedAt_;
+    qint64 pid_ = 0;
+    qint64 cpuAtQuestion_ = -1;
     int serial_ = 0;
 };
 
@@ -598,6 +620,8 @@ public:
 
     // Set when the browser has moved on to another engine page: this one decides nothing more.
     bool retired = false;
+    // The watchdog ended the page's render process.
+    bool endedHung = false;
     bool loading = false;
     bool aborted = false;
     // The next main-frame navigation is the runtime's own, placed in this page already.
@@ -824,7 +848,7 @@ public:
     explicit WebEnginePage(CefBrowserImpl* browser) : CefPage(browser)
     {
         view_ = new EngineView(browser, gesture_);
-        usePage(new EnginePage(CefRuntime::profile(), browser, false, gesture_, dialogs_));
+        usePage(new EnginePage(CefRuntime::programProfile(browser->GetIdentifier()), browser, false, gesture_, dialogs_));
         if (CefRenderProcess::isRunning()) {
             bridge_ = std::make_unique<CefPageBridge::Page>(page_, browser->GetIdentifier(), browser->mainFrameId());
             page_->guard.bridgeToken = bridge_->token();
@@ -837,14 +861,16 @@ public:
         }
         // A page whose scripts are off runs nothing that could hang.
         watch_ = new RenderWatch([this]() -> QWebEnginePage* { return page_->scriptsOff ? nullptr : page_; },
-                                 [this]() {
-                                     QWidget* host = browser_->hostWindow();
-                                     return view_ && view_->isVisible() && host && host->isVisible();
-                                 },
-                                 [this]() { hungKill_ = true; });
+                                 [](qint64 pid) {
+                                     // Which of several pages in one process hangs cannot be
+                                     // told: none of them is loaded again by itself.
+                                     for (EnginePage* page : EnginePage::livePages())
+                                         if (page->renderProcessPid() == pid)
+                                             page->endedHung = true;
+                                 });
         watch_->setParent(this);
         connect(CefDisplayScale::instance(), &CefDisplayScale::pageZoomChanged, this, [this]() { applyZoom(); });
-        hearDownloads(CefRuntime::profile());
+        hearDownloads(page_->profile());
     }
 
     // Downloads of the profiles the browser's pages live in.
@@ -873,8 +899,7 @@ public:
         const QList<EnginePage*>& live = EnginePage::livePages();
         if (outside && std::none_of(live.begin(), live.end(), [pid](EnginePage* p) { return p->renderProcessPid() == pid; }))
             CefRuntime::endRenderProcess(pid);
-        // The browser's profile for pages from the network goes after the pages it still holds.
-        CefRuntime::releaseOutsideProfile(browser_->GetIdentifier());
+        CefRuntime::releaseBrowserProfiles(browser_->GetIdentifier());
     }
 
     // The browser shows this engine page from now on, and hears of its news.
@@ -901,7 +926,6 @@ public:
         if (watch_)
             watch_->drop();
         connect(p, &QWebEnginePage::loadStarted, this, [this]() {
-            watch_->drop();
             if (!page_->letGoAhead) {
                 page_->startHeld = true;
                 return;
@@ -940,7 +964,6 @@ public:
         });
         connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) { browser_->loadProgress(progress); });
         connect(p, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-            watch_->drop();
             gesture_->dropCarried();
             syncHistory();
             browser_->urlChanged(CefLocalPages::fromEngine(url));
@@ -952,7 +975,7 @@ public:
         connect(p, &QWebEnginePage::renderProcessTerminated, this,
                 [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                     watch_->drop();
-                    const bool hung = std::exchange(hungKill_, false);
+                    const bool hung = std::exchange(page_->endedHung, false);
                     browser_->renderProcessTerminated(
                         status == QWebEnginePage::CrashedTerminationStatus  ? TS_PROCESS_CRASHED
                         : status == QWebEnginePage::KilledTerminationStatus ? TS_PROCESS_WAS_KILLED
@@ -1308,8 +1331,6 @@ private:
     QWindow* foreignParent_ = nullptr;
     QList<QWebEngineProfile*> downloadProfiles_;
     RenderWatch* watch_ = nullptr;
-    // The watchdog ended this page's render process.
-    bool hungKill_ = false;
 };
 
 } // namespace

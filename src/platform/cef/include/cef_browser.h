@@ -103,10 +103,18 @@ struct CefBrowserSettings
 };
 
 // Only the global context exists; a null context means it.
+class CefRequestContextHandler : public CefBaseRefCounted
+{
+};
+
 class CefRequestContext : public CefBaseRefCounted
 {
 public:
     static CefRefPtr<CefRequestContext> GetGlobalContext();
+    // A context of its own that shares what `other` stores (cookies); its browsers' pages run in
+    // render processes of their own.
+    static CefRefPtr<CefRequestContext> CreateContext(CefRefPtr<CefRequestContext> other,
+                                                      CefRefPtr<CefRequestContextHandler> handler);
     virtual bool IsGlobal() = 0;
 };
 
