@@ -301,6 +301,10 @@ QString FavoriteDynamicManager::readTemplateFile(const QString& path)
 
 void FavoriteDynamicManager::showFavoriteDynamic(const DynamicResponseData& post)
 {
+    // The post shown now takes the place of the one before: its pictures come first, and
+    // those of the post left are no longer waited for.
+    m_picQueue.clear();
+    m_picQueued.clear();
     const QString html = buildCard(post);
     if (IFavoriteDynamicPage* target = page())
         target->appendMessage(html, post.statusId, true, QString(), false);

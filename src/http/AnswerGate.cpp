@@ -22,15 +22,25 @@ constexpr qint64 kFreedInPlace = 2000;
 constexpr int kBodyFreedInPlace = 256 * 1024;
 
 QThreadPool* s_pool = nullptr;
+// Frees have a thread of their own: a free never waits behind a parse.
+QThreadPool* s_freePool = nullptr;
 
 void stopPool()
 {
     QThreadPool* pool = s_pool;
+    QThreadPool* frees = s_freePool;
     s_pool = nullptr;
-    if (!pool)
-        return;
-    pool->waitForDone();
-    delete pool;
+    s_freePool = nullptr;
+    if (pool) {
+        // Nobody waits for an answer that has not started at the exit.
+        pool->clear();
+        pool->waitForDone();
+        delete pool;
+    }
+    if (frees) {
+        frees->waitForDone();
+        delete frees;
+    }
 }
 
 QThreadPool* pool()
@@ -44,9 +54,16 @@ QThreadPool* pool()
         s_pool = new QThreadPool;
         // Two answers parse at once; others wait their turn, the GUI thread never does.
         s_pool->setMaxThreadCount(2);
+        s_freePool = new QThreadPool;
+        s_freePool->setMaxThreadCount(1);
         qAddPostRoutine(&stopPool);
     }
     return s_pool;
+}
+
+QThreadPool* freePool()
+{
+    return pool() ? s_freePool : nullptr;
 }
 
 bool onGuiThread()
@@ -57,7 +74,7 @@ bool onGuiThread()
 
 void freeDocument(Document* document)
 {
-    QThreadPool* gate = document->shape.values > kFreedInPlace && onGuiThread() ? pool() : nullptr;
+    QThreadPool* gate = document->shape.values > kFreedInPlace && onGuiThread() ? freePool() : nullptr;
     if (gate)
         gate->start([document] { delete document; });
     else
@@ -182,19 +199,20 @@ DocumentPtr parseNow(const QByteArray& body, const Fields* fields)
     return document;
 }
 
-void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done)
+void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done,
+                const Fields* fields)
 {
     QThreadPool* gate = pool();
     QCoreApplication* app = QCoreApplication::instance();
     // Answers come back through the application object, which outlives the gate's threads;
     // a receiver on another thread than the GUI's parses in place.
     if (!gate || !context || context->thread() != app->thread()) {
-        done(parseNow(body));
+        done(parseNow(body, fields));
         return;
     }
     const QPointer<QObject> receiver(context);
-    gate->start([body, receiver, done, app] {
-        const DocumentPtr document = parseNow(body);
+    gate->start([body, receiver, done, app, fields] {
+        const DocumentPtr document = parseNow(body, fields);
         QMetaObject::invokeMethod(app, [receiver, document, done] {
             // The receiver went while its answer was parsed: nobody waits for it.
             if (receiver)
@@ -214,7 +232,7 @@ bool run(const std::function<void()>& work)
 
 void release(QByteArray&& body)
 {
-    QThreadPool* gate = body.size() > kBodyFreedInPlace && onGuiThread() ? pool() : nullptr;
+    QThreadPool* gate = body.size() > kBodyFreedInPlace && onGuiThread() ? freePool() : nullptr;
     QByteArray held = std::move(body);
     if (gate)
         gate->start([held]() mutable { held.clear(); });

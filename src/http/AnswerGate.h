@@ -18,7 +18,8 @@ class QObject;
 // The one gate of the service's answers: a body that reads as JSON is counted (values and
 // nesting, ServiceJson::parseBounded) and parsed on the gate's own threads, and the thread
 // that asked gets the parsed document. An answer past the bounds is never built; its call
-// fails as any unreadable answer does. A large document is freed on the gate's threads too.
+// fails as any unreadable answer does. A large document is freed off the GUI thread too, on a
+// thread of its own, so a free never waits behind a parse.
 //
 // Deny by default: after the parse every text of a document is cut to
 // OutsideBounds::kAnswerTextChars characters and every array to kAnswerListElements elements,
@@ -68,7 +69,8 @@ DocumentPtr parseNow(const QByteArray& body, const Fields* fields = nullptr);
 void cutToBounds(Json::Value* root, const Fields* fields, qint64* textsCut, qint64* elementsCut);
 // Parses body on the gate's threads, then calls done with the document on context's thread.
 // done is never called once context is destroyed.
-void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done);
+void parseLater(const QByteArray& body, QObject* context, const std::function<void(DocumentPtr)>& done,
+                const Fields* fields = nullptr);
 
 // Runs work on the gate's threads (for the transport, which inflates answers there); false,
 // and nothing runs, when there is no application object to own them.

@@ -41,6 +41,8 @@ public:
     // Why the answer was refused.
     QString reason() const;
     QByteArray takeBody();
+    // Bytes of the body held now.
+    qint64 held() const { return m_body.size(); }
 
     // Pieces inflated so far, by the thread that inflated them: answers of sessions are
     // inflated off the GUI thread.

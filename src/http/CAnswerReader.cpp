@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <deque>
+#include <set>
+#include <vector>
 
 // What a finished answer came to.
 struct CAnswerReader::Outcome
@@ -29,9 +31,28 @@ struct CAnswerReader::Outcome
 // The answer's buffer and the raw pieces on their way to it. One thread at a time holds the
 // turn and works the pieces in order: a task on the answer gate's threads, or the reader's
 // own thread when it needs the buffer at once. Tasks keep it alive past the reader.
-struct CAnswerReader::Inflow
+struct CAnswerReader::Inflow : std::enable_shared_from_this<CAnswerReader::Inflow>
 {
     using Step = std::function<void(CAnswerBuffer& buffer)>;
+
+    // The bytes all answers at the gate hold, inflated, until each is parsed: past
+    // OutsideBounds::kAnswerBytesAtOnce a piece waits (parked) until another answer lets go.
+    // The first kSmallAnswerBytes of an answer, and every piece of the oldest answer holding
+    // bytes, are always taken, so the burst moves on and small calls never wait for it.
+    struct Budget
+    {
+        QMutex mutex;
+        qint64 held = 0;
+        quint64 nextTicket = 1;
+        std::set<quint64> holders;
+        std::vector<std::weak_ptr<Inflow>> parked;
+        GateCounts counts;
+    };
+    static Budget& budget()
+    {
+        static Budget* shared = new Budget;   // outlives the gate's threads at the exit
+        return *shared;
+    }
 
     // Raw bytes handed on and not yet taken before the reader waits: memory, not the answer,
     // is what this bounds.
@@ -54,6 +75,67 @@ struct CAnswerReader::Inflow
     QString reason;                   // why it was refused
     Step atEnd;                       // worked after the last piece
     std::shared_ptr<Outcome> outcome; // what atEnd made, for the reader
+    // The reader or the one who asked is gone: pieces and the parse are dropped.
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> parked{false};  // a piece waits for room in the budget
+    quint64 ticket = 0;               // order of arrival, under the budget's mutex
+    qint64 counted = 0;               // bytes held against the budget, under its mutex
+
+    ~Inflow() { release(); }
+
+    // Whether a piece of size bytes may be taken now; else this waits for room.
+    bool admit(qint64 size)
+    {
+        Budget& shared = budget();
+        QMutexLocker lock(&shared.mutex);
+        if (!ticket)
+            ticket = shared.nextTicket++;
+        if (counted + size <= OutsideBounds::kSmallAnswerBytes
+            || shared.held + size <= OutsideBounds::kAnswerBytesAtOnce || shared.holders.empty()
+            || *shared.holders.begin() == ticket) {
+            parked = false;
+            return true;
+        }
+        if (!parked) {
+            parked = true;
+            shared.parked.push_back(weak_from_this());
+            ++shared.counts.waits;
+        }
+        return false;
+    }
+
+    void account(qint64 held)
+    {
+        Budget& shared = budget();
+        QMutexLocker lock(&shared.mutex);
+        shared.held += held - counted;
+        counted = held;
+        if (counted > 0)
+            shared.holders.insert(ticket);
+        shared.counts.peak = qMax(shared.counts.peak, shared.held);
+        shared.counts.held = shared.held;
+    }
+
+    // Lets go of what this held and lets the waiting answers try again.
+    void release()
+    {
+        std::vector<std::weak_ptr<Inflow>> waiting;
+        {
+            Budget& shared = budget();
+            QMutexLocker lock(&shared.mutex);
+            shared.held -= counted;
+            shared.counts.held = shared.held;
+            counted = 0;
+            shared.holders.erase(ticket);
+            waiting.swap(shared.parked);
+        }
+        for (const std::weak_ptr<Inflow>& other : waiting) {
+            if (const std::shared_ptr<Inflow> inflow = other.lock()) {
+                inflow->parked = false;
+                schedule(inflow);
+            }
+        }
+    }
 
     void add(const QByteArray& piece)
     {
@@ -68,18 +150,21 @@ struct CAnswerReader::Inflow
         atEnd = step;
     }
 
-    // False, and the reader is told when there is, while it has AHEAD bytes in the queue.
+    // False, and the reader is told when there is, while it has AHEAD bytes in the queue. An
+    // answer that waits for room in the budget reads on: a server ends a connection that
+    // stops taking its answer, and only the raw bytes of this one answer (under its limit)
+    // wait, not what they inflate to or their parse.
     bool hasRoom()
     {
         if (!offThread)
             return true;
         QMutexLocker lock(&mutex);
-        waiting = queued >= AHEAD;
+        waiting = queued >= AHEAD && !parked;
         return !waiting;
     }
 
     // Takes the turn (false at once when another holds it and wait is false), works the
-    // queued pieces, the end and then step, and gives the turn back.
+    // queued pieces (those the budget admits), the end and then step, and gives the turn back.
     bool work(bool wait, const Step& step = Step())
     {
         QMutexLocker lock(&mutex);
@@ -88,10 +173,21 @@ struct CAnswerReader::Inflow
         while (turn)
             turnFree.wait(&mutex);
         turn = true;
+        // The answer is parsed, or dropped: what it held goes back to the budget.
+        bool over = false;
         for (;;) {
             Step last;
             QByteArray piece;
+            if (cancelled) {
+                pieces.clear();
+                queued = 0;
+                atEnd = Step();
+                over = true;
+                break;
+            }
             if (!pieces.empty()) {
+                if (offThread && !admit(pieces.front().size()))
+                    break;
                 piece = std::move(pieces.front());
                 pieces.pop_front();
                 queued -= piece.size();
@@ -102,10 +198,14 @@ struct CAnswerReader::Inflow
                 break;
             }
             lock.unlock();
-            if (last)
+            if (last) {
                 last(buffer);
-            else
+                over = true;
+            } else {
                 buffer.append(piece);
+                if (offThread)
+                    account(buffer.held());
+            }
             // Freed outside the lock, which the reader's thread takes for each piece.
             piece = QByteArray();
             last = Step();
@@ -121,6 +221,11 @@ struct CAnswerReader::Inflow
         reason = refused ? buffer.reason() : QString();
         turn = false;
         turnFree.wakeAll();
+        over = over || refused;
+        lock.unlock();
+        // Outside this answer's lock: the waiting ones are scheduled from here.
+        if (over)
+            release();
         return true;
     }
 
@@ -324,6 +429,7 @@ void CAnswerReader::pump()
     while (!m_inflow->refused && m_reply->isOpen() && m_reply->bytesAvailable() > 0 && m_inflow->hasRoom()) {
         const QByteArray piece = m_reply->read(READ_BUFFER);
         m_nHeld += piece.size();
+        m_nRead += piece.size();
         m_inflow->add(piece);
         if (!m_inflow->offThread)
             m_inflow->work(true);
@@ -340,16 +446,23 @@ void CAnswerReader::pump()
     m_bEndSent = true;
     const bool complete = m_reply->error() == QNetworkReply::NoError;
     const std::weak_ptr<Inflow> inflow = m_inflow;
+    // A small answer that is not compressed is read here: its size bounds its values, and a
+    // hop to the gate's threads would cost more than the parse. A compressed one goes to the
+    // gate, which inflates it under its ratio.
+    const bool inPlace = !m_inflow->offThread
+                         || (m_nRead < OutsideBounds::kSmallAnswerBytes && m_reply->rawHeader("Content-Encoding").isEmpty());
     m_inflow->end([inflow, complete, fields = m_pFields](CAnswerBuffer& buffer) {
+        const std::shared_ptr<Inflow> self = inflow.lock();
+        // Nobody waits for the answer of one who is gone.
+        if (!self || self->cancelled)
+            return;
         auto outcome = std::make_shared<Outcome>(Inflow::outcomeOf(buffer, complete));
         if (!outcome->refused && AnswerGate::looksLikeJson(outcome->body))
             outcome->document = AnswerGate::parseNow(outcome->body, fields);
-        if (const std::shared_ptr<Inflow> self = inflow.lock()) {
-            QMutexLocker lock(&self->mutex);
-            self->outcome = outcome;
-        }
+        QMutexLocker lock(&self->mutex);
+        self->outcome = outcome;
     });
-    if (m_inflow->offThread) {
+    if (!inPlace) {
         Inflow::schedule(m_inflow);
         return;
     }
@@ -359,8 +472,18 @@ void CAnswerReader::pump()
         QMutexLocker lock(&m_inflow->mutex);
         outcome = std::move(m_inflow->outcome);
     }
-    if (outcome)
+    if (!outcome)
+        return;
+    if (!m_inflow->offThread) {
         ended(*outcome);
+        return;
+    }
+    // Its done still comes from the event loop, as for any answer.
+    const QPointer<CAnswerReader> self(this);
+    QMetaObject::invokeMethod(this, [self, outcome] {
+        if (self)
+            self->ended(*outcome);
+    }, Qt::QueuedConnection);
 }
 
 void CAnswerReader::stop()
@@ -476,6 +599,34 @@ CAnswerReader::~CAnswerReader()
 {
     if (m_bAwaited)
         --s_nAwaited;
+    // What was queued for this answer, and its parse if it has not started, is dropped there.
+    m_inflow->cancelled = true;
+    if (m_inflow->offThread)
+        Inflow::schedule(m_inflow);
+}
+
+bool CAnswerReader::waitsForRoom(QNetworkReply* reply)
+{
+    const auto* reader = reply ? reply->findChild<CAnswerReader*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!reader || !reader->m_inflow->offThread)
+        return false;
+    QMutexLocker lock(&reader->m_inflow->mutex);
+    return reader->m_inflow->parked || reader->m_inflow->waiting;
+}
+
+CAnswerReader::GateCounts CAnswerReader::gateCounts()
+{
+    Inflow::Budget& shared = Inflow::budget();
+    QMutexLocker lock(&shared.mutex);
+    return shared.counts;
+}
+
+void CAnswerReader::resetGatePeak()
+{
+    Inflow::Budget& shared = Inflow::budget();
+    QMutexLocker lock(&shared.mutex);
+    shared.counts.peak = shared.held;
+    shared.counts.waits = 0;
 }
 
 int CAnswerReader::answersAwaited()
@@ -488,6 +639,14 @@ void CAnswerReader::answerLater(QNetworkReply* reply, QObject* parent, const Don
 {
     CAnswerReader* reader = of(reply);
     reader->m_pFields = fields;
+    // One who asks and goes cancels the parse, even while the reply stays a moment longer.
+    if (parent && !reader->m_bAwaited) {
+        const std::weak_ptr<Inflow> inflow = reader->m_inflow;
+        connect(parent, &QObject::destroyed, reader, [inflow] {
+            if (const std::shared_ptr<Inflow> gone = inflow.lock())
+                gone->cancelled = true;
+        });
+    }
     reader->m_deadline.stop();
     reader->begin(true);
     reader->m_doneParent = parent;

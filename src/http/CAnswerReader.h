@@ -96,6 +96,20 @@ public:
     static void answerAndRelease(QNetworkReply* reply, QObject* owner, const Done& done);
     // Answers asked for whose done has not run and whose reply still lives.
     static int answersAwaited();
+    // Bytes the answers at the gate hold (inflated, until parsed), the most they held at once,
+    // and the pieces that waited for room (OutsideBounds::kAnswerBytesAtOnce).
+    struct GateCounts
+    {
+        qint64 held = 0;
+        qint64 peak = 0;
+        qint64 waits = 0;
+    };
+    static GateCounts gateCounts();
+    // Whether the answer of reply waits for the gate (room for its bytes, or its threads), not
+    // for the server.
+    static bool waitsForRoom(QNetworkReply* reply);
+    // Starts the peak and the waits afresh (from what is held now).
+    static void resetGatePeak();
 
 private:
     struct Inflow;
@@ -136,8 +150,9 @@ private:
     // answerLater: the answer is wanted, and its end has gone to the inflow.
     bool m_bEnding = false;
     bool m_bEndSent = false;
-    // Bytes handed to the inflow that no task was started for yet.
+    // Bytes handed to the inflow that no task was started for yet, and all it was handed.
     qint64 m_nHeld = 0;
+    qint64 m_nRead = 0;
     static constexpr qint64 HAND_ON = 64 * 1024;
     const AnswerGate::Fields* m_pFields = nullptr;
     QPointer<QObject> m_doneParent;

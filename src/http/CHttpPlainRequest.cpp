@@ -33,7 +33,7 @@ QString loggedForm(const FormFields& items)
 QString loggedAnswer(const QString& body)
 {
     static const QRegularExpression operationCode(QStringLiteral("(\"operationCode\"\\s*:\\s*)\"[^\"]*\""));
-    QString text = HttpMonitorRecord::answerWithoutSecrets(body);
+    QString text = HttpMonitorRecord::loggedAnswer(body);
     return text.replace(operationCode, QStringLiteral("\\1\"******\""));
 }
 
@@ -129,6 +129,11 @@ void CHttpPlainRequest::slot_ReplyTimeOut()
 {
     if (!m_bRunning)
         return;
+    // The server answered; the gate holds the answer behind others.
+    if (m_httpSession && m_httpSession->isHeldAtGate()) {
+        m_timer.start();
+        return;
+    }
     m_bTimeout = true;
     m_bRunning = false;
     m_timer.stop();

@@ -382,6 +382,11 @@ void CHttpRequest::slot_timeout()
 {
     if (!m_bRunning)
         return;
+    // The server answered; the gate holds the answer behind others.
+    if (m_httpSession.isHeldAtGate()) {
+        m_timer.start();
+        return;
+    }
     m_timer.stop();
     m_httpRecord.cost = m_httpRecord.length = QString::number(m_nTimeout);
     m_httpRecord.statusCode = QStringLiteral("0");

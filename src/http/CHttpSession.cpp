@@ -555,10 +555,19 @@ void CHttpSession::dropGated()
     m_pGated = nullptr;
 }
 
+bool CHttpSession::isHeldAtGate() const
+{
+    return m_pGated || (m_pReply && CAnswerReader::waitsForRoom(m_pReply));
+}
+
 void CHttpSession::slot_timeout()
 {
     if (m_bFinished)
         return;
+    if (isHeldAtGate()) {
+        m_timer.start(m_nTimeout);
+        return;
+    }
     m_bTimedOut = true;
     abort();
 }

@@ -70,6 +70,9 @@ public:
     // fields; without one every field gets the gate's default bound.
     void setAnswerReader(const char* reader);
 
+    // Whether the answer is in, or coming in, and waits for the answer gate (other answers
+    // hold it): time that is not the server's, which no time-out counts.
+    bool isHeldAtGate() const;
     // True when the last call ended because its time ran out.
     bool isTimedOut() const;
     bool isInRunList() const;

@@ -150,7 +150,7 @@ void HttpFaceDetect::slot_HttpRequestReplyFinish(QNetworkReply* pReply)
     const AnswerGate::DocumentPtr document = AnswerGate::documentOf(pReply, bytes);
     const QString body = document ? document->text : QString::fromUtf8(bytes);
     finishRecord(pReply, statusText.toInt(), bytes.size());
-    debugLine(QStringLiteral("slot_HttpRequestReplyFinish() result=") + HttpMonitorRecord::answerWithoutSecrets(body)
+    debugLine(QStringLiteral("slot_HttpRequestReplyFinish() result=") + HttpMonitorRecord::loggedAnswer(body)
               + QStringLiteral(", httpStatusCode=") + statusText);
 
     if (statusText.toInt() == STATUS_LOGIN_EXPIRED) {

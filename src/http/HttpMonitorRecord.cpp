@@ -250,6 +250,14 @@ void HttpMonitorRecord::setAnswer(qint64 startMs, int status, qint64 responseByt
     }
 }
 
+QString HttpMonitorRecord::loggedAnswer(const QString& answer)
+{
+    // Masked before the final cut, so that a secret across the cut is masked too.
+    constexpr int kMargin = 1024;
+    return answerWithoutSecrets(answer.left(OutsideBounds::kRecordedAnswerChars + kMargin))
+        .left(OutsideBounds::kRecordedAnswerChars);
+}
+
 QString HttpMonitorRecord::answerWithoutSecrets(const QString& answer)
 {
     const QString start = answer.left(OutsideBounds::kRecordedAnswerChars);

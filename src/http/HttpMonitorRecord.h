@@ -34,6 +34,9 @@ public:
     // answer gate parses it off the GUI thread): one pass over its start, which may be cut
     // anywhere. Text that is no JSON loses its secret parameters as withoutSecrets does.
     static QString answerWithoutSecrets(const QString& answer);
+    // The start of answer (OutsideBounds::kRecordedAnswerChars) without its secrets, for a log
+    // line: only a little more than the start is read.
+    static QString loggedAnswer(const QString& answer);
     // Whether a parameter or member of this name carries such a value.
     static bool isSecretName(const QString& name);
 

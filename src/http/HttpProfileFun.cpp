@@ -237,7 +237,7 @@ CHttpRequest::Answer HttpProfileFun::readAnswer(const Json::Value& root)
         m_strRefusalCode = QString::number(code);
         setResultCode(m_strRefusalCode);
         m_strRefusalError = clientErrorCode(PROFILE_REFUSAL_ERRORS, m_nRequestType, code);
-        logProfileLine(5, QStringLiteral("was error,errorCode=%1 result=%2").arg(m_strRefusalCode, replyText()));
+        logProfileLine(5, QStringLiteral("was error,errorCode=%1 result=%2").arg(m_strRefusalCode, HttpMonitorRecord::loggedAnswer(replyText())));
         return Answer::Failure;
     }
 

@@ -90,7 +90,7 @@ CHttpRequest::Answer HttpShareFile::readAnswer(const Json::Value& root)
         const QString codeText = ServiceJson::text(root, "code");
         setResultCode(codeText);
         CLogManger::instance()->writeLog(5, QStringLiteral("HttpShareFile"),
-                                         QStringLiteral("was error,errorCode=%1 result=%2").arg(codeText, replyText()));
+                                         QStringLiteral("was error,errorCode=%1 result=%2").arg(codeText, HttpMonitorRecord::loggedAnswer(replyText())));
         return Answer::Failure;
     }
     switch (m_type) {

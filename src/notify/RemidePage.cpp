@@ -4,6 +4,7 @@
 #include "common/CUserConfig.h"
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
+#include "common/InertText.h"
 #include "constants/OutsideBounds.h"
 #include "ctrls/PictureLabelBinder.h"
 #include "http/CHttpFunNew.h"
@@ -321,7 +322,7 @@ QWidget* RemidePage::addBirthdayPage(const ReminderData& reminder)
     const QString paragraph = QStringLiteral("<p style='line-height:%1px'>%2</p>");
     const int small = DpiScale::scaleValue(12);
     QString text = paragraph.arg(DpiScale::scaleValue(18))
-                       .arg(QStringLiteral("<b>%1</b>").arg((tr("dearLittleKorvel") + reminder.userName + QLatin1Char(':')).toHtmlEscaped()));
+                       .arg(QStringLiteral("<b>%1</b>").arg((tr("dearLittleKorvel") + InertText::cut(reminder.userName, OutsideBounds::kServiceNameChars) + QLatin1Char(':')).toHtmlEscaped()));
     text += paragraph.arg(small).arg(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;%1").arg(tr("remindeBirthFirstLine")));
     text += paragraph.arg(small).arg(tr("remindeBirthSecondLine"));
     text += paragraph.arg(small).arg(tr("remindeBirthLastLine"));
@@ -341,7 +342,8 @@ QWidget* RemidePage::addHirePage(const ReminderData& reminder)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setStyleSheet(DpiScale::scaleStyleSheet(m_labelStyle.arg(QStringLiteral("35,35,35")).arg(255)));
-    QStringList parts = reminder.content.split(QLatin1Char('\n'));
+    // Cut before the rich text is made: the page shows a few lines.
+    QStringList parts = InertText::cut(reminder.content, OutsideBounds::kAnswerTextChars).split(QLatin1Char('\n'));
     const QString heading = parts.takeFirst();
     label->setText(QStringLiteral("<p style='line-height:%1px'>").arg(DpiScale::scaleValue(18))
                    + QStringLiteral("<b>%1</b>").arg(heading.toHtmlEscaped()) + QStringLiteral("</p>")

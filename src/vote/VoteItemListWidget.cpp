@@ -5,7 +5,9 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "constants/OutsideBounds.h"
+#include "http/ViewDownloads.h"
 #include "vote/VoteMsgItemWidget.h"
+#include "vote/VoteOptionPicture.h"
 #include "vote/VotePicItemWidget.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,8 @@ VoteItemListWidget::VoteItemListWidget(QWidget* parent)
     : QWidget(parent)
 {
     setupUi();
+    // The option pictures of the rows and tiles shown: a few at once, each fetched once.
+    VoteOptionPicture::downloadsOf(this);
 }
 
 void VoteItemListWidget::setupUi()
@@ -116,6 +120,8 @@ int VoteItemListWidget::pageCount() const
 
 void VoteItemListWidget::buildPage()
 {
+    // The pictures of the page left are no longer shown.
+    VoteOptionPicture::downloadsOf(this)->clear();
     const int first = m_nPage * kOptionsPerPage;
     const int end = qMin(m_options.size(), first + kOptionsPerPage);
     updatePager(qMax(0, end - first));
@@ -351,6 +357,7 @@ void VoteItemListWidget::clearOptionList()
     m_offPageSelection.clear();
     m_picItems.clear();
     m_msgItems.clear();
+    VoteOptionPicture::downloadsOf(this)->clear();
     while (QLayoutItem* item = gridLayout->takeAt(0)) {
         delete item->widget();
         delete item;

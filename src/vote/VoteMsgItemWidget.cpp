@@ -342,16 +342,15 @@ void VoteMsgItemWidget::setVoteItemPic(const QString& strObjectId)
 {
     const VoteOptionPicture::Shown shown = VoteOptionPicture::show(strObjectId, "VoteMsgItemWidget");
     m_strPicPath = shown.path;
-    if (shown.download) {
-        connect(shown.download, &CHttpFunNew::signal_httpRequestFinished, this, &VoteMsgItemWidget::slot_downPicDone);
+    if (!shown.fetch.isEmpty()) {
+        VoteOptionPicture::fetchFor(this, shown.fetch);
         return;
     }
     VoteOptionPicture::showOn(piclbl, m_strPicPath);
 }
 
-void VoteMsgItemWidget::slot_downPicDone(const HttpResponseData& repData)
+void VoteMsgItemWidget::slot_pictureFetched(const QString& final)
 {
-    const QString final = VoteOptionPicture::finish(repData, "VoteMsgItemWidget");
     if (final.isEmpty())
         return;
     m_strPicPath = final;

@@ -43,7 +43,8 @@ signals:
 
 public slots:
     void slot_skinChange(const SysUIData& skin);
-    void slot_downPicDone(const HttpResponseData& repData);
+    // The option's picture is in place at final (empty: it could not be fetched).
+    void slot_pictureFetched(const QString& final);
     void slot_getVoteUserFinished(bool bSucced, const QList<VoteOptionSelectInfo>& list, int nCode = 0,
                                   int nStatusCode = 200);
 

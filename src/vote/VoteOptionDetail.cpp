@@ -651,16 +651,15 @@ void VoteOptionDetail::setVoteItemPic(const QString& strObjectId)
 {
     const VoteOptionPicture::Shown shown = VoteOptionPicture::show(strObjectId, "VoteOptionDetail");
     m_strPicPath = shown.path;
-    if (shown.download) {
-        connect(shown.download, &CHttpFunNew::signal_httpRequestFinished, this, &VoteOptionDetail::slot_downPicDone);
+    if (!shown.fetch.isEmpty()) {
+        VoteOptionPicture::fetchFor(this, shown.fetch);
         return;
     }
     VoteOptionPicture::showOn(piclbl, m_strPicPath);
 }
 
-void VoteOptionDetail::slot_downPicDone(const HttpResponseData& repData)
+void VoteOptionDetail::slot_pictureFetched(const QString& final)
 {
-    const QString final = VoteOptionPicture::finish(repData, "VoteOptionDetail");
     if (final.isEmpty())
         return;
     m_strPicPath = final;

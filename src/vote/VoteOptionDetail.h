@@ -61,7 +61,8 @@ public slots:
     void slot_getVcard();
     void slot_showVcard(const QModelIndex& nIndex);
     void slot_close();
-    void slot_downPicDone(const HttpResponseData& repData);
+    // The option's picture is in place at final (empty: it could not be fetched).
+    void slot_pictureFetched(const QString& final);
     void slot_retry();
     void slot_UpdateFrdHead(const QString& strJid, const QString& strFilePath);
     void slot_exportOptionDetail();

@@ -8,6 +8,8 @@
 #include "ctrls/PictureLabelBinder.h"
 #include "http/CHttpFunNew.h"
 #include "http/CResumableFiles.h"
+#include "http/ViewDownloads.h"
+#include "constants/OutsideBounds.h"
 #include "records/HttpRequestData.h"
 #include "records/HttpResponseData.h"
 
@@ -16,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <QRunnable>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -25,6 +30,34 @@ namespace VoteOptionPicture {
 namespace {
 
 const char* const kSizeTag = ".256x256_100";
+// The object id a widget waits for, and the name of a view's set of downloads.
+const char* const kFetchProperty = "votePictureFetch";
+const char* const kDownloadsName = "votePictureDownloads";
+
+HttpRequestData thumbnailRequest(const QString& objectId)
+{
+    HttpRequestData request;
+    request.objectId = objectId;
+    request.isThumbnail = true;
+    request.fileName = thumbnailName(objectId);
+    request.setRequestType(5);
+    request.localPath = cachePath(objectId);
+    request.resultKey = objectId;
+    return request;
+}
+
+// Tells every widget under view that waits for objectId where its picture is.
+void tellWaiting(QWidget* view, const QString& objectId, const QString& final)
+{
+    QList<QWidget*> widgets = view->findChildren<QWidget*>();
+    widgets.prepend(view);
+    for (QWidget* widget : qAsConst(widgets)) {
+        if (widget->property(kFetchProperty).toString() != objectId)
+            continue;
+        widget->setProperty(kFetchProperty, QVariant());
+        QMetaObject::invokeMethod(widget, "slot_pictureFetched", Qt::DirectConnection, Q_ARG(QString, final));
+    }
+}
 
 } // namespace
 
@@ -80,16 +113,7 @@ Shown show(const QString& objectId, const char* className)
         shown.path = cached;
         if (!QFileInfo::exists(cached)) {
             IMLOG_DEBUG << " " << className << "::setVoteItemPic    picObjectId = " << objectId << "\n";
-            CommonFun::makePath(cacheFolder());
-            HttpRequestData request;
-            request.objectId = objectId;
-            request.isThumbnail = true;
-            request.fileName = thumbnailName(objectId);
-            request.setRequestType(5);
-            request.localPath = cached;
-            request.resultKey = objectId;
-            shown.download = new CHttpFunNew;
-            shown.download->startRequest(request);
+            shown.fetch = objectId;
         }
     }
     IMLOG_DEBUG << " " << className << "::setVoteItemPic    m_strPicPath = " << shown.path << "\n";
@@ -154,6 +178,49 @@ void showOn(QLabel* label, const QString& path)
 {
     // A fresh download shows before its crop is saved over it: cut the same way meanwhile.
     PictureLabelBinder::of(label)->show(path, placeholderPath(), PictureFile::CropCentre);
+}
+
+ViewDownloads* downloadsOf(QWidget* view)
+{
+    auto* set = view->findChild<ViewDownloads*>(QLatin1String(kDownloadsName), Qt::FindDirectChildrenOnly);
+    if (!set) {
+        set = new ViewDownloads(OutsideBounds::kViewDownloadsAtOnce, view);
+        set->setObjectName(QLatin1String(kDownloadsName));
+    }
+    return set;
+}
+
+void fetchFor(QWidget* widget, const QString& objectId)
+{
+    widget->setProperty(kFetchProperty, objectId);
+    const QPointer<QWidget> shower(widget);
+    QTimer::singleShot(0, widget, [shower, objectId] {
+        if (!shower || shower->property(kFetchProperty).toString() != objectId)
+            return;
+        ViewDownloads* set = nullptr;
+        QWidget* view = shower;
+        for (QWidget* at = shower; at && !set; at = at->parentWidget()) {
+            set = at->findChild<ViewDownloads*>(QLatin1String(kDownloadsName), Qt::FindDirectChildrenOnly);
+            view = set ? at : view;
+        }
+        if (!set) {
+            set = new ViewDownloads(1, shower);
+            set->setObjectName(QLatin1String(kDownloadsName));
+        }
+        const QPointer<QWidget> viewGuard(view);
+        set->add(objectId, [viewGuard, objectId]() -> QObject* {
+            if (!viewGuard)
+                return nullptr;
+            CommonFun::makePath(cacheFolder());
+            auto* download = new CHttpFunNew;
+            QObject::connect(download, &CHttpFunNew::signal_httpRequestFinished, viewGuard.data(),
+                             [viewGuard, objectId](const HttpResponseData& answer) {
+                                 tellWaiting(viewGuard, objectId, finish(answer, "VoteOptionPicture"));
+                             });
+            download->startRequest(thumbnailRequest(objectId));
+            return download;
+        });
+    });
 }
 
 } // namespace VoteOptionPicture

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-class CHttpFunNew;
 class HttpResponseData;
 class QLabel;
+class QWidget;
 
 // The option-picture routines that the word row, the picture tile and the voters panel
 // share: the thumbnail's place in the per-user cache "votePic", its download, and the
@@ -27,12 +27,21 @@ struct Shown
 {
     QString path;           // the widget's new m_strPicPath
     bool placeholder = false;
-    // Null when the picture is on disk already (or the placeholder is shown); the caller
-    // connects its slot_downPicDone to it. It reports once and releases itself.
-    CHttpFunNew* download = nullptr;
+    // The picture to fetch (fetchFor), or empty when it is on disk already (or the
+    // placeholder is shown).
+    QString fetch;
 };
 // className names the widget in the log lines.
 Shown show(const QString& objectId, const char* className);
+// Fetches objectId's thumbnail for widget through the downloads of its view: the nearest of
+// its ancestors (itself included) that holds a set made by downloadsOf, else a set of its own
+// of one download. Asked from the event loop, once the widget has its place, in the order the
+// widgets asked. A picture is fetched once for all the widgets under the set that show it;
+// each gets slot_pictureFetched(QString final) with finish()'s path (empty on failure). A
+// widget that shows another picture meanwhile is not told.
+void fetchFor(QWidget* widget, const QString& objectId);
+// The set of downloads of view (made on first use), whose widgets fetch through it.
+class ViewDownloads* downloadsOf(QWidget* view);
 // The final path of a finished download, or empty when it failed; what is no GIF is cropped
 // on a worker thread.
 QString finish(const HttpResponseData& answer, const char* className);

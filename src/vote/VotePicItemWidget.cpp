@@ -335,16 +335,15 @@ void VotePicItemWidget::setVoteItemPic(const QString& strObjectId)
 {
     const VoteOptionPicture::Shown shown = VoteOptionPicture::show(strObjectId, "VotePicItemWidget");
     m_strPicPath = shown.path;
-    if (shown.download) {
-        connect(shown.download, &CHttpFunNew::signal_httpRequestFinished, this, &VotePicItemWidget::slot_downPicDone);
+    if (!shown.fetch.isEmpty()) {
+        VoteOptionPicture::fetchFor(this, shown.fetch);
         return;
     }
     showPicture();
 }
 
-void VotePicItemWidget::slot_downPicDone(const HttpResponseData& repData)
+void VotePicItemWidget::slot_pictureFetched(const QString& final)
 {
-    const QString final = VoteOptionPicture::finish(repData, "VotePicItemWidget");
     if (final.isEmpty())
         return;
     m_strPicPath = final;

@@ -34,7 +34,8 @@ signals:
 public slots:
     void slot_skinChange(const SysUIData& skin);
     void slot_menuClick(QAction* action);
-    void slot_downPicDone(const HttpResponseData& repData);
+    // The option's picture is in place at final (empty: it could not be fetched).
+    void slot_pictureFetched(const QString& final);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

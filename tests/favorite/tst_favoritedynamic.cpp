@@ -636,8 +636,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, 120000);
     }
 
-    // Posts opened one after another: every picture their cards show waits its turn, the
-    // last post's too, each once; the queue goes with the page.
+    // Posts opened one after another: the pictures of the post shown wait, each once, and
+    // none of the posts it replaced; the queue goes with the page.
     void postsOpenedInARow_data()
     {
         QTest::addColumn<int>("posts");
@@ -662,9 +662,8 @@ private slots:
             manager()->showFavoriteDynamic(card);
             manager()->pictureTimer()->stop();
         }
-        const QStringList queue = manager()->pictureQueue();
-        QCOMPARE(queue.size(), posts * shown);
-        QCOMPARE(queue.mid(queue.size() - shown), last);
+        // The shown post's pictures wait first; those of the posts left wait no more.
+        QCOMPARE(manager()->pictureQueue(), last);
         QCOMPARE(m_page.calls.filter(QStringLiteral("appendMessage")).size(), posts);
 
         manager()->setTargetPage(nullptr);

@@ -560,6 +560,18 @@ class TestOutsideViews : public QObject
         const auto* stack = page->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
         checks << Check{QStringLiteral("pages built"), stack ? stack->count() : -1, OutsideBounds::kReminderPages}
                << Check{QStringLiteral("pages kept"), page->pageCount(), OutsideBounds::kReminderPages};
+        // Names and texts go into rich-text labels cut: escaped, a character takes six at most.
+        for (const char* type : {"hire", "birthday"}) {
+            page->showReminders({});
+            for (ReminderData& reminder : list)
+                reminder.type = QLatin1String(type);
+            page->showReminders(list);
+            int longest = 0;
+            for (const QLabel* label : page->findChildren<QLabel*>())
+                longest = qMax(longest, label->text().size());
+            checks << Check{QStringLiteral("characters of a %1 page's label").arg(QLatin1String(type)), longest,
+                            6 * OutsideBounds::kAnswerTextChars + 400};
+        }
         // The held pictures' answers belong to this showing: a new one leaves them unheard.
         page->showReminders({});
         page->close();

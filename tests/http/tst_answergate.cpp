@@ -15,6 +15,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -249,27 +251,39 @@ private slots:
             QVERIFY(root.isNull());
     }
 
-    // A session hands on its JSON answers parsed, off the GUI thread; other bodies as they
-    // are. Neither is inflated on the GUI thread.
+    // A session hands on its JSON answers parsed, other bodies as they are. An answer small on
+    // the wire and not compressed is parsed where it arrives, without a hop; any other is
+    // inflated and parsed off the GUI thread.
     void sessionHandsOnParsedAnswers_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("parsed");
         QTest::addColumn<bool>("compressed");
-        QTest::newRow("object") << QByteArray("{\"code\":0}") << true << false;
-        QTest::newRow("array") << QByteArray(" [1,2]") << true << false;
-        QTest::newRow("picture") << QByteArray("\x89PNG\r\n") << false << false;
-        QTest::newRow("object, compressed") << answerWith("data", repeated("{\"id\":1}", 100000)) << true << true;
-        QTest::newRow("picture, compressed") << QByteArray("\x89PNG\r\n") + QByteArray(300000, '\0') << false << true;
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<bool>("parsedInPlace");
+        QTest::newRow("object") << QByteArray("{\"code\":0}") << false << true << true;
+        QTest::newRow("array") << QByteArray(" [1,2]") << false << true << true;
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n") << false << false << false;
+        QTest::newRow("object past the small size") << answerWith("data", repeated("{\"id\":1}", 3000)) << false
+                                                    << true << false;
+        QTest::newRow("object, compressed") << QByteArray("{\"code\":0}") << true << true << false;
+        QTest::newRow("large object, compressed") << answerWith("data", repeated("{\"id\":1}", 100000)) << true
+                                                  << true << false;
+        QTest::newRow("picture, compressed") << QByteArray("\x89PNG\r\n") + QByteArray(300000, '\0') << true << false
+                                             << false;
     }
 
     void sessionHandsOnParsedAnswers()
     {
         QFETCH(QByteArray, body);
-        QFETCH(bool, parsed);
         QFETCH(bool, compressed);
-        // The double compresses what the client accepts, when it is large enough.
-        m_double.answerAt(QStringLiteral("/a"), 200, body);
+        QFETCH(bool, parsed);
+        QFETCH(bool, parsedInPlace);
+        // The double compresses what the client accepts, unless its type says the body is
+        // compressed already.
+        ServiceDouble::Answer answer(200, body);
+        if (!compressed)
+            answer.contentType = "application/octet-stream";
+        m_double.answersAt(QStringLiteral("/a"), {answer});
         const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
         const CAnswerBuffer::InflateCounts inflatedBefore = CAnswerBuffer::inflateCounts();
         CHttpSession session;
@@ -277,12 +291,14 @@ private slots:
         connect(&session, &CHttpSession::finished, this, [&replies](QNetworkReply* reply) { replies << reply; });
         session.get(QNetworkRequest(m_double.service().url(QStringLiteral("/a"))));
         QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, TestWait::bound(5000));
-        auto* answer = qobject_cast<CAnswerReply*>(replies.first().data());
-        QVERIFY(answer);
-        QCOMPARE(answer->readAll(), body);
-        QCOMPARE(bool(answer->document()), parsed);
-        QCOMPARE(ServiceJson::parseCounts().onGuiThread, before.onGuiThread);
-        QCOMPARE(ServiceJson::parseCounts().offGuiThread - before.offGuiThread, qint64(parsed ? 1 : 0));
+        auto* reply = qobject_cast<CAnswerReply*>(replies.first().data());
+        QVERIFY(reply);
+        QCOMPARE(reply->readAll(), body);
+        QCOMPARE(bool(reply->document()), parsed);
+        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+        QCOMPARE(after.onGuiThread - before.onGuiThread, qint64(parsed && parsedInPlace ? 1 : 0));
+        QCOMPARE(after.offGuiThread - before.offGuiThread, qint64(parsed && !parsedInPlace ? 1 : 0));
+        QVERIFY(after.bytesOnGuiThread - before.bytesOnGuiThread < OutsideBounds::kSmallAnswerBytes);
         const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
         QCOMPARE(inflated.onGuiThread, inflatedBefore.onGuiThread);
         if (compressed)
@@ -397,6 +413,76 @@ private slots:
         known << QStringLiteral("upGrade");
         for (const std::string& name : AnswerGate::readersWithFields())
             QVERIFY2(known.contains(QString::fromStdString(name)), name.c_str());
+    }
+
+    // A burst of large answers at once: the bytes held at the gate stay within their bound
+    // (the oldest answer may pass it, so the burst moves on), the later answers wait for room
+    // and none is dropped, and an ordinary call sent after the burst is answered too.
+    void burstWaitsForRoom()
+    {
+        constexpr int kAnswers = 20;
+        // Texts under the default bound that compress little: near the size limit, few values.
+        QByteArray big = "{\"code\":0,\"data\":[";
+        quint32 seed = 7;
+        for (int i = 0; i < 7000; ++i) {
+            big += i ? ",\"" : "\"";
+            for (int c = 0; c < OutsideBounds::kAnswerTextChars; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                big += char('a' + (seed >> 16) % 26);
+            }
+            big += '"';
+        }
+        big += "]}";
+        m_double.answersAt(QStringLiteral("/big"), {compressedAnswer(gzipped(big))});
+        m_double.answerAt(QStringLiteral("/small"), 200, "{\"code\":0}");
+        CAnswerReader::resetGatePeak();
+        std::vector<std::unique_ptr<CHttpSession>> sessions;
+        int whole = 0;
+        int answered = 0;
+        for (int i = 0; i < kAnswers + 1; ++i) {
+            sessions.push_back(std::make_unique<CHttpSession>());
+            // Time is not what this counts: a loaded machine takes long over a burst.
+            sessions.back()->setTimeout(TestWait::bound(120000));
+            connect(sessions.back().get(), &CHttpSession::finished, this, [&, i](QNetworkReply* reply) {
+                ++answered;
+                const auto* answer = qobject_cast<CAnswerReply*>(reply);
+                const Json::Value* root = answer ? AnswerGate::root(answer->document(), Json::objectValue) : nullptr;
+                // Parsed whole, then cut to the default count.
+                const Json::ArrayIndex count = i < kAnswers ? OutsideBounds::kAnswerListElements : 0;
+                if (root && (*root)["data"].size() == count)
+                    ++whole;
+            });
+            sessions.back()->get(QNetworkRequest(
+                m_double.service().url(i < kAnswers ? QStringLiteral("/big") : QStringLiteral("/small"))));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answered, kAnswers + 1, TestWait::bound(120000));
+        QCOMPARE(whole, kAnswers + 1);
+        const CAnswerReader::GateCounts counts = CAnswerReader::gateCounts();
+        QVERIFY2(counts.peak <= OutsideBounds::kAnswerBytesAtOnce + big.size(), QByteArray::number(counts.peak));
+        QVERIFY(counts.waits > 0);
+        sessions.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(CAnswerReader::gateCounts().held, qint64(0), TestWait::bound(5000));
+    }
+
+    // Answers of thousands of header lines: the reader gets the first ones (their copy is
+    // linear) and the body whole.
+    void headerLinesAreBounded()
+    {
+        ServiceDouble::Headers headers;
+        for (int i = 0; i < 20000; ++i)
+            headers << qMakePair("X-Line-" + QByteArray::number(i), QByteArray("v"));
+        m_double.answerAt(QStringLiteral("/h"), 200, "{\"code\":0}", headers);
+        CHttpSession session;
+        QList<QPointer<QNetworkReply>> replies;
+        connect(&session, &CHttpSession::finished, this, [&replies](QNetworkReply* reply) { replies << reply; });
+        session.get(QNetworkRequest(m_double.service().url(QStringLiteral("/h"))));
+        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, TestWait::bound(60000));
+        QNetworkReply* answer = replies.first();
+        QVERIFY(answer);
+        QCOMPARE(answer->error(), QNetworkReply::NoError);
+        QVERIFY(answer->rawHeaderPairs().size() <= OutsideBounds::kAnswerHeaderLines + 2);
+        QCOMPARE(answer->rawHeader("X-Line-0"), QByteArray("v"));
+        QCOMPARE(answer->readAll(), QByteArray("{\"code\":0}"));
     }
 
     // Every class that reads an answer, fed the same hostile answers: it fails or hands on

@@ -2,6 +2,7 @@
 #include "HeldGate.h"
 #include "ServiceDouble.h"
 
+#include "constants/OutsideBounds.h"
 #include "http/CAnswerBuffer.h"
 #include "http/CAnswerReader.h"
 #include "http/CHttpGetThirdPartyRealLink.h"
@@ -170,6 +171,11 @@ private slots:
     void goneWhileItsAnswerIsRead()
     {
         setLoginReply(302, serviceUrl(QStringLiteral("/app")));
+        {
+            // Past the size an answer is read in place at: it goes to the gate.
+            QMutexLocker lock(&m_mutex);
+            m_loginReply.body = QByteArray(OutsideBounds::kSmallAnswerBytes, ' ');
+        }
         HeldGate gate;
         const int awaited = CAnswerReader::answersAwaited();
         QPointer<CHttpGetThirdPartyRealLink> resolver = new CHttpGetThirdPartyRealLink;

@@ -639,8 +639,10 @@ private slots:
             QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
             QCOMPARE(result.fileId, fileId);
         }
-        QCOMPARE(after.onGuiThread, before.onGuiThread);
-        QVERIFY(after.offGuiThread > before.offGuiThread);
+        // Only answers small on the wire are parsed where they arrive.
+        QVERIFY(after.bytesOnGuiThread - before.bytesOnGuiThread
+                < (after.onGuiThread - before.onGuiThread) * OutsideBounds::kSmallAnswerBytes + 1);
+        QVERIFY(after.offGuiThread + after.onGuiThread > before.offGuiThread + before.onGuiThread);
     }
 
     // The transfer may go while the storage's answer to its upload is on the gate's threads:
@@ -650,6 +652,8 @@ private slots:
         const QString source = path(QStringLiteral("small.txt"));
         QVERIFY(writeFile(source, "hello storage"));
         answerUploads(true);
+        // Past the size an answer is parsed in place at: it goes to the gate.
+        setLocked(m_uploadAnswer, "{\"Key\":\"OBJ-9\"}" + QByteArray(OutsideBounds::kSmallAnswerBytes, ' '));
         setLocked(m_holdStorage, true);
         QPointer<CHttpFunNew> fun = new CHttpFunNew;
         int reports = 0;

@@ -5,7 +5,10 @@
 #include "VoteFixture.h"
 
 #include "common/PictureCache.h"
+#include "constants/OutsideBounds.h"
 #include "ctrls/PictureLabelBinder.h"
+#include "http/ViewDownloads.h"
+#include "vote/VoteItemListWidget.h"
 #include "vote/VoteMsgItemWidget.h"
 #include "vote/VoteOptionPicture.h"
 #include "vote/VotePicItemWidget.h"
@@ -184,6 +187,32 @@ private slots:
                  qPrintable(QColor(first.pixel(first.width() - 3, middle)).name()));
     }
 
+    // Picture tiles fetch through their view's downloads: a picture that every tile of a card
+    // shows is fetched once and shown by all of them.
+    void onePictureForManyTilesIsFetchedOnce()
+    {
+        serve(bands("PNG"));
+        VoteInfoData vote = VoteFixture::vote();
+        vote.voteSubType = 1;
+        vote.options.clear();
+        for (int i = 0; i < VoteItemListWidget::kOptionsPerPage; ++i)
+            vote.options << VoteFixture::option(QStringLiteral("o%1").arg(i), QString(), 0, QStringLiteral("0"),
+                                                QStringLiteral("same.png"));
+        VoteItemListWidget list;
+        list.initOptionList(vote, true, false);
+        const QString path = VoteOptionPicture::cachePath(QStringLiteral("same.png"));
+        const auto shown = [&list, &path] {
+            int count = 0;
+            for (VotePicItemWidget* tile : list.findChildren<VotePicItemWidget*>())
+                count += shownFile(*tile, "pictureLabel") == path ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), VoteItemListWidget::kOptionsPerPage, TestWait::bound(20000));
+        QCOMPARE(m_double.requestsTo(VoteFixture::DOWNLOAD).size(), 1);
+        QVERIFY(VoteOptionPicture::downloadsOf(&list)->mostRunning() <= OutsideBounds::kViewDownloadsAtOnce);
+        QVERIFY(HostileHeads::settle());
+    }
+
     // A picture already cached is shown at once and not fetched again.
     void cachedPictureIsNotFetched()
     {
@@ -281,9 +310,9 @@ private slots:
         QTest::addColumn<QString>("labelName");
         QTest::addColumn<QString>("text");
         QTest::newRow("tile title") << true << "lblInfo" << "<h1>大</h1>";
-        QTest::newRow("tile count") << true << "lblprogress" << "1/8(<b>5</b>%1%)";
+        QTest::newRow("tile count") << true << "lblprogress" << "1/8(<b>%1%)";
         QTest::newRow("row title") << false << "label_2" << "<h1>大</h1>";
-        QTest::newRow("row count") << false << "label" << "1/8(<b>5</b>%1%)";
+        QTest::newRow("row count") << false << "label" << "1/8(<b>%1%)";
     }
 
     void markupStaysText()
@@ -292,7 +321,7 @@ private slots:
         QFETCH(QString, labelName);
         QFETCH(QString, text);
         const VoteOptionData option =
-            VoteFixture::option(QStringLiteral("o1"), QStringLiteral("<h1>大</h1>"), 1, QStringLiteral("<b>5</b>%1"));
+            VoteFixture::option(QStringLiteral("o1"), QStringLiteral("<h1>大</h1>"), 1, QStringLiteral("<b>%1"));
         QScopedPointer<QWidget> widget;
         if (tile) {
             auto* item = new VotePicItemWidget;
