@@ -19,12 +19,14 @@ command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -iE 'hit|
 
 cd "$build"
 # A new test starts only while the load is under three times the cores (what every wait of the
-# tests is written for) or, on a machine busier than that already, the cores on top of the load
-# found now: ctest starts nothing while the load stays above its threshold.
-read -r load_now _ < /proc/loadavg
+# tests is written for) or, on a machine busier than that already, the cores on top of what
+# runs now (the minute's load lags work that just began): ctest starts nothing while the load
+# stays above its threshold.
+read -r load_now _ _ running _ < /proc/loadavg
+busy=${load_now%.*}
+[ "$(( ${running%/*} - 1 ))" -gt "$busy" ] && busy=$(( ${running%/*} - 1 ))
 test_load=$(( 3 * jobs ))
-room=$(( ${load_now%.*} + 1 + jobs ))
-[ "$room" -gt "$test_load" ] && test_load=$room
+[ "$(( busy + 1 + jobs ))" -gt "$test_load" ] && test_load=$(( busy + 1 + jobs ))
 status=0
 ctest -j "$jobs" --test-load "$test_load" --output-on-failure --timeout 600 "$@" || status=$?
 if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "MessageTestData.h"
 #include "TestFiles.h"
+#include "TestParts.h"
 #include "TestWait.h"
 
 #include "db/DBConnectionSlot.h"
@@ -742,6 +743,7 @@ private slots:
     // Signing out while the save of an old chat waits: it is stored all the same.
     void closedWhileIndexesAreRebuilt()
     {
+        TESTPARTS_ONLY_IN(1);
         QFETCH(bool, lockedFirst);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -958,6 +960,7 @@ private slots:
     // start the side file is read off the window's thread: its timer ticks while it is read.
     void replayInSlices()
     {
+        TESTPARTS_ONLY_IN(1);
         QFETCH(bool, nextStart);
         const int count = 20000;
         DBTestFixture fx;

@@ -61,10 +61,10 @@ struct Reading
 {
     int reports = 0;
     qint64 delivered = 0;
-    // Set before the start: a request class's own time-out shorter than this is stretched to
-    // it, so the call does not end while a long answer is still being read.
+    // Set before the start: a request class's time-outs, its own when shorter and its
+    // transport's, are stretched to it, so the call does not end while a long answer is read.
     int timeLimit = 0;
-    // The call ended on its own time-out, before its answer was read.
+    // The call ended on a time-out, its own or its transport's, before its answer was read.
     bool endedByTimeout = false;
     // Asked while the call reports (it is alive then): whether it ends on its time-out.
     std::function<bool()> timedOut;
@@ -103,12 +103,18 @@ struct Open : T
     using T::readAnswer;
 };
 
-// A request class whose own time-out the table can see.
+// A request class whose time-outs, its own and its transport's, the table can see and stretch.
 template <typename T>
 struct Timed : T
 {
     using T::T;
-    using T::endedByTimeout;
+    void stretch(int ms)
+    {
+        if (ms > this->timeout())
+            this->setTimeout(ms);
+        this->m_httpSession.setTimeout(ms);
+    }
+    bool timedOut() const { return this->endedByTimeout() || this->m_httpSession.isTimedOut(); }
 };
 
 template <typename T, typename Count, typename Call>
@@ -119,9 +125,9 @@ Reader reader(const char* className, const char* boundName, qint64 bound, const 
     entry.start = [count, call](Reading& r, const QUrl& service) -> QObject* {
         if constexpr (std::is_base_of_v<CHttpRequest, T>) {
             auto* o = new Timed<T>(nullptr);
-            if (r.timeLimit > o->timeout())
-                o->setTimeout(r.timeLimit);
-            r.timedOut = [o] { return o->endedByTimeout(); };
+            if (r.timeLimit > 0)
+                o->stretch(r.timeLimit);
+            r.timedOut = [o] { return o->timedOut(); };
             count(o, r);
             call(o, service);
             return o;

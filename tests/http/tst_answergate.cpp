@@ -1,6 +1,7 @@
 #include "AnswerReaders.h"
 #include "CompressedAnswers.h"
 #include "ServiceDouble.h"
+#include "TestParts.h"
 
 #include "http/AnswerGate.h"
 #include "http/CAnswerBuffer.h"
@@ -496,8 +497,11 @@ private slots:
                                                           {Hostile::LongTexts, "1 MB texts"},
                                                           {Hostile::Bomb, "gzip bomb"},
                                                           {Hostile::Deep, "deep nesting"}};
+        int row = 0;
         for (int i = 0; i < readers.size(); ++i) {
             for (const auto& kind : kinds) {
+                if (!TestParts::takes(row++))
+                    continue;
                 QTest::addRow("%s, %s (%s)", readers.at(i).className, kind.second, readers.at(i).boundName)
                     << i << int(kind.first);
             }
