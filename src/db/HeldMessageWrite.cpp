@@ -342,14 +342,29 @@ bool readWhole(int fd, QByteArray* bytes)
     return bytes->size() == st.st_size;
 }
 
+// Removes path while its lock is held on fd, and only while path is the file locked.
+void removeLocked(int fd, const QString& path)
+{
+    if (fd >= 0 && sameFile(fd, path))
+        ::unlink(QFile::encodeName(path).constData());
+}
+
 // Writes content to path + ".new", which it locks, and renames it over path: the lock of
 // path goes with it. Only path's writer (the caller, holding its lock) uses that name.
 int writeLockedAnew(const QString& path, const QByteArray& content, QString* problem)
 {
     const QString fresh = path + QStringLiteral(".new");
-    if (QFileInfo(fresh).isFile() && !QFileInfo(fresh).isSymLink())
-        QFile::remove(fresh);
     bool busy = false;
+    struct stat st;
+    if (::lstat(QFile::encodeName(fresh).constData(), &st) == 0) {
+        // Left by a rewrite of ours that ended early: removed only while it is a file of this
+        // user that nobody holds locked. Anything else there is not ours to remove.
+        const int left = lockedFile(fresh, O_RDWR, &busy, problem);
+        if (left < 0)
+            return -1;
+        removeLocked(left, fresh);
+        ::close(left);
+    }
     const int fd = lockedFile(fresh, O_RDWR | O_APPEND | O_CREAT | O_EXCL, &busy, problem);
     if (fd < 0)
         return -1;
@@ -362,12 +377,6 @@ int writeLockedAnew(const QString& path, const QByteArray& content, QString* pro
     return -1;
 }
 
-// Removes path while its lock is held on fd, and only while path is the file locked.
-void removeLocked(int fd, const QString& path)
-{
-    if (fd >= 0 && sameFile(fd, path))
-        ::unlink(QFile::encodeName(path).constData());
-}
 
 // One side file as read: its held writes, and what it keeps that cannot be read.
 struct SideRead

@@ -1181,6 +1181,25 @@ private slots:
         reader.removeAll();
     }
 
+    // A file at the name the side file is written anew under, that is not this program's, is
+    // left as it is; the held writes are stored all the same.
+    void foreignFileAtTheRewriteName()
+    {
+        DBTestFixture fx;
+        QVERIFY(holdAndQuit(fx, 3, 1));
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        const QString fresh = file + ".held.new";
+        QVERIFY(TestFiles::writeFile(fresh, "another user's"));
+        if (::chown(QFile::encodeName(fresh).constData(), 65534, 65534) != 0)
+            QSKIP("files cannot be given to another user here (needs root)");
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(5000));
+        closeAllDatabases();
+        QCOMPARE(TestFiles::readFile(fresh), QByteArray("another user's"));
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;"), QStringLiteral("3"));
+    }
+
     // A file kept aside is never written over: the next one takes a name of its own.
     void keptAsideTwice()
     {
