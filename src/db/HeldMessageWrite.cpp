@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -672,6 +673,15 @@ bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pendin
         *error = problems.join(QStringLiteral("; "));
     if (taken.empty())
         return problems.isEmpty();
+    // Replayed oldest first: a slot's name tells only which names were free when it began.
+    const auto lastChange = [](int fd) {
+        struct stat st = {};
+        ::fstat(fd, &st);
+        return std::make_pair(qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec));
+    };
+    std::stable_sort(taken.begin(), taken.end(), [&lastChange](const Taken& a, const Taken& b) {
+        return lastChange(a.fd) < lastChange(b.fd);
+    });
 
     // Written anew in the first of them, with only what is left, under the numbers given
     // now; what could not be read is on disk elsewhere first. The others then go.
