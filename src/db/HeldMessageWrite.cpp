@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +49,41 @@ void eachField(Message& m, Visit&& visit)
     visit(m.bIsSecurity), visit(m.spareText48);
 }
 
+// Qt reads a string or a byte array a MiB at a time whatever length it claims: a claim that the
+// bytes left cannot carry is damage, found before anything is allocated for it.
+bool lengthFits(QDataStream& in)
+{
+    if (in.status() != QDataStream::Ok)
+        return false;
+    QIODevice* device = in.device();
+    char head[4];
+    if (!device || device->peek(head, 4) != 4)
+        return true; // the read itself fails
+    const quint32 length = qFromBigEndian<quint32>(head);
+    if (length == 0xffffffffu || qint64(length) <= device->bytesAvailable() - 4)
+        return true;
+    in.setStatus(QDataStream::ReadCorruptData);
+    return false;
+}
+
+template <typename Value>
+void readChecked(QDataStream& in, Value& value)
+{
+    in >> value;
+}
+
+void readChecked(QDataStream& in, QString& value)
+{
+    if (lengthFits(in))
+        in >> value;
+}
+
+void readChecked(QDataStream& in, QByteArray& value)
+{
+    if (lengthFits(in))
+        in >> value;
+}
+
 // The values a request takes, each behind a tag of its own: a variant read back as any type
 // Qt knows would let damaged bytes build pictures, or end the program, in a reader.
 enum ValueTag : quint8 { TextValue = 1, NumberValue = 2, SmallNumberValue = 3, FlagValue = 4, TextListValue = 5 };
@@ -86,7 +122,7 @@ QVariant readValue(QDataStream& in)
     switch (tag) {
     case TextValue: {
         QString text;
-        in >> text;
+        readChecked(in, text);
         return text;
     }
     case NumberValue: {
@@ -115,7 +151,7 @@ QVariant readValue(QDataStream& in)
         QStringList list;
         for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
             QString text;
-            in >> text;
+            readChecked(in, text);
             list.append(text);
         }
         return list;
@@ -499,7 +535,9 @@ bool HeldMessageWrite::decode(const QByteArray& bytes)
     in.setVersion(QDataStream::Qt_5_12);
     quint8 version = 0;
     qint32 values = 0;
-    in >> version >> request >> values;
+    in >> version;
+    readChecked(in, request);
+    in >> values;
     // Each value and message takes well over a byte; a count the bytes cannot carry is damage.
     if (in.status() != QDataStream::Ok || version != kWriteVersion || values < 0 || values > bytes.size())
         return false;
@@ -515,7 +553,7 @@ bool HeldMessageWrite::decode(const QByteArray& bytes)
     messages.reserve(count);
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         DBMessageSave message;
-        eachField(message, [&in](auto& field) { in >> field; });
+        eachField(message, [&in](auto& field) { readChecked(in, field); });
         messages.append(message);
     }
     return in.status() == QDataStream::Ok && in.atEnd();
