@@ -2,6 +2,7 @@
 #include "common/SettingsFile.h"
 
 #include "common/CGlobalData.h"
+#include "common/CLogManger.h"
 #include "common/CRegistryStore.h"
 #include "common/CommonFun.h"
 
@@ -52,6 +53,12 @@ CModifyConfigFile::CModifyConfigFile()
 {
     moveToThread(&m_thread);
     m_thread.start(QThread::InheritPriority);
+    if (!m_thread.isRunning()) {
+        // Nothing would ever carry out a queued request: every one is made at once instead.
+        IMLOG_ERROR << "CModifyConfigFile: the settings writer's thread cannot start; settings are written at once"
+                    << "\n";
+        m_stopped = true;
+    }
 
     connect(this, &CModifyConfigFile::signal_changeConfigValue, this,
             &CModifyConfigFile::slot_changeConfigValue, Qt::QueuedConnection);

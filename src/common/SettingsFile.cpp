@@ -278,41 +278,53 @@ void countRead(const QString& path)
 }
 
 // Brings the slot (its lock held) up to what `path` holds now; reads the bytes only when
-// the file is not the one last read.
-Found refresh(const QString& path, Slot& slot)
+// the file is not the one last read. A file that changes while it is read (another program
+// writing it in place) is read again, a few times; for a writer (whole), bytes that were never
+// read from an unchanged file are a failed read: written back, they would lose what was cut.
+Found refresh(const QString& path, Slot& slot, bool whole = false)
 {
-    int fd = -1;
-    struct stat status = {};
-    const Found found = openChecked(path, &fd, &status);
-    if (found != Found::Read) {
-        slot.forget();
-        return found;
-    }
-    const Identity before(status);
-    if (slot.reusable && slot.identity == before) {
+    constexpr int kReads = 3;
+    for (int attempt = 1;; ++attempt) {
+        int fd = -1;
+        struct stat status = {};
+        const Found found = openChecked(path, &fd, &status);
+        if (found != Found::Read) {
+            slot.forget();
+            return found;
+        }
+        const Identity before(status);
+        if (slot.reusable && slot.identity == before) {
+            ::close(fd);
+            return Found::Read;
+        }
+        const qint64 started = QDateTime::currentMSecsSinceEpoch();
+        QByteArray bytes;
+        countRead(path);
+        const Found read = readOpened(path, fd, &bytes);
+        struct stat after = {};
+        const bool same = ::fstat(fd, &after) == 0 && Identity(after) == before;
         ::close(fd);
+        if (read != Found::Read) {
+            slot.forget();
+            return read;
+        }
+        if (same && bytes.size() != before.size) {
+            // Unchanged, yet fewer or more bytes than it holds: not a whole read.
+            warnOnce(path, QStringLiteral("was not read whole; its read failed"));
+            slot.forget();
+            return Found::Failed;
+        }
+        if (!same && attempt < kReads)
+            continue;
+        if (!same && whole) {
+            warnOnce(path, QStringLiteral("changed each time it was read; not written"));
+            slot.forget();
+            return Found::Failed;
+        }
+        // Changed while read, or too recently to trust: these bytes serve this reader only.
+        slot.keep(before, bytes, same && before.changedMs() + SETTLED_MS <= started);
         return Found::Read;
     }
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    QByteArray bytes;
-    countRead(path);
-    const Found read = readOpened(path, fd, &bytes);
-    struct stat after = {};
-    const bool same = ::fstat(fd, &after) == 0 && Identity(after) == before;
-    ::close(fd);
-    if (read != Found::Read) {
-        slot.forget();
-        return read;
-    }
-    if (same && bytes.size() != before.size) {
-        // Unchanged, yet fewer or more bytes than it holds: not a whole read.
-        warnOnce(path, QStringLiteral("was not read whole; its read failed"));
-        slot.forget();
-        return Found::Failed;
-    }
-    // Changed while read, or too recently to trust: these bytes serve this reader only.
-    slot.keep(before, bytes, same && before.changedMs() + SETTLED_MS <= started);
-    return Found::Read;
 }
 
 } // namespace
@@ -612,61 +624,83 @@ bool write(const QString& path, const QMap<QString, QVariant>& values, const QSt
         SettingsNotices::instance()->post(path);
         return false;
     }
-    const std::shared_ptr<Slot> slot = slotFor(path);
-    QByteArray current;
-    {
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        const std::shared_ptr<Slot> slot = slotFor(path);
+        QByteArray current;
+        bool readPresent = false;
+        Identity readIdentity;
+        {
+            QMutexLocker locker(&slot->lock);
+            const Found found = refresh(path, *slot, true);
+            if (found == Found::Refused || found == Found::Failed) {
+                // Written from what could not be read, the file would lose every other value.
+                IMLOG_WARN << "settings file " << path << (found == Found::Refused ? " refused" : " not read whole")
+                           << "; not written" << "\n";
+                return false;
+            }
+            current = slot->bytes;
+            readPresent = found == Found::Read;
+            readIdentity = slot->identity;
+        }
+        QByteArray text;
+        {
+            PrivateCopy copy(current, codec);
+            if (!copy.whole()) {
+                IMLOG_WARN << "settings file " << path << ": no whole copy to change; not written" << "\n";
+                return false;
+            }
+            QSettings& settings = copy.settings();
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                if (!it.key().isEmpty())
+                    settings.setValue(it.key(), it.value());
+            }
+            for (const QString& key : removed) {
+                if (!key.isEmpty())
+                    settings.remove(key);
+            }
+            settings.sync();
+            QFile made(settings.fileName());
+            if (settings.status() == QSettings::NoError && made.open(QIODevice::ReadOnly))
+                text = made.read(MAX_BYTES + 1);
+            if (settings.status() != QSettings::NoError || made.error() != QFileDevice::NoError || text.size() > MAX_BYTES) {
+                IMLOG_WARN << "settings file " << path << ": the new text could not be made; not written" << "\n";
+                return false;
+            }
+        }
+        QSaveFile saved(path);
+        struct stat written = {};
+        if (!saved.open(QIODevice::WriteOnly) || saved.write(text) != text.size() || !saved.flush()
+            || ::fstat(saved.handle(), &written) != 0) {
+            IMLOG_WARN << "settings file " << path << " not written: " << saved.errorString() << "\n";
+            return false;
+        }
+        // Another program that rewrote the file in place since it was read (it takes no lock of
+        // ours): what was read may be a part of its text. Read again, a few times.
+        struct stat before = {};
+        const bool present = ::stat(QFile::encodeName(path).constData(), &before) == 0;
+        if (readPresent ? !present || Identity(before) != readIdentity : present) {
+            saved.cancelWriting();
+            if (attempt < kAttempts)
+                continue;
+            IMLOG_WARN << "settings file " << path << " changes while it is written by another program; not written" << "\n";
+            return false;
+        }
+        if (!saved.commit()) {
+            IMLOG_WARN << "settings file " << path << " not written: " << saved.errorString() << "\n";
+            return false;
+        }
+        // Our own text is the copy for later readers, as long as the name still holds our file.
+        struct stat now = {};
         QMutexLocker locker(&slot->lock);
-        const Found found = refresh(path, *slot);
-        if (found == Found::Refused || found == Found::Failed) {
-            // Written from what could not be read, the file would lose every other value.
-            IMLOG_WARN << "settings file " << path << (found == Found::Refused ? " refused" : " not read whole")
-                       << "; not written" << "\n";
-            return false;
-        }
-        current = slot->bytes;
+        if (::stat(QFile::encodeName(path).constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == written.st_dev
+            && now.st_ino == written.st_ino && now.st_size == written.st_size
+            && now.st_mtim.tv_sec == written.st_mtim.tv_sec && now.st_mtim.tv_nsec == written.st_mtim.tv_nsec)
+            slot->keep(Identity(now), text, true);
+        else
+            slot->forget();
+        return true;
     }
-    QByteArray text;
-    {
-        PrivateCopy copy(current, codec);
-        if (!copy.whole()) {
-            IMLOG_WARN << "settings file " << path << ": no whole copy to change; not written" << "\n";
-            return false;
-        }
-        QSettings& settings = copy.settings();
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (!it.key().isEmpty())
-                settings.setValue(it.key(), it.value());
-        }
-        for (const QString& key : removed) {
-            if (!key.isEmpty())
-                settings.remove(key);
-        }
-        settings.sync();
-        QFile made(settings.fileName());
-        if (settings.status() == QSettings::NoError && made.open(QIODevice::ReadOnly))
-            text = made.read(MAX_BYTES + 1);
-        if (settings.status() != QSettings::NoError || made.error() != QFileDevice::NoError || text.size() > MAX_BYTES) {
-            IMLOG_WARN << "settings file " << path << ": the new text could not be made; not written" << "\n";
-            return false;
-        }
-    }
-    QSaveFile saved(path);
-    struct stat written = {};
-    if (!saved.open(QIODevice::WriteOnly) || saved.write(text) != text.size() || !saved.flush()
-        || ::fstat(saved.handle(), &written) != 0 || !saved.commit()) {
-        IMLOG_WARN << "settings file " << path << " not written: " << saved.errorString() << "\n";
-        return false;
-    }
-    // Our own text is the copy for later readers, as long as the name still holds our file.
-    struct stat now = {};
-    QMutexLocker locker(&slot->lock);
-    if (::stat(QFile::encodeName(path).constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == written.st_dev
-        && now.st_ino == written.st_ino && now.st_size == written.st_size
-        && now.st_mtim.tv_sec == written.st_mtim.tv_sec && now.st_mtim.tv_nsec == written.st_mtim.tv_nsec)
-        slot->keep(Identity(now), text, true);
-    else
-        slot->forget();
-    return true;
 }
 
 } // namespace SettingsFile

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -45,6 +47,41 @@ void eachField(Message& m, Visit&& visit)
     visit(m.textExt2Number), visit(m.textExt3), visit(m.type44Ext1), visit(m.type44Ext2);
     visit(m.type51Text), visit(m.type51Number), visit(m.ext2Number), visit(m.picSubDir);
     visit(m.bIsSecurity), visit(m.spareText48);
+}
+
+// Qt reads a string or a byte array a MiB at a time whatever length it claims: a claim that the
+// bytes left cannot carry is damage, found before anything is allocated for it.
+bool lengthFits(QDataStream& in)
+{
+    if (in.status() != QDataStream::Ok)
+        return false;
+    QIODevice* device = in.device();
+    char head[4];
+    if (!device || device->peek(head, 4) != 4)
+        return true; // the read itself fails
+    const quint32 length = qFromBigEndian<quint32>(head);
+    if (length == 0xffffffffu || qint64(length) <= device->bytesAvailable() - 4)
+        return true;
+    in.setStatus(QDataStream::ReadCorruptData);
+    return false;
+}
+
+template <typename Value>
+void readChecked(QDataStream& in, Value& value)
+{
+    in >> value;
+}
+
+void readChecked(QDataStream& in, QString& value)
+{
+    if (lengthFits(in))
+        in >> value;
+}
+
+void readChecked(QDataStream& in, QByteArray& value)
+{
+    if (lengthFits(in))
+        in >> value;
 }
 
 // The values a request takes, each behind a tag of its own: a variant read back as any type
@@ -85,7 +122,7 @@ QVariant readValue(QDataStream& in)
     switch (tag) {
     case TextValue: {
         QString text;
-        in >> text;
+        readChecked(in, text);
         return text;
     }
     case NumberValue: {
@@ -114,7 +151,7 @@ QVariant readValue(QDataStream& in)
         QStringList list;
         for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
             QString text;
-            in >> text;
+            readChecked(in, text);
             list.append(text);
         }
         return list;
@@ -342,14 +379,29 @@ bool readWhole(int fd, QByteArray* bytes)
     return bytes->size() == st.st_size;
 }
 
+// Removes path while its lock is held on fd, and only while path is the file locked.
+void removeLocked(int fd, const QString& path)
+{
+    if (fd >= 0 && sameFile(fd, path))
+        ::unlink(QFile::encodeName(path).constData());
+}
+
 // Writes content to path + ".new", which it locks, and renames it over path: the lock of
 // path goes with it. Only path's writer (the caller, holding its lock) uses that name.
 int writeLockedAnew(const QString& path, const QByteArray& content, QString* problem)
 {
     const QString fresh = path + QStringLiteral(".new");
-    if (QFileInfo(fresh).isFile() && !QFileInfo(fresh).isSymLink())
-        QFile::remove(fresh);
     bool busy = false;
+    struct stat st;
+    if (::lstat(QFile::encodeName(fresh).constData(), &st) == 0) {
+        // Left by a rewrite of ours that ended early: removed only while it is a file of this
+        // user that nobody holds locked. Anything else there is not ours to remove.
+        const int left = lockedFile(fresh, O_RDWR, &busy, problem);
+        if (left < 0)
+            return -1;
+        removeLocked(left, fresh);
+        ::close(left);
+    }
     const int fd = lockedFile(fresh, O_RDWR | O_APPEND | O_CREAT | O_EXCL, &busy, problem);
     if (fd < 0)
         return -1;
@@ -362,12 +414,6 @@ int writeLockedAnew(const QString& path, const QByteArray& content, QString* pro
     return -1;
 }
 
-// Removes path while its lock is held on fd, and only while path is the file locked.
-void removeLocked(int fd, const QString& path)
-{
-    if (fd >= 0 && sameFile(fd, path))
-        ::unlink(QFile::encodeName(path).constData());
-}
 
 // One side file as read: its held writes, and what it keeps that cannot be read.
 struct SideRead
@@ -489,7 +535,9 @@ bool HeldMessageWrite::decode(const QByteArray& bytes)
     in.setVersion(QDataStream::Qt_5_12);
     quint8 version = 0;
     qint32 values = 0;
-    in >> version >> request >> values;
+    in >> version;
+    readChecked(in, request);
+    in >> values;
     // Each value and message takes well over a byte; a count the bytes cannot carry is damage.
     if (in.status() != QDataStream::Ok || version != kWriteVersion || values < 0 || values > bytes.size())
         return false;
@@ -505,7 +553,7 @@ bool HeldMessageWrite::decode(const QByteArray& bytes)
     messages.reserve(count);
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         DBMessageSave message;
-        eachField(message, [&in](auto& field) { in >> field; });
+        eachField(message, [&in](auto& field) { readChecked(in, field); });
         messages.append(message);
     }
     return in.status() == QDataStream::Ok && in.atEnd();
@@ -663,6 +711,15 @@ bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pendin
         *error = problems.join(QStringLiteral("; "));
     if (taken.empty())
         return problems.isEmpty();
+    // Replayed oldest first: a slot's name tells only which names were free when it began.
+    const auto lastChange = [](int fd) {
+        struct stat st = {};
+        ::fstat(fd, &st);
+        return std::make_pair(qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec));
+    };
+    std::stable_sort(taken.begin(), taken.end(), [&lastChange](const Taken& a, const Taken& b) {
+        return lastChange(a.fd) < lastChange(b.fd);
+    });
 
     // Written anew in the first of them, with only what is left, under the numbers given
     // now; what could not be read is on disk elsewhere first. The others then go.

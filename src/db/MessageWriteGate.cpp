@@ -375,7 +375,9 @@ void MessageWriteGate::runHeld()
         HeldWritesFile::Entry& next = m_held.front();
         if (!m_runner)
             return;
-        if (inSlice >= kSliceWrites || slice.elapsed() >= kSliceMs) {
+        // A close's slice is counted in writes only: a loaded machine still stores the few a
+        // close usually finds.
+        if (inSlice >= kSliceWrites || (!m_closing && slice.elapsed() >= kSliceMs)) {
             if (m_closing)
                 m_closeSliceRun = true;
             else

@@ -73,9 +73,12 @@ ListLock lockListFile(QLockFile& lock, const QString& path)
             }
             continue;
         }
+        // Dated ahead of the clock (set back since, or planted) counts as old as well.
         const QFileInfo file(path);
-        if (file.exists() && file.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnreadableGraceMs)
+        if (file.exists() && qAbs(file.lastModified().msecsTo(QDateTime::currentDateTime())) > kUnreadableGraceMs) {
+            IMLOG_WARN << "CImageThread: list lock " << path << " stays unreadable; removed" << "\n";
             lock.removeStaleLockFile();
+        }
     }
 }
 

@@ -537,6 +537,43 @@ private slots:
         QCOMPARE(iniKeys(path).size(), 2 * kNamespaceWrites);
     }
 
+    // Another program holds a settings file of 20,000 keys open and rewrites it in place, over
+    // and over, while this one adds a key: the write saves no bytes read while the file was being
+    // rewritten (it reads again, or refuses), so every key of the other program's stays.
+    void fileRewrittenInPlaceDuringAWrite()
+    {
+        QByteArray text = "[other]\n";
+        for (int i = 0; i < 20000; ++i)
+            text += "k" + QByteArray::number(i) + "=" + QByteArray(20, 'v') + "\n";
+        for (int round = 0; round < 10; ++round) {
+            const QString path = file(QStringLiteral("inplace%1.ini").arg(round));
+            writeInPlace(path, text);
+            std::atomic<bool> stop{false};
+            std::atomic<int> rewrites{0};
+            QFile held(path);
+            QVERIFY(held.open(QIODevice::ReadWrite));
+            std::thread other([&] {
+                while (!stop) {
+                    held.resize(0);
+                    held.seek(0);
+                    // In pieces, as a program that writes as it goes.
+                    for (int at = 0; at < text.size(); at += 16 * 1024)
+                        held.write(text.mid(at, 16 * 1024));
+                    held.flush();
+                    ++rewrites;
+                }
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(rewrites > 0, TestWait::bound(5000));
+            const bool written = SettingsFile::write(path, {{QStringLiteral("/mine/k"), round}});
+            stop = true;
+            other.join();
+            // The name now holds what the write saved (the other program wrote on in the file
+            // it held), or, refused, the other program's file.
+            QCOMPARE(iniKeys(path).filter(QStringLiteral("other/")).size(), 20000);
+            QCOMPARE(CommonFun::isConfigKeyExist(path, QStringLiteral("/mine/k")), written);
+        }
+    }
+
     // Threads of one process writing one file share its lock: a lock that names this process
     // and that it holds is waited for, not taken for a stale one, so no write is lost.
     void writersOfOneProcessWait()

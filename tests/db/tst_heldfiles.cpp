@@ -1186,6 +1186,63 @@ private slots:
         reader.removeAll();
     }
 
+    // A file at the name the side file is written anew under, that is not this program's, is
+    // left as it is; the held writes are stored all the same.
+    void foreignFileAtTheRewriteName()
+    {
+        DBTestFixture fx;
+        QVERIFY(holdAndQuit(fx, 3, 1));
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        const QString fresh = file + ".held.new";
+        QVERIFY(TestFiles::writeFile(fresh, "another user's"));
+        if (::chown(QFile::encodeName(fresh).constData(), 65534, 65534) != 0)
+            QSKIP("files cannot be given to another user here (needs root)");
+
+        QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(5000));
+        closeAllDatabases();
+        QCOMPARE(TestFiles::readFile(fresh), QByteArray("another user's"));
+        QCOMPARE(DBTest::sqlite3(file, "SELECT count(*) FROM msgrecord_c1;"), QStringLiteral("3"));
+    }
+
+    // Side files of two sessions are read oldest first, whatever names they took.
+    void sideFilesReadOldestFirst()
+    {
+        DBTestFixture fx;
+        QVERIFY(QDir().mkpath(fx.userFolder()));
+        const QString file = fx.userFolder() + "/localDataNew.db";
+        const QString first = HeldWritesFile::pathFor(file);
+        const QString second = first + ".2";
+        {
+            HeldWritesFile older;
+            HeldWritesFile newer;
+            older.begin(file);
+            newer.begin(file);
+            QString error;
+            quint64 number = 0;
+            QVERIFY(older.append({"olderSession", {}, {}, {}}, &number, &error));
+            QVERIFY(newer.append({"newerSession", {}, {}, {}}, &number, &error));
+            QCOMPARE(newer.path(), second);
+        }
+        // The older session's file under the second name, the newer one's under the first.
+        QVERIFY(QFile::rename(first, first + ".swap") && QFile::rename(second, first) && QFile::rename(first + ".swap", second));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto& [name, age] : {std::make_pair(second, 120), std::make_pair(first, 60)}) {
+            QFile touched(name);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+        }
+
+        HeldWritesFile reader;
+        std::deque<HeldWritesFile::Entry> pending;
+        QString error;
+        QVERIFY2(reader.load(file, &pending, &error), qPrintable(error));
+        QCOMPARE(int(pending.size()), 2);
+        QCOMPARE(pending.at(0).write.request, QByteArray("olderSession"));
+        QCOMPARE(pending.at(1).write.request, QByteArray("newerSession"));
+        reader.removeAll();
+    }
+
     // A file kept aside is never written over: the next one takes a name of its own.
     void keptAsideTwice()
     {

@@ -715,10 +715,13 @@ void TestImageThread::abandonedLockFileIsTaken_data()
     const QByteArray boot = QSysInfo::bootUniqueId();
     // The holder's lines after its pid and program; null for an empty lock file.
     QTest::addColumn<QByteArray>("holder");
-    QTest::newRow("empty, a minute old") << QByteArray();
-    QTest::newRow("another host") << QByteArray("host-elsewhere\n" + machine + "\n" + boot);
-    QTest::newRow("another machine id") << QByteArray(host + "\nffeeddccbbaa99887766554433221100\n" + boot);
-    QTest::newRow("an earlier boot") << QByteArray(host + "\n" + machine + "\n00000000-1111-2222-3333-444444444444");
+    // For an empty lock file: how far back its time lies.
+    QTest::addColumn<int>("ageSecs");
+    QTest::newRow("empty, a minute old") << QByteArray() << 60;
+    QTest::newRow("empty, dated a day ahead") << QByteArray() << -86400;
+    QTest::newRow("another host") << QByteArray("host-elsewhere\n" + machine + "\n" + boot) << 0;
+    QTest::newRow("another machine id") << QByteArray(host + "\nffeeddccbbaa99887766554433221100\n" + boot) << 0;
+    QTest::newRow("an earlier boot") << QByteArray(host + "\n" + machine + "\n00000000-1111-2222-3333-444444444444") << 0;
 }
 
 // A process killed between making its lock file and writing its name leaves an empty lock file:
@@ -728,6 +731,7 @@ void TestImageThread::abandonedLockFileIsTaken_data()
 void TestImageThread::abandonedLockFileIsTaken()
 {
     QFETCH(QByteArray, holder);
+    QFETCH(int, ageSecs);
     QTemporaryDir dir;
     const QString xml = dir.filePath(QStringLiteral("group/UserDefine.xml"));
     const QStringList names{QStringLiteral("0.png"), QStringLiteral("1.png")};
@@ -735,7 +739,7 @@ void TestImageThread::abandonedLockFileIsTaken()
     QFile lock(xml + QStringLiteral(".lock"));
     QVERIFY(lock.open(QIODevice::WriteOnly));
     if (holder.isNull()) {
-        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs), QFileDevice::FileModificationTime));
     } else {
         QVERIFY(!QSysInfo::bootUniqueId().isEmpty());
         const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n'

@@ -1,7 +1,8 @@
 // The held-messages side file as a damaged disk, another program or another account may
 // leave it: the reader keeps what is whole, sets aside what is not its own, never reads past
 // a record, and loses nothing behind a bad one: a whole record after the input is read, or
-// kept aside whole. Inputs that begin as the previous version's files did are read as such.
+// kept aside whole. Inputs that begin as the previous version's files did are read as such. A
+// short input is also read with its claimed counts and lengths grown near the bounds.
 #include "db/HeldMessageWrite.h"
 
 #include <QDir>
@@ -66,6 +67,27 @@ void sentinelRecord(const QDir& here, QByteArray* head, QByteArray* record)
         __builtin_trap();
 }
 
+// A short input with its claimed sizes grown near the bounds: each four bytes near its start
+// that could be a count or a length, one at a time, claim about what the input holds, the
+// writer's record bound, or more. The reader builds no more than the bytes can hold.
+void decodeWithGrownClaims(const QByteArray& bytes)
+{
+    if (bytes.size() < 4 || bytes.size() > 256)
+        return;
+    const quint32 held = quint32(bytes.size());
+    const quint32 claims[] = {held - 1, held, held + 1, held / 2, 1u << 28, quint32(HeldWritesFile::kRecordBound),
+                              0x7fffffffu};
+    for (int at = 0; at + 4 <= bytes.size() && at < 48; ++at) {
+        for (const quint32 claim : claims) {
+            QByteArray grown = bytes;
+            qToBigEndian(claim, grown.data() + at);
+            HeldMessageWrite write;
+            if (write.decode(grown) && write.messages.size() > grown.size())
+                __builtin_trap();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -80,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     HeldMessageWrite write;
     write.decode(bytes);
+    decodeWithGrownClaims(bytes);
 
     // What was read goes back on disk and is read again the same.
     clear(here);
