@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -19,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -520,10 +522,71 @@ private:
 
     Attempt tryOnce()
     {
+        switch (takeName()) {
+        case Attempt::Had:
+            return Attempt::Had;
+        case Attempt::Refused:
+            return Attempt::Refused;
+        default:
+            break; // the name is taken: ask its holder
+        }
+        QList<QByteArray> lines;
+        struct stat status = {};
+        switch (LockHolder::read(m_path, lines, status)) {
+        case LockHolder::Read::Gone:
+            return Attempt::Cleared; // gone meanwhile: try again
+        case LockHolder::Read::NotAFile:
+            return Attempt::Refused;
+        case LockHolder::Read::Read:
+            break;
+        }
+        int pinned = -1;
+        const bool isStale = stale(lines, status, &pinned);
+        if (isStale) {
+            IMLOG_WARN << "settings lock " << QFile::decodeName(m_path) << " of pid "
+                       << QString::fromLatin1(lines.value(0)) << " is stale; removed" << "\n";
+            // Still open here, so its inode cannot be reused by a lock made meanwhile.
+            LockHolder::removeIfUnchanged(m_path, status);
+        }
+        if (pinned >= 0)
+            ::close(pinned);
+        return isStale ? Attempt::Cleared : Attempt::Busy;
+    }
+
+    // The lock gets its name only once it is held and filled in: made without a name, locked,
+    // written, then linked. No one can find it empty, or free while its writer lives. Where
+    // unnamed files or links are not to be had, it is made at its name and locked at once.
+    Attempt takeName()
+    {
+        const QByteArray info = LockHolder::lockText(QCoreApplication::applicationPid(),
+                                                     QCoreApplication::applicationName().toUtf8());
+        const int slash = m_path.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : m_path.left(qMax(1, slash));
+        const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (unnamed >= 0) {
+            struct stat status = {};
+            if (::flock(unnamed, LOCK_EX | LOCK_NB) != 0 || ::fstat(unnamed, &status) != 0
+                || ::write(unnamed, info.constData(), size_t(info.size())) != info.size()) {
+                ::close(unnamed);
+                return Attempt::Refused;
+            }
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_path.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_fd = unnamed;
+                m_had = true;
+                m_device = status.st_dev;
+                m_inode = status.st_ino;
+                return Attempt::Had;
+            }
+            const int error = errno;
+            ::close(unnamed);
+            if (error == EEXIST)
+                return Attempt::Busy;
+            if (error != ENOENT && error != EPERM && error != EOPNOTSUPP && error != EXDEV)
+                return Attempt::Refused;
+        }
         const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const QByteArray info = LockHolder::lockText(QCoreApplication::applicationPid(),
-                                                         QCoreApplication::applicationName().toUtf8());
             // Held by the kernel for this process, before anyone can read our pid in it, and
             // freed by it however the process ends: the destructor removes the file, and only
             // while it is ours.
@@ -537,31 +600,15 @@ private:
             const bool kept = m_had && ::write(fd, info.constData(), size_t(info.size())) == info.size();
             return kept ? Attempt::Had : Attempt::Refused;
         }
-        if (errno != EEXIST)
-            return Attempt::Refused;
-        QList<QByteArray> lines;
-        struct stat status = {};
-        switch (LockHolder::read(m_path, lines, status)) {
-        case LockHolder::Read::Gone:
-            return Attempt::Cleared; // gone meanwhile: try again
-        case LockHolder::Read::NotAFile:
-            return Attempt::Refused;
-        case LockHolder::Read::Read:
-            break;
-        }
-        if (!stale(lines, status))
-            return Attempt::Busy;
-        IMLOG_WARN << "settings lock " << QFile::decodeName(m_path) << " of pid " << QString::fromLatin1(lines.value(0))
-                   << " is stale; removed" << "\n";
-        LockHolder::removeIfUnchanged(m_path, status);
-        return Attempt::Cleared;
+        return errno == EEXIST ? Attempt::Busy : Attempt::Refused;
     }
 
     // A holder that cannot be writing now: one of another machine or an earlier boot, or one
     // whose kernel lock on the file is free, which only its end frees (a pid alone proves
     // nothing: in pid namespaces of their own two live programs may have the same). A lock
     // not yet filled in, or not in this format, goes by its age.
-    bool stale(const QList<QByteArray>& lines, const struct stat& status) const
+    // A free lock's file is left open in `pinned` for its removal.
+    bool stale(const QList<QByteArray>& lines, const struct stat& status, int* pinned) const
     {
         bool number = false;
         const qint64 pid = lines.value(0).toLongLong(&number);
@@ -577,8 +624,12 @@ private:
         struct stat opened = {};
         const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino;
         const bool free = same && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-        ::close(fd);
-        return free;
+        if (!free) {
+            ::close(fd);
+            return false;
+        }
+        *pinned = fd;
+        return true;
     }
 
     QByteArray m_path;
@@ -606,12 +657,38 @@ quint64 lockWaits()
     return s_lockWaits.load();
 }
 
+namespace {
+
+// The lock file tells processes apart, not the threads of one: writers of this process take
+// turns on a file before they ask for its lock.
+QMutex& turnOf(const QString& lockPath)
+{
+    static QMutex guard;
+    static auto* const turns = new QHash<QString, QMutex*>; // never freed: writers may run at exit
+    QMutexLocker locker(&guard);
+    QMutex*& turn = (*turns)[lockPath];
+    if (!turn)
+        turn = new QMutex(QMutex::Recursive);
+    return *turn;
+}
+
+} // namespace
+
 bool write(const QString& path, const QMap<QString, QVariant>& values, const QStringList& removed, const char* codec,
            const QDeadlineTimer& lockDeadline)
 {
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    WriterLock lock(path + QStringLiteral(".lock"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    QMutex& turn = turnOf(lockPath);
+    // -1 (no deadline) waits for the turn as long as it takes.
+    if (!turn.tryLock(int(qMin<qint64>(lockDeadline.remainingTime(), std::numeric_limits<int>::max())))) {
+        IMLOG_WARN << "settings file " << path << ": its lock is held by a live writer; not written" << "\n";
+        SettingsNotices::instance()->post(path);
+        return false;
+    }
+    const QScopeGuard endTurn([&turn] { turn.unlock(); });
+    WriterLock lock(lockPath);
     switch (lock.lock(lockDeadline)) {
     case WriterLock::Result::Had:
         break;
