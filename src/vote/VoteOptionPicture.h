@@ -5,6 +5,7 @@
 class HttpResponseData;
 class QLabel;
 class QWidget;
+class ViewDownloads;
 
 // The option-picture routines that the word row, the picture tile and the voters panel
 // share: the thumbnail's place in the per-user cache "votePic", its download, and the
@@ -41,7 +42,7 @@ Shown show(const QString& objectId, const char* className);
 // widget that shows another picture meanwhile is not told.
 void fetchFor(QWidget* widget, const QString& objectId);
 // The set of downloads of view (made on first use), whose widgets fetch through it.
-class ViewDownloads* downloadsOf(QWidget* view);
+ViewDownloads* downloadsOf(QWidget* view);
 // The final path of a finished download, or empty when it failed; what is no GIF is cropped
 // on a worker thread.
 QString finish(const HttpResponseData& answer, const char* className);

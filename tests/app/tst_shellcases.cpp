@@ -1420,8 +1420,12 @@ private slots:
         ServiceDouble::settle(3);
         nesting.stop();
 
-        if (boxesUp)
+        if (boxesUp) {
+            // A box that the service's failure opens comes with its answer, whenever that is read.
+            QTRY_VERIFY_WITH_TIMEOUT(boxesUp() >= 1, TestWait::bound(15000));
+            ServiceDouble::settle(3);
             QCOMPARE(boxesUp(), 1);
+        }
         QVERIFY(MainEventHandler::instance()->runsOf(code) - runsBefore <= 2);
         // No loop ran inside the one the pushes came in.
         QVERIFY2(deepest <= loopLevel + 1, qPrintable(QStringLiteral("loop level %1").arg(deepest)));
