@@ -1,7 +1,9 @@
 #include "../emoticon/EmojiPacketFixtures.h"
+#include "../http/AnswerReaders.h"
 #include "../http/ServiceDouble.h"
 #include "../vote/VoteFixture.h"
 #include "ConvertFixture.h"
+#include "HostileLeaves.h"
 #include "TestWait.h"
 
 #include "browser/CefRuntime.h"
@@ -32,7 +34,14 @@
 #include "vote/VoteOptionDetail.h"
 #include "vote/VotePicItemWidget.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -90,6 +99,129 @@ QString keyed(const char* what, const char* kind)
 int countOf(const QString& text, const QString& piece)
 {
     return text.count(piece);
+}
+
+// What any label, button, line or cell may hold of outside text: the gate's default cut,
+// escaped for rich text (a character takes six at most), and the view's own words.
+constexpr qint64 kShownChars = 6 * qint64(OutsideBounds::kAnswerTextChars) + 400;
+
+// The longest text any widget under root holds, and the most rows any of its item views keeps.
+Checks shownUnder(const QWidget* root)
+{
+    QList<const QWidget*> widgets{root};
+    for (const QWidget* child : root->findChildren<QWidget*>())
+        widgets << child;
+    qint64 text = 0;
+    qint64 rows = 0;
+    QString longestAt;
+    const auto keep = [&](const QWidget* widget, qint64 chars) {
+        if (chars > text) {
+            text = chars;
+            longestAt = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        }
+    };
+    for (const QWidget* widget : widgets) {
+        keep(widget, widget->toolTip().size());
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            keep(widget, label->text().size());
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            keep(widget, button->text().size());
+        else if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+            keep(widget, line->text().size());
+        else if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+            keep(widget, edit->document()->characterCount());
+        else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+            const QAbstractItemModel* model = view->model();
+            if (!model)
+                continue;
+            rows = qMax<qint64>(rows, model->rowCount());
+            // Past the bound the count fails the row already; reading more costs only time.
+            const int read = qMin<int>(model->rowCount(), OutsideBounds::kAnswerListElements);
+            for (int row = 0; row < read; ++row) {
+                // Every role a row holds text in: delegates paint their own roles.
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QMap<int, QVariant> roles = model->itemData(model->index(row, column));
+                    for (const QVariant& value : roles) {
+                        if (value.type() == QVariant::String)
+                            keep(widget, value.toString().size());
+                    }
+                }
+            }
+        }
+    }
+    return {Check{QStringLiteral("characters of one widget (%1)").arg(longestAt), text, kShownChars},
+            Check{QStringLiteral("rows of one list"), rows, OutsideBounds::kAnswerListElements}};
+}
+
+// Which views show what a reader hands on: each source outside the requests that uses a
+// reader is named here, with the view of this test that shows it, or why none does. A source
+// that starts to use a reader fails the table's row until it is named.
+struct ShownBy
+{
+    const char* reader;
+    const char* source;
+    const char* view;  // a view of the sweep, or (starting "none: ") why there is none
+};
+
+const QList<ShownBy>& shownBy()
+{
+    static const QList<ShownBy> rows = {
+        {"HttpVote", "src/vote/VoteWidget.cpp", "vote centre"},
+        {"HttpVote", "src/vote/VoteInfoWidget.cpp", "vote card"},
+        {"HttpVote", "src/vote/VoteOptionDetail.cpp", "none: the voters call; the voters panel is a row of the views"},
+        {"HttpVote", "src/vote/VoteMsgItemWidget.cpp", "none: the voters call; the voters panel is a row of the views"},
+        {"HttpVote", "src/vote/ForceVoteWidget.cpp", "none: a new vote's id only"},
+        {"HttpVote", "src/vote/VoteManager.cpp", "none: one vote, read as the list's votes are, shown by the vote card"},
+        {"HttpVote", "src/favorite/FavoriteDynamicDialog.cpp", "none: a vote's status code only"},
+        {"HttpReminder", "src/mainwindow/CMainWindowNew_queries.cpp", "reminder pages"},
+        {"HttpGetEmojiPacketList", "src/emoticon/EmojiPlatform.cpp", "Add emojis list"},
+        {"HttpGetEmojiPacketInfo", "src/emoticon/EmojiPlatform.cpp", "emoji packet page"},
+        {"HttpAddEmojiPacket", "src/emoticon/EmojiPlatform.cpp", "none: its packet goes to the picker's store"},
+        {"HttpRemoveEmojiPacket", "src/emoticon/EmojiPlatform.cpp", "none: a version only"},
+        {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_queries.cpp", "none: not yet swept"},
+        {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_festival.cpp", "none: not yet swept"},
+        {"CHttpCheckVersion", "src/mainwindow/upGrade.cpp", "none: not yet swept"},
+        {"CHttpCheckVersion", "src/mainwindow/CMainWindowNew_version.cpp", "none: not yet swept"},
+        {"CHttpCompanyRegister", "src/company/EnterpriseRegister.cpp", "none: a code only"},
+        {"CHttpQueryCloudUser", "src/mainwindow/CMainWindowNew_queries.cpp", "none: ids only, never shown"},
+        {"CHttpSendMobileVerifyCode", "src/company/SmsCodeCountdown.cpp", "none: a count only"},
+        {"HttpAddEmployee", "src/company/AddCompanyMemberWidget.cpp", "none: a code only"},
+        {"HttpCheckSmsVerifyCode", "src/company/AddCompanyMemberWidget.h", "none: a code only"},
+        {"HttpCheckSmsVerifyCode", "src/company/ChangeMultiCompany.h", "none: a code only"},
+        {"HttpClientSetting", "src/mainwindow/CMainWindowNew_loginsteps.cpp", "none: ids only, never shown"},
+        {"HttpFavorite", "src/favorite/FavoriteListView.cpp", "favorites list"},
+        {"HttpFavorite", "src/favorite/FavoriteListView_menu.cpp", "none: a deletion's code only"},
+        {"HttpFeatureControl", "src/app/main.cpp", "none: switches only, never shown"},
+        {"HttpGetCompanyInfoByInviteCode", "src/company/AddCompanyMemberWidget.cpp", "none: not yet swept"},
+        {"HttpGetVcardByMobile", "src/mainwindow/CMainWindowNew_presence.cpp", "none: not yet swept"},
+        {"HttpJoinCompany", "src/company/AddCompanyMemberWidget.cpp", "none: an id only"},
+        {"HttpLiveAppoint", "src/favorite/FavoriteChatMsgDialog.cpp", "none: not yet swept"},
+        {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew_enterprise.cpp", "none: not yet swept"},
+        {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew.h", "none: the declaration of the above"},
+        {"HttpRegisterAccount", "src/company/AddCompanyMemberWidget.h", "none: not yet swept"},
+        {"HttpSetPassword", "src/company/ChangeMultiCompany.h", "none: a code only"},
+    };
+    return rows;
+}
+
+// The sources outside the requests that use reader: they include its header.
+QStringList sourcesUsing(const char* reader)
+{
+    const QDir root(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../..")));
+    const QString include = QStringLiteral("#include \"http/%1.h\"").arg(QLatin1String(reader));
+    QStringList found;
+    QDirIterator it(root.filePath(QStringLiteral("src")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = root.relativeFilePath(it.next());
+        if (path.startsWith(QLatin1String("src/http/")))
+            continue;
+        QFile file(it.filePath());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(include.toUtf8()))
+            found << path;
+    }
+    found.sort();
+    return found;
 }
 
 } // namespace
@@ -603,6 +735,134 @@ class TestOutsideViews : public QObject
         return checks;
     }
 
+
+    // ---- what readers hand on ----
+
+    // Answers body to the reader's call through a real session, and hands on what it reported.
+    template <typename T, typename Signal, typename Take, typename Start>
+    bool readThrough(const QByteArray& body, Signal signal, Take take, Start start)
+    {
+        m_double.answerOthers(200, body);
+        const QPointer<AnswerReaders::Timed<T>> request(new AnswerReaders::Timed<T>(nullptr));
+        request->stretch(TestWait::bound(5000));
+        bool reported = false;
+        connect(request.data(), signal, this, take);
+        connect(request.data(), signal, this, [&reported] { reported = true; });
+        start(request.data());
+        const bool came = QTest::qWaitFor([&] { return reported; }, TestWait::bound(10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete request.data();
+        ServiceDouble::settle();
+        return came;
+    }
+
+    static Checks notReported() { return {Check{QStringLiteral("the reader reported"), 1, 0}}; }
+
+    bool votesRead(const QByteArray& body, QList<VoteInfoData>* votes)
+    {
+        return readThrough<HttpVote>(
+            body, &HttpVote::signal_getVoteListFinished,
+            [votes](bool, int, int, int, int, const QList<VoteInfoData>& list, int) { *votes = list; },
+            [](HttpVote* o) { o->getVoteList(1, AnswerReaders::kPage, 0); });
+    }
+
+    Checks voteCentreThrough(const QByteArray& body)
+    {
+        QList<VoteInfoData> votes;
+        if (!votesRead(body, &votes))
+            return notReported();
+        VoteListWidget list;
+        list.resize(800, 600);
+        list.show();
+        list.addVotes(votes);
+        return shownUnder(&list);
+    }
+
+    Checks voteCardThrough(const QByteArray& body)
+    {
+        QList<VoteInfoData> votes;
+        if (!votesRead(body, &votes))
+            return notReported();
+        Checks checks{Check{QStringLiteral("votes read"), votes.size(), AnswerReaders::kPage}};
+        for (const VoteInfoData& vote : votes) {
+            VoteInfoWidget card;
+            card.resize(400, 600);
+            card.show();
+            card.setVoteInfo(vote);
+            card.showContent();
+            checks << shownUnder(&card);
+        }
+        return checks;
+    }
+
+    Checks remindersThrough(const QByteArray& body)
+    {
+        QList<ReminderData> reminders;
+        if (!readThrough<HttpReminder>(
+                body, &HttpReminder::signal_getReminderListFinished,
+                [&reminders](bool, const QList<ReminderData>& list) { reminders = list; },
+                [](HttpReminder* o) { o->getReminderList(); }))
+            return notReported();
+        RemidePage* page = RemidePage::getInstance();
+        page->showReminders(reminders);
+        const Checks checks = shownUnder(page);
+        page->showReminders({});
+        page->close();
+        m_writer->drain();
+        return checks;
+    }
+
+    Checks packetListThrough(const QByteArray& body)
+    {
+        QList<EmojiPacketDetail> packets;
+        if (!readThrough<HttpGetEmojiPacketList>(
+                body, &HttpGetEmojiPacketList::signal_OnRequestFinish,
+                [&packets](int, const QList<EmojiPacketDetail>& list, const QString&) { packets = list; },
+                [](HttpGetEmojiPacketList* o) { o->getEmojiPacketList(0, QStringLiteral("0")); }))
+            return notReported();
+        CloudEmoticonManagerListView list;
+        list.setFetchesCovers(true);
+        list.resize(500, 400);
+        list.show();
+        list.setPacketList(packets);
+        return shownUnder(&list);
+    }
+
+    Checks packetPageThrough(const QByteArray& body)
+    {
+        EmojiPacketDetail packet;
+        if (!readThrough<HttpGetEmojiPacketInfo>(
+                body, &HttpGetEmojiPacketInfo::signal_OnRequestFinish,
+                [&packet](int, const EmojiPacketDetail& detail) { packet = detail; },
+                [](HttpGetEmojiPacketInfo* o) { o->getEmojiPacketInfo(QStringLiteral("p1")); }))
+            return notReported();
+        EmotionDetail page;
+        page.resize(524, 507);
+        page.show();
+        page.setPacketDetail(packet);
+        return shownUnder(&page);
+    }
+
+    Checks favoritesThrough(const QByteArray& body)
+    {
+        QList<FavoriteData> favorites;
+        if (!readThrough<HttpFavorite>(
+                body, &HttpFavorite::signal_getFavoriteListFinished,
+                [&favorites](bool, int, int, int, const QList<FavoriteData>& list, int) { favorites = list; },
+                [](HttpFavorite* o) { o->getFavoriteList(1, AnswerReaders::kPage, QString()); }))
+            return notReported();
+        FavoriteListView view;
+        view.resize(300, 600);
+        view.show();
+        view.slot_httpSearchedFavoriteList(true, 1, AnswerReaders::kPage, favorites.size(), favorites, 200);
+        // Rows come in turns: the row waits for the last.
+        (void)QTest::qWaitFor([&] { return view.favoriteModel()->rowCount() >= favorites.size(); },
+                              TestWait::bound(10000));
+        return shownUnder(&view);
+    }
+
+    QMap<QString, std::function<Checks(const QByteArray&)>> m_readerViews;
+
 private slots:
     void initTestCase()
     {
@@ -641,6 +901,14 @@ private slots:
             {QStringLiteral("urgent box"), [this] { return urgentBox(); }},
             {QStringLiteral("reminder pages"), [this] { return reminderPages(); }},
             {QStringLiteral("file offer"), [this] { return fileOffer(); }},
+        };
+        m_readerViews = {
+            {QStringLiteral("vote centre"), [this](const QByteArray& body) { return voteCentreThrough(body); }},
+            {QStringLiteral("vote card"), [this](const QByteArray& body) { return voteCardThrough(body); }},
+            {QStringLiteral("reminder pages"), [this](const QByteArray& body) { return remindersThrough(body); }},
+            {QStringLiteral("Add emojis list"), [this](const QByteArray& body) { return packetListThrough(body); }},
+            {QStringLiteral("emoji packet page"), [this](const QByteArray& body) { return packetPageThrough(body); }},
+            {QStringLiteral("favorites list"), [this](const QByteArray& body) { return favoritesThrough(body); }},
         };
     }
 
@@ -682,6 +950,92 @@ private slots:
                 over << QStringLiteral("%1: %2 (bound %3)").arg(check.what).arg(check.value).arg(check.bound);
         }
         QVERIFY2(over.isEmpty(), qPrintable(over.join(QStringLiteral("; "))));
+    }
+
+    // Each reader's good answer turned hostile leaf by leaf (every text to a million
+    // characters, every list to 200,000 elements), read by the reader through a real session
+    // and shown by every view the table names for it: no widget holds more than its bound.
+    void readersIntoViews_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("path");
+        const QList<AnswerReaders::Reader>& readers = AnswerReaders::all();
+        for (const ShownBy& shown : shownBy()) {
+            if (QByteArray(shown.view).startsWith("none: "))
+                continue;
+            int index = -1;
+            for (int i = 0; i < readers.size(); ++i) {
+                if (qstrcmp(readers.at(i).className, shown.reader) == 0)
+                    index = i;
+            }
+            Json::Value good;
+            QString reason;
+            if (index < 0 || !HostileLeaves::readFixture(HostileLeaves::fixtureFile(shown.reader), &good, &reason)) {
+                QTest::addRow("%s into the %s: no good answer", shown.reader, shown.view)
+                    << QString::fromLatin1(shown.view) << index << QByteArray("?");
+                continue;
+            }
+            QTest::addRow("%s into the %s: its good answer", shown.reader, shown.view)
+                << QString::fromLatin1(shown.view) << index << QByteArray();
+            for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good)) {
+                QTest::addRow("%s into the %s: %s grown", shown.reader, shown.view, variant.path.constData())
+                    << QString::fromLatin1(shown.view) << index << variant.path;
+            }
+        }
+    }
+
+    void readersIntoViews()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, index);
+        QFETCH(QByteArray, path);
+        QVERIFY2(index >= 0 && path != "?", "the reader has no good answer in the fixtures");
+        QVERIFY2(m_readerViews.contains(view), qPrintable(QStringLiteral("no view called %1").arg(view)));
+        const char* reader = AnswerReaders::all().at(index).className;
+        Json::Value good;
+        QString reason;
+        QVERIFY2(HostileLeaves::readFixture(HostileLeaves::fixtureFile(reader), &good, &reason), qPrintable(reason));
+        QByteArray body;
+        if (path.isEmpty()) {
+            body = HostileLeaves::written(good);
+        } else {
+            for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good)) {
+                if (variant.path == path)
+                    body = HostileLeaves::hostile(good, variant);
+            }
+        }
+        QVERIFY(!body.isEmpty());
+        const Checks checks = m_readerViews.value(view)(body);
+        QVERIFY(!checks.isEmpty());
+        QStringList over;
+        for (const Check& check : checks) {
+            if (check.value > check.bound || check.value < 0)
+                over << QStringLiteral("%1: %2 (bound %3)").arg(check.what).arg(check.value).arg(check.bound);
+        }
+        QVERIFY2(over.isEmpty(), qPrintable(over.join(QStringLiteral("; "))));
+    }
+
+    // Every source that uses a reader is in the table, and every row of it still does.
+    void everyViewOfAReaderIsInTheTable()
+    {
+        QStringList missing;
+        QSet<QString> listed;
+        for (const ShownBy& shown : shownBy())
+            listed << QLatin1String(shown.reader) + QLatin1Char(' ') + QLatin1String(shown.source);
+        QSet<QString> found;
+        for (const AnswerReaders::Reader& reader : AnswerReaders::all()) {
+            for (const QString& source : sourcesUsing(reader.className)) {
+                const QString key = QLatin1String(reader.className) + QLatin1Char(' ') + source;
+                found << key;
+                if (!listed.contains(key))
+                    missing << key;
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the table: ") + missing.join(QStringLiteral(", "))));
+        const QSet<QString> stale = listed - found;
+        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("no longer use their reader: ") +
+                                             QStringList(stale.values()).join(QStringLiteral(", "))));
     }
 };
 

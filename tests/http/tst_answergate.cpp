@@ -1,5 +1,6 @@
 #include "AnswerReaders.h"
 #include "CompressedAnswers.h"
+#include "HostileLeaves.h"
 #include "ServiceDouble.h"
 #include "TestParts.h"
 
@@ -54,19 +55,7 @@ QByteArray longText()
     return '"' + text + '"';
 }
 
-QByteArray repeated(const QByteArray& element, int times)
-{
-    QByteArray list;
-    list.reserve((element.size() + 1) * times + 2);
-    list += '[';
-    for (int i = 0; i < times; ++i) {
-        if (i)
-            list += ',';
-        list += element;
-    }
-    list += ']';
-    return list;
-}
+using HostileLeaves::repeated;
 
 // value placed at path ("a.b": {"a":{"b":value}}) in an answer whose codes all say success.
 QByteArray answerWith(const QByteArray& path, const QByteArray& value)
@@ -165,6 +154,47 @@ class TestAnswerGate : public QObject
     Q_OBJECT
 
     ServiceDouble m_double;
+
+    // Hands answer to the reader's call through a real session: it reports once, hands on at
+    // most its bound, and no large text is parsed on the GUI thread (parsed: a parse is owed).
+    AnswerReaders::Reading readThrough(const AnswerReaders::Reader& reader, const ServiceDouble::Answer& answer,
+                                       bool parsed)
+    {
+        m_double.answerOthers(answer.status, answer.body, answer.headers);
+        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
+        AnswerReaders::Reading reading;
+        // A class's own time-out (a second for some) would end the call while a busy machine
+        // still reads the answer: it is stretched to the row's wait.
+        reading.timeLimit = TestWait::bound(5000);
+        const QPointer<QObject> request(reader.start(reading, m_double.service().url(QStringLiteral("/client"))));
+        [&] {
+            QVERIFY(request);
+            QTRY_VERIFY_WITH_TIMEOUT(reading.reports > 0, TestWait::bound(5000));
+        }();
+        // Classes that stay with their caller are let go by it; the others release themselves.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete request.data();
+        ServiceDouble::settle();
+        if (QTest::currentTestFailed())
+            return reading;
+        [&] {
+            QCOMPARE(reading.reports, 1);
+            QVERIFY2(reading.delivered <= reader.bound,
+                     qPrintable(QStringLiteral("%1 handed on %2, its bound %3 is %4")
+                                    .arg(QLatin1String(reader.className)).arg(reading.delivered)
+                                    .arg(QLatin1String(reader.boundName)).arg(reader.bound)));
+            const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
+            // Texts of JSON inside an answer are cut to a few thousand characters and parsed
+            // where they are read; the answer itself never is.
+            QVERIFY2(after.bytesOnGuiThread - before.bytesOnGuiThread < OutsideBounds::kSmallAnswerBytes,
+                     "the answer was parsed on the GUI thread");
+            // A call that ended on its own time-out reported before its answer was read: no
+            // parse is owed then.
+            if (parsed && !reading.endedByTimeout)
+                QVERIFY2(after.offGuiThread > before.offGuiThread, "the call reported, but its answer was never parsed");
+        }();
+        return reading;
+    }
 
 private slots:
     // The hosts and live addresses the readers' calls go to.
@@ -516,32 +546,63 @@ private slots:
         const ServiceDouble::Answer answer = hostileAnswer(reader, Hostile(kind));
         if (Hostile(kind) == Hostile::Bomb)
             QVERIFY2(answer.body.size() < 4096, QByteArray::number(answer.body.size()));
-        m_double.answerOthers(answer.status, answer.body, answer.headers);
+        // The bomb is refused while it inflates, before any parse.
+        readThrough(reader, answer, Hostile(kind) != Hostile::Bomb);
+    }
 
-        const ServiceJson::ParseCounts before = ServiceJson::parseCounts();
-        AnswerReaders::Reading reading;
-        // A class's own time-out (a second for some) would end the call while a busy machine
-        // still reads the answer: it is stretched to the row's wait.
-        reading.timeLimit = TestWait::bound(5000);
-        const QPointer<QObject> request(reader.start(reading, m_double.service().url(QStringLiteral("/client"))));
-        QVERIFY(request);
-        QTRY_VERIFY_WITH_TIMEOUT(reading.reports > 0, TestWait::bound(5000));
-        // Classes that stay with their caller are let go by it; the others release themselves.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete request.data();
-        ServiceDouble::settle();
+    // The sweep the readers' own good answers make: each text leaf grown to a million
+    // characters, each list to 200,000 elements, one at a time; the reader reports once and
+    // hands on at most its bound. A field a fixture gains is swept with it.
+    void everyLeafOfAGoodAnswer_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("missing");
+        const QList<AnswerReaders::Reader>& readers = AnswerReaders::all();
+        int row = 0;
+        for (int i = 0; i < readers.size(); ++i) {
+            const char* name = readers.at(i).className;
+            Json::Value good;
+            QString reason;
+            if (!HostileLeaves::readFixture(HostileLeaves::fixtureFile(name), &good, &reason)) {
+                QTest::addRow("%s: its good answer", name) << i << QByteArray() << reason;
+                continue;
+            }
+            if (TestParts::takes(row++))
+                QTest::addRow("%s: its good answer", name) << i << QByteArray() << QString();
+            for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good)) {
+                if (TestParts::takes(row++))
+                    QTest::addRow("%s: %s grown", name, variant.path.constData()) << i << variant.path << QString();
+            }
+        }
+    }
 
-        QCOMPARE(reading.reports, 1);
-        QVERIFY2(reading.delivered <= reader.bound,
-                 qPrintable(QStringLiteral("%1 handed on %2, its bound %3 is %4")
-                                .arg(QLatin1String(reader.className)).arg(reading.delivered)
-                                .arg(QLatin1String(reader.boundName)).arg(reader.bound)));
-        const ServiceJson::ParseCounts after = ServiceJson::parseCounts();
-        QVERIFY2(after.onGuiThread == before.onGuiThread, "the answer was parsed on the GUI thread");
-        // The bomb is refused while it inflates, before any parse. A call that ended on its own
-        // time-out reported before its answer was read: no parse is owed then.
-        if (Hostile(kind) != Hostile::Bomb && !reading.endedByTimeout)
-            QVERIFY2(after.offGuiThread > before.offGuiThread, "the call reported, but its answer was never parsed");
+    void everyLeafOfAGoodAnswer()
+    {
+        QFETCH(int, index);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, missing);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        const AnswerReaders::Reader& reader = AnswerReaders::all().at(index);
+        Json::Value good;
+        QString reason;
+        QVERIFY2(HostileLeaves::readFixture(HostileLeaves::fixtureFile(reader.className), &good, &reason),
+                 qPrintable(reason));
+        if (path.isEmpty()) {
+            const AnswerReaders::Reading reading = readThrough(reader, {200, HostileLeaves::written(good)}, true);
+            // A list reader's good answer hands something on: else the sweep would test nothing.
+            if (!reader.text && reader.bound > 0)
+                QVERIFY2(reading.delivered > 0, "the good answer handed nothing on");
+            return;
+        }
+        for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good)) {
+            if (variant.path == path) {
+                // A list of 200,000 elements of several values each is refused unparsed.
+                readThrough(reader, {200, HostileLeaves::hostile(good, variant)}, !variant.list);
+                return;
+            }
+        }
+        QFAIL("the path left the fixture");
     }
 
     // No class that reads answers is left out of the table, and none is in it twice.
