@@ -105,31 +105,36 @@ int countOf(const QString& text, const QString& piece)
 // escaped for rich text (a character takes six at most), and the view's own words.
 constexpr qint64 kShownChars = 6 * qint64(OutsideBounds::kAnswerTextChars) + 400;
 
-// The longest text any widget under root holds, and the most rows any of its item views keeps.
-Checks shownUnder(const QWidget* root)
+// The longest text any widget under root holds, and the most rows any of its item views keeps;
+// with expected texts, whether any of them is shown (a good answer must show something, else
+// its hostile variants would test nothing).
+Checks shownUnder(const QWidget* root, const QStringList& expected = {})
 {
     QList<const QWidget*> widgets{root};
     for (const QWidget* child : root->findChildren<QWidget*>())
         widgets << child;
     qint64 text = 0;
     qint64 rows = 0;
+    bool found = false;
     QString longestAt;
-    const auto keep = [&](const QWidget* widget, qint64 chars) {
-        if (chars > text) {
-            text = chars;
+    const auto keep = [&](const QWidget* widget, const QString& shown) {
+        if (shown.size() > text) {
+            text = shown.size();
             longestAt = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
         }
+        for (int i = 0; !found && i < expected.size(); ++i)
+            found = shown.contains(expected.at(i));
     };
     for (const QWidget* widget : widgets) {
-        keep(widget, widget->toolTip().size());
+        keep(widget, widget->toolTip());
         if (const auto* label = qobject_cast<const QLabel*>(widget))
-            keep(widget, label->text().size());
+            keep(widget, label->text());
         else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-            keep(widget, button->text().size());
+            keep(widget, button->text());
         else if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-            keep(widget, line->text().size());
+            keep(widget, line->text());
         else if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
-            keep(widget, edit->document()->characterCount());
+            keep(widget, edit->toPlainText());
         else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
             const QAbstractItemModel* model = view->model();
             if (!model)
@@ -143,14 +148,32 @@ Checks shownUnder(const QWidget* root)
                     const QMap<int, QVariant> roles = model->itemData(model->index(row, column));
                     for (const QVariant& value : roles) {
                         if (value.type() == QVariant::String)
-                            keep(widget, value.toString().size());
+                            keep(widget, value.toString());
                     }
                 }
             }
         }
     }
-    return {Check{QStringLiteral("characters of one widget (%1)").arg(longestAt), text, kShownChars},
-            Check{QStringLiteral("rows of one list"), rows, OutsideBounds::kAnswerListElements}};
+    Checks checks{Check{QStringLiteral("characters of one widget (%1)").arg(longestAt), text, kShownChars},
+                  Check{QStringLiteral("rows of one list"), rows, OutsideBounds::kAnswerListElements}};
+    if (!expected.isEmpty())
+        checks << Check{QStringLiteral("the good answer shows none of its words"), found ? 0 : 1, 0};
+    return checks;
+}
+
+// The texts of a good answer a view could show whole: its words, not its ids.
+QStringList wordsOf(const Json::Value& value)
+{
+    QStringList words;
+    if (value.isString()) {
+        const QString text = QString::fromStdString(value.asString());
+        if (text.contains(QLatin1Char(' ')))
+            words << text;
+    } else if (value.isArray() || value.isObject()) {
+        for (const Json::Value& member : value)
+            words << wordsOf(member);
+    }
+    return words;
 }
 
 // Which views show what a reader hands on: each source outside the requests that uses a
@@ -178,10 +201,10 @@ const QList<ShownBy>& shownBy()
         {"HttpGetEmojiPacketInfo", "src/emoticon/EmojiPlatform.cpp", "emoji packet page"},
         {"HttpAddEmojiPacket", "src/emoticon/EmojiPlatform.cpp", "none: its packet goes to the picker's store"},
         {"HttpRemoveEmojiPacket", "src/emoticon/EmojiPlatform.cpp", "none: a version only"},
-        {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_queries.cpp", "none: not yet swept"},
-        {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_festival.cpp", "none: not yet swept"},
-        {"CHttpCheckVersion", "src/mainwindow/upGrade.cpp", "none: not yet swept"},
-        {"CHttpCheckVersion", "src/mainwindow/CMainWindowNew_version.cpp", "none: not yet swept"},
+        {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_queries.cpp", "none: not yet swept (the main window lies above this test)"},
+        {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_festival.cpp", "none: not yet swept (another call, in the main window)"},
+        {"CHttpCheckVersion", "src/mainwindow/upGrade.cpp", "none: it checks an address only; its own answer is read apart"},
+        {"CHttpCheckVersion", "src/mainwindow/CMainWindowNew_version.cpp", "none: not yet swept (the main window lies above this test)"},
         {"CHttpCompanyRegister", "src/company/EnterpriseRegister.cpp", "none: a code only"},
         {"CHttpQueryCloudUser", "src/mainwindow/CMainWindowNew_queries.cpp", "none: ids only, never shown"},
         {"CHttpSendMobileVerifyCode", "src/company/SmsCodeCountdown.cpp", "none: a count only"},
@@ -192,13 +215,13 @@ const QList<ShownBy>& shownBy()
         {"HttpFavorite", "src/favorite/FavoriteListView.cpp", "favorites list"},
         {"HttpFavorite", "src/favorite/FavoriteListView_menu.cpp", "none: a deletion's code only"},
         {"HttpFeatureControl", "src/app/main.cpp", "none: switches only, never shown"},
-        {"HttpGetCompanyInfoByInviteCode", "src/company/AddCompanyMemberWidget.cpp", "none: not yet swept"},
-        {"HttpGetVcardByMobile", "src/mainwindow/CMainWindowNew_presence.cpp", "none: not yet swept"},
+        {"HttpGetCompanyInfoByInviteCode", "src/company/AddCompanyMemberWidget.cpp", "none: not yet swept (its name shows in a modal box)"},
+        {"HttpGetVcardByMobile", "src/mainwindow/CMainWindowNew_presence.cpp", "none: not yet swept (the main window lies above this test)"},
         {"HttpJoinCompany", "src/company/AddCompanyMemberWidget.cpp", "none: an id only"},
-        {"HttpLiveAppoint", "src/favorite/FavoriteChatMsgDialog.cpp", "none: not yet swept"},
-        {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew_enterprise.cpp", "none: not yet swept"},
+        {"HttpLiveAppoint", "src/favorite/FavoriteChatMsgDialog.cpp", "none: not yet swept (another call: a link's card)"},
+        {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew_enterprise.cpp", "none: not yet swept (the main window lies above this test)"},
         {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew.h", "none: the declaration of the above"},
-        {"HttpRegisterAccount", "src/company/AddCompanyMemberWidget.h", "none: not yet swept"},
+        {"HttpRegisterAccount", "src/company/AddCompanyMemberWidget.h", "none: the account goes to a new sign-in, never shown"},
         {"HttpSetPassword", "src/company/ChangeMultiCompany.h", "none: a code only"},
     };
     return rows;
@@ -775,7 +798,7 @@ class TestOutsideViews : public QObject
         list.resize(800, 600);
         list.show();
         list.addVotes(votes);
-        return shownUnder(&list);
+        return shownUnder(&list, m_expected);
     }
 
     Checks voteCardThrough(const QByteArray& body)
@@ -790,7 +813,7 @@ class TestOutsideViews : public QObject
             card.show();
             card.setVoteInfo(vote);
             card.showContent();
-            checks << shownUnder(&card);
+            checks << shownUnder(&card, m_expected);
         }
         return checks;
     }
@@ -805,7 +828,7 @@ class TestOutsideViews : public QObject
             return notReported();
         RemidePage* page = RemidePage::getInstance();
         page->showReminders(reminders);
-        const Checks checks = shownUnder(page);
+        const Checks checks = shownUnder(page, m_expected);
         page->showReminders({});
         page->close();
         m_writer->drain();
@@ -825,7 +848,7 @@ class TestOutsideViews : public QObject
         list.resize(500, 400);
         list.show();
         list.setPacketList(packets);
-        return shownUnder(&list);
+        return shownUnder(&list, m_expected);
     }
 
     Checks packetPageThrough(const QByteArray& body)
@@ -840,7 +863,7 @@ class TestOutsideViews : public QObject
         page.resize(524, 507);
         page.show();
         page.setPacketDetail(packet);
-        return shownUnder(&page);
+        return shownUnder(&page, m_expected);
     }
 
     Checks favoritesThrough(const QByteArray& body)
@@ -858,10 +881,12 @@ class TestOutsideViews : public QObject
         // Rows come in turns: the row waits for the last.
         (void)QTest::qWaitFor([&] { return view.favoriteModel()->rowCount() >= favorites.size(); },
                               TestWait::bound(10000));
-        return shownUnder(&view);
+        return shownUnder(&view, m_expected);
     }
 
     QMap<QString, std::function<Checks(const QByteArray&)>> m_readerViews;
+    // What the row's answer must show somewhere: the good answer's words; nothing for a hostile one.
+    QStringList m_expected;
 
 private slots:
     void initTestCase()
@@ -997,8 +1022,10 @@ private slots:
         QString reason;
         QVERIFY2(HostileLeaves::readFixture(HostileLeaves::fixtureFile(reader), &good, &reason), qPrintable(reason));
         QByteArray body;
+        m_expected.clear();
         if (path.isEmpty()) {
             body = HostileLeaves::written(good);
+            m_expected = wordsOf(good);
         } else {
             for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good)) {
                 if (variant.path == path)
