@@ -4,6 +4,7 @@
 #include "../vote/VoteFixture.h"
 #include "ConvertFixture.h"
 #include "HostileLeaves.h"
+#include "ShownTexts.h"
 #include "TestWait.h"
 
 #include "browser/CefRuntime.h"
@@ -34,14 +35,10 @@
 #include "vote/VoteOptionDetail.h"
 #include "vote/VotePicItemWidget.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -101,79 +98,16 @@ int countOf(const QString& text, const QString& piece)
     return text.count(piece);
 }
 
-// What any label, button, line or cell may hold of outside text: the gate's default cut,
-// escaped for rich text (a character takes six at most), and the view's own words.
-constexpr qint64 kShownChars = 6 * qint64(OutsideBounds::kAnswerTextChars) + 400;
-
-// The longest text any widget under root holds, and the most rows any of its item views keeps;
-// with expected texts, whether any of them is shown (a good answer must show something, else
-// its hostile variants would test nothing).
+// The bounds of what widgets under root show, as checks.
 Checks shownUnder(const QWidget* root, const QStringList& expected = {})
 {
-    QList<const QWidget*> widgets{root};
-    for (const QWidget* child : root->findChildren<QWidget*>())
-        widgets << child;
-    qint64 text = 0;
-    qint64 rows = 0;
-    bool found = false;
-    QString longestAt;
-    const auto keep = [&](const QWidget* widget, const QString& shown) {
-        if (shown.size() > text) {
-            text = shown.size();
-            longestAt = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
-        }
-        for (int i = 0; !found && i < expected.size(); ++i)
-            found = shown.contains(expected.at(i));
-    };
-    for (const QWidget* widget : widgets) {
-        keep(widget, widget->toolTip());
-        if (const auto* label = qobject_cast<const QLabel*>(widget))
-            keep(widget, label->text());
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-            keep(widget, button->text());
-        else if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-            keep(widget, line->text());
-        else if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
-            keep(widget, edit->toPlainText());
-        else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
-            const QAbstractItemModel* model = view->model();
-            if (!model)
-                continue;
-            rows = qMax<qint64>(rows, model->rowCount());
-            // Past the bound the count fails the row already; reading more costs only time.
-            const int read = qMin<int>(model->rowCount(), OutsideBounds::kAnswerListElements);
-            for (int row = 0; row < read; ++row) {
-                // Every role a row holds text in: delegates paint their own roles.
-                for (int column = 0; column < model->columnCount(); ++column) {
-                    const QMap<int, QVariant> roles = model->itemData(model->index(row, column));
-                    for (const QVariant& value : roles) {
-                        if (value.type() == QVariant::String)
-                            keep(widget, value.toString());
-                    }
-                }
-            }
-        }
-    }
-    Checks checks{Check{QStringLiteral("characters of one widget (%1)").arg(longestAt), text, kShownChars},
-                  Check{QStringLiteral("rows of one list"), rows, OutsideBounds::kAnswerListElements}};
+    const ShownTexts::Shown shown = ShownTexts::under(root, expected);
+    Checks checks{Check{QStringLiteral("characters of one widget (%1)").arg(shown.longestAt), shown.longest,
+                        ShownTexts::kShownChars},
+                  Check{QStringLiteral("rows of one list"), shown.rows, OutsideBounds::kAnswerListElements}};
     if (!expected.isEmpty())
-        checks << Check{QStringLiteral("the good answer shows none of its words"), found ? 0 : 1, 0};
+        checks << Check{QStringLiteral("the good answer shows none of its words"), shown.found ? 0 : 1, 0};
     return checks;
-}
-
-// The texts of a good answer a view could show whole: its words, not its ids.
-QStringList wordsOf(const Json::Value& value)
-{
-    QStringList words;
-    if (value.isString()) {
-        const QString text = QString::fromStdString(value.asString());
-        if (text.contains(QLatin1Char(' ')))
-            words << text;
-    } else if (value.isArray() || value.isObject()) {
-        for (const Json::Value& member : value)
-            words << wordsOf(member);
-    }
-    return words;
 }
 
 // Which views show what a reader hands on: each source outside the requests that uses a
@@ -183,7 +117,8 @@ struct ShownBy
 {
     const char* reader;
     const char* source;
-    const char* view;  // a view of the sweep, or (starting "none: ") why there is none
+    // A view of this sweep, a test that sweeps it ("in tst_..."), or why none does ("none: ").
+    const char* view;
 };
 
 const QList<ShownBy>& shownBy()
@@ -204,7 +139,7 @@ const QList<ShownBy>& shownBy()
         {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_queries.cpp", "none: not yet swept (the main window lies above this test)"},
         {"CHttpApplicationOperationNew", "src/mainwindow/CMainWindowNew_festival.cpp", "none: not yet swept (another call, in the main window)"},
         {"CHttpCheckVersion", "src/mainwindow/upGrade.cpp", "none: it checks an address only; its own answer is read apart"},
-        {"CHttpCheckVersion", "src/mainwindow/CMainWindowNew_version.cpp", "none: not yet swept (the main window lies above this test)"},
+        {"CHttpCheckVersion", "src/mainwindow/CMainWindowNew_version.cpp", "in tst_mainwindowversion: the beta prompt"},
         {"CHttpCompanyRegister", "src/company/EnterpriseRegister.cpp", "none: a code only"},
         {"CHttpQueryCloudUser", "src/mainwindow/CMainWindowNew_queries.cpp", "none: ids only, never shown"},
         {"CHttpSendMobileVerifyCode", "src/company/SmsCodeCountdown.cpp", "none: a count only"},
@@ -987,7 +922,7 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         const QList<AnswerReaders::Reader>& readers = AnswerReaders::all();
         for (const ShownBy& shown : shownBy()) {
-            if (QByteArray(shown.view).startsWith("none: "))
+            if (QByteArray(shown.view).startsWith("none: ") || QByteArray(shown.view).startsWith("in tst_"))
                 continue;
             int index = -1;
             for (int i = 0; i < readers.size(); ++i) {
@@ -1025,7 +960,7 @@ private slots:
         m_expected.clear();
         if (path.isEmpty()) {
             body = HostileLeaves::written(good);
-            m_expected = wordsOf(good);
+            m_expected = ShownTexts::wordsOf(good);
         } else {
             for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good)) {
                 if (variant.path == path)

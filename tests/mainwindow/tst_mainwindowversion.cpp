@@ -1,5 +1,9 @@
 #include "CompressedAnswers.h"
+#include "HostileLeaves.h"
+#include "ShownTexts.h"
+#include "TestWait.h"
 #include "PlantedFiles.h"
+#include "../http/AnswerReaders.h"
 #include "../http/ServiceDouble.h"
 #include "StandIn.h"
 #include "WindowShots.h"
@@ -190,6 +194,66 @@ private slots:
             QVERIFY(!QFile::exists(argumentsFile()));
             QCOMPARE(m_quits, 0);
             QVERIFY(currentDatabase().isValid());
+        }
+    }
+
+    void betaPromptFromEveryLeaf_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        Json::Value good;
+        QString reason;
+        if (!HostileLeaves::readFixture(HostileLeaves::fixtureFile("CHttpCheckVersion"), &good, &reason)) {
+            QTest::newRow("its good answer") << QByteArray("?");
+            return;
+        }
+        QTest::newRow("its good answer") << QByteArray();
+        for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good))
+            QTest::addRow("%s grown", variant.path.constData()) << variant.path;
+    }
+
+    // The check's good answer grown leaf by leaf (a text to a million characters, a list to
+    // 200,000 elements), read by its reader through a real session and offered: no widget of
+    // the prompt holds more than the prompt's words, a version and a change log.
+    void betaPromptFromEveryLeaf()
+    {
+        QFETCH(QByteArray, path);
+        Json::Value good;
+        QString reason;
+        QVERIFY2(HostileLeaves::readFixture(HostileLeaves::fixtureFile("CHttpCheckVersion"), &good, &reason),
+                 qPrintable(reason));
+        QByteArray body;
+        for (const HostileLeaves::Variant& variant : HostileLeaves::variants(good)) {
+            if (variant.path == path)
+                body = HostileLeaves::hostile(good, variant);
+        }
+        if (path.isEmpty())
+            body = HostileLeaves::written(good);
+        QVERIFY(!body.isEmpty());
+        m_double.answerOthers(200, body);
+        const QStringList expected = path.isEmpty() ? ShownTexts::wordsOf(good) : QStringList();
+        QList<ShownTexts::Shown> prompts;
+        window()->setDialogRunner([&](BaseDialogEx* dialog) {
+            prompts << ShownTexts::under(dialog, expected);
+            return 0;
+        });
+        const QPointer<AnswerReaders::Timed<CHttpCheckVersion>> request(new AnswerReaders::Timed<CHttpCheckVersion>(nullptr));
+        request->stretch(TestWait::bound(5000));
+        bool reported = false;
+        connect(request.data(), &CHttpCheckVersion::signal_CheckVersionResult, window(),
+                &CMainWindowNew::slot_CheckVersionResult);
+        connect(request.data(), &CHttpCheckVersion::signal_CheckVersionResult, this, [&reported] { reported = true; });
+        request->checkVersion();
+        QTRY_VERIFY_WITH_TIMEOUT(reported, TestWait::bound(10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete request.data();
+        QVERIFY(prompts.size() <= 1);
+        if (path.isEmpty())
+            QVERIFY2(prompts.size() == 1 && prompts.first().found, "the good answer was not offered");
+        const qint64 bound = 400 + OutsideBounds::kAnswerTextChars + OutsideBounds::kVersionChangeLogChars;
+        for (const ShownTexts::Shown& shown : prompts) {
+            QVERIFY2(shown.longest <= bound, qPrintable(QStringLiteral("%1 holds %2 characters")
+                                                            .arg(shown.longestAt).arg(shown.longest)));
+            QCOMPARE(shown.rows, 0);
         }
     }
 
