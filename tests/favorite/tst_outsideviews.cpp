@@ -10,6 +10,7 @@
 #include "browser/CefRuntime.h"
 #include "common/CModifyConfigFile.h"
 #include "common/InertText.h"
+#include "company/AddCompanyMemberWidget.h"
 #include "constants/OutsideBounds.h"
 #include "emoticon/CImageTable.h"
 #include "emoticon/CloudEmoticonManagerListView.h"
@@ -43,6 +44,7 @@
 #include <QStackedWidget>
 
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -154,7 +156,7 @@ const QList<ShownBy>& shownBy()
         {"HttpGetVcardByMobile", "src/mainwindow/CMainWindowNew_presence.cpp", "none: not yet swept (the main window lies above this test)"},
         {"HttpJoinCompany", "src/company/AddCompanyMemberWidget.cpp", "none: an id only"},
         {"HttpLiveAppoint", "src/favorite/FavoriteChatMsgDialog.cpp", "none: not yet swept (another call: a link's card)"},
-        {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew_enterprise.cpp", "none: not yet swept (the main window lies above this test)"},
+        {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew_enterprise.cpp", "pending application form"},
         {"HttpQueryUserJoinApply", "src/mainwindow/CMainWindowNew.h", "none: the declaration of the above"},
         {"HttpRegisterAccount", "src/company/AddCompanyMemberWidget.h", "none: the account goes to a new sign-in, never shown"},
         {"HttpSetPassword", "src/company/ChangeMultiCompany.h", "none: a code only"},
@@ -701,8 +703,12 @@ class TestOutsideViews : public QObject
     bool readThrough(const QByteArray& body, Signal signal, Take take, Start start)
     {
         m_double.answerOthers(200, body);
-        const QPointer<AnswerReaders::Timed<T>> request(new AnswerReaders::Timed<T>(nullptr));
-        request->stretch(TestWait::bound(5000));
+        // Request classes get their time-outs stretched to the row's wait; the plainer ones keep theirs.
+        constexpr bool timed = std::is_base_of_v<CHttpRequest, T>;
+        using Call = std::conditional_t<timed, AnswerReaders::Timed<T>, T>;
+        const QPointer<Call> request(new Call(nullptr));
+        if constexpr (timed)
+            request->stretch(TestWait::bound(5000));
         bool reported = false;
         connect(request.data(), signal, this, take);
         connect(request.data(), signal, this, [&reported] { reported = true; });
@@ -819,6 +825,21 @@ class TestOutsideViews : public QObject
         return shownUnder(&view, m_expected);
     }
 
+    // The main window opens the form of a pending application with the answer's names.
+    Checks joinApplicationThrough(const QByteArray& body)
+    {
+        QueryUserJoinApplyResult application;
+        if (!readThrough<HttpQueryUserJoinApply>(
+                body, &HttpQueryUserJoinApply::signal_OnRequestFinish,
+                [&application](bool, int, const QueryUserJoinApplyResult& result) { application = result; },
+                [](HttpQueryUserJoinApply* o) { o->queryUserJoinApply(QStringLiteral("13800000000")); }))
+            return notReported();
+        AddCompanyMemberWidget form(2, QStringLiteral("13800000000"), QStringLiteral("Ann"), application.companyName,
+                                    application.companyAdmin);
+        form.show();
+        return shownUnder(&form, m_expected);
+    }
+
     QMap<QString, std::function<Checks(const QByteArray&)>> m_readerViews;
     // What the row's answer must show somewhere: the good answer's words; nothing for a hostile one.
     QStringList m_expected;
@@ -869,6 +890,8 @@ private slots:
             {QStringLiteral("Add emojis list"), [this](const QByteArray& body) { return packetListThrough(body); }},
             {QStringLiteral("emoji packet page"), [this](const QByteArray& body) { return packetPageThrough(body); }},
             {QStringLiteral("favorites list"), [this](const QByteArray& body) { return favoritesThrough(body); }},
+            {QStringLiteral("pending application form"),
+             [this](const QByteArray& body) { return joinApplicationThrough(body); }},
         };
     }
 
