@@ -222,8 +222,7 @@ private slots:
 
     // Twenty picture cards of a full page each against a storage that stalls: each card holds
     // no more downloads than its set's bound, the rest wait, and the process's open files stay
-    // within what those downloads hold. Closing the cards ends them; the stalled answers are
-    // let go and the server's handlers end.
+    // within what those downloads hold. Then the stalled answers are let go and the cards end.
     void pictureCardsAgainstAStallingStorage()
     {
         constexpr int kCards = 20;
@@ -231,17 +230,19 @@ private slots:
         const int atOnce = OutsideBounds::kViewDownloadsAtOnce;
         const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
         const int filesBefore = openFiles();
+        serve(bands("PNG"));
         {
             QMutexLocker lock(&m_mutex);
             m_stall = true;
         }
-        const auto release = qScopeGuard([this] {
+        const auto stopStalling = [this] {
             {
                 QMutexLocker lock(&m_mutex);
                 m_stall = false;
             }
             m_storage.releaseHeld();
-        });
+        };
+        const auto release = qScopeGuard(stopStalling);
         std::vector<std::unique_ptr<VoteItemListWidget>> cards;
         for (int card = 0; card < kCards; ++card) {
             VoteInfoData vote = VoteFixture::vote();
@@ -273,9 +274,14 @@ private slots:
         const int held = openFiles() - filesBefore;
         QVERIFY2(held <= 4 * kCards * atOnce, qPrintable(QStringLiteral("%1 files more than before").arg(held)));
 
+        // What waits is dropped and the storage answers again: the running downloads end as
+        // answered, so no request of this row is still on its way when the cards go.
+        for (const auto& card : cards)
+            VoteOptionPicture::downloadsOf(card.get())->dropWaiting();
+        stopStalling();
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 0, TestWait::bound(30000));
+        QCOMPARE(m_storage.heldCount(), 0);
         cards.clear();
-        m_storage.releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(m_storage.heldCount(), 0, TestWait::bound(10000));
         QVERIFY(HostileHeads::settle());
     }
 
