@@ -54,6 +54,9 @@ void MainEventHandler::runGuarded(BaseEvent* event)
             [&] {
                 PayloadReader in(event->payload);
                 runCase(event, in);
+                if (in.textsCut() > 0 || in.elementsCut() > 0)
+                    IMLOG_INFO << "event " << event->code << ": the payload's reader cut " << in.textsCut()
+                               << " texts and " << in.elementsCut() << " list elements\n";
             },
             &reason))
         IMLOG_WARN << "event " << event->code << " from \"" << event->senderId << "\" dropped: " << reason << "\n";

@@ -1,7 +1,12 @@
 #include "app/PayloadReader.h"
 
+#include "constants/OutsideBounds.h"
+#include "records/DefaultCuts.h"
+
 #include <QIODevice>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +21,8 @@ PayloadReader::PayloadReader(const QByteArray& payload)
     , m_in(&m_payload, QIODevice::ReadOnly)
 {
 }
+
+PayloadReader::~PayloadReader() = default;
 
 qint64 PayloadReader::bytesLeft() const
 {
@@ -73,7 +80,7 @@ PayloadReader& PayloadReader::operator>>(QPoint& value)
     return readFixed(value, 8);
 }
 
-void PayloadReader::readText(QString& value)
+void PayloadReader::readText(QString& value, qint64 bound)
 {
     const quint32 length = peekCount();
     if (length == kPayloadNullText) {
@@ -83,17 +90,34 @@ void PayloadReader::readText(QString& value)
     }
     if ((length & 1u) != 0 || qint64(length) > bytesLeft() - 4)
         fail(QStringLiteral("claims a text of %1 bytes with %2 left").arg(length).arg(bytesLeft() - 4));
-    m_in >> value;
-    if (m_in.status() != QDataStream::Ok)
-        fail(QStringLiteral("holds no readable text"));
+    m_in.skipRawData(4);
+    // Only the kept characters are read; the rest is passed over.
+    const qint64 units = length / 2;
+    const qint64 at = m_in.device()->pos();
+    const auto* bytes = reinterpret_cast<const uchar*>(m_payload.constData() + at);
+    QString text(int(std::min(units, bound)), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < text.size(); ++i)
+        out[i] = QChar(qFromBigEndian<quint16>(bytes + 2 * i));
+    if (units > bound) {
+        text.truncate(DefaultCuts::keptUnits(text.constData(), units, bound));
+        ++m_textsCut;
+    }
+    m_in.skipRawData(int(length));
+    value = text;
 }
 
 PayloadReader& PayloadReader::operator>>(QString& value)
 {
+    return *this >> Long{value, OutsideBounds::kAnswerTextChars};
+}
+
+PayloadReader& PayloadReader::operator>>(Long value)
+{
     ++m_field;
-    value = QString();
+    value.text = QString();
     if (!absent())
-        readText(value);
+        readText(value.text, value.bound);
     return *this;
 }
 
@@ -107,12 +131,19 @@ PayloadReader& PayloadReader::operator>>(QStringList& value)
     if (qint64(count) > (bytesLeft() - 4) / kPayloadTextMinimum)
         fail(QStringLiteral("claims %1 texts with %2 bytes left").arg(count).arg(bytesLeft() - 4));
     m_in.skipRawData(4);
-    value.reserve(int(count));
-    for (quint32 i = 0; i < count; ++i) {
-        QString text;
-        readText(text);
+    const quint32 kept = std::min<quint32>(count, OutsideBounds::kAnswerListElements);
+    value.reserve(int(kept));
+    QString text;
+    for (quint32 i = 0; i < kept; ++i) {
+        readText(text, OutsideBounds::kAnswerTextChars);
         value.append(text);
     }
+    // Past the kept elements each text is checked and passed over, none built.
+    const qint64 textsCut = m_textsCut;
+    for (quint32 i = kept; i < count; ++i)
+        readText(text, 0);
+    m_textsCut = textsCut;
+    m_elementsCut += count - kept;
     return *this;
 }
 
@@ -129,8 +160,8 @@ PayloadReader& PayloadReader::operator>>(QMap<QString, QString>& value)
     for (quint32 i = 0; i < count; ++i) {
         QString key;
         QString text;
-        readText(key);
-        readText(text);
+        readText(key, OutsideBounds::kAnswerTextChars);
+        readText(text, OutsideBounds::kAnswerTextChars);
         value.insert(key, text);
     }
     return *this;

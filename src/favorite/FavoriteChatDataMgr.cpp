@@ -213,6 +213,30 @@ bool inLink(QChar c)
     return c.isLetterOrNumber() || others.contains(c);
 }
 
+// Face codes are "/:" and then ASCII letters, digits and colons, far fewer than this.
+constexpr int kFaceCodeChars = 32;
+
+bool faceCodeChar(QChar c)
+{
+    return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char(':');
+}
+
+// A cut at `at` falls after a face code's "/:" and before the run of its characters ends: the
+// piece would hold part of the code, which would show as text.
+bool insideFaceCode(const QString& text, int at)
+{
+    if (at >= text.size() || !faceCodeChar(text.at(at)))
+        return false;
+    for (int back = 1; back <= kFaceCodeChars && back <= at; ++back) {
+        const QChar c = text.at(at - back);
+        if (c == QLatin1Char('/'))
+            return text.at(at - back + 1) == QLatin1Char(':');
+        if (!faceCodeChar(c))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 FavoriteChatDataMgr* FavoriteChatDataMgr::instance()
@@ -778,7 +802,8 @@ bool FavoriteChatDataMgr::TextPieces::isInsideCut(int at)
 {
     const QChar before = m_text.at(at - 1);
     const QChar after = m_text.at(at);
-    if (before.isSpace() || after.isSpace() || before.isHighSurrogate() || after.isLowSurrogate())
+    if (before.isSpace() || after.isSpace() || before.isHighSurrogate() || after.isLowSurrogate()
+        || insideFaceCode(m_text, at))
         return false;
     for (int back = 1; m_rich && back < kPictureMark.size() && back <= at; ++back) {
         if (m_text.midRef(at - back, kPictureMark.size()) == kPictureMark)

@@ -184,6 +184,7 @@ void FavoriteListView::resetView()
     ++m_nRowsGeneration;
     m_mapItem.clear();
     m_mapDownPic.clear();
+    m_chatPictures.clear();
     dropRowPictures();
     m_nSearchShow = 2;
     requestNextPage();
@@ -545,8 +546,14 @@ QString FavoriteListView::chatPicture(qint64 favoriteCode, const MessageData& me
     QString first = names.split(QLatin1Char(',')).value(0);
     QString fileId;
     if (findPictureKey(favoriteCode, message, fileId)) {
+        const auto delivered = m_chatPictures.constFind(fileId);
+        if (delivered != m_chatPictures.cend()) {
+            m_mapDownPic.remove(favoriteCode);
+            return *delivered;
+        }
         // The window fetches it, a few at a time; it is asked for once its row shows.
-        fetchWhenShown(favoriteCode, QStringLiteral("chat/") + QString::number(favoriteCode),
+        // Rows showing one picture share its download.
+        fetchWhenShown(favoriteCode, QStringLiteral("chat/") + fileId + QLatin1Char('/') + first,
                        [this, favoriteCode, fileId, first]() mutable -> QObject* {
                            emit signal_downMessageDataPic(favoriteCode, fileId, first);
                            return nullptr;
@@ -687,7 +694,7 @@ void FavoriteListView::addDynamicMessageItem(const FavoriteData& favorite)
                 fileId.truncate(dot);
             m_mapDownPic.insert(code, fileId);
             if (!cover.isEmpty()) {
-                fetchWhenShown(code, QStringLiteral("cover/") + QString::number(code),
+                fetchWhenShown(code, QStringLiteral("cover/") + cover,
                                [this, code, folder, cover, fileId]() -> QObject* {
                                    QDir().mkpath(folder);
                                    auto* download = new ShareMediaDownload();
@@ -804,7 +811,8 @@ void FavoriteListView::downDynamicFirstPic(qint64 favoriteCode, QString name, bo
 
 void FavoriteListView::downServicePic(qint64 favoriteCode, QString objectId)
 {
-    const QString key = QStringLiteral("service/") + QString::number(favoriteCode) + QLatin1Char('/') + objectId;
+    // The picture's file is named by its object alone: rows showing it share its download.
+    const QString key = QStringLiteral("service/") + objectId;
     fetchWhenShown(favoriteCode, key, [this, favoriteCode, objectId]() -> QObject* {
         auto* download = new FavoriteServicePicDownload();
         connect(download, &FavoriteServicePicDownload::signal_downloadFinished, this,
@@ -817,7 +825,8 @@ void FavoriteListView::downServicePic(qint64 favoriteCode, QString objectId)
 void FavoriteListView::fetchWhenShown(qint64 favoriteCode, const QString& key, ViewDownloads::Start start)
 {
     m_rowKeys.insert(favoriteCode, key);
-    if (m_rowStarts.contains(key) || m_rowDownloads->contains(key))
+    m_keyRows.insert(key, favoriteCode);
+    if (m_rowStarts.contains(key) || m_rowDownloads->contains(key) || m_keysAsked.contains(key))
         return;
     m_rowStarts.insert(key, std::move(start));
     // A row added below a full view does not show.
@@ -859,6 +868,7 @@ void FavoriteListView::fetchShownPictures()
                 continue;
             m_rowDownloads->add(key, [this, key, start]() -> QObject* {
                 m_rowStarts.remove(key);
+                m_keysAsked.insert(key);
                 return start();
             });
         }
@@ -870,7 +880,18 @@ void FavoriteListView::dropRowPictures()
     m_rowDownloads->clear();
     m_rowStarts.clear();
     m_rowKeys.clear();
+    m_keyRows.clear();
+    m_keysAsked.clear();
     m_shownRowsKnown = false;
+}
+
+QList<qint64> FavoriteListView::rowsSharing(qint64 code, const QString& kind) const
+{
+    for (auto it = m_rowKeys.constFind(code); it != m_rowKeys.cend() && it.key() == code; ++it) {
+        if (it.value().startsWith(kind))
+            return m_keyRows.values(it.value());
+    }
+    return {code};
 }
 
 void FavoriteListView::setPicture(qint64 favoriteCode, const QString& path)
@@ -906,18 +927,22 @@ void FavoriteListView::slot_downDynamicVedioImgFinished(bool bSuccess, QString s
     const qint64 code = strSessionId.toLongLong(&ok);
     if (!ok || !m_mapDownPic.contains(code))
         return;
-    setPicture(code, strFilePath);
-    m_mapDownPic.remove(code);
+    for (qint64 row : rowsSharing(code, QStringLiteral("cover/"))) {
+        if (m_mapDownPic.remove(row) > 0)
+            setPicture(row, strFilePath);
+    }
 }
 
 void FavoriteListView::updateMessageDataPic(QString codeText, QString fileId, QString path)
 {
-    bool ok = false;
-    const qint64 code = codeText.toLongLong(&ok);
-    if (!ok || !m_mapDownPic.contains(code) || m_mapDownPic.value(code) != fileId)
-        return;
-    setPicture(code, path);
-    m_mapDownPic.remove(code);
+    Q_UNUSED(codeText);
+    const QList<qint64> waiting = m_mapDownPic.keys(fileId);
+    if (!waiting.isEmpty() && !path.isEmpty())
+        m_chatPictures.insert(fileId, path);
+    for (qint64 code : waiting) {
+        setPicture(code, path);
+        m_mapDownPic.remove(code);
+    }
 }
 
 void FavoriteListView::slot_updateServiceImage(bool bRes, qint64 favoriteCode, QString& strObjectId,
@@ -925,12 +950,16 @@ void FavoriteListView::slot_updateServiceImage(bool bRes, qint64 favoriteCode, Q
 {
     IMLOG_DEBUG << "enter  fun SearchListView::slot_updateServiceImage bRes " << int(bRes) << " strObjectId "
                 << strObjectId << " path " << strPath << "\n";
-    if (!bRes || !m_mapItem.contains(favoriteCode))
+    if (!bRes)
         return;
     const QString path = childPath(CommonFun::getPicFavoritePath(QString()), withPngSuffix(strObjectId));
     if (path.isEmpty())
         return;
-    setPicture(favoriteCode, path);
+    QList<qint64> rows = m_keyRows.values(QStringLiteral("service/") + strObjectId);
+    if (!rows.contains(favoriteCode))
+        rows << favoriteCode;
+    for (qint64 row : qAsConst(rows))
+        setPicture(row, path);
     viewport()->update();
 }
 

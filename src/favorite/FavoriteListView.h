@@ -85,6 +85,7 @@ public:
     static QString failedServicePicture();
     static QString defaultHeadPicture();
 
+    // A chat picture the window fetched for codeText's row: every row waiting for it shows it.
     void updateMessageDataPic(QString codeText, QString fileId, QString path);
     // The pictures the rows fetch (service pictures, posts' first pictures and video covers;
     // chat pictures are handed to the window here): only for rows that show, a few at once.
@@ -92,6 +93,8 @@ public:
     // Row pictures waiting for their row to show.
     int rowPicturesToFetch() const { return m_rowStarts.size(); }
     void updateServiceIcon(QString strFavoriteCode, QString strPath);
+    // The rows that share the download of code's row whose key starts with kind.
+    QList<qint64> rowsSharing(qint64 code, const QString& kind) const;
 
 signals:
     void signal_openFavoriteDiag(FavoriteData& favoriteData);
@@ -185,6 +188,12 @@ private:
     ViewDownloads* m_rowDownloads = nullptr;
     QHash<QString, ViewDownloads::Start> m_rowStarts;
     QMultiHash<qint64, QString> m_rowKeys;
+    // The rows of each key: rows showing one picture share its one download and its end.
+    QMultiHash<QString, qint64> m_keyRows;
+    // Keys whose download was started: a row built later waits for it, or finds its file.
+    QSet<QString> m_keysAsked;
+    // Chat pictures the window delivered to this list's rows, by file id.
+    QHash<QString, QString> m_chatPictures;
     bool m_fetchQueued = false;
     // The rows that show were looked at and filled the view: rows added below change nothing.
     bool m_shownRowsKnown = false;

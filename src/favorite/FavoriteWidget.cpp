@@ -602,8 +602,10 @@ void FavoriteWidget::slot_downloadChatPicture(const QString& strFileId, const QS
 
 void FavoriteWidget::slot_downMessageDataPic(qint64 favoriteCode, QString& fileId, QString& fileName)
 {
+    // Keyed by the picture: rows showing one picture share its download, and its end serves
+    // every row waiting for it.
     const QString code = QString::number(favoriteCode);
-    startChatPictureDownload(code + fileId, code, fileId, fileName);
+    startChatPictureDownload(QStringLiteral("row/") + fileId + QLatin1Char('/') + fileName, code, fileId, fileName);
 }
 
 void FavoriteWidget::startChatPictureDownload(const QString& key, const QString& code, const QString& fileId,

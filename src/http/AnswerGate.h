@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/DefaultCuts.h"
 #include "records/ServiceJson.h"
 
 #include <QByteArray>
@@ -28,17 +29,9 @@ class QObject;
 // cut is counted in the document.
 namespace AnswerGate {
 
-// A field of an answer that its reader keeps past the default: keys is the path of member
-// names that ends at it (array elements add no key; "*" stands for any name), matched against
-// the end of the field's own path; bound is in characters for a text, elements for a list.
-struct Field
-{
-    enum Kind { Text, List };
-    Kind kind;
-    std::vector<std::string> keys;
-    qint64 bound;
-};
-using Fields = std::vector<Field>;
+// A field of an answer that its reader keeps past the default (DefaultCuts::Field).
+using Field = DefaultCuts::Field;
+using Fields = DefaultCuts::Fields;
 // The row of the reader named so (a request class, or another reader of service answers);
 // null, the defaults alone, for a reader without a row.
 const Fields* fieldsOf(const char* reader);

@@ -10,6 +10,11 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QLatin1String UPLOAD_STORE_ROOT("MonitorLogs");
@@ -29,6 +34,58 @@ QByteArray escapedAttribute(const QString& value)
         .replace(QLatin1Char('\t'), QLatin1String("&#x9;"));
     return text.toUtf8();
 }
+
+// Cuts the file's bytes after each tag, so the parser is handed whole tags only (a tag cut
+// in two would be parsed again from its start at every chunk), and passes over a tag longer
+// than MonitorUploadStore::MAX_ENTRY_BYTES as it streams by, holding none of it.
+class TagCutter
+{
+public:
+    int skipped = 0;
+
+    // Appends to `whole` what `chunk` completes.
+    void feed(const QByteArray& chunk, QByteArray& whole)
+    {
+        const char* bytes = chunk.constData();
+        const int size = chunk.size();
+        int start = 0;
+        for (int i = 0; i < size; ++i) {
+            const char c = bytes[i];
+            if (!m_inTag) {
+                m_inTag = c == '<';
+            } else if (m_quote) {
+                m_quote = c == m_quote ? 0 : m_quote;
+            } else if (c == '"' || c == '\'') {
+                m_quote = c;
+            } else if (c == '>') {
+                m_inTag = false;
+                if (m_skipping) {
+                    m_skipping = false;
+                    ++skipped;
+                } else {
+                    whole += m_piece;
+                    whole.append(bytes + start, i + 1 - start);
+                    m_piece.clear();
+                }
+                start = i + 1;
+            }
+        }
+        if (m_skipping)
+            return;
+        m_piece.append(bytes + start, size - start);
+        if (m_piece.size() > MonitorUploadStore::MAX_ENTRY_BYTES) {
+            m_skipping = true;
+            m_piece.clear();
+            m_piece.squeeze();
+        }
+    }
+
+private:
+    QByteArray m_piece;  // the tag not yet closed, and the text before it
+    bool m_inTag = false;
+    char m_quote = 0;
+    bool m_skipping = false;
+};
 
 } // namespace
 
@@ -64,7 +121,8 @@ MonitorUploadStore::Entry MonitorUploadStore::entryOf(const MonitorUpload& uploa
 
 bool MonitorUploadStore::fits(const Entry& entry) const
 {
-    return m_entries.size() < MAX_UPLOADS && m_bytes + entry.text.size() <= MAX_BYTES;
+    return m_entries.size() < MAX_UPLOADS && entry.text.size() <= MAX_ENTRY_BYTES
+           && m_bytes + entry.text.size() <= MAX_BYTES;
 }
 
 void MonitorUploadStore::insert(const Entry& entry)
@@ -106,14 +164,15 @@ void MonitorUploadStore::load(const QString& path)
 // the caps' worth of reading, and the entries before the cut are kept in file order.
 void MonitorUploadStore::readFile()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPlain(file, QIODevice::ReadOnly))
         return;
     {
         QMutexLocker lock(&m_countsMutex);
         ++m_counts.loads;
     }
     QXmlStreamReader reader;
+    TagCutter cutter;
     qint64 fed = 0;
     bool cut = false;
     while (!cut) {
@@ -126,11 +185,14 @@ void MonitorUploadStore::readFile()
             if (chunk.isEmpty())
                 break;
             fed += chunk.size();
+            QByteArray whole;
+            cutter.feed(chunk, whole);
             {
                 QMutexLocker lock(&m_countsMutex);
                 m_counts.bytesRead += chunk.size();
+                m_counts.largestPiece = qMax<qint64>(m_counts.largestPiece, whole.size());
             }
-            reader.addData(chunk);
+            reader.addData(whole);
             continue;
         }
         if (reader.isEndDocument())
@@ -165,6 +227,10 @@ void MonitorUploadStore::readFile()
             insert(entry);
             continue;
         }
+        if (entry.text.size() > MAX_ENTRY_BYTES) {
+            ++cutter.skipped;
+            continue;
+        }
         cut = !fits(entry);
         if (!cut)
             insert(entry);
@@ -175,6 +241,43 @@ void MonitorUploadStore::readFile()
         m_fileBytes = file.size();
     if (cut || (reader.hasError() && fed > MAX_FILE_BYTES))
         IMLOG_WARN << "MonitorUploadStore: kept the first " << m_entries.size() << " uploads of " << m_path << "\n";
+    if (cutter.skipped > 0) {
+        IMLOG_WARN << "MonitorUploadStore: passed over " << cutter.skipped << " entries above "
+                   << MAX_ENTRY_BYTES << " bytes in " << m_path << "\n";
+        QMutexLocker lock(&m_countsMutex);
+        m_counts.entriesSkipped += cutter.skipped;
+    }
+}
+
+bool MonitorUploadStore::refuseOdd()
+{
+    {
+        QMutexLocker lock(&m_countsMutex);
+        ++m_counts.linksRefused;
+    }
+    if (!m_oddTold)
+        IMLOG_WARN << "MonitorUploadStore: " << m_path << " is a link or no plain file; it is neither read nor written\n";
+    m_oddTold = true;
+    return false;
+}
+
+bool MonitorUploadStore::openPlain(QFile& file, QIODevice::OpenMode mode)
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    const int flags = (mode & QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
+    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? refuseOdd() : false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuseOdd();
+    }
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 void MonitorUploadStore::add(const MonitorUpload& upload)
@@ -237,9 +340,9 @@ void MonitorUploadStore::changed(const QByteArray& text)
 
 bool MonitorUploadStore::append(const QByteArray& text)
 {
-    QFile file(m_path);
+    QFile file;
     const qint64 end = m_fileBytes - UPLOAD_STORE_TAIL.size();
-    if (end < UPLOAD_STORE_HEAD.size() || !file.open(QIODevice::ReadWrite) || file.size() != m_fileBytes
+    if (end < UPLOAD_STORE_HEAD.size() || !openPlain(file, QIODevice::ReadWrite) || file.size() != m_fileBytes
         || !file.seek(end) || file.read(UPLOAD_STORE_TAIL.size()) != UPLOAD_STORE_TAIL || !file.seek(end))
         return false;
     const QByteArray bytes = text + UPLOAD_STORE_TAIL;
@@ -261,6 +364,10 @@ bool MonitorUploadStore::rewrite()
     const QString folder = QFileInfo(m_path).absolutePath();
     bool written = QDir().mkpath(folder);
     qint64 bytes = 0;
+    // The file is replaced by a rename, which would go to where a link at the name points.
+    struct stat info;
+    if (written && ::lstat(QFile::encodeName(m_path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        written = refuseOdd();
     if (written) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QSaveFile file(m_path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QMap>
 #include <QMetaType>
@@ -42,6 +43,9 @@ public:
     // bytes as the live ones (and a small slack) beyond them.
     static constexpr qint64 COMPACT_SLACK = 64 * 1024;
     static constexpr qint64 MAX_FILE_BYTES = 2 * MAX_BYTES + 2 * COMPACT_SLACK;
+    // No one upload is kept above this, and a tag read back above it is passed over as it
+    // streams by, never held whole.
+    static constexpr qint64 MAX_ENTRY_BYTES = 4 * 1024 * 1024;
 
     // What the store did so far; counts, so a test can check the work without a clock.
     struct Counts
@@ -57,6 +61,9 @@ public:
         qint64 bytesWritten = 0;
         int failedWrites = 0;
         int refused = 0;      // uploads not kept because the store was full
+        int entriesSkipped = 0;  // tags read back above MAX_ENTRY_BYTES, passed over
+        qint64 largestPiece = 0; // most bytes handed to the parser at once
+        int linksRefused = 0;    // reads and writes refused because the name is no plain file
         int onGuiThread = 0;  // store operations that ran on the GUI thread
     };
 
@@ -96,6 +103,9 @@ private:
     bool rewrite();
     void countWrite(bool written, qint64 bytes, bool whole);
     void countCall();
+    // Opens the store's file itself, never what a link at its name points to.
+    bool openPlain(QFile& file, QIODevice::OpenMode mode);
+    bool refuseOdd();
 
     QString m_path;
     bool m_loaded = false;
@@ -104,6 +114,7 @@ private:
     // Size of the file as this store last left it, -1 when unknown: an append is made only
     // to a file that still ends where this store left it.
     qint64 m_fileBytes = -1;
+    bool m_oddTold = false;
     mutable QMutex m_countsMutex;
     Counts m_counts;
 };

@@ -1,5 +1,9 @@
 #include "records/MessageBodyJson.h"
 
+#include "common/CLogManger.h"
+#include "constants/OutsideBounds.h"
+#include "records/DefaultCuts.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,6 +41,19 @@ bool parse(const QString &text, Json::Value &root)
         return false;
     root.swap(value);
     return true;
+}
+
+void cutToDefaults(Json::Value &root)
+{
+    static const DefaultCuts::Fields kBodyFields = {
+        {DefaultCuts::Field::Text, {"t"}, OutsideBounds::kServerMessageBodyChars},
+        {DefaultCuts::Field::Text, {"bd"}, OutsideBounds::kServerMessageBodyChars},
+    };
+    DefaultCuts::Counts counts;
+    DefaultCuts::cutJson(&root, &kBodyFields, &counts);
+    if (counts.texts > 0 || counts.elements > 0)
+        IMLOG_INFO << "BodyJson: cut " << counts.texts << " texts and " << counts.elements
+                   << " list elements of a message body\n";
 }
 
 bool withinDepth(const Json::Value &root, int limit)

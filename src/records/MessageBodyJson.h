@@ -16,6 +16,10 @@ namespace BodyJson {
 
 // Parses text (comments allowed). False when it is not JSON.
 bool parse(const QString &text, Json::Value &root);
+// Cuts a peer's body to the default bounds of outside text (DefaultCuts) but for the message's
+// own text ("t", and a merged message's bodies "bd"), which keeps
+// OutsideBounds::kServerMessageBodyChars; what it cut is logged once.
+void cutToDefaults(Json::Value &root);
 // parse into a value nobody else holds: on failure it is left half-filled.
 bool parseInto(const QString &text, Json::Value &fresh);
 // parse, then requires an object holding at least one of keys.
@@ -93,6 +97,7 @@ bool read(Record &record, const QString &text, std::initializer_list<const char 
     Json::Value root;
     if (!parseObject(text, root, keys))
         return false;
+    cutToDefaults(root);
     try {
         Record copy = record;
         fill(static_cast<const Json::Value &>(root), copy);
@@ -110,6 +115,7 @@ bool readMembers(Record &record, const QString &text, std::initializer_list<cons
     Json::Value root;
     if (!parseInto(text, root) || !root.isObject())
         return false;
+    cutToDefaults(root);
     const Members members(root);
     if (!members.hasAny(keys))
         return false;

@@ -75,6 +75,9 @@ VoteOptionDetail::VoteOptionDetail(QWidget* parent)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setParent(parent);
+    // The panel lies on a vote window: when the window closes, the panel's paging ends too.
+    if (parent)
+        parent->window()->installEventFilter(this);
 
     m_pModel = new QStandardItemModel(tableView);
     m_pDelegate = new TableViewDelegate(this);
@@ -295,6 +298,8 @@ void VoteOptionDetail::initStyle()
 
 bool VoteOptionDetail::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close && parentWidget() && watched == parentWidget()->window())
+        stopLoading();
     if (watched == tableView) {
         if (event->type() == QEvent::Enter)
             tableView->verticalScrollBar()->setStyleSheet(m_strShownScrollStyle);
@@ -536,12 +541,17 @@ void VoteOptionDetail::slot_close()
 
 void VoteOptionDetail::closeEvent(QCloseEvent* event)
 {
+    stopLoading();
+    QWidget::closeEvent(event);
+}
+
+void VoteOptionDetail::stopLoading()
+{
     m_bClosed = true;
     if (m_bExportPending) {
         m_bExportPending = false;
         btnExport->setEnabled(m_nWritesRunning == 0);
     }
-    QWidget::closeEvent(event);
 }
 
 void VoteOptionDetail::slot_retry()

@@ -78,6 +78,8 @@ private:
     void setupUi();
     void initStyle();
     void requestNextPage();
+    // The panel or its window closed: the page on its way is dropped and nothing more asked.
+    void stopLoading();
     void addCell(int nIndex, bool bFirstPage);
     void showNotice(const QString& strText);
     bool loadingComplete() const;

@@ -36,14 +36,22 @@ class TestFavoriteConvert : public QObject
     FavoriteBench m_bench;
     QStringList m_summaryAsked;
 
-    MessageData convert(int type, const QString& content, const QString& sender = QStringLiteral("bob"),
-                        int chatType = 2, bool burn = false, bool forward = false)
+    // A saved text of bob's as the pieces read it: its body and kind, nothing converted.
+    static MessageData savedText(int type, const QString& content, int chatType,
+                                 const QString& sender = QStringLiteral("bob"))
     {
         MessageData message;
         Fields::messageType(message) = type;
         message.fromJid = sender;
         message.content = content;
         message.chatType = chatType;
+        return message;
+    }
+
+    MessageData convert(int type, const QString& content, const QString& sender = QStringLiteral("bob"),
+                        int chatType = 2, bool burn = false, bool forward = false)
+    {
+        MessageData message = savedText(type, content, chatType, sender);
         message.senderNick = QStringLiteral("Bob");
         message.burnAfterReading = burn;
         if (forward)
@@ -366,12 +374,7 @@ private slots:
         }
         MessageData whole = convert(type, content, QStringLiteral("bob"), chatType);
 
-        MessageData message;
-        Fields::messageType(message) = type;
-        message.fromJid = QStringLiteral("bob");
-        message.content = content;
-        message.chatType = chatType;
-        FavoriteChatDataMgr::TextPieces pieces(message);
+        FavoriteChatDataMgr::TextPieces pieces(savedText(type, content, chatType));
         QString page;
         QMap<QString, QString> fetched;
         int count = 0;
@@ -398,6 +401,44 @@ private slots:
         QCOMPARE(fetched, Fields::pictureMap(whole));
         const int kept = qMin(text.size(), OutsideBounds::kOpenedTextChars);
         QVERIFY(count >= kept / (OutsideBounds::kOpenedPieceChars + OutsideBounds::kOpenedPieceEdgeChars));
+    }
+
+    // A run of face codes with no blank between them is cut only where a code starts, however
+    // the codes' lengths fall against the piece's end: a code cut in two shows as text.
+    void piecesKeepFaceCodesWhole_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain, a run of letter codes") << 1 << QStringLiteral("/:qwx").repeated(3000);
+        QTest::newRow("plain, codes of several lengths")
+            << 1 << QStringLiteral("/:qs/:qsj/:ej1f600:/:emkafei").repeated(800);
+        QTest::newRow("plain, a word then the run") << 1 << QStringLiteral("w").repeated(997) + QStringLiteral("/:qlh2").repeated(500);
+        QTest::newRow("font text, a run of letter codes") << 2 << QStringLiteral("/:qfd2").repeated(2000);
+    }
+
+    void piecesKeepFaceCodesWhole()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QString content = text;
+        if (type == 2) {
+            TextMsgData body;
+            body.text = text;
+            content = body.toJson();
+        }
+        FavoriteChatDataMgr::TextPieces pieces(savedText(type, content, 2));
+        int at = 0;
+        int cuts = 0;
+        while (!pieces.atEnd()) {
+            at += pieces.next().sourceChars;
+            if (pieces.atEnd())
+                break;
+            ++cuts;
+            QVERIFY2(text.midRef(at, 2) == QLatin1String("/:"),
+                     qPrintable(QStringLiteral("cut at %1 before \"%2\"").arg(at).arg(text.mid(at, 8))));
+        }
+        QVERIFY(cuts > 0);
+        QCOMPARE(at, qMin(text.size(), OutsideBounds::kOpenedTextChars));
     }
 };
 

@@ -737,6 +737,70 @@ private slots:
         QVERIFY(pictureRequests() <= reachedAtClose + OutsideBounds::kViewDownloadsAtOnce);
     }
 
+    // 300 rows show one picture: it is fetched once, however the list scrolls, and its end
+    // serves every row waiting for it.
+    void onePictureOfManyRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("service messages") << QStringLiteral("serviceMessage");
+        QTest::newRow("chat pictures") << QStringLiteral("chatMessage");
+    }
+
+    void onePictureOfManyRows()
+    {
+        QFETCH(QString, kind);
+        constexpr int kRows = 300;
+        const bool chat = kind == QLatin1String("chatMessage");
+        QList<FavoriteData> list;
+        for (int i = 0; i < kRows; ++i) {
+            if (chat) {
+                list << chatOf(200000 + i, 3, QStringLiteral("{\"id\":\"shared\",\"fid\":\"shared.png\",\"sz\":10,\"w\":1,\"h\":1}"));
+            } else {
+                FavoriteData service = FavoriteRecords::service(200000 + i, QStringLiteral("https://p.example/1"));
+                service.serviceMessage()->img = QStringLiteral("shared-service");
+                list << service;
+            }
+        }
+        FavoriteListView view;
+        view.setType(1);
+        view.resize(FavoriteListView::ROW_WIDTH + 20, 400);
+        int asked = 0;
+        QString askedId;
+        connect(&view, &FavoriteListView::signal_downMessageDataPic, this, [&](qint64, QString& file, QString&) {
+            ++asked;
+            askedId = file;
+        });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int before = m_double.requestsTo(kDownload).size();
+        view.slot_showServerSearchedResult(list);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), kRows, TestWait::bound(30000));
+        const ViewDownloads* downloads = view.rowDownloads();
+        // A chat picture is handed to the window, which fetches it.
+        const auto fetched = [&] { return chat ? asked : downloads->startedCount(); };
+        QTRY_COMPARE_WITH_TIMEOUT(fetched(), 1, TestWait::bound(5000));
+        // Every row shows once, a screen at a time.
+        QScrollBar* bar = view.verticalScrollBar();
+        for (int value = 0; value <= bar->maximum(); value += qMax(1, bar->pageStep())) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+        }
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(downloads->runningCount(), 0, TestWait::bound(10000));
+        ServiceDouble::settle(3);
+        QCOMPARE(fetched(), 1);
+        if (chat) {
+            view.updateMessageDataPic(QStringLiteral("200000"), askedId, QStringLiteral("/x/shared.png"));
+            for (int i = 0; i < kRows; i += 37)
+                QCOMPARE(view.itemOf(200000 + i)->data(FavoriteListView::PictureRole).toString(), QStringLiteral("/x/shared.png"));
+        } else {
+            QCOMPARE(m_double.requestsTo(kDownload).size(), before + 1);
+        }
+        view.initData();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        ServiceDouble::settle(3);
+    }
+
     // For a person's eye, under Xvfb:
     //   xvfb-run -a env QT_QPA_PLATFORM=xcb VEMBRO_SHOT_DIR=<folder> [VEMBRO_DPI=192] tst_favoritelist shot
     void shot()

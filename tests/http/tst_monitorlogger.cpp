@@ -664,6 +664,113 @@ private slots:
         }
     }
 
+    // A planted entry above the entry bound is passed over as it streams by, never held or
+    // parsed whole; entries on either side of it within the file's cap are kept.
+    void oversizedEntryIsPassedOver_data()
+    {
+        QTest::addColumn<qint64>("attributeBytes");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("20 MiB between two") << qint64(20) * 1024 * 1024 << QStringList{storedSign(0), storedSign(2)};
+        // Past the file's cap: what follows it is never reached.
+        QTest::newRow("200 MiB between two") << qint64(200) * 1024 * 1024 << QStringList{storedSign(0)};
+    }
+    void oversizedEntryIsPassedOver()
+    {
+        QFETCH(qint64, attributeBytes);
+        QFETCH(QStringList, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("failMonitorLog.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const auto entry = [](int i) {
+                return "    <MonitorLog sign=\"" + storedSign(i).toLatin1() + "\" logData=\"d" + QByteArray::number(i)
+                       + "\" url=\"https://im.invalid/m\" Async=\"1\"/>\n";
+            };
+            file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorLogs>\n" + entry(0));
+            file.write("    <MonitorLog sign=\"" + storedSign(1).toLatin1() + "\" logData=\"");
+            const QByteArray block(1024 * 1024, 'x');
+            for (qint64 written = 0; written < attributeBytes; written += block.size())
+                QCOMPARE(file.write(block), qint64(block.size()));
+            file.write("\" url=\"https://im.invalid/m\" Async=\"1\"/>\n" + entry(2) + "</MonitorLogs>\n");
+        }
+        MonitorUploadStore store;
+        QStringList signs;
+        QObject::connect(&store, &MonitorUploadStore::loaded, [&signs](const QList<MonitorUpload>& uploads) {
+            for (const MonitorUpload& upload : uploads)
+                signs << upload.sign;
+        });
+        store.load(path);
+        QCOMPARE(signs, kept);
+        const MonitorUploadStore::Counts counts = store.counts();
+        QCOMPARE(counts.entriesSkipped, kept.size() == 2 ? 1 : 0);
+        QVERIFY(counts.bytesRead <= MonitorUploadStore::MAX_FILE_BYTES + 64 * 1024);
+        QVERIFY2(counts.largestPiece <= MonitorUploadStore::MAX_ENTRY_BYTES + 64 * 1024,
+                 qPrintable(QString::number(counts.largestPiece)));
+
+        // An upload above the entry bound is refused, not written to be passed over later.
+        QSignalSpy refused(&store, &MonitorUploadStore::refused);
+        MonitorUpload big;
+        big.sign = storedSign(3);
+        big.logData = QString(int(MonitorUploadStore::MAX_ENTRY_BYTES), QLatin1Char('y'));
+        store.add(big);
+        QCOMPARE(refused.count(), 1);
+    }
+
+    // A link at the store's name is neither read nor written through: the file it points to,
+    // there or not, is left as it was, and the uploads stay in memory.
+    void storeAtALinkIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a store outside") << true;
+        QTest::newRow("link to a file not there yet") << false;
+    }
+    void storeAtALinkIsLeftAlone()
+    {
+        QFETCH(bool, targetExists);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString path = dir.filePath(QStringLiteral("failMonitorLog.xml"));
+        const QString target = outside.filePath(QStringLiteral("precious.xml"));
+        const QByteArray before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorLogs>\n"
+                                  "    <MonitorLog sign=\"outside\" logData=\"a=1\" url=\"https://im.invalid/m\" Async=\"1\"/>\n"
+                                  "</MonitorLogs>\n";
+        if (targetExists) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(before), qint64(before.size()));
+        }
+        QVERIFY(QFile::link(target, path));
+
+        MonitorUploadStore store;
+        QSignalSpy loaded(&store, &MonitorUploadStore::loaded);
+        QSignalSpy added(&store, &MonitorUploadStore::added);
+        store.load(path);
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(loaded.at(0).at(0).value<QList<MonitorUpload>>().isEmpty());
+        for (int i = 0; i < 3; ++i) {
+            MonitorUpload upload;
+            upload.sign = storedSign(i);
+            upload.url = QStringLiteral("https://im.invalid/m");
+            upload.logData = QString::fromLatin1(storedBody(i, 10));
+            store.add(upload);
+        }
+        store.setRetryCount(storedSign(0), 1);
+        store.remove(storedSign(1));
+        QCOMPARE(added.count(), 3);
+
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
+        const MonitorUploadStore::Counts counts = store.counts();
+        QVERIFY(counts.linksRefused >= 1);
+        QCOMPARE(counts.writes, 0);
+    }
+
     void disabledLoggerTakesNothing()
     {
         m_logger->setEnabled(false);

@@ -194,10 +194,18 @@ private slots:
         QCOMPARE(userRequests(), 1);
     }
 
-    // A service that claims ten million voters and answers every page: closing the panel
-    // while it pages ends the paging; the page on its way is dropped and nothing more is asked.
+    // A service that claims ten million voters and answers every page: closing the panel, or
+    // the vote window it lies on, while it pages ends the paging; the page on its way is
+    // dropped and nothing more is asked.
+    void closeStopsPaging_data()
+    {
+        QTest::addColumn<bool>("windowCloses");
+        QTest::newRow("the panel closes") << false;
+        QTest::newRow("its window closes") << true;
+    }
     void closeStopsPaging()
     {
+        QFETCH(bool, windowCloses);
         m_double.answersAt(VoteFixture::USERS, {ServiceDouble::Answer(200, VoteFixture::votersAnswer(1001, 1000)),
                                                 ServiceDouble::Answer(200, VoteFixture::votersAnswer(2001, 1000)),
                                                 ServiceDouble::Answer(0, VoteFixture::votersAnswer(3001, 1000))});
@@ -206,7 +214,8 @@ private slots:
         QVERIFY(scrollToPrefetch(detail));
         QTRY_COMPARE_WITH_TIMEOUT(m_double.service().heldCount(), 1, TestWait::bound(2000));
         QCOMPARE(userRequests(), 3);
-        detail->slot_close();
+        const auto closeIt = [&] { windowCloses ? void(m_host->close()) : detail->slot_close(); };
+        closeIt();
         m_double.service().releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingVoters(), TestWait::bound(1000));
         ServiceDouble::settle();
@@ -214,7 +223,7 @@ private slots:
         // A new opening loads again.
         detail->showFirstPage(true, VoteFixture::voters(1, 1000), 200);
         QVERIFY(QTest::qWaitFor([&] { scroll(detail); return userRequests() == 4; }, TestWait::bound(2000)));
-        detail->slot_close();
+        closeIt();
         m_double.service().releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingVoters(), TestWait::bound(1000));
         QCOMPARE(userRequests(), 4);

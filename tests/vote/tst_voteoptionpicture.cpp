@@ -17,6 +17,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
+
+#include <memory>
+#include <vector>
 
 // Option pictures: the cached thumbnail's name, its download from the object storage
 // (IM centre on https, storage on plain http) and the crop to the tile size.
@@ -28,6 +32,8 @@ class TestVoteOptionPicture : public QObject
     LoopbackServer m_storage{LoopbackServer::Http};
     QMutex m_mutex;
     QByteArray m_object;
+    // The storage holds every answer back until released (a storage that stalls).
+    bool m_stall = false;
 
     void serve(const QByteArray& picture)
     {
@@ -73,6 +79,7 @@ private slots:
             QMutexLocker lock(&m_mutex);
             reply.contentType = "application/octet-stream";
             reply.body = m_object;
+            reply.hold = m_stall;
         });
         QVERIFY(m_double.start());
         QVERIFY(m_storage.start());
@@ -210,6 +217,71 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(), VoteItemListWidget::kOptionsPerPage, TestWait::bound(20000));
         QCOMPARE(m_double.requestsTo(VoteFixture::DOWNLOAD).size(), 1);
         QVERIFY(VoteOptionPicture::downloadsOf(&list)->mostRunning() <= OutsideBounds::kViewDownloadsAtOnce);
+        QVERIFY(HostileHeads::settle());
+    }
+
+    // Twenty picture cards of a full page each against a storage that stalls: each card holds
+    // no more downloads than its set's bound, the rest wait, and the process's open files stay
+    // within what those downloads hold. Then the stalled answers are let go and the cards end.
+    void pictureCardsAgainstAStallingStorage()
+    {
+        constexpr int kCards = 20;
+        const int perPage = VoteItemListWidget::kOptionsPerPage;
+        const int atOnce = OutsideBounds::kViewDownloadsAtOnce;
+        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+        const int filesBefore = openFiles();
+        serve(bands("PNG"));
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stall = true;
+        }
+        const auto stopStalling = [this] {
+            {
+                QMutexLocker lock(&m_mutex);
+                m_stall = false;
+            }
+            m_storage.releaseHeld();
+        };
+        const auto release = qScopeGuard(stopStalling);
+        std::vector<std::unique_ptr<VoteItemListWidget>> cards;
+        for (int card = 0; card < kCards; ++card) {
+            VoteInfoData vote = VoteFixture::vote();
+            vote.voteSubType = 1;
+            vote.options.clear();
+            for (int i = 0; i < perPage; ++i)
+                vote.options << VoteFixture::option(QStringLiteral("o%1").arg(i), QString(), 0, QStringLiteral("0"),
+                                                    QStringLiteral("stall%1x%2.png").arg(card).arg(i));
+            cards.push_back(std::make_unique<VoteItemListWidget>());
+            cards.back()->initOptionList(vote, true, false);
+        }
+        const auto running = [&cards] {
+            int count = 0;
+            for (const auto& card : cards)
+                count += VoteOptionPicture::downloadsOf(card.get())->runningCount();
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(running(), kCards * atOnce, TestWait::bound(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_storage.heldCount() > 0, TestWait::bound(20000));
+        ServiceDouble::settle();
+        for (const auto& card : cards) {
+            const ViewDownloads* downloads = VoteOptionPicture::downloadsOf(card.get());
+            QCOMPARE(downloads->runningCount(), atOnce);
+            QCOMPARE(downloads->mostRunning(), atOnce);
+            QVERIFY(downloads->waitingCount() > 0);
+            QVERIFY(downloads->waitingCount() <= perPage - atOnce);
+        }
+        // A socket and a few files per running download, nothing per waiting one.
+        const int held = openFiles() - filesBefore;
+        QVERIFY2(held <= 4 * kCards * atOnce, qPrintable(QStringLiteral("%1 files more than before").arg(held)));
+
+        // What waits is dropped and the storage answers again: the running downloads end as
+        // answered, so no request of this row is still on its way when the cards go.
+        for (const auto& card : cards)
+            VoteOptionPicture::downloadsOf(card.get())->dropWaiting();
+        stopStalling();
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 0, TestWait::bound(30000));
+        QCOMPARE(m_storage.heldCount(), 0);
+        cards.clear();
         QVERIFY(HostileHeads::settle());
     }
 
