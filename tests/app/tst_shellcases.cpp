@@ -1398,6 +1398,9 @@ private slots:
                                              << QUrl(CUrlConfig::queryUserJoinApplyUrl()).path();
         QTest::newRow("4912 x 200") << 4912 << 200 << Count([] { return shownCount<AddCompanyMemberWidget>(); })
                                     << QString();
+        // The version check's answer (up to date, asked by hand) shows its box.
+        QTest::newRow("4665 x 2000") << 4665 << 2000 << Count([] { return shownCount<BaseDialogEx>(); })
+                                     << QUrl(CUrlConfig::checkUrl()).path();
         // Opens no box: the count is of its calls and threads.
         QTest::newRow("4688 x 2000") << 4688 << 2000 << Count() << QUrl(CUrlConfig::getTaskAppListUrl()).path();
     }
@@ -1443,7 +1446,7 @@ private slots:
         }
         QVERIFY(MainEventHandler::instance()->runsOf(code) - runsBefore <= 2);
         // No loop ran inside the one the pushes came in.
-        QVERIFY2(deepest <= loopLevel + 1, qPrintable(QStringLiteral("loop level %1").arg(deepest)));
+        QVERIFY2(deepest <= loopLevel, qPrintable(QStringLiteral("loop level %1").arg(deepest)));
         if (!path.isEmpty())
             QVERIFY(m_double.requestsTo(path).size() - requestsBefore <= 2);
         QVERIFY(threadCount() <= threadsBefore + kThreadsOfOneRun);
