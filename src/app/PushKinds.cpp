@@ -95,6 +95,12 @@ PushPolicy pushPolicy(int code)
     return byCode.value(code, PushPolicy::Coalesce);
 }
 
+bool pushFolds(int code)
+{
+    const PushPolicy policy = pushPolicy(code);
+    return policy == PushPolicy::Coalesce || policy == PushPolicy::OneBox;
+}
+
 PushGate::PushGate(Run run)
     : m_run(std::move(run))
 {

@@ -36,6 +36,9 @@ struct PushKind
 // Every kind the shell's handler dispatches on, with its policy.
 const QList<PushKind>& pushKinds();
 PushPolicy pushPolicy(int code);
+// Whether only the newest of a burst of the kind counts (coalesced and one-box kinds), so
+// the bus may drop a push of it still waiting for a newer one.
+bool pushFolds(int code);
 
 // Runs posted pushes by their kind's policy. A coalesced kind runs once now; the pushes of
 // the kind that come before the turn ends are one more run with the newest. No coalesced push

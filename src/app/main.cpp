@@ -9,6 +9,7 @@
 #include "app/GuidePage.h"
 #include "app/LoginDispatch.h"
 #include "app/MainEventHandler.h"
+#include "app/PushKinds.h"
 #include "app/MyFilter.h"
 #include "app/OruWrapper.h"
 #include "app/QuitSignals.h"
@@ -128,7 +129,7 @@ int main(int argc, char* argv[])
     context->setIconFont(new QFont(menuFont));
     app.setStyleSheet(AppLook::applicationStyleSheet(
         CommonFun::readTextFiles({QStringLiteral("Resources/Style/commonStyle.css")}), CommonFun::getSysUIData()));
-    EventManager::instance()->setMainReceiver(MainEventHandler::instance());
+    EventManager::instance()->setMainReceiver(MainEventHandler::instance(), pushFolds);
     EventManager::instance()->setLibCtrlsReceiver(LibCtrlsMessageProcess::getInstance());
     MailPickers::install(&MainEventProcess::sendMailSchedule, &MainEventProcess::sendMailScheduleSelect);
 

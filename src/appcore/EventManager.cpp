@@ -27,6 +27,13 @@ QString controlsId()
     return moduleIdString<PLUGIN_ID_LIBCTRLS>();
 }
 
+// Asks the bus to deliver the next slice of its own queue.
+QEvent::Type drainType()
+{
+    static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return registered;
+}
+
 } // namespace
 
 // A posted event on its way to one plugin: the relay hands it over inside a guard. Qt
@@ -102,10 +109,47 @@ void EventManager::sendEvent(BaseEvent* event)
 {
     if (!event)
         return;
-    if (event->async) {
+    if (!event->async) {
+        deliverNow(event);
+        return;
+    }
+    // Destroyed once the lock is released: a dropped event frees its records.
+    std::unique_ptr<BaseEvent> folded;
+    QMutexLocker lock(&m_queueLock);
+    // Qt's queue keeps an event's place among the program's other posted events; a burst
+    // past one slice goes to the bus's own queue behind it.
+    if (m_queueLive == 0 && m_inQt < kSliceEvents) {
+        ++m_inQt;
         QCoreApplication::postEvent(this, event, Qt::NormalEventPriority);
         return;
     }
+    const quint64 number = m_queueHead + m_queue.size();
+    if (m_folds && sameModuleId(event->receiverId, shellId()) && m_folds(event->code)) {
+        const auto waiting = m_newestOfKind.find(event->code);
+        if (waiting != m_newestOfKind.end()) {
+            folded = std::move(m_queue[*waiting - m_queueHead]);
+            --m_queueLive;
+            *waiting = number;
+        } else {
+            m_newestOfKind.insert(event->code, number);
+        }
+    }
+    m_queue.emplace_back(event);
+    ++m_queueLive;
+    if (!m_drainPosted) {
+        m_drainPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(drainType()), Qt::NormalEventPriority);
+    }
+}
+
+int EventManager::waiting() const
+{
+    QMutexLocker lock(&m_queueLock);
+    return m_inQt + m_queueLive;
+}
+
+void EventManager::deliverNow(BaseEvent* event)
+{
     // Still through Qt, so filters on this object see it; customEvent then knows the event
     // by its address and spares the type check.
     BaseEvent* const outer = m_sending;
@@ -114,13 +158,52 @@ void EventManager::sendEvent(BaseEvent* event)
     m_sending = outer;
 }
 
+void EventManager::drain()
+{
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_drainPosted = false;
+    }
+    for (int delivered = 0; delivered < kSliceEvents; ++delivered) {
+        std::unique_ptr<BaseEvent> next;
+        {
+            QMutexLocker lock(&m_queueLock);
+            while (!next && !m_queue.empty()) {
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+                ++m_queueHead;
+            }
+            if (!next)
+                return;
+            --m_queueLive;
+            const auto newest = m_newestOfKind.find(next->code);
+            if (newest != m_newestOfKind.end() && *newest == m_queueHead - 1)
+                m_newestOfKind.erase(newest);
+            // Asked before this event runs, so a loop its handler opens goes on with the queue.
+            if (m_queueLive > 0 && !m_drainPosted) {
+                m_drainPosted = true;
+                QCoreApplication::postEvent(this, new QEvent(drainType()), Qt::NormalEventPriority);
+            }
+        }
+        deliverNow(next.get());
+    }
+}
+
 void EventManager::customEvent(QEvent* event)
 {
+    if (event->type() == drainType()) {
+        drain();
+        return;
+    }
     BaseEvent* const baseEvent = event == m_sending ? m_sending : dynamic_cast<BaseEvent*>(event);
     if (!baseEvent) {
         IMLOG_WARN << "event of type " << static_cast<int>(event ? event->type() : QEvent::None)
                    << " is no bus event, dropped" << "\n";
         return;
+    }
+    if (baseEvent != m_sending && baseEvent->async) {
+        QMutexLocker lock(&m_queueLock);
+        m_inQt = qMax(0, m_inQt - 1);
     }
     if (PluginInterface* plugin = lastRouteFor(*baseEvent)) {
         deliverToPlugin(plugin, baseEvent->receiverId, baseEvent);
@@ -271,10 +354,12 @@ void EventManager::forwardToControls(BaseEvent* event)
         QCoreApplication::sendEvent(m_libCtrlsReceiver, event);
 }
 
-void EventManager::setMainReceiver(QObject* receiver)
+void EventManager::setMainReceiver(QObject* receiver, Folds folds)
 {
     // Handing the shell's events back to the router would loop.
     m_mainReceiver = receiver == this ? nullptr : receiver;
+    QMutexLocker lock(&m_queueLock);
+    m_folds = m_mainReceiver ? std::move(folds) : Folds();
 }
 
 void EventManager::setLibCtrlsReceiver(QObject* receiver)

@@ -640,6 +640,10 @@ private:
     void restartNow(int mode, const QString& platform);
     void runExitSequence();
     int runTipDialog(const QString& text, int buttons);
+    // The tip before a restart: window-modal, never a loop of its own, so pushes keep flowing
+    // while it is up (and, the program leaving already, a later one is dropped); the restart
+    // in `mode` follows its close unless an exit was asked meanwhile.
+    void openTipThenRestart(const QString& text, int mode);
     void storeGeometryForExit();
     QString m_loginUserDir;
     bool m_loginMobile = false;

@@ -13,6 +13,7 @@
 #include "db/CAllUserInfoDB.h"
 #include "http/CHttpSubmitLog.h"
 #include "http/CMonitorLogProxy.h"
+#include "mainwindow/AnsweredBox.h"
 #include "mainwindow/MainWindowWarn.h"
 #include "mainwindow/ProgramLeaving.h"
 #include "mainwindow/ProgramStart.h"
@@ -170,20 +171,25 @@ void CMainWindowNew::restartNow(int mode, const QString& platform)
 
 void CMainWindowNew::slot_UserOverdue()
 {
-    if (!beginLeaving("overdue account restart"))
-        return;
-    runTipDialog(tr("contactadminstrator"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
-    if (!exitIfAsked())
-        restartNow(0, QString());
+    if (beginLeaving("overdue account restart"))
+        openTipThenRestart(tr("contactadminstrator"), 0);
 }
 
 void CMainWindowNew::slot_accountHasLocked()
 {
-    if (!beginLeaving("locked account restart"))
-        return;
-    runTipDialog(tr("accountIsLocked"), BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK);
-    if (!exitIfAsked())
-        restartNow(1, QString());
+    if (beginLeaving("locked account restart"))
+        openTipThenRestart(tr("accountIsLocked"), 1);
+}
+
+void CMainWindowNew::openTipThenRestart(const QString& text, int mode)
+{
+    auto* box = new BaseDialogEx(this, tr("tip"), text, BaseDialogEx::DIALOG_PROMPT,
+                                 BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK, 0);
+    m_openBox = box;
+    openAnswered(box, m_dialogRunner, [this, mode](BaseDialogEx*, int) {
+        if (!exitIfAsked())
+            restartNow(mode, QString());
+    });
 }
 
 void CMainWindowNew::slot_backToLoginWindow()

@@ -16,6 +16,7 @@
 #include "http/CHttpSession.h"
 #include "http/CHttpSubmitLog.h"
 #include "http/CMonitorLogProxy.h"
+#include "mainwindow/AnsweredBox.h"
 #include "mainwindow/UpdateIsSearching.h"
 #include "notify/SystemTrayManager.h"
 #include "records/AnswerCut.h"
@@ -413,19 +414,29 @@ void upGrade::slot_timeOut()
     IMLOG_INFO << "exist fun upGrade::slot_timeOut()" << "\n";
 }
 
-int upGrade::runDialog(BaseDialogEx* dialog, const QString& text)
+void upGrade::openDialog(BaseDialogEx* dialog, const QString& text, const BoxAnswered& answered)
 {
-    return m_runner ? m_runner(dialog, text) : dialog->execDialog();
+    BoxRunner runner;
+    if (m_runner)
+        runner = [this, text](BaseDialogEx* box) { return m_runner(box, text); };
+    // The box may be another window's and outlive this check.
+    const QPointer<upGrade> self(this);
+    openAnswered(dialog, runner, [self, answered](BaseDialogEx* box, int result) {
+        if (self && answered)
+            answered(box, result);
+    });
 }
 
-int upGrade::runCheckDialog(BaseDialogEx* dialog, const QString& text)
+void upGrade::openCheckDialog(BaseDialogEx* dialog, const QString& text, const BoxAnswered& answered)
 {
     m_currentDialog = dialog;
     m_dialogRunning = true;
-    const int result = runDialog(dialog, text);
-    m_dialogRunning = false;
-    m_currentDialog = nullptr;
-    return result;
+    openDialog(dialog, text, [this, answered](BaseDialogEx* shown, int result) {
+        m_dialogRunning = false;
+        m_currentDialog = nullptr;
+        if (answered)
+            answered(shown, result);
+    });
 }
 
 void upGrade::showChangeLog()
@@ -436,19 +447,20 @@ void upGrade::showChangeLog()
     const QString text = (m_type == 2 ? tr("inviteYouToTryTheBetaVersion") : tr("checkedNewVersion")) + m_versionNo
                          + QLatin1Char('\n') + m_changeLog;
     const int buttons = m_manual ? 14 : 46;
-    BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, buttons, 5);
-    dialog.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("close"), QSize(70, 30));
-    dialog.setButtonText(BaseDialogEx::BUTTON_OK, tr("onekeyUpgrade"), QSize(80, 30));
-    dialog.setCheckBoxText(tr("noRemindCurrentVersion"));
-    dialog.setDefaultButton(BaseDialogEx::BUTTON_OK);
-    const int result = runCheckDialog(&dialog, text);
-    const bool ticked = dialog.isCheckBoxChecked();
-    if (result == 1 || result == BaseDialogEx::RESULT_CHECKED_OK) {
-        slot_writeTipVersion(ticked);
-        slot_download();
-    } else if (!m_manual) {
-        slot_writeTipVersion(ticked);
-    }
+    auto* dialog = new BaseDialogEx(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, buttons, 5);
+    dialog->setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("close"), QSize(70, 30));
+    dialog->setButtonText(BaseDialogEx::BUTTON_OK, tr("onekeyUpgrade"), QSize(80, 30));
+    dialog->setCheckBoxText(tr("noRemindCurrentVersion"));
+    dialog->setDefaultButton(BaseDialogEx::BUTTON_OK);
+    openCheckDialog(dialog, text, [this](BaseDialogEx* shown, int result) {
+        const bool ticked = shown->isCheckBoxChecked();
+        if (result == 1 || result == BaseDialogEx::RESULT_CHECKED_OK) {
+            slot_writeTipVersion(ticked);
+            slot_download();
+        } else if (!m_manual) {
+            slot_writeTipVersion(ticked);
+        }
+    });
     IMLOG_INFO << "exit fun upGrade::showChangeLog()" << "\n";
 }
 
@@ -459,14 +471,16 @@ void upGrade::showUpgradeLog()
         return;
     const QString text = tr("checkedNewVersion") + m_versionNo + QLatin1Char('\n') + tr("verLowForceUpgrade")
                          + QLatin1Char('\n') + m_changeLog;
-    BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, BaseDialogEx::BUTTON_OK, 5);
-    dialog.setButtonText(BaseDialogEx::BUTTON_OK, tr("onekeyUpgrade"), QSize(80, 30));
-    dialog.setDefaultButton(BaseDialogEx::BUTTON_OK);
-    const int result = runCheckDialog(&dialog, text);
-    if (result == 1 || result == BaseDialogEx::RESULT_CHECKED_OK) {
-        slot_writeTipVersion(false);
-        slot_download();
-    }
+    auto* dialog =
+        new BaseDialogEx(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_WIDE_TIP, BaseDialogEx::BUTTON_OK, 5);
+    dialog->setButtonText(BaseDialogEx::BUTTON_OK, tr("onekeyUpgrade"), QSize(80, 30));
+    dialog->setDefaultButton(BaseDialogEx::BUTTON_OK);
+    openCheckDialog(dialog, text, [this](BaseDialogEx*, int result) {
+        if (result == 1 || result == BaseDialogEx::RESULT_CHECKED_OK) {
+            slot_writeTipVersion(false);
+            slot_download();
+        }
+    });
     IMLOG_INFO << "exit fun upGrade::showUpgradeLog()" << "\n";
 }
 
@@ -475,9 +489,9 @@ void upGrade::showNewestVersion()
     IMLOG_INFO << "entry fun upGrade::showNewestVersion()" << "\n";
     if (m_showSearching && !m_currentDialog) {
         const QString text = tr("versionupdated");
-        BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 2);
-        dialog.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("sure"), QSize(70, 30));
-        runCheckDialog(&dialog, text);
+        auto* dialog = new BaseDialogEx(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 2);
+        dialog->setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("sure"), QSize(70, 30));
+        openCheckDialog(dialog, text, {});
     }
     IMLOG_INFO << "exit fun upGrade::showNewestVersion()" << "\n";
 }
@@ -487,9 +501,9 @@ void upGrade::showQueryFailed()
     IMLOG_INFO << "entry fun upGrade::showQueryFailed()" << "\n";
     if (m_showSearching && !m_currentDialog) {
         const QString text = tr("versionqueryfailed") + QStringLiteral("！");
-        BaseDialogEx dialog(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 5);
-        dialog.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("close"), QSize(70, 30));
-        runCheckDialog(&dialog, text);
+        auto* dialog = new BaseDialogEx(boxParent(), tr("update"), text, BaseDialogEx::DIALOG_PROMPT, 10, 5);
+        dialog->setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("close"), QSize(70, 30));
+        openCheckDialog(dialog, text, {});
     }
     IMLOG_INFO << "exit fun upGrade::showQueryFailed()" << "\n";
 }
@@ -497,11 +511,10 @@ void upGrade::showQueryFailed()
 void upGrade::showFailureMessage(const QString& text)
 {
     // Information only: one button.
-    BaseDialogEx dialog(boxParent(), tr("tip"), text, BaseDialogEx::DIALOG_PROMPT,
-                        BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK, 0);
+    auto* dialog = new BaseDialogEx(boxParent(), tr("tip"), text, BaseDialogEx::DIALOG_PROMPT,
+                                    BaseDialogEx::BUTTON_CLOSE | BaseDialogEx::BUTTON_OK, 0);
     m_failureShowing = true;
-    runDialog(&dialog, text);
-    m_failureShowing = false;
+    openDialog(dialog, text, [this](BaseDialogEx*, int) { m_failureShowing = false; });
 }
 
 void upGrade::slot_writeTipVersion(bool ifcheck)
@@ -548,9 +561,9 @@ void upGrade::slot_download()
         // Nothing has changed yet: the user stays signed in on this version.
         IMLOG_ERROR << "upGrade::slot_download() cannot start the updater " << program << "\n";
         const QString text = tr("updaterNotStarted");
-        BaseDialogEx notice(boxParent(), tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, 10, 1);
-        notice.setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("sure"), QSize(70, 30));
-        runDialog(&notice, text);
+        auto* notice = new BaseDialogEx(boxParent(), tr("tip"), text, BaseDialogEx::DIALOG_PROMPT, 10, 1);
+        notice->setButtonText(BaseDialogEx::BUTTON_CANCEL, tr("sure"), QSize(70, 30));
+        openDialog(notice, text, {});
         return;
     }
     if (QSystemTrayIcon* icon = SystemTrayManager::getInstance()->trayIcon())

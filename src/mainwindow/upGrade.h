@@ -3,6 +3,7 @@
 #include "common/CoalescedCall.h"
 #include "http/AnswerGate.h"
 #include "http/HttpMonitorRecord.h"
+#include "mainwindow/AnsweredBox.h"
 
 #include <QPointer>
 #include <QString>
@@ -29,7 +30,7 @@ public:
     static constexpr qint64 MAX_POSTPONE_SECONDS = 86400;
     static constexpr int QUIT_DELAY_MS = 2000;
 
-    // Runs one modal dialog with its text; returns the dialog's result.
+    // Answers one dialog with its text as the user would; returns the dialog's result.
     using DialogRunner = std::function<int(BaseDialogEx* dialog, const QString& text)>;
 
     explicit upGrade(QWidget* parent = nullptr);
@@ -81,9 +82,11 @@ private:
     void appLogout();
     // The gray check that follows a notice: only when the gray release is newer.
     void offerGray(bool grayFlag);
-    // Runs a check dialog under the one current-dialog guard; -1 when another one runs.
-    int runCheckDialog(BaseDialogEx* dialog, const QString& text);
-    int runDialog(BaseDialogEx* dialog, const QString& text);
+    // Opens a dialog window-modal, never a loop of its own (see openAnswered).
+    void openDialog(BaseDialogEx* dialog, const QString& text, const BoxAnswered& answered);
+    // The same under the one check-dialog guard: while it is up, later check boxes are not
+    // opened and the automatic query waits.
+    void openCheckDialog(BaseDialogEx* dialog, const QString& text, const BoxAnswered& answered);
     // The shown window a box centres over; null centres it on the screen.
     QWidget* boxParent() const;
     QString chosenDownloadUrl() const;

@@ -3,6 +3,7 @@
 #include "../http/ServiceDouble.h"
 #include "EventPayload.h"
 #include "PushBurst.h"
+#include "ResidentMemory.h"
 #include "plugins/TestPluginProbe.h"
 
 #include "app/MainEventHandler.h"
@@ -50,6 +51,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QMetaMethod>
@@ -178,16 +180,23 @@ DingMsgData dingFor(const QString& userId)
     return ding;
 }
 
-// Posts a burst of pushes of one kind and lets the bus deliver them.
-void postBurst(int code, int count, const std::function<void(BaseEvent*, int)>& fill = {})
+// Posts a burst of pushes of one kind and lets the bus deliver them, a slice a turn; false
+// when some are still waiting after a generous bound.
+bool postBurst(int code, int count, const std::function<void(BaseEvent*, int)>& fill = {})
 {
     postPushes(code, count, fill);
-    QCoreApplication::sendPostedEvents(EventManager::instance());
+    QDeadlineTimer deadline(TestWait::bound(60000));
+    while (EventManager::instance()->waiting() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return EventManager::instance()->waiting() == 0;
 }
 
 // Threads a run of a case may start (its workers, the network's own); one a push would be
 // thousands.
 constexpr int kThreadsOfOneRun = 256;
+
+// Resident memory a storm of one kind may keep, whatever the machine's speed.
+constexpr qint64 kStormKeptBytes = 50 * 1024 * 1024;
 
 int threadCount()
 {
@@ -340,7 +349,7 @@ private slots:
         m_cache->loadMsgFileSavePath();
         m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
         m_double.answerOthers(404, QByteArray());
-        EventManager::instance()->setMainReceiver(MainEventHandler::instance());
+        EventManager::instance()->setMainReceiver(MainEventHandler::instance(), pushFolds);
 
         CMainWindowNew* w = window();
         w->setDialogRunner([](BaseDialogEx*) { return 0; });
@@ -1332,10 +1341,11 @@ private slots:
         const int widgetsBefore = QApplication::allWidgets().size();
         const QSet<QWidget*> shownBefore = shownWindows();
         const int runsBefore = MainEventHandler::instance()->runsOf(code);
+        const qint64 residentBefore = ResidentMemory::settledBytes();
         modalBoxes = 0;
 
         m_double.answerOthers(0, QByteArray());
-        postBurst(code, 10000);
+        QVERIFY(postBurst(code, 10000));
         ServiceDouble::settle(2);
         const QSet<QWidget*> opened = shownWindows() - shownBefore - QSet<QWidget*>{window()};
         // At most one box of a kind: a kind's own box, or another kind's that an earlier
@@ -1366,6 +1376,11 @@ private slots:
                                   qPrintable(QStringLiteral("%1 widgets more").arg(QApplication::allWidgets().size()
                                                                                      - widgetsBefore)),
                                   TestWait::bound(15000));
+        // Memory back: once the freed memory went back (the sanitizer's quarantine drained),
+        // what is left is what the storm kept. A box, a form and their caches are a few
+        // megabytes; a push's record kept 10,000 times is far past the bound.
+        const qint64 kept = ResidentMemory::settledBytes() - residentBefore;
+        QVERIFY2(kept <= kStormKeptBytes, qPrintable(QStringLiteral("%1 MiB kept").arg(kept >> 20)));
     }
 
     // Storms of the kinds that open a box, a form or a query (the service answers with a
@@ -1383,6 +1398,9 @@ private slots:
                                              << QUrl(CUrlConfig::queryUserJoinApplyUrl()).path();
         QTest::newRow("4912 x 200") << 4912 << 200 << Count([] { return shownCount<AddCompanyMemberWidget>(); })
                                     << QString();
+        // The version check's answer (up to date, asked by hand) shows its box.
+        QTest::newRow("4665 x 2000") << 4665 << 2000 << Count([] { return shownCount<BaseDialogEx>(); })
+                                     << QUrl(CUrlConfig::checkUrl()).path();
         // Opens no box: the count is of its calls and threads.
         QTest::newRow("4688 x 2000") << 4688 << 2000 << Count() << QUrl(CUrlConfig::getTaskAppListUrl()).path();
     }
@@ -1412,9 +1430,9 @@ private slots:
         nesting.start(0);
         const int loopLevel = QThread::currentThread()->loopLevel();
 
-        postBurst(code, pushes, [](BaseEvent* event, int i) {
+        QVERIFY(postBurst(code, pushes, [](BaseEvent* event, int i) {
             event->payload = payloadOf(QStringLiteral("pad-%1").arg(i));
-        });
+        }));
         if (!path.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(m_double.requestsTo(path).size() > requestsBefore, TestWait::bound(15000));
         ServiceDouble::settle(3);
@@ -1428,7 +1446,7 @@ private slots:
         }
         QVERIFY(MainEventHandler::instance()->runsOf(code) - runsBefore <= 2);
         // No loop ran inside the one the pushes came in.
-        QVERIFY2(deepest <= loopLevel + 1, qPrintable(QStringLiteral("loop level %1").arg(deepest)));
+        QVERIFY2(deepest <= loopLevel, qPrintable(QStringLiteral("loop level %1").arg(deepest)));
         if (!path.isEmpty())
             QVERIFY(m_double.requestsTo(path).size() - requestsBefore <= 2);
         QVERIFY(threadCount() <= threadsBefore + kThreadsOfOneRun);
@@ -1458,7 +1476,7 @@ private slots:
         SystemTrayManager* tray = SystemTrayManager::getInstance();
         const QString me = QString::fromLatin1(ServiceDouble::USER_ID);
         constexpr int kPushes = 1000;
-        postBurst(code, kPushes, [&](BaseEvent* event, int i) {
+        QVERIFY(postBurst(code, kPushes, [&](BaseEvent* event, int i) {
             const QString text = QStringLiteral("burst text %1").arg(i);
             if (code == 4821) {
                 DingMsgData ding = dingFor(me);
@@ -1475,7 +1493,7 @@ private slots:
                 event->payload = payloadOf(false, 0, 0, 0, 0, address);
                 event->values = {address};
             }
-        });
+        }));
         settle();
         QCOMPARE(biuBoxCount(), 1);
         BiuMsgBox* box = tray->urgentBox();

@@ -4,6 +4,7 @@
 
 #include "app/GuidePage.h"
 #include "app/MainEventHandler.h"
+#include "app/PushKinds.h"
 #include "appcore/EventManager.h"
 #include "common/BaseEvent.h"
 #include "common/CModifyConfigFile.h"
@@ -75,7 +76,7 @@ private slots:
         m_cache->loadMsgFileSavePath();
         m_cache->loadUserConfig(QString::fromLatin1(ServiceDouble::USER_ID));
         m_double.answerOthers(404, QByteArray());
-        EventManager::instance()->setMainReceiver(MainEventHandler::instance());
+        EventManager::instance()->setMainReceiver(MainEventHandler::instance(), pushFolds);
         CMainWindowNew* w = window();
         w->setDialogRunner([](BaseDialogEx*) { return 0; });
         w->setMenuRunner([](CMenuEx*, const QPoint&) {});

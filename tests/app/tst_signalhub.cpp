@@ -1,5 +1,6 @@
 #include "appcore/EventManager.h"
 #include "app/MainEventHandler.h"
+#include "app/PushKinds.h"
 #include "appcore/MainSignalSender.h"
 #include "common/BaseEvent.h"
 #include "common/CGlobalData.h"
@@ -136,7 +137,7 @@ void TestSignalHub::initTestCase()
     CommonFun::setGlobalData(&m_context);
     m_logThread->start();
 
-    EventManager::instance()->setMainReceiver(MainEventHandler::instance());
+    EventManager::instance()->setMainReceiver(MainEventHandler::instance(), pushFolds);
     QCOMPARE(MainSignalSender::getInstance(), MainSignalSender::getInstance());
 
     using S = MainSignalSender;

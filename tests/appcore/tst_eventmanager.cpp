@@ -197,6 +197,54 @@ private slots:
         m_context.reset();
     }
 
+    // A burst past one slice: each turn delivers a bounded slice, every event comes in the
+    // order it was posted, and of a kind the shell folds only the newest of those still
+    // waiting is delivered, in its own place; a dropped one frees its records.
+    void burstComesInSlicesInOrder()
+    {
+        constexpr int kFolding = 4801;
+        constexpr int kKept = 4802;
+        constexpr int kPushes = 3 * EventManager::kSliceEvents;
+        bus()->setMainReceiver(m_main.get(), [](int code) { return code == kFolding; });
+        int freed = 0;
+        for (int i = 0; i < kPushes; ++i) {
+            auto* event = new BaseEvent(i % 2 ? kKept : kFolding, QByteArray(), moduleIdString<PLUGIN_ID_MAIN>(),
+                                        moduleIdString<PLUGIN_ID_BRELIN>(), {}, true, true);
+            const qint64 address = event->attachHeapCopy(new TrackedRecord{"record", [&freed] { ++freed; }});
+            QDataStream(&event->payload, QIODevice::WriteOnly) << i << address;
+            event->values = {address};
+            bus()->sendEvent(event);
+        }
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!m_main->seen.isEmpty());
+        QVERIFY2(m_main->seen.size() <= 2 * EventManager::kSliceEvents, qPrintable(QString::number(m_main->seen.size())));
+        QVERIFY(bus()->waiting() > 0);
+        QTRY_COMPARE(bus()->waiting(), 0);
+
+        QList<int> order;
+        QList<int> kept;
+        int newestFolding = -1;
+        for (const ReceivedEvent& event : m_main->seen) {
+            QByteArray payload = event.payload;
+            int index = -1;
+            QDataStream(&payload, QIODevice::ReadOnly) >> index;
+            order << index;
+            if (event.code == kKept)
+                kept << index;
+            else
+                newestFolding = index;
+        }
+        for (int i = 1; i < order.size(); ++i)
+            QVERIFY2(order.at(i - 1) < order.at(i),
+                     qPrintable(QStringLiteral("%1 before %2").arg(order.at(i - 1)).arg(order.at(i))));
+        QCOMPARE(kept.size(), kPushes / 2);
+        // The first slice went through Qt's queue whole; past it one of the folding kind, the newest.
+        const int folding = order.size() - kept.size();
+        QVERIFY2(folding <= EventManager::kSliceEvents / 2 + 1, qPrintable(QString::number(folding)));
+        QCOMPARE(newestFolding, kPushes - 2);
+        QTRY_COMPARE(freed, kPushes);
+    }
+
     void cloneKeepsEveryMember()
     {
         const BaseEvent original(4242, "bytes", PLUGIN_ID_OSKARY, PLUGIN_ID_MAIN, {7}, true, true);

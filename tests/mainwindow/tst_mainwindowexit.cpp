@@ -28,12 +28,15 @@
 #include "mainwindow/ProgramLeaving.h"
 #include "notify/SystemTrayManager.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
@@ -421,8 +424,8 @@ private slots:
         QTest::newRow("overdue, an exit during the box") << "overdue" << "exit" << 0;
         QTest::newRow("locked, an exit during the box") << "locked" << "exit" << 0;
     }
-    // The box shown before a restart runs a nested event loop, in which more events arrive:
-    // a second restart is dropped (one box, one new instance); an exit or a quit signal closes
+    // While the box shown before a restart is up, more events arrive: a second restart is
+    // dropped (one box, one new instance); an exit or a quit signal closes
     // the box and ends the program by the exit sequence, and no new instance starts.
     void restartBehindABox()
     {
@@ -459,6 +462,60 @@ private slots:
         QCOMPARE(startedWith().value(0),
                  box == QLatin1String("locked") ? QStringLiteral("/action:changeUser") : QStringLiteral("/action:relogin"));
         QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(), 1);
+        expectLogoutAndQuit();
+    }
+
+    void tipStormOpensOneBox_data()
+    {
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("firstArgument");
+        QTest::newRow("1,000 locked-account notices") << "locked" << "/action:changeUser";
+        QTest::newRow("1,000 overdue answers") << "overdue" << "/action:relogin";
+    }
+    // The tip before a restart opens once, window-modal and without a loop of its own: the
+    // notices that follow are dropped while it is up, none is handled inside it, and its
+    // close starts the one restart.
+    void tipStormOpensOneBox()
+    {
+        QFETCH(QString, tip);
+        QFETCH(QString, firstArgument);
+        CMainWindowNew* main = window();
+        main->setDialogRunner({});
+        const int loopLevel = QThread::currentThread()->loopLevel();
+        int deepest = loopLevel;
+        QTimer nesting;
+        connect(&nesting, &QTimer::timeout, [&deepest, loopLevel] {
+            deepest = qMax(deepest, QThread::currentThread()->loopLevel());
+            // A box that ran its own loop is closed, so the row fails instead of hanging.
+            if (QThread::currentThread()->loopLevel() > loopLevel) {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            }
+        });
+        nesting.start(0);
+        for (int i = 0; i < 1000; ++i) {
+            if (tip == QLatin1String("locked"))
+                emit MainSignalSender::getInstance()->signal_accountHasLocked();
+            else
+                main->slot_UserOverdue();
+        }
+        ServiceDouble::settle(3);
+        nesting.stop();
+        QCOMPARE(deepest, loopLevel);
+        QList<BaseDialogEx*> shown;
+        for (BaseDialogEx* box : main->findChildren<BaseDialogEx*>()) {
+            if (box->isVisible())
+                shown << box;
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->windowModality(), Qt::WindowModal);
+        QCOMPARE(StandIn::starts(argumentsFile()), 0);
+        QCOMPARE(m_log.newLinesWith({QStringLiteral("[WARN]"), QStringLiteral("already leaving")}).size(), 999);
+
+        shown.first()->reject();
+        QCOMPARE(startsSettled(1), 1);
+        QCOMPARE(startedWith().value(0), firstArgument);
+        QVERIFY(main->exitStarted());
         expectLogoutAndQuit();
     }
 
