@@ -1,11 +1,14 @@
 #include "EmojiPacketFixtures.h"
 #include "../appcore/TestLog.h"
 
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
 #include "constants/OutsideBounds.h"
 #include "emoticon/EmojiPlatform.h"
 #include "emoticon/EmojiPlatformDatabaseInterface.h"
 #include "TestWait.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -597,8 +600,9 @@ private slots:
         QCOMPARE(asked, coverIds);
     }
 
-    // A sync that brings 200 packets of 500 emojis, and the read of them all that a reconnect
-    // makes: every emoji row is written and read on the store's thread, none on the GUI's.
+    // A sync that brings 200 packets of 500 emojis, the openings that follow, and the merge of
+    // every emoji id that a reconnect makes: every emoji row is written and read on the store's
+    // thread, none on the GUI's, and the report is of summaries that count the emojis.
     void wholeListsStayOffTheGuiThread()
     {
         const int packets = OutsideBounds::kOwnEmojiPackets;
@@ -617,14 +621,28 @@ private slots:
         for (const QString& id : ids)
             m_platform->abortDownloadEmojiPacket(id);
         QCOMPARE(idsIn(self).size(), packets);
-        int read = -1;
-        m_platform->readAddedEmojiPackets(this, [&read](const QList<EmojiPacketDetail>& added) {
-            read = 0;
-            for (const EmojiPacketDetail& p : added)
-                read += p.emojis.size();
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(read >= 0, TestWait::bound(60000));
-        QCOMPARE(read, packets * emojis);
+        const auto counted = [&self](int at) {
+            int count = 0;
+            for (const EmojiPacketDetail& p : self.at(at).at(1).value<QList<EmojiPacketDetail>>()) {
+                QVERIFY2(p.emojis.isEmpty(), qPrintable(p.packetId));
+                count += p.emojiCount;
+            }
+            QCOMPARE(count, packets * emojis);
+        };
+        counted(0);
+        // An opening: the list answers with nothing new, the report is the stored summaries.
+        m_service.service().answerAt(LIST, 500, QByteArray());
+        m_platform->getSelfEmojiPacket();
+        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 2, TestWait::bound(60000));
+        counted(1);
+
+        CGlobalData context;
+        CGlobalData* previous = CGlobalData::instance();
+        CommonFun::setGlobalData(&context);
+        const auto restore = qScopeGuard([previous] { CommonFun::setGlobalData(previous); });
+        const QString last = ids.last() + QStringLiteral("e%1").arg(emojis - 1);
+        m_platform->mergeEmojiDiagrams();
+        QTRY_COMPARE_WITH_TIMEOUT(context.findEmoticon(last), ids.last(), TestWait::bound(60000));
         QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), before);
     }
 
