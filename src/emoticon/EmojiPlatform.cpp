@@ -376,16 +376,15 @@ void EmojiPlatform::finishNewPacketDetails()
     QList<EmojiPacketDetail> fetched;
     fetched.swap(m_fetchedPackets);
     m_addedPackets = summaries(fetched) + m_addedPackets;
+    // Every packet is downloaded again, for the files it lacks: the emojis that needs are read
+    // off the GUI thread, and each download holds only its own packet's. The report comes
+    // with the downloads queued.
     writeSyncMark([this] {
-        bool outside = false;
-        const QList<EmojiPacketDetail> placed =
-            withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside));
-        emit signal_GetSelfEmojiPacket(0, placed);
-        // Every packet is downloaded again, for the files it lacks: the emojis that needs are
-        // read off the GUI thread, and each download holds only its own packet's.
         inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
                 [this](const QList<EmojiPacketDetail>& added) {
                     bool outside = false;
+                    emit signal_GetSelfEmojiPacket(
+                        0, withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside)));
                     for (const EmojiPacketDetail& packet :
                          withoutEmptyIds(placeInStoredOrder(added, m_versionInfo.packetIds, &outside)))
                         queuePacketDownload(packet);
@@ -597,16 +596,28 @@ void EmojiPlatform::addEmojiPacket(const QString& id)
                     return;
                 }
                 const bool listed = m_versionInfo.packetIds.contains(packet.packetId);
-                if (m_versionInfo.version.isEmpty() || m_versionInfo.version != version || !listed) {
+                const bool marked = m_versionInfo.version.isEmpty() || m_versionInfo.version != version || !listed;
+                if (marked) {
                     m_versionInfo.version = version;
                     if (!listed)
                         m_versionInfo.packetIds.prepend(packet.packetId);
-                    m_pStore->updateEmojiPacketsVersion(m_versionInfo);
                 }
                 packet.status = 1;
-                m_pStore->addEmojiPacket(packet);
-                emit signal_AddEmojiPacket(0, packet);
-                downloadNow(packet);
+                packet.emojiCount = packet.emojis.size();
+                // The packet and its emojis are stored off the GUI thread, and the mark after
+                // them: a mark that names a packet the store lacks would hide it from the next sync.
+                const EmojiPacketVersionInfo mark = m_versionInfo;
+                inStore(
+                    [packet, mark, marked](EmojiPlatformDatabaseInterface& store) {
+                        const bool stored = store.addEmojiPacket(packet);
+                        if (stored && marked)
+                            store.updateEmojiPacketsVersion(mark);
+                        return stored;
+                    },
+                    [this, packet](bool) {
+                        emit signal_AddEmojiPacket(0, packet);
+                        downloadNow(packet);
+                    });
             });
     request->addEmojiPacket(id);
 }
@@ -628,12 +639,20 @@ void EmojiPlatform::deleteEmojiPacket(const QString& id)
                 else
                     m_versionInfo.version = text;
                 m_versionInfo.packetIds.removeAll(id);
-                m_pStore->updateEmojiPacketsVersion(m_versionInfo);
                 dropQueuedDownloads(id);
-                deletePictureFiles(CommonFun::getDesignEmotionDir(id), m_pStore->getEmojisByPacketId(id));
-                m_pStore->delEmojiPacket(id);
-                m_pStore->delEmojis(id);
-                emit signal_DeleteEmojiPacket(0, id);
+                // The packet's emojis are read where they are removed, off the GUI thread; the
+                // removal is told once it is in the store.
+                const EmojiPacketVersionInfo mark = m_versionInfo;
+                const QString folder = CommonFun::getDesignEmotionDir(id);
+                inStore(
+                    [mark, id, folder](EmojiPlatformDatabaseInterface& store) {
+                        store.updateEmojiPacketsVersion(mark);
+                        deletePictureFiles(folder, store.getEmojisByPacketId(id));
+                        store.delEmojiPacket(id);
+                        store.delEmojis(id);
+                        return true;
+                    },
+                    [this, id](bool) { emit signal_DeleteEmojiPacket(0, id); });
             });
     request->removeEmojiPacket(id);
 }
@@ -655,22 +674,24 @@ void EmojiPlatform::sortEmojiPackets(const QStringList&)
 
 void EmojiPlatform::getPacketDetail(const QString& id)
 {
-    const EmojiPacketDetail saved = m_pStore->getSavedEmojiPacketDetail(id);
-    if (!saved.packetId.isEmpty()) {
-        emit signal_PacketDetail(0, saved);
-        return;
-    }
-    auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
-    connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
-            [this, request](int iCode, EmojiPacketDetail packet) {
-                request->deleteLater();
-                emit signal_PacketDetail(iCode, packet);
-                // The page fetches the emojis it shows, a few at a time, and drops them when
-                // it closes; the packet's own pictures are two files.
-                m_pDownloader->downloadEmotionPacketBackground(packet);
-                m_pDownloader->downloadEmotionPacketDiagram(packet);
-            });
-    request->getEmojiPacketInfo(id);
+    // A stored packet's page is read off the GUI thread, like every packet's emojis.
+    readSavedEmojiPacketDetail(id, this, [this, id](const EmojiPacketDetail& saved) {
+        if (!saved.packetId.isEmpty()) {
+            emit signal_PacketDetail(0, saved);
+            return;
+        }
+        auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
+        connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
+                [this, request](int iCode, EmojiPacketDetail packet) {
+                    request->deleteLater();
+                    emit signal_PacketDetail(iCode, packet);
+                    // The page fetches the emojis it shows, a few at a time, and drops them
+                    // when it closes; the packet's own pictures are two files.
+                    m_pDownloader->downloadEmotionPacketBackground(packet);
+                    m_pDownloader->downloadEmotionPacketDiagram(packet);
+                });
+        request->getEmojiPacketInfo(id);
+    });
 }
 
 EmojiPacketDetail EmojiPlatform::getSavedEmojiPacketDetail(const QString& id)

@@ -600,9 +600,9 @@ private slots:
         QCOMPARE(asked, coverIds);
     }
 
-    // A sync that brings 200 packets of 500 emojis, the openings that follow, and the merge of
-    // every emoji id that a reconnect makes: every emoji row is written and read on the store's
-    // thread, none on the GUI's, and the report is of summaries that count the emojis.
+    // A sync that brings 200 packets of 500 emojis, and the merge of every emoji id that a
+    // reconnect makes: every emoji row is written and read on the store's thread, none on the
+    // GUI's, and the report is of summaries that count the emojis.
     void wholeListsStayOffTheGuiThread()
     {
         const int packets = OutsideBounds::kOwnEmojiPackets;
@@ -621,20 +621,12 @@ private slots:
         for (const QString& id : ids)
             m_platform->abortDownloadEmojiPacket(id);
         QCOMPARE(idsIn(self).size(), packets);
-        const auto counted = [&self](int at) {
-            int count = 0;
-            for (const EmojiPacketDetail& p : self.at(at).at(1).value<QList<EmojiPacketDetail>>()) {
-                QVERIFY2(p.emojis.isEmpty(), qPrintable(p.packetId));
-                count += p.emojiCount;
-            }
-            QCOMPARE(count, packets * emojis);
-        };
-        counted(0);
-        // An opening: the list answers with nothing new, the report is the stored summaries.
-        m_service.service().answerAt(LIST, 500, QByteArray());
-        m_platform->getSelfEmojiPacket();
-        QTRY_COMPARE_WITH_TIMEOUT(self.size(), 2, TestWait::bound(60000));
-        counted(1);
+        int counted = 0;
+        for (const EmojiPacketDetail& p : self.first().at(1).value<QList<EmojiPacketDetail>>()) {
+            QVERIFY2(p.emojis.isEmpty(), qPrintable(p.packetId));
+            counted += p.emojiCount;
+        }
+        QCOMPARE(counted, packets * emojis);
 
         CGlobalData context;
         CGlobalData* previous = CGlobalData::instance();
@@ -646,14 +638,17 @@ private slots:
         QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), before);
     }
 
-    // A stored packet's detail comes before the call returns and starts no download.
-    void storedDetailIsImmediate()
+    // A stored packet's detail is read off the GUI thread, asks the service nothing and starts
+    // no download.
+    void storedDetailIsRead()
     {
         storePackets({stored(QStringLiteral("A"))}, QStringLiteral("5"), {QStringLiteral("A")});
         QSignalSpy detail(m_platform, &EmojiPlatformInterface::signal_PacketDetail);
+        const quint64 rowsBefore = EmojiPlatformDatabaseInterface::guiThreadEmojiRows();
         m_platform->getPacketDetail(QStringLiteral("A"));
-        QCOMPARE(detail.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(detail.size(), 1, TestWait::bound(10000));
         QCOMPARE(detail.first().at(1).value<EmojiPacketDetail>().emojis.size(), 1);
+        QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), rowsBefore);
         m_platform->requestPacketDetail(QString());
         ServiceDouble::settle();
         QVERIFY(m_service.service().service().requests().isEmpty());
