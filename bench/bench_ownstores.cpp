@@ -20,7 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMap>
+#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +65,12 @@ QList<EmojiPacketDetail> shelfPackets(const Shelf& shelf)
     return packets;
 }
 
+// Per opening row (0 ordinary, 1 full), beside the wall time, which a loaded machine stretches:
+// each opening's longest stall less the time the GUI thread waited for a CPU, and the thread's
+// own CPU time in its longest busy gap.
+std::vector<double> g_openingOwnMs[2];
+std::vector<double> g_openingBusyMs[2];
+
 // A signed-in user of its own per shelf, with the shelf stored, and the platform that opens it.
 class StoredShelf
 {
@@ -97,9 +103,10 @@ private:
 };
 
 // An opening as the picker makes it: the platform reads the stored packets and reports them,
-// and the receiver gives every emoji id to the context as the picker and a reconnect do. The
-// stored mark has no version, so no request leaves the machine: the stored list is the answer.
-// Each iteration's time is the GUI's longest stall from the call to the handled report.
+// and the receiver takes each packet's id, name, cover and emoji count as the picker's bar
+// does. The stored mark has no version, so no request leaves the machine: the stored list is
+// the answer. Each iteration's time is the GUI's longest stall from the call to the handled
+// report.
 void pickerOpening(benchmark::State& state)
 {
     // The store's mark belongs to the signed-in user.
@@ -120,15 +127,12 @@ void pickerOpening(benchmark::State& state)
     int emojis = 0;
     const QMetaObject::Connection handled = QObject::connect(
         &platform, &EmojiPlatformInterface::signal_GetSelfEmojiPacket, [&](int, const QList<EmojiPacketDetail>& packets) {
-            QMap<QString, QStringList> diagrams;
+            QHash<QString, EmojiPacketDetail> bar;
             for (const EmojiPacketDetail& packet : packets) {
-                QStringList ids;
-                for (const EmojiDetail& emoji : packet.emojis)
-                    ids << emoji.emojiId;
-                emojis += ids.size();
-                diagrams.insert(packet.packetId, ids);
+                bar.insert(packet.packetId, packet);
+                emojis += packet.emojiCount;
             }
-            CGlobalData::instance()->mergeEmoticonDiagramMap(diagrams);
+            benchmark::DoNotOptimize(bar);
             ++reported;
         });
     for (auto _ : state) {
@@ -150,6 +154,8 @@ void pickerOpening(benchmark::State& state)
             break;
         }
         state.SetIterationTime(watch.longestSeconds());
+        g_openingOwnMs[state.range(0) ? 1 : 0].push_back(watch.longestOwnSeconds() * 1e3);
+        g_openingBusyMs[state.range(0) ? 1 : 0].push_back(watch.longestBusySeconds() * 1e3);
     }
     QObject::disconnect(handled);
 }
@@ -181,6 +187,14 @@ void settingsSyncWrite(benchmark::State& state)
     }
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 class StoresReporter : public MinimumAggregateReporter
 {
 public:
@@ -195,6 +209,15 @@ public:
             std::printf("pickerOpening      %6.2fx (goal at most 2x)%s, 200x500: %.1f ms (goal under 50 ms)%s\n", ratio,
                         ratio > 2 ? "  MISSED" : "", openedFull, openedFull >= 50 ? "  MISSED" : "");
         }
+        const auto printMedians = [](const char* what, const std::vector<double>* rows) {
+            const double ordinary = median(rows[0]);
+            const double full = median(rows[1]);
+            if (ordinary > 0 && full > 0)
+                std::printf("  %-17s %6.2fx (median of the openings: %.2f ms against %.2f ms)\n", what, full / ordinary,
+                            full, ordinary);
+        };
+        printMedians("without CPU waits", g_openingOwnMs);
+        printMedians("its own CPU time", g_openingBusyMs);
         const double alone = times.value(QStringLiteral("settingsSyncWrite/ordinary"));
         const double behind = times.value(QStringLiteral("settingsSyncWrite/hostile"));
         if (alone > 0 && behind > 0)

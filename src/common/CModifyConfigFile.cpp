@@ -49,10 +49,28 @@ void storeOrRemove(const QString& path, const QMap<QString, QVariant>& values, c
 
 } // namespace
 
+namespace {
+
+std::function<void(QThread&)>& threadStarter()
+{
+    static std::function<void(QThread&)> starter;
+    return starter;
+}
+
+} // namespace
+
+void CModifyConfigFile::setThreadStarter(std::function<void(QThread&)> starter)
+{
+    threadStarter() = std::move(starter);
+}
+
 CModifyConfigFile::CModifyConfigFile()
 {
     moveToThread(&m_thread);
-    m_thread.start(QThread::InheritPriority);
+    if (threadStarter())
+        threadStarter()(m_thread);
+    else
+        m_thread.start(QThread::InheritPriority);
     if (!m_thread.isRunning()) {
         // Nothing would ever carry out a queued request: every one is made at once instead.
         IMLOG_ERROR << "CModifyConfigFile: the settings writer's thread cannot start; settings are written at once"

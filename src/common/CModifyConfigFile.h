@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 
 // The asynchronous settings writer: every settings write of the shell is carried out on
 // this object's own thread, so file input and output never blocks the GUI thread.
@@ -61,6 +62,9 @@ public:
     bool isStopped() const;
     // For tests: the rewrites of files this writer has made.
     quint64 rewrites() const { return m_rewrites.load(); }
+    // For tests: how writers made from now on start their thread (empty: QThread::start), so
+    // a row can have it refused as the system refuses one.
+    static void setThreadStarter(std::function<void(QThread&)> starter);
 
     // The writes themselves, usable without a writer (caller's thread).
     static void writeValue(const QString& strConfigFilePath, const QString& strKey,

@@ -1503,8 +1503,13 @@ void BasicInfoDBOperateThread::slot_updateMuc(const QString& jid, const MucData&
 
 void BasicInfoDBOperateThread::slot_saveMucMember(const QString& roomJid, const QList<MucMemberData>& dataList)
 {
-    SlicedListWrites::instance().writeList<MucMemberData>(
-        dataList, [roomJid](const QList<MucMemberData>& slice) { DBMuc::saveMucMember(roomJid, slice); });
+    // A list of one slice is merged at once; a longer one lands whole, with its version.
+    if (dataList.size() <= SlicedListWrites::kRowsPerSlice && SlicedListWrites::instance().idle()) {
+        DBMuc::saveMucMember(roomJid, dataList);
+        return;
+    }
+    SlicedListWrites::instance().writeListWhole<MucMemberData>(dataList, &DBMuc::stageMucMembers,
+        [roomJid](const std::function<void()>& marks) { DBMuc::landMucMembers(roomJid, marks); });
 }
 
 void BasicInfoDBOperateThread::slot_deleteMucMember(const QString& roomJid, const QString& memberJid)

@@ -337,6 +337,70 @@ bool DBMuc::updateMucNotice(const QString& strRoomJid, const QString& strSubject
     return setRoomColumns(QStringLiteral("noticesubject = ?, noticecontent = ?"), {strSubject, strContent, strRoomJid});
 }
 
+namespace {
+
+const QString kStagedMembers = QStringLiteral("temp.staged_mucmembers");
+
+} // namespace
+
+void DBMuc::stageMucMembers(const QList<MucMemberData>& slice, int at)
+{
+    const QSqlDatabase db = currentDatabase();
+    // Repeats fold as saveMucMember's merge does: a nickname a later entry lacks is kept.
+    if (!DBSql::exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS staged_mucmembers (memberJid TEXT PRIMARY KEY, "
+                                        "mucsignature TEXT, mucsignaturePY TEXT, seq INTEGER)")))
+        IMLOG_ERROR << "stageMucMembers: the table for a member list could not be made" << "\n";
+    DBTransaction transaction(db);
+    if (at == 0)
+        DBSql::exec(db, QStringLiteral("DELETE FROM ") + kStagedMembers);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO %1 (memberJid, mucsignature, mucsignaturePY, seq) "
+                                 "VALUES (?, ?, ?, ?) ON CONFLICT(memberJid) DO UPDATE SET "
+                                 "mucsignature = CASE WHEN excluded.mucsignature <> '' THEN excluded.mucsignature "
+                                 "ELSE mucsignature END, "
+                                 "mucsignaturePY = CASE WHEN excluded.mucsignaturePY <> '' THEN excluded.mucsignaturePY "
+                                 "ELSE mucsignaturePY END")
+                      .arg(kStagedMembers));
+    for (const MucMemberData& member : slice) {
+        query.addBindValue(member.memberJid);
+        query.addBindValue(member.mucSignature.isNull() ? QString(QLatin1String("")) : member.mucSignature);
+        query.addBindValue(member.mucSignaturePY.isNull() ? QString(QLatin1String("")) : member.mucSignaturePY);
+        query.addBindValue(at++);
+        query.exec();
+    }
+    transaction.commit();
+}
+
+bool DBMuc::landMucMembers(const QString& roomJid, const std::function<void()>& marks)
+{
+    const QSqlDatabase db = currentDatabase();
+    DBTransaction transaction(db);
+    // Known members take the nicknames the list has; then the new ones come, in list order.
+    const bool merged =
+        DBSql::exec(db, QStringLiteral("UPDATE mucmembers SET "
+                                       "mucsignature = coalesce((SELECT nullif(s.mucsignature, '') FROM %1 s "
+                                       "WHERE s.memberJid = mucmembers.memberJid), mucsignature), "
+                                       "mucsignaturePY = coalesce((SELECT nullif(s.mucsignaturePY, '') FROM %1 s "
+                                       "WHERE s.memberJid = mucmembers.memberJid), mucsignaturePY) "
+                                       "WHERE roomJid = ? AND memberJid IN (SELECT memberJid FROM %1)")
+                                    .arg(kStagedMembers),
+                    {roomJid})
+        && DBSql::exec(db, QStringLiteral("INSERT INTO mucmembers (roomJid, memberJid, mucsignature, mucsignaturePY) "
+                                          "SELECT ?, s.memberJid, s.mucsignature, s.mucsignaturePY FROM %1 s "
+                                          "WHERE NOT EXISTS (SELECT 1 FROM mucmembers m WHERE m.roomJid = ? "
+                                          "AND m.memberJid = s.memberJid) ORDER BY s.seq")
+                                   .arg(kStagedMembers),
+                       {roomJid, roomJid});
+    if (merged)
+        marks();
+    const bool landed = merged && transaction.commit();
+    if (!landed)
+        IMLOG_ERROR << "saveMucMember: the member list of " << roomJid << " was not stored; the old one and its "
+                    << "version stay" << "\n";
+    DBSql::exec(db, QStringLiteral("DELETE FROM ") + kStagedMembers);
+    return landed;
+}
+
 void DBMuc::updateMucVersion(const QString& strRoomJid, const QString& strVersion)
 {
     setRoomColumn("version", strVersion, strRoomJid);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Group chats of the signed-in user: the group rows ("mucrecord") with their roles and
 // settings, the room-list version per user ("mucroomidversion") and the members of each
 // group with their nickname inside it ("mucmembers"). Member reads join the friend roster.
@@ -66,6 +68,13 @@ public:
     // Adds new members and merges known ones (nickname inside the group and its pinyin, kept
     // when the record has none), in one transaction; members not listed stay.
     static void saveMucMember(const QString& roomJid, const QList<MucMemberData>& dataList);
+    // A long member list kept aside a slice at a time, in a table of this connection's own that
+    // a close or a kill takes with it; at is where the slice begins in the list, and the first
+    // slice clears what a cut list left there.
+    static void stageMucMembers(const QList<MucMemberData>& slice, int at);
+    // The kept list joins the room's members as saveMucMember merges them, in one transaction
+    // with what marks runs (the room's version); false (and logged) when it was rolled back.
+    static bool landMucMembers(const QString& roomJid, const std::function<void()>& marks);
     // Set the nickname inside the group as given, adding the member when needed.
     static void updateMuSignature(const QString& strRoomJid, const QString& strFriendJid,
                                   const QString& strMucSign, const QString& strMucSignPY);

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -367,11 +368,16 @@ int lockedFile(const QString& path, int flags, bool* busy, QString* error)
     return fd;
 }
 
+std::atomic<qint64> s_allocationBound{0};
+
 bool readWhole(int fd, QByteArray* bytes)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return false;
+    const qint64 bound = s_allocationBound.load();
+    if (bound > 0 && st.st_size > bound)
+        throw std::bad_alloc();
     QFile reader;
     if (!reader.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return false;
@@ -592,6 +598,11 @@ void HeldWritesFile::begin(const QString& databaseFile)
     m_next = 1;
     m_appendBlocked = false;
     m_keep = false;
+}
+
+void HeldWritesFile::setAllocationBound(qint64 bytes)
+{
+    s_allocationBound.store(bytes);
 }
 
 bool HeldWritesFile::load(const QString& databaseFile, std::deque<Entry>* pending, QString* error,

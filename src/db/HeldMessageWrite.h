@@ -100,6 +100,10 @@ public:
     // For tests: the bytes the last load summed to check records.
     qint64 bytesSummed() const { return m_summed; }
 
+    // For tests: the most bytes a load takes in for one side file; a file that needs more
+    // fails as an allocation that finds no memory does. 0, the start: the memory there is.
+    static void setAllocationBound(qint64 bytes);
+
     // For tests: the length bound of one record.
     static constexpr int kRecordBound = 256 * 1024 * 1024;
     // Side files of one message file at most: one per program signed in to its account, and

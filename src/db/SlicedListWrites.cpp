@@ -40,6 +40,15 @@ void SlicedListWrites::runFront()
         m_steps.pop_front();
 }
 
+void SlicedListWrites::runMarksBehindFront()
+{
+    while (m_steps.size() > 1 && m_steps[1].kind == Mark) {
+        const Step mark = std::move(m_steps[1]);
+        m_steps.erase(m_steps.begin() + 1);
+        mark.run();
+    }
+}
+
 void SlicedListWrites::queue(std::function<void()> change, Kind kind)
 {
     if (m_steps.empty()) {

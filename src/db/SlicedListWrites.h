@@ -12,7 +12,8 @@
 // loop of the thread that owns the connection (the GUI thread), which goes on answering
 // meanwhile. Changes, reads and marks (versions) asked meanwhile wait behind them, in order, so
 // a list is whole for everyone once what was asked after it runs, and a mark never reaches the
-// file before the list it describes. A close does not write the rest of a list: it drops it,
+// file before the list it describes. A list that must never be seen in part (a room's members
+// with the room's version) is kept aside and lands whole, with its marks, in one transaction. A close does not write the rest of a list: it drops it,
 // and the marks behind it, so the file keeps the old mark and the next sync asks again; the
 // changes that wait still run, each a single statement.
 class SlicedListWrites : public QObject
@@ -37,6 +38,28 @@ public:
                  write(list->mid(*next, kRowsPerSlice));
                  *next += kRowsPerSlice;
                  return *next >= list->size();
+             },
+             List});
+    }
+    // A list that lands whole or not at all: `stage` keeps each slice aside, given where the
+    // slice begins in the list (0 clears what an earlier cut list left), and once the last is
+    // kept `land`
+    // moves them into their table in one transaction, running `marks` inside it: the marks
+    // queued right behind the list. A reader, a close or a kill then finds the old list and
+    // old mark, or the new list and new mark.
+    template <typename Row>
+    void writeListWhole(const QList<Row>& rows, std::function<void(const QList<Row>&, int at)> stage,
+                        std::function<void(const std::function<void()>& marks)> land)
+    {
+        auto list = std::make_shared<const QList<Row>>(rows);
+        auto next = std::make_shared<int>(0);
+        add({[this, list, next, stage, land] {
+                 stage(list->mid(*next, kRowsPerSlice), *next);
+                 *next += kRowsPerSlice;
+                 if (*next < list->size())
+                     return false;
+                 land([this] { runMarksBehindFront(); });
+                 return true;
              },
              List});
     }
@@ -65,6 +88,8 @@ private:
     SlicedListWrites() = default;
     void queue(std::function<void()> change, Kind kind);
     void runFront();
+    // The marks queued right behind the list that runs, now, in its transaction.
+    void runMarksBehindFront();
     void add(Step step);
     void runTurn();
     void schedule();

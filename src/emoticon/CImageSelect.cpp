@@ -821,14 +821,13 @@ void CImageSelect::initEmojiPacketButtons(const QList<EmojiPacketDetail>& packet
         updateEmotionMenuArrows();
         return;
     }
-    QMap<QString, QStringList> diagrams;
+    // The emoji ids of a packet join the context's diagram map when its page opens, and all of
+    // them at a reconnect, read off the GUI thread: the bar needs none.
     const QString base = CommonFun::getDataLocation() + QStringLiteral("/designEmotion");
     const QString userDir = CommonFun::safeChildPath(base, CommonFun::getUserId());
+    packetSummaries.clear();
     for (const EmojiPacketDetail& packet : packets) {
-        QStringList ids;
-        for (const EmojiDetail& emoji : packet.emojis)
-            ids << emoji.emojiId;
-        diagrams.insert(packet.packetId, ids);
+        packetSummaries.insert(packet.packetId, packet);
         if (packetButtons.contains(packet.packetId))
             continue;
         auto* button = new CPushBttonWithMenu;
@@ -859,8 +858,6 @@ void CImageSelect::initEmojiPacketButtons(const QList<EmojiPacketDetail>& packet
             bar->setValue(0);
         }
     }
-    if (CGlobalData* context = CGlobalData::instance())
-        context->mergeEmoticonDiagramMap(diagrams);
     showEmoGroupButtons(0, allGroups);
     updateEmotionMenuArrows();
 }
@@ -986,21 +983,23 @@ void CImageSelect::sendChosenPicture(const QString& chat, const QString& strShor
     const QString packetId =
         CGlobalData::instance() ? CGlobalData::instance()->findEmoticon(strShortCut) : QString();
     if (!packetId.isEmpty()) {
-        const EmojiPacketDetail packet = EmojiPlatform::instance()->getSavedEmojiPacketDetail(packetId);
-        QString name;
-        for (const EmojiDetail& emoji : packet.emojis) {
-            if (emoji.emojiId == strShortCut) {
-                name = emoji.emojiName;
-                break;
+        // The packet is read off the GUI thread; the report leaves when it is.
+        EmojiPlatform::instance()->readSavedEmojiPacketDetail(packetId, this, [packetId, strShortCut](const EmojiPacketDetail& packet) {
+            QString name;
+            for (const EmojiDetail& emoji : packet.emojis) {
+                if (emoji.emojiId == strShortCut) {
+                    name = emoji.emojiName;
+                    break;
+                }
             }
-        }
-        Json::Value report(Json::objectValue);
-        report["emoticonId"] = strShortCut.toStdString();
-        report["emoticonName"] = name.toStdString();
-        report["emoticonsId"] = packetId.toStdString();
-        report["emoticonsName"] = packet.packetName.toStdString();
-        auto* log = new CHttpSubmitLog;
-        log->submitLog(12, QString::fromStdString(report.toStyledString()));
+            Json::Value report(Json::objectValue);
+            report["emoticonId"] = strShortCut.toStdString();
+            report["emoticonName"] = name.toStdString();
+            report["emoticonsId"] = packetId.toStdString();
+            report["emoticonsName"] = packet.packetName.toStdString();
+            auto* log = new CHttpSubmitLog;
+            log->submitLog(12, QString::fromStdString(report.toStyledString()));
+        });
     }
     MainEventProcess::sendSelectedEmoticonToChat(chat, strShortCut, strImageName, chatMode);
     hidePicker();
@@ -1781,7 +1780,8 @@ void CImageSelect::showAddedEmotionPackage(const QString& packetId)
     trace(QStringLiteral("entry fun CImageSelect::showAddedEmotionPackage(),package=") + packetId);
     const auto exitLine = qScopeGuard([] { trace(QStringLiteral("exit fun CImageSelect::showAddedEmotionPackage()")); });
     stackedWidget->setCurrentIndex(PacketPage);
-    const EmojiPacketDetail detail = EmojiPlatform::instance()->getSavedEmojiPacketDetail(packetId);
+    const quint64 opening = ++m_pageOpening;
+    const EmojiPacketDetail detail = packetSummaries.value(packetId);
     if (detail.downloadStatus == 1) {
         addedEmotionPackageTable->setGroupName(packetId);
         addedEmotionPackageTable->setColumnCount(4);
@@ -1789,18 +1789,12 @@ void CImageSelect::showAddedEmotionPackage(const QString& packetId)
         addedEmotionPackageTable->clear();
         addedEmotionPackageTable->scrollToTop();
         customAddedEmotionStackedWidget->setCurrentIndex(1);
-        const QString folder = CommonFun::getDesignEmotionDir(packetId);
-        QList<GIFEMOTICON> records;
-        for (const EmojiDetail& emoji : detail.emojis) {
-            GIFEMOTICON record;
-            record.nType = emoji.emojiIndex;
-            record.strImagePath = folder.isEmpty() ? QString() : CommonFun::safeChildPath(folder, emoji.emojiName);
-            record.strShowImagePath =
-                folder.isEmpty() ? QString() : CommonFun::safeChildPath(folder, emoji.thumbnailName);
-            record.strRequestId = emoji.emojiId;
-            records << record;
-        }
-        addedEmotionPackageTable->setEmoticonList(records);
+        // Only this packet's emojis, read off the GUI thread; a later opening replaces it.
+        EmojiPlatform::instance()->readSavedEmojiPacketDetail(packetId, this, [this, opening, packetId](const EmojiPacketDetail& read) {
+            if (opening != m_pageOpening)
+                return;
+            showPacketEmojis(packetId, read.emojis);
+        });
         return;
     }
     customAddedEmotionStackedWidget->setCurrentIndex(0);
@@ -1824,8 +1818,32 @@ void CImageSelect::slot_downloadPackageProgress(QString strPackageID, qint64 iDo
     progressBar->setValue(iDownload < iTotal ? int(iDownload * 100 / iTotal) : 100);
 }
 
-void CImageSelect::slot_downloadPackageFinish(QString strPackageID, bool)
+void CImageSelect::showPacketEmojis(const QString& packetId, const QList<EmojiDetail>& emojis)
 {
+    const QString folder = CommonFun::getDesignEmotionDir(packetId);
+    QList<GIFEMOTICON> records;
+    QStringList ids;
+    for (const EmojiDetail& emoji : emojis) {
+        GIFEMOTICON record;
+        record.nType = emoji.emojiIndex;
+        record.strImagePath = folder.isEmpty() ? QString() : CommonFun::safeChildPath(folder, emoji.emojiName);
+        record.strShowImagePath = folder.isEmpty() ? QString() : CommonFun::safeChildPath(folder, emoji.thumbnailName);
+        record.strRequestId = emoji.emojiId;
+        records << record;
+        ids << emoji.emojiId;
+    }
+    addedEmotionPackageTable->setEmoticonList(records);
+    // What this page offers can be told apart as the packet's when chosen.
+    if (CGlobalData* context = CGlobalData::instance())
+        context->mergeEmoticonDiagramMap({{packetId, ids}});
+}
+
+void CImageSelect::slot_downloadPackageFinish(QString strPackageID, bool bResult)
+{
+    // The page shows the state the store now holds.
+    auto summary = packetSummaries.find(strPackageID);
+    if (summary != packetSummaries.end())
+        summary->downloadStatus = bResult ? 1 : 2;
     if (strPackageID == currentGroup)
         showAddedEmotionPackage(strPackageID);
 }

@@ -5,6 +5,7 @@
 #include "http/HttpPicFun.h"
 #include "records/EmojiPacketData.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     void refreshGroups();
     void showCloudEmoticons(bool noServerList);
     void initEmojiPacketButtons(const QList<EmojiPacketDetail>& packets);
+    // Fills the open packet page.
+    void showPacketEmojis(const QString& packetId, const QList<EmojiDetail>& emojis);
     void showEmoGroupButtons(int first, const QStringList& groups);
     void updateEmotionMenuArrows();
     void showAddedEmotionPackage(const QString& packetId);
@@ -273,5 +276,9 @@ private:
     QList<QAbstractButton*> setBarButtons;
     CPushBttonWithMenu* addPacketButton = nullptr;
     QMap<QString, QAbstractButton*> packetButtons;
+    // The bar's packets as last reported: summaries, no emojis.
+    QHash<QString, EmojiPacketDetail> packetSummaries;
+    // The latest page opening whose emojis are being read: only it fills the page.
+    quint64 m_pageOpening = 0;
     QWidget* packetManager = nullptr;
 };

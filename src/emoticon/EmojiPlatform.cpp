@@ -1,5 +1,6 @@
 #include "emoticon/EmojiPlatform.h"
 
+#include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "constants/OutsideBounds.h"
@@ -132,14 +133,27 @@ void EmojiPlatform::inStore(std::function<void(EmojiPlatformDatabaseInterface&)>
     QMetaObject::invokeMethod(m_storeWorker, [store, work] { work(*store); }, Qt::QueuedConnection);
 }
 
-void EmojiPlatform::readAddedEmojiPackets(QObject* context, std::function<void(QList<EmojiPacketDetail>)> done)
+void EmojiPlatform::readSavedEmojiPacketDetail(const QString& id, QObject* context,
+                                               std::function<void(EmojiPacketDetail)> done)
 {
     QPointer<QObject> receiver(context);
-    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
-            [receiver, done](const QList<EmojiPacketDetail>& packets) {
+    inStore([id](EmojiPlatformDatabaseInterface& store) { return store.getSavedEmojiPacketDetail(id); },
+            [receiver, done](const EmojiPacketDetail& packet) {
                 if (receiver)
-                    done(packets);
+                    done(packet);
             });
+}
+
+void EmojiPlatform::mergeEmojiDiagrams()
+{
+    // The map is merged, and the lists it replaces freed, on the store's thread: the
+    // context's map is locked for any thread.
+    inStore([](EmojiPlatformDatabaseInterface& store) {
+        const QMap<QString, QStringList> diagrams = store.addedEmojiIds();
+        CGlobalData* context = CGlobalData::instance();
+        if (context && !diagrams.isEmpty())
+            context->mergeEmoticonDiagramMap(diagrams);
+    });
 }
 
 void EmojiPlatform::getSelfEmojiPacket()
@@ -186,7 +200,7 @@ void EmojiPlatform::requestSyncList()
 void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetail> listEmojiPacket, QString version)
 {
     const int generation = m_syncGeneration;
-    inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
+    inStore([](EmojiPlatformDatabaseInterface& store) { return store.addedPacketSummaries(); },
             [this, generation, iCode, listEmojiPacket, version](const QList<EmojiPacketDetail>& added) {
                 if (generation == m_syncGeneration)
                     mergeWithAdded(iCode, listEmojiPacket, version, added);
@@ -196,10 +210,10 @@ void EmojiPlatform::mergeEmojiPacketWithRemote(int iCode, QList<EmojiPacketDetai
 void EmojiPlatform::mergeWithAdded(int iCode, const QList<EmojiPacketDetail>& listEmojiPacket, const QString& version,
                                    const QList<EmojiPacketDetail>& added)
 {
-    m_addedPackets = added;
-    for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
+    for (const EmojiPacketDetail& packet : added)
         if (packet.downloadStatus == 0)
             queuePacketDownload(packet);
+    m_addedPackets = summaries(added);
 
     if (iCode != 0) {
         IMLOG_ERROR << "HttpGetEmojiPacketList return error: " << iCode << " return local added list." << "\n";
@@ -233,14 +247,16 @@ void EmojiPlatform::applySyncPlan(const SyncPlan& plan)
     m_syncIds = plan.remoteIds;
     m_missedIds.clear();
     if (!plan.droppedIds.isEmpty()) {
-        const QSet<QString> dropped(plan.droppedIds.cbegin(), plan.droppedIds.cend());
-        for (const QString& id : plan.droppedIds)
+        QHash<QString, QString> folders;
+        for (const QString& id : plan.droppedIds) {
             dropQueuedDownloads(id);
-        for (const EmojiPacketDetail& packet : qAsConst(m_addedPackets))
-            if (dropped.contains(packet.packetId))
-                deletePictureFiles(packet);
+            folders.insert(id, CommonFun::getDesignEmotionDir(id));
+        }
         const QStringList ids = plan.droppedIds;
-        inStore([ids](EmojiPlatformDatabaseInterface& store) {
+        inStore([ids, folders](EmojiPlatformDatabaseInterface& store) {
+            // The names of the pictures are read here, with the rows, not by the GUI.
+            for (const QString& id : ids)
+                deletePictureFiles(folders.value(id), store.getEmojisByPacketId(id));
             store.delEmojiPackets(ids);
             // Emoji rows of a dropped packet would only wait for a packet that is gone.
             for (const QString& id : ids)
@@ -338,6 +354,7 @@ void EmojiPlatform::requestNewPacketDetails()
                     return;
                 }
                 // Stored as it arrives: a quit or a kill later keeps what came so far.
+                info.emojiCount = info.emojis.size();
                 inStore([info](EmojiPlatformDatabaseInterface& store) { return store.addEmojiPacket(info); },
                         [this, info, id](bool stored) {
                             if (stored)
@@ -358,14 +375,20 @@ void EmojiPlatform::finishNewPacketDetails()
 {
     QList<EmojiPacketDetail> fetched;
     fetched.swap(m_fetchedPackets);
-    m_addedPackets = fetched + m_addedPackets;
+    m_addedPackets = summaries(fetched) + m_addedPackets;
+    // Every packet is downloaded again, for the files it lacks: the emojis that needs are read
+    // off the GUI thread, and each download holds only its own packet's. The report comes
+    // with the downloads queued.
     writeSyncMark([this] {
-        bool outside = false;
-        const QList<EmojiPacketDetail> placed =
-            withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside));
-        emit signal_GetSelfEmojiPacket(0, placed);
-        for (const EmojiPacketDetail& packet : placed)
-            queuePacketDownload(packet);
+        inStore([](EmojiPlatformDatabaseInterface& store) { return store.getAddedEmojiPackets(); },
+                [this](const QList<EmojiPacketDetail>& added) {
+                    bool outside = false;
+                    emit signal_GetSelfEmojiPacket(
+                        0, withoutEmptyIds(placeInStoredOrder(m_addedPackets, m_versionInfo.packetIds, &outside)));
+                    for (const EmojiPacketDetail& packet :
+                         withoutEmptyIds(placeInStoredOrder(added, m_versionInfo.packetIds, &outside)))
+                        queuePacketDownload(packet);
+                });
     });
 }
 
@@ -517,6 +540,13 @@ QList<EmojiPacketDetail> EmojiPlatform::placeInStoredOrder(const QList<EmojiPack
     return placed;
 }
 
+QList<EmojiPacketDetail> EmojiPlatform::summaries(QList<EmojiPacketDetail> packets)
+{
+    for (EmojiPacketDetail& packet : packets)
+        packet.emojis.clear();
+    return packets;
+}
+
 QList<EmojiPacketDetail> EmojiPlatform::withoutEmptyIds(QList<EmojiPacketDetail> packets)
 {
     packets.erase(std::remove_if(packets.begin(), packets.end(),
@@ -566,16 +596,28 @@ void EmojiPlatform::addEmojiPacket(const QString& id)
                     return;
                 }
                 const bool listed = m_versionInfo.packetIds.contains(packet.packetId);
-                if (m_versionInfo.version.isEmpty() || m_versionInfo.version != version || !listed) {
+                const bool marked = m_versionInfo.version.isEmpty() || m_versionInfo.version != version || !listed;
+                if (marked) {
                     m_versionInfo.version = version;
                     if (!listed)
                         m_versionInfo.packetIds.prepend(packet.packetId);
-                    m_pStore->updateEmojiPacketsVersion(m_versionInfo);
                 }
                 packet.status = 1;
-                m_pStore->addEmojiPacket(packet);
-                emit signal_AddEmojiPacket(0, packet);
-                downloadNow(packet);
+                packet.emojiCount = packet.emojis.size();
+                // The packet and its emojis are stored off the GUI thread, and the mark after
+                // them: a mark that names a packet the store lacks would hide it from the next sync.
+                const EmojiPacketVersionInfo mark = m_versionInfo;
+                inStore(
+                    [packet, mark, marked](EmojiPlatformDatabaseInterface& store) {
+                        const bool stored = store.addEmojiPacket(packet);
+                        if (stored && marked)
+                            store.updateEmojiPacketsVersion(mark);
+                        return stored;
+                    },
+                    [this, packet](bool) {
+                        emit signal_AddEmojiPacket(0, packet);
+                        downloadNow(packet);
+                    });
             });
     request->addEmojiPacket(id);
 }
@@ -597,24 +639,29 @@ void EmojiPlatform::deleteEmojiPacket(const QString& id)
                 else
                     m_versionInfo.version = text;
                 m_versionInfo.packetIds.removeAll(id);
-                m_pStore->updateEmojiPacketsVersion(m_versionInfo);
                 dropQueuedDownloads(id);
-                deletePictureFiles(m_pStore->getSavedEmojiPacketDetail(id));
-                m_pStore->delEmojiPacket(id);
-                m_pStore->delEmojis(id);
-                emit signal_DeleteEmojiPacket(0, id);
+                // The packet's emojis are read where they are removed, off the GUI thread; the
+                // removal is told once it is in the store.
+                const EmojiPacketVersionInfo mark = m_versionInfo;
+                const QString folder = CommonFun::getDesignEmotionDir(id);
+                inStore(
+                    [mark, id, folder](EmojiPlatformDatabaseInterface& store) {
+                        store.updateEmojiPacketsVersion(mark);
+                        deletePictureFiles(folder, store.getEmojisByPacketId(id));
+                        store.delEmojiPacket(id);
+                        store.delEmojis(id);
+                        return true;
+                    },
+                    [this, id](bool) { emit signal_DeleteEmojiPacket(0, id); });
             });
     request->removeEmojiPacket(id);
 }
 
-void EmojiPlatform::deletePictureFiles(const EmojiPacketDetail& packet)
+void EmojiPlatform::deletePictureFiles(const QString& folder, const QList<EmojiDetail>& emojis)
 {
-    if (packet.packetId.isEmpty())
-        return;
-    const QString folder = CommonFun::getDesignEmotionDir(packet.packetId);
     if (folder.isEmpty())
         return;
-    for (const EmojiDetail& emoji : packet.emojis) {
+    for (const EmojiDetail& emoji : emojis) {
         const QString path = CommonFun::safeChildPath(folder, emoji.emojiName);
         if (!path.isEmpty())
             QFile::remove(path);
@@ -627,22 +674,24 @@ void EmojiPlatform::sortEmojiPackets(const QStringList&)
 
 void EmojiPlatform::getPacketDetail(const QString& id)
 {
-    const EmojiPacketDetail saved = m_pStore->getSavedEmojiPacketDetail(id);
-    if (!saved.packetId.isEmpty()) {
-        emit signal_PacketDetail(0, saved);
-        return;
-    }
-    auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
-    connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
-            [this, request](int iCode, EmojiPacketDetail packet) {
-                request->deleteLater();
-                emit signal_PacketDetail(iCode, packet);
-                // The page fetches the emojis it shows, a few at a time, and drops them when
-                // it closes; the packet's own pictures are two files.
-                m_pDownloader->downloadEmotionPacketBackground(packet);
-                m_pDownloader->downloadEmotionPacketDiagram(packet);
-            });
-    request->getEmojiPacketInfo(id);
+    // A stored packet's page is read off the GUI thread, like every packet's emojis.
+    readSavedEmojiPacketDetail(id, this, [this, id](const EmojiPacketDetail& saved) {
+        if (!saved.packetId.isEmpty()) {
+            emit signal_PacketDetail(0, saved);
+            return;
+        }
+        auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
+        connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
+                [this, request](int iCode, EmojiPacketDetail packet) {
+                    request->deleteLater();
+                    emit signal_PacketDetail(iCode, packet);
+                    // The page fetches the emojis it shows, a few at a time, and drops them
+                    // when it closes; the packet's own pictures are two files.
+                    m_pDownloader->downloadEmotionPacketBackground(packet);
+                    m_pDownloader->downloadEmotionPacketDiagram(packet);
+                });
+        request->getEmojiPacketInfo(id);
+    });
 }
 
 EmojiPacketDetail EmojiPlatform::getSavedEmojiPacketDetail(const QString& id)
@@ -666,18 +715,19 @@ void EmojiPlatform::requestPacketDetail(const QString& id)
         IMLOG_ERROR << "packetId cannot be null" << "\n";
         return;
     }
-    const EmojiPacketDetail saved = m_pStore->getSavedEmojiPacketDetail(id);
-    if (!saved.packetId.isEmpty()) {
-        downloadNow(saved);
-        return;
-    }
-    auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
-    connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
-            [this, request](int, EmojiPacketDetail packet) {
-                request->deleteLater();
-                downloadNow(packet);
-            });
-    request->getEmojiPacketInfo(id);
+    readSavedEmojiPacketDetail(id, this, [this, id](const EmojiPacketDetail& saved) {
+        if (!saved.packetId.isEmpty()) {
+            downloadNow(saved);
+            return;
+        }
+        auto* request = newRequest<HttpGetEmojiPacketInfo>(this);
+        connect(request, &HttpGetEmojiPacketInfo::signal_OnRequestFinish, this,
+                [this, request](int, EmojiPacketDetail packet) {
+                    request->deleteLater();
+                    downloadNow(packet);
+                });
+        request->getEmojiPacketInfo(id);
+    });
 }
 
 void EmojiPlatform::abortDownloadEmojiPacket(const QString& id)

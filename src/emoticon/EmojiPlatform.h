@@ -44,7 +44,9 @@ public:
     void getPacketDetail(const QString& id) override;
     EmojiPacketDetail getSavedEmojiPacketDetail(const QString& id) override;
     QList<EmojiPacketDetail> getAddedEmojiPackets() override;
-    void readAddedEmojiPackets(QObject* context, std::function<void(QList<EmojiPacketDetail>)> done) override;
+    void readSavedEmojiPacketDetail(const QString& id, QObject* context,
+                                    std::function<void(EmojiPacketDetail)> done) override;
+    void mergeEmojiDiagrams() override;
     void downloadEmojiPacket(const EmojiPacketDetail& packet) override;
     void requestPacketDetail(const QString& id) override;
     void abortDownloadEmojiPacket(const QString& id) override;
@@ -130,7 +132,9 @@ private:
     void requestNewPacketDetails();
     void finishNewPacketDetails();
     static QList<EmojiPacketDetail> withoutEmptyIds(QList<EmojiPacketDetail> packets);
-    void deletePictureFiles(const EmojiPacketDetail& packet);
+    static void deletePictureFiles(const QString& folder, const QList<EmojiDetail>& emojis);
+    // The packets as the views get them: without their emojis.
+    static QList<EmojiPacketDetail> summaries(QList<EmojiPacketDetail> packets);
     // A synchronisation's downloads wait in m_syncDownloads; one the user asks for starts now.
     void queuePacketDownload(const EmojiPacketDetail& packet);
     void queueCoverDownload(const EmojiPacketDetail& packet);
@@ -144,6 +148,7 @@ private:
     QObject* m_storeWorker = nullptr;
     EmojiPacketDownloader* m_pDownloader = nullptr;
     EmojiPacketVersionInfo m_versionInfo;
+    // Summaries; the downloads hold the emojis they need.
     QList<EmojiPacketDetail> m_addedPackets;
     // One synchronisation at a time, from its request to its last step.
     bool m_bSyncBusy = false;

@@ -320,8 +320,10 @@ EmojiPacketDetail EmojiPlatformDatabaseInterface::readPacket(const QSqlQuery& qu
     packet.backgroundName = query.value(QStringLiteral("background_name")).toString();
     packet.diagramId = query.value(QStringLiteral("diagram_id")).toString();
     packet.diagramName = query.value(QStringLiteral("diagram_name")).toString();
-    if (withEmojis)
+    if (withEmojis) {
         packet.emojis = getEmojisByPacketId(packet.packetId);
+        packet.emojiCount = packet.emojis.size();
+    }
     return packet;
 }
 
@@ -373,10 +375,67 @@ QList<EmojiPacketDetail> EmojiPlatformDatabaseInterface::getAddedEmojiPackets()
     while (emojis.next()) {
         const EmojiDetail emoji = readEmoji(emojis);
         const auto found = at.constFind(emoji.packetId);
-        if (found != at.constEnd())
-            packets[found.value()].emojis << emoji;
+        if (found != at.constEnd()) {
+            EmojiPacketDetail& packet = packets[found.value()];
+            packet.emojis << emoji;
+            packet.emojiCount = packet.emojis.size();
+        }
     }
     return packets;
+}
+
+QList<EmojiPacketDetail> EmojiPlatformDatabaseInterface::addedPacketSummaries()
+{
+    QList<EmojiPacketDetail> packets;
+    QSqlQuery query(getDatabase());
+    query.setForwardOnly(true);
+    const bool ok = prepareAndRun(query,
+        QStringLiteral("SELECT p.*, (SELECT COUNT(*) FROM \"emojis\" e WHERE e.\"packet_id\" = p.\"packet_id\") "
+                       "AS \"emoji_count\" FROM \"emoji_packets\" p WHERE p.\"packet_status\" == :packet_status;"),
+        {{QStringLiteral(":packet_status"), 1}});
+    if (!LOG_RESULT(ok, query, QStringLiteral("Error: Fail to addedPacketSummaries."),
+                    QStringLiteral("addedPacketSummaries successs!")))
+        return packets;
+    while (query.next()) {
+        EmojiPacketDetail packet = readPacket(query, false);
+        packet.emojiCount = query.value(QStringLiteral("emoji_count")).toInt();
+        packets << packet;
+    }
+    for (EmojiPacketDetail& packet : packets) {
+        if (packet.downloadStatus == 0)
+            packet.emojis = getEmojisByPacketId(packet.packetId);
+    }
+    return packets;
+}
+
+QMap<QString, QStringList> EmojiPlatformDatabaseInterface::addedEmojiIds()
+{
+    QMap<QString, QStringList> ids;
+    QSqlQuery query(getDatabase());
+    query.setForwardOnly(true);
+    const bool ok = prepareAndRun(query,
+        QStringLiteral("SELECT p.\"packet_id\", e.\"emoji_id\" FROM \"emoji_packets\" p LEFT JOIN \"emojis\" e "
+                       "ON e.\"packet_id\" = p.\"packet_id\" WHERE p.\"packet_status\" == :packet_status "
+                       "ORDER BY p.\"packet_id\", e.\"emoji_index\";"),
+        {{QStringLiteral(":packet_status"), 1}});
+    if (!LOG_RESULT(ok, query, QStringLiteral("Error: Fail to addedEmojiIds."), QStringLiteral("addedEmojiIds successs!")))
+        return ids;
+    QStringList* packet = nullptr;
+    QString packetId;
+    int rows = 0;
+    while (query.next()) {
+        const QString id = query.value(0).toString();
+        if (!packet || id != packetId) {
+            packetId = id;
+            packet = &ids[id];
+        }
+        if (!query.value(1).isNull()) {
+            *packet << query.value(1).toString();
+            ++rows;
+        }
+    }
+    countEmojiRows(rows);
+    return ids;
 }
 
 QHash<QString, int> EmojiPlatformDatabaseInterface::addedPacketStates()

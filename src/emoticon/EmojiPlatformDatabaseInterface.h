@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -38,6 +39,11 @@ public:
 
     EmojiPacketDetail getSavedEmojiPacketDetail(const QString& packetId);
     QList<EmojiPacketDetail> getAddedEmojiPackets();
+    // The added packets with the counts of their emojis; the emojis themselves only of the
+    // packets whose download has not run, which it needs.
+    QList<EmojiPacketDetail> addedPacketSummaries();
+    // The emoji ids of every added packet, by packet id, each list in the packet's order.
+    QMap<QString, QStringList> addedEmojiIds();
     // The download state of each added packet, by id; no emoji row is read.
     QHash<QString, int> addedPacketStates();
     QList<EmojiDetail> getEmojisByPacketId(const QString& packetId);

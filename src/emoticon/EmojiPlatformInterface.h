@@ -28,14 +28,19 @@ public:
     virtual void getPacketDetail(const QString& id) = 0;
     virtual EmojiPacketDetail getSavedEmojiPacketDetail(const QString& id) = 0;
     virtual QList<EmojiPacketDetail> getAddedEmojiPackets() = 0;
-    // The added packets with their emojis, read off the GUI thread; done runs on the GUI
-    // thread while context lives.
-    virtual void readAddedEmojiPackets(QObject* context, std::function<void(QList<EmojiPacketDetail>)> done) = 0;
+    // One stored packet with its emojis (an empty packetId when none is stored), read off the
+    // GUI thread; done runs on the GUI thread while context lives.
+    virtual void readSavedEmojiPacketDetail(const QString& id, QObject* context,
+                                            std::function<void(EmojiPacketDetail)> done) = 0;
+    // The emoji ids of every added packet go to the context's diagram map, read and handed
+    // over off the GUI thread.
+    virtual void mergeEmojiDiagrams() = 0;
     virtual void downloadEmojiPacket(const EmojiPacketDetail& packet) = 0;
     virtual void requestPacketDetail(const QString& id) = 0;
     virtual void abortDownloadEmojiPacket(const QString& id) = 0;
 
 signals:
+    // Summaries: each packet with its emoji count, not its emojis.
     void signal_GetSelfEmojiPacket(int iCode, QList<EmojiPacketDetail>);
     void signal_GetAllEmojiPacket(int iCode, QList<EmojiPacketDetail>);
     void signal_AddEmojiPacket(int iCode, EmojiPacketDetail);

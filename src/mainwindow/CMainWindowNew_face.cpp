@@ -2,7 +2,6 @@
 
 #include "appcore/CrashReporting.h"
 #include "appcore/MainEventProcess.h"
-#include "common/CGlobalData.h"
 #include "common/CLogManger.h"
 #include "common/CommonFun.h"
 #include "common/SettingsFile.h"
@@ -48,19 +47,8 @@ void CMainWindowNew::runLoginSuccessExtras()
 void CMainWindowNew::runConnectionExtras(bool connectednow)
 {
     if (connectednow) {
-        // Every emoji of every packet: read off the window's thread.
-        EmojiPlatform::instance()->readAddedEmojiPackets(this, [](const QList<EmojiPacketDetail>& packets) {
-            QMap<QString, QStringList> diagrams;
-            for (const EmojiPacketDetail& packet : packets) {
-                QStringList ids;
-                for (const EmojiDetail& emoji : packet.emojis)
-                    ids << emoji.emojiId;
-                diagrams.insert(packet.packetId, ids);
-            }
-            CGlobalData* context = CGlobalData::instance();
-            if (context && !diagrams.isEmpty())
-                context->mergeEmoticonDiagramMap(diagrams);
-        });
+        // Every emoji of every packet: read and merged off the window's thread.
+        EmojiPlatform::instance()->mergeEmojiDiagrams();
     }
     CrashReporting::setLoginParams(CrashReporting::currentLoginParams());
 }

@@ -33,7 +33,9 @@ public:
     QString coverName;
     QString diagramId;
     QString diagramName;
+    // A summary carries its count, and its emojis only where a reader asked for them.
     QList<EmojiDetail> emojis;
+    int emojiCount = 0;
 };
 
 // The server's version mark of the signed-in user's packet list.

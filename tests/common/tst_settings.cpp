@@ -600,6 +600,27 @@ private slots:
         QCOMPARE(iniKeys(path).size(), 3 * each);
     }
 
+    // The system refuses the writer its thread: every request, queued or synchronous, is
+    // written at once in the caller's thread, and none is lost.
+    void writerThreadCannotStart()
+    {
+        CModifyConfigFile::setThreadStarter([](QThread&) {});
+        const auto restore = qScopeGuard([] { CModifyConfigFile::setThreadStarter({}); });
+        startWriter();
+        QVERIFY(m_writer->isStopped());
+        const QString path = file(QStringLiteral("threadless.ini"));
+        for (int i = 0; i < 20; ++i)
+            CommonFun::setConfigValueAsync(path, QStringLiteral("/g/k%1").arg(i), i, 1);
+        m_writer->removeConfigKey(path, QStringLiteral("/g/k3"), 1);
+        CommonFun::setConfigValuesSync(path, {{QStringLiteral("/g/sync"), 7}}, 1);
+        QCOMPARE(iniKeys(path).size(), 20);
+        QCOMPARE(iniValue(path, QStringLiteral("/g/k19")).toInt(), 19);
+        QVERIFY(!iniValue(path, QStringLiteral("/g/k3")).isValid());
+        QCOMPARE(iniValue(path, QStringLiteral("/g/sync")).toInt(), 7);
+        m_writer->drain();
+        m_writer->stop();
+    }
+
     // 30 writes queued behind a lock that a live process of this program holds: the exit gives
     // them one bound together, so at most the wait under way when it began and one more are
     // waited, never one per write; a write after that tries once and waits no more. Nothing is

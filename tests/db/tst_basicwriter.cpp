@@ -16,16 +16,56 @@
 #include "db/SlicedListWrites.h"
 
 #include <QMetaMethod>
+#include <QProcess>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace {
+
+// The file's folder for the child that is killed in the middle of a list, and its room.
+const char* const kChildRoot = "VEMBRO_BASICWRITER_CHILD_ROOT";
+const char* const kKilledRoom = "r9@muc";
+
+// Three members stored before a long list comes; the list names o0 again.
+QList<MucMemberData> oldMembers()
+{
+    QList<MucMemberData> members;
+    for (int i = 0; i < 3; ++i) {
+        MucMemberData member;
+        member.memberJid = QStringLiteral("o%1").arg(i);
+        member.mucSignature = QStringLiteral("old o%1").arg(i);
+        members << member;
+    }
+    return members;
+}
+
+// rows new members m0.., every seventh with a nickname, and o0 again with a new one.
+QList<MucMemberData> newMembers(int rows)
+{
+    QList<MucMemberData> members;
+    for (int i = 0; i < rows; ++i) {
+        MucMemberData member;
+        member.memberJid = QStringLiteral("m%1").arg(i);
+        if (i % 7 == 0)
+            member.mucSignature = QStringLiteral("new m%1").arg(i);
+        members << member;
+    }
+    MucMemberData again;
+    again.memberJid = QStringLiteral("o0");
+    again.mucSignature = QStringLiteral("new o0");
+    members.insert(rows / 2, again);
+    return members;
+}
 
 // Requests as plugins name them: X stands for signal_X and slot_X.
 const char* const kRequests[] = {
@@ -271,6 +311,7 @@ private slots:
     void longListsLeaveTheLoopRunning();
     void memberListIsWholeWhenRead_data();
     void memberListIsWholeWhenRead();
+    void memberListSurvivesAKill();
 };
 
 void TestBasicWriter::metaObjectMethods_data()
@@ -733,8 +774,9 @@ void TestBasicWriter::memberListIsWholeWhenRead_data()
 }
 
 // A room's 50,000 members and the version that follows them: while the slices run, the file
-// holds the old version (what a kill leaves); a read asked after the list answers it whole; a
-// close writes no more of it and keeps the old version, so the next sync asks again.
+// holds the old list and the old version (what a kill leaves); a read asked after the list
+// answers it whole; a close writes no more of it and keeps the old list and version, so the
+// next sync asks again.
 void TestBasicWriter::memberListIsWholeWhenRead()
 {
     QFETCH(QString, after);
@@ -742,12 +784,8 @@ void TestBasicWriter::memberListIsWholeWhenRead()
     const QString roomJid = QStringLiteral("r1@muc");
     QVERIFY(DBMuc::updateMuc(QStringLiteral("u1001"), MucData(roomJid)));
     DBMuc::updateMucVersion(roomJid, QStringLiteral("v1"));
-    QList<MucMemberData> members;
-    for (int i = 0; i < rows; ++i) {
-        MucMemberData member;
-        member.memberJid = QStringLiteral("m%1").arg(i);
-        members << member;
-    }
+    DBMuc::saveMucMember(roomJid, oldMembers());
+    const QList<MucMemberData> members = newMembers(rows);
     const QString file = currentDatabase().databaseName();
     const QString versionSql = QStringLiteral("SELECT version FROM mucrecord WHERE roomJid = '%1';").arg(roomJid);
     const QString countSql = QStringLiteral("SELECT count(*) FROM mucmembers WHERE roomJid = '%1';").arg(roomJid);
@@ -755,7 +793,7 @@ void TestBasicWriter::memberListIsWholeWhenRead()
     writer()->saveMucMember(roomJid, members);
     writer()->updateMucVersion(roomJid, QStringLiteral("v2"));
     QCOMPARE(DBTest::sqlite3(file, versionSql), QStringLiteral("v1"));
-    QVERIFY(DBTest::sqlite3(file, countSql).toInt() < rows);
+    QCOMPARE(DBTest::sqlite3(file, countSql), QString::number(oldMembers().size()));
 
     if (after == "close") {
         const quint64 slicesBefore = SlicedListWrites::instance().slicesWritten();
@@ -763,22 +801,98 @@ void TestBasicWriter::memberListIsWholeWhenRead()
         QCOMPARE(SlicedListWrites::instance().slicesWritten(), slicesBefore);
         QVERIFY(SlicedListWrites::instance().idle());
         QCOMPARE(DBTest::sqlite3(file, versionSql), QStringLiteral("v1"));
-        QVERIFY(DBTest::sqlite3(file, countSql).toInt() < rows);
+        QCOMPARE(DBTest::sqlite3(file, countSql), QString::number(oldMembers().size()));
         return;
     }
+    const int whole = rows + oldMembers().size();
     if (after == "inline") {
-        QCOMPARE(DBMuc::getRoomMemberJids(roomJid).size(), rows);
+        QCOMPARE(DBMuc::getRoomMemberJids(roomJid).size(), whole);
     } else {
         int answered = -1;
         connect(writer(), &BasicInfoDBOperateThread::signal_getLocalRoomMembersDataResult, this,
                 [&answered](const QString&, const QMap<QString, MucMemberData>& read) { answered = read.size(); });
         writer()->getRoomMemberByJid(roomJid);
         QTRY_VERIFY_WITH_TIMEOUT(answered >= 0, TestWait::bound(60000));
-        QCOMPARE(answered, rows);
+        QCOMPARE(answered, whole);
     }
     QTRY_VERIFY_WITH_TIMEOUT(SlicedListWrites::instance().idle(), TestWait::bound(60000));
     QCOMPARE(DBTest::sqlite3(file, versionSql), QStringLiteral("v2"));
+    // The old members' nicknames stay where the list has none; a listed one replaces them.
+    QCOMPARE(DBMuc::getRoomMemberSignature(roomJid, QStringLiteral("o1")), QStringLiteral("old o1"));
+    QCOMPARE(DBMuc::getRoomMemberSignature(roomJid, QStringLiteral("m7")), QStringLiteral("new m7"));
+    QCOMPARE(DBMuc::getRoomMemberSignature(roomJid, QStringLiteral("o0")), QStringLiteral("new o0"));
 }
 
-QTEST_GUILESS_MAIN(TestBasicWriter)
+// A program killed with SIGKILL in the middle of a room's 50,000 members and the version
+// behind them: the next start finds the old list with the old version.
+void TestBasicWriter::memberListSurvivesAKill()
+{
+    const QString roomJid = QString::fromLatin1(kKilledRoom);
+    QVERIFY(DBMuc::updateMuc(QStringLiteral("u1001"), MucData(roomJid)));
+    DBMuc::updateMucVersion(roomJid, QStringLiteral("v1"));
+    DBMuc::saveMucMember(roomJid, oldMembers());
+    const QString file = currentDatabase().databaseName();
+    closeBasicInfoDatabase();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildRoot), m_fx->root());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("half") || child.state() == QProcess::NotRunning,
+                             TestWait::bound(120000));
+    QVERIFY2(said.contains("half"), child.readAllStandardError().constData());
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(TestWait::bound(30000)));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), m_fx->root(), false));
+    const QString version = DBTest::sqlite3(file, QStringLiteral("SELECT version FROM mucrecord WHERE roomJid = '%1';").arg(roomJid));
+    const QString count = DBTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM mucmembers WHERE roomJid = '%1';").arg(roomJid));
+    QCOMPARE(version + QLatin1Char('/') + count, QStringLiteral("v1/%1").arg(oldMembers().size()));
+    QCOMPARE(DBMuc::getRoomMemberJids(roomJid).size(), oldMembers().size());
+}
+
+namespace {
+
+// The child of memberListSurvivesAKill: it asks for the list and its version on the parent's
+// file, says when half the slices are kept, and waits there for its kill.
+int childWritesMembersUntilKilled(const QString& root)
+{
+    DBInstall();
+    DBTestFixture fixture;
+    if (!openBasicInfoDatabase(QStringLiteral("u1001"), root, false))
+        return 2;
+    const QString roomJid = QString::fromLatin1(kKilledRoom);
+    constexpr int rows = 50000;
+    BasicInfoDBOperateThread* writer = fixture.context->getBasicInfoDBOperateThread();
+    const quint64 before = SlicedListWrites::instance().slicesWritten();
+    writer->saveMucMember(roomJid, newMembers(rows));
+    writer->updateMucVersion(roomJid, QStringLiteral("v2"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [before] {
+        if (SlicedListWrites::instance().slicesWritten() - before < quint64(rows / SlicedListWrites::kRowsPerSlice / 2))
+            return;
+        std::fputs("half\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    poll.start(0);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildRoot))
+        return childWritesMembersUntilKilled(qEnvironmentVariable(kChildRoot));
+    TestBasicWriter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_basicwriter.moc"

@@ -306,6 +306,9 @@ bool damageSideFile(const QString& side, const QString& damage, const QString& s
     } else if (damage == "foreign") {
         bytes = "not held messages";
         *kept = bytes;
+    } else if (damage == "no memory") {
+        // Whole, but the loader's memory cannot hold it.
+        *kept = bytes;
     } else if (damage == "another account") {
         // The head of a side file written in the folder of the account u2002.
         const QString otherFile = QFileInfo(scratch).dir().filePath(QStringLiteral("u2002/localDataNew.db"));
@@ -1047,6 +1050,9 @@ private slots:
         QTest::newRow("another account's file") << "another account" << "all"
                                                 << "holds the messages of another account (u2002); kept as"
                                                 << "other-account" << int(DBNotices::HeldFileOfAnotherAccount);
+        // The loader thread cannot allocate what the read needs: refused as damaged bytes are.
+        QTest::newRow("more than the memory there is")
+            << "no memory" << "all" << "holds more than the memory there is can read; kept as" << "unreadable" << keptAside;
         // Its records carry no account: it is read as the folder's, as that version did.
         QTest::newRow("a file of the previous version")
             << "previous version" << "" << "was written by the previous version" << "" << -1;
@@ -1069,9 +1075,13 @@ private slots:
         QVERIFY(damageSideFile(side, damage, fx.home.filePath(QStringLiteral("scratch.db")), &kept));
         m_log.newLines();
         DBNotices::instance()->take();
+        const auto unbound = qScopeGuard([] { HeldWritesFile::setAllocationBound(0); });
+        if (damage == "no memory")
+            HeldWritesFile::setAllocationBound(kept.size() - 1);
 
         QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
         QTRY_VERIFY_WITH_TIMEOUT(allStored(), TestWait::bound(2000));
+        HeldWritesFile::setAllocationBound(0);
         QCOMPARE(m_log.newLinesWith({logged}).size(), 1);
         if (lost == "all") {
             // A chat's table is made with its first message.

@@ -1,11 +1,14 @@
 #include "EmojiPacketFixtures.h"
 #include "../appcore/TestLog.h"
 
+#include "common/CGlobalData.h"
+#include "common/CommonFun.h"
 #include "constants/OutsideBounds.h"
 #include "emoticon/EmojiPlatform.h"
 #include "emoticon/EmojiPlatformDatabaseInterface.h"
 #include "TestWait.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -597,8 +600,9 @@ private slots:
         QCOMPARE(asked, coverIds);
     }
 
-    // A sync that brings 200 packets of 500 emojis, and the read of them all that a reconnect
-    // makes: every emoji row is written and read on the store's thread, none on the GUI's.
+    // A sync that brings 200 packets of 500 emojis, and the merge of every emoji id that a
+    // reconnect makes: every emoji row is written and read on the store's thread, none on the
+    // GUI's, and the report is of summaries that count the emojis.
     void wholeListsStayOffTheGuiThread()
     {
         const int packets = OutsideBounds::kOwnEmojiPackets;
@@ -617,25 +621,34 @@ private slots:
         for (const QString& id : ids)
             m_platform->abortDownloadEmojiPacket(id);
         QCOMPARE(idsIn(self).size(), packets);
-        int read = -1;
-        m_platform->readAddedEmojiPackets(this, [&read](const QList<EmojiPacketDetail>& added) {
-            read = 0;
-            for (const EmojiPacketDetail& p : added)
-                read += p.emojis.size();
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(read >= 0, TestWait::bound(60000));
-        QCOMPARE(read, packets * emojis);
+        int counted = 0;
+        for (const EmojiPacketDetail& p : self.first().at(1).value<QList<EmojiPacketDetail>>()) {
+            QVERIFY2(p.emojis.isEmpty(), qPrintable(p.packetId));
+            counted += p.emojiCount;
+        }
+        QCOMPARE(counted, packets * emojis);
+
+        CGlobalData context;
+        CGlobalData* previous = CGlobalData::instance();
+        CommonFun::setGlobalData(&context);
+        const auto restore = qScopeGuard([previous] { CommonFun::setGlobalData(previous); });
+        const QString last = ids.last() + QStringLiteral("e%1").arg(emojis - 1);
+        m_platform->mergeEmojiDiagrams();
+        QTRY_COMPARE_WITH_TIMEOUT(context.findEmoticon(last), ids.last(), TestWait::bound(60000));
         QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), before);
     }
 
-    // A stored packet's detail comes before the call returns and starts no download.
-    void storedDetailIsImmediate()
+    // A stored packet's detail is read off the GUI thread, asks the service nothing and starts
+    // no download.
+    void storedDetailIsRead()
     {
         storePackets({stored(QStringLiteral("A"))}, QStringLiteral("5"), {QStringLiteral("A")});
         QSignalSpy detail(m_platform, &EmojiPlatformInterface::signal_PacketDetail);
+        const quint64 rowsBefore = EmojiPlatformDatabaseInterface::guiThreadEmojiRows();
         m_platform->getPacketDetail(QStringLiteral("A"));
-        QCOMPARE(detail.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(detail.size(), 1, TestWait::bound(10000));
         QCOMPARE(detail.first().at(1).value<EmojiPacketDetail>().emojis.size(), 1);
+        QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), rowsBefore);
         m_platform->requestPacketDetail(QString());
         ServiceDouble::settle();
         QVERIFY(m_service.service().service().requests().isEmpty());

@@ -851,6 +851,69 @@ private slots:
         QVERIFY(m_picker->packetBarButtons().isEmpty());
     }
 
+    // A downloaded packet's page shows its emojis, read off the GUI thread, and makes them known
+    // as the packet's for the usage report; a page opened after it wins over its late answer.
+    void downloadedPacketPage()
+    {
+        const QString previousData = CUserConfigCache::instance()->m_strUserDataDir;
+        const auto restore = qScopeGuard([&] {
+            CUserConfigCache::instance()->m_strUserDataDir = previousData;
+            m_home->context().setEmoticonDiagramMap({});
+            m_picker->slot_GetSelfEmojiPacket(0, {});
+        });
+        const QString data = m_home->pictures() + QStringLiteral("/userdata");
+        QVERIFY(QDir().mkpath(data));
+        CUserConfigCache::instance()->m_strUserDataDir = data;
+        EmojiPlatformDatabaseInterface store;
+        store.initialDatabase();
+        QList<EmojiPacketDetail> summaries;
+        QStringList shownLast;
+        for (const auto& [id, count] : {std::pair{QStringLiteral("pkA"), 5}, std::pair{QStringLiteral("pkB"), 3}}) {
+            EmojiPacketDetail packet;
+            packet.packetId = id;
+            packet.status = 1;
+            packet.downloadStatus = 1;
+            for (int n = 0; n < count; ++n) {
+                EmojiDetail emoji;
+                emoji.emojiIndex = n;
+                emoji.packetId = id;
+                emoji.emojiId = id + QStringLiteral("e%1").arg(n);
+                emoji.emojiName = emoji.emojiId + QStringLiteral(".gif");
+                packet.emojis << emoji;
+                shownLast << emoji.emojiId;
+            }
+            QVERIFY(store.addEmojiPacket(packet));
+            packet.emojiCount = count;
+            packet.emojis.clear();
+            summaries << packet;
+        }
+        shownLast = shownLast.mid(5);
+        m_picker->showPicker(kJid, 2);
+        m_picker->showPicker(kJid, 0);
+        m_picker->slot_GetSelfEmojiPacket(0, summaries);
+        const quint64 rowsBefore = EmojiPlatformDatabaseInterface::guiThreadEmojiRows();
+
+        m_picker->packetBarButtons().value(QStringLiteral("pkA"))->click();
+        m_picker->packetBarButtons().value(QStringLiteral("pkB"))->click();
+        auto* table = child<CImageTable>("addedEmotionPackageTable");
+        const auto shown = [table] {
+            QStringList ids;
+            const QAbstractItemModel* model = table->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QString id = model->index(row, column).data(CImageTable::RequestIdRole).toString();
+                    if (!id.isEmpty())
+                        ids << id;
+                }
+            return ids;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(m_home->context().findEmoticon(QStringLiteral("pkBe2")), QStringLiteral("pkB"),
+                                  TestWait::bound(10000));
+        QCOMPARE(shown(), shownLast);
+        QVERIFY(m_home->context().findEmoticon(QStringLiteral("pkAe0")).isEmpty());
+        QCOMPARE(EmojiPlatformDatabaseInterface::guiThreadEmojiRows(), rowsBefore);
+    }
+
     void packetCover_data()
     {
         QTest::addColumn<QString>("name");
