@@ -179,6 +179,8 @@ struct PageView
 const QString kTickPage = QStringLiteral("qrc:/hostile/tick/index/index.html");
 // The program's own page whose script never returns.
 const QString kProgramHangPage = QStringLiteral("qrc:/hostile/hang/index/index.html");
+// The program's own page that raises a dialog of ?kind= every 100 ms.
+const QString kProgramDialogsPage = QStringLiteral("qrc:/hostile/dialogs/index/index.html");
 
 // The engine page that shows this address, or loads it, or null.
 QWebEnginePage* enginePageAt(const QUrl& address)
@@ -293,6 +295,23 @@ void pressIn(const QUrl& page)
     QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
 }
 
+// Has the page at this address, once its view shows, ask one question of `kind`; its title then
+// tells what the call returned ("confirm 1 true").
+void askIn(const QUrl& page, const QString& kind)
+{
+    QWebEngineView* engine = nullptr;
+    const auto shown = [&]() {
+        for (QWebEngineView* candidate : engineViews())
+            if (candidate->isVisible() && candidate->page() && candidate->page()->url() == page)
+                engine = candidate;
+        return engine != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), TestWait::bound(10000));
+    engine->page()->runJavaScript(QStringLiteral("setTimeout(function () { var r = %1('Delete these 3 items?', 'proposed');"
+                                                 " document.title = '%1 1 ' + String(r); }, 0);")
+                                      .arg(kind));
+}
+
 } // namespace
 
 // Dialogs that pages raise, on the real engine with the real VembroIMWeb beside the test: none
@@ -319,6 +338,9 @@ private slots:
     void dialogUpHoldsNoOtherPage_data();
     void dialogUpHoldsNoOtherPage();
     void dialogWhileLoadingGoesWithItsWindow();
+    void questionsAreAskedWhileTheChatTicks_data();
+    void questionsAreAskedWhileTheChatTicks();
+    void secondQuestionWhileOneIsUpGetsTheNotice();
 
 private:
     TempHome home_;
@@ -365,32 +387,40 @@ void TestCefEnginePageDialogs::pageDialogsAreFewAndModalToTheirWindow_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("refused"); // what the page's call returns once its dialogs stop
+    QTest::addColumn<int>("modality");   // a question of a page with a process of its own waits for the user
     for (const char* view : {"chat", "in-app browser"}) {
-        QTest::addRow("%s, alert", view) << view << "alert" << "undefined";
-        QTest::addRow("%s, confirm", view) << view << "confirm" << "false";
-        QTest::addRow("%s, prompt", view) << view << "prompt" << "null";
+        QTest::addRow("%s, alert", view) << view << "alert" << "undefined" << int(Qt::NonModal);
+        QTest::addRow("%s, confirm", view) << view << "confirm" << "false" << int(Qt::WindowModal);
+        QTest::addRow("%s, prompt", view) << view << "prompt" << "null" << int(Qt::WindowModal);
     }
+    // The program's own page shares the program's render process: its questions are notices.
+    QTest::newRow("program view, confirm") << "program view" << "confirm" << "false" << int(Qt::NonModal);
+    QTest::newRow("program view, prompt") << "program view" << "prompt" << "null" << int(Qt::NonModal);
 }
 
-// setInterval(alert, 100): the page raises a few notices, one at a time, each on the view's
-// own window and modal to nothing; then none, and its calls return at once with the refused
-// answer. The stop counts notices, not time: the recorder closes each at once.
+// setInterval(alert, 100): the page raises a few dialogs, one at a time, each on the view's
+// own window and modal to that window at most; then none, and its calls return at once with the
+// refused answer. The stop counts dialogs, not time: the recorder answers each at once.
 void TestCefEnginePageDialogs::pageDialogsAreFewAndModalToTheirWindow()
 {
     QFETCH(QString, view);
     QFETCH(QString, kind);
     QFETCH(QString, refused);
+    QFETCH(int, modality);
     DialogRecorder dialogs;
     PageView page = PageView::make(view);
     QVERIFY(page.view);
-    page.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
+    if (view == QLatin1String("program view"))
+        page.load(kProgramDialogsPage + QStringLiteral("?kind=") + kind);
+    else
+        page.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
     // Many calls past the stop, each refused.
     QTRY_VERIFY_WITH_TIMEOUT(countIn(page.title()) >= CefPageDialogs::kBurst + 30, TestWait::bound(10000));
     QCOMPARE(page.title().section(QLatin1Char(' '), 2), refused);
     QCOMPARE(dialogs.shown.size(), CefPageDialogs::kBurst);
     QCOMPARE(dialogs.mostAtOnce, 1);
     for (const DialogRecorder::Shown& shown : dialogs.shown) {
-        QCOMPARE(shown.modality, Qt::NonModal);
+        QCOMPARE(int(shown.modality), modality);
         QCOMPARE(shown.parentWindow.data(), page.window.data());
     }
 }
@@ -635,19 +665,21 @@ void TestCefEnginePageDialogs::renderProcessIsEndedOnlyWhenItHangs()
 void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("answer"); // what the page's call returns while the dialog is up
+    QTest::addColumn<QString>("answer"); // what the page's call returns while the dialog is up; none: it waits
     QTest::newRow("alert") << "alert" << "undefined";
-    QTest::newRow("confirm") << "confirm" << "false";
-    QTest::newRow("prompt") << "prompt" << "null";
+    QTest::newRow("confirm") << "confirm" << "";
+    QTest::newRow("prompt") << "prompt" << "";
     QTest::newRow("download's save place") << "download" << "";
 }
 
 // With a page's dialog up and no press on it, the chat page ticks, another window loads, and
-// the page's own calls have their answers; closing its window ends the dialog.
+// the page's own calls have their answers, or a question's call waits in the page's own render
+// process; closing its window ends the dialog cleanly, and another page's question is asked.
 void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage()
 {
     QFETCH(QString, kind);
     QFETCH(QString, answer);
+    const bool question = kind == QLatin1String("confirm") || kind == QLatin1String("prompt");
     DialogRecorder dialogs([](QDialog*) {});
     PageView chat = PageView::make(QStringLiteral("chat"));
     PageView web = PageView::make(QStringLiteral("in-app browser"));
@@ -668,9 +700,9 @@ void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage()
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
     const QPointer<QDialog> up = dialogs.shown.first().dialog;
     QCOMPARE(dialogs.shown.first().parentWindow.data(), web.window.data());
-    QCOMPARE(dialogs.shown.first().modality, kind == QLatin1String("download") ? Qt::WindowModal : Qt::NonModal);
+    QCOMPARE(dialogs.shown.first().modality, kind == QLatin1String("alert") ? Qt::NonModal : Qt::WindowModal);
     // The page's own calls return, with their answer, while the dialog is up.
-    if (kind != QLatin1String("download")) {
+    if (!answer.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(countIn(web.title()) >= CefPageDialogs::kBurst + 10, TestWait::bound(10000));
         QCOMPARE(web.title().section(QLatin1Char(' '), 2), answer);
     }
@@ -680,8 +712,18 @@ void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage()
     QTRY_COMPARE_WITH_TIMEOUT(other.title(), QStringLiteral("plain"), TestWait::bound(10000));
     QVERIFY(up && up->isVisible());
     QCOMPARE(dialogs.shown.size(), 1);
+    if (question)
+        QCOMPARE(web.title(), QStringLiteral("ready")); // its first call still waits for the user
     delete web.window.data();
     QTRY_VERIFY_WITH_TIMEOUT(!up || !up->isVisible(), TestWait::bound(5000));
+    if (!question)
+        return;
+    other.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 2, TestWait::bound(10000));
+    QCOMPARE(dialogs.shown.last().modality, Qt::WindowModal);
+    QCOMPARE(dialogs.shown.last().parentWindow.data(), other.window.data());
+    const int at = countIn(chat.title());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) >= at + 5, TestWait::bound(5000));
 }
 
 // An in-app browser whose page raises an alert while it loads (its loading page in front): no
@@ -697,6 +739,112 @@ void TestCefEnginePageDialogs::dialogWhileLoadingGoesWithItsWindow()
         QCOMPARE(shown.parentWindow.data(), web.window.data());
     delete web.window.data();
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.visible() == 0, TestWait::bound(5000));
+}
+
+void TestCefEnginePageDialogs::questionsAreAskedWhileTheChatTicks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer"); // "yes", "no", the text typed, or none: cancelled
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<int>("holdSeconds"); // how long the question stays up before the answer
+    QTest::newRow("confirm answered yes, past the watchdog's bound")
+        << "confirm" << "yes" << "true" << CefRuntime::kRenderAnswerSeconds + 3;
+    QTest::newRow("confirm answered no") << "confirm" << "no" << "false" << 0;
+    QTest::newRow("prompt answered with a text") << "prompt" << "typed text" << "typed text" << 0;
+    QTest::newRow("prompt cancelled") << "prompt" << "" << "null" << 0;
+}
+
+// A web page's confirm or prompt is asked on its window, modal to that window alone, and the
+// user's answer, either way, is what the page's call returns. Meanwhile the page waits in its
+// own render process and the chat view ticks; the watchdog, which counts the processor time a
+// process used, never ends the one that waits for the user.
+void TestCefEnginePageDialogs::questionsAreAskedWhileTheChatTicks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QFETCH(QString, returned);
+    QFETCH(int, holdSeconds);
+    MessageLog log;
+    DialogRecorder dialogs([](QDialog*) {});
+    PageView chat = PageView::make(QStringLiteral("chat"));
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(chat.view && web.view);
+    chat.load(kTickPage);
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0, TestWait::bound(10000));
+    const QUrl address = server_.url(QStringLiteral("/plain.html"));
+    web.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
+    askIn(address, kind);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
+    const DialogRecorder::Shown shown = dialogs.shown.first();
+    QCOMPARE(shown.modality, Qt::WindowModal);
+    QCOMPARE(shown.parentWindow.data(), web.window.data());
+    const qint64 pid = enginePageAt(address)->renderProcessPid();
+    const int from = countIn(chat.title());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) >= from + 5, TestWait::bound(5000));
+    if (holdSeconds > 0)
+        QTest::qWait(holdSeconds * 1000);
+    QCOMPARE(web.title(), QStringLiteral("plain")); // the call waits for the user
+    QVERIFY(shown.dialog && shown.dialog->isVisible());
+    if (auto* box = qobject_cast<QMessageBox*>(shown.dialog.data())) {
+        QCOMPARE(kind, QStringLiteral("confirm"));
+        QVERIFY(box->text().contains(QStringLiteral("Delete these 3 items?")));
+        box->button(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    } else if (auto* input = qobject_cast<QInputDialog*>(shown.dialog.data())) {
+        QCOMPARE(kind, QStringLiteral("prompt"));
+        QVERIFY(input->labelText().contains(QStringLiteral("Delete these 3 items?")));
+        QCOMPARE(input->textValue(), QStringLiteral("proposed"));
+        if (answer.isEmpty()) {
+            input->reject();
+        } else {
+            input->setTextValue(answer);
+            input->accept();
+        }
+    } else {
+        QFAIL("the page's question is not a question's dialog");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), kind + QStringLiteral(" 1 ") + returned, TestWait::bound(5000));
+    QCOMPARE(enginePageAt(address)->renderProcessPid(), pid);
+    QVERIFY(log.lines(QtWarningMsg).filter(QStringLiteral("gave no answer")).isEmpty());
+    QCOMPARE(dialogs.shown.size(), 1);
+}
+
+// While one page's question waits for the user, another window's page is not asked: its
+// question is answered no at once and shown as a notice that says why. The first is still asked.
+void TestCefEnginePageDialogs::secondQuestionWhileOneIsUpGetsTheNotice()
+{
+    DialogRecorder dialogs([](QDialog*) {});
+    PageView first = PageView::make(QStringLiteral("in-app browser"));
+    PageView second = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(first.view && second.view);
+    const QUrl firstAddress = server_.url(QStringLiteral("/plain.html?first"));
+    const QUrl secondAddress = server_.url(QStringLiteral("/plain.html?second"));
+    first.load(firstAddress.toString());
+    second.load(secondAddress.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(first.title() == QLatin1String("plain") && second.title() == QLatin1String("plain"),
+                             TestWait::bound(10000));
+    askIn(firstAddress, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
+    const QPointer<QDialog> question = dialogs.shown.first().dialog;
+    QCOMPARE(dialogs.shown.first().modality, Qt::WindowModal);
+    askIn(secondAddress, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(second.title(), QStringLiteral("confirm 1 false"), TestWait::bound(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 2, TestWait::bound(5000));
+    const DialogRecorder::Shown notice = dialogs.shown.last();
+    QCOMPARE(notice.modality, Qt::NonModal);
+    QCOMPARE(notice.parentWindow.data(), second.window.data());
+    auto* box = qobject_cast<QMessageBox*>(notice.dialog.data());
+    QVERIFY(box && box->text().contains(QCoreApplication::translate("QObject", "pageQuestionWhileAnother")));
+    QVERIFY(question && question->isVisible());
+    QCOMPARE(first.title(), QStringLiteral("plain"));
+    static_cast<QMessageBox*>(question.data())->button(QMessageBox::Yes)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(first.title(), QStringLiteral("confirm 1 true"), TestWait::bound(5000));
 }
 
 int main(int argc, char** argv)
