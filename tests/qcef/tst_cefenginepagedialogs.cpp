@@ -69,6 +69,21 @@ const char kPlainPage[] = "<!DOCTYPE html><html><head><title>plain</title></head
 const char kAlertWhileLoadingPage[] =
     "<!DOCTYPE html><html><head><title>loading</title></head><body><script>alert('while loading');"
     "window.addEventListener('load', function () { document.title = 'loaded'; });</script></body></html>";
+// A page with one frame of its own site, sandboxed as ?sandbox= says (not at all without it): told
+// so, the frame asks a confirm, and the page's title tells what it returned.
+const char kFramedAskPage[] =
+    "<!DOCTYPE html><html><head><title>ready</title></head><body><script>"
+    "var q = new URLSearchParams(location.search), f = document.createElement('iframe');"
+    "if (q.has('sandbox')) f.setAttribute('sandbox', q.get('sandbox'));"
+    "f.onload = function () { document.title = 'framed ready'; };"
+    "window.addEventListener('message', function (e) { document.title = e.data; });"
+    "f.src = '/frame-ask.html'; document.body.appendChild(f);"
+    "</script></body></html>";
+const char kFrameAskPage[] =
+    "<!DOCTYPE html><html><body><script>"
+    "window.addEventListener('message', function () {"
+    " var r = confirm('From the frame'); parent.postMessage('framed ' + String(r), '*'); });"
+    "</script></body></html>";
 // Starts a download every 100 ms, under a name of its own choosing.
 const char kDownloadPage[] =
     "<!DOCTYPE html><html><head><title>ready</title></head><body style='margin:0'>"
@@ -295,9 +310,9 @@ void pressIn(const QUrl& page)
     QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
 }
 
-// Has the page at this address, once its view shows, ask one question of `kind`; its title then
-// tells what the call returned ("confirm 1 true").
-void askIn(const QUrl& page, const QString& kind)
+// Runs a script of the user's making in the page at this address, once its view shows (a page
+// shows no dialog while it loads).
+void runWhenShown(const QUrl& page, const QString& script)
 {
     QWebEngineView* engine = nullptr;
     const auto shown = [&]() {
@@ -307,9 +322,16 @@ void askIn(const QUrl& page, const QString& kind)
         return engine != nullptr;
     };
     QTRY_VERIFY_WITH_TIMEOUT(shown(), TestWait::bound(10000));
-    engine->page()->runJavaScript(QStringLiteral("setTimeout(function () { var r = %1('Delete these 3 items?', 'proposed');"
-                                                 " document.title = '%1 1 ' + String(r); }, 0);")
-                                      .arg(kind));
+    engine->page()->runJavaScript(script);
+}
+
+// The page at this address asks one question of `kind`; its title then tells what the call
+// returned ("confirm 1 true").
+void askIn(const QUrl& page, const QString& kind)
+{
+    runWhenShown(page, QStringLiteral("setTimeout(function () { var r = %1('Delete these 3 items?', 'proposed');"
+                                      " document.title = '%1 1 ' + String(r); }, 0);")
+                           .arg(kind));
 }
 
 } // namespace
@@ -341,6 +363,8 @@ private slots:
     void questionsAreAskedWhileTheChatTicks_data();
     void questionsAreAskedWhileTheChatTicks();
     void secondQuestionWhileOneIsUpGetsTheNotice();
+    void framesAskAsTheirSandboxLets_data();
+    void framesAskAsTheirSandboxLets();
 
 private:
     TempHome home_;
@@ -364,6 +388,8 @@ void TestCefEnginePageDialogs::initTestCase()
     server_.route("GET", "^/plain.html$", LoopbackServer::answer(200, kPlainPage, {}, "text/html"));
     server_.route("GET", "^/head-hang.html$", LoopbackServer::answer(200, kHeadHangPage, {}, "text/html"));
     server_.route("GET", "^/busy.html$", LoopbackServer::answer(200, kBusyPage, {}, "text/html"));
+    server_.route("GET", "^/framed-ask.html$", LoopbackServer::answer(200, kFramedAskPage, {}, "text/html"));
+    server_.route("GET", "^/frame-ask.html$", LoopbackServer::answer(200, kFrameAskPage, {}, "text/html"));
     QFile tick(QStringLiteral(":/hostile/tick/index/index.html"));
     QVERIFY(tick.open(QIODevice::ReadOnly));
     server_.route("GET", "^/tick.html$", LoopbackServer::answer(200, tick.readAll(), {}, "text/html"));
@@ -845,6 +871,46 @@ void TestCefEnginePageDialogs::secondQuestionWhileOneIsUpGetsTheNotice()
     QCOMPARE(first.title(), QStringLiteral("plain"));
     static_cast<QMessageBox*>(question.data())->button(QMessageBox::Yes)->click();
     QTRY_COMPARE_WITH_TIMEOUT(first.title(), QStringLiteral("confirm 1 true"), TestWait::bound(5000));
+}
+
+void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets_data()
+{
+    QTest::addColumn<QString>("sandbox"); // none: the frame has none
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<int>("modality"); // of its one dialog; -1: none at all
+    QTest::newRow("frame of the page's site") << "" << "true" << int(Qt::WindowModal);
+    QTest::newRow("sandbox that lets it show dialogs")
+        << "allow-scripts allow-same-origin allow-modals" << "true" << int(Qt::WindowModal);
+    QTest::newRow("sandbox without dialogs") << "allow-scripts allow-same-origin" << "false" << -1;
+    // An origin of its own: whether it may ask is the engine's to tell, and the engine's own call
+    // gives the notice.
+    QTest::newRow("sandbox of an opaque origin") << "allow-scripts allow-modals" << "false" << int(Qt::NonModal);
+}
+
+// A frame's confirm is asked only where the engine would let the frame show a dialog at all: a
+// sandbox without modals refuses it, as the engine's own dialog call does.
+void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets()
+{
+    QFETCH(QString, sandbox);
+    QFETCH(QString, returned);
+    QFETCH(int, modality);
+    DialogRecorder dialogs;
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view);
+    QUrl address = server_.url(QStringLiteral("/framed-ask.html"));
+    if (!sandbox.isEmpty())
+        address.setQuery(QStringLiteral("sandbox=") + QString::fromLatin1(QUrl::toPercentEncoding(sandbox)));
+    web.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("framed ready"), TestWait::bound(10000));
+    runWhenShown(address, QStringLiteral("frames[0].postMessage('ask', '*');"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("framed ") + returned, TestWait::bound(10000));
+    QCOMPARE(dialogs.shown.size(), modality < 0 ? 0 : 1);
+    if (modality >= 0) {
+        QCOMPARE(int(dialogs.shown.first().modality), modality);
+        QCOMPARE(dialogs.shown.first().parentWindow.data(), web.window.data());
+    }
 }
 
 int main(int argc, char** argv)
