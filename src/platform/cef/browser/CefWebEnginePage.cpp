@@ -835,7 +835,6 @@ public:
     }
 
 protected:
-
     // The engine serves no page until a dialog's call returns: every one of them returns at
     // once. An alert is answered and stays on the page's window as a notice.
     void javaScriptAlert(const QUrl& origin, const QString& msg) override
