@@ -363,6 +363,7 @@ private slots:
     void questionsAreAskedWhileTheChatTicks_data();
     void questionsAreAskedWhileTheChatTicks();
     void secondQuestionWhileOneIsUpGetsTheNotice();
+    void questionGoesWithTheProcessThatAsked();
     void framesAskAsTheirSandboxLets_data();
     void framesAskAsTheirSandboxLets();
 
@@ -495,15 +496,18 @@ void TestCefEnginePageDialogs::downloadsNeedAPress()
 void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog_data()
 {
     QTest::addColumn<QString>("view");
-    QTest::newRow("chat") << "chat";
-    QTest::newRow("in-app browser") << "in-app browser";
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("chat, alert") << "chat" << "alert";
+    QTest::newRow("in-app browser, alert") << "in-app browser" << "alert";
+    QTest::newRow("in-app browser, confirm") << "in-app browser" << "confirm";
 }
 
-// With a page's dialog up, the window manager's close request closes the window and its
-// dialog; the page raises no dialog after.
+// With a page's dialog up (a question modal to the window among them), the window manager's
+// close request closes the window and its dialog; the page raises no dialog after.
 void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog()
 {
     QFETCH(QString, view);
+    QFETCH(QString, kind);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("the window manager's close request is an X client message");
     PageView page = PageView::make(view);
@@ -517,12 +521,12 @@ void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog()
         if (!closed && dialog) // the test ends its loop itself, and fails
             dialog->reject();
     });
-    page.load(server_.url(QStringLiteral("/dialogs.html?kind=alert")).toString());
+    page.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), TestWait::bound(5000));
     QTRY_VERIFY_WITH_TIMEOUT(sent, TestWait::bound(1000));
     QTRY_VERIFY_WITH_TIMEOUT(closed, TestWait::bound(5000));
     QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown.first().modality, Qt::NonModal);
+    QCOMPARE(dialogs.shown.first().modality, kind == QLatin1String("alert") ? Qt::NonModal : Qt::WindowModal);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.first().dialog || !dialogs.shown.first().dialog->isVisible(),
                              TestWait::bound(1000));
 }
@@ -871,6 +875,37 @@ void TestCefEnginePageDialogs::secondQuestionWhileOneIsUpGetsTheNotice()
     QCOMPARE(first.title(), QStringLiteral("plain"));
     static_cast<QMessageBox*>(question.data())->button(QMessageBox::Yes)->click();
     QTRY_COMPARE_WITH_TIMEOUT(first.title(), QStringLiteral("confirm 1 true"), TestWait::bound(5000));
+}
+
+// The render process that waits for the answer ends (killed from outside): its question goes
+// with it, and the next page's question is asked.
+void TestCefEnginePageDialogs::questionGoesWithTheProcessThatAsked()
+{
+    DialogRecorder dialogs([](QDialog*) {});
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    PageView other = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view && other.view);
+    const QUrl address = server_.url(QStringLiteral("/plain.html?first"));
+    const QUrl next = server_.url(QStringLiteral("/plain.html?next"));
+    web.load(address.toString());
+    other.load(next.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(web.title() == QLatin1String("plain") && other.title() == QLatin1String("plain"),
+                             TestWait::bound(10000));
+    askIn(address, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
+    const QPointer<QDialog> question = dialogs.shown.first().dialog;
+    const qint64 pid = enginePageAt(address)->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!question || !question->isVisible(), TestWait::bound(10000));
+    askIn(next, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 2, TestWait::bound(10000));
+    QCOMPARE(dialogs.shown.last().modality, Qt::WindowModal);
+    QCOMPARE(dialogs.shown.last().parentWindow.data(), other.window.data());
 }
 
 void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets_data()
