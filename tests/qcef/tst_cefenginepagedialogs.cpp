@@ -368,6 +368,17 @@ private slots:
     void framesAskAsTheirSandboxLets();
 
 private:
+    struct TwoPages
+    {
+        DialogRecorder dialogs{[](QDialog*) {}};
+        PageView first = PageView::make(QStringLiteral("in-app browser"));
+        PageView second = PageView::make(QStringLiteral("in-app browser"));
+        QUrl firstAddress;
+        QUrl secondAddress;
+        QPointer<QDialog> question; // the first page's
+    };
+    void askInFirstOfTwo(TwoPages& pages);
+
     TempHome home_;
     CUserConfigCache user_;
     CGlobalData context_;
@@ -841,71 +852,67 @@ void TestCefEnginePageDialogs::questionsAreAskedWhileTheChatTicks()
     QCOMPARE(dialogs.shown.size(), 1);
 }
 
+// Two in-app browsers, each on a plain page of its own address; the first page's confirm is up,
+// unanswered.
+void TestCefEnginePageDialogs::askInFirstOfTwo(TwoPages& pages)
+{
+    QVERIFY(pages.first.view && pages.second.view);
+    pages.firstAddress = server_.url(QStringLiteral("/plain.html?first"));
+    pages.secondAddress = server_.url(QStringLiteral("/plain.html?second"));
+    pages.first.load(pages.firstAddress.toString());
+    pages.second.load(pages.secondAddress.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(pages.first.title() == QLatin1String("plain") && pages.second.title() == QLatin1String("plain"),
+                             TestWait::bound(10000));
+    askIn(pages.firstAddress, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(pages.dialogs.shown.size(), 1, TestWait::bound(10000));
+    pages.question = pages.dialogs.shown.first().dialog;
+    QCOMPARE(pages.dialogs.shown.first().modality, Qt::WindowModal);
+}
+
 // While one page's question waits for the user, another window's page is not asked: its
 // question is answered no at once and shown as a notice that says why. The first is still asked.
 void TestCefEnginePageDialogs::secondQuestionWhileOneIsUpGetsTheNotice()
 {
-    DialogRecorder dialogs([](QDialog*) {});
-    PageView first = PageView::make(QStringLiteral("in-app browser"));
-    PageView second = PageView::make(QStringLiteral("in-app browser"));
-    QVERIFY(first.view && second.view);
-    const QUrl firstAddress = server_.url(QStringLiteral("/plain.html?first"));
-    const QUrl secondAddress = server_.url(QStringLiteral("/plain.html?second"));
-    first.load(firstAddress.toString());
-    second.load(secondAddress.toString());
-    QTRY_VERIFY_WITH_TIMEOUT(first.title() == QLatin1String("plain") && second.title() == QLatin1String("plain"),
-                             TestWait::bound(10000));
-    askIn(firstAddress, QStringLiteral("confirm"));
+    TwoPages pages;
+    askInFirstOfTwo(pages);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
-    const QPointer<QDialog> question = dialogs.shown.first().dialog;
-    QCOMPARE(dialogs.shown.first().modality, Qt::WindowModal);
-    askIn(secondAddress, QStringLiteral("confirm"));
+    askIn(pages.secondAddress, QStringLiteral("confirm"));
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(second.title(), QStringLiteral("confirm 1 false"), TestWait::bound(10000));
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 2, TestWait::bound(5000));
-    const DialogRecorder::Shown notice = dialogs.shown.last();
+    QTRY_COMPARE_WITH_TIMEOUT(pages.second.title(), QStringLiteral("confirm 1 false"), TestWait::bound(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(pages.dialogs.shown.size(), 2, TestWait::bound(5000));
+    const DialogRecorder::Shown notice = pages.dialogs.shown.last();
     QCOMPARE(notice.modality, Qt::NonModal);
-    QCOMPARE(notice.parentWindow.data(), second.window.data());
+    QCOMPARE(notice.parentWindow.data(), pages.second.window.data());
     auto* box = qobject_cast<QMessageBox*>(notice.dialog.data());
     QVERIFY(box && box->text().contains(QCoreApplication::translate("QObject", "pageQuestionWhileAnother")));
-    QVERIFY(question && question->isVisible());
-    QCOMPARE(first.title(), QStringLiteral("plain"));
-    static_cast<QMessageBox*>(question.data())->button(QMessageBox::Yes)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(first.title(), QStringLiteral("confirm 1 true"), TestWait::bound(5000));
+    QVERIFY(pages.question && pages.question->isVisible());
+    QCOMPARE(pages.first.title(), QStringLiteral("plain"));
+    static_cast<QMessageBox*>(pages.question.data())->button(QMessageBox::Yes)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(pages.first.title(), QStringLiteral("confirm 1 true"), TestWait::bound(5000));
 }
 
 // The render process that waits for the answer ends (killed from outside): its question goes
 // with it, and the next page's question is asked.
 void TestCefEnginePageDialogs::questionGoesWithTheProcessThatAsked()
 {
-    DialogRecorder dialogs([](QDialog*) {});
-    PageView web = PageView::make(QStringLiteral("in-app browser"));
-    PageView other = PageView::make(QStringLiteral("in-app browser"));
-    QVERIFY(web.view && other.view);
-    const QUrl address = server_.url(QStringLiteral("/plain.html?first"));
-    const QUrl next = server_.url(QStringLiteral("/plain.html?next"));
-    web.load(address.toString());
-    other.load(next.toString());
-    QTRY_VERIFY_WITH_TIMEOUT(web.title() == QLatin1String("plain") && other.title() == QLatin1String("plain"),
-                             TestWait::bound(10000));
-    askIn(address, QStringLiteral("confirm"));
+    TwoPages pages;
+    askInFirstOfTwo(pages);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
-    const QPointer<QDialog> question = dialogs.shown.first().dialog;
-    const qint64 pid = enginePageAt(address)->renderProcessPid();
+    const qint64 pid = enginePageAt(pages.firstAddress)->renderProcessPid();
     QVERIFY(pid > 0);
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!question || !question->isVisible(), TestWait::bound(10000));
-    askIn(next, QStringLiteral("confirm"));
+    QTRY_VERIFY_WITH_TIMEOUT(!pages.question || !pages.question->isVisible(), TestWait::bound(10000));
+    askIn(pages.secondAddress, QStringLiteral("confirm"));
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 2, TestWait::bound(10000));
-    QCOMPARE(dialogs.shown.last().modality, Qt::WindowModal);
-    QCOMPARE(dialogs.shown.last().parentWindow.data(), other.window.data());
+    QTRY_COMPARE_WITH_TIMEOUT(pages.dialogs.shown.size(), 2, TestWait::bound(10000));
+    QCOMPARE(pages.dialogs.shown.last().modality, Qt::WindowModal);
+    QCOMPARE(pages.dialogs.shown.last().parentWindow.data(), pages.second.window.data());
 }
 
 void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets_data()
