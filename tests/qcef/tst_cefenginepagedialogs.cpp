@@ -77,10 +77,15 @@ const char kFramedAskPage[] =
     "if (q.has('sandbox')) f.setAttribute('sandbox', q.get('sandbox'));"
     "f.onload = function () { document.title = 'framed ready'; };"
     "window.addEventListener('message', function (e) { document.title = e.data; });"
-    "f.src = '/frame-ask.html'; document.body.appendChild(f);"
+    "f.src = '/frame-ask.html' + (q.has('patch') ? '?patch' : ''); document.body.appendChild(f);"
     "</script></body></html>";
+// With ?patch, its own scripts first rewrite the string builtins a check of its sandbox could use.
 const char kFrameAskPage[] =
     "<!DOCTYPE html><html><body><script>"
+    "if (location.search === '?patch') {"
+    " String.prototype.indexOf = function () { return 0; };"
+    " String.prototype.toLowerCase = function () { return ' allow-modals '; };"
+    " String.prototype.charAt = function () { return ' '; }; }"
     "window.addEventListener('message', function () {"
     " var r = confirm('From the frame'); parent.postMessage('framed ' + String(r), '*'); });"
     "</script></body></html>";
@@ -918,15 +923,20 @@ void TestCefEnginePageDialogs::questionGoesWithTheProcessThatAsked()
 void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets_data()
 {
     QTest::addColumn<QString>("sandbox"); // none: the frame has none
+    QTest::addColumn<bool>("patched");    // the frame's scripts rewrite the string builtins first
     QTest::addColumn<QString>("returned");
     QTest::addColumn<int>("modality"); // of its one dialog; -1: none at all
-    QTest::newRow("frame of the page's site") << "" << "true" << int(Qt::WindowModal);
+    QTest::newRow("frame of the page's site") << "" << false << "true" << int(Qt::WindowModal);
     QTest::newRow("sandbox that lets it show dialogs")
-        << "allow-scripts allow-same-origin allow-modals" << "true" << int(Qt::WindowModal);
-    QTest::newRow("sandbox without dialogs") << "allow-scripts allow-same-origin" << "false" << -1;
+        << "allow-scripts allow-same-origin allow-modals" << false << "true" << int(Qt::WindowModal);
+    QTest::newRow("sandbox that lets it, in capitals between tabs")
+        << "allow-scripts\tallow-same-origin\tALLOW-MODALS" << false << "true" << int(Qt::WindowModal);
+    QTest::newRow("sandbox without dialogs") << "allow-scripts allow-same-origin" << false << "false" << -1;
+    QTest::newRow("sandbox without dialogs, its frame rewriting builtins")
+        << "allow-scripts allow-same-origin" << true << "false" << -1;
     // An origin of its own: whether it may ask is the engine's to tell, and the engine's own call
     // gives the notice.
-    QTest::newRow("sandbox of an opaque origin") << "allow-scripts allow-modals" << "false" << int(Qt::NonModal);
+    QTest::newRow("sandbox of an opaque origin") << "allow-scripts allow-modals" << false << "false" << int(Qt::NonModal);
 }
 
 // A frame's confirm is asked only where the engine would let the frame show a dialog at all: a
@@ -934,14 +944,19 @@ void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets_data()
 void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets()
 {
     QFETCH(QString, sandbox);
+    QFETCH(bool, patched);
     QFETCH(QString, returned);
     QFETCH(int, modality);
     DialogRecorder dialogs;
     PageView web = PageView::make(QStringLiteral("in-app browser"));
     QVERIFY(web.view);
     QUrl address = server_.url(QStringLiteral("/framed-ask.html"));
+    QStringList query;
     if (!sandbox.isEmpty())
-        address.setQuery(QStringLiteral("sandbox=") + QString::fromLatin1(QUrl::toPercentEncoding(sandbox)));
+        query << QStringLiteral("sandbox=") + QString::fromLatin1(QUrl::toPercentEncoding(sandbox));
+    if (patched)
+        query << QStringLiteral("patch=1");
+    address.setQuery(query.join(QLatin1Char('&')));
     web.load(address.toString());
     QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("framed ready"), TestWait::bound(10000));
     runWhenShown(address, QStringLiteral("frames[0].postMessage('ask', '*');"));

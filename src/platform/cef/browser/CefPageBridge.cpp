@@ -471,7 +471,8 @@ const char kQuestionPageScript[] = R"JS((function () {
   'use strict';
   var apply = Reflect.apply, define = Object.defineProperty, Ev = Event, Str = String;
   var on = EventTarget.prototype.addEventListener, off = EventTarget.prototype.removeEventListener;
-  var fire = EventTarget.prototype.dispatchEvent, cut = String.prototype.slice;
+  var fire = EventTarget.prototype.dispatchEvent, cut = String.prototype.slice, find = String.prototype.indexOf;
+  var lower = String.prototype.toLowerCase, charAt = String.prototype.charAt;
   var getAttr = Element.prototype.getAttribute, setAttr = Element.prototype.setAttribute;
   var removeAttr = Element.prototype.removeAttribute, hasAttr = Element.prototype.hasAttribute;
   var related = Object.getOwnPropertyDescriptor(MouseEvent.prototype, 'relatedTarget').get;
@@ -499,8 +500,17 @@ const char kQuestionPageScript[] = R"JS((function () {
     try { frame = frameOf ? apply(frameOf, window, []) : null; } catch (e) { return false; }
     if (!frame) return false;
     if (!apply(hasAttr, frame, ['sandbox'])) return true;
-    return (' ' + apply(getAttr, frame, ['sandbox']) + ' ').indexOf(' allow-modals ') >= 0;
+    return hasToken(apply(lower, Str(apply(getAttr, frame, ['sandbox'])), []), 'allow-modals');
   }
+  // Read with the builtins this script found: the frame's own scripts cannot make it say yes.
+  function hasToken(list, token) {
+    for (var at = apply(find, list, [token]); at >= 0; at = apply(find, list, [token, at + 1])) {
+      if ((at === 0 || space(apply(charAt, list, [at - 1]))) && space(apply(charAt, list, [at + token.length])))
+        return true;
+    }
+    return false;
+  }
+  function space(c) { return c === '' || c === ' ' || c === '\t' || c === '\n' || c === '\f' || c === '\r'; }
   function text(v) { return v === undefined ? '' : apply(cut, Str(v), [0, @MAXCHARS@]); }
   // 'yes' or 'no', with a prompt's text; null leaves it to the engine.
   function ask(kind, message, value) {
