@@ -3268,6 +3268,10 @@ A new, empty one has taken its place.</translation>
         <translation>The page asked this as a question. A page cannot hold this window, so it was answered "No".</translation>
     </message>
     <message>
+        <source>pageQuestionWhileAnother</source>
+        <translation>Another page is waiting for your answer to its question, so this one was answered "No".</translation>
+    </message>
+    <message>
         <source>close</source>
         <translation>Close</translation>
     </message>

@@ -3265,6 +3265,10 @@
         <translation>网页以提问的方式显示了这段内容。网页不能占住此窗口，已替您回答“否”。</translation>
     </message>
     <message>
+        <source>pageQuestionWhileAnother</source>
+        <translation>另一个网页正在等待您回答它的提问，此网页的提问已替您回答“否”。</translation>
+    </message>
+    <message>
         <source>close</source>
         <translation>关闭</translation>
     </message>

@@ -69,6 +69,26 @@ const char kPlainPage[] = "<!DOCTYPE html><html><head><title>plain</title></head
 const char kAlertWhileLoadingPage[] =
     "<!DOCTYPE html><html><head><title>loading</title></head><body><script>alert('while loading');"
     "window.addEventListener('load', function () { document.title = 'loaded'; });</script></body></html>";
+// A page with one frame of its own site, sandboxed as ?sandbox= says (not at all without it): told
+// so, the frame asks a confirm, and the page's title tells what it returned.
+const char kFramedAskPage[] =
+    "<!DOCTYPE html><html><head><title>ready</title></head><body><script>"
+    "var q = new URLSearchParams(location.search), f = document.createElement('iframe');"
+    "if (q.has('sandbox')) f.setAttribute('sandbox', q.get('sandbox'));"
+    "f.onload = function () { document.title = 'framed ready'; };"
+    "window.addEventListener('message', function (e) { document.title = e.data; });"
+    "f.src = '/frame-ask.html' + (q.has('patch') ? '?patch' : ''); document.body.appendChild(f);"
+    "</script></body></html>";
+// With ?patch, its own scripts first rewrite the string builtins a check of its sandbox could use.
+const char kFrameAskPage[] =
+    "<!DOCTYPE html><html><body><script>"
+    "if (location.search === '?patch') {"
+    " String.prototype.indexOf = function () { return 0; };"
+    " String.prototype.toLowerCase = function () { return ' allow-modals '; };"
+    " String.prototype.charAt = function () { return ' '; }; }"
+    "window.addEventListener('message', function () {"
+    " var r = confirm('From the frame'); parent.postMessage('framed ' + String(r), '*'); });"
+    "</script></body></html>";
 // Starts a download every 100 ms, under a name of its own choosing.
 const char kDownloadPage[] =
     "<!DOCTYPE html><html><head><title>ready</title></head><body style='margin:0'>"
@@ -179,6 +199,8 @@ struct PageView
 const QString kTickPage = QStringLiteral("qrc:/hostile/tick/index/index.html");
 // The program's own page whose script never returns.
 const QString kProgramHangPage = QStringLiteral("qrc:/hostile/hang/index/index.html");
+// The program's own page that raises a dialog of ?kind= every 100 ms.
+const QString kProgramDialogsPage = QStringLiteral("qrc:/hostile/dialogs/index/index.html");
 
 // The engine page that shows this address, or loads it, or null.
 QWebEnginePage* enginePageAt(const QUrl& address)
@@ -293,6 +315,30 @@ void pressIn(const QUrl& page)
     QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
 }
 
+// Runs a script of the user's making in the page at this address, once its view shows (a page
+// shows no dialog while it loads).
+void runWhenShown(const QUrl& page, const QString& script)
+{
+    QWebEngineView* engine = nullptr;
+    const auto shown = [&]() {
+        for (QWebEngineView* candidate : engineViews())
+            if (candidate->isVisible() && candidate->page() && candidate->page()->url() == page)
+                engine = candidate;
+        return engine != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), TestWait::bound(10000));
+    engine->page()->runJavaScript(script);
+}
+
+// The page at this address asks one question of `kind`; its title then tells what the call
+// returned ("confirm 1 true").
+void askIn(const QUrl& page, const QString& kind)
+{
+    runWhenShown(page, QStringLiteral("setTimeout(function () { var r = %1('Delete these 3 items?', 'proposed');"
+                                      " document.title = '%1 1 ' + String(r); }, 0);")
+                           .arg(kind));
+}
+
 } // namespace
 
 // Dialogs that pages raise, on the real engine with the real VembroIMWeb beside the test: none
@@ -319,8 +365,25 @@ private slots:
     void dialogUpHoldsNoOtherPage_data();
     void dialogUpHoldsNoOtherPage();
     void dialogWhileLoadingGoesWithItsWindow();
+    void questionsAreAskedWhileTheChatTicks_data();
+    void questionsAreAskedWhileTheChatTicks();
+    void secondQuestionWhileOneIsUpGetsTheNotice();
+    void questionGoesWithTheProcessThatAsked();
+    void framesAskAsTheirSandboxLets_data();
+    void framesAskAsTheirSandboxLets();
 
 private:
+    struct TwoPages
+    {
+        DialogRecorder dialogs{[](QDialog*) {}};
+        PageView first = PageView::make(QStringLiteral("in-app browser"));
+        PageView second = PageView::make(QStringLiteral("in-app browser"));
+        QUrl firstAddress;
+        QUrl secondAddress;
+        QPointer<QDialog> question; // the first page's
+    };
+    void askInFirstOfTwo(TwoPages& pages);
+
     TempHome home_;
     CUserConfigCache user_;
     CGlobalData context_;
@@ -342,6 +405,8 @@ void TestCefEnginePageDialogs::initTestCase()
     server_.route("GET", "^/plain.html$", LoopbackServer::answer(200, kPlainPage, {}, "text/html"));
     server_.route("GET", "^/head-hang.html$", LoopbackServer::answer(200, kHeadHangPage, {}, "text/html"));
     server_.route("GET", "^/busy.html$", LoopbackServer::answer(200, kBusyPage, {}, "text/html"));
+    server_.route("GET", "^/framed-ask.html$", LoopbackServer::answer(200, kFramedAskPage, {}, "text/html"));
+    server_.route("GET", "^/frame-ask.html$", LoopbackServer::answer(200, kFrameAskPage, {}, "text/html"));
     QFile tick(QStringLiteral(":/hostile/tick/index/index.html"));
     QVERIFY(tick.open(QIODevice::ReadOnly));
     server_.route("GET", "^/tick.html$", LoopbackServer::answer(200, tick.readAll(), {}, "text/html"));
@@ -365,32 +430,40 @@ void TestCefEnginePageDialogs::pageDialogsAreFewAndModalToTheirWindow_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("refused"); // what the page's call returns once its dialogs stop
+    QTest::addColumn<int>("modality");   // a question of a page with a process of its own waits for the user
     for (const char* view : {"chat", "in-app browser"}) {
-        QTest::addRow("%s, alert", view) << view << "alert" << "undefined";
-        QTest::addRow("%s, confirm", view) << view << "confirm" << "false";
-        QTest::addRow("%s, prompt", view) << view << "prompt" << "null";
+        QTest::addRow("%s, alert", view) << view << "alert" << "undefined" << int(Qt::NonModal);
+        QTest::addRow("%s, confirm", view) << view << "confirm" << "false" << int(Qt::WindowModal);
+        QTest::addRow("%s, prompt", view) << view << "prompt" << "null" << int(Qt::WindowModal);
     }
+    // The program's own page shares the program's render process: its questions are notices.
+    QTest::newRow("program view, confirm") << "program view" << "confirm" << "false" << int(Qt::NonModal);
+    QTest::newRow("program view, prompt") << "program view" << "prompt" << "null" << int(Qt::NonModal);
 }
 
-// setInterval(alert, 100): the page raises a few notices, one at a time, each on the view's
-// own window and modal to nothing; then none, and its calls return at once with the refused
-// answer. The stop counts notices, not time: the recorder closes each at once.
+// setInterval(alert, 100): the page raises a few dialogs, one at a time, each on the view's
+// own window and modal to that window at most; then none, and its calls return at once with the
+// refused answer. The stop counts dialogs, not time: the recorder answers each at once.
 void TestCefEnginePageDialogs::pageDialogsAreFewAndModalToTheirWindow()
 {
     QFETCH(QString, view);
     QFETCH(QString, kind);
     QFETCH(QString, refused);
+    QFETCH(int, modality);
     DialogRecorder dialogs;
     PageView page = PageView::make(view);
     QVERIFY(page.view);
-    page.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
+    if (view == QLatin1String("program view"))
+        page.load(kProgramDialogsPage + QStringLiteral("?kind=") + kind);
+    else
+        page.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
     // Many calls past the stop, each refused.
     QTRY_VERIFY_WITH_TIMEOUT(countIn(page.title()) >= CefPageDialogs::kBurst + 30, TestWait::bound(10000));
     QCOMPARE(page.title().section(QLatin1Char(' '), 2), refused);
     QCOMPARE(dialogs.shown.size(), CefPageDialogs::kBurst);
     QCOMPARE(dialogs.mostAtOnce, 1);
     for (const DialogRecorder::Shown& shown : dialogs.shown) {
-        QCOMPARE(shown.modality, Qt::NonModal);
+        QCOMPARE(int(shown.modality), modality);
         QCOMPARE(shown.parentWindow.data(), page.window.data());
     }
 }
@@ -439,15 +512,18 @@ void TestCefEnginePageDialogs::downloadsNeedAPress()
 void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog_data()
 {
     QTest::addColumn<QString>("view");
-    QTest::newRow("chat") << "chat";
-    QTest::newRow("in-app browser") << "in-app browser";
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("chat, alert") << "chat" << "alert";
+    QTest::newRow("in-app browser, alert") << "in-app browser" << "alert";
+    QTest::newRow("in-app browser, confirm") << "in-app browser" << "confirm";
 }
 
-// With a page's dialog up, the window manager's close request closes the window and its
-// dialog; the page raises no dialog after.
+// With a page's dialog up (a question modal to the window among them), the window manager's
+// close request closes the window and its dialog; the page raises no dialog after.
 void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog()
 {
     QFETCH(QString, view);
+    QFETCH(QString, kind);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("the window manager's close request is an X client message");
     PageView page = PageView::make(view);
@@ -461,12 +537,12 @@ void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog()
         if (!closed && dialog) // the test ends its loop itself, and fails
             dialog->reject();
     });
-    page.load(server_.url(QStringLiteral("/dialogs.html?kind=alert")).toString());
+    page.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), TestWait::bound(5000));
     QTRY_VERIFY_WITH_TIMEOUT(sent, TestWait::bound(1000));
     QTRY_VERIFY_WITH_TIMEOUT(closed, TestWait::bound(5000));
     QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown.first().modality, Qt::NonModal);
+    QCOMPARE(dialogs.shown.first().modality, kind == QLatin1String("alert") ? Qt::NonModal : Qt::WindowModal);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.first().dialog || !dialogs.shown.first().dialog->isVisible(),
                              TestWait::bound(1000));
 }
@@ -635,19 +711,21 @@ void TestCefEnginePageDialogs::renderProcessIsEndedOnlyWhenItHangs()
 void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("answer"); // what the page's call returns while the dialog is up
+    QTest::addColumn<QString>("answer"); // what the page's call returns while the dialog is up; none: it waits
     QTest::newRow("alert") << "alert" << "undefined";
-    QTest::newRow("confirm") << "confirm" << "false";
-    QTest::newRow("prompt") << "prompt" << "null";
+    QTest::newRow("confirm") << "confirm" << "";
+    QTest::newRow("prompt") << "prompt" << "";
     QTest::newRow("download's save place") << "download" << "";
 }
 
 // With a page's dialog up and no press on it, the chat page ticks, another window loads, and
-// the page's own calls have their answers; closing its window ends the dialog.
+// the page's own calls have their answers, or a question's call waits in the page's own render
+// process; closing its window ends the dialog cleanly, and another page's question is asked.
 void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage()
 {
     QFETCH(QString, kind);
     QFETCH(QString, answer);
+    const bool question = kind == QLatin1String("confirm") || kind == QLatin1String("prompt");
     DialogRecorder dialogs([](QDialog*) {});
     PageView chat = PageView::make(QStringLiteral("chat"));
     PageView web = PageView::make(QStringLiteral("in-app browser"));
@@ -668,9 +746,9 @@ void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage()
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
     const QPointer<QDialog> up = dialogs.shown.first().dialog;
     QCOMPARE(dialogs.shown.first().parentWindow.data(), web.window.data());
-    QCOMPARE(dialogs.shown.first().modality, kind == QLatin1String("download") ? Qt::WindowModal : Qt::NonModal);
+    QCOMPARE(dialogs.shown.first().modality, kind == QLatin1String("alert") ? Qt::NonModal : Qt::WindowModal);
     // The page's own calls return, with their answer, while the dialog is up.
-    if (kind != QLatin1String("download")) {
+    if (!answer.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(countIn(web.title()) >= CefPageDialogs::kBurst + 10, TestWait::bound(10000));
         QCOMPARE(web.title().section(QLatin1Char(' '), 2), answer);
     }
@@ -680,8 +758,18 @@ void TestCefEnginePageDialogs::dialogUpHoldsNoOtherPage()
     QTRY_COMPARE_WITH_TIMEOUT(other.title(), QStringLiteral("plain"), TestWait::bound(10000));
     QVERIFY(up && up->isVisible());
     QCOMPARE(dialogs.shown.size(), 1);
+    if (question)
+        QCOMPARE(web.title(), QStringLiteral("ready")); // its first call still waits for the user
     delete web.window.data();
     QTRY_VERIFY_WITH_TIMEOUT(!up || !up->isVisible(), TestWait::bound(5000));
+    if (!question)
+        return;
+    other.load(server_.url(QStringLiteral("/dialogs.html?kind=") + kind).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 2, TestWait::bound(10000));
+    QCOMPARE(dialogs.shown.last().modality, Qt::WindowModal);
+    QCOMPARE(dialogs.shown.last().parentWindow.data(), other.window.data());
+    const int at = countIn(chat.title());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) >= at + 5, TestWait::bound(5000));
 }
 
 // An in-app browser whose page raises an alert while it loads (its loading page in front): no
@@ -697,6 +785,189 @@ void TestCefEnginePageDialogs::dialogWhileLoadingGoesWithItsWindow()
         QCOMPARE(shown.parentWindow.data(), web.window.data());
     delete web.window.data();
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.visible() == 0, TestWait::bound(5000));
+}
+
+void TestCefEnginePageDialogs::questionsAreAskedWhileTheChatTicks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer"); // "yes", "no", the text typed, or none: cancelled
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<int>("holdSeconds"); // how long the question stays up before the answer
+    QTest::newRow("confirm answered yes, past the watchdog's bound")
+        << "confirm" << "yes" << "true" << CefRuntime::kRenderAnswerSeconds + 3;
+    QTest::newRow("confirm answered no") << "confirm" << "no" << "false" << 0;
+    QTest::newRow("prompt answered with a text") << "prompt" << "typed text" << "typed text" << 0;
+    QTest::newRow("prompt cancelled") << "prompt" << "" << "null" << 0;
+}
+
+// A web page's confirm or prompt is asked on its window, modal to that window alone, and the
+// user's answer, either way, is what the page's call returns. Meanwhile the page waits in its
+// own render process and the chat view ticks; the watchdog, which counts the processor time a
+// process used, never ends the one that waits for the user.
+void TestCefEnginePageDialogs::questionsAreAskedWhileTheChatTicks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QFETCH(QString, returned);
+    QFETCH(int, holdSeconds);
+    MessageLog log;
+    DialogRecorder dialogs([](QDialog*) {});
+    PageView chat = PageView::make(QStringLiteral("chat"));
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(chat.view && web.view);
+    chat.load(kTickPage);
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) > 0, TestWait::bound(10000));
+    const QUrl address = server_.url(QStringLiteral("/plain.html"));
+    web.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
+    askIn(address, kind);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, TestWait::bound(10000));
+    const DialogRecorder::Shown shown = dialogs.shown.first();
+    QCOMPARE(shown.modality, Qt::WindowModal);
+    QCOMPARE(shown.parentWindow.data(), web.window.data());
+    const qint64 pid = enginePageAt(address)->renderProcessPid();
+    const int from = countIn(chat.title());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(chat.title()) >= from + 5, TestWait::bound(5000));
+    if (holdSeconds > 0)
+        QTest::qWait(holdSeconds * 1000);
+    QCOMPARE(web.title(), QStringLiteral("plain")); // the call waits for the user
+    QVERIFY(shown.dialog && shown.dialog->isVisible());
+    if (auto* box = qobject_cast<QMessageBox*>(shown.dialog.data())) {
+        QCOMPARE(kind, QStringLiteral("confirm"));
+        QVERIFY(box->text().contains(QStringLiteral("Delete these 3 items?")));
+        box->button(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    } else if (auto* input = qobject_cast<QInputDialog*>(shown.dialog.data())) {
+        QCOMPARE(kind, QStringLiteral("prompt"));
+        QVERIFY(input->labelText().contains(QStringLiteral("Delete these 3 items?")));
+        QCOMPARE(input->textValue(), QStringLiteral("proposed"));
+        if (answer.isEmpty()) {
+            input->reject();
+        } else {
+            input->setTextValue(answer);
+            input->accept();
+        }
+    } else {
+        QFAIL("the page's question is not a question's dialog");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), kind + QStringLiteral(" 1 ") + returned, TestWait::bound(5000));
+    QCOMPARE(enginePageAt(address)->renderProcessPid(), pid);
+    QVERIFY(log.lines(QtWarningMsg).filter(QStringLiteral("gave no answer")).isEmpty());
+    QCOMPARE(dialogs.shown.size(), 1);
+}
+
+// Two in-app browsers, each on a plain page of its own address; the first page's confirm is up,
+// unanswered.
+void TestCefEnginePageDialogs::askInFirstOfTwo(TwoPages& pages)
+{
+    QVERIFY(pages.first.view && pages.second.view);
+    pages.firstAddress = server_.url(QStringLiteral("/plain.html?first"));
+    pages.secondAddress = server_.url(QStringLiteral("/plain.html?second"));
+    pages.first.load(pages.firstAddress.toString());
+    pages.second.load(pages.secondAddress.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(pages.first.title() == QLatin1String("plain") && pages.second.title() == QLatin1String("plain"),
+                             TestWait::bound(10000));
+    askIn(pages.firstAddress, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(pages.dialogs.shown.size(), 1, TestWait::bound(10000));
+    pages.question = pages.dialogs.shown.first().dialog;
+    QCOMPARE(pages.dialogs.shown.first().modality, Qt::WindowModal);
+}
+
+// While one page's question waits for the user, another window's page is not asked: its
+// question is answered no at once and shown as a notice that says why. The first is still asked.
+void TestCefEnginePageDialogs::secondQuestionWhileOneIsUpGetsTheNotice()
+{
+    TwoPages pages;
+    askInFirstOfTwo(pages);
+    if (QTest::currentTestFailed())
+        return;
+    askIn(pages.secondAddress, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(pages.second.title(), QStringLiteral("confirm 1 false"), TestWait::bound(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(pages.dialogs.shown.size(), 2, TestWait::bound(5000));
+    const DialogRecorder::Shown notice = pages.dialogs.shown.last();
+    QCOMPARE(notice.modality, Qt::NonModal);
+    QCOMPARE(notice.parentWindow.data(), pages.second.window.data());
+    auto* box = qobject_cast<QMessageBox*>(notice.dialog.data());
+    QVERIFY(box && box->text().contains(QCoreApplication::translate("QObject", "pageQuestionWhileAnother")));
+    QVERIFY(pages.question && pages.question->isVisible());
+    QCOMPARE(pages.first.title(), QStringLiteral("plain"));
+    static_cast<QMessageBox*>(pages.question.data())->button(QMessageBox::Yes)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(pages.first.title(), QStringLiteral("confirm 1 true"), TestWait::bound(5000));
+}
+
+// The render process that waits for the answer ends (killed from outside): its question goes
+// with it, and the next page's question is asked.
+void TestCefEnginePageDialogs::questionGoesWithTheProcessThatAsked()
+{
+    TwoPages pages;
+    askInFirstOfTwo(pages);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 pid = enginePageAt(pages.firstAddress)->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!pages.question || !pages.question->isVisible(), TestWait::bound(10000));
+    askIn(pages.secondAddress, QStringLiteral("confirm"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(pages.dialogs.shown.size(), 2, TestWait::bound(10000));
+    QCOMPARE(pages.dialogs.shown.last().modality, Qt::WindowModal);
+    QCOMPARE(pages.dialogs.shown.last().parentWindow.data(), pages.second.window.data());
+}
+
+void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets_data()
+{
+    QTest::addColumn<QString>("sandbox"); // none: the frame has none
+    QTest::addColumn<bool>("patched");    // the frame's scripts rewrite the string builtins first
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<int>("modality"); // of its one dialog; -1: none at all
+    QTest::newRow("frame of the page's site") << "" << false << "true" << int(Qt::WindowModal);
+    QTest::newRow("sandbox that lets it show dialogs")
+        << "allow-scripts allow-same-origin allow-modals" << false << "true" << int(Qt::WindowModal);
+    QTest::newRow("sandbox that lets it, in capitals between tabs")
+        << "allow-scripts\tallow-same-origin\tALLOW-MODALS" << false << "true" << int(Qt::WindowModal);
+    QTest::newRow("sandbox without dialogs") << "allow-scripts allow-same-origin" << false << "false" << -1;
+    QTest::newRow("sandbox without dialogs, its frame rewriting builtins")
+        << "allow-scripts allow-same-origin" << true << "false" << -1;
+    // An origin of its own: whether it may ask is the engine's to tell, and the engine's own call
+    // gives the notice.
+    QTest::newRow("sandbox of an opaque origin") << "allow-scripts allow-modals" << false << "false" << int(Qt::NonModal);
+}
+
+// A frame's confirm is asked only where the engine would let the frame show a dialog at all: a
+// sandbox without modals refuses it, as the engine's own dialog call does.
+void TestCefEnginePageDialogs::framesAskAsTheirSandboxLets()
+{
+    QFETCH(QString, sandbox);
+    QFETCH(bool, patched);
+    QFETCH(QString, returned);
+    QFETCH(int, modality);
+    DialogRecorder dialogs;
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view);
+    QUrl address = server_.url(QStringLiteral("/framed-ask.html"));
+    QStringList query;
+    if (!sandbox.isEmpty())
+        query << QStringLiteral("sandbox=") + QString::fromLatin1(QUrl::toPercentEncoding(sandbox));
+    if (patched)
+        query << QStringLiteral("patch=1");
+    address.setQuery(query.join(QLatin1Char('&')));
+    web.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("framed ready"), TestWait::bound(10000));
+    runWhenShown(address, QStringLiteral("frames[0].postMessage('ask', '*');"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("framed ") + returned, TestWait::bound(10000));
+    QCOMPARE(dialogs.shown.size(), modality < 0 ? 0 : 1);
+    if (modality >= 0) {
+        QCOMPARE(int(dialogs.shown.first().modality), modality);
+        QCOMPARE(dialogs.shown.first().parentWindow.data(), web.window.data());
+    }
 }
 
 int main(int argc, char** argv)

@@ -921,7 +921,7 @@ void CefBrowserImpl::fileDialog(cef_file_dialog_mode_t mode, const QString& titl
 }
 
 void CefBrowserImpl::jsDialog(cef_jsdialog_type_t type, const QUrl& origin, const QString& message,
-                              const QString& defaultText, std::function<void(bool, const QString&)> done)
+                              const QString& defaultText, std::function<void(bool, const QString&)> done, QObject* owner)
 {
     bool handled = false;
     bool suppress = false;
@@ -957,8 +957,8 @@ void CefBrowserImpl::jsDialog(cef_jsdialog_type_t type, const QUrl& origin, cons
         CefRuntime::runDialog(dialog);
         return;
     }
-    const CefRuntimeDialogAnswer answer = CefRuntime::runDialog(dialog);
-    done(answer.accepted, answer.text);
+    dialog.owner = owner;
+    CefRuntime::askDialog(dialog, [done](const CefRuntimeDialogAnswer& answer) { done(answer.accepted, answer.text); });
 }
 
 void CefBrowserImpl::beforeUnloadDialog(const QString& message, bool isReload, std::function<void(bool)> done)

@@ -98,8 +98,10 @@ public:
     bool dragEnter(const QString& linkUrl, const QString& fragment, const QStringList& files, int mask);
     void fileDialog(cef_file_dialog_mode_t mode, const QString& title, const QString& defaultPath,
                     const QStringList& acceptFilters, std::function<void(bool ok, const QStringList& paths)> done);
+    // A confirm or prompt is left to the event loop: `done` comes once it is answered, and the
+    // runtime's own dialog goes when `owner` (when given) goes.
     void jsDialog(cef_jsdialog_type_t type, const QUrl& origin, const QString& message, const QString& defaultText,
-                  std::function<void(bool ok, const QString& input)> done);
+                  std::function<void(bool ok, const QString& input)> done, QObject* owner = nullptr);
     void beforeUnloadDialog(const QString& message, bool isReload, std::function<void(bool ok)> done);
     void resetDialogState();
 

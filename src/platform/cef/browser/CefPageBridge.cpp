@@ -426,6 +426,118 @@ QString pressScript(const QString& token)
         .replace(QStringLiteral("@MAXUNPRESSED@"), QString::number(CefPageBridge::kMaxUnpressedDesktopLinks));
 }
 
+// In every frame of any origin, in a world of its own: the page's confirm and prompt are asked
+// through the bridge's scheme, synchronously, so that the frame waits in its own render process
+// while the program's side runs on. The page's world hands the question over a node the two
+// worlds share; an answer the runtime leaves to the engine (or none at all) goes to the
+// engine's own dialog call.
+QString questionScript(const QString& token)
+{
+    static const char source[] = R"JS((function () {
+  'use strict';
+  var token = '@TOKEN@', enc = encodeURIComponent, parse = JSON.parse, port = document.createElement('span');
+  port.addEventListener('vembro-ask', function () {
+    var kind = port.getAttribute('data-kind'), text = port.getAttribute('data-text') || '';
+    var value = port.getAttribute('data-value') || '';
+    port.removeAttribute('data-text');
+    port.removeAttribute('data-value');
+    var x = new XMLHttpRequest();
+    try {
+      x.open('GET', 'vembro-render:question?kind=' + enc(kind) + '&text=' + enc(text) + '&value=' + enc(value), false);
+      x.setRequestHeader('X-Vembro-Token', token);
+      x.send();
+    } catch (e) { return; }
+    if (x.status !== 200) { port.setAttribute('data-answer', 'no'); return; }
+    var a = parse(x.responseText);
+    if (a.native) return;
+    port.setAttribute('data-answer', a.ok ? 'yes' : 'no');
+    if (a.ok && typeof a.text === 'string') port.setAttribute('data-input', a.text);
+  });
+  function greet() {
+    window.dispatchEvent(new MouseEvent('vembro-questions', { relatedTarget: port }));
+    if (port.hasAttribute('data-ready')) window.removeEventListener('vembro-questions-ready', greet, true);
+  }
+  window.addEventListener('vembro-questions-ready', greet, true);
+  greet();
+})();)JS";
+    return QString::fromUtf8(source).replace(QStringLiteral("@TOKEN@"), token);
+}
+
+// The page's world of every frame: its confirm and prompt hand their question to the bridge's
+// world, with what they were given cut to what a dialog shows. A frame that may show no dialog
+// of its own (a sandbox without modals, an opaque origin, a frame of another origin whose
+// sandbox cannot be read) keeps the engine's.
+const char kQuestionPageScript[] = R"JS((function () {
+  'use strict';
+  var apply = Reflect.apply, define = Object.defineProperty, Ev = Event, Str = String;
+  var on = EventTarget.prototype.addEventListener, off = EventTarget.prototype.removeEventListener;
+  var fire = EventTarget.prototype.dispatchEvent, cut = String.prototype.slice, find = String.prototype.indexOf;
+  var lower = String.prototype.toLowerCase, charAt = String.prototype.charAt;
+  var getAttr = Element.prototype.getAttribute, setAttr = Element.prototype.setAttribute;
+  var removeAttr = Element.prototype.removeAttribute, hasAttr = Element.prototype.hasAttribute;
+  var related = Object.getOwnPropertyDescriptor(MouseEvent.prototype, 'relatedTarget').get;
+  var frameOf = Object.getOwnPropertyDescriptor(window, 'frameElement') ||
+                Object.getOwnPropertyDescriptor(Window.prototype, 'frameElement');
+  frameOf = frameOf && frameOf.get;
+  var mark = Symbol.for('vembro-bridge-questions');
+  if (window[mark]) return;
+  define(window, mark, { value: true });
+  var nativeConfirm = window.confirm, nativePrompt = window.prompt, port = null, askEvent = new Ev('vembro-ask');
+  var opaque = self.origin === 'null', top = window.top === window;
+  function hello(e) {
+    var node = apply(related, e, []);
+    if (port || !node) return;
+    apply(off, window, ['vembro-questions', hello, true]);
+    port = node;
+    apply(setAttr, port, ['data-ready', '1']);
+  }
+  apply(on, window, ['vembro-questions', hello, true]);
+  apply(fire, window, [new Ev('vembro-questions-ready')]);
+  function mayAsk() {
+    if (!port || opaque) return false;
+    if (top) return true;
+    var frame = null;
+    try { frame = frameOf ? apply(frameOf, window, []) : null; } catch (e) { return false; }
+    if (!frame) return false;
+    if (!apply(hasAttr, frame, ['sandbox'])) return true;
+    return hasToken(apply(lower, Str(apply(getAttr, frame, ['sandbox'])), []), 'allow-modals');
+  }
+  // Read with the builtins this script found: the frame's own scripts cannot make it say yes.
+  function hasToken(list, token) {
+    for (var at = apply(find, list, [token]); at >= 0; at = apply(find, list, [token, at + 1])) {
+      if ((at === 0 || space(apply(charAt, list, [at - 1]))) && space(apply(charAt, list, [at + token.length])))
+        return true;
+    }
+    return false;
+  }
+  function space(c) { return c === '' || c === ' ' || c === '\t' || c === '\n' || c === '\f' || c === '\r'; }
+  function text(v) { return v === undefined ? '' : apply(cut, Str(v), [0, @MAXCHARS@]); }
+  // 'yes' or 'no', with a prompt's text; null leaves it to the engine.
+  function ask(kind, message, value) {
+    if (!mayAsk()) return null;
+    apply(removeAttr, port, ['data-answer']);
+    apply(removeAttr, port, ['data-input']);
+    apply(setAttr, port, ['data-kind', kind]);
+    apply(setAttr, port, ['data-text', message]);
+    apply(setAttr, port, ['data-value', value]);
+    apply(fire, port, [askEvent]);
+    var answer = apply(getAttr, port, ['data-answer']);
+    if (answer === null) return null;
+    var input = apply(getAttr, port, ['data-input']);
+    apply(removeAttr, port, ['data-answer']);
+    apply(removeAttr, port, ['data-input']);
+    return { yes: answer === 'yes', input: input === null ? '' : input };
+  }
+  define(window, 'confirm', { value: function confirm(message) {
+    var a = ask('confirm', text(message), '');
+    return a ? a.yes : apply(nativeConfirm, window, arguments);
+  }, writable: true, enumerable: true, configurable: true });
+  define(window, 'prompt', { value: function prompt(message, value) {
+    var a = ask('prompt', text(message), text(value));
+    return a ? (a.yes ? a.input : null) : apply(nativePrompt, window, arguments);
+  }, writable: true, enumerable: true, configurable: true });
+})();)JS";
+
 const char kPageWorldScript[] = R"JS((function () {
   'use strict';
   var apply = Reflect.apply, parse = JSON.parse, stringify = JSON.stringify, define = Object.defineProperty;
@@ -1042,6 +1154,7 @@ struct CefPageBridge::Page::State
 
     QString token;
     std::function<void(const QUrl&, const QUrl&)> linkAsked;
+    std::function<void(const CefPageBridge::Question&, QObject*, std::function<void(const CefPageBridge::Reply&)>)> questionAsked;
     bool droppedLogged = false;
     bool refusedLogged = false;
     bool frameBoundLogged = false;
@@ -1559,6 +1672,8 @@ public:
             askedLink(page, job, q);
         else if (kind == QLatin1String("dropped"))
             droppedLinks(page, job);
+        else if (kind == QLatin1String("question"))
+            question(page, job, q);
         else
             job->fail(QWebEngineUrlRequestJob::UrlInvalid);
     }
@@ -1731,6 +1846,36 @@ private:
         replyJson(job, "true");
     }
 
+    // The frame waits for the answer in its render process; the request holds it.
+    static void question(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job, const QUrlQuery& q)
+    {
+        const QString kind = q.queryItemValue(QStringLiteral("kind"));
+        if (kind != QLatin1String("confirm") && kind != QLatin1String("prompt")) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        if (!page->questionAsked || job->initiator().isEmpty()) {
+            replyJson(job, "{\"native\":true}");
+            return;
+        }
+        CefPageBridge::Question question;
+        question.origin = job->initiator();
+        question.prompt = kind == QLatin1String("prompt");
+        question.text = q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded).left(CefPageBridge::kMaxQuestionChars);
+        question.value = q.queryItemValue(QStringLiteral("value"), QUrl::FullyDecoded).left(CefPageBridge::kMaxQuestionChars);
+        const QPointer<QWebEngineUrlRequestJob> guarded(job);
+        page->questionAsked(question, job, [guarded](const CefPageBridge::Reply& reply) {
+            if (!guarded)
+                return;
+            QByteArray body = reply.native ? QByteArray("{\"native\":true") : "{\"ok\":" + QByteArray(reply.accepted ? "true" : "false");
+            if (reply.accepted) {
+                body += ",\"text\":";
+                writeJsonString(body, reply.text);
+            }
+            replyJson(guarded, body + '}');
+        });
+    }
+
     static void droppedLinks(CefPageBridge::Page::State* page, QWebEngineUrlRequestJob* job)
     {
         if (!page->droppedLogged)
@@ -1864,6 +2009,10 @@ void installBridgeScripts(QWebEnginePage* page, const QString& token)
             .replace(QStringLiteral("@LOCALSCHEME@"), QLatin1String(CefLocalPages::kScheme)));
     add(QStringLiteral("vembro-bridge-channel"), QWebEngineScript::ApplicationWorld, channelScript(token));
     add(QStringLiteral("vembro-bridge-press"), QWebEngineScript::ApplicationWorld, pressScript(token));
+    add(QStringLiteral("vembro-bridge-questions-page"), QWebEngineScript::MainWorld,
+        QString::fromUtf8(kQuestionPageScript)
+            .replace(QStringLiteral("@MAXCHARS@"), QString::number(CefPageBridge::kMaxQuestionChars)));
+    add(QStringLiteral("vembro-bridge-questions"), QWebEngineScript::ApplicationWorld, questionScript(token));
 }
 
 } // namespace
@@ -1979,6 +2128,12 @@ bool CefPageBridge::Page::takeRouterMessage(int64 frameId, CefRefPtr<CefProcessM
 void CefPageBridge::Page::onLinkAsked(std::function<void(const QUrl& origin, const QUrl& link)> heard)
 {
     state_->linkAsked = std::move(heard);
+}
+
+void CefPageBridge::Page::onQuestion(
+    std::function<void(const Question& question, QObject* request, std::function<void(const Reply&)> reply)> asked)
+{
+    state_->questionAsked = std::move(asked);
 }
 
 void CefPageBridge::Page::releaseFunction(int64 frameId, int functionId)

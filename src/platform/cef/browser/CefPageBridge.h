@@ -4,10 +4,11 @@
 #include "include/cef_values.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
-class QUrl;
+class QObject;
 class QWebEngineProfile;
 class QWebEnginePage;
 class QWebEngineUrlRequestInfo;
@@ -32,6 +33,9 @@ constexpr int kMaxFrames = 64;
 constexpr int kMaxLinksPerPress = 4;
 // The longest address of such a link.
 constexpr int kMaxAskedLinkChars = 8192;
+// What of a page's question (its text, a prompt's proposed text) travels: no more than its
+// dialog shows.
+constexpr int kMaxQuestionChars = 2000;
 // Desktop links (mail, telephone, schemes the program does not own) one document may ask for
 // without the user's press: the policy refuses them, and past this many they are dropped in
 // the frame before the engine navigates (each costs a navigation of the engine's, and a flood
@@ -59,6 +63,24 @@ constexpr int kPieceBytes = 64 * 1024;
 // so no page can time another's.
 constexpr qint64 kBurstBytes = 16 * 1024 * 1024;
 constexpr qint64 kBytesPerSecond = 8 * 1024 * 1024;
+
+// A page's confirm or prompt, asked through the bridge: its frame waits in its own render
+// process for the answer, and nothing of the program's side does.
+struct Question
+{
+    QUrl origin; // the engine's word on the asking frame's origin
+    bool prompt = false;
+    QString text;
+    QString value; // a prompt's proposed text
+};
+
+// The answer to a page's question; `native` leaves it to the engine's own dialog call.
+struct Reply
+{
+    bool native = false;
+    bool accepted = false;
+    QString text;
+};
 
 // Tests: how long a document waits for its window objects before it goes on without them
 // (3 s by default).
@@ -102,6 +124,9 @@ public:
     // click or a form's submission) soon after: its own script says so, before the engine
     // navigates; the origin is the engine's word on who sent it.
     void onLinkAsked(std::function<void(const QUrl& origin, const QUrl& link)> heard);
+    // A document of the page asks a question. `reply` may come late, or never: `request` is the
+    // one waiting, and once it is gone the question is moot.
+    void onQuestion(std::function<void(const Question& question, QObject* request, std::function<void(const Reply&)> reply)> asked);
 
     struct State;
 

@@ -392,6 +392,8 @@ void CefPageDialogs::ask(const CefRuntimeDialog& request, std::function<void(con
         dialog->deleteLater();
     });
     QObject::connect(dialog, &QObject::destroyed, [give]() { give(CefRuntimeDialogAnswer()); });
+    if (request.owner)
+        QObject::connect(request.owner, &QObject::destroyed, dialog, &QDialog::reject);
     dialog->open();
 }
 

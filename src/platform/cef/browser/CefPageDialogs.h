@@ -36,8 +36,8 @@ public:
     void reset();
     void stop();
     bool isStopped() const { return stopped_; }
-    // A notice or a question of the page's is up whose call returned already: the page raises
-    // no other meanwhile.
+    // A dialog of the page's is up that no call on the stack waits for (a notice, a question
+    // its document waits for in its own render process): the page raises no other meanwhile.
     void noticeShown(bool up) { noticeUp_ = up; }
     // A dialog's call is on the stack: what would free its page waits for whenEnded().
     bool isOpen() const { return open_; }

@@ -31,6 +31,9 @@ struct CefRuntimeDialog
     // Called once when the dialog is gone. A page's alert is answered at once and stays up as a
     // notice, without holding anything: this tells when the notice went.
     std::function<void()> closed;
+    // A page's question that is moot once this object is gone (the request that waits for the
+    // answer): the dialog goes with it.
+    QPointer<QObject> owner;
 };
 
 struct CefRuntimeDialogAnswer

@@ -276,6 +276,44 @@ void waitFor(const std::shared_ptr<bool>& answered)
     loop.exec();
 }
 
+// A page's question is up somewhere, waiting for the user: no other page's is asked meanwhile.
+bool& questionUp()
+{
+    static bool up = false;
+    return up;
+}
+
+static_assert(CefPageBridge::kMaxQuestionChars <= CefPageDialogs::kMaxTextChars,
+              "a page's question travels no further than its dialog shows");
+
+// Holds the one question's place and the page's turn until the answer, given or not.
+class QuestionTurn
+{
+public:
+    explicit QuestionTurn(const std::shared_ptr<CefPageDialogs>& dialogs) : dialogs_(dialogs)
+    {
+        questionUp() = true;
+        dialogs->noticeShown(true);
+    }
+    ~QuestionTurn() { release(); }
+    QuestionTurn(const QuestionTurn&) = delete;
+    QuestionTurn& operator=(const QuestionTurn&) = delete;
+
+    void release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        questionUp() = false;
+        if (const std::shared_ptr<CefPageDialogs> dialogs = dialogs_.lock())
+            dialogs->noticeShown(false);
+    }
+
+private:
+    std::weak_ptr<CefPageDialogs> dialogs_;
+    bool released_ = false;
+};
+
 // What the engine does not load itself it would hand to the desktop: a page never gets that.
 bool engineLoadsItself(const QUrl& url)
 {
@@ -762,6 +800,41 @@ protected:
         return *result;
     }
 
+public:
+    // A question of one of the page's documents, asked through the bridge while the document
+    // waits in its render process. Only a page with a process of its own waits for the user: in
+    // the program's shared process the wait would hold every page of the program. That one, and
+    // one that asks while another page's question is up, is left to the engine's own dialog
+    // call, and so to the notice.
+    void question(const CefPageBridge::Question& asked, QObject* request, std::function<void(const CefPageBridge::Reply&)> reply)
+    {
+        CefPageBridge::Reply native;
+        native.native = true;
+        QWidget* host = dialogWindow();
+        if (retired || !host || sharesProgramProcess() || questionUp()) {
+            reply(native);
+            return;
+        }
+        // One at a time, and a few per site: past them the page is answered no.
+        if (!dialogs_->begin(asked.prompt ? "a prompt" : "a confirm", host, dialogSite())) {
+            reply(CefPageBridge::Reply());
+            return;
+        }
+        // The turn is not held on the stack: the page may go while the user answers.
+        dialogs_->end();
+        auto turn = std::make_shared<QuestionTurn>(dialogs_);
+        browser_->jsDialog(asked.prompt ? JSDIALOGTYPE_PROMPT : JSDIALOGTYPE_CONFIRM, CefLocalPages::fromEngine(asked.origin),
+                           asked.text, asked.value, [turn, reply](bool ok, const QString& input) {
+                               turn->release();
+                               CefPageBridge::Reply answer;
+                               answer.accepted = ok;
+                               answer.text = input;
+                               reply(answer);
+                           },
+                           request);
+    }
+
+protected:
     // The engine serves no page until a dialog's call returns: every one of them returns at
     // once. An alert is answered and stays on the page's window as a notice.
     void javaScriptAlert(const QUrl& origin, const QString& msg) override
@@ -769,21 +842,22 @@ protected:
         notice("an alert", origin, msg);
     }
 
-    // A question would need the user's answer before the call returns, which holds every page:
-    // the page is answered no (a prompt, nothing) and the user sees what it asked.
+    // A question that reaches the engine's own call (not asked through the bridge) would hold
+    // every page until answered: the page is answered no (a prompt, nothing) and the user sees
+    // what it asked.
     bool javaScriptConfirm(const QUrl& origin, const QString& msg) override
     {
         // The engine asks its leave-page question this way: the program or the user asked the
         // page to go, and it goes.
         if (msg == QCoreApplication::translate("QWebEnginePage", kLeavePageQuestion))
             return true;
-        notice("a confirm", origin, msg, true);
+        notice("a confirm", origin, msg, declinedWhy());
         return false;
     }
 
     bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString&, QString*) override
     {
-        notice("a prompt", origin, msg, true);
+        notice("a prompt", origin, msg, declinedWhy());
         return false;
     }
 
@@ -797,8 +871,18 @@ private:
     static constexpr char kLeavePageQuestion[] =
         "Are you sure you want to leave this page? Changes that you made may not be saved.";
 
-    // What the page said, on its window, without holding anything; one at a time.
-    void notice(const char* what, const QUrl& origin, const QString& text, bool declined = false)
+    bool sharesProgramProcess() const { return profile() == CefRuntime::profile(); }
+
+    // Why a question the page asked was answered no.
+    QString declinedWhy() const
+    {
+        return questionUp() && !sharesProgramProcess() ? QCoreApplication::translate("QObject", "pageQuestionWhileAnother")
+                                                       : QCoreApplication::translate("QObject", "pageQuestionDeclined");
+    }
+
+    // What the page said, on its window, without holding anything; one at a time. A question's
+    // notice tells why it was answered no.
+    void notice(const char* what, const QUrl& origin, const QString& text, const QString& declined = QString())
     {
         QWidget* host = dialogWindow();
         if (!host)
@@ -810,12 +894,12 @@ private:
         const std::weak_ptr<CefPageDialogs> weak = dialogs_;
         // The page's words leave room for the program's own; no more of them is copied than the
         // dialog shows.
-        const QString shown = declined ? text.left(CefPageDialogs::kMaxTextChars / 2)
+        const QString shown = !declined.isEmpty() ? text.left(CefPageDialogs::kMaxTextChars / 2)
                                                  .split(QLatin1Char('\n'))
                                                  .mid(0, CefPageDialogs::kMaxTextLines - 2)
                                                  .join(QLatin1Char('\n'))
                                              + QStringLiteral("\n\n")
-                                             + QCoreApplication::translate("QObject", "pageQuestionDeclined")
+                                             + declined
                                        : text.left(CefPageDialogs::kMaxTextChars);
         browser_->jsDialog(JSDIALOGTYPE_ALERT, CefLocalPages::fromEngine(origin), shown, QString(), [weak](bool, const QString&) {
             if (const std::shared_ptr<CefPageDialogs> dialogs = weak.lock())
@@ -857,6 +941,10 @@ public:
             bridge_->onLinkAsked([gesture](const QUrl& origin, const QUrl& link) {
                 if (const std::shared_ptr<UserGesture> g = gesture.lock())
                     g->asked(origin, link);
+            });
+            bridge_->onQuestion([this](const CefPageBridge::Question& asked, QObject* request,
+                                       std::function<void(const CefPageBridge::Reply&)> reply) {
+                page_->question(asked, request, std::move(reply));
             });
         }
         // A page whose scripts are off runs nothing that could hang.
