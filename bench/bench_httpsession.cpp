@@ -7,13 +7,19 @@
 // takes: a machine stops any thread now and then for a few ms, and a row watched fifty times
 // longer would meet such a stop where a short one does not. Each stall is shown as the longest
 // gap between turns of the event loop and, beside it, the most CPU time the GUI thread spent in
-// one gap (its own work; in a virtual machine also time the host took the CPU away). Last, a
-// store of 1,000 failed monitor uploads drains against a beacon that answers again: the longest
-// stall while it does (goal: under 5 ms).
+// one gap (its own work; in a virtual machine also time the host took the CPU away). Then the
+// stall of answers of 20,000 header lines against 20 (goal: at most 2x), through the session
+// and through a bare manager (Qt's own reading of them), and 20 answers just under the gate's
+// count of values at once against one: the peak of resident memory (goal: one answer's plus
+// 100 MB) and an ordinary call sent right after them against a quiet one (goal: at most 2x).
+// Last, a store of 1,000 failed monitor uploads drains against a beacon that answers again: the
+// longest stall while it does (goal: under 5 ms).
 #include "GuiStallWatch.h"
 #include "LoopbackServer.h"
 
 #include "constants/CUrlConfig.h"
+#include "constants/OutsideBounds.h"
+#include "http/CAnswerReader.h"
 #include "http/CHttpSession.h"
 #include "http/CMonitorLogger.h"
 #include "http/RequestRules.h"
@@ -35,6 +41,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +58,7 @@ long g_rssSessionStart = 0;
 long g_rssSessionWarm = 0;
 long g_rssSessionEnd = 0;
 bool g_failed = false;
+int g_nearBytes = 0;
 
 long residentKiB()
 {
@@ -183,25 +194,33 @@ struct Stall
     double seconds = 0; // how long the GUI thread was watched
 };
 
-// STALL_CALLS calls of path, spread evenly over windowSeconds (one after another when it is
-// 0), while a 1 ms timer notes the longest gap between its turns on the GUI thread.
-Stall stallOf(const QString& path, double windowSeconds = 0)
+// calls calls of path, spread evenly over windowSeconds (one after another when it is 0),
+// while a 1 ms timer notes the longest gap between its turns on the GUI thread. Through a
+// session, or through bare when it is given (what Qt alone costs).
+Stall stallOf(const QString& path, double windowSeconds = 0, int calls = STALL_CALLS,
+              QNetworkAccessManager* bare = nullptr)
 {
     GuiStallWatch watch;
     Stall stall;
-    for (int i = 0; i < STALL_CALLS; ++i) {
-        const qint64 startNs = qint64(windowSeconds * 1e9 * i / STALL_CALLS);
+    for (int i = 0; i < calls; ++i) {
+        const qint64 startNs = qint64(windowSeconds * 1e9 * i / calls);
         while (watch.clock().nsecsElapsed() < startNs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         CHttpSession session;
         bool done = false;
-        QObject::connect(&session, &CHttpSession::finished, [&](QNetworkReply* reply) {
+        const auto take = [&](QNetworkReply* reply) {
             (readPage(reply) == PAGE ? stall.pages : stall.refused) += 1;
             delete reply;
             done = true;
-        });
+        };
         watch.restartGap();
-        session.get(QNetworkRequest(g_server->url(path)));
+        if (bare) {
+            QNetworkReply* reply = bare->get(QNetworkRequest(g_server->url(path)));
+            QObject::connect(reply, &QNetworkReply::finished, [reply, &take] { take(reply); });
+        } else {
+            QObject::connect(&session, &CHttpSession::finished, take);
+            session.get(QNetworkRequest(g_server->url(path)));
+        }
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         g_server->clearRequests();
@@ -224,44 +243,295 @@ double middle(double a, double b, double c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
+constexpr int ROUNDS = 3;
+
+// Each value the middle of the rounds', the answers counted over all rounds.
+Stall middleOf(const Stall* rounds)
+{
+    Stall stall;
+    stall.longestMs = middle(rounds[0].longestMs, rounds[1].longestMs, rounds[2].longestMs);
+    stall.ownMs = middle(rounds[0].ownMs, rounds[1].ownMs, rounds[2].ownMs);
+    stall.busyMs = middle(rounds[0].busyMs, rounds[1].busyMs, rounds[2].busyMs);
+    stall.seconds = middle(rounds[0].seconds, rounds[1].seconds, rounds[2].seconds);
+    for (int round = 0; round < ROUNDS; ++round) {
+        stall.pages += rounds[round].pages;
+        stall.refused += rounds[round].refused;
+    }
+    return stall;
+}
+
+void printStall(const char* name, const Stall& stall, const Stall* rounds, const Stall& base, const char* baseName)
+{
+    const auto times = [](double value, double of) { return of > 0 ? value / of : 0.0; };
+    std::printf("  %-22s %7.2f ms (%5.2fx %s; rounds %.2f, %.2f, %.2f); without waits for a CPU "
+                "%6.2f ms (%5.2fx); busy %5.2f ms (%5.2fx); %d read, %d failed\n",
+                name, stall.longestMs, times(stall.longestMs, base.longestMs), baseName, rounds[0].longestMs,
+                rounds[1].longestMs, rounds[2].longestMs, stall.ownMs, times(stall.ownMs, base.ownMs), stall.busyMs,
+                times(stall.busyMs, base.busyMs), stall.pages, stall.refused);
+}
+
 void printStalls()
 {
     // Three rounds, each row's value the middle one: a round in which the machine stopped the
     // process for a few ms does not decide a row alone.
-    constexpr int ROUNDS = 3;
     Stall many[ROUNDS], ordinary[ROUNDS], bomb[ROUNDS];
     for (int round = 0; round < ROUNDS; ++round) {
         many[round] = stallOf(QStringLiteral("/many"));
         ordinary[round] = stallOf(QStringLiteral("/ordinary"), many[round].seconds);
         bomb[round] = stallOf(QStringLiteral("/bomb"), many[round].seconds);
     }
-    const auto mid = [](const Stall* rounds) {
-        Stall stall;
-        stall.longestMs = middle(rounds[0].longestMs, rounds[1].longestMs, rounds[2].longestMs);
-        stall.ownMs = middle(rounds[0].ownMs, rounds[1].ownMs, rounds[2].ownMs);
-        stall.busyMs = middle(rounds[0].busyMs, rounds[1].busyMs, rounds[2].busyMs);
-        stall.seconds = middle(rounds[0].seconds, rounds[1].seconds, rounds[2].seconds);
-        for (int round = 0; round < ROUNDS; ++round) {
-            stall.pages += rounds[round].pages;
-            stall.refused += rounds[round].refused;
-        }
-        return stall;
-    };
-    const Stall ordinaryMid = mid(ordinary);
+    const Stall ordinaryMid = middleOf(ordinary);
     std::printf("longest GUI stall over %d calls and about %.1f s each, the middle of %d rounds (a reader takes a "
                 "page of %d):\n",
                 STALL_CALLS, ordinaryMid.seconds, ROUNDS, PAGE);
-    const auto print = [&ordinaryMid](const char* name, const Stall& stall, const Stall* rounds) {
-        const auto times = [](double value, double base) { return base > 0 ? value / base : 0.0; };
-        std::printf("  %-22s %7.2f ms (%5.2fx the ordinary answer; rounds %.2f, %.2f, %.2f); without waits for a CPU "
-                    "%6.2f ms (%5.2fx); busy %5.2f ms (%5.2fx); %d read, %d failed\n",
-                    name, stall.longestMs, times(stall.longestMs, ordinaryMid.longestMs), rounds[0].longestMs,
-                    rounds[1].longestMs, rounds[2].longestMs, stall.ownMs, times(stall.ownMs, ordinaryMid.ownMs),
-                    stall.busyMs, times(stall.busyMs, ordinaryMid.busyMs), stall.pages, stall.refused);
+    const char* base = "the ordinary answer";
+    printStall("ordinary answer (20)", ordinaryMid, ordinary, ordinaryMid, base);
+    printStall("200,000 elements", middleOf(many), many, ordinaryMid, base);
+    printStall("gzip bomb", middleOf(bomb), bomb, ordinaryMid, base);
+}
+
+// ---- header lines ----
+
+// Each costs seconds of Qt's own reading of the lines.
+constexpr int HEADER_CALLS = 2;
+constexpr int MANY_HEADER_LINES = 20000;
+constexpr int FEW_HEADER_LINES = 20;
+
+LoopbackServer::Headers headerLines(int count)
+{
+    LoopbackServer::Headers headers;
+    for (int i = 0; i < count; ++i)
+        headers << qMakePair("X-Line-" + QByteArray::number(i), QByteArray("v"));
+    return headers;
+}
+
+// The GUI stall of an answer of 20,000 header lines against one of 20 (goal: at most 2x),
+// through the session and, beside it, through a bare manager: what Qt's own reading costs.
+void printHeaderLines()
+{
+    QNetworkAccessManager bare;
+    Stall few[ROUNDS], many[ROUNDS], bareFew[ROUNDS], bareMany[ROUNDS];
+    for (int round = 0; round < ROUNDS; ++round) {
+        many[round] = stallOf(QStringLiteral("/lines-many"), 0, HEADER_CALLS);
+        few[round] = stallOf(QStringLiteral("/lines-few"), many[round].seconds, HEADER_CALLS);
+        bareMany[round] = stallOf(QStringLiteral("/lines-many"), 0, HEADER_CALLS, &bare);
+        bareFew[round] = stallOf(QStringLiteral("/lines-few"), bareMany[round].seconds, HEADER_CALLS, &bare);
+    }
+    std::printf("longest GUI stall over %d calls of answers of %d header lines against %d (goal: at most 2x), the "
+                "middle of %d rounds:\n",
+                HEADER_CALLS, MANY_HEADER_LINES, FEW_HEADER_LINES, ROUNDS);
+    const Stall fewMid = middleOf(few);
+    const Stall bareFewMid = middleOf(bareFew);
+    printStall("session, 20 lines", fewMid, few, fewMid, "20 lines");
+    printStall("session, 20,000 lines", middleOf(many), many, fewMid, "20 lines");
+    printStall("bare, 20 lines", bareFewMid, bareFew, fewMid, "the session's 20 lines");
+    printStall("bare, 20,000 lines", middleOf(bareMany), bareMany, bareFewMid, "bare 20 lines");
+}
+
+// ---- a burst of answers near the bound ----
+
+constexpr int BURST = 20;
+// Two values each: 490,003 values in all, just under the gate's bound (kAnswerValues).
+constexpr int NEAR_ELEMENTS = 245000;
+
+// Numbers that look random: the server compresses the answer no more than JSON usually is,
+// far under the gate's ratio for bombs.
+QByteArray nearAnswer()
+{
+    QByteArray body = "{\"code\":0,\"result\":[";
+    body.reserve(NEAR_ELEMENTS * 14 + 32);
+    quint32 seed = 7;
+    for (int i = 0; i < NEAR_ELEMENTS; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        body += (i ? ",{\"i\":" : "{\"i\":") + QByteArray::number(seed >> 8) + '}';
+    }
+    return body + "]}";
+}
+
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The peak resident memory starts afresh from what is resident now.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+struct Burst
+{
+    double peakMiB = 0;    // above what was resident before
+    double ordinaryMs = 0; // the ordinary call, from its send to its answer
+    int whole = 0;         // answers read and cut to the default count
+    int failed = 0;
+    QByteArray failure;    // why the first one failed
+};
+
+// When the ordinary call goes out: with the burst (its answer comes in among the burst's
+// bodies), or once every body of the burst is in and waits at the gate or was answered.
+enum class Ordinary { None, WithBurst, AtGate };
+
+// count answers near the bound at once and an ordinary call; the peak of resident memory
+// until all have answered.
+Burst burstOf(int count, Ordinary ordinary)
+{
+    // What the last round freed goes back first, so each round starts from what is in use.
+    QElapsedTimer settle;
+    settle.start();
+    while (CAnswerReader::gateCounts().held > 0 || settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    malloc_trim(0);
+    const long base = residentKiB();
+    Burst burst;
+    if (!resetPeak())
+        g_failed = true;
+    std::vector<std::unique_ptr<CHttpSession>> sessions;
+    std::vector<bool> answered(size_t(count), false);
+    int open = 0;
+    for (int i = 0; i < count; ++i) {
+        sessions.push_back(std::make_unique<CHttpSession>());
+        sessions.back()->setTimeout(600000);
+        ++open;
+        QObject::connect(sessions.back().get(), &CHttpSession::finished, [&, i](QNetworkReply* reply) {
+            const RequestRules::ReplyFacts facts = RequestRules::read(reply);
+            const Json::Value* root = RequestRules::object(facts);
+            const bool whole = root && (*root)["result"].size() == Json::ArrayIndex(OutsideBounds::kAnswerListElements);
+            (whole ? burst.whole : burst.failed) += 1;
+            if (!whole && burst.failure.isEmpty())
+                burst.failure = facts.errorText.toUtf8() + " (" + QByteArray::number(facts.body.size()) + " bytes)";
+            answered[size_t(i)] = true;
+            delete reply;
+            --open;
+        });
+        sessions.back()->get(QNetworkRequest(g_server->url(QStringLiteral("/near"))));
+    }
+    CHttpSession call;
+    QElapsedTimer clock;
+    const auto send = [&] {
+        ++open;
+        QObject::connect(&call, &CHttpSession::finished, [&](QNetworkReply* reply) {
+            burst.ordinaryMs = clock.nsecsElapsed() / 1e6;
+            if (reply->error() != QNetworkReply::NoError || reply->readAll() != "{\"code\":0}")
+                g_failed = true;
+            delete reply;
+            --open;
+        });
+        clock.start();
+        call.get(smallGet());
     };
-    print("ordinary answer (20)", ordinaryMid, ordinary);
-    print("200,000 elements", mid(many), many);
-    print("gzip bomb", mid(bomb), bomb);
+    if (ordinary == Ordinary::WithBurst)
+        send();
+    const auto allIn = [&] {
+        for (int i = 0; i < count; ++i) {
+            if (!answered[size_t(i)] && !sessions[size_t(i)]->isHeldAtGate())
+                return false;
+        }
+        return true;
+    };
+    bool sent = ordinary != Ordinary::AtGate;
+    while (open > 0 || !sent) {
+        if (!sent && allIn()) {
+            sent = true;
+            send();
+            continue;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    burst.peakMiB = (statusKiB("VmHWM:") - base) / 1024.0;
+    g_server->clearRequests();
+    return burst;
+}
+
+// The same burst through a bare manager, the ordinary call sent with it: what Qt and the
+// loopback server alone cost that call (ms).
+double bareBurstMs(QNetworkAccessManager& bare)
+{
+    int open = 0;
+    const auto send = [&](const QString& path) {
+        QNetworkReply* reply = bare.get(QNetworkRequest(g_server->url(path)));
+        ++open;
+        QObject::connect(reply, &QNetworkReply::finished, [reply, &open] {
+            reply->deleteLater();
+            --open;
+        });
+        return reply;
+    };
+    for (int i = 0; i < BURST; ++i)
+        send(QStringLiteral("/near"));
+    QElapsedTimer clock;
+    clock.start();
+    double ms = 0;
+    QNetworkReply* ordinary = send(QStringLiteral("/small"));
+    QObject::connect(ordinary, &QNetworkReply::finished, [&] { ms = clock.nsecsElapsed() / 1e6; });
+    while (open > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_server->clearRequests();
+    return ms;
+}
+
+// An ordinary call on a quiet transport: the middle of nine in a row.
+double quietCallMs()
+{
+    std::vector<double> calls;
+    for (int i = 0; i < 9; ++i) {
+        CHttpSession call;
+        QObject::connect(&call, &CHttpSession::finished, [](QNetworkReply* reply) { delete reply; });
+        QElapsedTimer clock;
+        clock.start();
+        call.get(smallGet());
+        waitFor(&call, SIGNAL(finished(QNetworkReply*)));
+        calls.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::nth_element(calls.begin(), calls.begin() + 4, calls.end());
+    return calls[4];
+}
+
+void printBurst()
+{
+    QNetworkAccessManager bare;
+    Burst one[ROUNDS], with[ROUNDS], atGate[ROUNDS];
+    double quiet[ROUNDS], bareWith[ROUNDS];
+    for (int round = 0; round < ROUNDS; ++round) {
+        quiet[round] = quietCallMs();
+        bareWith[round] = bareBurstMs(bare);
+        one[round] = burstOf(1, Ordinary::None);
+        with[round] = burstOf(BURST, Ordinary::WithBurst);
+        atGate[round] = burstOf(BURST, Ordinary::AtGate);
+    }
+    std::printf("%d answers of %d values (%d elements each, %d bytes) at once against one (goals: peak memory at "
+                "most one answer's plus 100 MiB, an ordinary call at most 2x a quiet one):\n",
+                BURST, NEAR_ELEMENTS * 2 + 3, NEAR_ELEMENTS, g_nearBytes);
+    const auto times = [](double value, double of) { return of > 0 ? value / of : 0.0; };
+    for (int round = 0; round < ROUNDS; ++round) {
+        const Burst* bursts[] = {&one[round], &with[round], &atGate[round]};
+        int whole = 0;
+        QByteArray failure;
+        for (const Burst* burst : bursts) {
+            whole += burst->whole;
+            failure = failure.isEmpty() ? burst->failure : failure;
+        }
+        std::printf("  round %d: peak memory %.1f MiB (ordinary call sent with it) and %.1f MiB (sent once all are "
+                    "in) against %.1f MiB for one (%+.1f MiB); an ordinary call %.2f ms sent with the burst (%.2fx; "
+                    "through a bare manager %.2f ms), %.2f ms sent once all its bodies are in (%.2fx), %.2f ms quiet; "
+                    "%d of %d read whole %s\n",
+                    round + 1, with[round].peakMiB, atGate[round].peakMiB, one[round].peakMiB,
+                    std::max(with[round].peakMiB, atGate[round].peakMiB) - one[round].peakMiB, with[round].ordinaryMs,
+                    times(with[round].ordinaryMs, quiet[round]), bareWith[round], atGate[round].ordinaryMs,
+                    times(atGate[round].ordinaryMs, quiet[round]), quiet[round], whole, 2 * BURST + 1,
+                    failure.constData());
+    }
 }
 
 // ---- the monitor store drains ----
@@ -364,6 +634,15 @@ int main(int argc, char** argv)
     server.route("GET", QStringLiteral("/bomb"),
                  LoopbackServer::answer(200, bomb, {{"Content-Encoding", "gzip"}}, "application/octet-stream"));
     server.route("POST", BEACON_PATH, LoopbackServer::answer(200, "GIF89a", {}, "image/gif"));
+    server.route("GET", QStringLiteral("/lines-many"),
+                 LoopbackServer::answer(200, listAnswer(PAGE), headerLines(MANY_HEADER_LINES)));
+    server.route("GET", QStringLiteral("/lines-few"),
+                 LoopbackServer::answer(200, listAnswer(PAGE), headerLines(FEW_HEADER_LINES)));
+    const QByteArray near = nearAnswer();
+    g_nearBytes = near.size();
+    // Compressed once, as the service sends it: the server does not compress a copy per call.
+    server.route("GET", QStringLiteral("/near"),
+                 LoopbackServer::answer(200, gzipped(near), {{"Content-Encoding", "gzip"}}, "application/octet-stream"));
     std::printf("answers: many %d bytes, bomb %d bytes on the wire (%d inflated)\n", many.size(), bomb.size(),
                 ones.size());
     if (!server.start()) {
@@ -390,6 +669,8 @@ int main(int argc, char** argv)
     const long rssAfter = residentKiB();
     benchmark::Shutdown();
     printStalls();
+    printHeaderLines();
+    printBurst();
     printMonitorDrain();
 
     std::printf("calls per path: %d\n", CALLS);

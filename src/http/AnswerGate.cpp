@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -20,17 +21,30 @@ namespace {
 constexpr qint64 kFreedInPlace = 2000;
 // Bodies of more bytes too: the allocator may tidy a whole arena when one goes.
 constexpr int kBodyFreedInPlace = 256 * 1024;
+// Bodies of more bytes build documents of tens of MB.
+constexpr int kBodyTrimmed = 1024 * 1024;
 
 QThreadPool* s_pool = nullptr;
 // Frees have a thread of their own: a free never waits behind a parse.
 QThreadPool* s_freePool = nullptr;
+// So do answers small on the wire: an ordinary call never waits behind a burst.
+QThreadPool* s_smallPool = nullptr;
+// Held while a large body is built on the gate's threads.
+QMutex s_largeParse;
 
 void stopPool()
 {
     QThreadPool* pool = s_pool;
     QThreadPool* frees = s_freePool;
+    QThreadPool* small = s_smallPool;
     s_pool = nullptr;
     s_freePool = nullptr;
+    s_smallPool = nullptr;
+    if (small) {
+        small->clear();
+        small->waitForDone();
+        delete small;
+    }
     if (pool) {
         // Nobody waits for an answer that has not started at the exit.
         pool->clear();
@@ -56,6 +70,8 @@ QThreadPool* pool()
         s_pool->setMaxThreadCount(2);
         s_freePool = new QThreadPool;
         s_freePool->setMaxThreadCount(1);
+        s_smallPool = new QThreadPool;
+        s_smallPool->setMaxThreadCount(1);
         qAddPostRoutine(&stopPool);
     }
     return s_pool;
@@ -126,7 +142,7 @@ void parseLater(const QByteArray& body, QObject* context, const std::function<vo
     }
     const QPointer<QObject> receiver(context);
     gate->start([body, receiver, done, app, fields] {
-        const DocumentPtr document = parseNow(body, fields);
+        const DocumentPtr document = parseInTurn(body, fields);
         QMetaObject::invokeMethod(app, [receiver, document, done] {
             // The receiver went while its answer was parsed: nobody waits for it.
             if (receiver)
@@ -135,12 +151,25 @@ void parseLater(const QByteArray& body, QObject* context, const std::function<vo
     });
 }
 
-bool run(const std::function<void()>& work)
+DocumentPtr parseInTurn(const QByteArray& body, const Fields* fields)
+{
+    if (body.size() < OutsideBounds::kSmallAnswerBytes || onGuiThread())
+        return parseNow(body, fields);
+    QMutexLocker turn(&s_largeParse);
+    DocumentPtr document = parseNow(body, fields);
+    // What the cut let go of stays in this thread's arena, and the next large body may be built
+    // in another thread's: given back now, a burst holds about one document's memory.
+    if (body.size() >= kBodyTrimmed)
+        malloc_trim(0);
+    return document;
+}
+
+bool run(const std::function<void()>& work, bool smallAnswer)
 {
     QThreadPool* gate = pool();
     if (!gate)
         return false;
-    gate->start(work);
+    (smallAnswer ? s_smallPool : gate)->start(work);
     return true;
 }
 

@@ -66,8 +66,13 @@ void parseLater(const QByteArray& body, QObject* context, const std::function<vo
                 const Fields* fields = nullptr);
 
 // Runs work on the gate's threads (for the transport, which inflates answers there); false,
-// and nothing runs, when there is no application object to own them.
-bool run(const std::function<void()>& work);
+// and nothing runs, when there is no application object to own them. Work for an answer small
+// on the wire (under OutsideBounds::kSmallAnswerBytes) has a thread of its own: an ordinary
+// answer never waits behind the parses of large ones.
+bool run(const std::function<void()>& work, bool smallAnswer = false);
+// parseNow for the gate's threads: a body past kSmallAnswerBytes is built only once no other
+// such body is being built there, so a burst of large answers holds one document at a time.
+DocumentPtr parseInTurn(const QByteArray& body, const Fields* fields);
 
 // Lets go of body on the gate's threads when it is large and this is the GUI thread: freeing
 // a large block can stall the thread that does it.

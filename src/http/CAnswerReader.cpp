@@ -137,6 +137,19 @@ struct CAnswerReader::Inflow : std::enable_shared_from_this<CAnswerReader::Inflo
         }
     }
 
+    // Pieces, an end or bytes held against the budget that a task has to let go of.
+    bool leftToDrop()
+    {
+        {
+            QMutexLocker lock(&mutex);
+            if (!pieces.empty() || atEnd || scheduled)
+                return true;
+        }
+        Budget& shared = budget();
+        QMutexLocker lock(&shared.mutex);
+        return counted > 0;
+    }
+
     void add(const QByteArray& piece)
     {
         QMutexLocker lock(&mutex);
@@ -277,7 +290,8 @@ struct CAnswerReader::Inflow : std::enable_shared_from_this<CAnswerReader::Inflo
         return outcome;
     }
 
-    static void schedule(const std::shared_ptr<Inflow>& self)
+    // smallAnswer: the whole answer, small on the wire, goes at once (AnswerGate::run).
+    static void schedule(const std::shared_ptr<Inflow>& self, bool smallAnswer = false)
     {
         {
             QMutexLocker lock(&self->mutex);
@@ -285,7 +299,7 @@ struct CAnswerReader::Inflow : std::enable_shared_from_this<CAnswerReader::Inflo
                 return;
             self->scheduled = true;
         }
-        if (!AnswerGate::run([self] { task(self); }))
+        if (!AnswerGate::run([self] { task(self); }, smallAnswer))
             task(self);
     }
 };
@@ -451,19 +465,20 @@ void CAnswerReader::pump()
     // gate, which inflates it under its ratio.
     const bool inPlace = !m_inflow->offThread
                          || (m_nRead < OutsideBounds::kSmallAnswerBytes && m_reply->rawHeader("Content-Encoding").isEmpty());
-    m_inflow->end([inflow, complete, fields = m_pFields](CAnswerBuffer& buffer) {
+    m_inflow->end([inflow, complete, inPlace, fields = m_pFields](CAnswerBuffer& buffer) {
         const std::shared_ptr<Inflow> self = inflow.lock();
         // Nobody waits for the answer of one who is gone.
         if (!self || self->cancelled)
             return;
         auto outcome = std::make_shared<Outcome>(Inflow::outcomeOf(buffer, complete));
         if (!outcome->refused && AnswerGate::looksLikeJson(outcome->body))
-            outcome->document = AnswerGate::parseNow(outcome->body, fields);
+            outcome->document = self->offThread && !inPlace ? AnswerGate::parseInTurn(outcome->body, fields)
+                                                            : AnswerGate::parseNow(outcome->body, fields);
         QMutexLocker lock(&self->mutex);
         self->outcome = outcome;
     });
     if (!inPlace) {
-        Inflow::schedule(m_inflow);
+        Inflow::schedule(m_inflow, m_nRead < OutsideBounds::kSmallAnswerBytes);
         return;
     }
     m_inflow->work(true);
@@ -599,9 +614,10 @@ CAnswerReader::~CAnswerReader()
 {
     if (m_bAwaited)
         --s_nAwaited;
-    // What was queued for this answer, and its parse if it has not started, is dropped there.
+    // What was queued for this answer, and its parse if it has not started, is dropped there;
+    // an answer already made left nothing to drop, and costs no hop.
     m_inflow->cancelled = true;
-    if (m_inflow->offThread)
+    if (m_inflow->offThread && m_inflow->leftToDrop())
         Inflow::schedule(m_inflow);
 }
 

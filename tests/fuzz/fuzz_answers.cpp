@@ -1,7 +1,9 @@
-// A service answer through the answer gate (the counting pass and the bounded parse) and then
-// through the reading of every request class of the table test (tests/http/AnswerReaders.h),
-// each fed the same document: the gate never builds past its counts, and every list reader
-// reports once and hands on at most its bound, whatever the answer holds.
+// A service answer through the answer gate (the counting pass, the bounded parse and the cut to
+// the default bounds or to the reader's own row) and then through the reading of every request
+// class of the table test (tests/http/AnswerReaders.h), each fed the document cut as the
+// session would cut it for that class: the gate never builds past its counts, no text or list
+// passes the bounds its reader may keep, and every list reader reports once and hands on at
+// most its bound, whatever the answer holds.
 #include "../http/AnswerReaders.h"
 
 #include "common/CGlobalData.h"
@@ -16,9 +18,11 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -73,6 +77,47 @@ std::pair<qint64, int> shapeOf(const Json::Value& root)
     return {values, deepest};
 }
 
+// The longest text (in characters) and list a document cut for fields may hold: the default,
+// or the longest that fields names.
+std::pair<qint64, qint64> boundsOf(const AnswerGate::Fields* fields)
+{
+    qint64 text = OutsideBounds::kAnswerTextChars;
+    qint64 list = OutsideBounds::kAnswerListElements;
+    if (fields) {
+        for (const AnswerGate::Field& field : *fields) {
+            qint64& bound = field.kind == AnswerGate::Field::Text ? text : list;
+            bound = std::max(bound, field.bound);
+        }
+    }
+    return {text, list};
+}
+
+// Fails unless every text and list of a cut document is within the bounds of fields. Member
+// names are read by name and are not cut.
+void checkCut(const Json::Value& root, const AnswerGate::Fields* fields, const char* who)
+{
+    const auto [textBound, listBound] = boundsOf(fields);
+    std::vector<const Json::Value*> pending{&root};
+    while (!pending.empty()) {
+        const Json::Value* value = pending.back();
+        pending.pop_back();
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (value->getString(&begin, &end)) {
+            qint64 characters = 0;
+            for (const char* at = begin; at != end; ++at)
+                characters += (static_cast<unsigned char>(*at) & 0xC0) != 0x80;
+            if (characters > textBound)
+                fail("kept a text past its bound:", who);
+        } else if (value->isArray() || value->isObject()) {
+            if (value->isArray() && qint64(value->size()) > listBound)
+                fail("kept a list past its bound:", who);
+            for (const Json::Value& child : *value)
+                pending.push_back(&child);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,10 +135,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (depth > OutsideBounds::kAnswerDepth || depth > document->shape.depth)
         fail("built deeper than counted");
 
-    // Every reader, fed the same document.
+    checkCut(document->root, nullptr, "the default cut");
+
+    // Every reader, fed the document as the session cuts it for that reader: the default cut,
+    // or the whole document cut for the reader's own row (once per row).
+    Json::Value whole;
+    ServiceJson::parseBounded(body, &whole);
+    std::map<const AnswerGate::Fields*, Json::Value> cutForRow;
     for (const AnswerReaders::Reader& reader : AnswerReaders::all()) {
+        const AnswerGate::Fields* fields = AnswerGate::fieldsOf(reader.className);
+        const Json::Value* root = &document->root;
+        if (fields) {
+            auto [at, fresh] = cutForRow.emplace(fields, Json::Value());
+            if (fresh) {
+                at->second = whole;
+                AnswerGate::cutToBounds(&at->second, fields, nullptr, nullptr);
+                checkCut(at->second, fields, reader.className);
+            }
+            root = &at->second;
+        }
         AnswerReaders::Reading reading;
-        reader.feed(reading, document->root);
+        reader.feed(reading, *root);
         if (reading.reports > 1)
             fail("reported more than once:", reader.className);
         // Texts are held to their bounds by the table test; here the lists.

@@ -8,7 +8,8 @@
 
 // Keeps the answer gate's threads busy until released (at the latest when it goes): an answer
 // handed to the gate meanwhile waits behind it, so a test can act while the answer is there.
-// The gate runs its work in order, so enough waiting tasks hold every thread it has.
+// The gate runs its work in order, so enough waiting tasks hold every thread it has, the lane
+// of answers small on the wire too.
 class HeldGate
 {
 public:
@@ -16,7 +17,7 @@ public:
     {
         for (int i = 0; i < kTasks; ++i) {
             const std::shared_ptr<QSemaphore> free = m_free;
-            AnswerGate::run([free] { free->acquire(); });
+            AnswerGate::run([free] { free->acquire(); }, i % 2 == 1);
         }
     }
     ~HeldGate() { release(); }
