@@ -19,13 +19,18 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <atomic>
 
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
@@ -78,6 +83,12 @@ const char kDownloadPage[] =
     " a.download = 'evil' + n + '.desktop'; document.body.appendChild(a); a.click(); a.remove();"
     " ++n; document.title = 'downloads ' + n; }, 100);"
     "</script></body></html>";
+// One link over the page to a file the server sends slowly, as an attachment.
+const char kSlowLinkPage[] =
+    "<!DOCTYPE html><html><head><title>link</title></head><body style='margin:0'>"
+    "<a href='/slow.bin' style='display:block;width:400px;height:300px'>get</a></body></html>";
+// The slow file: its first 64 KiB, then the rest once the row lets it go.
+constexpr int kSlowBytes = 256 * 1024;
 
 // Every dialog window the program shows, as it shows it. A page's dialog runs in an event loop
 // of its own, above the test's: the recorder acts on each from inside that loop (it answers it,
@@ -309,6 +320,8 @@ private slots:
     void pageDialogsAreFewAndModalToTheirWindow();
     void downloadsNeedAPress_data();
     void downloadsNeedAPress();
+    void placedDownloadIsKeptOrTold_data();
+    void placedDownloadIsKeptOrTold();
     void closeRequestEndsTheWindowAndItsDialog_data();
     void closeRequestEndsTheWindowAndItsDialog();
     void dialogStopBelongsToTheSite();
@@ -325,6 +338,8 @@ private:
     CUserConfigCache user_;
     CGlobalData context_;
     LoopbackServer server_;
+    // Lets the slow file's rest go; a fresh one per row.
+    std::shared_ptr<std::atomic<bool>> slowRest_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 void TestCefEnginePageDialogs::initTestCase()
@@ -350,6 +365,13 @@ void TestCefEnginePageDialogs::initTestCase()
     server_.route("GET", "^/file$",
                   LoopbackServer::answer(200, "x", {{"Content-Disposition", "attachment; filename=\".bashrc\""}},
                                          "application/octet-stream"));
+    server_.route("GET", "^/slow-link.html$", LoopbackServer::answer(200, kSlowLinkPage, {}, "text/html"));
+    server_.route("GET", "^/slow.bin$", [this](const LoopbackRequest&, LoopbackReply& reply) {
+        reply.body = QByteArray(kSlowBytes, 'd');
+        reply.contentType = "application/octet-stream";
+        reply.headers = {{"Content-Disposition", "attachment; filename=\"slow.bin\""}};
+        reply.resumeAfterFirstPiece = slowRest_;
+    });
     QVERIFY(server_.start());
 }
 
@@ -434,6 +456,99 @@ void TestCefEnginePageDialogs::downloadsNeedAPress()
         QCOMPARE(saveAs.modality, Qt::WindowModal);
         QCOMPARE(saveAs.parentWindow.data(), page.window.data());
     }
+}
+
+void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a place that cannot be written, then one that can") << "refused";
+    QTest::newRow("its window closed while it runs") << "window closed";
+    QTest::newRow("its place gone before it ends") << "place gone";
+}
+
+// A download the user placed, served slowly: a place that cannot be written (its folder is a
+// file, which stops root too) is refused in the dialog, which stays for another; closing the
+// window does not end it; a place that can no longer take it leaves it under its own name
+// beside where it was written. Each end is told; no file of the program's is left.
+void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold()
+{
+    QFETCH(QString, kind);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    QTemporaryDir places(home_.filePath(QStringLiteral("places-XXXXXX")));
+    QVERIFY(places.isValid());
+    const QString notAFolder = places.filePath(QStringLiteral("not-a-folder"));
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = places.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("slow.bin"));
+    slowRest_ = std::make_shared<std::atomic<bool>>(false);
+    const auto restGoes = qScopeGuard([this]() { *slowRest_ = true; });
+    QStringList told;
+    QList<QPointer<QWidget>> toldOn;
+    bool refusedStaysUp = false;
+    DialogRecorder dialogs([&](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            told << box->text();
+            toldOn << box->parentWidget();
+            box->close();
+            return;
+        }
+        auto* save = qobject_cast<QFileDialog*>(dialog);
+        auto* name = save ? save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return;
+        if (kind == QLatin1String("refused")) {
+            name->setText(QDir(notAFolder).filePath(QStringLiteral("slow.bin")));
+            dialog->accept();
+            refusedStaysUp = save->isVisible();
+        }
+        name->setText(target);
+        dialog->accept();
+    });
+    PageView page = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(page.view);
+    const QUrl address = server_.url(QStringLiteral("/slow-link.html"));
+    page.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(page.title(), QStringLiteral("link"), TestWait::bound(10000));
+    // A press the starved machine carried to the page too late starts no download: the user
+    // presses again.
+    for (int press = 0; press < 3; ++press) {
+        pressIn(address);
+        if (QTest::currentTestFailed())
+            return;
+        if (QTest::qWaitFor([&]() { return !dialogs.shown.isEmpty(); }, TestWait::bound(5000)))
+            break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty() && !dialogs.shown.first().dialog, TestWait::bound(10000));
+    QStringList expected;
+    if (kind == QLatin1String("refused")) {
+        QVERIFY(refusedStaysUp);
+        expected << QCoreApplication::translate("QObject", "downloadPlaceNotWritable").arg(QDir::toNativeSeparators(notAFolder));
+    }
+    QString landed = target;
+    if (kind == QLatin1String("window closed")) {
+        delete page.window.data();
+    } else if (kind == QLatin1String("place gone")) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile stone(folder);
+        QVERIFY(stone.open(QIODevice::WriteOnly));
+        landed = QDir(downloads).filePath(QStringLiteral("slow.bin"));
+        QVERIFY(!QFileInfo::exists(landed));
+    }
+    *slowRest_ = true;
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(landed).size(), qint64(kSlowBytes), TestWait::bound(20000));
+    expected << (kind == QLatin1String("place gone")
+                     ? QCoreApplication::translate("QObject", "downloadNotMoved")
+                           .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(landed))
+                     : QCoreApplication::translate("QObject", "downloadSaved").arg(QDir::toNativeSeparators(target)));
+    QTRY_COMPARE_WITH_TIMEOUT(told, expected, TestWait::bound(5000));
+    // The last notice is on the window while it is there, and on its own once it is gone.
+    QCOMPARE(toldOn.last().isNull(), kind == QLatin1String("window closed"));
+    QCOMPARE(QDir(downloads).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+    QFile::remove(landed);
 }
 
 void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog_data()

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -413,6 +414,32 @@ QWebEngineProfile* browserProfile(std::map<int, QWebEngineProfile*>& profiles, i
     return profile;
 }
 
+QList<QWebEngineDownloadItem*> runningDownloads(QWebEngineProfile* profile)
+{
+    QList<QWebEngineDownloadItem*> running;
+    for (QWebEngineDownloadItem* item : profile->findChildren<QWebEngineDownloadItem*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!item->isFinished())
+            running << item;
+    return running;
+}
+
+// A download the user placed goes on after its window: its profile goes after the pages it
+// holds (which go by deleteLater too), and after its last running download.
+void retireWhenDownloadsEnd(QWebEngineProfile* profile)
+{
+    const QList<QWebEngineDownloadItem*> running = runningDownloads(profile);
+    if (running.isEmpty()) {
+        profile->deleteLater();
+        return;
+    }
+    const QPointer<QWebEngineProfile> guarded(profile);
+    for (QWebEngineDownloadItem* item : running)
+        QObject::connect(item, &QWebEngineDownloadItem::finished, profile, [guarded]() {
+            if (guarded && runningDownloads(guarded).isEmpty())
+                guarded->deleteLater();
+        });
+}
+
 void releaseProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId)
 {
     auto it = profiles.find(browserId);
@@ -425,8 +452,7 @@ void releaseProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId)
     retired.erase(std::remove_if(retired.begin(), retired.end(), [](const QPointer<QWebEngineProfile>& p) { return !p; }),
                   retired.end());
     retired << profile;
-    // After the pages it holds, which go by deleteLater too.
-    profile->deleteLater();
+    retireWhenDownloadsEnd(profile);
 }
 
 } // namespace

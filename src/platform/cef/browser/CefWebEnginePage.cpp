@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -1201,6 +1202,8 @@ private:
         dialogs_->noticeShown(true);
         item->setDownloadFileName(QStringLiteral(".%1.%2.part").arg(proposed.fileName()).arg(item->id()));
         place->part = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+        place->ownName = proposed.fileName();
+        place->window = host;
         follow(item, place);
         item->accept();
         const QPointer<QWebEngineDownloadItem> guarded(item);
@@ -1218,7 +1221,7 @@ private:
                 if (!chosen.accepted || chosen.paths.isEmpty()) {
                     if (guarded)
                         guarded->cancel();
-                    QFile::remove(place->part);
+                    QFile::remove(std::exchange(place->part, QString()));
                     return;
                 }
                 place->target = chosen.paths.first();
@@ -1235,17 +1238,69 @@ private:
         QString part;
         QString target;
         bool chosen = false;
+        // Its own name, which it keeps beside the file it was written to when its place cannot
+        // take it; and the window the user is told on while it is there.
+        QString ownName;
+        QPointer<QWidget> window;
     };
 
+    // A placed download goes on when its window closes (its profile is kept until it ends), and
+    // the user is told how it ended: on its window, or on its own once that is gone.
+    static void tell(const DownloadPlace& place, const QString& text)
+    {
+        QWidget* window = place.window && place.window->isVisible() ? place.window->window() : nullptr;
+        auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::translate("QObject", "downloadTitle"),
+                                    text, QMessageBox::Ok, window);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose, true);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
+
+    // The first free name of the file's own in the folder: "name.ext", then "name (2).ext"...
+    static QString freeName(const QDir& folder, const QString& name)
+    {
+        const QFileInfo own(name);
+        const QString suffix = own.completeSuffix().isEmpty() ? QString() : QLatin1Char('.') + own.completeSuffix();
+        for (int n = 1; n <= kMaxKeptNames; ++n) {
+            const QString candidate =
+                n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(own.baseName()).arg(n).arg(suffix);
+            if (!QFileInfo::exists(folder.filePath(candidate)))
+                return folder.filePath(candidate);
+        }
+        return QString();
+    }
+
+    static bool moveFile(const QString& from, const QString& to)
+    {
+        // The save dialog asked the user before a file is replaced.
+        if (QFileInfo::exists(to) && !QFile::remove(to))
+            return false;
+        if (QFile::rename(from, to))
+            return true;
+        if (QFile::copy(from, to) && QFile::remove(from))
+            return true;
+        QFile::remove(to);
+        return false;
+    }
+
     // A download written under the program's name goes to its place once both are there: the
-    // whole file, and the user's answer. A download that does not finish leaves nothing.
+    // whole file, and the user's answer. One that the place cannot take stays beside where it was
+    // written, under its own name. A download that does not finish leaves nothing. The user
+    // hears of each end but the one they asked for.
     static void settle(QWebEngineDownloadItem* item, DownloadPlace& place)
     {
         if (place.part.isEmpty())
             return;
         const auto state = item->state();
+        const auto stopped = [&place]() {
+            const QString name = place.chosen ? QFileInfo(place.target).fileName() : place.ownName;
+            return QCoreApplication::translate("QObject", "downloadStopped").arg(name);
+        };
         if (state == QWebEngineDownloadItem::DownloadCancelled || state == QWebEngineDownloadItem::DownloadInterrupted) {
-            QFile::remove(place.part);
+            QFile::remove(std::exchange(place.part, QString()));
+            if (state == QWebEngineDownloadItem::DownloadInterrupted)
+                tell(place, stopped());
             return;
         }
         if (state != QWebEngineDownloadItem::DownloadCompleted || !place.chosen)
@@ -1253,32 +1308,38 @@ private:
         const QString part = std::exchange(place.part, QString());
         if (QFileInfo(part).size() != item->receivedBytes()) {
             qCWarning(lcEnginePage) << "a download's file is not the length received; it is not moved to its place";
+            QFile::remove(part);
+            tell(place, stopped());
             return;
         }
-        // The save dialog asked the user before a file is replaced.
-        if (QFileInfo::exists(place.target) && !QFile::remove(place.target)) {
-            qCWarning(lcEnginePage) << "a download could not replace the file at its place";
+        if (moveFile(part, place.target)) {
+            tell(place, QCoreApplication::translate("QObject", "downloadSaved").arg(QDir::toNativeSeparators(place.target)));
             return;
         }
-        if (!QFile::rename(part, place.target) && (!QFile::copy(part, place.target) || !QFile::remove(part)))
-            qCWarning(lcEnginePage) << "a download could not be moved to its place";
+        qCWarning(lcEnginePage) << "a download could not be moved to its place; it keeps its own name";
+        const QString kept = freeName(QFileInfo(part).dir(), place.ownName);
+        const QString left = !kept.isEmpty() && QFile::rename(part, kept) ? kept : part;
+        tell(place, QCoreApplication::translate("QObject", "downloadNotMoved")
+                        .arg(QDir::toNativeSeparators(place.target), QDir::toNativeSeparators(left)));
     }
 
-    // The client hears of a download's progress; the file goes to its place when it is done.
+    // The client hears of a download's progress while the view is there; the file goes to its
+    // place when it is done, whether or not the view still is.
     void follow(QWebEngineDownloadItem* item, const std::shared_ptr<DownloadPlace>& place)
     {
         QPointer<QWebEngineDownloadItem> guarded(item);
-        connect(item, &QWebEngineDownloadItem::stateChanged, this, [guarded, place]() {
+        connect(item, &QWebEngineDownloadItem::stateChanged, item, [guarded, place]() {
             if (guarded)
                 settle(guarded, *place);
         });
-        auto update = [this, guarded, place]() {
-            if (!guarded)
+        const QPointer<WebEnginePage> self(this);
+        auto update = [self, guarded, place]() {
+            if (!guarded || !self)
                 return;
             CefBrowserImpl::DownloadInfo info = describe(guarded);
             if (place->chosen)
                 info.fullPath = place->target;
-            browser_->downloadUpdated(info, [guarded](CefBrowserImpl::DownloadControl control) {
+            self->browser_->downloadUpdated(info, [guarded](CefBrowserImpl::DownloadControl control) {
                 if (!guarded)
                     return;
                 if (control == CefBrowserImpl::DownloadControl::Cancel)
@@ -1319,6 +1380,9 @@ private:
         info.canceled = item->state() == QWebEngineDownloadItem::DownloadCancelled;
         return info;
     }
+
+    // Names tried for a download kept beside where it was written.
+    static constexpr int kMaxKeptNames = 100;
 
     // Shared by the view, which records it, and every engine page it shows.
     std::shared_ptr<UserGesture> gesture_ = std::make_shared<UserGesture>();
