@@ -83,6 +83,26 @@ const char kDownloadPage[] =
     " a.download = 'evil' + n + '.desktop'; document.body.appendChild(a); a.click(); a.remove();"
     " ++n; document.title = 'downloads ' + n; }, 100);"
     "</script></body></html>";
+// Shows it is up, and runs a script that never returns 8 s later: long enough for another
+// window's chooser to be up first, on a loaded machine too.
+const char kLateHangPage[] =
+    "<!DOCTYPE html><html><head><title>waiting</title></head><body><script>"
+    "setTimeout(function () { while (true) {} }, 8000);"
+    "</script></body></html>";
+// A file chooser over the whole page.
+const char kChooserPage[] =
+    "<!DOCTYPE html><html><head><title>chooser</title></head><body style='margin:0'>"
+    "<input type='file' style='display:block;width:400px;height:300px'></body></html>";
+// Asks for a permission (?kind=geolocation or notifications) 20 times every 50 ms, without
+// waiting for the answers; the title counts the answers.
+const char kPermissionPage[] =
+    "<!DOCTYPE html><html><head><title>ready</title></head><body><script>"
+    "var kind = new URLSearchParams(location.search).get('kind'), answered = 0;"
+    "function heard() { document.title = 'answered ' + (++answered); }"
+    "setInterval(function () { for (var i = 0; i < 20; ++i) {"
+    " if (kind === 'geolocation') navigator.geolocation.getCurrentPosition(heard, heard);"
+    " else Notification.requestPermission().then(heard); } }, 50);"
+    "</script></body></html>";
 // One link over the page to a file the server sends slowly, as an attachment.
 const char kSlowLinkPage[] =
     "<!DOCTYPE html><html><head><title>link</title></head><body style='margin:0'>"
@@ -322,6 +342,11 @@ private slots:
     void downloadsNeedAPress();
     void placedDownloadIsKeptOrTold_data();
     void placedDownloadIsKeptOrTold();
+    void hungPageIsEndedWhileAChooserIsUp();
+    void permissionRequestsAreRefused_data();
+    void permissionRequestsAreRefused();
+    void partsLeftByAKillGoAtStart();
+    void outsideWindowsAreBounded();
     void closeRequestEndsTheWindowAndItsDialog_data();
     void closeRequestEndsTheWindowAndItsDialog();
     void dialogStopBelongsToTheSite();
@@ -334,6 +359,12 @@ private slots:
     void dialogWhileLoadingGoesWithItsWindow();
 
 private:
+    // What a program killed while it downloaded leaves, and files beside it that are not its own,
+    // before the engine starts.
+    void plantLeftParts();
+    QStringList leftParts_;
+    QStringList notOurs_;
+
     TempHome home_;
     CUserConfigCache user_;
     CGlobalData context_;
@@ -348,6 +379,7 @@ void TestCefEnginePageDialogs::initTestCase()
     CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000));
     QCefQuery::registerType();
     QVERIFY(home_.isValid());
+    plantLeftParts();
     user_.m_strUserDataDir = home_.filePath(QStringLiteral("u1"));
     context_.setUserConfigCache(&user_);
     CommonFun::setGlobalData(&context_);
@@ -365,6 +397,9 @@ void TestCefEnginePageDialogs::initTestCase()
     server_.route("GET", "^/file$",
                   LoopbackServer::answer(200, "x", {{"Content-Disposition", "attachment; filename=\".bashrc\""}},
                                          "application/octet-stream"));
+    server_.route("GET", "^/permissions.html$", LoopbackServer::answer(200, kPermissionPage, {}, "text/html"));
+    server_.route("GET", "^/late-hang.html$", LoopbackServer::answer(200, kLateHangPage, {}, "text/html"));
+    server_.route("GET", "^/chooser.html$", LoopbackServer::answer(200, kChooserPage, {}, "text/html"));
     server_.route("GET", "^/slow-link.html$", LoopbackServer::answer(200, kSlowLinkPage, {}, "text/html"));
     server_.route("GET", "^/slow.bin$", [this](const LoopbackRequest&, LoopbackReply& reply) {
         reply.body = QByteArray(kSlowBytes, 'd');
@@ -473,6 +508,9 @@ void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold_data()
 void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold()
 {
     QFETCH(QString, kind);
+    // On a machine loaded many times over, the press reaches the page late.
+    CefRuntime::setUserPressSpanForTesting(TestWait::bound(10000));
+    const auto span = qScopeGuard([]() { CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000)); });
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QVERIFY(QDir().mkpath(downloads));
     QTemporaryDir places(home_.filePath(QStringLiteral("places-XXXXXX")));
@@ -513,15 +551,9 @@ void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold()
     const QUrl address = server_.url(QStringLiteral("/slow-link.html"));
     page.load(address.toString());
     QTRY_COMPARE_WITH_TIMEOUT(page.title(), QStringLiteral("link"), TestWait::bound(10000));
-    // A press the starved machine carried to the page too late starts no download: the user
-    // presses again.
-    for (int press = 0; press < 3; ++press) {
-        pressIn(address);
-        if (QTest::currentTestFailed())
-            return;
-        if (QTest::qWaitFor([&]() { return !dialogs.shown.isEmpty(); }, TestWait::bound(5000)))
-            break;
-    }
+    pressIn(address);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty() && !dialogs.shown.first().dialog, TestWait::bound(10000));
     QStringList expected;
     if (kind == QLatin1String("refused")) {
@@ -547,8 +579,132 @@ void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold()
     QTRY_COMPARE_WITH_TIMEOUT(told, expected, TestWait::bound(5000));
     // The last notice is on the window while it is there, and on its own once it is gone.
     QCOMPARE(toldOn.last().isNull(), kind == QLatin1String("window closed"));
-    QCOMPARE(QDir(downloads).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+    for (const QString& folder : {downloads, CefRuntime::downloadPartFolder()})
+        QCOMPARE(QDir(folder).entryList({QStringLiteral(".slow.bin.*")}, QDir::Files | QDir::Hidden), QStringList());
     QFile::remove(landed);
+}
+
+// While a page's file chooser holds the engine, an endless script that starts in another window
+// is still ended before the chooser is closed, and that window shows its failure page after.
+void TestCefEnginePageDialogs::hungPageIsEndedWhileAChooserIsUp()
+{
+    // The press must open the chooser before the hang is ended without it: on a machine loaded
+    // many times over, the press reaches the page late.
+    CefRuntime::setUserPressSpanForTesting(TestWait::bound(10000));
+    const auto span = qScopeGuard([]() { CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000)); });
+    const QString failure = QCoreApplication::translate("QObject", "pageStoppedWorking");
+    PageView hung = PageView::make(QStringLiteral("in-app browser"));
+    PageView chooser = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(hung.view && chooser.view);
+    const QUrl hang = server_.url(QStringLiteral("/late-hang.html"));
+    hung.load(hang.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(hung.title(), QStringLiteral("waiting"), TestWait::bound(10000));
+    QWebEnginePage* engine = enginePageAt(hang);
+    QVERIFY(engine);
+    const qint64 pid = engine->renderProcessPid();
+    QVERIFY(pid > 0);
+    bool upBeforeTheEnd = false;
+    bool endedWhileUp = false;
+    DialogRecorder dialogs([&](QDialog* dialog) {
+        if (!qobject_cast<QFileDialog*>(dialog))
+            return;
+        upBeforeTheEnd = ::kill(pid_t(pid), 0) == 0;
+        // The engine shows no page while the chooser holds it: the process is gone meanwhile.
+        endedWhileUp = QTest::qWaitFor([&]() { return ::kill(pid_t(pid), 0) != 0; },
+                                       TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 30000));
+        dialog->reject();
+    });
+    const QUrl address = server_.url(QStringLiteral("/chooser.html"));
+    chooser.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(chooser.title(), QStringLiteral("chooser"), TestWait::bound(10000));
+    pressIn(address);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), TestWait::bound(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.first().dialog, TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 40000));
+    QVERIFY(upBeforeTheEnd);
+    QVERIFY(endedWhileUp);
+    QCOMPARE(dialogs.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(hung.title(), failure, TestWait::bound(10000));
+}
+
+void TestCefEnginePageDialogs::permissionRequestsAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("geolocation") << "geolocation";
+    QTest::newRow("notifications") << "notifications";
+}
+
+// A page that asks for a permission without end has every request answered (refused), so none
+// waits and nothing grows; the log counts them more sparsely as they grow.
+void TestCefEnginePageDialogs::permissionRequestsAreRefused()
+{
+    QFETCH(QString, kind);
+    MessageLog log;
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view);
+    web.load(server_.url(QStringLiteral("/permissions.html?kind=") + kind).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(web.title()) >= 400, TestWait::bound(20000));
+    QVERIFY(!log.lines(QtWarningMsg).filter(QStringLiteral("refused 1 permission requests")).isEmpty());
+}
+
+void TestCefEnginePageDialogs::plantLeftParts()
+{
+    const QDir parts(CefRuntime::downloadPartFolder());
+    QVERIFY(parts.exists());
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    leftParts_ = QStringList{parts.filePath(CefRuntime::downloadPartName(QStringLiteral("report.pdf"), 7)),
+                             parts.filePath(CefRuntime::downloadPartName(QStringLiteral(".hidden"), 12))};
+    notOurs_ = QStringList{parts.filePath(QStringLiteral("notes.part")), parts.filePath(QStringLiteral("notes.txt")),
+                           QDir(downloads).filePath(CefRuntime::downloadPartName(QStringLiteral("film.mp4"), 3))};
+    for (const QString& path : leftParts_ + notOurs_) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left");
+    }
+    // A link of our name leads out of the folder: neither it nor what it leads to goes.
+    notOurs_ << parts.filePath(CefRuntime::downloadPartName(QStringLiteral("link"), 5));
+    QVERIFY(QFile::link(notOurs_.at(2), notOurs_.last()));
+}
+
+// A program killed while it downloaded left its files under its own names in its folder: they go
+// when the engine starts again; nothing else there or elsewhere does.
+void TestCefEnginePageDialogs::partsLeftByAKillGoAtStart()
+{
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view);
+    web.load(server_.url(QStringLiteral("/plain.html")).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
+    for (const QString& path : leftParts_)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    for (const QString& path : notOurs_)
+        QVERIFY2(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), qPrintable(path));
+}
+
+// Past the bound, a new window with pages from outside shares the oldest's profile (and so its
+// render process) rather than making another; each window still loads its page.
+void TestCefEnginePageDialogs::outsideWindowsAreBounded()
+{
+    const int windows = CefRuntime::kMaxOutsideProfiles + 2;
+    std::vector<std::unique_ptr<PageView>> open;
+    QSet<QWebEngineProfile*> profiles;
+    QList<QWebEngineProfile*> byWindow;
+    for (int i = 0; i < windows; ++i) {
+        open.emplace_back(new PageView(PageView::make(QStringLiteral("in-app browser"))));
+        PageView& web = *open.back();
+        QVERIFY(web.view);
+        QUrl address = server_.url(QStringLiteral("/plain.html"));
+        address.setQuery(QStringLiteral("window=%1").arg(i));
+        web.load(address.toString());
+        QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
+        QWebEnginePage* page = enginePageAt(address);
+        QVERIFY(page);
+        profiles.insert(page->profile());
+        byWindow << page->profile();
+    }
+    QCOMPARE(profiles.size(), int(CefRuntime::kMaxOutsideProfiles));
+    QCOMPARE(byWindow.at(CefRuntime::kMaxOutsideProfiles), byWindow.first());
 }
 
 void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog_data()
