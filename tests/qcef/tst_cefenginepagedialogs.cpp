@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "TestWait.h"
 
+#include "browser/CefBrowserImpl.h"
 #include "browser/CefPageDialogs.h"
 #include "browser/CefRuntime.h"
 #include "common/CGlobalData.h"
@@ -89,10 +90,11 @@ const char kLateHangPage[] =
     "<!DOCTYPE html><html><head><title>waiting</title></head><body><script>"
     "setTimeout(function () { while (true) {} }, 8000);"
     "</script></body></html>";
-// A file chooser over the whole page.
+// A file chooser over the whole page; its title tells it is loaded.
 const char kChooserPage[] =
-    "<!DOCTYPE html><html><head><title>chooser</title></head><body style='margin:0'>"
-    "<input type='file' style='display:block;width:400px;height:300px'></body></html>";
+    "<!DOCTYPE html><html><head><title>loading</title></head><body style='margin:0'>"
+    "<input type='file' style='display:block;width:400px;height:300px'><script>"
+    "window.addEventListener('load', function () { document.title = 'chooser'; });</script></body></html>";
 // Asks for a permission (?kind=geolocation or notifications) 20 times every 50 ms, without
 // waiting for the answers; the title counts the answers.
 const char kPermissionPage[] =
@@ -231,6 +233,16 @@ int processDepth(qint64 pid)
         up = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
     }
     return depth;
+}
+
+// Whether a process has ended: gone, or dead and not yet reaped (the engine's zygote reaps its
+// renderers only when the engine asks, which it cannot while a chooser holds it).
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
 }
 
 // The PSS and private dirty memory of the test's descendants (the engine's processes, the render
@@ -608,15 +620,21 @@ void TestCefEnginePageDialogs::hungPageIsEndedWhileAChooserIsUp()
     DialogRecorder dialogs([&](QDialog* dialog) {
         if (!qobject_cast<QFileDialog*>(dialog))
             return;
-        upBeforeTheEnd = ::kill(pid_t(pid), 0) == 0;
-        // The engine shows no page while the chooser holds it: the process is gone meanwhile.
-        endedWhileUp = QTest::qWaitFor([&]() { return ::kill(pid_t(pid), 0) != 0; },
+        upBeforeTheEnd = !hasEnded(pid);
+        // The engine shows no page while the chooser holds it: the process ends meanwhile.
+        endedWhileUp = QTest::qWaitFor([&]() { return hasEnded(pid); },
                                        TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 30000));
         dialog->reject();
     });
     const QUrl address = server_.url(QStringLiteral("/chooser.html"));
     chooser.load(address.toString());
     QTRY_COMPARE_WITH_TIMEOUT(chooser.title(), QStringLiteral("chooser"), TestWait::bound(10000));
+    // A page opens no chooser while the browser still counts it as loading.
+    const auto loading = []() {
+        const QList<CefBrowserImpl*> browsers = CefRuntime::browsers();
+        return std::any_of(browsers.begin(), browsers.end(), [](CefBrowserImpl* b) { return b->IsLoading(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!loading(), TestWait::bound(10000));
     pressIn(address);
     if (QTest::currentTestFailed())
         return;
