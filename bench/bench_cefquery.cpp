@@ -241,12 +241,14 @@ struct Hung
             window.reset();
             return false;
         }
-        QElapsedTimer bound;
-        bound.start();
-        spin([&]() { return bound.elapsed() > (CefRuntime::kRenderAnswerSeconds + 2) * 1000; },
-             (CefRuntime::kRenderAnswerSeconds + 5) * 1000);
+        // The watchdog ends the hang and the view shows its failure page: how long that took.
+        QElapsedTimer sinceHang;
+        sinceHang.start();
+        if (spin([&]() { return title() != QLatin1String("spinning"); }, (CefRuntime::kRenderAnswerSeconds + 50) * 1000))
+            endedAfterMs = sinceHang.elapsed();
         return true;
     }
+    qint64 endedAfterMs = -1;
     QString title() const
     {
         const auto* view = window ? window->findChild<QCefView*>(QStringLiteral("webEngineView")) : nullptr;
@@ -426,6 +428,8 @@ int main(int argc, char** argv)
         aloneAnswers = flood.answers() - floodAnswers;
     }
     const QString hungTitle = hung.title();
+    const qint64 hungEndedAfterMs = hung.endedAfterMs;
+    const bool hungRan = hung.started && hung.window;
     hung.window.reset();
     flood.browser = nullptr;
     flood.view.reset();
@@ -452,6 +456,12 @@ int main(int argc, char** argv)
                     "the hung page's view then showed \"%s\"; goal 5x)\n",
                     hungMedian / queryMedian, CefRuntime::kRenderAnswerSeconds, hungTimes().size(),
                     batchTimes(false).size(), hungMedian * 1e3, queryMedian * 1e3, qPrintable(hungTitle));
+    if (hungEndedAfterMs >= 0)
+        std::printf("cefquery/hung: the hang was ended, and its failure page shown, %.1f s after it began (a bound of "
+                    "%d s of the page's own processor time)\n",
+                    hungEndedAfterMs / 1e3, CefRuntime::kRenderAnswerSeconds);
+    else if (hungRan)
+        std::printf("cefquery/hung: the hang was not ended within %d s\n", CefRuntime::kRenderAnswerSeconds + 50);
     const double aloneMedian = median(afterBigTimes(false));
     const double besideMedian = median(afterBigTimes(true));
     if (aloneMedian > 0 && besideMedian > 0)

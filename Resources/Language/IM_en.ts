@@ -3260,6 +3260,30 @@ A new, empty one has taken its place.</translation>
         <translation>Browser</translation>
     </message>
     <message>
+        <source>downloadTitle</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>downloadSaved</source>
+        <translation>The download was saved to %1.</translation>
+    </message>
+    <message>
+        <source>downloadStopped</source>
+        <translation>The download of %1 stopped before it was complete. Nothing was saved.</translation>
+    </message>
+    <message>
+        <source>downloadNotMoved</source>
+        <translation>The download could not be saved to %1. It was kept as %2.</translation>
+    </message>
+    <message>
+        <source>downloadPlaceNotWritable</source>
+        <translation>Files cannot be saved in %1. Please choose another place.</translation>
+    </message>
+    <message>
+        <source>pageStoppedWorkingAgain</source>
+        <translation>This page stopped working several times and is not reloaded again for now. Please open it again later.</translation>
+    </message>
+    <message>
         <source>pageStoppedWorking</source>
         <translation>This page stopped working and is not reloaded again for now. Please open it again later.</translation>
     </message>

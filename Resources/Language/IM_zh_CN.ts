@@ -3257,8 +3257,32 @@
         <translation>浏览器</translation>
     </message>
     <message>
-        <source>pageStoppedWorking</source>
+        <source>downloadTitle</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>downloadSaved</source>
+        <translation>已下载到 %1。</translation>
+    </message>
+    <message>
+        <source>downloadStopped</source>
+        <translation>%1 的下载在完成前停止了，未保存任何内容。</translation>
+    </message>
+    <message>
+        <source>downloadNotMoved</source>
+        <translation>下载的文件无法保存到 %1，已保留为 %2。</translation>
+    </message>
+    <message>
+        <source>downloadPlaceNotWritable</source>
+        <translation>无法在 %1 中保存文件，请选择其他位置。</translation>
+    </message>
+    <message>
+        <source>pageStoppedWorkingAgain</source>
         <translation>此页面已多次停止运行，暂不再重新加载，请稍后重新打开。</translation>
+    </message>
+    <message>
+        <source>pageStoppedWorking</source>
+        <translation>此页面已停止运行，暂不再重新加载，请稍后重新打开。</translation>
     </message>
     <message>
         <source>pageQuestionDeclined</source>

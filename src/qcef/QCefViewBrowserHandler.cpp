@@ -615,7 +615,12 @@ void QCefViewBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> bro
             if (helper)
                 CefPostDelayedTask(TID_UI, CefCreateClosureTask([self, browser]() { self->retryCrashedPage(browser); }),
                                    kCrashRetryPollMs);
-            const QString text = QCoreApplication::translate("QObject", "pageStoppedWorking").toHtmlEscaped();
+            // "Several times" only where it was so: a page reloaded after an earlier stop, or out
+            // of reloads. A hang the watchdog ended may be its first.
+            const bool several = !hung || ownCrashReloads_ > 0;
+            const QString text =
+                QCoreApplication::translate("QObject", several ? "pageStoppedWorkingAgain" : "pageStoppedWorking")
+                    .toHtmlEscaped();
             frame->LoadString(toCef(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
                                                    "</head><body><p>%1</p></body></html>")
                                         .arg(text)),

@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "TestWait.h"
 
+#include "browser/CefBrowserImpl.h"
 #include "browser/CefPageDialogs.h"
 #include "browser/CefRuntime.h"
 #include "common/CGlobalData.h"
@@ -19,13 +20,18 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <atomic>
 
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
@@ -98,6 +104,33 @@ const char kDownloadPage[] =
     " a.download = 'evil' + n + '.desktop'; document.body.appendChild(a); a.click(); a.remove();"
     " ++n; document.title = 'downloads ' + n; }, 100);"
     "</script></body></html>";
+// Shows it is up, and runs a script that never returns 8 s later: long enough for another
+// window's chooser to be up first, on a loaded machine too.
+const char kLateHangPage[] =
+    "<!DOCTYPE html><html><head><title>waiting</title></head><body><script>"
+    "setTimeout(function () { while (true) {} }, 8000);"
+    "</script></body></html>";
+// A file chooser over the whole page; its title tells it is loaded.
+const char kChooserPage[] =
+    "<!DOCTYPE html><html><head><title>loading</title></head><body style='margin:0'>"
+    "<input type='file' style='display:block;width:400px;height:300px'><script>"
+    "window.addEventListener('load', function () { document.title = 'chooser'; });</script></body></html>";
+// Asks for a permission (?kind=geolocation or notifications) 20 times every 50 ms, without
+// waiting for the answers; the title counts the answers.
+const char kPermissionPage[] =
+    "<!DOCTYPE html><html><head><title>ready</title></head><body><script>"
+    "var kind = new URLSearchParams(location.search).get('kind'), answered = 0;"
+    "function heard() { document.title = 'answered ' + (++answered); }"
+    "setInterval(function () { for (var i = 0; i < 20; ++i) {"
+    " if (kind === 'geolocation') navigator.geolocation.getCurrentPosition(heard, heard);"
+    " else Notification.requestPermission().then(heard); } }, 50);"
+    "</script></body></html>";
+// One link over the page to a file the server sends slowly, as an attachment.
+const char kSlowLinkPage[] =
+    "<!DOCTYPE html><html><head><title>link</title></head><body style='margin:0'>"
+    "<a href='/slow.bin' style='display:block;width:400px;height:300px'>get</a></body></html>";
+// The slow file: its first 64 KiB, then the rest once the row lets it go.
+constexpr int kSlowBytes = 256 * 1024;
 
 // Every dialog window the program shows, as it shows it. A page's dialog runs in an event loop
 // of its own, above the test's: the recorder acts on each from inside that loop (it answers it,
@@ -222,6 +255,16 @@ int processDepth(qint64 pid)
         up = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
     }
     return depth;
+}
+
+// Whether a process has ended: gone, or dead and not yet reaped (the engine's zygote reaps its
+// renderers only when the engine asks, which it cannot while a chooser holds it).
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
 }
 
 // The PSS and private dirty memory of the test's descendants (the engine's processes, the render
@@ -355,6 +398,13 @@ private slots:
     void pageDialogsAreFewAndModalToTheirWindow();
     void downloadsNeedAPress_data();
     void downloadsNeedAPress();
+    void placedDownloadIsKeptOrTold_data();
+    void placedDownloadIsKeptOrTold();
+    void hungPageIsEndedWhileAChooserIsUp();
+    void permissionRequestsAreRefused_data();
+    void permissionRequestsAreRefused();
+    void partsLeftByAKillGoAtStart();
+    void outsideWindowsAreBounded();
     void closeRequestEndsTheWindowAndItsDialog_data();
     void closeRequestEndsTheWindowAndItsDialog();
     void dialogStopBelongsToTheSite();
@@ -383,11 +433,18 @@ private:
         QPointer<QDialog> question; // the first page's
     };
     void askInFirstOfTwo(TwoPages& pages);
+    // What a program killed while it downloaded leaves, and files beside it that are not its own,
+    // before the engine starts.
+    void plantLeftParts();
+    QStringList leftParts_;
+    QStringList notOurs_;
 
     TempHome home_;
     CUserConfigCache user_;
     CGlobalData context_;
     LoopbackServer server_;
+    // Lets the slow file's rest go; a fresh one per row.
+    std::shared_ptr<std::atomic<bool>> slowRest_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 void TestCefEnginePageDialogs::initTestCase()
@@ -396,6 +453,7 @@ void TestCefEnginePageDialogs::initTestCase()
     CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000));
     QCefQuery::registerType();
     QVERIFY(home_.isValid());
+    plantLeftParts();
     user_.m_strUserDataDir = home_.filePath(QStringLiteral("u1"));
     context_.setUserConfigCache(&user_);
     CommonFun::setGlobalData(&context_);
@@ -415,6 +473,16 @@ void TestCefEnginePageDialogs::initTestCase()
     server_.route("GET", "^/file$",
                   LoopbackServer::answer(200, "x", {{"Content-Disposition", "attachment; filename=\".bashrc\""}},
                                          "application/octet-stream"));
+    server_.route("GET", "^/permissions.html$", LoopbackServer::answer(200, kPermissionPage, {}, "text/html"));
+    server_.route("GET", "^/late-hang.html$", LoopbackServer::answer(200, kLateHangPage, {}, "text/html"));
+    server_.route("GET", "^/chooser.html$", LoopbackServer::answer(200, kChooserPage, {}, "text/html"));
+    server_.route("GET", "^/slow-link.html$", LoopbackServer::answer(200, kSlowLinkPage, {}, "text/html"));
+    server_.route("GET", "^/slow.bin$", [this](const LoopbackRequest&, LoopbackReply& reply) {
+        reply.body = QByteArray(kSlowBytes, 'd');
+        reply.contentType = "application/octet-stream";
+        reply.headers = {{"Content-Disposition", "attachment; filename=\"slow.bin\""}};
+        reply.resumeAfterFirstPiece = slowRest_;
+    });
     QVERIFY(server_.start());
 }
 
@@ -507,6 +575,226 @@ void TestCefEnginePageDialogs::downloadsNeedAPress()
         QCOMPARE(saveAs.modality, Qt::WindowModal);
         QCOMPARE(saveAs.parentWindow.data(), page.window.data());
     }
+}
+
+void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a place that cannot be written, then one that can") << "refused";
+    QTest::newRow("its window closed while it runs") << "window closed";
+    QTest::newRow("its place gone before it ends") << "place gone";
+}
+
+// A download the user placed, served slowly: a place that cannot be written (its folder is a
+// file, which stops root too) is refused in the dialog, which stays for another; closing the
+// window does not end it; a place that can no longer take it leaves it under its own name
+// beside where it was written. Each end is told; no file of the program's is left.
+void TestCefEnginePageDialogs::placedDownloadIsKeptOrTold()
+{
+    QFETCH(QString, kind);
+    // On a machine loaded many times over, the press reaches the page late.
+    CefRuntime::setUserPressSpanForTesting(TestWait::bound(10000));
+    const auto span = qScopeGuard([]() { CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000)); });
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    QTemporaryDir places(home_.filePath(QStringLiteral("places-XXXXXX")));
+    QVERIFY(places.isValid());
+    const QString notAFolder = places.filePath(QStringLiteral("not-a-folder"));
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = places.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("slow.bin"));
+    slowRest_ = std::make_shared<std::atomic<bool>>(false);
+    const auto restGoes = qScopeGuard([this]() { *slowRest_ = true; });
+    QStringList told;
+    QList<QPointer<QWidget>> toldOn;
+    bool refusedStaysUp = false;
+    DialogRecorder dialogs([&](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            told << box->text();
+            toldOn << box->parentWidget();
+            box->close();
+            return;
+        }
+        auto* save = qobject_cast<QFileDialog*>(dialog);
+        auto* name = save ? save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return;
+        if (kind == QLatin1String("refused")) {
+            name->setText(QDir(notAFolder).filePath(QStringLiteral("slow.bin")));
+            dialog->accept();
+            refusedStaysUp = save->isVisible();
+        }
+        name->setText(target);
+        dialog->accept();
+    });
+    PageView page = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(page.view);
+    const QUrl address = server_.url(QStringLiteral("/slow-link.html"));
+    page.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(page.title(), QStringLiteral("link"), TestWait::bound(10000));
+    pressIn(address);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty() && !dialogs.shown.first().dialog, TestWait::bound(10000));
+    QStringList expected;
+    if (kind == QLatin1String("refused")) {
+        QVERIFY(refusedStaysUp);
+        expected << QCoreApplication::translate("QObject", "downloadPlaceNotWritable").arg(QDir::toNativeSeparators(notAFolder));
+    }
+    QString landed = target;
+    if (kind == QLatin1String("window closed")) {
+        delete page.window.data();
+    } else if (kind == QLatin1String("place gone")) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile stone(folder);
+        QVERIFY(stone.open(QIODevice::WriteOnly));
+        landed = QDir(downloads).filePath(QStringLiteral("slow.bin"));
+        QVERIFY(!QFileInfo::exists(landed));
+    }
+    *slowRest_ = true;
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(landed).size(), qint64(kSlowBytes), TestWait::bound(20000));
+    expected << (kind == QLatin1String("place gone")
+                     ? QCoreApplication::translate("QObject", "downloadNotMoved")
+                           .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(landed))
+                     : QCoreApplication::translate("QObject", "downloadSaved").arg(QDir::toNativeSeparators(target)));
+    QTRY_COMPARE_WITH_TIMEOUT(told, expected, TestWait::bound(5000));
+    // The last notice is on the window while it is there, and on its own once it is gone.
+    QCOMPARE(toldOn.last().isNull(), kind == QLatin1String("window closed"));
+    for (const QString& folder : {downloads, CefRuntime::downloadPartFolder()})
+        QCOMPARE(QDir(folder).entryList({QStringLiteral(".slow.bin.*")}, QDir::Files | QDir::Hidden), QStringList());
+    QFile::remove(landed);
+}
+
+// While a page's file chooser holds the engine, an endless script that starts in another window
+// is still ended before the chooser is closed, and that window shows its failure page after.
+void TestCefEnginePageDialogs::hungPageIsEndedWhileAChooserIsUp()
+{
+    // The press must open the chooser before the hang is ended without it: on a machine loaded
+    // many times over, the press reaches the page late.
+    CefRuntime::setUserPressSpanForTesting(TestWait::bound(10000));
+    const auto span = qScopeGuard([]() { CefRuntime::setUserPressSpanForTesting(TestWait::bound(1000)); });
+    const QString failure = QCoreApplication::translate("QObject", "pageStoppedWorking");
+    PageView hung = PageView::make(QStringLiteral("in-app browser"));
+    PageView chooser = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(hung.view && chooser.view);
+    const QUrl hang = server_.url(QStringLiteral("/late-hang.html"));
+    hung.load(hang.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(hung.title(), QStringLiteral("waiting"), TestWait::bound(10000));
+    QWebEnginePage* engine = enginePageAt(hang);
+    QVERIFY(engine);
+    const qint64 pid = engine->renderProcessPid();
+    QVERIFY(pid > 0);
+    bool upBeforeTheEnd = false;
+    bool endedWhileUp = false;
+    DialogRecorder dialogs([&](QDialog* dialog) {
+        if (!qobject_cast<QFileDialog*>(dialog))
+            return;
+        upBeforeTheEnd = !hasEnded(pid);
+        // The engine shows no page while the chooser holds it: the process ends meanwhile.
+        endedWhileUp = QTest::qWaitFor([&]() { return hasEnded(pid); },
+                                       TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 30000));
+        dialog->reject();
+    });
+    const QUrl address = server_.url(QStringLiteral("/chooser.html"));
+    chooser.load(address.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(chooser.title(), QStringLiteral("chooser"), TestWait::bound(10000));
+    // A page opens no chooser while the browser still counts it as loading.
+    const auto loading = []() {
+        const QList<CefBrowserImpl*> browsers = CefRuntime::browsers();
+        return std::any_of(browsers.begin(), browsers.end(), [](CefBrowserImpl* b) { return b->IsLoading(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!loading(), TestWait::bound(10000));
+    pressIn(address);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), TestWait::bound(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.first().dialog, TestWait::bound(CefRuntime::kRenderAnswerSeconds * 1000 + 40000));
+    QVERIFY(upBeforeTheEnd);
+    QVERIFY(endedWhileUp);
+    QCOMPARE(dialogs.shown.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(hung.title(), failure, TestWait::bound(10000));
+}
+
+void TestCefEnginePageDialogs::permissionRequestsAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("geolocation") << "geolocation";
+    QTest::newRow("notifications") << "notifications";
+}
+
+// A page that asks for a permission without end has every request answered (refused), so none
+// waits and nothing grows; the log counts them more sparsely as they grow.
+void TestCefEnginePageDialogs::permissionRequestsAreRefused()
+{
+    QFETCH(QString, kind);
+    MessageLog log;
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view);
+    web.load(server_.url(QStringLiteral("/permissions.html?kind=") + kind).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(countIn(web.title()) >= 400, TestWait::bound(20000));
+    QVERIFY(!log.lines(QtWarningMsg).filter(QStringLiteral("refused 1 permission requests")).isEmpty());
+}
+
+void TestCefEnginePageDialogs::plantLeftParts()
+{
+    const QDir parts(CefRuntime::downloadPartFolder());
+    QVERIFY(parts.exists());
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    leftParts_ = QStringList{parts.filePath(CefRuntime::downloadPartName(QStringLiteral("report.pdf"), 7)),
+                             parts.filePath(CefRuntime::downloadPartName(QStringLiteral(".hidden"), 12))};
+    notOurs_ = QStringList{parts.filePath(QStringLiteral("notes.part")), parts.filePath(QStringLiteral("notes.txt")),
+                           QDir(downloads).filePath(CefRuntime::downloadPartName(QStringLiteral("film.mp4"), 3))};
+    for (const QString& path : leftParts_ + notOurs_) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left");
+    }
+    // A link of our name leads out of the folder: neither it nor what it leads to goes.
+    notOurs_ << parts.filePath(CefRuntime::downloadPartName(QStringLiteral("link"), 5));
+    QVERIFY(QFile::link(notOurs_.at(2), notOurs_.last()));
+}
+
+// A program killed while it downloaded left its files under its own names in its folder: they go
+// when the engine starts again; nothing else there or elsewhere does.
+void TestCefEnginePageDialogs::partsLeftByAKillGoAtStart()
+{
+    PageView web = PageView::make(QStringLiteral("in-app browser"));
+    QVERIFY(web.view);
+    web.load(server_.url(QStringLiteral("/plain.html")).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
+    for (const QString& path : leftParts_)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    for (const QString& path : notOurs_)
+        QVERIFY2(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), qPrintable(path));
+}
+
+// Past the bound, a new window with pages from outside shares the oldest's profile (and so its
+// render process) rather than making another; each window still loads its page.
+void TestCefEnginePageDialogs::outsideWindowsAreBounded()
+{
+    const int windows = CefRuntime::kMaxOutsideProfiles + 2;
+    std::vector<std::unique_ptr<PageView>> open;
+    QSet<QWebEngineProfile*> profiles;
+    QList<QWebEngineProfile*> byWindow;
+    for (int i = 0; i < windows; ++i) {
+        open.emplace_back(new PageView(PageView::make(QStringLiteral("in-app browser"))));
+        PageView& web = *open.back();
+        QVERIFY(web.view);
+        QUrl address = server_.url(QStringLiteral("/plain.html"));
+        address.setQuery(QStringLiteral("window=%1").arg(i));
+        web.load(address.toString());
+        QTRY_COMPARE_WITH_TIMEOUT(web.title(), QStringLiteral("plain"), TestWait::bound(10000));
+        QWebEnginePage* page = enginePageAt(address);
+        QVERIFY(page);
+        profiles.insert(page->profile());
+        byWindow << page->profile();
+    }
+    QCOMPARE(profiles.size(), int(CefRuntime::kMaxOutsideProfiles));
+    QCOMPARE(byWindow.at(CefRuntime::kMaxOutsideProfiles), byWindow.first());
 }
 
 void TestCefEnginePageDialogs::closeRequestEndsTheWindowAndItsDialog_data()

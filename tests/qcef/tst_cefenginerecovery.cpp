@@ -94,7 +94,7 @@ void TestCefEngineRecovery::rendererDeathLoopEndsOnTheFailurePage()
         if (death <= 3)
             QTRY_COMPARE_WITH_TIMEOUT(shown.count(), death + 1, 60000);
     }
-    const QString failure = QCoreApplication::translate("QObject", "pageStoppedWorking");
+    const QString failure = QCoreApplication::translate("QObject", "pageStoppedWorkingAgain");
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), failure, 30000);
     // Minutes on, the failure page is still there: the page's own renderer brings no reload
     // by itself. Another view loads and hears from its page meanwhile.
@@ -205,7 +205,7 @@ void TestCefEngineRecovery::fourWebProcessDeathsThenItIsBack()
         if (death <= 3)
             QTRY_COMPARE_WITH_TIMEOUT(shown.count(), death + 1, 120000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QCoreApplication::translate("QObject", "pageStoppedWorking"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QCoreApplication::translate("QObject", "pageStoppedWorkingAgain"), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 60000);
     QTest::qWait(2000);
     QCOMPARE(shown.count(), 4);

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyleOptionComboBox>
+#include <QTemporaryFile>
 #include <QToolButton>
 
 #if __has_include(<xcb/xcb.h>)
@@ -184,9 +185,41 @@ void fitToScreen(QFileDialog* dialog)
     dialog->resize(qMin(most, qMax(dialog->width(), dialog->sizeHint().width())), dialog->height());
 }
 
+// Whether a file can be made in the folder a path names; asked of the file system, which
+// refuses root too where the folder is read-only or is no folder.
+bool canWriteBeside(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".XXXXXX.probe")));
+    return probe.open();
+}
+
+// A save place that cannot be written is refused where it is chosen: the user is told, and the
+// dialog stays for another.
+class SaveDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QString chosen = selectedFiles().value(0);
+        if (!chosen.isEmpty() && !QFileInfo(chosen).isDir() && !canWriteBeside(chosen)) {
+            const QString folder = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
+            QMessageBox::warning(this, windowTitle(),
+                                 QCoreApplication::translate("QObject", "downloadPlaceNotWritable").arg(folder));
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 QFileDialog* fileDialog(const CefRuntimeDialog& request, QWidget* parent)
 {
-    auto* dialog = new QFileDialog(parent, request.title);
+    auto* dialog = request.kind == CefRuntimeDialog::SaveFile ? new SaveDialog(parent, request.title)
+                                                              : new QFileDialog(parent, request.title);
     const QString filter = request.filters.join(QLatin1Char(' '));
     if (!filter.isEmpty())
         dialog->setNameFilters(filter.split(QStringLiteral(";;")));

@@ -10,24 +10,33 @@
 #include "shared/CefThreads.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStandardPaths>
 #include <QThread>
+#include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <map>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRuntime, "vembro.cef.runtime")
 
 struct RuntimeState
 {
@@ -348,6 +357,20 @@ qint64 CefRuntime::renderProcessCpuMs(qint64 pid)
     return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / qMax(1L, ticks);
 }
 
+qint64 CefRuntime::renderProcessWaits(qint64 pid)
+{
+    if (!isOurRenderer(pid))
+        return -1;
+    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    // A few dozen short lines.
+    for (const QByteArray& line : status.read(8192).split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return -1;
+}
+
 QList<CefBrowserImpl*> CefRuntime::browsers()
 {
     QMutexLocker lock(&browsersMutex());
@@ -403,14 +426,48 @@ QWebEngineProfile* makeProfile()
 
 namespace {
 
-QWebEngineProfile* browserProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId)
+QWebEngineProfile* browserProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId, int most = INT_MAX)
 {
     if (!state().profile)
         return nullptr;
-    QWebEngineProfile*& profile = profiles[browserId];
-    if (!profile)
-        profile = makeProfile();
+    auto it = profiles.find(browserId);
+    if (it != profiles.end())
+        return it->second;
+    QSet<QWebEngineProfile*> made;
+    for (const auto& entry : profiles)
+        made.insert(entry.second);
+    // Browser ids grow: the first entry is the oldest browser's.
+    QWebEngineProfile* profile = made.size() < most ? makeProfile() : profiles.begin()->second;
+    if (made.size() >= most)
+        qCInfo(lcRuntime) << "more than" << most << "windows show pages from outside: the newest shares the oldest's profile";
+    profiles[browserId] = profile;
     return profile;
+}
+
+QList<QWebEngineDownloadItem*> runningDownloads(QWebEngineProfile* profile)
+{
+    QList<QWebEngineDownloadItem*> running;
+    for (QWebEngineDownloadItem* item : profile->findChildren<QWebEngineDownloadItem*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!item->isFinished())
+            running << item;
+    return running;
+}
+
+// A download the user placed goes on after its window: its profile goes after the pages it
+// holds (which go by deleteLater too), and after its last running download.
+void retireWhenDownloadsEnd(QWebEngineProfile* profile)
+{
+    const QList<QWebEngineDownloadItem*> running = runningDownloads(profile);
+    if (running.isEmpty()) {
+        profile->deleteLater();
+        return;
+    }
+    const QPointer<QWebEngineProfile> guarded(profile);
+    for (QWebEngineDownloadItem* item : running)
+        QObject::connect(item, &QWebEngineDownloadItem::finished, profile, [guarded]() {
+            if (guarded && runningDownloads(guarded).isEmpty())
+                guarded->deleteLater();
+        });
 }
 
 void releaseProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId)
@@ -420,20 +477,23 @@ void releaseProfile(std::map<int, QWebEngineProfile*>& profiles, int browserId)
         return;
     QWebEngineProfile* profile = it->second;
     profiles.erase(it);
+    // Shared by another browser still open.
+    for (const auto& entry : profiles)
+        if (entry.second == profile)
+            return;
     CefCookieStore::detachProfile(profile);
     QList<QPointer<QWebEngineProfile>>& retired = state().retiredProfiles;
     retired.erase(std::remove_if(retired.begin(), retired.end(), [](const QPointer<QWebEngineProfile>& p) { return !p; }),
                   retired.end());
     retired << profile;
-    // After the pages it holds, which go by deleteLater too.
-    profile->deleteLater();
+    retireWhenDownloadsEnd(profile);
 }
 
 } // namespace
 
 QWebEngineProfile* CefRuntime::outsideProfile(int browserId)
 {
-    return browserProfile(state().outsideProfiles, browserId);
+    return browserProfile(state().outsideProfiles, browserId, kMaxOutsideProfiles);
 }
 
 QWebEngineProfile* CefRuntime::programProfile(int browserId)
@@ -466,7 +526,8 @@ QList<QWebEngineProfile*> CefRuntime::profiles()
         list << state().profile;
     for (const auto* profiles : {&state().outsideProfiles, &state().apartProfiles})
         for (const auto& entry : *profiles)
-            list << entry.second;
+            if (!list.contains(entry.second))
+                list << entry.second;
     return list;
 }
 
@@ -483,6 +544,34 @@ QWebEngineProfile* CefRuntime::profileFor(const QUrl& document, int browserId)
     return isOutsidePage(document) && state().profile ? outsideProfile(browserId) : programProfile(browserId);
 }
 const CefSettings& CefRuntime::settings() { return state().settings; }
+
+QString CefRuntime::downloadPartFolder()
+{
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("downloading"));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QString CefRuntime::downloadPartName(const QString& ownName, quint32 id)
+{
+    return QStringLiteral(".%1.%2.part").arg(ownName).arg(id);
+}
+
+namespace {
+
+void removeLeftParts()
+{
+    const QString folder = CefRuntime::downloadPartFolder();
+    if (folder.isEmpty())
+        return;
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.[0-9]+\\.part$"));
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (ours.match(entry.fileName()).hasMatch())
+            QFile::remove(entry.absoluteFilePath());
+}
+
+} // namespace
 
 void CefRuntime::addBrowser(CefBrowserImpl* browser)
 {
@@ -521,6 +610,7 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
         CefPageBridge::registerScheme();
         CefLocalPages::registerScheme();
         s.profile = makeProfile();
+        removeLeftParts();
     }
     CefRenderProcess::start(application, settings);
     s.initialized = true;

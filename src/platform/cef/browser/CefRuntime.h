@@ -117,6 +117,16 @@ public:
     // The processor time a render process of ours spent running its pages, in ms; -1 when the id
     // is none of ours.
     static qint64 renderProcessCpuMs(qint64 pid);
+    // How many times the main thread of a render process of ours waited of its own accord (for
+    // a task, a message, a lock); -1 when the id is none of ours. A script that never returns
+    // never waits.
+    static qint64 renderProcessWaits(qint64 pid);
+
+    // Where downloads the user places are written until they are whole and placed: a folder of
+    // the program's own. What a killed program left there is removed when the engine starts
+    // again: files of that folder named as the program names them, and nothing else.
+    static QString downloadPartFolder();
+    static QString downloadPartName(const QString& ownName, quint32 id);
 
     static QList<CefBrowserImpl*> browsers();
     static CefBrowserImpl* browserById(int id);
@@ -131,6 +141,9 @@ public:
     // process, so one window's hung page holds no other window. Cookies the program sets go to
     // every profile, those made later too; what pages store themselves stays in their profile and
     // goes with it.
+    // Each costs a render process (some 40 MB): past this many browsers with pages from outside,
+    // a new one shares the profile of the oldest still open.
+    static constexpr int kMaxOutsideProfiles = 6;
     static QWebEngineProfile* profile();
     static QWebEngineProfile* outsideProfile(int browserId);
     static QWebEngineProfile* programProfile(int browserId);

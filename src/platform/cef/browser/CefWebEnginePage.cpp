@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -244,6 +245,15 @@ void placePress(QWebEnginePage* page, const std::shared_ptr<UserGesture>& gestur
                         });
 }
 
+// A count that grows without end is logged at 1, 10, 100... of it.
+bool isLogMark(qint64 count)
+{
+    qint64 mark = 1;
+    while (mark < count)
+        mark *= 10;
+    return mark == count;
+}
+
 bool isUserInput(const QEvent* e)
 {
     return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick
@@ -424,6 +434,7 @@ public:
         ++serial_;
         pid_ = 0;
         cpuAtQuestion_ = -1;
+        cpuWhileHeld_ = -1;
     }
 
 private:
@@ -438,8 +449,24 @@ private:
         const qint64 cpu = CefRuntime::renderProcessCpuMs(pid);
         if (cpu < 0)
             return; // not (or no longer) a render process of ours
-        // While an engine callback waits, no page's answer can come: nothing counts.
-        if (cpuAtQuestion_ < 0 || engineHeld() > 0) {
+        // While an engine callback waits (a file chooser is up), no page's answer can come: a
+        // process counts as hung only when its main thread ran the whole bound without once
+        // waiting for anything.
+        if (engineHeld() > 0) {
+            const qint64 waits = CefRuntime::renderProcessWaits(pid);
+            pid_ = pid;
+            cpuAtQuestion_ = -1;
+            if (waits < 0 || waits != waitsWhileHeld_ || cpuWhileHeld_ < 0) {
+                waitsWhileHeld_ = waits;
+                cpuWhileHeld_ = cpu;
+                return;
+            }
+            if (cpu - cpuWhileHeld_ >= CefRuntime::kRenderAnswerSeconds * 1000)
+                end(pid, cpu - cpuWhileHeld_);
+            return;
+        }
+        cpuWhileHeld_ = -1;
+        if (cpuAtQuestion_ < 0) {
             pid_ = pid;
             cpuAtQuestion_ = cpu;
             ask(page);
@@ -450,7 +477,12 @@ private:
                 ask(page);
             return;
         }
-        const qint64 ranS = (cpu - cpuAtQuestion_) / 1000;
+        end(pid, cpu - cpuAtQuestion_);
+    }
+
+    void end(qint64 pid, qint64 ranMs)
+    {
+        const qint64 ranS = ranMs / 1000;
         drop();
         if (!CefRuntime::endRenderProcess(pid)) {
             qCWarning(lcEnginePage) << "render process" << pid << "gave no answer in" << ranS
@@ -479,6 +511,9 @@ private:
     QElapsedTimer askedAt_;
     qint64 pid_ = 0;
     qint64 cpuAtQuestion_ = -1;
+    // While the engine is held: the main thread's time and waits since it last waited.
+    qint64 cpuWhileHeld_ = -1;
+    qint64 waitsWhileHeld_ = -1;
     int serial_ = 0;
 };
 
@@ -618,6 +653,13 @@ public:
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !scriptsOff);
         s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, scriptsOff);
         setUrlRequestInterceptor(&guard);
+        // The program has no way to ask the user for a page's permissions: each request is
+        // refused at once, so none waits and a page that asks without end keeps nothing.
+        connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
+            setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            if (isLogMark(++refusedPermissions_))
+                qCWarning(lcEnginePage) << "refused" << refusedPermissions_ << "permission requests of the page";
+        });
         livePages().append(this);
     }
     ~EnginePage() override { livePages().removeAll(this); }
@@ -631,6 +673,7 @@ public:
 
     const bool scriptsOff;
     PageRequestGuard guard;
+    qint64 refusedPermissions_ = 0;
 
     // Whether the main frame may show this document here: the page's scripts are on or off as
     // the document needs, and its profile is the one for pages of the document's kind (a blank
@@ -789,6 +832,9 @@ protected:
         CefPageDialogs::Turn turn(*dialogs_, "a file chooser", host, dialogSite());
         if (!turn)
             return {};
+        // The engine stands still until the call returns, the dialog's own loop included.
+        ++engineHeld();
+        const auto release = qScopeGuard([]() { --engineHeld(); });
         auto answered = std::make_shared<bool>(false);
         auto result = std::make_shared<QStringList>();
         browser_->fileDialog(mode == FileSelectOpenMultiple ? FILE_DIALOG_OPEN_MULTIPLE : FILE_DIALOG_OPEN, QString(),
@@ -1277,8 +1323,8 @@ private:
             return;
         }
         // The engine wants the download's place before this call returns, and serves no page
-        // until it does: the download starts under a name of the program's beside the proposed
-        // place, and the user is asked for the place once the call returned.
+        // until it does: the download starts under a name of the program's in its folder for
+        // them, and the user is asked for the place once the call returned.
         QWidget* host = browser_->hostWindow();
         if (!host || !host->isVisible() || !dialogs_->begin("a download's save place", host, page_->dialogSite())) {
             refuseDownload(item);
@@ -1287,8 +1333,13 @@ private:
         // The turn is not held on the stack: the page may go while the user chooses.
         dialogs_->end();
         dialogs_->noticeShown(true);
-        item->setDownloadFileName(QStringLiteral(".%1.%2.part").arg(proposed.fileName()).arg(item->id()));
+        const QString parts = CefRuntime::downloadPartFolder();
+        if (!parts.isEmpty())
+            item->setDownloadDirectory(parts);
+        item->setDownloadFileName(CefRuntime::downloadPartName(proposed.fileName(), item->id()));
         place->part = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+        place->ownPlace = path;
+        place->window = host;
         follow(item, place);
         item->accept();
         const QPointer<QWebEngineDownloadItem> guarded(item);
@@ -1306,7 +1357,7 @@ private:
                 if (!chosen.accepted || chosen.paths.isEmpty()) {
                     if (guarded)
                         guarded->cancel();
-                    QFile::remove(place->part);
+                    QFile::remove(std::exchange(place->part, QString()));
                     return;
                 }
                 place->target = chosen.paths.first();
@@ -1323,17 +1374,69 @@ private:
         QString part;
         QString target;
         bool chosen = false;
+        // The place proposed for it, where it keeps its own name when the chosen place cannot
+        // take it; and the window the user is told on while it is there.
+        QString ownPlace;
+        QPointer<QWidget> window;
     };
 
+    // A placed download goes on when its window closes (its profile is kept until it ends), and
+    // the user is told how it ended: on its window, or on its own once that is gone.
+    static void tell(const DownloadPlace& place, const QString& text)
+    {
+        QWidget* window = place.window && place.window->isVisible() ? place.window->window() : nullptr;
+        auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::translate("QObject", "downloadTitle"),
+                                    text, QMessageBox::Ok, window);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose, true);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
+
+    // The first free name of the file's own in the folder: "name.ext", then "name (2).ext"...
+    static QString freeName(const QDir& folder, const QString& name)
+    {
+        const QFileInfo own(name);
+        const QString suffix = own.completeSuffix().isEmpty() ? QString() : QLatin1Char('.') + own.completeSuffix();
+        for (int n = 1; n <= kMaxKeptNames; ++n) {
+            const QString candidate =
+                n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(own.baseName()).arg(n).arg(suffix);
+            if (!QFileInfo::exists(folder.filePath(candidate)))
+                return folder.filePath(candidate);
+        }
+        return QString();
+    }
+
+    static bool moveFile(const QString& from, const QString& to)
+    {
+        // The save dialog asked the user before a file is replaced.
+        if (QFileInfo::exists(to) && !QFile::remove(to))
+            return false;
+        if (QFile::rename(from, to))
+            return true;
+        if (QFile::copy(from, to) && QFile::remove(from))
+            return true;
+        QFile::remove(to);
+        return false;
+    }
+
     // A download written under the program's name goes to its place once both are there: the
-    // whole file, and the user's answer. A download that does not finish leaves nothing.
+    // whole file, and the user's answer. One that the place cannot take keeps its own name beside
+    // the place proposed for it. A download that does not finish leaves nothing. The user hears
+    // of each end but the one they asked for.
     static void settle(QWebEngineDownloadItem* item, DownloadPlace& place)
     {
         if (place.part.isEmpty())
             return;
         const auto state = item->state();
+        const auto stopped = [&place]() {
+            const QString name = QFileInfo(place.chosen ? place.target : place.ownPlace).fileName();
+            return QCoreApplication::translate("QObject", "downloadStopped").arg(name);
+        };
         if (state == QWebEngineDownloadItem::DownloadCancelled || state == QWebEngineDownloadItem::DownloadInterrupted) {
-            QFile::remove(place.part);
+            QFile::remove(std::exchange(place.part, QString()));
+            if (state == QWebEngineDownloadItem::DownloadInterrupted)
+                tell(place, stopped());
             return;
         }
         if (state != QWebEngineDownloadItem::DownloadCompleted || !place.chosen)
@@ -1341,32 +1444,44 @@ private:
         const QString part = std::exchange(place.part, QString());
         if (QFileInfo(part).size() != item->receivedBytes()) {
             qCWarning(lcEnginePage) << "a download's file is not the length received; it is not moved to its place";
+            QFile::remove(part);
+            tell(place, stopped());
             return;
         }
-        // The save dialog asked the user before a file is replaced.
-        if (QFileInfo::exists(place.target) && !QFile::remove(place.target)) {
-            qCWarning(lcEnginePage) << "a download could not replace the file at its place";
+        if (moveFile(part, place.target)) {
+            tell(place, QCoreApplication::translate("QObject", "downloadSaved").arg(QDir::toNativeSeparators(place.target)));
             return;
         }
-        if (!QFile::rename(part, place.target) && (!QFile::copy(part, place.target) || !QFile::remove(part)))
-            qCWarning(lcEnginePage) << "a download could not be moved to its place";
+        qCWarning(lcEnginePage) << "a download could not be moved to its place; it keeps its own name";
+        // Beside the place proposed for it, or else where it was written.
+        const QFileInfo own(place.ownPlace);
+        QString left = freeName(own.dir(), own.fileName());
+        if (left.isEmpty() || !moveFile(part, left)) {
+            left = freeName(QFileInfo(part).dir(), own.fileName());
+            if (left.isEmpty() || !QFile::rename(part, left))
+                left = part;
+        }
+        tell(place, QCoreApplication::translate("QObject", "downloadNotMoved")
+                        .arg(QDir::toNativeSeparators(place.target), QDir::toNativeSeparators(left)));
     }
 
-    // The client hears of a download's progress; the file goes to its place when it is done.
+    // The client hears of a download's progress while the view is there; the file goes to its
+    // place when it is done, whether or not the view still is.
     void follow(QWebEngineDownloadItem* item, const std::shared_ptr<DownloadPlace>& place)
     {
         QPointer<QWebEngineDownloadItem> guarded(item);
-        connect(item, &QWebEngineDownloadItem::stateChanged, this, [guarded, place]() {
+        connect(item, &QWebEngineDownloadItem::stateChanged, item, [guarded, place]() {
             if (guarded)
                 settle(guarded, *place);
         });
-        auto update = [this, guarded, place]() {
-            if (!guarded)
+        const QPointer<WebEnginePage> self(this);
+        auto update = [self, guarded, place]() {
+            if (!guarded || !self)
                 return;
             CefBrowserImpl::DownloadInfo info = describe(guarded);
             if (place->chosen)
                 info.fullPath = place->target;
-            browser_->downloadUpdated(info, [guarded](CefBrowserImpl::DownloadControl control) {
+            self->browser_->downloadUpdated(info, [guarded](CefBrowserImpl::DownloadControl control) {
                 if (!guarded)
                     return;
                 if (control == CefBrowserImpl::DownloadControl::Cancel)
@@ -1385,11 +1500,9 @@ private:
     void refuseDownload(QWebEngineDownloadItem* item)
     {
         item->cancel();
-        ++refusedDownloads_;
-        for (qint64 mark = 1; mark <= refusedDownloads_; mark *= 10)
-            if (mark == refusedDownloads_)
-                qCWarning(lcEnginePage) << "cancelled" << refusedDownloads_
-                                        << "downloads the page started without the user's press, or with a dialog up";
+        if (isLogMark(++refusedDownloads_))
+            qCWarning(lcEnginePage) << "cancelled" << refusedDownloads_
+                                    << "downloads the page started without the user's press, or with a dialog up";
     }
 
     static CefBrowserImpl::DownloadInfo describe(QWebEngineDownloadItem* item)
@@ -1407,6 +1520,9 @@ private:
         info.canceled = item->state() == QWebEngineDownloadItem::DownloadCancelled;
         return info;
     }
+
+    // Names tried for a download kept under its own name.
+    static constexpr int kMaxKeptNames = 100;
 
     // Shared by the view, which records it, and every engine page it shows.
     std::shared_ptr<UserGesture> gesture_ = std::make_shared<UserGesture>();
