@@ -743,7 +743,7 @@ private slots:
     // Signing out while the save of an old chat waits: it is stored all the same.
     void closedWhileIndexesAreRebuilt()
     {
-        TESTPARTS_ONLY_IN(1);
+        TESTPARTS_ELSEWHERE();
         QFETCH(bool, lockedFirst);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -767,6 +767,7 @@ private slots:
     // Closing with writes held: those the file takes now are stored, not dropped.
     void heldWritesStoredAtClose()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
         const QString file = currentMessageDatabase().databaseName();
@@ -793,6 +794,7 @@ private slots:
     // next start once the holder has gone, or the fresh file after a set-aside.
     void heldMessagesOutliveTheClose()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(QString, how);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -840,6 +842,7 @@ private slots:
     // Killed while the held writes are stored: the next start stores the rest, none twice.
     void killedDuringTheReplay()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(holdAndQuit(fx, 300, 10));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -862,6 +865,7 @@ private slots:
     // stay in the side file and the next start stores them, none twice.
     void closedDuringTheReplay()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(holdAndQuit(fx, 3000, 1));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -898,6 +902,7 @@ private slots:
     // message file: neither takes the other's side file, and all they held is stored.
     void twoProgramsOnOneAccount()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(bool, secondStillSignedIn);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -960,7 +965,7 @@ private slots:
     // start the side file is read off the window's thread: its timer ticks while it is read.
     void replayInSlices()
     {
-        TESTPARTS_ONLY_IN(1);
+        TESTPARTS_ELSEWHERE();
         QFETCH(bool, nextStart);
         const int count = 20000;
         DBTestFixture fx;
@@ -1056,6 +1061,7 @@ private slots:
     // user is told where. A file of another account is not stored here at all.
     void damagedSideFile()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(QString, damage);
         QFETCH(QString, lost);
         QFETCH(QString, logged);
@@ -1123,6 +1129,7 @@ private slots:
 
     void claimedCountsPastTheBytes()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(int, messages);
         QFETCH(int, size);
         QByteArray body = HeldMessageWrite{HeldMessageWrite::kBatchSave, {}, {}, {}}.encode();
@@ -1141,6 +1148,7 @@ private slots:
     // summed a bounded number of times, and what follows the damage is not lost.
     void damagedFileReadInLinearTime()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
         QVERIFY(QDir().mkpath(fx.userFolder()));
@@ -1190,6 +1198,7 @@ private slots:
     // left as it is; the held writes are stored all the same.
     void foreignFileAtTheRewriteName()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(holdAndQuit(fx, 3, 1));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -1208,6 +1217,7 @@ private slots:
     // Side files of two sessions are read oldest first, whatever names they took.
     void sideFilesReadOldestFirst()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(QDir().mkpath(fx.userFolder()));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -1246,6 +1256,7 @@ private slots:
     // A file kept aside is never written over: the next one takes a name of its own.
     void keptAsideTwice()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
         const QString side = file + ".held";
