@@ -80,6 +80,10 @@ void CHttpPlainRequest::postForm(const QString& url, const FormFields& items)
     connect(m_httpSession, &CHttpSession::finished, this, &CHttpPlainRequest::slot_OnRequestFinish);
     connect(m_httpSession, &CHttpSession::signal_UserOverdue, this, &CHttpPlainRequest::slot_sessionOverdue);
     m_httpSession->setAnswerReader(metaObject()->className());
+    // The own time-out decides: the transport's, set past it, must not end the call first
+    // (it counts the reading of a long answer too).
+    if (m_nOwnTimeout > 0)
+        m_httpSession->setTimeout(m_nOwnTimeout > INT_MAX / 2 ? INT_MAX : 2 * m_nOwnTimeout);
     m_httpSession->post(request, body);
     if (m_nOwnTimeout > 0)
         m_timer.start(m_nOwnTimeout);

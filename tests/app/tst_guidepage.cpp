@@ -110,7 +110,7 @@ private slots:
         window->show();
         window->hide();
         QPointer<QThread> loader = window->defaultDataLoader();
-        QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::scaled(15000));
         window.reset();
         CMainWindowNew::setOpenedHook(nullptr);
     }

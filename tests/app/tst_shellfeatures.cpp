@@ -87,12 +87,12 @@ private slots:
     void cleanupTestCase()
     {
         closeComposers();
-        QTRY_VERIFY_WITH_TIMEOUT(!CEmoticonManager::instance()->hasPendingJobs(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CEmoticonManager::instance()->hasPendingJobs(), TestWait::scaled(30000));
         delete window()->addEmoticonWidget();
         if (ProgrammersDayWebPage* page = ProgrammersDayWebPageManager::instance()->webPage())
             delete page;
         QPointer<QThread> loader = window()->defaultDataLoader();
-        QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::scaled(15000));
         delete window();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CEmoticonManager::setTipHook(nullptr);
@@ -156,7 +156,7 @@ private slots:
         m_home.service.answerAt(info, 200, QByteArray("{\"code\":1}"));
         handle(MainEventHandler::EVT_VOTE_INFO, payloadOf(QStringLiteral("v1"), QStringLiteral("午饭吃什么")));
         VoteDetailWidget* detail = VoteDetailWidget::instance();
-        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible(), TestWait::scaled(15000));
         QCOMPARE(detail->currentVoteId(), QStringLiteral("v1"));
         QCOMPARE(detail->findChild<QLabel*>(QStringLiteral("voteTitleLabel"))->text(), QStringLiteral("午饭吃什么"));
         detail->hide();
@@ -196,7 +196,7 @@ private slots:
         handle(MainEventHandler::EVT_CLOUD_IMAGE, payloadOf(QStringList{m_icon}));
         QVERIFY(!adding.isEmpty());
         QCOMPARE(m_boxes, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(adding.last().first().toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(adding.last().first().toBool(), TestWait::scaled(30000));
     }
 
     // The sender's list is freed by the handler whether the picker takes the task or not.

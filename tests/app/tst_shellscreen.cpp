@@ -90,7 +90,7 @@ private slots:
     void cleanupTestCase()
     {
         QPointer<QThread> loader = window()->defaultDataLoader();
-        QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::scaled(15000));
         delete window();
         EventManager::instance()->setMainReceiver(nullptr);
         CommonFun::releaseModifyConfigFile();

@@ -184,7 +184,7 @@ void TestSignalHub::cleanupTestCase()
 {
     EventManager::instance()->setMainReceiver(nullptr);
     m_logThread->stop();
-    QVERIFY(m_logThread->wait(60000));
+    QVERIFY(m_logThread->wait(TestWait::scaled(60000)));
     m_logFile->close();
     CommonFun::setGlobalData(nullptr);
 }
@@ -413,7 +413,7 @@ void TestSignalHub::unknownCodeLoggedAndIgnored()
                                 .arg(code)
                                 .arg(QString::fromLatin1(PLUGIN_ID_OSKARY))
                                 .toUtf8();
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(m_logPath).contains(line), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(m_logPath).contains(line), TestWait::scaled(30000));
 }
 
 // The emitting functions no event calls: each emits its own signal once.

@@ -42,7 +42,7 @@ public:
     void stop()
     {
         m_thread->stop();
-        m_thread->wait(60000);
+        m_thread->wait(TestWait::scaled(60000));
         m_file->close();
     }
 

@@ -168,7 +168,7 @@ private slots:
     {
         QPointer<CCheckDiskFreeSpace> check = new CCheckDiskFreeSpace;
         check->start();
-        QTRY_VERIFY_WITH_TIMEOUT(check.isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(check.isNull(), TestWait::scaled(20000));
     }
 };
 

@@ -261,7 +261,7 @@ private slots:
             auto* loader = new CLoadDefaultDataThread;
             QSignalSpy finished(loader, &QThread::finished);
             loader->startThread();
-            const bool ok = finished.wait(20000);
+            const bool ok = finished.wait(TestWait::scaled(20000));
             delete loader;
             return ok;
         };

@@ -148,7 +148,7 @@ void TestLogging::initTestCase()
 void TestLogging::cleanupTestCase()
 {
     m_logThread->stop();
-    QVERIFY(m_logThread->wait(60000));
+    QVERIFY(m_logThread->wait(TestWait::scaled(60000)));
     m_logFile->close();
     CommonFun::setGlobalData(nullptr);
 }
@@ -159,7 +159,7 @@ void TestLogging::waitForLines(int from, int count, QStringList* lines)
         *lines = readLines(m_logPath).mid(from);
         return lines->size();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(arrived(), count, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived(), count, TestWait::scaled(60000));
 }
 
 void TestLogging::lineFormat_data()
@@ -291,7 +291,7 @@ void TestLogging::concurrentLinesStayWholeAndOrdered()
     for (auto& thread : threads)
         thread->start();
     for (auto& thread : threads)
-        QVERIFY(thread->wait(60000));
+        QVERIFY(thread->wait(TestWait::scaled(60000)));
 
     QStringList lines;
     waitForLines(before, kThreads * kLines, &lines);
@@ -468,7 +468,7 @@ void TestLogging::stopDrainsQueue()
     for (int i = 0; i < count; ++i)
         thread.appendLog(LogEntry{3, QStringLiteral("x"), QString::number(i)});
     thread.stop();
-    QVERIFY(thread.wait(60000));
+    QVERIFY(thread.wait(TestWait::scaled(60000)));
     log.close();
 
     const QStringList lines = readLines(path);
@@ -509,7 +509,7 @@ void TestLogging::fullQueueHoldsCallersUntilWritten()
         caller.join();
     QCOMPARE(handedOver.load(), kCallers * kLinesEach);
     thread.stop();
-    QVERIFY(thread.wait(60000));
+    QVERIFY(thread.wait(TestWait::scaled(60000)));
     log.close();
 
     // Every line once, each caller's lines in its own order.
@@ -544,7 +544,7 @@ void TestLogging::unopenableFileReportedOnce()
         for (int i = 0; i < 50; ++i)
             thread.appendLog(4, QStringLiteral("x"), QStringLiteral("dropped"));
         thread.stop();
-        QVERIFY(thread.wait(60000));
+        QVERIFY(thread.wait(TestWait::scaled(60000)));
         log.rotate();
         log.clear();
         log.flush();

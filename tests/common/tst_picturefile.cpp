@@ -460,10 +460,10 @@ private slots:
             const QPixmap shown = cache.picture(file, QSize(40, 40), 1.0, PictureFile::Inside);
             return shown.isNull() ? QRgb(0) : shown.toImage().pixel(20, 20) & 0xffffff;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0xff0000), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0xff0000), TestWait::scaled(10000));
         QThread::msleep(20); // past the file system's clock grain
         QVERIFY(HostilePictures::replaceKeepingTimes(file, HostilePictures::png(40, 40, 0x0000ff), inPlace));
-        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0x0000ff), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QRgb(0x0000ff), TestWait::scaled(10000));
     }
 
     // A changed file is decoded again; the budget bounds what is kept.
@@ -561,7 +561,7 @@ private slots:
             cache.picture(other, QSize(41 + n, 41), 1.0, PictureFile::Inside);
         const int requests = 3 + newer;
         QCOMPARE(cache.pendingCount(), dropped ? requests - 1 : requests);
-        QTRY_VERIFY_WITH_TIMEOUT(dropped == ready.contains({first}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dropped == ready.contains({first}), TestWait::scaled(10000));
         if (!dropped)
             return;
         // The one waiting asks again: it is queued anew and served.

@@ -27,7 +27,7 @@ QNetworkReply* fetch(QNetworkAccessManager& nam, const QNetworkRequest& request)
     QNetworkReply* reply = nam.get(request);
     QSignalSpy done(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
-        done.wait(20000);
+        done.wait(TestWait::scaled(20000));
     return reply;
 }
 

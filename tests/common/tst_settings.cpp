@@ -716,9 +716,9 @@ private slots:
         });
         swapper->start();
         writer->start();
-        const bool ended = writer->wait(120000);
+        const bool ended = writer->wait(TestWait::scaled(120000));
         done = true;
-        QVERIFY(swapper->wait(60000));
+        QVERIFY(swapper->wait(TestWait::scaled(60000)));
         delete swapper;
         QVERIFY2(ended, "a write waits on what was swapped in at its lock");
         delete writer;
@@ -780,7 +780,7 @@ private slots:
         QFETCH(QString, change);
         const QString path = file(QStringLiteral("once.ini"));
         writeInPlace(path, "[g]\nk=1\nlist=a, b\n");
-        QTRY_VERIFY_WITH_TIMEOUT(settled(path), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(path), TestWait::scaled(5000));
         const quint64 before = SettingsFile::readCount(path);
         for (int i = 0; i < 1000; ++i) {
             QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), 1);
@@ -805,7 +805,7 @@ private slots:
         }
         const int expected = change == QLatin1String("in place") ? 22 : 2;
         QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), expected);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(path), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(path), TestWait::scaled(5000));
         const quint64 changed = SettingsFile::readCount(path);
         for (int i = 0; i < 1000; ++i)
             QCOMPARE(CommonFun::getConfigValue(path, QStringLiteral("/g/k"), QVariant()).toInt(), expected);
@@ -857,7 +857,7 @@ private slots:
             QVERIFY(SettingsFile::write(path, {{QStringLiteral("/g/k"), i}}));
         done = true;
         for (QThread* reader : readers) {
-            QVERIFY(reader->wait(60000));
+            QVERIFY(reader->wait(TestWait::scaled(60000)));
             delete reader;
         }
         QVERIFY(!wrong);
@@ -1052,7 +1052,7 @@ private slots:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(child.waitForFinished(120000));
+        QVERIFY(child.waitForFinished(TestWait::scaled(120000)));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(iniKeys(path).size(), kQuitChildWrites);

@@ -237,7 +237,7 @@ private slots:
         QVERIFY(part<QPushButton>(dialog, "btnCompanyPasswdNext")->isEnabled());
         click(dialog, "btnCompanyPasswdNext");
         QVERIFY(!part<QPushButton>(dialog, "btnCompanyPasswdNext")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(part<QPushButton>(dialog, "btnCompanyPasswdNext")->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(part<QPushButton>(dialog, "btnCompanyPasswdNext")->isEnabled(), TestWait::scaled(15000));
         const MULTIPLEVCARD chosen = *std::find_if(m_cards.cbegin(), m_cards.cend(),
                                                    [&](const MULTIPLEVCARD& c) { return c.userId == userId; });
         if (tip.isEmpty()) {
@@ -351,7 +351,7 @@ private slots:
 
         QSignalSpy sent(dialog->smsCode(), &SmsCodeCountdown::sendFinished);
         click(dialog, "btnCompanyPasswdNext");
-        QVERIFY(sent.wait(15000));
+        QVERIFY(sent.wait(TestWait::scaled(15000)));
         QCOMPARE(pageShown(dialog), QStringLiteral("verifyPhoneNumPage"));
         QCOMPARE(requestsTo(kSend).first().params.value("mobile"), kMobile);
 
@@ -363,14 +363,14 @@ private slots:
 
         type(dialog, "verifyPhoneNumWidget", "654321");
         click(dialog, "btnVerifyPhoneNumNext");
-        QTRY_COMPARE_WITH_TIMEOUT(pageShown(dialog), QStringLiteral("companyPasswdPage"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageShown(dialog), QStringLiteral("companyPasswdPage"), TestWait::scaled(15000));
         QCOMPARE(requestsTo(kCheck).first().params.value("verifyCode"), QStringLiteral("654321"));
         QVERIFY(!part<InputBox>(dialog, "companyPasswdWidget")->isHidden());
         QVERIFY(!part<QLabel>(dialog, "label_5")->isHidden());
 
         type(dialog, "companyPasswdWidget", kPassword);
         click(dialog, "btnCompanyPasswdNext");
-        QTRY_VERIFY_WITH_TIMEOUT(part<QPushButton>(dialog, "btnCompanyPasswdNext")->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(part<QPushButton>(dialog, "btnCompanyPasswdNext")->isEnabled(), TestWait::scaled(15000));
         const LoopbackRequest set = requestsTo(kSetPassword).first();
         QCOMPARE(set.params.value("operationCode"), QStringLiteral("op-7"));
         QCOMPARE(set.params.value("userId"), QStringLiteral("u-new"));
@@ -408,7 +408,7 @@ private slots:
         choose(dialog, "u-new");
         QSignalSpy sent(dialog->smsCode(), &SmsCodeCountdown::sendFinished);
         click(dialog, "btnCompanyPasswdNext");
-        QVERIFY(sent.wait(15000));
+        QVERIFY(sent.wait(TestWait::scaled(15000)));
         QCOMPARE(pageShown(dialog), page);
         QCOMPARE(noticeShown(dialog), tip);
         AccountServiceDouble::settle();
@@ -484,11 +484,11 @@ private slots:
         type(dialog, "facePasswdWidget", kPassword);
         click(dialog, "btnFaceLogin");
         if (enrol) {
-            QTRY_COMPARE_WITH_TIMEOUT(enrolment.count(), 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(enrolment.count(), 1, TestWait::scaled(15000));
             QCOMPARE(pageShown(dialog), QStringLiteral("faceDetectPage"));
             QCOMPARE(relogin.count(), 0);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(relogin.count(), 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(relogin.count(), 1, TestWait::scaled(15000));
             QCOMPARE(relogin.first(), (QVariantList{ChangeMultiCompany::faceLoginCompanyCode(), "u-face", kPassword}));
             QCOMPARE(enrolment.count(), 0);
         }
@@ -521,19 +521,19 @@ private slots:
         compare(true, 17);
         type(dialog, "facePasswdWidget", kPassword);
         click(dialog, "btnFaceLogin");
-        QTRY_COMPARE_WITH_TIMEOUT(enrolment.count(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(enrolment.count(), 1, TestWait::scaled(15000));
         QPixmap face(16, 16);
         face.fill(Qt::gray);
         emit manager()->signal_faceUpdateFinished(true, picture ? face : QPixmap());
         if (signsIn) {
-            QTRY_COMPARE_WITH_TIMEOUT(relogin.count(), 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(relogin.count(), 1, TestWait::scaled(15000));
             QCOMPARE(relogin.first(), (QVariantList{ChangeMultiCompany::faceLoginCompanyCode(), "u-face", kPassword}));
             const LoopbackRequest sent = requestsTo(pathOf(CUrlConfig::updateRecognitionUrl())).first();
             QCOMPARE(sent.params.value("userId"), QStringLiteral("u-face"));
             QVERIFY(!sent.params.value("regFileData").isEmpty());
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(noticeShown(dialog), QStringLiteral("faceUpdateFailed"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(noticeShown(dialog), QStringLiteral("faceUpdateFailed"), TestWait::scaled(15000));
         QCOMPARE(pageShown(dialog), QStringLiteral("facePasswdPage"));
         AccountServiceDouble::settle();
         QCOMPARE(relogin.count(), 0);
@@ -556,7 +556,7 @@ private slots:
         choose(dialog, "u-act");
         type(dialog, "companyPasswdWidget", kPassword);
         click(dialog, "btnCompanyPasswdNext");
-        QTRY_COMPARE_WITH_TIMEOUT(relogin.count(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(relogin.count(), 1, TestWait::scaled(15000));
         QCOMPARE(relogin.first(), (QVariantList{"ACT", "u-act", kPassword}));
         QCOMPARE(enrolment.count(), 0);
     }
@@ -567,7 +567,7 @@ private slots:
         QSignalSpy closed(manager(), &CFaceDetectMgr::signal_closeFaceDetectThread);
         dialog->setFaceScanTimeout(50);
         scan(dialog);
-        QTRY_COMPARE_WITH_TIMEOUT(pageShown(dialog), QStringLiteral("facePasswdPage"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageShown(dialog), QStringLiteral("facePasswdPage"), TestWait::scaled(10000));
         QCOMPARE(text(dialog, "lblFaceTip"), QStringLiteral("faceLoginTimeOutInputPasswd"));
         QCOMPARE(closed.count(), 1);
     }
@@ -600,7 +600,7 @@ private slots:
             compare(true, 17);
             type(dialog, "facePasswdWidget", kPassword);
             click(dialog, "btnFaceLogin");
-            QTRY_COMPARE_WITH_TIMEOUT(enrolment.count(), 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(enrolment.count(), 1, TestWait::scaled(15000));
             QCOMPARE(pageShown(dialog), QStringLiteral("faceDetectPage"));
             how = QStringLiteral("close button");
         }
@@ -676,7 +676,8 @@ private slots:
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("backAndAgainInChild")});
-        QVERIFY(child.waitForFinished(120000));
+        // Two camera processes start in the child, each loading the capture module.
+        QVERIFY(child.waitForFinished(TestWait::bound(30000)));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
         QVERIFY2(output.contains("PASS   : TestChangeMultiCompany::backAndAgainInChild()"), output.constData());
@@ -691,14 +692,15 @@ private slots:
         QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
         choose(dialog, "u-face");
         click(dialog, "btnFaceDetect");
-        QVERIFY(previews.wait(30000));
+        // The camera's process starts and loads the capture module: a minute on a busy machine.
+        QVERIFY(previews.wait(TestWait::bound(6000)));
         QCOMPARE(cameras.count(), 1);
         emit part<CPushButtonIconEx>(dialog, "btnFaceLoginBack")->clicked();
         QCOMPARE(pageShown(dialog), QStringLiteral("faceLoginPage"));
         click(dialog, "btnFaceDetect");
         QCOMPARE(pageShown(dialog), QStringLiteral("faceDetectPage"));
         m_script->step(); // the first scan's cycle ends
-        QTRY_COMPARE_WITH_TIMEOUT(cameras.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(cameras.count(), 2, TestWait::bound(6000));
         QCOMPARE(cameras.last().first().toBool(), true);
         m_script->stepping = false;
         m_script->step();

@@ -160,9 +160,9 @@ private slots:
         // The sender's copies may go away at once: the queue holds its own.
         map.clear();
 
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.load(), 4, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.load(), 4, TestWait::scaled(20000));
         worker.quit();
-        QVERIFY(worker.wait(20000));
+        QVERIFY(worker.wait(TestWait::scaled(20000)));
 
         QCOMPARE(receiver.deliveredOn.load(), &worker);
         QCOMPARE(receiver.friendMap.keys(), (QStringList{"a", "b"}));

@@ -332,7 +332,7 @@ void TestStyleConstants::childProcesses()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("-silent")} + arguments);
-    QVERIFY2(child.waitForFinished(240000), "child did not finish");
+    QVERIFY2(child.waitForFinished(TestWait::scaled(240000)), "child did not finish");
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
     // A child that ran nothing would also exit with 0.

@@ -58,7 +58,7 @@ inline QString sqlite3(const QString& file, const QString& command)
 {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, command});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+    if (!process.waitForFinished(TestWait::scaled(60000)) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         return QStringLiteral("<failed> ") + QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
@@ -160,7 +160,7 @@ public:
     Sqlite3Holder(const QString& file, bool exclusive)
     {
         m_process.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), QStringLiteral("-batch"), file});
-        if (!m_process.waitForStarted(30000))
+        if (!m_process.waitForStarted(TestWait::scaled(30000)))
             return;
         QByteArray script;
         if (exclusive)
@@ -188,9 +188,9 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(30000)) {
+        if (!m_process.waitForFinished(TestWait::scaled(30000))) {
             m_process.kill();
-            m_process.waitForFinished(30000);
+            m_process.waitForFinished(TestWait::scaled(30000));
         }
         m_holding = false;
     }

@@ -259,7 +259,7 @@ void runOnWorker(const std::function<void()>& work)
 {
     std::unique_ptr<QThread> worker(QThread::create(work));
     worker->start();
-    QVERIFY(worker->wait(30000));
+    QVERIFY(worker->wait(TestWait::scaled(30000)));
 }
 
 } // namespace

@@ -201,7 +201,7 @@ QString runChild(const QString& mode, const QStringList& environment, const QStr
         child.start(self, QStringList());
     else
         child.start(QStringLiteral("setpriv"), setpriv + QStringList{self});
-    child.waitForFinished(120000);
+    child.waitForFinished(TestWait::scaled(120000));
     if (status)
         *status = child.exitStatus();
     if (exitCode)

@@ -746,7 +746,7 @@ private slots:
     // Signing out while the save of an old chat waits: it is stored all the same.
     void closedWhileIndexesAreRebuilt()
     {
-        TESTPARTS_ONLY_IN(1);
+        TESTPARTS_ELSEWHERE();
         QFETCH(bool, lockedFirst);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -770,6 +770,7 @@ private slots:
     // Closing with writes held: those the file takes now are stored, not dropped.
     void heldWritesStoredAtClose()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(openBasicInfoDatabase(QStringLiteral("u1001"), fx.root(), true));
         const QString file = currentMessageDatabase().databaseName();
@@ -796,6 +797,7 @@ private slots:
     // next start once the holder has gone, or the fresh file after a set-aside.
     void heldMessagesOutliveTheClose()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(QString, how);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -843,6 +845,7 @@ private slots:
     // Killed while the held writes are stored: the next start stores the rest, none twice.
     void killedDuringTheReplay()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(holdAndQuit(fx, 300, 10));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -865,6 +868,7 @@ private slots:
     // stay in the side file and the next start stores them, none twice.
     void closedDuringTheReplay()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(holdAndQuit(fx, 3000, 1));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -901,6 +905,7 @@ private slots:
     // message file: neither takes the other's side file, and all they held is stored.
     void twoProgramsOnOneAccount()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(bool, secondStillSignedIn);
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -963,7 +968,7 @@ private slots:
     // start the side file is read off the window's thread: its timer ticks while it is read.
     void replayInSlices()
     {
-        TESTPARTS_ONLY_IN(1);
+        TESTPARTS_ELSEWHERE();
         QFETCH(bool, nextStart);
         const int count = 20000;
         DBTestFixture fx;
@@ -1062,6 +1067,7 @@ private slots:
     // user is told where. A file of another account is not stored here at all.
     void damagedSideFile()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(QString, damage);
         QFETCH(QString, lost);
         QFETCH(QString, logged);
@@ -1133,6 +1139,7 @@ private slots:
 
     void claimedCountsPastTheBytes()
     {
+        TESTPARTS_ELSEWHERE();
         QFETCH(int, messages);
         QFETCH(int, size);
         QByteArray body = HeldMessageWrite{HeldMessageWrite::kBatchSave, {}, {}, {}}.encode();
@@ -1151,6 +1158,7 @@ private slots:
     // summed a bounded number of times, and what follows the damage is not lost.
     void damagedFileReadInLinearTime()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
         QVERIFY(QDir().mkpath(fx.userFolder()));
@@ -1200,6 +1208,7 @@ private slots:
     // left as it is; the held writes are stored all the same.
     void foreignFileAtTheRewriteName()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(holdAndQuit(fx, 3, 1));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -1218,6 +1227,7 @@ private slots:
     // Side files of two sessions are read oldest first, whatever names they took.
     void sideFilesReadOldestFirst()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         QVERIFY(QDir().mkpath(fx.userFolder()));
         const QString file = fx.userFolder() + "/localDataNew.db";
@@ -1256,6 +1266,7 @@ private slots:
     // A file kept aside is never written over: the next one takes a name of its own.
     void keptAsideTwice()
     {
+        TESTPARTS_ELSEWHERE();
         DBTestFixture fx;
         const QString file = fx.userFolder() + "/localDataNew.db";
         const QString side = file + ".held";

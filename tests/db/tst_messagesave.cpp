@@ -360,7 +360,7 @@ void TestMessageSave::lockedFileDoesNotStallTheSave()
     QProcess locker;
     locker.start(QCoreApplication::applicationFilePath(), {"--lock-child", file});
     QVERIFY(locker.waitForStarted());
-    QVERIFY(locker.waitForReadyRead(60000));
+    QVERIFY(locker.waitForReadyRead(TestWait::scaled(60000)));
     QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
 
     // Each wait is the connection's short one, never the driver's default of seconds.
@@ -380,7 +380,7 @@ void TestMessageSave::lockedFileDoesNotStallTheSave()
     QCOMPARE(waits.take(), 1);
 
     locker.write("done\n");
-    QVERIFY(locker.waitForFinished(60000));
+    QVERIFY(locker.waitForFinished(TestWait::scaled(60000)));
     QCOMPARE(locker.exitCode(), 0);
     QVERIFY(DBMessage::saveMessage(batch, true, &outcome));
     QCOMPARE(outcome.stored, batch.size());
@@ -417,7 +417,7 @@ void TestMessageSave::killedMidBatch()
     QVERIFY(child.waitForStarted());
     int committed = 0;
     QByteArray pending;
-    while (committed < 3 && child.waitForReadyRead(60000)) {
+    while (committed < 3 && child.waitForReadyRead(TestWait::scaled(60000))) {
         pending += child.readAllStandardOutput();
         for (const QByteArray& line : pending.split('\n')) {
             if (line.startsWith("committed "))
@@ -426,7 +426,7 @@ void TestMessageSave::killedMidBatch()
     }
     QVERIFY2(committed >= 3, child.readAllStandardError().constData());
     ::kill(pid_t(child.processId()), SIGKILL);
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(TestWait::scaled(60000)));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     pending += child.readAllStandardOutput();
     for (const QByteArray& line : pending.split('\n')) {

@@ -141,7 +141,7 @@ void TestPinyinFill::fillFindsNamesWithoutInitials()
     worker.startUpdate(m_path, &relay, 0);
     QTRY_COMPARE(receiver.results.size(), 2);
     QCOMPARE(receiver.results.last().second.keys(), (QStringList{"a", "b", "f"}));
-    QVERIFY(worker.wait(60000));
+    QVERIFY(worker.wait(TestWait::scaled(60000)));
     QVERIFY(pyConnections().isEmpty());
 }
 
@@ -171,8 +171,8 @@ void TestPinyinFill::fillsWithoutResult()
     DBUpdateNamePinyin worker;
     QSignalSpy finished(&worker, &QThread::finished);
     worker.startUpdate(file, &relay, type);
-    QVERIFY(finished.wait(60000));
-    QVERIFY(worker.wait(60000));
+    QVERIFY(finished.wait(TestWait::scaled(60000)));
+    QVERIFY(worker.wait(TestWait::scaled(60000)));
     QCoreApplication::processEvents();
     QCOMPARE(results.count(), 0);
     QVERIFY(pyConnections().isEmpty());

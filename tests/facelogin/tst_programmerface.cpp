@@ -122,7 +122,7 @@ class TestProgrammerFace : public QObject
         QMetaObject::invokeMethod(face(), "slot_checkPassword");
         if (!password.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(m_double.requestsTo(pathOf(CUrlConfig::verifyPasswordUrl())).size() == before + 1,
-                                     10000);
+                                     TestWait::scaled(10000));
         ServiceDouble::settle();
     }
 
@@ -312,7 +312,7 @@ private slots:
         QObject owner;
         QPointer<FaceUpload> upload = new FaceUpload(m_picture, QString(), &owner);
         QSignalSpy done(upload.data(), &FaceUpload::signal_uploadFinished);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(TestWait::scaled(20000)));
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().at(0).toBool(), success);
         QCOMPARE(done.first().at(1).toString(), id);
@@ -397,7 +397,7 @@ private slots:
         emit manager()->sign_KorvelFaceDetect_compareingroupFinish(success, code, QString(), QStringLiteral("r"),
                                                                    confidence, 0.8f);
         if (outcome == QLatin1String("upload")) {
-            QVERIFY(result.wait(20000));
+            QVERIFY(result.wait(TestWait::scaled(20000)));
             QCOMPARE(result.first(), (QList<QVariant>{true, QStringLiteral("OBJ-9")}));
             QCOMPARE(m_storage.requestCount(), 1);
         } else if (outcome == QLatin1String("fail")) {
@@ -477,7 +477,7 @@ private slots:
             QCOMPARE(page(), int(ProgrammerFace::CapturePage));
             QVERIFY(m_toasts.shown.isEmpty());
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(m_toasts.shown.contains(toast), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_toasts.shown.contains(toast), TestWait::scaled(10000));
             QCOMPARE(page(), int(ProgrammerFace::PasswordPage));
             QCOMPARE(camera.count(), 0);
         }
@@ -515,7 +515,7 @@ private slots:
         picture.fill(Qt::blue);
         emit manager()->signal_faceUpdateFinished(true, picture);
         QCOMPARE(child<QLineEdit>("accountLineEdit")->text(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(enrol).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(enrol).size(), 1, TestWait::scaled(10000));
         const LoopbackRequest sent = m_double.requestsTo(enrol).first();
         QCOMPARE(sent.params.value(QStringLiteral("userId")), QStringLiteral("u100"));
         QCOMPARE(sent.params.value(QStringLiteral("type")), QStringLiteral("0"));
@@ -524,14 +524,14 @@ private slots:
         QCOMPARE(QImage::fromData(jpeg, "JPG").size(), QSize(16, 12));
 
         if (outcome == QLatin1String("upload")) {
-            QVERIFY(result.wait(20000));
+            QVERIFY(result.wait(TestWait::scaled(20000)));
             QCOMPARE(result.first(), (QList<QVariant>{true, QStringLiteral("OBJ-9")}));
         } else if (outcome.startsWith(QLatin1String("box:"))) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_boxes, QStringList{outcome.mid(4)}, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_boxes, QStringList{outcome.mid(4)}, TestWait::scaled(10000));
             QVERIFY(!face()->isRunning());
             QCOMPARE(result.count(), 0);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(m_toasts.shown.contains(outcome), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_toasts.shown.contains(outcome), TestWait::scaled(10000));
             QVERIFY(m_boxes.isEmpty());
             QCOMPARE(page(), int(ProgrammerFace::CapturePage));
             QCOMPARE(result.count(), 0);
@@ -544,7 +544,7 @@ private slots:
         QVERIFY(startRun());
         QSignalSpy result(face(), &ProgrammerFace::signal_faceCompareResult);
         emit manager()->sign_KorvelFaceDetect_compareingroupFinish(true, 0, QString(), QStringLiteral("r"), 0.9f, 0.8f);
-        QTRY_COMPARE_WITH_TIMEOUT(m_boxes, QStringList{QStringLiteral("uploadFail")}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_boxes, QStringList{QStringLiteral("uploadFail")}, TestWait::scaled(20000));
         QCOMPARE(result.count(), 0);
         QVERIFY(!face()->isRunning());
     }
@@ -653,7 +653,7 @@ private slots:
         QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
         face()->showNormal();
         face()->slot_faceDetectLogin();
-        QVERIFY(previews.wait(30000));
+        QVERIFY(previews.wait(TestWait::scaled(30000)));
         face()->showMinimized();
         QVERIFY(!face()->isRunning());
         // The face blinks and holds still from now on.
@@ -682,7 +682,7 @@ private slots:
         QSignalSpy result(face(), &ProgrammerFace::signal_faceCompareResult);
         face()->show();
         face()->slot_faceDetectLogin();
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(comparePath()).size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(comparePath()).size(), 1, TestWait::scaled(30000));
         QVERIFY(scansEnded(1));
         face()->slot_close();
 
@@ -692,17 +692,17 @@ private slots:
         QSignalSpy previews(manager(), &CFaceDetectMgr::signal_sendCatchImage);
         face()->show();
         face()->slot_faceDetectLogin();
-        QVERIFY(previews.wait(30000));
+        QVERIFY(previews.wait(TestWait::scaled(30000)));
         m_double.service().releaseHeld();
         for (int cycle = 0; cycle < 20; ++cycle) {
             const int seen = previews.count();
             m_script->step();
-            QTRY_VERIFY_WITH_TIMEOUT(previews.count() > seen, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(previews.count() > seen, TestWait::scaled(30000));
         }
         m_script->blinkOnCall = 1;
         m_script->stepping = false;
         m_script->step();
-        QTRY_COMPARE_WITH_TIMEOUT(page(), int(ProgrammerFace::PasswordPage), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page(), int(ProgrammerFace::PasswordPage), TestWait::scaled(30000));
         QCOMPARE(m_double.requestsTo(comparePath()).size(), 2);
         ServiceDouble::settle();
         QCOMPARE(m_double.requestsTo(UPLOAD).size(), 0);

@@ -70,7 +70,7 @@ public:
         });
         poll.start();
         act();
-        (void)QTest::qWaitFor([&] { return loads.isEmpty(); }, 10000);
+        (void)QTest::qWaitFor([&] { return loads.isEmpty(); }, TestWait::scaled(10000));
         settle();
         poll.stop();
         return seen;
@@ -103,7 +103,7 @@ public:
     {
         std::atomic<bool> done{false};
         CefPostTask(TID_UI, CefCreateClosureTask([&done]() { done = true; }));
-        (void)QTest::qWaitFor([&] { return done.load(); }, 5000);
+        (void)QTest::qWaitFor([&] { return done.load(); }, TestWait::scaled(5000));
         QCoreApplication::processEvents();
     }
 

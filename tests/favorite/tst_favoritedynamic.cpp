@@ -419,7 +419,7 @@ private slots:
         QVERIFY(!html.contains(QStringLiteral("javascript:alert")));
         // Wait for the downloads the card started to be answered.
         QTest::qWait(0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_double.requestsTo(kDownload).size() >= (type == "4" ? 0 : 1), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_double.requestsTo(kDownload).size() >= (type == "4" ? 0 : 1), TestWait::scaled(20000));
     }
 
     void counters_data()
@@ -531,7 +531,7 @@ private slots:
         post.countPraise = 1;
         manager()->buildCard(post);
         manager()->buildCard(post);
-        QTRY_COMPARE_WITH_TIMEOUT(cardRequests(QStringLiteral("anon@im")), QStringList{"7 1"}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardRequests(QStringLiteral("anon@im")), QStringList{"7 1"}, TestWait::scaled(10000));
         QTest::qWait(100);
         QCOMPARE(cardRequests(QStringLiteral("anon@im")), QStringList{"7 1"});
     }
@@ -596,14 +596,14 @@ private slots:
         manager()->pictureTimer()->stop();
         for (int i = 1; i <= 10; ++i) {
             tick(manager()->pictureTimer());
-            QTRY_COMPARE_WITH_TIMEOUT(downloads(QStringLiteral("true")).size(), i, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(downloads(QStringLiteral("true")).size(), i, TestWait::scaled(20000));
             QCOMPARE(downloads(QStringLiteral("true")).last().params.value(QStringLiteral("objectId")),
                      QStringLiteral("pic%1").arg(i - 1));
         }
         tick(manager()->pictureTimer());
         QVERIFY(manager()->pictureQueue().isEmpty());
         // Each failed thumbnail is retried once at full size.
-        QTRY_COMPARE_WITH_TIMEOUT(downloads(QStringLiteral("false")).size(), 10, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads(QStringLiteral("false")).size(), 10, TestWait::scaled(20000));
         QTest::qWait(200);
         QCOMPARE(downloads().size(), 20);
         QVERIFY(m_page.calls.isEmpty());
@@ -631,9 +631,9 @@ private slots:
         manager()->pictureTimer()->stop();
         while (!manager()->pictureQueue().isEmpty())
             tick(manager()->pictureTimer());
-        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2 * queue.size(), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2 * queue.size(), TestWait::scaled(120000));
         // Each failed download is reported to the monitor: their uploads end too.
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.logger()->uploadsInFlight(), 0, TestWait::scaled(120000));
     }
 
     // Posts opened one after another: the pictures of the post shown wait, each once, and
@@ -681,9 +681,9 @@ private slots:
         manager()->pictureTimer()->stop();
         for (int i = 0; i < 3; ++i)
             tick(manager()->pictureTimer());
-        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 6, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 6, TestWait::scaled(20000));
         // The full pictures still arriving would refresh the page during the next test.
-        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 6, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 6, TestWait::scaled(20000));
     }
 
     void thumbnailThenSmallFullPicture_data()
@@ -701,10 +701,10 @@ private slots:
         manager()->downloadPicture(QStringLiteral("small"), true);
         const QString thumbnail = dynamic + QStringLiteral("small.jpg.256x256_100.jpg");
         const QString full = dynamic + QStringLiteral("small.jpg");
-        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 2, TestWait::scaled(20000));
         QCOMPARE(m_page.calls,
                  QStringList({"refreshPic small file:///" + thumbnail, "refreshPic small file:///" + full}));
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(thumbnail), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(thumbnail), TestWait::scaled(20000));
         QVERIFY(QFile::exists(full));
         QVERIFY(m_shared.calls.isEmpty());
         useDataFolder(QStringLiteral("files/u100"));
@@ -715,8 +715,8 @@ private slots:
         store(jpegBytes(300, 100));
         manager()->downloadPicture(QStringLiteral("large.png"), true);
         const QString thumbnail = dataFolder() + QStringLiteral("/dynamic/large.png.256x256_100.png");
-        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFolder() + QStringLiteral("/dynamic/large.png")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2, TestWait::scaled(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFolder() + QStringLiteral("/dynamic/large.png")), TestWait::scaled(20000));
         QTest::qWait(200);
         QCOMPARE(m_page.calls, QStringList{"refreshPic large.png file:///" + thumbnail});
         QVERIFY(QFile::exists(thumbnail));
@@ -853,7 +853,7 @@ private slots:
     {
         manager()->downloadTopicAvatar(QStringLiteral("t9"), QStringLiteral("face"));
         const QString path = dataFolder() + QStringLiteral("/dynamic/face.jpg");
-        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 1, TestWait::scaled(20000));
         QCOMPARE(m_page.calls.first(), QStringLiteral("updatePhoto face.jpg ") + CommonFun::getFileUrl(path));
         QCOMPARE(downloads().first().params.value(QStringLiteral("objectId")), QStringLiteral("face"));
         // Present now: no second download.
@@ -879,7 +879,7 @@ private slots:
         post.video.pid = QStringLiteral("pv.jpg");
         post.video.pn = QStringLiteral("pv.jpg");
         manager()->buildCard(post);
-        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads().size(), 2, TestWait::scaled(20000));
         QStringList objects;
         for (const LoopbackRequest& request : downloads())
             objects << request.params.value(QStringLiteral("objectId"));
@@ -891,7 +891,7 @@ private slots:
         m_double.answerAt(kDownload, 302, QByteArray(),
                           {{"Location", m_storage.url(QStringLiteral("/bucket/obj")).toEncoded() + "?sig=s"}});
         manager()->downloadMediaFile(QStringLiteral("pv"), folder + QStringLiteral("pv.jpg"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page.calls.size(), 1, TestWait::scaled(20000));
         QCOMPARE(m_page.calls.first(), QStringLiteral("updateVedioImg pv ") + folder + QStringLiteral("pv.jpg"));
         // Outside the video folder nothing is fetched.
         manager()->downloadMediaFile(QStringLiteral("x"), dataFolder() + QStringLiteral("/other.jpg"));
@@ -914,7 +914,7 @@ private slots:
         tick(manager()->cardTimer());
         tick(manager()->cardTimer());
         QVERIFY(!manager()->cardTimer()->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(cardRequests(QStringLiteral("stranger@im")), QStringList{"7 1"}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardRequests(QStringLiteral("stranger@im")), QStringList{"7 1"}, TestWait::scaled(10000));
         manager()->getHeadImageUrl(QStringLiteral("stranger@im"));
         QVERIFY(manager()->cardQueue().isEmpty());
         // My own head never queues.

@@ -227,14 +227,14 @@ private slots:
         QCOMPARE(view.pageCount(), 10);
         QSignalSpy switched(&view, &FavoriteListView::signal_switchStackPage);
         view.initData();
-        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 10, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 10, TestWait::scaled(10000));
         QCOMPARE(view.totalPage(), totalPage);
         QCOMPARE(pages(), QList<int>{1});
         QList<int> expected{1};
         for (int page = 2; page <= totalPage; ++page) {
             view.slot_ScrollBarValueChang(view.verticalScrollBar()->maximum());
             expected << page;
-            QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), qMin(total, page * 10), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), qMin(total, page * 10), TestWait::scaled(10000));
         }
         QCOMPARE(view.pagingMode(), 3);
         view.slot_ScrollBarValueChang(view.verticalScrollBar()->maximum());
@@ -271,7 +271,7 @@ private slots:
             view.initData();
         else
             view.slot_searchFavorite(QStringLiteral("abc"));
-        QTRY_VERIFY_WITH_TIMEOUT(!switched.isEmpty() && switched.last().at(0).toInt() != 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!switched.isEmpty() && switched.last().at(0).toInt() != 2, TestWait::scaled(10000));
         QCOMPARE(switched.last().at(0).toInt(), page);
     }
 
@@ -282,11 +282,11 @@ private slots:
         FavoriteListView view;
         view.setType(1);
         view.initData();
-        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 10, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 10, TestWait::scaled(10000));
         // The re-read after a deletion brings page 1 again: nothing new, so page 2 follows.
         view.slot_deleteFavoriteResult(true, 1, 200);
-        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 19, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(pages(), (QList<int>{1, 1, 2}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 19, TestWait::scaled(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(pages(), (QList<int>{1, 1, 2}), TestWait::scaled(10000));
         QVERIFY(!view.itemOf(1));
     }
 
@@ -300,7 +300,7 @@ private slots:
         favorite.favoriteType = QStringLiteral("noteMessage");
         list << favorite;
         view.initData();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), TestWait::scaled(10000));
         ServiceDouble::settle(3);
         view.slot_httpSearchedFavoriteList(true, 1, 10, 0, list, 200);
         QCOMPARE(view.favoriteModel()->rowCount(), 1);
@@ -315,7 +315,7 @@ private slots:
         FavoriteListView view;
         view.setType(1);
         view.initData();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), TestWait::scaled(10000));
         ServiceDouble::settle(3);
         QList<FavoriteData> list;
         for (int i = 0; i < 1000; ++i)
@@ -324,7 +324,7 @@ private slots:
         list << chatOf(1000, 1, QStringLiteral("again"));
         view.slot_httpSearchedFavoriteList(true, 1, 1001, 1000, list, 200);
         QVERIFY(view.favoriteModel()->rowCount() >= 50);
-        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 1000, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 1000, TestWait::scaled(30000));
         for (int row : {0, 499, 999})
             QCOMPARE(view.favoriteModel()->item(row)->data(FavoriteListView::FavoriteCodeRole).toLongLong(),
                      qint64(1000 + row));
@@ -341,10 +341,10 @@ private slots:
         // Every request this view sent is answered before it goes, so none reaches the
         // service during the next test.
         const auto requestsAnswered = [&view] { return view.findChildren<HttpFavorite*>().isEmpty(); };
-        QTRY_VERIFY_WITH_TIMEOUT(requestsAnswered(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsAnswered(), TestWait::scaled(10000));
         view.initData();
         QCOMPARE(view.favoriteModel()->rowCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(requestsAnswered(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsAnswered(), TestWait::scaled(10000));
         ServiceDouble::settle(3);
         QCOMPARE(view.favoriteModel()->rowCount(), 0);
     }
@@ -357,10 +357,10 @@ private slots:
         FavoriteListView view;
         view.setType(1);
         view.initData();
-        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 10, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 10, TestWait::scaled(10000));
         view.slot_ScrollBarValueChang(view.verticalScrollBar()->maximum());
-        QTRY_COMPARE_WITH_TIMEOUT(pages(), (QList<int>{1, 2}), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(view.nextPage(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pages(), (QList<int>{1, 2}), TestWait::scaled(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(view.nextPage(), 2, TestWait::scaled(10000));
         QCOMPARE(view.favoriteModel()->rowCount(), 10);
         CommonFun::setConnected(false);
         view.slot_ScrollBarValueChang(view.verticalScrollBar()->maximum());
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(pages().size(), 2);
         CommonFun::setConnected(true);
         view.slot_ScrollBarValueChang(view.verticalScrollBar()->maximum());
-        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 20, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 20, TestWait::scaled(10000));
         QCOMPARE(pages(), (QList<int>{1, 2, 2}));
     }
 
@@ -379,7 +379,7 @@ private slots:
         FavoriteListView view;
         QSignalSpy switched(&view, &FavoriteListView::signal_switchStackPage);
         view.slot_searchFavorite(QStringLiteral("Abc"));
-        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.favoriteModel()->rowCount(), 3, TestWait::scaled(10000));
         QCOMPARE(switched.size(), 1);
         QCOMPARE(m_double.requestsTo(kList).first().params.value(QStringLiteral("searchText")), QStringLiteral("Abc"));
         view.slot_searchFavorite(QStringLiteral("  aBC "));
@@ -405,7 +405,7 @@ private slots:
         QSignalSpy synced(&search, &FavoriteListView::signal_syncDelInitPageItem);
         QSignalSpy switched(&search, &FavoriteListView::signal_switchStackPage);
         search.slot_searchFavorite(QStringLiteral("x"));
-        QTRY_COMPARE_WITH_TIMEOUT(search.favoriteModel()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(search.favoriteModel()->rowCount(), 2, TestWait::scaled(10000));
         QCOMPARE(search.favoriteModel()->item(0)->data(FavoriteListView::FavoriteCodeRole).toLongLong(), kBigCode);
 
         const QRect first = search.visualRect(search.favoriteModel()->index(0, 0));
@@ -420,7 +420,7 @@ private slots:
         connect(&search, &FavoriteListView::signal_syncDelInitPageItem, &initial,
                 [&initial](qint64 code) { initial.slot_deleteFavoriteResult(true, code, 200); });
         initial.initData();
-        QTRY_COMPARE_WITH_TIMEOUT(initial.favoriteModel()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(initial.favoriteModel()->rowCount(), 2, TestWait::scaled(10000));
 
         search.slot_deleteFavoriteResult(true, kBigCode + 1, 200);
         QCOMPARE(synced.size(), 1);
@@ -617,7 +617,7 @@ private slots:
         view.slot_showServerSearchedResult({chatOf(21, 1, QStringLiteral("now text"))});
         view.updateMessageDataPic(QStringLiteral("21"), id, QStringLiteral("/x/late.png"));
         QVERIFY(view.itemOf(21)->data(FavoriteListView::PictureRole).isNull());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), TestWait::scaled(10000));
         ServiceDouble::settle(3);
     }
 
@@ -637,7 +637,7 @@ private slots:
         QCOMPARE(view.itemOf(31)->data(FavoriteListView::LayoutRole).toInt(), 2);
         QCOMPARE(view.itemOf(32)->data(FavoriteListView::LayoutRole).toInt(), 3);
         // The service's own answer (a failure) leaves the placeholder.
-        QTRY_VERIFY_WITH_TIMEOUT(downloads() >= before + 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads() >= before + 1, TestWait::scaled(10000));
         ServiceDouble::settle(3);
         QCOMPARE(downloads(), before + 1);
         QCOMPARE(view.itemOf(32)->data(FavoriteListView::PictureRole).toString(), placeholder);
@@ -719,7 +719,7 @@ private slots:
         view->initData();
         QCOMPARE(view->rowPicturesToFetch(), 0);
         QCOMPARE(downloads->waitingCount() + downloads->runningCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kList).isEmpty(), TestWait::scaled(10000));
         ServiceDouble::settle(3);
 
         // Closed with rows waiting: none of them reaches the service afterwards.

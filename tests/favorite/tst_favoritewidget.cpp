@@ -280,7 +280,7 @@ private slots:
         // No page has a browser yet: each makes its own when first needed.
         ChatPageBench::settle();
         QCOMPARE(loadNewPages(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(window->form().initListView->itemOf(12), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().initListView->itemOf(12), TestWait::scaled(10000));
 
         const QString early = QStringLiteral("EARLYWORD");
         const QString post = QStringLiteral("post text");
@@ -293,16 +293,16 @@ private slots:
         QVERIFY(scriptsMentioning(early).isEmpty());
         QVERIFY(scriptsMentioning(post).isEmpty());
         int loaded = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((loaded += loadNewPages()) >= 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->form().dynamicPage->isPageLoadOk(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(pagesMentioning(early).size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((loaded += loadNewPages()) >= 2, TestWait::scaled(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), TestWait::scaled(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().dynamicPage->isPageLoadOk(), TestWait::scaled(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(pagesMentioning(early).size(), 1, TestWait::scaled(10000));
         const QStringList chatPage = pagesMentioning(early).first();
         QCOMPARE(chatPage.size(), 3);
         QVERIFY2(chatPage.at(0).startsWith(QStringLiteral("setBubbleEnabled(")), qPrintable(chatPage.at(0)));
         QCOMPARE(chatPage.at(1), QStringLiteral("clearWeb()"));
         QVERIFY2(chatPage.at(2).startsWith(QStringLiteral("fnAppendMessage(")), qPrintable(chatPage.at(2)));
-        QTRY_COMPARE_WITH_TIMEOUT(scriptsMentioning(post).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(scriptsMentioning(post).size(), 1, TestWait::scaled(10000));
         QCOMPARE(pagesMentioning(post).size(), 1);
     }
 
@@ -328,7 +328,7 @@ private slots:
     {
         FavoriteWidget* window = freshWindow();
         window->refreshView();
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 1, TestWait::scaled(10000));
         FavoriteListView* initial = window->form().initListView;
         FavoriteListView* search = window->form().searchListView;
         QCOMPARE(initial->type(), 1);
@@ -342,8 +342,8 @@ private slots:
                           "\"favoriteType\":\"serviceMessage\",\"createTime\":1,\"content\":{\"title\":\"x\"}}]}");
         window->form().lineEdit->setText(QStringLiteral("news"));
         QCOMPARE(window->activeListType(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(search->itemOf(12), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 2, TestWait::scaled(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(search->itemOf(12), TestWait::scaled(10000));
         QCOMPARE(leftPage(window), window->form().favoriteSearchPage);
         pressRow(search, 12);
 
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(FavoriteBench::received(PLUGIN_ID_BRELINVIEW, 4669).isEmpty());
         m_double.answerAt(kRemove, 200, "{\"code\":0}");
         window->slot_deleteFavorite();
-        QTRY_VERIFY_WITH_TIMEOUT(!search->itemOf(12), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!search->itemOf(12), TestWait::scaled(10000));
         QCOMPARE(m_double.requestsTo(kRemove).first().params.value(QStringLiteral("favoriteCode")),
                  QStringLiteral("12"));
         QVERIFY(!initial->itemOf(12));
@@ -365,7 +365,7 @@ private slots:
         // Only this forward reached the chat plugin, not the one from the search list.
         QTRY_COMPARE_WITH_TIMEOUT(FavoriteBench::received(PLUGIN_ID_BRELINVIEW, 4669).size(), 1, TestWait::bound(500));
         window->slot_deleteFavorite();
-        QTRY_VERIFY_WITH_TIMEOUT(!initial->itemOf(kBig), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!initial->itemOf(kBig), TestWait::scaled(10000));
         QCOMPARE(m_double.requestsTo(kRemove).last().params.value(QStringLiteral("favoriteCode")),
                  QString::number(kBig));
     }
@@ -404,15 +404,15 @@ private slots:
     {
         FavoriteWidget* window = freshWindow();
         window->refreshView();
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 1, TestWait::scaled(10000));
         const QString body = QStringLiteral("{\"id\":\"late.png\",\"fid\":\"LATE1\",\"sz\":10,\"tp\":0}");
         FavoriteData chat = chatOf(kBig, 3, body);
         m_storage.clearRequests();
         m_storage.setFallback(LoopbackServer::held());
         window->form().initListView->slot_showServerSearchedResult({chat, kindOf(2, "webMessage")});
         window->slot_openFavoriteDiag(chat);
-        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_storage.heldCount() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->form().PicMsgPage->isPageLoaded(), TestWait::scaled(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_storage.heldCount() >= 1, TestWait::scaled(10000));
         FavoriteData web = kindOf(2, "webMessage");
         window->slot_openFavoriteDiag(web);
         const int before = scriptsMentioning(QStringLiteral("LATE1")).size();
@@ -422,7 +422,7 @@ private slots:
         const QString target = m_fx->pictureFolder() + QStringLiteral("late.png");
         QTRY_COMPARE_WITH_TIMEOUT(
             window->form().initListView->itemOf(kBig)->data(FavoriteListView::PictureRole).toString(),
-            QFileInfo(target).absoluteFilePath(), 10000);
+            QFileInfo(target).absoluteFilePath(), TestWait::scaled(10000));
         QTest::qWait(100);
         QCOMPARE(scriptsMentioning(QStringLiteral("LATE1")).size(), before);
         QVERIFY(window->chatPictureDownloads().contains(QString::number(kBig) + QStringLiteral("LATE1")));
@@ -475,8 +475,8 @@ private slots:
         FavoriteWidget* window = freshWindow();
         window->startChatPictureDownload(QStringLiteral("9F"), QStringLiteral("9"), QStringLiteral("F"),
                                          QStringLiteral("../../escape.png"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kDownload).isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_fx->pictureFolder() + QStringLiteral("escape.png")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_double.requestsTo(kDownload).isEmpty(), TestWait::scaled(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_fx->pictureFolder() + QStringLiteral("escape.png")), TestWait::scaled(10000));
         QVERIFY(!QFileInfo::exists(m_fx->home.filePath(QStringLiteral("files/escape.png"))));
 
         // A name with nothing left of it asks for nothing.
@@ -520,13 +520,13 @@ private slots:
         const QString folder = qEnvironmentVariable("VEMBRO_SHOT_DIR");
         FavoriteWidget* window = freshWindow();
         window->refreshView();
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(kList).size(), 1, TestWait::scaled(10000));
         FavoriteData chat = chatOf(kBig, 1, QStringLiteral("下午三点开会，请准时参加"));
         chat.createTime = QDateTime::currentMSecsSinceEpoch();
         FavoriteData web = kindOf(2, "webMessage");
         web.createTime = chat.createTime;
         // The service's empty first page has switched to the empty page; rows come after.
-        QTRY_COMPARE_WITH_TIMEOUT(leftPage(window), window->form().emptyPage, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(leftPage(window), window->form().emptyPage, TestWait::scaled(10000));
         window->form().initListView->slot_showServerSearchedResult(
             {chat, web, chatOf(3, 23, QStringLiteral("{\"id\":\"c1\",\"n\":\"季度报告.pdf\",\"sz\":204800}"))});
         window->slot_switchStackPage(1);

@@ -55,7 +55,7 @@ public:
     // The business-error codes handed to the monitor since beginTest().
     QStringList businessErrorCodes()
     {
-        if (!QTest::qWaitFor([this] { return m_double.logger()->uploadsInFlight() == 0; }, 15000))
+        if (!QTest::qWaitFor([this] { return m_double.logger()->uploadsInFlight() == 0; }, TestWait::scaled(15000)))
             return {QStringLiteral("upload still running")};
         return m_double.businessErrorCodes();
     }

@@ -150,7 +150,7 @@ public:
     bool finish()
     {
         m_service.releaseHeld();
-        const bool idle = QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000);
+        const bool idle = QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, TestWait::scaled(15000));
         m_context.setMonitorLogger(nullptr);
         m_logger.reset();
         settle();
@@ -180,7 +180,7 @@ public:
     // The business-error records handed to the monitor so far.
     QList<Json::Value> businessErrors()
     {
-        if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, 15000))
+        if (!QTest::qWaitFor([this] { return m_logger->uploadsInFlight() == 0; }, TestWait::scaled(15000)))
             return {};
         m_logger->flush();
         return businessErrorRecords(m_beacon.requests(), QString::fromLatin1(BUSINESS));

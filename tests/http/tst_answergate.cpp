@@ -451,6 +451,7 @@ private slots:
     // and none is dropped, and an ordinary call sent after the burst is answered too.
     void burstWaitsForRoom()
     {
+        TESTPARTS_ELSEWHERE();
         constexpr int kAnswers = 20;
         // Texts under the default bound that compress little: near the size limit, few values.
         QByteArray big = "{\"code\":0,\"data\":[";

@@ -207,7 +207,7 @@ private slots:
         m_double.answerAt(pathOf(op), 200, routes().value(op).second);
         Call call;
         start(call, op);
-        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, TestWait::scaled(15000));
         AccountServiceDouble::settle();
         QCOMPARE(call.reports(), 1);
         QCOMPARE(call.result->count(), 1);
@@ -323,7 +323,7 @@ private slots:
         m_double.answerAt(pathOf(op), status, body);
         Call call;
         start(call, op);
-        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, TestWait::scaled(15000));
         AccountServiceDouble::settle();
         QCOMPARE(call.reports(), 1);
         QCOMPARE(call.result->count(), 1);
@@ -349,7 +349,7 @@ private slots:
         m_double.answerAt(pathOf(op), 200, routes().value(op).second);
         Call call;
         start(call, op);
-        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, TestWait::scaled(15000));
         AccountServiceDouble::settle();
         QCOMPARE(call.object.isNull(), released);
     }
@@ -380,7 +380,7 @@ private slots:
         m_double.answerAt(pathOf(op), 0, success);
         Call call;
         start(call, op, kHeldAnswerTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, TestWait::scaled(15000));
         QCOMPARE(render(call.result->first()), failure);
         m_double.service.releaseHeld();
         QTRY_COMPARE(m_double.service.heldCount(), 0);
@@ -397,7 +397,7 @@ private slots:
             static_cast<HttpQueryUserJoinApply*>(request)->queryUserJoinApply(MOBILE);
         else
             static_cast<HttpGetVcardByMobile*>(request)->getVcardByMobile("138 0000 0000");
-        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 2, TestWait::scaled(15000));
         AccountServiceDouble::settle();
         QCOMPARE(call.reports(), 2);
         QCOMPARE(render(call.result->at(1)), reused);
@@ -427,7 +427,7 @@ private slots:
         m_double.answerAt(pathOf(op), status, routes().value(op).second, headers);
         Call call;
         start(call, op, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(call.reports(), 1, TestWait::scaled(15000));
         AccountServiceDouble::settle();
         QCOMPARE(call.overdue->count(), 1);
         QCOMPARE(call.result->count(), 0);
@@ -448,13 +448,13 @@ private slots:
 
         m_double.answerAt(pathOf("vcard"), 200, "{\"code\":0,\"data\":{\"dataList\":[{\"companyName\":");
         request.getVcardByMobile(MOBILE);
-        QVERIFY(done.wait(15000));
+        QVERIFY(done.wait(TestWait::scaled(15000)));
         QCOMPARE(CommonFun::getMultipleVcardList().size(), 1);
         QCOMPARE(CommonFun::getMultipleVcardList().first().companyName, QStringLiteral("kept"));
 
         m_double.answerAt(pathOf("vcard"), 200, "{\"code\":0,\"data\":{\"dataList\":[{\"companyName\":\"new\"}]}}");
         request.getVcardByMobile(MOBILE);
-        QVERIFY(done.wait(15000));
+        QVERIFY(done.wait(TestWait::scaled(15000)));
         QCOMPARE(CommonFun::getMultipleVcardList().size(), 1);
         QCOMPARE(CommonFun::getMultipleVcardList().first().companyName, QStringLiteral("new"));
         QCOMPARE(CommonFun::getMultipleVcardList().first().mobile, MOBILE);

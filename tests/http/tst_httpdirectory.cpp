@@ -54,7 +54,7 @@ class TestHttpDirectory : public QObject
     // The error codes of the business-error records handed to the monitor so far.
     QStringList businessErrors()
     {
-        if (!QTest::qWaitFor([this] { return m_double.logger()->uploadsInFlight() == 0; }, 15000))
+        if (!QTest::qWaitFor([this] { return m_double.logger()->uploadsInFlight() == 0; }, TestWait::scaled(15000)))
             return {QStringLiteral("upload stuck")};
         return m_double.businessErrorCodes();
     }
@@ -69,7 +69,7 @@ class TestHttpDirectory : public QObject
                 count += spy->count();
             return count;
         };
-        if (!QTest::qWaitFor([&] { return request.isNull(); }, 20000))
+        if (!QTest::qWaitFor([&] { return request.isNull(); }, TestWait::scaled(20000)))
             return -1;
         QCoreApplication::processEvents();
         return total();
@@ -279,7 +279,7 @@ private slots:
             request->deleteFriend(QStringLiteral("u9"));
         else
             request->changeGroupName(QStringLiteral("g1"), QStringLiteral("New"), true);
-        QVERIFY(QTest::qWaitFor([&request] { return request.isNull(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&request] { return request.isNull(); }, TestWait::scaled(30000)));
         m_service.releaseHeld();
         ServiceDouble::settle();
         QCOMPARE(failures.size(), 1);

@@ -110,7 +110,7 @@ private slots:
         HttpFaceDetect face;
         QSignalSpy done(&face, &HttpFaceDetect::signal_CheckPasswordFinish);
         face.checkPassword(QStringLiteral("u1"), QStringLiteral("enc+/="));
-        QVERIFY(done.wait(15000));
+        QVERIFY(done.wait(TestWait::scaled(15000)));
         AccountServiceDouble::settle();
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().at(0).toBool(), success);
@@ -144,7 +144,7 @@ private slots:
         QSignalSpy done(&face, &HttpFaceDetect::signal_CheckPasswordFinish);
         QSignalSpy overdue(&face, &HttpFaceDetect::signal_UserOverdue);
         face.checkPassword(QStringLiteral("u1"), QStringLiteral("p"));
-        QVERIFY(overdue.wait(15000));
+        QVERIFY(overdue.wait(TestWait::scaled(15000)));
         AccountServiceDouble::settle();
         QCOMPARE(overdue.count(), 1);
         QCOMPARE(done.count(), 0);
@@ -171,7 +171,7 @@ private slots:
         QPointer<HttpFaceDetect> face = new HttpFaceDetect;
         face->setTimeout(kHeldAnswerTimeoutMs);
         const std::unique_ptr<QSignalSpy> done = startCall(face, op);
-        QVERIFY(done->wait(15000));
+        QVERIFY(done->wait(TestWait::scaled(15000)));
         m_double.service.releaseHeld();
         QTRY_COMPARE(m_double.service.heldCount(), 0);
         AccountServiceDouble::settle();
@@ -219,7 +219,7 @@ private slots:
         face->setTimeout(drip ? kHeldAnswerTimeoutMs : 15000);
         const PeakMemory memory;
         const std::unique_ptr<QSignalSpy> done = startCall(face, op);
-        QVERIFY(done->wait(20000));
+        QVERIFY(done->wait(TestWait::scaled(20000)));
         const qint64 growth = memory.growth();
         AccountServiceDouble::settle();
         QCOMPARE(done->count(), 1);
@@ -354,7 +354,7 @@ private slots:
         QSignalSpy done(&face, &HttpFaceDetect::signal_updateRecpgnitionFinish);
         face.updateRecpgnition(QStringLiteral("u1"), QStringLiteral("rm-1"), QStringLiteral("enc+"),
                                QStringLiteral("/9j/4A+=="), 2);
-        QVERIFY(done.wait(15000));
+        QVERIFY(done.wait(TestWait::scaled(15000)));
         AccountServiceDouble::settle();
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().at(0).toBool(), success);
@@ -429,7 +429,7 @@ private slots:
         QPointer<HttpFaceDetect> face = new HttpFaceDetect;
         QSignalSpy done(face.data(), &HttpFaceDetect::signal_aRFaceThresholdFinish);
         face->getARFaceThreshold(-1);
-        QVERIFY(done.wait(15000));
+        QVERIFY(done.wait(TestWait::scaled(15000)));
         AccountServiceDouble::settle();
         QCOMPARE(done.count(), 1);
         QCOMPARE(joined(done.first()).join('|'), result);
@@ -463,7 +463,7 @@ private slots:
         HttpFaceDetect face;
         QSignalSpy done(&face, &HttpFaceDetect::signal_findPersonFaceFinish);
         face.findPerson(QStringLiteral("u-7"));
-        QVERIFY(done.wait(15000));
+        QVERIFY(done.wait(TestWait::scaled(15000)));
         AccountServiceDouble::settle();
         QCOMPARE(done.count(), 1);
         QCOMPARE(joined(done.first()).join('|'), result);
@@ -564,7 +564,7 @@ private slots:
         face.findPerson("u1");
         face.getARFaceThreshold(3);
         face.checkPassword("u1", "p");
-        QTRY_VERIFY_WITH_TIMEOUT(update.count() && find.count() && threshold.count() && check.count(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(update.count() && find.count() && threshold.count() && check.count(), TestWait::scaled(15000));
         AccountServiceDouble::settle();
         QCOMPARE(update.count(), 1);
         QCOMPARE(update.first().at(2).toString(), QStringLiteral("u"));

@@ -107,7 +107,7 @@ class TestHttpForum : public QObject
         object->setTimeout(timeoutMs);
         Reports reports(object);
         call(object);
-        if (!QTest::qWaitFor([&] { return object.isNull(); }, 20000))
+        if (!QTest::qWaitFor([&] { return object.isNull(); }, TestWait::scaled(20000)))
             return qMakePair(QByteArray("object not released"), QList<QVariant>());
         QCoreApplication::processEvents();
         if (reports.count() != 1)

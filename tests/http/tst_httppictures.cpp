@@ -530,7 +530,7 @@ private slots:
         });
         midway.start(2);
         first->startRequest(download(target()));
-        QVERIFY(QTest::qWaitFor([&] { return codes.size() == 2; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return codes.size() == 2; }, TestWait::scaled(30000)));
         QVERIFY(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, TestWait::bound(500)));
         QCOMPARE(codes.count(Error_Success), 2);
         QCOMPARE(reported, (QList<QByteArray>{NEW_PICTURE, NEW_PICTURE}));

@@ -101,7 +101,7 @@ private slots:
         QSignalSpy done(request.data(), &HttpFeatureControl::signal_getFeatureListDone);
         QSignalSpy overdue(request.data(), &HttpFeatureControl::signal_UserOverdue);
         request->getFeatureList();
-        QTRY_COMPARE_WITH_TIMEOUT(done.count() + overdue.count(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count() + overdue.count(), 1, TestWait::scaled(15000));
         m_service.releaseHeld();
         QTRY_VERIFY(request.isNull());
         settle();
@@ -172,7 +172,7 @@ private slots:
             request->setAnswerLimit(limit);
         QSignalSpy done(request.data(), &HttpFeatureControl::signal_getFeatureListDone);
         request->getFeatureList();
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, TestWait::scaled(20000));
         QTRY_VERIFY(request.isNull());
         settle();
         QCOMPARE(done.count(), 1);
@@ -225,7 +225,7 @@ private slots:
         connect(request, &HttpFeatureControl::signal_getFeatureListDone, this, dropOwner);
         connect(request, &HttpFeatureControl::signal_UserOverdue, this, dropOwner);
         request->getFeatureList();
-        QTRY_VERIFY_WITH_TIMEOUT(owner.isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(owner.isNull(), TestWait::scaled(15000));
         m_service.releaseHeld();
         settle();
         QCOMPARE(reports, 1);
@@ -247,7 +247,7 @@ private slots:
 
         answerAt(FEATURES, 200, "{\"code\":0,\"auths\":{\"VOIP\":\"1\",\"MUC_FILE_SIZE\":\"50\",\"FACE_X\":\"1\"}}");
         control.getFeatureList();
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(TestWait::scaled(15000)));
         QVERIFY(control.isFeatureEnabled(7));
         QVERIFY(!control.isFeatureEnabled(19));
         QCOMPARE(control.getFeatureValue(1), QStringLiteral("50"));
@@ -258,7 +258,7 @@ private slots:
             answerAt(FEATURES, 200, body);
             m_service.clearRequests();
             control.getFeatureList();
-            QTRY_COMPARE_WITH_TIMEOUT(m_service.requestCount(), 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_service.requestCount(), 1, TestWait::scaled(15000));
             QTRY_COMPARE(control.findChildren<HttpFeatureControl*>().size(), 0);
             QCOMPARE(finished.count(), 1);
             QVERIFY(control.isFeatureEnabled(7));
@@ -317,7 +317,7 @@ private slots:
         QPointer<CHttpCheckVersion> check = new CHttpCheckVersion;
         QSignalSpy result(check.data(), &CHttpCheckVersion::signal_CheckVersionResult);
         check->checkVersion();
-        QVERIFY(result.wait(15000));
+        QVERIFY(result.wait(TestWait::scaled(15000)));
         QTRY_VERIFY(check.isNull());
         settle();
         QCOMPARE(result.count(), 1);
@@ -357,7 +357,7 @@ private slots:
         auto* check = new CHttpCheckVersion;
         QSignalSpy result(check, &CHttpCheckVersion::signal_CheckVersionResult);
         check->checkVersion();
-        QVERIFY(result.wait(15000));
+        QVERIFY(result.wait(TestWait::scaled(15000)));
         QVERIFY(!result.first().at(0).toBool());
         QCOMPARE(m_context.getUpgradeVersionNo(), stored ? QStringLiteral("9.9") : QStringLiteral("old"));
         QCOMPARE(m_context.getUpgradeUrl(), stored ? url : QString());
@@ -386,7 +386,7 @@ private slots:
             submit->submitLog(12, QStringLiteral("a b+&"));
         else
             submit->submitLoginTypeLog(loginType < 0 ? 0 : loginType);
-        QTRY_VERIFY_WITH_TIMEOUT(submit.isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(submit.isNull(), TestWait::scaled(15000));
         QCOMPARE(m_service.requestCount(), sent ? 1 : 0);
         if (!sent)
             return;

@@ -226,7 +226,7 @@ private slots:
                                  ? m_foreign : m_service;
         Call call;
         call.session->post(form(urlFor(where, QStringLiteral("/ids/login"))), QStringLiteral("a=1"));
-        QVERIFY(call.finished->wait(20000));
+        QVERIFY(call.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(call.reply()->error(), QNetworkReply::NoError);
         QCOMPARE(server.requestCount(), 1);
         const QByteArray cookie = server.requests().first().header("cookie");
@@ -259,7 +259,7 @@ private slots:
         url.setQuery(QStringLiteral("set=") + QString::fromLatin1(QUrl::toPercentEncoding(setCookie)));
         Call call;
         call.session->get(QNetworkRequest(url));
-        QVERIFY(call.finished->wait(20000));
+        QVERIFY(call.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(call.status(), 200);
         QCOMPARE(m_passport.getAuthId(), authId);
         QCOMPARE(m_passport.getTGC(), ticket);
@@ -273,12 +273,12 @@ private slots:
         planting.setQuery(QStringLiteral("set=imAuthId%3Devil%3B%20Path%3D%2Fids%2Frenew"));
         Call plant;
         plant.session->get(QNetworkRequest(planting));
-        QVERIFY(plant.finished->wait(20000));
+        QVERIFY(plant.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(plant.status(), 200);
 
         Call call;
         call.session->get(QNetworkRequest(serviceUrl(QStringLiteral("/ids/renew"))));
-        QVERIFY(call.finished->wait(20000));
+        QVERIFY(call.finished->wait(TestWait::scaled(20000)));
         const QByteArray cookie = m_service.requests().last().header("cookie");
         QVERIFY2(!cookie.contains("evil"), cookie.constData());
         QVERIFY2(cookie.contains("imAuthId=auth-1"), cookie.constData());
@@ -292,12 +292,12 @@ private slots:
         call.session->setQueueEnabled(true);
         call.session->setTimeout(kHeldAnswerTimeoutMs);
         call.session->post(form(serviceUrl(QStringLiteral("/held"))), QStringLiteral("a=1"));
-        QVERIFY(call.finished->wait(20000));
+        QVERIFY(call.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(call.reply()->error(), QNetworkReply::OperationCanceledError);
         QVERIFY(call.session->isTimedOut());
         QVERIFY(!call.session->isInRunList());
         m_service.releaseHeld();
-        QVERIFY(!call.finished->wait(1000));
+        QVERIFY(!call.finished->wait(TestWait::scaled(1000)));
         QCOMPARE(call.ends(), 1);
     }
 
@@ -339,7 +339,7 @@ private slots:
         QFETCH(int, othersSaw);
         Call call;
         call.session->post(form(serviceUrl(path)), QStringLiteral("a=1"));
-        QVERIFY(call.finished->wait(20000));
+        QVERIFY(call.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(call.status(), status);
         QCOMPARE(call.ends(), 1);
         QCOMPARE(describeAll(m_service.requests()), serviceSaw);
@@ -370,7 +370,7 @@ private slots:
         call.session->setQueueEnabled(true);
         const QUrl url = path.isEmpty() ? refused.url(QStringLiteral("/x"), QStringLiteral("https")) : serviceUrl(path);
         call.session->post(form(url), QStringLiteral("a=1"));
-        QVERIFY(call.finished->wait(20000));
+        QVERIFY(call.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(call.ends(), 1);
         QCOMPARE(call.status(), status);
         QCOMPARE(call.reply()->readAll(), body);
@@ -406,7 +406,7 @@ private slots:
         request.setSslConfiguration(tls);
         Call call;
         call.session->post(request, QStringLiteral("a=1"));
-        QVERIFY(call.finished->wait(20000));
+        QVERIFY(call.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(call.reply()->error() == QNetworkReply::NoError, succeeds);
         QCOMPARE(server.requestCount(), succeeds ? 1 : 0);
     }
@@ -425,16 +425,16 @@ private slots:
         waiting.session->post(form(serviceUrl(QStringLiteral("/ok"))), QStringLiteral("b=2"));
         QVERIFY(waiting.session->isInCacheList());
 
-        QVERIFY(expired.overdue->wait(20000));
+        QVERIFY(expired.overdue->wait(TestWait::scaled(20000)));
         QVERIFY(!expired.session->isInRunList());
         QCOMPARE(passportOverdue.count(), 1);
-        QVERIFY(waiting.finished->wait(20000));
+        QVERIFY(waiting.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(waiting.status(), 200);
         QCOMPARE(expired.finished->count(), 0);
         QCOMPARE(expired.ends(), 1);
         m_service.releaseHeld();
         for (auto& call : holders)
-            QTRY_COMPARE_WITH_TIMEOUT(call->ends(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(call->ends(), 1, TestWait::scaled(20000));
     }
 
     // 25 calls with room for 20: five wait, nothing is sent twice, and all of them end.
@@ -443,7 +443,7 @@ private slots:
         auto calls = fillRunningSlots(25);
         QCOMPARE(CHttpSession::runningCount(), 20);
         QCOMPARE(CHttpSession::parkedCount(), 5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_service.heldCount(), 20, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.heldCount(), 20, TestWait::scaled(20000));
         QCOMPARE(m_service.requestCount(), 20);
 
         // A call sent again keeps its one place, running or waiting.
@@ -451,14 +451,14 @@ private slots:
         calls.back()->session->post(form(serviceUrl(QStringLiteral("/held"))), QStringLiteral("n=24"));
         QCOMPARE(CHttpSession::runningCount(), 20);
         QCOMPARE(CHttpSession::parkedCount(), 5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_service.heldCount(), 21, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.heldCount(), 21, TestWait::scaled(20000));
 
         m_service.releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(CHttpSession::parkedCount(), 0, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_service.heldCount(), 5, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(CHttpSession::parkedCount(), 0, TestWait::scaled(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.heldCount(), 5, TestWait::scaled(20000));
         m_service.releaseHeld();
         for (auto& call : calls)
-            QTRY_COMPARE_WITH_TIMEOUT(call->ends(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(call->ends(), 1, TestWait::scaled(20000));
         QCOMPARE(m_service.requestCount(), 26);
         QCOMPARE(CHttpSession::runningCount(), 0);
     }
@@ -474,7 +474,7 @@ private slots:
         QVERIFY(video.session->isInCacheList());
         holders.front().reset();
         QVERIFY(video.session->isInRunList());
-        QVERIFY(video.finished->wait(20000));
+        QVERIFY(video.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(video.status(), 200);
     }
 
@@ -496,7 +496,7 @@ private slots:
         holders.front().reset();
         QCOMPARE(CHttpSession::runningCount(), 20);
         QVERIFY(waiting.session->isInRunList());
-        QVERIFY(waiting.finished->wait(20000));
+        QVERIFY(waiting.finished->wait(TestWait::scaled(20000)));
         QCOMPARE(waiting.status(), 200);
         QVERIFY(!describeAll(m_service.requests()).contains(QStringLiteral("POST /ok w=2")));
     }

@@ -252,7 +252,7 @@ private slots:
         const PeakMemory memory;
         const CAnswerBuffer::InflateCounts inflated = CAnswerBuffer::inflateCounts();
         upload->upload(m_service.url(path).toString(), QStringLiteral("sys_data=x&sign=s"), QStringLiteral("s-1"), true);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(TestWait::scaled(20000)));
         const qint64 growth = memory.growth();
         QCOMPARE(CAnswerBuffer::inflateCounts().onGuiThread, inflated.onGuiThread);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -42,7 +42,7 @@ public:
     static void release(std::unique_ptr<CMainWindowNew>& window)
     {
         QPointer<QThread> loader = window->defaultDataLoader();
-        QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::scaled(15000));
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

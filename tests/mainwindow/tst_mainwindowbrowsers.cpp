@@ -113,7 +113,7 @@ private slots:
         for (int kind : {0, 1, 2})
             m_window->slot_closeKorvelMailContainer(kind);
         QPointer<QThread> loader = m_window->defaultDataLoader();
-        QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::scaled(15000));
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

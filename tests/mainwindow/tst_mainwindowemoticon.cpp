@@ -34,7 +34,7 @@ class TestMainWindowEmoticon : public QObject
 
     static void waitIdle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!CEmoticonManager::instance()->hasPendingJobs(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CEmoticonManager::instance()->hasPendingJobs(), TestWait::scaled(30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -73,7 +73,7 @@ private slots:
         QVERIFY(!adding.isEmpty());
         QCOMPARE(m_boxes, 0);
         // The store takes its menu back once the upload has ended (the double refuses it).
-        QTRY_VERIFY_WITH_TIMEOUT(adding.last().first().toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(adding.last().first().toBool(), TestWait::scaled(30000));
         waitIdle();
     }
 

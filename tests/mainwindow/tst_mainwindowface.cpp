@@ -125,11 +125,11 @@ private slots:
                           "{\"code\":0,\"version\":7,\"parameter\":\"0.8\",\"clarityScore\":\"3\",\"angleScore\":\"5\","
                           "\"brightScore\":\"6\",\"minConfidenceValue\":\"0.5\"}");
         m_window->getARFaceThreshold();
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(path).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(path).size(), 1, TestWait::scaled(15000));
         QCOMPARE(m_double.requestsTo(path).first().params.value(QStringLiteral("version")), sent);
         const QVariantMap expected{{"threshold", "0.8"}, {"clarityScore", "3"}, {"angleScore", "5"},
                                    {"brightScore", "6"},   {"confidence", "0.5"}, {"version", "7"}};
-        QTRY_COMPARE_WITH_TIMEOUT(faceValues(), expected, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(faceValues(), expected, TestWait::scaled(15000));
         QCOMPARE(CMainWindowNew::storedFaceVersion(), 7);
     }
 
@@ -140,11 +140,11 @@ private slots:
         const QString search = QUrl(CUrlConfig::findpersonUrl()).path();
         CommonFun::setMultipleVcardList({MULTIPLEVCARD()}); // no company-card query
         m_window->loginSuccess(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(threshold).size(), 1, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(search).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(threshold).size(), 1, TestWait::scaled(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(search).size(), 1, TestWait::scaled(15000));
         m_window->slot_disconnectnet(true);
         m_window->loginSuccess(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(threshold).size(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(threshold).size(), 2, TestWait::scaled(15000));
         QCOMPARE(m_double.requestsTo(search).size(), 1);
         m_window->hide();
     }

@@ -42,7 +42,7 @@ class TestMainWindowSkin : public QObject
             m_window->setDialogRunner([](BaseDialogEx*) { return 0; });
             m_window->setMenuRunner([](CMenuEx*, const QPoint&) {});
             QPointer<QThread> loader = m_window->defaultDataLoader();
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000); }();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::scaled(15000)); }();
         }
         return m_window.get();
     }
@@ -290,7 +290,7 @@ private slots:
         window()->initSkin();
         window()->loginSuccess(1);
         const QString submit = QStringLiteral("/center/client/log/submitLog.do");
-        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(submit).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_double.requestsTo(submit).size(), 1, TestWait::scaled(15000));
         const LoopbackRequest request = m_double.requestsTo(submit).first();
         QCOMPARE(request.params.value(QStringLiteral("type")), QStringLiteral("10"));
         const QString content = request.params.value(QStringLiteral("content"));

@@ -141,7 +141,7 @@ private slots:
             GrayUpdateMsgBox::getInstance()->closeMsgBox();
         if (m_window) {
             QPointer<QThread> loader = m_window->defaultDataLoader();
-            QTRY_VERIFY_WITH_TIMEOUT(!loader, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!loader, TestWait::scaled(15000));
             m_window.reset();
         }
         closeAllDatabases();
@@ -182,8 +182,8 @@ private slots:
         if (shown)
             QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("inviteYouToTryTheBetaVersion1.2.0\nfixes")),
                      qPrintable(m_dialogTexts.first()));
-        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNowayTip/ischeaked"), silenced, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNoTipVersion/versionNum"), tick ? version : QString(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNowayTip/ischeaked"), silenced, TestWait::scaled(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNoTipVersion/versionNum"), tick ? version : QString(), TestWait::scaled(10000));
         if (started) {
             QCOMPARE(startedWith(), (QStringList{httpsUrl("/pkg/VembroIM.exe"), httpsUrl("/pkg/info"),
                                                  QStringLiteral("VembroIM_setup.exe"), QStringLiteral("SIT")}));
@@ -266,10 +266,10 @@ private slots:
                               .arg(httpsUrl("/pkg/VembroIM.exe"), httpsUrl("/pkg/info"))
                               .toUtf8());
         window()->slot_checkVersion();
-        QTRY_COMPARE_WITH_TIMEOUT(m_dialogTexts.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogTexts.size(), 1, TestWait::scaled(15000));
         QVERIFY2(m_dialogTexts.first().contains(QStringLiteral("inviteYouToTryTheBetaVersion1.2.0\nfixes")),
                  qPrintable(m_dialogTexts.first()));
-        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNowayTip/ischeaked"), QStringLiteral("0"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNowayTip/ischeaked"), QStringLiteral("0"), TestWait::scaled(10000));
     }
 
     // "No reminder" holds for that version only; an ordinary answer asks no beta question.
@@ -278,7 +278,7 @@ private slots:
         m_tick = true;
         betaAnswer(QStringLiteral("1.2.0"));
         QCOMPARE(m_dialogTexts.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNoTipVersion/versionNum"), QStringLiteral("1.2.0"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/bateNoTipVersion/versionNum"), QStringLiteral("1.2.0"), TestWait::scaled(10000));
         betaAnswer(QStringLiteral("1.2.0"));
         QCOMPARE(m_dialogTexts.size(), 1);
         betaAnswer(QStringLiteral("1.3.0"), 1);
@@ -298,8 +298,8 @@ private slots:
         QVERIFY(GrayUpdateMsgBox::isShown());
         GrayUpdateMsgBox::getInstance()->slot_refuse();
         QVERIFY(!GrayUpdateMsgBox::isShown());
-        QTRY_COMPARE_WITH_TIMEOUT(stored("/grayNowayTip/ischeaked"), QStringLiteral("1"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(stored("/grayNoTipVersion/versionNum"), QStringLiteral("1.1.2"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/grayNowayTip/ischeaked"), QStringLiteral("1"), TestWait::scaled(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/grayNoTipVersion/versionNum"), QStringLiteral("1.1.2"), TestWait::scaled(10000));
         // An empty answer is a failed query: nothing follows.
         window()->slot_CheckVersionResult(false, QString(), false, {}, {}, {}, {}, 0, 0);
         window()->slot_CheckVersionResult(true, QStringLiteral("1.1.1"), false, {}, {}, {}, {}, 0, 1);
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(startedWith(), (QStringList{httpsUrl("/gray/VembroIM.exe"), httpsUrl("/gray/info"),
                                              QStringLiteral("gray_setup.exe"), QStringLiteral("PRD")}));
         QCOMPARE(m_quits, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(stored("/grayNowayTip/ischeaked"), QStringLiteral("0"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("/grayNowayTip/ischeaked"), QStringLiteral("0"), TestWait::scaled(10000));
     }
 
     void grayNotNewer()
@@ -428,7 +428,7 @@ private slots:
                                                                      : httpsUrl(qPrintable(QLatin1Char('/') + first));
         window()->enqueueDownload(firstUrl, firstFile);
         window()->enqueueDownload(httpsUrl("/pkg/two?ticket=t1"), secondFile);
-        QTRY_COMPARE_WITH_TIMEOUT(window()->pendingDownloads(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window()->pendingDownloads(), 0, TestWait::scaled(30000));
         window()->setDownloadLimit(1024LL * 1024 * 1024);
         QFile second(secondFile);
         QVERIFY(second.open(QIODevice::ReadOnly));
@@ -499,9 +499,9 @@ private slots:
             second->enqueueDownload(httpsUrl("/pkg/other"), row.target());
         }
         QVERIFY(row.swapWhileWritten());
-        QTRY_COMPARE_WITH_TIMEOUT(window()->pendingDownloads(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window()->pendingDownloads(), 0, TestWait::scaled(30000));
         if (secondEnded) {
-            QTRY_COMPARE_WITH_TIMEOUT(secondEnded->count(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(secondEnded->count(), 1, TestWait::scaled(30000));
             QCOMPARE(secondEnded->first().last().toString(), QString());
         }
         QCOMPARE(ended.count(), 1);

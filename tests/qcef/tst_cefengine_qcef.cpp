@@ -86,7 +86,7 @@ void TestCefEngineQCef::proxiedPageFindsQcefRequestsRefused()
                                           nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(!client->callsNamed("OnTitleChange").isEmpty()
                                  && client->callsNamed("OnTitleChange").last().args.first().startsWith("img:"),
-                             120000);
+                             TestWait::scaled(120000));
     QCOMPARE(client->callsNamed("OnTitleChange").last().args.first(), QStringLiteral("img:error fetch:error"));
 
     bool proxied = false;
@@ -96,7 +96,7 @@ void TestCefEngineQCef::proxiedPageFindsQcefRequestsRefused()
     QCOMPARE(urlRequests.count(), 0);
 
     client->browser()->GetHost()->CloseBrowser(true);
-    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, TestWait::scaled(60000));
 }
 
 int main(int argc, char** argv)

@@ -60,7 +60,7 @@ void TestCefEngineHiDpi::initTestCase()
     view_->show();
     QVERIFY(QTest::qWaitForWindowExposed(view_));
     view_->loadUrl(true, server_.url("/size.html").toString());
-    QTRY_VERIFY_WITH_TIMEOUT(view_->title().startsWith("size:"), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(view_->title().startsWith("size:"), TestWait::scaled(120000));
 }
 
 void TestCefEngineHiDpi::cleanupTestCase()
@@ -87,7 +87,7 @@ void TestCefEngineHiDpi::pageScalesWithItsWindow()
     const double factor = DpiScale::scaleFactor();
     double cssWidth = 0;
     double pixelRatio = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(readPage(&cssWidth, &pixelRatio) && qAbs(pixelRatio - factor) < 0.01, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readPage(&cssWidth, &pixelRatio) && qAbs(pixelRatio - factor) < 0.01, TestWait::scaled(30000));
     // The page's CSS pixels are the program's unscaled pixels: a view s(w) wide shows w.
     QVERIFY2(qAbs(cssWidth - view_->width() / factor) <= 2,
              qPrintable(QStringLiteral("%1 css px in a view of %2 px at %3").arg(cssWidth).arg(view_->width()).arg(factor)));
@@ -102,7 +102,7 @@ void TestCefEngineHiDpi::pageFollowsTheFactor()
     double cssWidth = 0;
     double pixelRatio = 0;
     const bool followed =
-        QTest::qWaitFor([&]() { return readPage(&cssWidth, &pixelRatio) && qAbs(pixelRatio - 1.0) < 0.01; }, 30000);
+        QTest::qWaitFor([&]() { return readPage(&cssWidth, &pixelRatio) && qAbs(pixelRatio - 1.0) < 0.01; }, TestWait::scaled(30000));
     if (before.isEmpty())
         qunsetenv(DpiScale::DPI_ENV_VAR);
     else

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
-// A program too long for one run on a busy machine is shared by n ctest entries:
-// VEMBRO_TEST_PART "k/n" names the entry. A split table gives entry k the rows whose number
-// leaves k when divided by n; a function given to one entry is skipped by the others. Without
-// the variable, everything runs.
+// A program too long for one run on a busy machine is shared by several ctest entries. The
+// first runs the rest; each other runs the functions (or function:row) its command line
+// names. Entries that share a table's rows carry VEMBRO_TEST_PART "k/n": entry k gets the rows
+// whose number leaves k when divided by n. Without the variable, everything runs.
 namespace TestParts {
 
 inline std::pair<int, int> part()
@@ -28,17 +28,18 @@ inline bool takes(int row)
     return row % part().second == part().first;
 }
 
-// Whether this entry runs what was given to entry k.
-inline bool runs(int k)
+// Whether this is the first entry of a shared program, which leaves named functions to the others.
+inline bool runsTheRest()
 {
-    return part().second == 1 || part().first == k;
+    static const bool shared = std::getenv("VEMBRO_TEST_PART") != nullptr;
+    return shared && part().first == 0;
 }
 
 } // namespace TestParts
 
-// Skips the function in the entries it was not given to.
-#define TESTPARTS_ONLY_IN(k) \
+// Skips a function that another entry names in the entry that runs the rest.
+#define TESTPARTS_ELSEWHERE() \
     do { \
-        if (!TestParts::runs(k)) \
+        if (TestParts::runsTheRest()) \
             QSKIP("run by another entry of this program"); \
     } while (false)

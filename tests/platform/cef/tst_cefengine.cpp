@@ -126,7 +126,7 @@ void TestCefEngine::waitForLoad(int loadsBefore)
 {
     QTRY_VERIFY_WITH_TIMEOUT(client_->callsNamed("OnLoadingStateChange").size() >= loadsBefore + 2
                                  && client_->callsNamed("OnLoadingStateChange").last().args.first() == "false",
-                             30000);
+                             TestWait::scaled(30000));
 }
 
 void TestCefEngine::pageCallbacksArriveOnTheUiThreadInOrder()
@@ -157,7 +157,7 @@ void TestCefEngine::pageRendersInsideItsParent()
     const QColor band(0x33, 0x66, 0xcc);
     QTRY_VERIFY_WITH_TIMEOUT((shot = QGuiApplication::primaryScreen()->grabWindow(host_->winId()).toImage(),
                               near(shot.pixelColor(300, 100), band)),
-                             20000);
+                             TestWait::scaled(20000));
     QVERIFY(near(shot.pixelColor(30, 300), Qt::white));
     QDir().mkpath("/tmp/shots-41");
     QVERIFY(shot.save("/tmp/shots-41/engine.png"));
@@ -175,7 +175,7 @@ void TestCefEngine::blankTargetGivesPopupOnlyOnAPressAndOpensNothing()
         "", 0);
     QTRY_VERIFY_WITH_TIMEOUT(!client_->callsNamed("OnTitleChange").isEmpty()
                                  && client_->callsNamed("OnTitleChange").last().args.first().contains(','),
-                             20000);
+                             TestWait::scaled(20000));
     const QStringList at = client_->callsNamed("OnTitleChange").last().args.first().split(',');
     QCOMPARE(client_->count("OnBeforePopup"), 0);
     QWebEngineView* engine = nullptr;
@@ -184,7 +184,7 @@ void TestCefEngine::blankTargetGivesPopupOnlyOnAPressAndOpensNothing()
             engine = view;
     QVERIFY(engine && engine->focusProxy());
     QTest::mouseClick(engine->focusProxy(), Qt::LeftButton, {}, QPoint(at.at(0).toInt(), at.at(1).toInt()));
-    QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnBeforePopup"), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnBeforePopup"), 1, TestWait::scaled(20000));
     QCOMPARE(client_->callsNamed("OnBeforePopup").first().args.first(), QStringLiteral("qrc:/cefengine/popup.html"));
     QVERIFY(client_->callsNamed("OnBeforePopup").first().onItsThread);
     QTest::qWait(200);
@@ -237,7 +237,7 @@ void TestCefEngine::secureHttpOnlyCookieReachesTheServerOnly()
     client_->browser()->GetMainFrame()->LoadURL(page.toStdString());
     QTRY_VERIFY_WITH_TIMEOUT(!client_->callsNamed("OnTitleChange").isEmpty()
                                  && client_->callsNamed("OnTitleChange").last().args.first().startsWith("cookies:"),
-                             30000);
+                             TestWait::scaled(30000));
     QCOMPARE(client_->callsNamed("OnTitleChange").last().args.first(), QStringLiteral("cookies:"));
     waitForLoad(0);
     QCOMPARE(client_->callsNamed("OnLoadEnd").last().args.first(), QStringLiteral("200"));
@@ -269,10 +269,10 @@ void TestCefEngine::programCookieReachesAWindowMadeLater()
             return r.path == "/page" && r.header("cookie").contains("LATER=set-before-7");
         });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(sent(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnAfterCreated"), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(sent(), TestWait::scaled(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnAfterCreated"), 1, TestWait::scaled(20000));
     client->browser()->GetHost()->CloseBrowser(true);
-    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, TestWait::scaled(20000));
 }
 
 // The page's window leaves its parent before the parent's native window goes: the window system
@@ -293,7 +293,7 @@ void TestCefEngine::parentGoingAwayClosesTheBrowser()
     QCOMPARE(CefNativeWindow::findChildWindow(parent->winId(), "CefBrowserWindow"), window);
 
     delete container; // takes the parent window with it
-    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(client->count("OnBeforeClose"), 1, TestWait::scaled(20000));
     QCOMPARE(CefRuntime::browsers().size(), 1);
 }
 
@@ -302,7 +302,7 @@ void TestCefEngine::closeGivesDoCloseThenOnBeforeClose()
     CefRefPtr<CefBrowser> browser = client_->browser();
     client_->clear();
     browser->GetHost()->CloseBrowser(false);
-    QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnBeforeClose"), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(client_->count("OnBeforeClose"), 1, TestWait::scaled(20000));
     // A late callback of the last load may still come in between; only the close order counts.
     QStringList closing = client_->names();
     closing.erase(std::remove_if(closing.begin(), closing.end(),

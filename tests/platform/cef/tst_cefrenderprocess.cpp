@@ -59,7 +59,7 @@ private slots:
         CefSettings settings;
         settings.browser_subprocess_path = VEMBRO_PROBE_RENDER;
         QVERIFY(CefScriptedDriver::start(new BrowserApp, settings));
-        QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(CefRenderProcess::isReady(), TestWait::scaled(10000));
     }
 
     void cleanupTestCase()
@@ -84,7 +84,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QProcess process;
         process.start(program, arguments);
-        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.waitForFinished(TestWait::scaled(10000)));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
     }

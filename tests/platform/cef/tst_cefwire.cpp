@@ -114,7 +114,7 @@ struct Link
         if (!server.listen())
             return false;
         client.connectToServer(server.serverName());
-        return client.waitForConnected(5000) && QTest::qWaitFor([this]() { return accepted != nullptr; }, 5000);
+        return client.waitForConnected(5000) && QTest::qWaitFor([this]() { return accepted != nullptr; }, TestWait::scaled(5000));
     }
 };
 
