@@ -5,9 +5,16 @@
 #include "common/CommonFun.h"
 #include "common/DpiScale.h"
 #include "include/cef_app.h"
+#include "platform/cef/browser/CefPageDialogs.h"
+#include "platform/cef/browser/CefRuntime.h"
 #include "qcef/QCefView.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
@@ -24,6 +31,7 @@ private slots:
     void cleanupTestCase();
     void pageScalesWithItsWindow();
     void pageFollowsTheFactor();
+    void saveDialogShowsItsTexts();
 
 private:
     // The page's CSS width and device-pixel ratio, as its title reports them.
@@ -111,6 +119,51 @@ void TestCefEngineHiDpi::pageFollowsTheFactor()
     QVERIFY2(followed, qPrintable(view_->title()));
     QVERIFY(qAbs(cssWidth - view_->width()) <= 2);
     QVERIFY(cssWidthAtScreenFactor_ > 0);
+}
+
+// A page's Save As on this screen: the places at its side and the titles of its columns are
+// shown whole, not cut to the widths Qt's dialog takes for a screen of 96 DPI.
+void TestCefEngineHiDpi::saveDialogShowsItsTexts()
+{
+    QWidget window;
+    window.resize(480, 360);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CefRuntimeDialog request;
+    request.kind = CefRuntimeDialog::SaveFile;
+    request.title = QStringLiteral("Save");
+    request.fromPage = true;
+    request.window = &window;
+    request.defaultValue = QDir(home_.path()).filePath(QStringLiteral("report.pdf"));
+    bool answered = false;
+    CefPageDialogs::ask(request, [&answered](const CefRuntimeDialogAnswer&) { answered = true; });
+    QFileDialog* dialog = window.findChild<QFileDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+
+    auto* side = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    QVERIFY(side);
+    for (int row = 0; row < side->model()->rowCount(); ++row) {
+        const QModelIndex index = side->model()->index(row, 0);
+        const QString text = index.data().toString();
+        const int needed = side->fontMetrics().horizontalAdvance(text) + side->iconSize().width();
+        QVERIFY2(side->viewport()->width() >= needed,
+                 qPrintable(QStringLiteral("\"%1\" needs %2 px, the side shows %3").arg(text).arg(needed).arg(side->viewport()->width())));
+    }
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(tree);
+    QHeaderView* header = tree->header();
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(title);
+        QVERIFY2(header->sectionSize(section) > needed,
+                 qPrintable(QStringLiteral("\"%1\" needs %2 px, its column is %3").arg(title).arg(needed).arg(header->sectionSize(section))));
+    }
+    dialog->reject();
+    QTRY_VERIFY(answered);
 }
 
 int main(int argc, char** argv)

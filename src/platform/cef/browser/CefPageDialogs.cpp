@@ -9,22 +9,28 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLibrary>
+#include <QListView>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyleOptionComboBox>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <QTreeView>
 
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
 #define CEFPAGEDIALOGS_XCB 1
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -182,7 +188,33 @@ void fitToScreen(QFileDialog* dialog)
     const int room = screen ? screen->availableGeometry().width() * 9 / 10 - others : wanted;
     folder->setMinimumWidth(qMax(folder->minimumSizeHint().width(), qMin(wanted, room)));
     const int most = screen ? screen->availableGeometry().width() : dialog->sizeHint().width();
-    dialog->resize(qMin(most, qMax(dialog->width(), dialog->sizeHint().width())), dialog->height());
+    // The places at the side and the columns' titles get the room their texts take at this
+    // scale, and the dialog grows to show them side by side.
+    auto* side = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!side || !tree || !splitter || splitter->count() != 2) {
+        dialog->resize(qMin(most, qMax(dialog->width(), dialog->sizeHint().width())), dialog->height());
+        return;
+    }
+    int widest = 0;
+    for (int row = 0; row < side->model()->rowCount(); ++row)
+        widest = qMax(widest, side->fontMetrics().horizontalAdvance(side->model()->index(row, 0).data().toString()));
+    const int sideWanted = qMax(splitter->sizes().at(0), widest + icon.width() + qRound(16 * scale) + 2 * side->frameWidth());
+    QHeaderView* header = tree->header();
+    for (int section = 0; section < header->count(); ++section) {
+        const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+        // Room for the section's margins and its sort mark beside the title.
+        const int wanted = header->fontMetrics().horizontalAdvance(title) + qRound(24 * scale);
+        if (header->sectionSize(section) < wanted)
+            header->resizeSection(section, wanted);
+    }
+    const int treeWanted = header->length() + 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    dialog->layout()->activate();
+    const int outside = dialog->width() - splitter->width();
+    const int whole = outside + sideWanted + splitter->handleWidth() + treeWanted;
+    dialog->resize(qMin(most, std::max({dialog->width(), whole, dialog->sizeHint().width()})), dialog->height());
+    splitter->setSizes({sideWanted, qMax(1, dialog->width() - outside - sideWanted - splitter->handleWidth())});
 }
 
 // Whether a file can be made in the folder a path names; asked of the file system, which
